@@ -1,0 +1,149 @@
+#include "platform/base/Dispatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/base/RunLoop.h"
+
+namespace base::dispatch {
+
+namespace {
+
+// A small fixed pool of worker threads for background work.
+class BackgroundPool {
+public:
+    BackgroundPool() {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~BackgroundPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& worker : workers_) worker.join();
+    }
+
+    void add(Task task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+    void waitForIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return tasks_.empty() && running_ == 0; });
+    }
+
+private:
+    void work() {
+        while (true) {
+            Task task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                if (tasks_.empty()) return; // stopping, nothing left
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+                ++running_;
+            }
+            if (task) task();
+            {
+                std::lock_guard lock(mutex_);
+                --running_;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Task> tasks_;
+    unsigned running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+BackgroundPool& pool() {
+    static BackgroundPool instance;
+    return instance;
+}
+
+} // namespace
+
+void onMain(Task task) { RunLoop::main().post(std::move(task)); }
+
+void after(double seconds, Task task) { RunLoop::main().postDelayed(seconds, std::move(task)); }
+
+void background(Task task) { pool().add(std::move(task)); }
+
+void waitForBackgroundIdle() { pool().waitForIdle(); }
+
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), thread_([this] { loop(); }) {}
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SerialQueue::async(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+void SerialQueue::sync(const Task& task) {
+    Semaphore done;
+    async([&] {
+        task();
+        done.signal();
+    });
+    done.wait();
+}
+
+void SerialQueue::loop() {
+    while (true) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        if (task) task();
+    }
+}
+
+void Semaphore::signal() {
+    {
+        std::lock_guard lock(mutex_);
+        ++value_;
+    }
+    cv_.notify_one();
+}
+
+bool Semaphore::wait(double timeoutSeconds) {
+    std::unique_lock lock(mutex_);
+    auto ready = [this] { return value_ > 0; };
+    if (timeoutSeconds < 0) {
+        cv_.wait(lock, ready);
+    } else if (!cv_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), ready)) {
+        return false;
+    }
+    --value_;
+    return true;
+}
+
+} // namespace base::dispatch

@@ -1,0 +1,153 @@
+#include "platform/base/RunLoop.h"
+
+#include <chrono>
+
+#include "platform/base/Clock.h"
+
+namespace base {
+
+RunLoop::RunLoop() : thread_(std::this_thread::get_id()) {}
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+void RunLoop::post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+RunLoop::TaskId RunLoop::postDelayed(double seconds, Task task) {
+    const double deadline = Clock::current().now() + (seconds > 0 ? seconds : 0);
+    TaskId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        delayed_.emplace(std::make_pair(deadline, id), std::move(task));
+        deadlines_.emplace(id, deadline);
+    }
+    wake_.notify_all();
+    return id;
+}
+
+void RunLoop::cancel(TaskId id) {
+    Task dropped; // destroyed after the lock is released: its captures may post or cancel
+    std::lock_guard lock(mutex_);
+    auto it = deadlines_.find(id);
+    if (it == deadlines_.end()) return;
+    auto task = delayed_.find({it->second, id});
+    if (task != delayed_.end()) {
+        dropped = std::move(task->second);
+        delayed_.erase(task);
+    }
+    deadlines_.erase(it);
+}
+
+std::optional<RunLoop::Task> RunLoop::takeDueTask() {
+    std::lock_guard lock(mutex_);
+    if (!ready_.empty()) {
+        Task task = std::move(ready_.front());
+        ready_.pop_front();
+        return task;
+    }
+    if (!delayed_.empty()) {
+        auto first = delayed_.begin();
+        if (first->first.first <= Clock::current().now()) {
+            Task task = std::move(first->second);
+            deadlines_.erase(first->first.second);
+            delayed_.erase(first);
+            return task;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t RunLoop::runUntilIdle() {
+    std::size_t ran = 0;
+    while (auto task = takeDueTask()) {
+        if (*task) (*task)();
+        ++ran;
+    }
+    return ran;
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeconds) {
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(realTimeoutSeconds));
+    while (true) {
+        runUntilIdle();
+        if (done()) return true;
+        const auto now = steady_clock::now();
+        if (now >= giveUp) return done();
+        // Sleep until something is posted, a delayed task may be due, or the time-out.
+        auto wakeAt = giveUp;
+        // A manual clock does not move by itself, so only the system clock's deadlines are a reason to wake.
+        auto deadline = nextDeadline();
+        if (deadline && dynamic_cast<SystemClock*>(&Clock::current()) != nullptr) {
+            const double wait = std::max(*deadline - Clock::current().now(), 0.0);
+            wakeAt = std::min(wakeAt, now + duration_cast<steady_clock::duration>(duration<double>(wait)));
+        }
+        std::unique_lock lock(mutex_);
+        wake_.wait_until(lock, wakeAt, [this] { return !ready_.empty(); });
+    }
+}
+
+void RunLoop::run() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = false;
+    }
+    while (true) {
+        runUntilIdle();
+        std::unique_lock lock(mutex_);
+        if (quit_) return;
+        if (!ready_.empty()) continue;
+        if (!delayed_.empty()) {
+            const double wait = delayed_.begin()->first.first - Clock::current().now();
+            if (wait <= 0) continue;
+            wake_.wait_for(lock, std::chrono::duration<double>(std::min(wait, 0.25)),
+                           [this] { return quit_ || !ready_.empty(); });
+        } else {
+            wake_.wait(lock, [this] { return quit_ || !ready_.empty() || !delayed_.empty(); });
+        }
+    }
+}
+
+void RunLoop::quit() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+}
+
+std::optional<double> RunLoop::nextDeadline() const {
+    std::lock_guard lock(mutex_);
+    if (delayed_.empty()) return std::nullopt;
+    return delayed_.begin()->first.first;
+}
+
+bool RunLoop::hasPendingWork() const {
+    std::lock_guard lock(mutex_);
+    return !ready_.empty() || !delayed_.empty();
+}
+
+void RunLoop::resetForTesting() {
+    std::deque<Task> ready;
+    std::map<std::pair<double, TaskId>, Task> delayed;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(ready_);
+        delayed.swap(delayed_);
+        deadlines_.clear();
+        quit_ = false;
+        thread_ = std::this_thread::get_id();
+    }
+    // Destroyed outside the lock: a task's captures may post or cancel on destruction.
+}
+
+} // namespace base

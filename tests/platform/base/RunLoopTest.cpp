@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Timer.h"
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().resetForTesting();
+        clock = std::make_shared<base::ManualClock>(1000.0);
+        base::Clock::setCurrent(clock);
+    }
+    void TearDown() override {
+        base::RunLoop::main().resetForTesting();
+        base::Clock::setCurrent(nullptr);
+    }
+    std::shared_ptr<base::ManualClock> clock;
+    base::RunLoop& loop = base::RunLoop::main();
+};
+
+TEST_F(RunLoopTest, PostedTasksRunInOrderIncludingOnesPostedWhileRunning) {
+    std::vector<int> order;
+    loop.post([&] {
+        order.push_back(1);
+        loop.post([&] { order.push_back(3); });
+    });
+    loop.post([&] { order.push_back(2); });
+    EXPECT_EQ(loop.runUntilIdle(), 3u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RunLoopTest, AdvanceFiresDelayedWorkInDeadlineOrderAtItsOwnTime) {
+    std::vector<std::pair<std::string, double>> fired;
+    auto note = [&](std::string what) { return [&, what] { fired.emplace_back(what, clock->now()); }; };
+    loop.postDelayed(2.0, note("b"));
+    loop.postDelayed(1.0, note("a"));
+    loop.postDelayed(2.0, note("c")); // same deadline: posting order
+    const auto cancelled = loop.postDelayed(1.5, note("never"));
+    loop.cancel(cancelled);
+    loop.postDelayed(5.0, note("later"));
+
+    clock->advance(0.5);
+    EXPECT_TRUE(fired.empty());
+    clock->advance(2.0);
+    ASSERT_EQ(fired.size(), 3u);
+    EXPECT_EQ(fired[0], std::make_pair(std::string("a"), 1001.0));
+    EXPECT_EQ(fired[1], std::make_pair(std::string("b"), 1002.0));
+    EXPECT_EQ(fired[2], std::make_pair(std::string("c"), 1002.0));
+    EXPECT_DOUBLE_EQ(clock->now(), 1002.5);
+    clock->advance(10);
+    EXPECT_EQ(fired.size(), 4u);
+    EXPECT_FALSE(loop.hasPendingWork());
+}
+
+TEST_F(RunLoopTest, DelayedWorkScheduledByDelayedWorkFallsDueWithinTheSameAdvance) {
+    int chain = 0;
+    std::function<void()> step = [&] {
+        if (++chain < 3) loop.postDelayed(1.0, step);
+    };
+    loop.postDelayed(1.0, step);
+    clock->advance(3.0);
+    EXPECT_EQ(chain, 3);
+}
+
+TEST_F(RunLoopTest, RepeatingTimerFiresOncePerIntervalUntilInvalidated) {
+    std::vector<double> ticks;
+    auto timer = base::Timer::scheduled(1.0, true, [&](base::Timer& t) {
+        ticks.push_back(clock->now());
+        if (ticks.size() == 3) t.invalidate();
+    });
+    EXPECT_TRUE(timer->isValid());
+    clock->advance(10);
+    EXPECT_EQ(ticks, (std::vector<double>{1001, 1002, 1003}));
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, OneShotTimerIsInvalidAfterFiringAndInvalidateCancels) {
+    int fired = 0;
+    auto once = base::Timer::scheduled(0.5, false, [&](base::Timer&) { ++fired; });
+    auto cancelled = base::Timer::scheduled(0.5, false, [&](base::Timer&) { fired += 100; });
+    cancelled->invalidate();
+    clock->advance(1);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(once->isValid());
+    EXPECT_FALSE(cancelled->isValid());
+}
+
+TEST_F(RunLoopTest, ScheduledTimerLivesWithoutAnOwnerUntilItStops) {
+    int fired = 0;
+    std::weak_ptr<base::Timer> weak = base::Timer::scheduled(1.0, true, [&](base::Timer& t) {
+        if (++fired == 2) t.invalidate();
+    });
+    EXPECT_FALSE(weak.expired());
+    clock->advance(5);
+    EXPECT_EQ(fired, 2);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(RunLoopTest, FireRunsNowWithoutMovingTheSchedule) {
+    std::vector<double> ticks;
+    auto timer = base::Timer::scheduled(2.0, true, [&](base::Timer&) { ticks.push_back(clock->now()); });
+    clock->advance(1);
+    timer->fire();
+    clock->advance(1);
+    EXPECT_EQ(ticks, (std::vector<double>{1001, 1002}));
+    timer->invalidate();
+}
+
+TEST_F(RunLoopTest, WorkFromOtherThreadsArrivesOnTheMainLoop) {
+    std::atomic<int> done{0};
+    std::vector<bool> onMain;
+    for (int i = 0; i < 4; ++i) {
+        base::dispatch::background([&] {
+            base::dispatch::onMain([&] {
+                onMain.push_back(loop.isCurrentThread());
+                ++done;
+            });
+        });
+    }
+    ASSERT_TRUE(loop.runUntil([&] { return done == 4; }, 10));
+    EXPECT_EQ(onMain, std::vector<bool>(4, true));
+}
+
+TEST_F(RunLoopTest, SerialQueueRunsTasksOneAtATimeInOrder) {
+    std::vector<int> order;
+    {
+        base::dispatch::SerialQueue queue("test.serial");
+        for (int i = 0; i < 50; ++i) queue.async([&order, i] { order.push_back(i); });
+        int seen = -1;
+        queue.sync([&] { seen = static_cast<int>(order.size()); });
+        EXPECT_EQ(seen, 50);
+    }
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST_F(RunLoopTest, SemaphoreWaitGivesUpAfterTimeout) {
+    base::dispatch::Semaphore semaphore;
+    EXPECT_FALSE(semaphore.wait(0.01));
+    semaphore.signal();
+    EXPECT_TRUE(semaphore.wait(0));
+}
+
+TEST_F(RunLoopTest, RunUntilReturnsFalseWhenNothingHappens) {
+    EXPECT_FALSE(loop.runUntil([] { return false; }, 0.05));
+}
+
+TEST(SystemClockRunLoop, RunUntilWakesForDelayedWorkAndQuitStopsRun) {
+    base::RunLoop::main().resetForTesting();
+    base::Clock::setCurrent(nullptr);
+    bool fired = false;
+    base::dispatch::after(0.01, [&] { fired = true; });
+    EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return fired; }, 5));
+    base::dispatch::after(0.01, [] { base::RunLoop::main().quit(); });
+    base::RunLoop::main().run();
+    SUCCEED();
+}
+
+} // namespace
