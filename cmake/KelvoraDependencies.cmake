@@ -17,10 +17,11 @@ add_library(kelvora_phonenumber INTERFACE)
 target_link_libraries(kelvora_phonenumber INTERFACE ${PHONENUMBER_LIBRARY})
 target_include_directories(kelvora_phonenumber SYSTEM INTERFACE ${PHONENUMBER_INCLUDE_DIR})
 
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian's cpp-httplib is a compiled library: link it, and compile its header with the feature macros it was built
+# with (they change the layout of its classes).
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(kelvora_httplib INTERFACE)
-target_include_directories(kelvora_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(kelvora_httplib INTERFACE Threads::Threads)
+target_link_libraries(kelvora_httplib INTERFACE PkgConfig::CPP_HTTPLIB Threads::Threads)
 
 if(KELVORA_BUILD_TESTS OR KELVORA_FUZZ)
   find_package(GTest REQUIRED)

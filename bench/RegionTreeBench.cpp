@@ -1,0 +1,72 @@
+// Reading a list of 100 addresses, whose names come from the region tree: with the tree parsed once and shared
+// (what address reading does), against loading and parsing the resource for every address.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/api/KVRAddress.h"
+#include "app/api/KVRArea.h"
+#include "app/api/KVRRegionTree.h"
+#include "platform/base/Bundle.h"
+
+namespace {
+
+constexpr int kAddressCount = 100;
+
+// A reply's address list spread over the country: ids taken from the tree itself.
+std::vector<base::Json> addressReplies() {
+    const auto tree = KVRRegionTree::shared();
+    std::vector<base::Json> replies;
+    for (int i = 0; static_cast<int>(replies.size()) < kAddressCount; ++i) {
+        const auto& province = (*tree->provinces)[i % tree->provinces->size()];
+        const auto& city = (*province->cities)[i % province->cities->size()];
+        const auto& district = (*city->districts)[i % city->districts->size()];
+        replies.push_back(base::Json{{"address_id", i},
+                                     {"real_name", "收件人"},
+                                     {"province", province->provinceID},
+                                     {"province_name", "省"},
+                                     {"city", city->cityID},
+                                     {"city_name", "市"},
+                                     {"district", district->districtID},
+                                     {"district_name", "区"},
+                                     {"address_detail", "1 号"}});
+    }
+    return replies;
+}
+
+void BM_AddressesWithSharedTree(benchmark::State& state) {
+    const auto replies = addressReplies();
+    for (auto _ : state) {
+        for (const auto& reply : replies) {
+            benchmark::DoNotOptimize(KVRAddress::addressWithDict(reply));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kAddressCount);
+}
+BENCHMARK(BM_AddressesWithSharedTree)->Unit(benchmark::kMillisecond);
+
+// The former way: every address loads the resource, parses it and builds a tree of its own before the names are
+// looked up.
+void BM_AddressesParsingTreePerAddress(benchmark::State& state) {
+    const auto replies = addressReplies();
+    const auto path = *base::Bundle::main().pathForResource("address", "json");
+    for (auto _ : state) {
+        for (const auto& reply : replies) {
+            auto address = KVRAddress::addressWithDict(reply);
+            std::ifstream in(path, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto area = KVRArea::areaWithDict(base::parseJson(text).value_or(base::Json::object()));
+            address->replaceNamesFromArea(*area);
+            benchmark::DoNotOptimize(address);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kAddressCount);
+}
+BENCHMARK(BM_AddressesParsingTreePerAddress)->Unit(benchmark::kMillisecond);
+
+} // namespace

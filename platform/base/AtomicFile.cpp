@@ -1,0 +1,117 @@
+#include "platform/base/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace base {
+
+namespace {
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced does not undo a completed write.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error) {
+    auto fail = [&](std::error_code code) {
+        if (error) *error = code;
+        return false;
+    };
+    if (path.empty() || !path.has_filename()) {
+        return fail(std::make_error_code(std::errc::invalid_argument));
+    }
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    // Same folder as the target so that the final rename never crosses file systems.
+    std::string hiddenName = path.filename().native();
+    hiddenName.insert(hiddenName.begin(), '.');
+    hiddenName.append(".tmp-XXXXXX");
+    std::string temporary = (folder / hiddenName).native();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return fail(lastError());
+    }
+    auto discard = [&](std::error_code code) {
+        ::unlink(temporary.c_str());
+        return fail(code);
+    };
+    // mkstemp creates 0600; stored files should look like any other file the app writes.
+    ::fchmod(fd, 0644);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const std::error_code code = lastError();
+        ::close(fd);
+        return discard(code);
+    }
+    if (::close(fd) != 0) {
+        return discard(lastError());
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        return discard(lastError());
+    }
+    syncFolder(folder);
+    if (error) error->clear();
+    return true;
+}
+
+std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, std::size_t maxBytes) {
+    // Non-blocking so that a FIFO in the way cannot stall the caller; regular files ignore the flag.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        // The file may grow while it is read; the limit holds for what is actually read.
+        if (contents.size() + static_cast<std::size_t>(count) > maxBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return contents;
+}
+
+} // namespace base

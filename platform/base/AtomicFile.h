@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace base {
+
+// Whole-file reads and crash-safe whole-file writes. A write goes to a temporary file in the target's folder,
+// is flushed to disk and then renamed over the target, so readers see either the old or the new contents and a
+// failed write never destroys the previous file.
+class AtomicFile {
+public:
+    static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+    // Replaces `path` with `bytes`. On failure the old file is untouched, no temporary file is left behind, and
+    // `error` (when given) says why.
+    static bool write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error = nullptr);
+
+    // The whole contents of a regular file; nothing when it is missing, unreadable, not a regular file or larger
+    // than `maxBytes`.
+    static std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes = kNoLimit);
+};
+
+} // namespace base

@@ -1,0 +1,282 @@
+#include "platform/base/Bitmap.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <png.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace base {
+
+namespace {
+
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr std::string_view kJpegSignature("\xFF\xD8\xFF", 3);
+
+bool validSize(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width * height <= Bitmap::kMaxPixels;
+}
+
+// ---- JPEG -------------------------------------------------------------------------------------------------------
+
+// libjpeg's default error handler calls exit(); ours jumps back to the decoder, which then reports "nothing".
+// Warnings are silenced, but the ones that mean data is missing mark the picture as incomplete.
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    bool dataMissing;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr info, int level) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    if (level < 0) {
+        // libjpeg pads a truncated stream with grey; we would rather have no picture than a half-grey one.
+        const int code = manager->base.msg_code;
+        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) manager->dataMissing = true;
+        manager->base.num_warnings++;
+    }
+}
+
+void jpegOutputMessage(j_common_ptr) {}
+
+void installErrorManager(JpegErrorManager& manager, j_common_ptr info) {
+    info->err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = jpegErrorExit;
+    manager.base.emit_message = jpegEmitMessage;
+    manager.base.output_message = jpegOutputMessage;
+    manager.dataMissing = false;
+}
+
+std::uint16_t readExif16(const std::uint8_t* p, bool bigEndian) {
+    return bigEndian ? std::uint16_t((p[0] << 8) | p[1]) : std::uint16_t((p[1] << 8) | p[0]);
+}
+
+std::uint32_t readExif32(const std::uint8_t* p, bool bigEndian) {
+    return bigEndian ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]
+                     : (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+}
+
+// The Orientation tag (0x0112) of the first image directory of an APP1 "Exif" block; 1 when absent or malformed.
+int exifOrientation(const std::uint8_t* data, std::size_t size) {
+    static constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (size < sizeof kExifHeader + 8 || std::memcmp(data, kExifHeader, sizeof kExifHeader) != 0) return 1;
+    const std::uint8_t* tiff = data + sizeof kExifHeader;
+    const std::size_t tiffSize = size - sizeof kExifHeader;
+    bool bigEndian;
+    if (tiff[0] == 'M' && tiff[1] == 'M') bigEndian = true;
+    else if (tiff[0] == 'I' && tiff[1] == 'I') bigEndian = false;
+    else return 1;
+    if (readExif16(tiff + 2, bigEndian) != 42) return 1;
+    const std::uint32_t directory = readExif32(tiff + 4, bigEndian);
+    if (directory > tiffSize || tiffSize - directory < 2) return 1;
+    const std::uint16_t entries = readExif16(tiff + directory, bigEndian);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint64_t offset = std::uint64_t(directory) + 2 + std::uint64_t(i) * 12;
+        if (offset + 12 > tiffSize) return 1;
+        const std::uint8_t* entry = tiff + offset;
+        if (readExif16(entry, bigEndian) != 0x0112) continue;
+        const std::uint16_t type = readExif16(entry + 2, bigEndian);
+        if (type != 3 /* SHORT */) return 1;
+        const int value = readExif16(entry + 8, bigEndian);
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
+struct JpegDecodeResult {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    int orientation = 1;
+};
+
+// Kept free of C++ objects with destructors between setjmp and the libjpeg calls: a longjmp must not skip one.
+bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeResult* out) {
+    jpeg_decompress_struct info;
+    JpegErrorManager errors;
+    installErrorManager(errors, reinterpret_cast<j_common_ptr>(&info));
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !validSize(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+        // APP1 also carries XMP; exifOrientation skips anything that is not an "Exif" block.
+        if (marker->marker != JPEG_APP0 + 1) continue;
+        out->orientation = exifOrientation(marker->data, marker->data_length);
+        if (out->orientation != 1) break;
+    }
+    // CMYK pictures (from print workflows) are converted by hand; everything else libjpeg-turbo turns into RGBA.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    out->width = int(info.output_width);
+    out->height = int(info.output_height);
+    const std::size_t stride = std::size_t(out->width) * 4;
+    out->pixels.resize(stride * std::size_t(out->height));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out->pixels.data() + stride * info.output_scanline;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
+    }
+    const bool complete = info.output_scanline == info.output_height && !errors.dataMissing;
+    if (complete) jpeg_finish_decompress(&info);
+    const bool dataMissing = errors.dataMissing;
+    jpeg_destroy_decompress(&info);
+    if (!complete || dataMissing) return false;
+    if (cmyk) {
+        // Adobe writes CMYK inverted, which is what every JPEG decoder in practice assumes.
+        for (std::size_t i = 0; i < out->pixels.size(); i += 4) {
+            const unsigned k = out->pixels[i + 3];
+            for (int c = 0; c < 3; ++c) out->pixels[i + c] = std::uint8_t(out->pixels[i + c] * k / 255);
+            out->pixels[i + 3] = 255;
+        }
+    }
+    return true;
+}
+
+struct JpegEncodeResult {
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+};
+
+bool encodeJpegInto(const std::uint8_t* pixels, int width, int height, int quality, JpegEncodeResult* out) {
+    jpeg_compress_struct info;
+    JpegErrorManager errors;
+    installErrorManager(errors, reinterpret_cast<j_common_ptr>(&info));
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out->buffer, &out->size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t stride = std::size_t(width) * 4;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(pixels + stride * info.next_scanline);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t> pixels, int orientation)
+    : width_(width), height_(height), orientation_(orientation), pixels_(std::move(pixels)) {}
+
+Bitmap Bitmap::filled(int width, int height, std::uint32_t rgba) {
+    if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height))) return {};
+    const std::uint8_t colour[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8),
+                                    std::uint8_t(rgba)};
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], colour, 4);
+    return Bitmap(width, height, std::move(pixels));
+}
+
+std::optional<Bitmap> Bitmap::fromRgba(int width, int height, std::vector<std::uint8_t> pixels) {
+    if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height))) return std::nullopt;
+    if (pixels.size() != std::size_t(width) * std::size_t(height) * 4) return std::nullopt;
+    return Bitmap(width, height, std::move(pixels));
+}
+
+std::optional<Bitmap> Bitmap::decode(std::string_view bytes) {
+    if (bytes.starts_with(kPngSignature)) return decodePng(bytes);
+    if (bytes.starts_with(kJpegSignature)) return decodeJpeg(bytes);
+    return std::nullopt;
+}
+
+std::optional<Bitmap> Bitmap::decodePng(std::string_view bytes) {
+    // The simplified API keeps libpng's errors inside (it returns 0 and fills `message`), so nothing here can
+    // leave the process.
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    if (!validSize(image.width, image.height)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return Bitmap(int(image.width), int(image.height), std::move(pixels));
+}
+
+std::optional<Bitmap> Bitmap::decodeJpeg(std::string_view bytes) {
+    JpegDecodeResult result;
+    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                        &result)) {
+        return std::nullopt;
+    }
+    return Bitmap(result.width, result.height, std::move(result.pixels), result.orientation);
+}
+
+std::optional<std::string> Bitmap::encodePng() const {
+    if (isEmpty()) return std::nullopt;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width_);
+    image.height = png_uint_32(height_);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    // The first call only measures.
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), 0, nullptr)) return std::nullopt;
+    std::string out(size, '\0');
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), 0, nullptr)) return std::nullopt;
+    out.resize(size);
+    return out;
+}
+
+std::optional<std::string> Bitmap::encodeJpeg(int quality) const {
+    if (isEmpty()) return std::nullopt;
+    JpegEncodeResult result;
+    const bool ok = encodeJpegInto(pixels_.data(), width_, height_, std::clamp(quality, 0, 100), &result);
+    std::optional<std::string> out;
+    if (ok && result.buffer != nullptr) out.emplace(reinterpret_cast<const char*>(result.buffer), result.size);
+    std::free(result.buffer);
+    return out;
+}
+
+std::uint32_t Bitmap::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const std::uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+void Bitmap::setPixel(int x, int y, std::uint32_t rgba) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
+    p[0] = std::uint8_t(rgba >> 24);
+    p[1] = std::uint8_t(rgba >> 16);
+    p[2] = std::uint8_t(rgba >> 8);
+    p[3] = std::uint8_t(rgba);
+}
+
+} // namespace base

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+// A decoded picture: width × height pixels, four bytes each (red, green, blue, alpha; alpha not premultiplied),
+// rows top to bottom without padding. A default-made bitmap is empty (0 × 0).
+class Bitmap {
+public:
+    // Pictures above this many pixels are refused: they would cost hundreds of megabytes once decoded.
+    static constexpr std::uint64_t kMaxPixels = 50'000'000;
+
+    Bitmap() = default;
+
+    // A picture of one colour, given as 0xRRGGBBAA. A zero, negative or oversized size gives an empty bitmap.
+    static Bitmap filled(int width, int height, std::uint32_t rgba);
+    // Wraps ready pixels; nothing when the size is invalid or `pixels` is not width × height × 4 bytes.
+    static std::optional<Bitmap> fromRgba(int width, int height, std::vector<std::uint8_t> pixels);
+
+    // Decodes PNG or JPEG data, recognised by its signature. Anything else, corrupt or truncated data, a zero size
+    // or more than kMaxPixels gives nothing. A JPEG's EXIF orientation is read but not applied.
+    static std::optional<Bitmap> decode(std::string_view bytes);
+
+    // Nothing for an empty bitmap or when the encoder fails.
+    std::optional<std::string> encodePng() const;
+    // Quality 0-100 (clamped). JPEG has no alpha: the alpha channel is dropped, colours are kept as they are.
+    std::optional<std::string> encodeJpeg(int quality) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    // The EXIF orientation (1-8) of a decoded JPEG; 1 ("up") for everything else.
+    int orientation() const { return orientation_; }
+    // Bytes of pixel memory, what the bitmap costs in a memory cache.
+    std::size_t byteCount() const { return pixels_.size(); }
+
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // 0xRRGGBBAA at (x, y); 0 outside the picture.
+    std::uint32_t pixelAt(int x, int y) const;
+    // Ignored outside the picture.
+    void setPixel(int x, int y, std::uint32_t rgba);
+
+    bool operator==(const Bitmap& other) const = default;
+
+private:
+    Bitmap(int width, int height, std::vector<std::uint8_t> pixels, int orientation = 1);
+
+    static std::optional<Bitmap> decodePng(std::string_view bytes);
+    static std::optional<Bitmap> decodeJpeg(std::string_view bytes);
+
+    int width_ = 0;
+    int height_ = 0;
+    int orientation_ = 1;
+    std::vector<std::uint8_t> pixels_;
+};
+
+} // namespace base

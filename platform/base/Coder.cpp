@@ -1,0 +1,733 @@
+#include "platform/base/Coder.h"
+
+#include <plist/plist.h>
+#include <unicode/utf8.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/AtomicFile.h"
+
+namespace base {
+
+namespace {
+
+// JSON null has no plist counterpart; it is kept as this one-entry dictionary.
+constexpr const char* kNullMarkerKey = "$null";
+// Deeper nesting than any record of ours; deeper input is treated as corrupt rather than risk the stack.
+constexpr int kMaxDepth = 256;
+// Archives are small records; a file beyond this is not one of ours (libplist also takes 32-bit lengths).
+constexpr std::size_t kMaxArchiveBytes = 256u * 1024u * 1024u;
+// Plist dates count seconds from 2001-01-01; the platform counts from 1970.
+constexpr double kReferenceDateOffset = 978'307'200.0;
+
+struct NodeDeleter {
+    void operator()(void* node) const {
+        if (node) plist_free(node);
+    }
+};
+using OwnedNode = std::unique_ptr<void, NodeDeleter>;
+
+// An archive that holds a text which is not well-formed UTF-8 does not read back through libplist, so one bad text
+// would lose the whole archive; such a text is kept with each ill-formed sequence replaced by U+FFFD.
+std::string wellFormedText(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    int32_t index = 0;
+    bool wellFormed = true;
+    while (index < length && wellFormed) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        wellFormed = c >= 0;
+    }
+    if (wellFormed) return std::string(text.substr(0, static_cast<std::size_t>(length)));
+    std::string repaired;
+    repaired.reserve(text.size() + 8);
+    index = 0;
+    while (index < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        if (c < 0) c = 0xFFFD;
+        uint8_t encoded[U8_MAX_LENGTH];
+        int32_t size = 0;
+        U8_APPEND_UNSAFE(encoded, size, c);
+        repaired.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
+    }
+    return repaired;
+}
+
+plist_t newString(std::string_view text) {
+    return plist_new_string(wellFormedText(text).c_str());
+}
+
+std::string keyText(std::string_view key) {
+    return wellFormedText(key);
+}
+
+plist_t newNullMarker() {
+    plist_t marker = plist_new_dict();
+    plist_dict_set_item(marker, kNullMarkerKey, plist_new_bool(1));
+    return marker;
+}
+
+bool isNullMarker(plist_t node) {
+    if (plist_get_node_type(node) != PLIST_DICT || plist_dict_get_size(node) != 1) return false;
+    plist_t flag = plist_dict_get_item(node, kNullMarkerKey);
+    return flag && plist_get_node_type(flag) == PLIST_BOOLEAN;
+}
+
+std::string textOf(plist_t node) {
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::int64_t signedOf(plist_t node) {
+    uint64_t value = 0;
+    plist_get_uint_val(node, &value);
+    // Plist integers are 64-bit two's complement; libplist hands them over as the raw unsigned bits.
+    return static_cast<std::int64_t>(value);
+}
+
+std::int64_t saturatingInt64(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value); // cuts toward zero
+}
+
+// The numeric reading shared by the integer, real and boolean getters; nothing for non-numbers.
+std::optional<double> numberOf(plist_t node) {
+    if (!node) return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_UINT:
+        return static_cast<double>(signedOf(node));
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return value;
+    }
+    case PLIST_BOOLEAN:
+        return plist_bool_val_is_true(node) ? 1.0 : 0.0;
+    default:
+        return std::nullopt;
+    }
+}
+
+plist_t plistFromJson(const Json& value, int depth) {
+    if (depth > kMaxDepth) return newNullMarker();
+    switch (value.type()) {
+    case Json::value_t::boolean:
+        return plist_new_bool(value.get<bool>() ? 1 : 0);
+    case Json::value_t::number_integer:
+        return plist_new_uint(static_cast<uint64_t>(value.get<std::int64_t>()));
+    case Json::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return plist_new_real(static_cast<double>(number));
+        }
+        return plist_new_uint(number);
+    }
+    case Json::value_t::number_float:
+        return plist_new_real(value.get<double>());
+    case Json::value_t::string:
+        return newString(value.get_ref<const std::string&>());
+    case Json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    case Json::value_t::array: {
+        plist_t array = plist_new_array();
+        for (const auto& element : value) plist_array_append_item(array, plistFromJson(element, depth + 1));
+        return array;
+    }
+    case Json::value_t::object: {
+        plist_t dictionary = plist_new_dict();
+        for (const auto& [key, element] : value.items()) {
+            plist_dict_set_item(dictionary, keyText(key).c_str(), plistFromJson(element, depth + 1));
+        }
+        return dictionary;
+    }
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        break;
+    }
+    return newNullMarker();
+}
+
+// Nothing when the tree nests deeper than kMaxDepth.
+std::optional<Json> jsonFromPlist(plist_t node, int depth) {
+    if (depth > kMaxDepth) return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN:
+        return Json(plist_bool_val_is_true(node) != 0);
+    case PLIST_UINT:
+        return Json(signedOf(node));
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return Json(value);
+    }
+    case PLIST_STRING:
+        return Json(textOf(node));
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        Json::binary_t::container_type data;
+        if (bytes) {
+            const auto* first = reinterpret_cast<const std::uint8_t*>(bytes);
+            data.assign(first, first + length);
+        }
+        return Json::binary(std::move(data));
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return Json(kReferenceDateOffset + seconds + microseconds / 1e6);
+    }
+    case PLIST_ARRAY: {
+        Json array = Json::array();
+        const uint32_t count = plist_array_get_size(node);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto element = jsonFromPlist(plist_array_get_item(node, i), depth + 1);
+            if (!element) return std::nullopt;
+            array.push_back(std::move(*element));
+        }
+        return array;
+    }
+    case PLIST_DICT: {
+        if (isNullMarker(node)) return Json(nullptr);
+        Json object = Json::object();
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        bool tooDeep = false;
+        for (;;) {
+            char* key = nullptr;
+            plist_t element = nullptr;
+            plist_dict_next_item(node, iterator, &key, &element);
+            if (!element) {
+                std::free(key);
+                break;
+            }
+            auto converted = jsonFromPlist(element, depth + 1);
+            if (!converted) {
+                std::free(key);
+                tooDeep = true;
+                break;
+            }
+            object[key ? key : ""] = std::move(*converted);
+            std::free(key);
+        }
+        std::free(iterator);
+        if (tooDeep) return std::nullopt;
+        return object;
+    }
+    default:
+        // Keys and UIDs do not occur as values of our archives.
+        return Json(nullptr);
+    }
+}
+
+// Property-list bytes to a tree; nothing for anything libplist cannot read.
+// Structural limits of a binary property list, checked before libplist sees it. libplist parses nested
+// containers recursively (a deeply nested file overflows the stack) and parses an object once per reference
+// (a small file whose containers refer to each other many times expands to billions of nodes). Neither happens in
+// our archives, so such a file is treated as corrupt.
+class BinaryPlistLimits {
+public:
+    explicit BinaryPlistLimits(std::string_view bytes) : bytes_(bytes) {}
+
+    bool acceptable() {
+        constexpr std::size_t kHeader = 8;
+        constexpr std::size_t kTrailer = 32;
+        if (bytes_.size() < kHeader + kTrailer) return false;
+        const std::size_t trailer = bytes_.size() - kTrailer;
+        offsetSize_ = byteAt(trailer + 6);
+        refSize_ = byteAt(trailer + 7);
+        const uint64_t objectCount = readNumber(trailer + 8, 8);
+        const uint64_t top = readNumber(trailer + 16, 8);
+        tableStart_ = readNumber(trailer + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
+        if (objectCount == 0 || top >= objectCount || tableStart_ < kHeader || tableStart_ > trailer) return false;
+        if (objectCount > (trailer - tableStart_) / offsetSize_) return false;
+        objectCount_ = objectCount;
+        return measure(top);
+    }
+
+private:
+    static constexpr uint64_t kMaxNodes = 2'000'000;
+
+    struct Measure {
+        uint32_t depth = 0;
+        uint64_t nodes = 0;
+        bool done = false;
+    };
+    struct Frame {
+        uint64_t object;
+        uint64_t firstRef;   // position of the first child reference
+        uint64_t childCount; // references still to visit start at `next`
+        uint64_t next;
+        uint32_t depth;
+        uint64_t nodes;
+    };
+
+    unsigned byteAt(uint64_t position) const { return static_cast<unsigned char>(bytes_[position]); }
+    uint64_t readNumber(uint64_t position, unsigned size) const {
+        uint64_t value = 0;
+        for (unsigned i = 0; i < size; ++i) value = (value << 8) | byteAt(position + i);
+        return value;
+    }
+
+    // The position of the object's child references and their number; false for a malformed object.
+    bool children(uint64_t object, uint64_t& firstRef, uint64_t& count) const {
+        const uint64_t offset = readNumber(tableStart_ + object * offsetSize_, offsetSize_);
+        if (offset < 8 || offset >= tableStart_) return false;
+        const unsigned marker = byteAt(offset);
+        const unsigned type = marker >> 4;
+        const bool isDictionary = type == 0xD;
+        if (type != 0xA && type != 0xB && type != 0xC && !isDictionary) {
+            count = 0;
+            return true;
+        }
+        uint64_t position = offset + 1;
+        count = marker & 0x0F;
+        if (count == 0x0F) {
+            if (position >= tableStart_) return false;
+            const unsigned countMarker = byteAt(position);
+            const unsigned width = 1u << (countMarker & 0x0F);
+            if ((countMarker >> 4) != 0x1 || width > 8 || position + 1 + width > tableStart_) return false;
+            count = readNumber(position + 1, width);
+            position += 1 + width;
+        }
+        if (isDictionary) {
+            if (count > (tableStart_ - position) / 2) return false;
+            count *= 2; // keys, then values
+        }
+        if (count > (tableStart_ - position) / refSize_) return false;
+        firstRef = position;
+        return true;
+    }
+
+    // Depth-first over the object graph with each object measured once, without recursion.
+    bool measure(uint64_t top) {
+        std::vector<Frame> stack;
+        // Pushes an object not measured yet; false when it is malformed or the graph grows beyond the limits.
+        auto enter = [&](uint64_t object) {
+            if (measured_.size() >= kMaxNodes || stack.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
+            Frame frame{object, 0, 0, 0, 1, 1};
+            if (!children(object, frame.firstRef, frame.childCount)) return false;
+            measured_[object] = Measure{}; // in progress
+            stack.push_back(frame);
+            return true;
+        };
+        auto addToParent = [&](uint32_t depth, uint64_t nodes) {
+            if (stack.empty()) return true;
+            Frame& parent = stack.back();
+            parent.depth = std::max(parent.depth, depth + 1);
+            parent.nodes += nodes;
+            return parent.nodes <= kMaxNodes && parent.depth <= static_cast<uint32_t>(kMaxDepth);
+        };
+        if (!enter(top)) return false;
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next < frame.childCount) {
+                const uint64_t child = readNumber(frame.firstRef + frame.next * refSize_, refSize_);
+                ++frame.next;
+                if (child >= objectCount_) return false;
+                if (const auto known = measured_.find(child); known != measured_.end()) {
+                    if (!known->second.done) return false; // a container inside itself
+                    if (!addToParent(known->second.depth, known->second.nodes)) return false;
+                    continue;
+                }
+                if (!enter(child)) return false;
+                continue;
+            }
+            const Frame finished = frame;
+            stack.pop_back();
+            measured_[finished.object] = Measure{finished.depth, finished.nodes, true};
+            if (!addToParent(finished.depth, finished.nodes)) return false;
+        }
+        return true;
+    }
+
+    std::string_view bytes_;
+    unsigned offsetSize_ = 0;
+    unsigned refSize_ = 0;
+    uint64_t tableStart_ = 0;
+    uint64_t objectCount_ = 0;
+    std::unordered_map<uint64_t, Measure> measured_;
+};
+
+// libplist reads XML without recursion but frees any tree recursively, so XML nesting is bounded as well. Counts
+// the open <array> and <dict> elements; comments and CDATA sections are skipped so they cannot hide tags.
+bool xmlNestingWithinLimit(std::string_view text) {
+    int depth = 0;
+    std::size_t position = 0;
+    while ((position = text.find('<', position)) != std::string_view::npos) {
+        const std::string_view rest = text.substr(position);
+        if (rest.starts_with("<!--")) {
+            const auto end = text.find("-->", position + 4);
+            if (end == std::string_view::npos) return true; // unterminated: libplist refuses it
+            position = end + 3;
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            const auto end = text.find("]]>", position + 9);
+            if (end == std::string_view::npos) return true;
+            position = end + 3;
+            continue;
+        }
+        const bool closing = rest.size() > 1 && rest[1] == '/';
+        const std::size_t nameStart = closing ? 2 : 1;
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < rest.size() && rest[nameEnd] != '>' && rest[nameEnd] != '/' && rest[nameEnd] != ' ' &&
+               rest[nameEnd] != '\t' && rest[nameEnd] != '\n' && rest[nameEnd] != '\r') {
+            ++nameEnd;
+        }
+        const std::string_view name = rest.substr(nameStart, nameEnd - nameStart);
+        const auto tagEnd = rest.find('>');
+        if (tagEnd == std::string_view::npos) return true;
+        if (name == "array" || name == "dict") {
+            const bool empty = rest[tagEnd - 1] == '/';
+            if (closing) {
+                --depth;
+            } else if (!empty && ++depth > kMaxDepth) {
+                return false;
+            }
+        }
+        position += tagEnd + 1;
+    }
+    return true;
+}
+
+OwnedNode parse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > kMaxArchiveBytes) return nullptr;
+    if (bytes.starts_with("bplist")) {
+        if (!BinaryPlistLimits(bytes).acceptable()) return nullptr;
+    } else if (!xmlNestingWithinLimit(bytes)) {
+        return nullptr;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    return OwnedNode(root);
+}
+
+std::string binaryOf(plist_t root) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    if (!bytes) return {};
+    std::string data(bytes, length);
+    plist_to_bin_free(bytes);
+    return data;
+}
+
+} // namespace
+
+Coder::Coder() : dictionary_(plist_new_dict()), owned_(true) {}
+
+Coder::Coder(Node dictionary, bool owned) : dictionary_(dictionary), owned_(owned) {}
+
+Coder::~Coder() {
+    if (owned_ && dictionary_) plist_free(dictionary_);
+}
+
+Coder::Coder(Coder&& other) noexcept : dictionary_(other.dictionary_), owned_(other.owned_) {
+    other.dictionary_ = nullptr;
+    other.owned_ = false;
+}
+
+Coder& Coder::operator=(Coder&& other) noexcept {
+    if (this != &other) {
+        if (owned_ && dictionary_) plist_free(dictionary_);
+        dictionary_ = other.dictionary_;
+        owned_ = other.owned_;
+        other.dictionary_ = nullptr;
+        other.owned_ = false;
+    }
+    return *this;
+}
+
+Coder::Node Coder::valueForKey(std::string_view key) const {
+    if (!dictionary_) return nullptr;
+    return plist_dict_get_item(dictionary_, keyText(key).c_str());
+}
+
+void Coder::setValue(std::string_view key, Node value) {
+    if (!dictionary_) {
+        dictionary_ = plist_new_dict();
+        owned_ = true;
+    }
+    plist_dict_set_item(dictionary_, keyText(key).c_str(), value);
+}
+
+// --- Encoding ---
+
+void Coder::encodeInt64(std::string_view key, std::int64_t value) {
+    setValue(key, plist_new_uint(static_cast<uint64_t>(value)));
+}
+
+void Coder::encodeDouble(std::string_view key, double value) {
+    setValue(key, plist_new_real(value));
+}
+
+void Coder::encodeFloat(std::string_view key, float value) {
+    setValue(key, plist_new_real(static_cast<double>(value)));
+}
+
+void Coder::encodeBool(std::string_view key, bool value) {
+    setValue(key, plist_new_bool(value ? 1 : 0));
+}
+
+void Coder::encodeText(std::string_view key, std::string_view text) {
+    setValue(key, newString(text));
+}
+
+void Coder::encodeData(std::string_view key, std::string_view bytes) {
+    setValue(key, plist_new_data(bytes.data(), bytes.size()));
+}
+
+void Coder::encodeJson(std::string_view key, const Json& value) {
+    setValue(key, plistFromJson(value, 0));
+}
+
+void Coder::encodeObject(std::string_view key, const Codable* object) {
+    if (!object) {
+        if (dictionary_) plist_dict_remove_item(dictionary_, keyText(key).c_str());
+        return;
+    }
+    Coder nested;
+    object->encode(nested);
+    setValue(key, nested.dictionary_);
+    nested.dictionary_ = nullptr; // now owned by this coder's dictionary
+}
+
+Coder::Node Coder::newObjectArray(const std::vector<const Codable*>& objects) {
+    plist_t array = plist_new_array();
+    for (const Codable* object : objects) {
+        Coder element;
+        object->encode(element);
+        plist_array_append_item(array, element.dictionary_);
+        element.dictionary_ = nullptr; // now owned by the array
+    }
+    return array;
+}
+
+void Coder::encodeObjectList(std::string_view key, const std::vector<const Codable*>& objects) {
+    setValue(key, newObjectArray(objects));
+}
+
+void Coder::encodeTexts(std::string_view key, const std::vector<std::string>& texts) {
+    plist_t array = plist_new_array();
+    for (const auto& text : texts) plist_array_append_item(array, newString(text));
+    setValue(key, array);
+}
+
+void Coder::encodeTextDictionary(std::string_view key, const std::map<std::string, std::string>& texts) {
+    plist_t dictionary = plist_new_dict();
+    for (const auto& [name, text] : texts) {
+        plist_dict_set_item(dictionary, keyText(name).c_str(), newString(text));
+    }
+    setValue(key, dictionary);
+}
+
+// --- Decoding ---
+
+bool Coder::containsKey(std::string_view key) const {
+    return valueForKey(key) != nullptr;
+}
+
+std::vector<std::string> Coder::keys() const {
+    std::vector<std::string> names;
+    if (!dictionary_) return names;
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(dictionary_, &iterator);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(dictionary_, iterator, &key, &value);
+        if (!value) {
+            std::free(key);
+            break;
+        }
+        names.emplace_back(key ? key : "");
+        std::free(key);
+    }
+    std::free(iterator);
+    return names;
+}
+
+std::int64_t Coder::decodeInt64(std::string_view key) const {
+    plist_t node = valueForKey(key);
+    if (node && plist_get_node_type(node) == PLIST_UINT) return signedOf(node); // exact, beyond 2^53 too
+    return saturatingInt64(numberOf(node).value_or(0.0));
+}
+
+double Coder::decodeDouble(std::string_view key) const {
+    return numberOf(valueForKey(key)).value_or(0.0);
+}
+
+float Coder::decodeFloat(std::string_view key) const {
+    return static_cast<float>(decodeDouble(key));
+}
+
+bool Coder::decodeBool(std::string_view key) const {
+    return numberOf(valueForKey(key)).value_or(0.0) != 0.0;
+}
+
+std::string Coder::decodeText(std::string_view key) const {
+    plist_t node = valueForKey(key);
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
+    return textOf(node);
+}
+
+std::string Coder::decodeData(std::string_view key) const {
+    plist_t node = valueForKey(key);
+    if (!node || plist_get_node_type(node) != PLIST_DATA) return {};
+    uint64_t length = 0;
+    const char* bytes = plist_get_data_ptr(node, &length);
+    return bytes ? std::string(bytes, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::optional<Json> Coder::decodeJson(std::string_view key) const {
+    plist_t node = valueForKey(key);
+    if (!node) return std::nullopt;
+    return jsonFromPlist(node, 0);
+}
+
+bool Coder::decodeObjectInto(std::string_view key, Codable& object) const {
+    plist_t node = valueForKey(key);
+    if (!node || plist_get_node_type(node) != PLIST_DICT || isNullMarker(node)) return false;
+    const Coder nested(node, false);
+    object.decode(nested);
+    return true;
+}
+
+void Coder::forEachObject(std::string_view key, const std::function<void(const Coder&)>& visit) const {
+    plist_t node = valueForKey(key);
+    if (!node || plist_get_node_type(node) != PLIST_ARRAY) return;
+    const uint32_t count = plist_array_get_size(node);
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t element = plist_array_get_item(node, i);
+        if (!element || plist_get_node_type(element) != PLIST_DICT || isNullMarker(element)) continue;
+        const Coder nested(element, false);
+        visit(nested);
+    }
+}
+
+std::vector<std::string> Coder::decodeTexts(std::string_view key) const {
+    std::vector<std::string> texts;
+    plist_t node = valueForKey(key);
+    if (!node || plist_get_node_type(node) != PLIST_ARRAY) return texts;
+    const uint32_t count = plist_array_get_size(node);
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t element = plist_array_get_item(node, i);
+        if (element && plist_get_node_type(element) == PLIST_STRING) texts.push_back(textOf(element));
+    }
+    return texts;
+}
+
+std::map<std::string, std::string> Coder::decodeTextDictionary(std::string_view key) const {
+    std::map<std::string, std::string> texts;
+    plist_t node = valueForKey(key);
+    if (!node || plist_get_node_type(node) != PLIST_DICT) return texts;
+    const Coder nested(node, false);
+    for (const auto& name : nested.keys()) {
+        plist_t element = plist_dict_get_item(node, name.c_str());
+        if (element && plist_get_node_type(element) == PLIST_STRING) texts.emplace(name, textOf(element));
+    }
+    return texts;
+}
+
+// --- Archives in memory ---
+
+std::string Coder::archivedData(const Codable& root) {
+    Coder coder;
+    root.encode(coder);
+    return binaryOf(coder.dictionary_);
+}
+
+std::string Coder::archivedObjectListData(const std::vector<const Codable*>& objects) {
+    const OwnedNode root(newObjectArray(objects));
+    return binaryOf(root.get());
+}
+
+std::string Coder::archivedValueData(const Json& value) {
+    const OwnedNode root(plistFromJson(value, 0));
+    return binaryOf(root.get());
+}
+
+std::string Coder::archivedNothingData() {
+    const OwnedNode root(newNullMarker());
+    return binaryOf(root.get());
+}
+
+std::shared_ptr<Codable> Coder::unarchiveObject(std::string_view bytes, const Factory& make) {
+    const OwnedNode root = parse(bytes);
+    if (!root || plist_get_node_type(root.get()) != PLIST_DICT || isNullMarker(root.get())) return nullptr;
+    std::shared_ptr<Codable> object = make ? make() : nullptr;
+    if (!object) return nullptr;
+    const Coder coder(root.get(), false);
+    object->decode(coder);
+    return object;
+}
+
+std::optional<std::vector<std::shared_ptr<Codable>>> Coder::unarchiveObjectList(std::string_view bytes,
+                                                                                const Factory& make) {
+    const OwnedNode root = parse(bytes);
+    if (!root || plist_get_node_type(root.get()) != PLIST_ARRAY || !make) return std::nullopt;
+    std::vector<std::shared_ptr<Codable>> objects;
+    const uint32_t count = plist_array_get_size(root.get());
+    objects.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t element = plist_array_get_item(root.get(), i);
+        if (!element || plist_get_node_type(element) != PLIST_DICT || isNullMarker(element)) continue;
+        std::shared_ptr<Codable> object = make();
+        if (!object) continue;
+        const Coder coder(element, false);
+        object->decode(coder);
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+std::optional<Json> Coder::unarchiveValue(std::string_view bytes) {
+    const OwnedNode root = parse(bytes);
+    if (!root || isNullMarker(root.get())) return std::nullopt;
+    return jsonFromPlist(root.get(), 0);
+}
+
+// --- Archive files ---
+
+bool Coder::writeArchive(const std::string& bytes, const std::filesystem::path& path) {
+    return !bytes.empty() && AtomicFile::write(path, bytes);
+}
+
+std::optional<std::string> Coder::readArchive(const std::filesystem::path& path) {
+    return AtomicFile::read(path, kMaxArchiveBytes);
+}
+
+bool Coder::archiveToFile(const Codable& root, const std::filesystem::path& path) {
+    return writeArchive(archivedData(root), path);
+}
+
+bool Coder::archiveValueToFile(const Json& value, const std::filesystem::path& path) {
+    return writeArchive(archivedValueData(value), path);
+}
+
+bool Coder::archiveNothingToFile(const std::filesystem::path& path) {
+    return writeArchive(archivedNothingData(), path);
+}
+
+std::optional<Json> Coder::unarchiveValueFromFile(const std::filesystem::path& path) {
+    const auto bytes = readArchive(path);
+    return bytes ? unarchiveValue(*bytes) : std::nullopt;
+}
+
+} // namespace base

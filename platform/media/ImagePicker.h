@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
+
+namespace media {
+
+enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+enum class CameraDevice { Rear, Front };
+
+// What the user picked.
+struct ImagePickerInfo {
+    std::shared_ptr<ui::Image> originalImage;
+    std::shared_ptr<ui::Image> editedImage; // set only when editing is allowed (the whole picture here)
+    std::string mediaType = "public.image";
+    std::filesystem::path referencePath;    // the library file, when the picture came from one
+    ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
+};
+
+class ImagePicker;
+
+// Hears how picking ended. Both methods are optional; by default the picker is dismissed (animated), as the
+// system does when nobody handles it.
+class ImagePickerDelegate {
+public:
+    virtual ~ImagePickerDelegate() = default;
+    virtual void didFinishPickingMedia(ImagePicker& picker, const ImagePickerInfo& info);
+    virtual void didCancel(ImagePicker& picker);
+};
+
+// The camera and photo-library picker, presented modally. Its pictures come from the sandbox folder
+// "<home>/Media/PhotoLibrary" (PNG and JPEG files, in name order) or from tests: a scripted answer
+// (setNextPick / setNextPickFromLibrary / setNextCancel) is given on the next run-loop turn after a picker has
+// appeared; otherwise the picker waits for pickImage / pickPhotoAt / cancel, which is what the user's taps do.
+// A picker answers once per appearance. Main-thread use.
+class ImagePicker : public ui::ViewController {
+public:
+    ImagePicker() = default;
+    static std::shared_ptr<ImagePicker> create();
+    std::string typeName() const override { return "ImagePicker"; }
+
+    // --- The device.
+    static bool isSourceTypeAvailable(ImagePickerSourceType sourceType);
+    static bool isCameraDeviceAvailable(CameraDevice device);
+    // Whether the device has cameras (default true); the photo library is always there.
+    static void setCameraAvailable(bool available);
+    static std::filesystem::path photoLibraryFolder();
+    // The library's pictures in name order; an absent folder has none.
+    static std::vector<std::filesystem::path> photoLibraryPhotos();
+
+    // --- Settings.
+    ImagePickerSourceType sourceType() const { return sourceType_; }
+    void setSourceType(ImagePickerSourceType sourceType) { sourceType_ = sourceType; }
+    CameraDevice cameraDevice() const { return cameraDevice_; }
+    void setCameraDevice(CameraDevice device) { cameraDevice_ = device; }
+    bool allowsEditing() const { return allowsEditing_; }
+    void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+    void setDelegate(std::weak_ptr<ImagePickerDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<ImagePickerDelegate> delegate() const { return delegate_.lock(); }
+
+    // --- The user's actions. False (and nothing happens) once the picker has answered or when the picture is
+    // missing or unreadable.
+    bool pickImage(std::shared_ptr<ui::Image> image);
+    bool pickPhotoAt(std::size_t index);
+    bool cancel();
+    bool hasAnswered() const { return answered_; }
+
+    // --- Scripted answers for the next picker that appears.
+    static void setNextPick(std::shared_ptr<ui::Image> image);
+    static void setNextPickFromLibrary(std::size_t index);
+    static void setNextCancel();
+    // Cameras available, no scripted answer.
+    static void resetForTesting();
+
+    void viewDidAppear(bool animated) override;
+
+private:
+    void finish(ImagePickerInfo info);
+
+    ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
+    CameraDevice cameraDevice_ = CameraDevice::Rear;
+    bool allowsEditing_ = false;
+    bool answered_ = false;
+    std::weak_ptr<ImagePickerDelegate> delegate_;
+};
+
+} // namespace media

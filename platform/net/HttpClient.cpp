@@ -1,0 +1,229 @@
+#include "platform/net/HttpClient.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/net/HttpEngine.h"
+
+#ifndef KELVORA_VERSION
+#define KELVORA_VERSION "0"
+#endif
+
+namespace net {
+
+namespace {
+
+using detail::HttpOutcome;
+using detail::HttpTransfer;
+
+std::atomic<std::uint64_t> nextTaskIdentifier{1};
+
+constexpr const char* kUserAgent = "Kelvora/" KELVORA_VERSION;
+
+std::string percentEncoded(std::string_view text) {
+    char* escaped = curl_easy_escape(nullptr, text.data(), int(text.size()));
+    if (escaped == nullptr) return {};
+    std::string result(escaped);
+    curl_free(escaped);
+    return result;
+}
+
+// The options every request shares. Failures of the individual setters surface when the transfer runs.
+std::unique_ptr<HttpTransfer> newTransfer(std::shared_ptr<HttpTask> task, HttpTransfer::Reply reply, double timeout) {
+    auto transfer = std::make_unique<HttpTransfer>(std::move(task), reply, timeout);
+    CURL* easy = transfer->easy;
+    if (easy == nullptr) return transfer;
+    curl_easy_setopt(easy, CURLOPT_URL, transfer->task->url().c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    // "" offers every encoding this libcurl can decode (gzip, deflate, …).
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // Certificates are always checked; there is deliberately no way to turn this off.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
+    // curl would otherwise wait for "100 Continue" before larger bodies.
+    transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+    if (reply == HttpTransfer::Reply::Json) {
+        transfer->headers = curl_slist_append(transfer->headers, "Accept: application/json");
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    return transfer;
+}
+
+using Completion = std::function<void(const HttpTask&, HttpOutcome&)>;
+
+Completion jsonCompletion(HttpClient::JsonBlock onJson, HttpClient::FailureBlock onFailure) {
+    return [onJson = std::move(onJson), onFailure = std::move(onFailure)](const HttpTask& finished,
+                                                                          HttpOutcome& outcome) {
+        if (outcome.error) {
+            if (onFailure) onFailure(finished, *outcome.error);
+        } else if (onJson) {
+            onJson(finished, *outcome.json);
+        }
+    };
+}
+
+HttpOutcome failure(std::string message) {
+    HttpOutcome outcome;
+    outcome.error = HttpError{HttpError::Kind::Transport, 0, std::move(message)};
+    return outcome;
+}
+
+} // namespace
+
+HttpClient::HttpClient(std::string baseUrl) : baseUrl_(std::move(baseUrl)), engine_(detail::HttpEngine::create()) {}
+
+HttpClient::~HttpClient() = default;
+
+std::string HttpClient::resolve(std::string_view pathOrUrl) const {
+    if (pathOrUrl.starts_with("http://") || pathOrUrl.starts_with("https://")) return std::string(pathOrUrl);
+    if (pathOrUrl.starts_with('/')) pathOrUrl.remove_prefix(1);
+    std::string_view base = baseUrl_;
+    if (base.ends_with('/')) base.remove_suffix(1);
+    std::string url(base);
+    url += '/';
+    url += pathOrUrl;
+    return url;
+}
+
+void HttpClient::setTimeout(double seconds) {
+    if (std::isfinite(seconds) && seconds > 0) timeoutSeconds_ = seconds;
+}
+
+std::string HttpClient::formEncode(const Form& fields) {
+    detail::HttpEngine::ensureCurlInitialised();
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) body += '&';
+        body += percentEncoded(name);
+        body += '=';
+        body += percentEncoded(value);
+    }
+    return body;
+}
+
+std::shared_ptr<HttpTask> HttpClient::makeTask(const char* method, std::string_view url,
+                                               HttpTask::Completion completion) {
+    return std::shared_ptr<HttpTask>(
+        new HttpTask(nextTaskIdentifier++, method, resolve(url), engine_, std::move(completion)));
+}
+
+std::shared_ptr<HttpTask> HttpClient::postForm(std::string_view url, const Form& fields, JsonBlock onJson,
+                                               FailureBlock onFailure) {
+    auto task = makeTask("POST", url, jsonCompletion(std::move(onJson), std::move(onFailure)));
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_);
+    if (transfer->easy == nullptr) {
+        engine_->deliver(task, failure("could not create the request"));
+        return task;
+    }
+    const std::string body = formEncode(fields);
+    curl_easy_setopt(transfer->easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(transfer->easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    engine_->submit(std::move(transfer));
+    return task;
+}
+
+std::shared_ptr<HttpTask> HttpClient::postMultipart(std::string_view url, const Form& textFields,
+                                                    std::vector<FilePart> files, JsonBlock onJson,
+                                                    FailureBlock onFailure) {
+    auto task = makeTask("POST", url, jsonCompletion(std::move(onJson), std::move(onFailure)));
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_);
+    if (transfer->easy == nullptr || (transfer->mime = curl_mime_init(transfer->easy)) == nullptr) {
+        engine_->deliver(task, failure("could not create the request"));
+        return task;
+    }
+    // curl_mime_data copies the bytes, so the parts do not depend on the caller's strings.
+    for (const auto& [name, value] : textFields) {
+        curl_mimepart* part = curl_mime_addpart(transfer->mime);
+        curl_mime_name(part, name.c_str());
+        curl_mime_data(part, value.data(), value.size());
+    }
+    for (const FilePart& file : files) {
+        curl_mimepart* part = curl_mime_addpart(transfer->mime);
+        curl_mime_name(part, file.fieldName.c_str());
+        curl_mime_filename(part, file.fileName.c_str());
+        if (!file.contentType.empty()) curl_mime_type(part, file.contentType.c_str());
+        curl_mime_data(part, file.data.data(), file.data.size());
+    }
+    curl_easy_setopt(transfer->easy, CURLOPT_MIMEPOST, transfer->mime);
+    engine_->submit(std::move(transfer));
+    return task;
+}
+
+std::shared_ptr<HttpTask> HttpClient::get(std::string_view url, JsonBlock onJson, FailureBlock onFailure) {
+    auto task = makeTask("GET", url, jsonCompletion(std::move(onJson), std::move(onFailure)));
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_);
+    if (transfer->easy == nullptr) {
+        engine_->deliver(task, failure("could not create the request"));
+        return task;
+    }
+    engine_->submit(std::move(transfer));
+    return task;
+}
+
+std::shared_ptr<HttpTask> HttpClient::getData(std::string_view url, DataBlock onData, FailureBlock onFailure) {
+    auto task = makeTask("GET", url,
+                         [onData = std::move(onData), onFailure = std::move(onFailure)](const HttpTask& finished,
+                                                                                        HttpOutcome& outcome) {
+                             if (outcome.error) {
+                                 if (onFailure) onFailure(finished, *outcome.error);
+                             } else if (onData) {
+                                 onData(finished, outcome.data, outcome.contentType);
+                             }
+                         });
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Data, timeoutSeconds_);
+    if (transfer->easy == nullptr) {
+        engine_->deliver(task, failure("could not create the request"));
+        return task;
+    }
+    engine_->submit(std::move(transfer));
+    return task;
+}
+
+std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::filesystem::path& destinationFolder,
+                                               FileBlock onFile, FailureBlock onFailure) {
+    auto task = makeTask("GET", url,
+                         [onFile = std::move(onFile), onFailure = std::move(onFailure)](const HttpTask& finished,
+                                                                                        HttpOutcome& outcome) {
+                             if (outcome.error) {
+                                 if (onFailure) onFailure(finished, *outcome.error);
+                             } else if (onFile) {
+                                 onFile(finished, outcome.file);
+                             }
+                         });
+    auto transfer = newTransfer(task, HttpTransfer::Reply::File, timeoutSeconds_);
+    if (transfer->easy == nullptr) {
+        engine_->deliver(task, failure("could not create the request"));
+        return task;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(destinationFolder, error);
+    if (!std::filesystem::is_directory(destinationFolder, error)) {
+        engine_->deliver(task, failure("cannot use " + destinationFolder.string() + " as a download folder"));
+        return task;
+    }
+    // Hidden, and unique per process and task, so that parallel downloads never share a temporary file.
+    transfer->destinationFolder = destinationFolder;
+    transfer->temporaryFile = destinationFolder / (".download-" + std::to_string(::getpid()) + "-" +
+                                                   std::to_string(task->identifier()) + ".part");
+    transfer->file = std::fopen(transfer->temporaryFile.c_str(), "wb");
+    if (transfer->file == nullptr) {
+        transfer->temporaryFile.clear();
+        engine_->deliver(task, failure("cannot write into " + destinationFolder.string()));
+        return task;
+    }
+    engine_->submit(std::move(transfer));
+    return task;
+}
+
+} // namespace net

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "platform/net/HttpError.h"
+#include "platform/net/HttpTask.h"
+
+namespace net {
+
+namespace detail {
+class HttpEngine;
+} // namespace detail
+
+// A file sent as one part of a multipart form.
+struct FilePart {
+    std::string fieldName;
+    std::string fileName;
+    std::string contentType;
+    std::string data;
+};
+
+// HTTP client with a base URL. Transfers run on one worker thread (libcurl's multi interface); every call starts
+// its task at once and later runs exactly one of its two blocks, once, on the main run loop, never inside the
+// call itself. TLS peer and host verification are always on.
+//
+// Create, use and destroy a client on the main run loop. Destroying it cancels its transfers without calling
+// their blocks.
+class HttpClient {
+public:
+    // Fields in the order they are sent; values are already text.
+    using Form = std::vector<std::pair<std::string, std::string>>;
+    using JsonBlock = std::function<void(const HttpTask&, const base::Json&)>;
+    using DataBlock = std::function<void(const HttpTask&, const std::string& bytes, const std::string& contentType)>;
+    using FileBlock = std::function<void(const HttpTask&, const std::filesystem::path& savedFile)>;
+    using FailureBlock = std::function<void(const HttpTask&, const HttpError&)>;
+
+    static constexpr double kDefaultTimeoutSeconds = 30;
+
+    explicit HttpClient(std::string baseUrl);
+    virtual ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    const std::string& baseUrl() const { return baseUrl_; }
+    // "http://…" and "https://…" are used unchanged; anything else is a path below the base URL, one leading "/"
+    // dropped: base "http://h/api" + "user/detail" (or "/user/detail") gives "http://h/api/user/detail".
+    std::string resolve(std::string_view pathOrUrl) const;
+
+    // A request fails with TimedOut when no data has moved for this long. Applies to requests started later;
+    // anything but a positive finite number is ignored.
+    void setTimeout(double seconds);
+    double timeout() const { return timeoutSeconds_; }
+
+    // application/x-www-form-urlencoded: every byte but A-Z a-z 0-9 - . _ ~ becomes an upper-case %XX, so a space
+    // is "%20" (never "+"); pairs joined by "&" in the given order.
+    static std::string formEncode(const Form& fields);
+
+    // POST of a form-encoded body; a 2xx JSON reply goes to onJson.
+    std::shared_ptr<HttpTask> postForm(std::string_view url, const Form& fields, JsonBlock onJson,
+                                       FailureBlock onFailure);
+    // POST of a multipart/form-data body: the text fields, then the files; a 2xx JSON reply goes to onJson.
+    std::shared_ptr<HttpTask> postMultipart(std::string_view url, const Form& textFields, std::vector<FilePart> files,
+                                            JsonBlock onJson, FailureBlock onFailure);
+    // GET whose 2xx JSON reply goes to onJson.
+    std::shared_ptr<HttpTask> get(std::string_view url, JsonBlock onJson, FailureBlock onFailure);
+    // GET whose 2xx body is handed over as it is, with its Content-Type ("" when the server sent none).
+    std::shared_ptr<HttpTask> getData(std::string_view url, DataBlock onData, FailureBlock onFailure);
+    // GET streamed into a file in `destinationFolder` (created when missing), named after the server's suggestion
+    // (see downloadFileName). The body goes to a temporary file first, renamed over any earlier file of that name
+    // only after a complete 2xx transfer; a failed download leaves nothing behind.
+    std::shared_ptr<HttpTask> download(std::string_view url, const std::filesystem::path& destinationFolder,
+                                       FileBlock onFile, FailureBlock onFailure);
+
+private:
+    std::shared_ptr<HttpTask> makeTask(const char* method, std::string_view url, HttpTask::Completion completion);
+
+    std::string baseUrl_;
+    double timeoutSeconds_ = kDefaultTimeoutSeconds;
+    std::shared_ptr<detail::HttpEngine> engine_;
+};
+
+} // namespace net

@@ -1,0 +1,310 @@
+#include "platform/net/HttpEngine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include <curl/header.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/RunLoop.h"
+#include "platform/net/DownloadFileName.h"
+
+namespace net::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::size_t writeReply(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto* transfer = static_cast<HttpTransfer*>(userData);
+    const std::size_t bytes = size * count;
+    transfer->lastActivity = Clock::now();
+    if (transfer->reply == HttpTransfer::Reply::File) {
+        // A short write makes curl stop with CURLE_WRITE_ERROR.
+        return std::fwrite(data, 1, bytes, transfer->file);
+    }
+    if (transfer->body.size() + bytes > HttpEngine::kMaxReplyBytes) {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t readHeader(char*, std::size_t size, std::size_t count, void* userData) {
+    static_cast<HttpTransfer*>(userData)->lastActivity = Clock::now();
+    return size * count;
+}
+
+// Counts upload and download progress as activity, so the idle time-out only fires when nothing moves.
+int noteProgress(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* transfer = static_cast<HttpTransfer*>(userData);
+    if (downloaded != transfer->lastDownloaded || uploaded != transfer->lastUploaded) {
+        transfer->lastDownloaded = downloaded;
+        transfer->lastUploaded = uploaded;
+        transfer->lastActivity = Clock::now();
+    }
+    return 0;
+}
+
+std::optional<std::string> headerValue(CURL* easy, const char* name) {
+    curl_header* header = nullptr;
+    // Request -1: the last response, after any redirects.
+    if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || header == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(header->value);
+}
+
+HttpError transportError(std::string message) {
+    return HttpError{HttpError::Kind::Transport, 0, std::move(message)};
+}
+
+} // namespace
+
+HttpTransfer::HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds)
+    : task(std::move(task)), reply(reply), timeoutSeconds(timeoutSeconds), easy(curl_easy_init()) {}
+
+HttpTransfer::~HttpTransfer() {
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    // The mime structure must outlive the easy handle that sends it.
+    if (mime != nullptr) curl_mime_free(mime);
+    if (headers != nullptr) curl_slist_free_all(headers);
+    if (file != nullptr) std::fclose(file);
+    if (!temporaryFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temporaryFile, ignored);
+    }
+}
+
+void HttpEngine::ensureCurlInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::shared_ptr<HttpEngine> HttpEngine::create() {
+    std::shared_ptr<HttpEngine> engine(new HttpEngine());
+    engine->worker_ = std::thread([raw = engine.get()] { raw->run(); });
+    return engine;
+}
+
+HttpEngine::HttpEngine() {
+    ensureCurlInitialised();
+    multi_ = curl_multi_init();
+    // Like the phone's URL loading: at most six connections to one host, further requests wait for a free one.
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+}
+
+HttpEngine::~HttpEngine() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    if (worker_.joinable()) worker_.join();
+    // Nothing will be delivered any more: let go of what the completion blocks hold.
+    for (auto& transfer : queued_) transfer->task->discard();
+    for (auto& [easy, transfer] : active_) {
+        curl_multi_remove_handle(multi_, easy);
+        transfer->task->discard();
+    }
+    queued_.clear();
+    active_.clear();
+    curl_multi_cleanup(multi_);
+}
+
+void HttpEngine::submit(std::unique_ptr<HttpTransfer> transfer) {
+    HttpTransfer* raw = transfer.get();
+    curl_easy_setopt(raw->easy, CURLOPT_PRIVATE, raw);
+    curl_easy_setopt(raw->easy, CURLOPT_ERRORBUFFER, raw->errorText);
+    curl_easy_setopt(raw->easy, CURLOPT_WRITEFUNCTION, writeReply);
+    curl_easy_setopt(raw->easy, CURLOPT_WRITEDATA, raw);
+    curl_easy_setopt(raw->easy, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(raw->easy, CURLOPT_HEADERDATA, raw);
+    curl_easy_setopt(raw->easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(raw->easy, CURLOPT_XFERINFOFUNCTION, noteProgress);
+    curl_easy_setopt(raw->easy, CURLOPT_XFERINFODATA, raw);
+    {
+        std::lock_guard lock(mutex_);
+        queued_.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void HttpEngine::deliver(std::shared_ptr<HttpTask> task, HttpOutcome outcome) {
+    base::RunLoop::main().post([alive = weak_from_this(), task = std::move(task),
+                                outcome = std::make_shared<HttpOutcome>(std::move(outcome))] {
+        if (alive.expired()) {
+            task->discard();
+            return;
+        }
+        task->complete(*outcome);
+    });
+}
+
+void HttpEngine::cancel(std::shared_ptr<HttpTask> task) {
+    HttpOutcome outcome;
+    outcome.error = HttpError{HttpError::Kind::Cancelled, 0, "cancelled"};
+    deliver(std::move(task), std::move(outcome));
+    curl_multi_wakeup(multi_);
+}
+
+void HttpEngine::run() {
+    while (true) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        startQueued();
+        dropCancelled();
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            HttpTransfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            const CURLcode result = message->data.result;
+            if (transfer != nullptr) finish(*transfer, result);
+        }
+        expireIdle();
+        curl_multi_poll(multi_, nullptr, 0, pollTimeoutMilliseconds(), nullptr);
+    }
+}
+
+void HttpEngine::startQueued() {
+    std::vector<std::unique_ptr<HttpTransfer>> queued;
+    {
+        std::lock_guard lock(mutex_);
+        queued.swap(queued_);
+    }
+    for (auto& transfer : queued) {
+        // A task cancelled before it started already has its Cancelled outcome on the way.
+        if (transfer->task->cancelRequested()) continue;
+        transfer->lastActivity = Clock::now();
+        CURL* easy = transfer->easy;
+        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+            HttpOutcome outcome;
+            outcome.error = transportError("could not start the request");
+            deliver(transfer->task, std::move(outcome));
+            continue;
+        }
+        active_.emplace(easy, std::move(transfer));
+    }
+}
+
+void HttpEngine::dropCancelled() {
+    std::vector<CURL*> cancelled;
+    for (const auto& [easy, transfer] : active_) {
+        if (transfer->task->cancelRequested()) cancelled.push_back(easy);
+    }
+    for (CURL* easy : cancelled) remove(easy);
+}
+
+void HttpEngine::expireIdle() {
+    const auto now = Clock::now();
+    std::vector<HttpTransfer*> expired;
+    for (const auto& [easy, transfer] : active_) {
+        if (now - transfer->lastActivity >= std::chrono::duration<double>(transfer->timeoutSeconds)) {
+            expired.push_back(transfer.get());
+        }
+    }
+    for (HttpTransfer* transfer : expired) finish(*transfer, CURLE_OPERATION_TIMEDOUT);
+}
+
+int HttpEngine::pollTimeoutMilliseconds() const {
+    // Wake at least once a second, and in time for the nearest idle deadline; curl shortens it for its own timers.
+    auto wait = std::chrono::duration<double>(1.0);
+    const auto now = Clock::now();
+    for (const auto& [easy, transfer] : active_) {
+        const auto deadline = transfer->lastActivity + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double>(transfer->timeoutSeconds));
+        wait = std::min<std::chrono::duration<double>>(wait, deadline - now);
+    }
+    return std::max(1, int(std::ceil(wait.count() * 1000)));
+}
+
+void HttpEngine::remove(CURL* easy) {
+    auto found = active_.find(easy);
+    if (found == active_.end()) return;
+    curl_multi_remove_handle(multi_, easy);
+    active_.erase(found);
+}
+
+void HttpEngine::finish(HttpTransfer& transfer, CURLcode result) {
+    HttpOutcome outcome = outcomeOf(transfer, result);
+    std::shared_ptr<HttpTask> task = transfer.task;
+    remove(transfer.easy);
+    deliver(std::move(task), std::move(outcome));
+}
+
+HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
+    HttpOutcome outcome;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        outcome.error = HttpError{HttpError::Kind::TimedOut, 0, "the request timed out"};
+        return outcome;
+    }
+    if (result != CURLE_OK) {
+        std::string message = transfer.bodyTooLarge ? "the reply is larger than " + std::to_string(kMaxReplyBytes) +
+                                                          " bytes"
+                              : transfer.errorText[0] != '\0' ? std::string(transfer.errorText)
+                                                              : std::string(curl_easy_strerror(result));
+        outcome.error = transportError(std::move(message));
+        return outcome;
+    }
+    if (outcome.status < 200 || outcome.status > 299) {
+        outcome.error = HttpError{HttpError::Kind::HttpStatus, outcome.status,
+                                  "the server answered with status " + std::to_string(outcome.status)};
+        return outcome;
+    }
+    switch (transfer.reply) {
+    case HttpTransfer::Reply::Json: {
+        auto json = std::make_shared<base::Json>(base::Json::parse(transfer.body, nullptr, false));
+        if (json->is_discarded()) {
+            outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status, "the reply is not JSON"};
+        } else {
+            outcome.json = std::move(json);
+        }
+        break;
+    }
+    case HttpTransfer::Reply::Data: {
+        const char* contentType = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_TYPE, &contentType);
+        if (contentType != nullptr) outcome.contentType = contentType;
+        outcome.data = std::move(transfer.body);
+        break;
+    }
+    case HttpTransfer::Reply::File: {
+        const bool written = std::fflush(transfer.file) == 0 && std::ferror(transfer.file) == 0;
+        const bool closed = std::fclose(transfer.file) == 0;
+        transfer.file = nullptr;
+        if (!written || !closed) {
+            outcome.error = transportError(std::string("could not write the file: ") + std::strerror(errno));
+            break;
+        }
+        char* effectiveUrl = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
+        const std::string name =
+            downloadFileName(headerValue(transfer.easy, "Content-Disposition").value_or(""),
+                             effectiveUrl != nullptr ? std::string_view(effectiveUrl) : transfer.task->url());
+        const std::filesystem::path destination = transfer.destinationFolder / name;
+        std::error_code error;
+        // Replaces an earlier file of the same name in one step.
+        std::filesystem::rename(transfer.temporaryFile, destination, error);
+        if (error) {
+            outcome.error = transportError("could not save " + destination.string() + ": " + error.message());
+            break;
+        }
+        transfer.temporaryFile.clear();
+        outcome.file = destination;
+        break;
+    }
+    }
+    return outcome;
+}
+
+} // namespace net::detail

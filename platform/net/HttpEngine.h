@@ -1,0 +1,103 @@
+#pragma once
+
+// Internal to the HTTP client: the worker thread that drives libcurl, and what travels between it and the main
+// run loop. Only the client's own sources include this header.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "platform/base/Json.h"
+#include "platform/net/HttpError.h"
+#include "platform/net/HttpTask.h"
+
+namespace net::detail {
+
+// What a finished request hands to the main run loop: an error, or the reply in the form the caller asked for.
+struct HttpOutcome {
+    std::optional<HttpError> error;
+    long status = 0;
+    std::shared_ptr<const base::Json> json;
+    std::string data;
+    std::string contentType;
+    std::filesystem::path file;
+};
+
+// One request's libcurl state. Made and configured on the calling thread, then owned by the worker.
+struct HttpTransfer {
+    enum class Reply { Json, Data, File };
+
+    HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds);
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+    // Frees the curl objects; an unfinished download's temporary file is closed and removed.
+    ~HttpTransfer();
+
+    std::shared_ptr<HttpTask> task;
+    Reply reply;
+    double timeoutSeconds;
+    CURL* easy = nullptr;
+    curl_mime* mime = nullptr;
+    curl_slist* headers = nullptr;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // Filled while the transfer runs, on the worker.
+    std::string body;
+    bool bodyTooLarge = false;
+    std::FILE* file = nullptr;
+    std::filesystem::path destinationFolder;
+    std::filesystem::path temporaryFile;
+    std::chrono::steady_clock::time_point lastActivity;
+    curl_off_t lastDownloaded = 0;
+    curl_off_t lastUploaded = 0;
+};
+
+// Runs a curl multi handle on one worker thread. Requests are queued from any thread; outcomes are posted to the
+// main run loop, and dropped there once the engine is gone.
+class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
+public:
+    // Replies kept in memory (JSON, data) larger than this fail instead of exhausting memory.
+    static constexpr std::size_t kMaxReplyBytes = 64u * 1024 * 1024;
+
+    static std::shared_ptr<HttpEngine> create();
+    static void ensureCurlInitialised();
+    // Stops the worker and frees every transfer; no outcome is delivered after this.
+    ~HttpEngine();
+
+    // Sets up the transfer's callbacks and hands it to the worker.
+    void submit(std::unique_ptr<HttpTransfer> transfer);
+    // Delivers `outcome` to the task's completion on the main run loop, unless the engine is gone by then.
+    void deliver(std::shared_ptr<HttpTask> task, HttpOutcome outcome);
+    // Delivers a Cancelled failure and tells the worker to drop the transfer.
+    void cancel(std::shared_ptr<HttpTask> task);
+
+private:
+    HttpEngine();
+    void run();
+    void startQueued();
+    void dropCancelled();
+    void expireIdle();
+    int pollTimeoutMilliseconds() const;
+    void finish(HttpTransfer& transfer, CURLcode result);
+    HttpOutcome outcomeOf(HttpTransfer& transfer, CURLcode result);
+    void remove(CURL* easy);
+
+    CURLM* multi_ = nullptr;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<HttpTransfer>> queued_;
+    bool stopping_ = false;
+    // Worker thread only.
+    std::map<CURL*, std::unique_ptr<HttpTransfer>> active_;
+    std::thread worker_;
+};
+
+} // namespace net::detail

@@ -1,0 +1,30 @@
+#include "platform/net/HttpTask.h"
+
+#include "platform/net/HttpEngine.h"
+
+namespace net {
+
+HttpTask::HttpTask(std::uint64_t identifier, std::string method, std::string url,
+                   std::weak_ptr<detail::HttpEngine> engine, Completion completion)
+    : identifier_(identifier), method_(std::move(method)), url_(std::move(url)), engine_(std::move(engine)),
+      completion_(std::move(completion)) {}
+
+void HttpTask::cancel() {
+    if (state_.load() != State::Running || cancelRequested_.exchange(true)) return;
+    // Once the client is gone nothing is delivered any more, a Cancelled failure included.
+    if (auto engine = engine_.lock()) engine->cancel(shared_from_this());
+}
+
+void HttpTask::complete(detail::HttpOutcome& outcome) {
+    if (finished_) return;
+    finished_ = true;
+    statusCode_ = outcome.status;
+    if (!outcome.error) state_ = State::Succeeded;
+    else state_ = outcome.error->kind == HttpError::Kind::Cancelled ? State::Cancelled : State::Failed;
+    // Moved out first: the block may drop the last reference to whatever owns this task.
+    Completion completion = std::move(completion_);
+    completion_ = nullptr;
+    if (completion) completion(*this, outcome);
+}
+
+} // namespace net

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace net {
+
+namespace detail {
+struct HttpOutcome;
+class HttpEngine;
+} // namespace detail
+
+// One request of an HttpClient, from the moment it is started until its success or failure block has run.
+// Exactly one of those blocks runs, once, on the main run loop.
+class HttpTask : public std::enable_shared_from_this<HttpTask> {
+public:
+    enum class State { Running, Succeeded, Failed, Cancelled };
+
+    HttpTask(const HttpTask&) = delete;
+    HttpTask& operator=(const HttpTask&) = delete;
+
+    std::uint64_t identifier() const { return identifier_; }
+    const std::string& method() const { return method_; }
+    const std::string& url() const { return url_; }
+    // Running until the completion block is called; set just before it runs.
+    State state() const { return state_.load(); }
+    // The reply's HTTP status, known when the completion block runs (0 when there was no reply).
+    long statusCode() const { return statusCode_.load(); }
+
+    // Stops the transfer; the failure block then receives a Cancelled error (unless the task has already finished
+    // or its client is gone). Safe from any thread, any number of times.
+    void cancel();
+
+private:
+    friend class HttpClient;
+    friend class detail::HttpEngine;
+    using Completion = std::function<void(const HttpTask&, detail::HttpOutcome&)>;
+
+    HttpTask(std::uint64_t identifier, std::string method, std::string url, std::weak_ptr<detail::HttpEngine> engine,
+             Completion completion);
+    bool cancelRequested() const { return cancelRequested_.load(); }
+    // Main run loop only: runs the completion the first time, ignores later outcomes.
+    void complete(detail::HttpOutcome& outcome);
+    // Main run loop only: drops the completion block (and what it captured) without running it.
+    void discard() { completion_ = nullptr; }
+
+    const std::uint64_t identifier_;
+    const std::string method_;
+    const std::string url_;
+    const std::weak_ptr<detail::HttpEngine> engine_;
+    std::atomic<State> state_{State::Running};
+    std::atomic<long> statusCode_{0};
+    std::atomic<bool> cancelRequested_{false};
+    Completion completion_;
+    bool finished_ = false;
+};
+
+} // namespace net

@@ -1,0 +1,235 @@
+#include "platform/net/ImageLoader.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/base/Crypto.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Sandbox.h"
+
+namespace net {
+
+namespace {
+
+using base::Bitmap;
+
+// Posts `block` to the main run loop, where it runs only if the loader behind `alive` still exists.
+void postIfAlive(std::weak_ptr<bool> alive, std::function<void()> block) {
+    base::RunLoop::main().post([alive = std::move(alive), block = std::move(block)] {
+        if (!alive.expired()) block();
+    });
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Written to a temporary name and renamed, so a reader never sees half a file.
+void writeCacheFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+    static std::atomic<std::uint64_t> counter{0};
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto temporary = folder / (".tmp-" + std::to_string(counter++) + "-" + name);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary, error);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, folder / name, error);
+    if (error) std::filesystem::remove(temporary, error);
+}
+
+} // namespace
+
+ImageLoader& ImageLoader::shared() {
+    static ImageLoader loader({}, kDefaultMemoryLimitBytes);
+    return loader;
+}
+
+ImageLoader::ImageLoader(std::filesystem::path cacheFolder, std::size_t memoryLimitBytes)
+    : cacheFolder_(std::move(cacheFolder)), memoryLimitBytes_(memoryLimitBytes), client_("") {}
+
+ImageLoader::~ImageLoader() {
+    // First, so that nothing already on its way to the main run loop reaches this loader.
+    alive_.reset();
+}
+
+std::filesystem::path ImageLoader::cacheFolder() const {
+    return cacheFolder_.empty() ? base::sandbox::caches() / "ImageCache" : cacheFolder_;
+}
+
+std::string ImageLoader::cacheFileName(std::string_view url) {
+    return base::crypto::hexUpper(base::crypto::md5(url));
+}
+
+void ImageLoader::load(const std::string& url, Completion completion) {
+    start(nullptr, url, std::move(completion));
+}
+
+void ImageLoader::loadFor(const void* owner, const std::string& url, Completion completion) {
+    start(owner, url, std::move(completion));
+}
+
+void ImageLoader::cancelFor(const void* owner) {
+    forgetOwner(owner);
+}
+
+void ImageLoader::start(const void* owner, const std::string& url, Completion completion) {
+    const std::uint64_t identifier = nextIdentifier_++;
+    if (owner != nullptr) {
+        forgetOwner(owner);
+        owners_[owner] = OwnerLoad{identifier, url};
+    }
+    if (auto found = memory_.find(url); found != memory_.end()) {
+        lru_.splice(lru_.begin(), lru_, found->second);
+        onMain([this, waiter = Waiter{identifier, owner, std::move(completion)},
+                bitmap = found->second->second]() mutable { finish(waiter, bitmap, std::nullopt); });
+        return;
+    }
+    // The entry stays while its fetch runs, even when every waiter has gone, so that one URL is fetched once.
+    auto [entry, firstLoad] = pending_.try_emplace(url);
+    entry->second.push_back(Waiter{identifier, owner, std::move(completion)});
+    if (firstLoad) fetchFromDisk(url);
+}
+
+void ImageLoader::fetchFromDisk(const std::string& url) {
+    const auto file = cacheFolder() / cacheFileName(url);
+    base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), file, url] {
+        std::shared_ptr<const Bitmap> bitmap;
+        if (auto bytes = readFile(file)) {
+            if (auto decoded = Bitmap::decode(*bytes)) {
+                bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
+            } else {
+                // A damaged cache file is dropped and fetched again.
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored);
+            }
+        }
+        postIfAlive(alive, [this, url, bitmap] {
+            if (bitmap) fetched(url, bitmap, std::nullopt);
+            else fetchFromNetwork(url);
+        });
+    });
+}
+
+void ImageLoader::fetchFromNetwork(const std::string& url) {
+    client_.getData(
+        url,
+        [this, url, folder = cacheFolder()](const HttpTask& task, const std::string& bytes, const std::string&) {
+            // Decoding and the disk write stay off the main run loop; the file is in place before completions run.
+            base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
+                                        status = task.statusCode()] {
+                std::shared_ptr<const Bitmap> bitmap;
+                if (auto decoded = Bitmap::decode(bytes)) {
+                    bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
+                    writeCacheFile(folder, cacheFileName(url), bytes);
+                }
+                postIfAlive(alive, [this, url, bitmap, status] {
+                    if (bitmap) {
+                        fetched(url, bitmap, std::nullopt);
+                    } else {
+                        fetched(url, nullptr, HttpError{HttpError::Kind::Decoding, status, "not a PNG or JPEG"});
+                    }
+                });
+            });
+        },
+        [this, url](const HttpTask&, const HttpError& error) { fetched(url, nullptr, error); });
+}
+
+void ImageLoader::fetched(const std::string& url, std::shared_ptr<const base::Bitmap> bitmap,
+                          std::optional<HttpError> error) {
+    if (bitmap) remember(url, bitmap);
+    // Taken out first: a completion may start new loads.
+    auto node = pending_.extract(url);
+    if (node.empty()) return;
+    for (Waiter& waiter : node.mapped()) finish(waiter, bitmap, error);
+}
+
+void ImageLoader::finish(Waiter& waiter, const std::shared_ptr<const base::Bitmap>& bitmap,
+                         const std::optional<HttpError>& error) {
+    if (waiter.owner != nullptr) {
+        auto current = owners_.find(waiter.owner);
+        if (current == owners_.end() || current->second.identifier != waiter.identifier) return;
+        owners_.erase(current);
+    }
+    if (waiter.completion) waiter.completion(bitmap, error);
+}
+
+void ImageLoader::forgetOwner(const void* owner) {
+    auto current = owners_.find(owner);
+    if (current == owners_.end()) return;
+    if (auto entry = pending_.find(current->second.url); entry != pending_.end()) {
+        std::erase_if(entry->second,
+                      [&](const Waiter& waiter) { return waiter.identifier == current->second.identifier; });
+    }
+    owners_.erase(current);
+}
+
+void ImageLoader::remember(const std::string& url, std::shared_ptr<const base::Bitmap> bitmap) {
+    if (auto found = memory_.find(url); found != memory_.end()) {
+        memoryBytes_ -= found->second->second->byteCount();
+        lru_.erase(found->second);
+        memory_.erase(found);
+    }
+    const std::size_t bytes = bitmap->byteCount();
+    if (bytes > memoryLimitBytes_) return;
+    lru_.emplace_front(url, std::move(bitmap));
+    memory_[url] = lru_.begin();
+    memoryBytes_ += bytes;
+    while (memoryBytes_ > memoryLimitBytes_) {
+        auto& oldest = lru_.back();
+        memoryBytes_ -= oldest.second->byteCount();
+        memory_.erase(oldest.first);
+        lru_.pop_back();
+    }
+}
+
+std::shared_ptr<const base::Bitmap> ImageLoader::memoryCached(const std::string& url) const {
+    auto found = memory_.find(url);
+    return found == memory_.end() ? nullptr : found->second->second;
+}
+
+void ImageLoader::clearMemory() {
+    lru_.clear();
+    memory_.clear();
+    memoryBytes_ = 0;
+}
+
+std::uintmax_t ImageLoader::diskCacheSize() const {
+    std::uintmax_t total = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(cacheFolder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) {
+            const auto size = it->file_size(sizeError);
+            if (!sizeError) total += size;
+        }
+    }
+    return total;
+}
+
+void ImageLoader::clearDisk() {
+    std::error_code error;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(cacheFolder(), error), end; !error && it != end; it.increment(error)) {
+        entries.push_back(it->path());
+    }
+    for (const auto& entry : entries) std::filesystem::remove_all(entry, error);
+}
+
+void ImageLoader::onMain(std::function<void()> block) {
+    postIfAlive(alive_, std::move(block));
+}
+
+} // namespace net

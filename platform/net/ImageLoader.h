@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/Bitmap.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpError.h"
+
+namespace net {
+
+// URL → picture, from a bounded in-memory cache, then a disk cache (one file per URL holding the bytes as they
+// were downloaded), then the network. Loads of the same URL share one fetch. Main run loop only; completions
+// always run later on the main run loop, never inside the call.
+class ImageLoader {
+public:
+    // The picture, or nothing and why.
+    using Completion = std::function<void(std::shared_ptr<const base::Bitmap>, std::optional<HttpError>)>;
+
+    static constexpr std::size_t kDefaultMemoryLimitBytes = 64u * 1024 * 1024;
+
+    // The app's loader: disk cache in the sandbox's Caches/ImageCache.
+    static ImageLoader& shared();
+
+    // `cacheFolder` holds the disk cache (created when needed); an empty path means Caches/ImageCache of the
+    // current sandbox home. `memoryLimitBytes` bounds the decoded pixels kept in memory.
+    ImageLoader(std::filesystem::path cacheFolder, std::size_t memoryLimitBytes);
+    // Pending completions are dropped.
+    ~ImageLoader();
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
+
+    void load(const std::string& url, Completion completion);
+    // One pending load per owner (a view, a cell): a newer load for the same owner replaces the older one, whose
+    // completion is then never called.
+    void loadFor(const void* owner, const std::string& url, Completion completion);
+    // Forgets the owner's pending load; its completion is never called.
+    void cancelFor(const void* owner);
+
+    // The picture if it is in memory now (for showing it without a flicker).
+    std::shared_ptr<const base::Bitmap> memoryCached(const std::string& url) const;
+
+    std::size_t memoryCacheBytes() const { return memoryBytes_; }
+    void clearMemory();
+    // Bytes of the files in the disk cache.
+    std::uintmax_t diskCacheSize() const;
+    void clearDisk();
+
+    std::filesystem::path cacheFolder() const;
+    // The disk cache's file name for a URL: the upper-case hex MD5 of the URL text.
+    static std::string cacheFileName(std::string_view url);
+
+private:
+    struct Waiter {
+        std::uint64_t identifier;
+        const void* owner;
+        Completion completion;
+    };
+    struct OwnerLoad {
+        std::uint64_t identifier;
+        std::string url;
+    };
+    using LruList = std::list<std::pair<std::string, std::shared_ptr<const base::Bitmap>>>;
+
+    void start(const void* owner, const std::string& url, Completion completion);
+    void fetchFromDisk(const std::string& url);
+    void fetchFromNetwork(const std::string& url);
+    void fetched(const std::string& url, std::shared_ptr<const base::Bitmap> bitmap, std::optional<HttpError> error);
+    void finish(Waiter& waiter, const std::shared_ptr<const base::Bitmap>& bitmap,
+                const std::optional<HttpError>& error);
+    void forgetOwner(const void* owner);
+    void remember(const std::string& url, std::shared_ptr<const base::Bitmap> bitmap);
+    // Runs `block` on the main run loop if this loader still exists then.
+    void onMain(std::function<void()> block);
+
+    std::filesystem::path cacheFolder_;
+    std::size_t memoryLimitBytes_;
+    std::size_t memoryBytes_ = 0;
+    LruList lru_;
+    std::unordered_map<std::string, LruList::iterator> memory_;
+    std::unordered_map<std::string, std::vector<Waiter>> pending_;
+    std::unordered_map<const void*, OwnerLoad> owners_;
+    std::uint64_t nextIdentifier_ = 1;
+    HttpClient client_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace net

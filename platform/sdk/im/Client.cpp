@@ -1,0 +1,400 @@
+#include "platform/sdk/im/Client.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Sandbox.h"
+#include "platform/sdk/EventLog.h"
+#include "platform/sdk/im/ScriptedTransport.h"
+#include "platform/ui/Error.h"
+#include "platform/ui/LocalNotification.h"
+
+namespace sdk::im {
+
+namespace {
+
+void record(const char* operation, base::Json arguments = base::Json::object()) {
+    EventLog::shared().record("im", operation, std::move(arguments));
+}
+
+base::Json errorJson(const std::optional<Error>& error) {
+    if (!error) return nullptr;
+    return {{"code", static_cast<int>(error->code)}, {"description", error->description}};
+}
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0x0f]);
+    }
+    return text;
+}
+
+// The session file is a plain JSON object; anything unreadable counts as no stored session.
+constexpr std::size_t kMaxSessionFileBytes = 64 * 1024;
+
+} // namespace
+
+Client& Client::shared() {
+    static Client client;
+    return client;
+}
+
+Client::Client() {
+    installTransport(std::make_shared<ScriptedTransport>());
+}
+
+std::optional<Error> Client::registerSDKWithAppKey(const std::string& appKey, const std::string& apnsCertName) {
+    record("registerSDKWithAppKey", {{"appKey", appKey}, {"apnsCertName", apnsCertName}});
+    if (appKey.empty()) return Error{ErrorCode::NotRegistered, "empty app key"};
+    appKey_ = appKey;
+    apnsCertName_ = apnsCertName;
+    loadSession();
+    return std::nullopt;
+}
+
+void Client::setTransport(std::shared_ptr<Transport> transport) {
+    if (!transport) transport = std::make_shared<ScriptedTransport>();
+    installTransport(std::move(transport));
+}
+
+void Client::installTransport(std::shared_ptr<Transport> transport) {
+    if (transport_) transport_->setEvents({});
+    transport_ = std::move(transport);
+    // The events run on transport threads; each hops to the main run loop first.
+    Transport::Events events;
+    events.messageReceived = [this](Message message) {
+        postToMain([this, message = std::move(message)]() mutable { receiveMessage(std::move(message)); });
+    };
+    events.groupListReceived = [this](std::vector<Group> groups) {
+        postToMain([this, groups = std::move(groups)]() mutable { receiveGroups(std::move(groups)); });
+    };
+    events.loggedInFromOtherDevice = [this] { postToMain([this] { signedOutByService(false); }); };
+    events.removedFromServer = [this] { postToMain([this] { signedOutByService(true); }); };
+    transport_->setEvents(std::move(events));
+}
+
+void Client::postToMain(std::function<void()> task) {
+    const std::uint64_t generation = generation_.load();
+    base::RunLoop::main().post([this, generation, task = std::move(task)] {
+        if (generation == generation_.load()) task();
+    });
+}
+
+// Life cycle ------------------------------------------------------------------------------------------------
+
+void Client::recordLifeCycle(const char* operation) {
+    record(operation);
+}
+
+void Client::applicationDidFinishLaunching(ui::Application& /*application*/, const base::Json& launchOptions) {
+    record("applicationDidFinishLaunching", {{"launchOptions", launchOptions}});
+    if (!autoLogin_ || !storedSession_ || loginInfo_ || loginInProgress_ || !isRegistered()) return;
+    loginInProgress_ = true;
+    const LoginInfo session = *storedSession_;
+    record("autoLogin", {{"username", session.username}});
+    transport_->resumeSession(session, [this, username = session.username](std::optional<std::string> token,
+                                                                            std::optional<Error> error) {
+        postToMain([this, username, token = std::move(token), error = std::move(error)]() mutable {
+            finishLogin(username, true, std::move(token), std::move(error), {});
+        });
+    });
+}
+
+void Client::applicationWillResignActive(ui::Application& /*application*/) {
+    recordLifeCycle("applicationWillResignActive");
+}
+
+void Client::applicationDidEnterBackground(ui::Application& /*application*/) {
+    inBackground_ = true;
+    recordLifeCycle("applicationDidEnterBackground");
+}
+
+void Client::applicationWillEnterForeground(ui::Application& /*application*/) {
+    inBackground_ = false;
+    recordLifeCycle("applicationWillEnterForeground");
+}
+
+void Client::applicationDidBecomeActive(ui::Application& /*application*/) {
+    inBackground_ = false;
+    recordLifeCycle("applicationDidBecomeActive");
+}
+
+void Client::applicationWillTerminate(ui::Application& /*application*/) {
+    recordLifeCycle("applicationWillTerminate");
+}
+
+void Client::didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& /*application*/,
+                                                               const std::string& deviceToken) {
+    deviceToken_ = hex(deviceToken);
+    record("didRegisterForRemoteNotificationsWithDeviceToken", {{"deviceToken", *deviceToken_}});
+}
+
+void Client::didFailToRegisterForRemoteNotificationsWithError(ui::Application& /*application*/,
+                                                              const ui::Error& error) {
+    record("didFailToRegisterForRemoteNotificationsWithError",
+           {{"domain", error.domain}, {"code", error.code}, {"description", error.description}});
+}
+
+void Client::didReceiveRemoteNotification(ui::Application& /*application*/, const base::Json& userInfo) {
+    record("didReceiveRemoteNotification", {{"userInfo", userInfo}});
+}
+
+void Client::didReceiveLocalNotification(ui::Application& /*application*/, const ui::LocalNotification& notification) {
+    // User info values are arbitrary; the log keeps the alert and the names of the keys.
+    base::Json keys = base::Json::array();
+    for (const auto& [key, value] : notification.userInfo) keys.push_back(key);
+    record("didReceiveLocalNotification", {{"alertBody", notification.alertBody}, {"userInfoKeys", keys}});
+}
+
+// Account ---------------------------------------------------------------------------------------------------
+
+void Client::login(const std::string& username, const std::string& password, LoginCompletion completion) {
+    record("login", {{"username", username}});
+    std::optional<Error> refusal;
+    if (!isRegistered()) {
+        refusal = Error{ErrorCode::NotRegistered, "the library is not registered"};
+    } else if (username.empty()) {
+        refusal = Error{ErrorCode::InvalidUsername, "empty username"};
+    } else if (loginInfo_) {
+        refusal = Error{ErrorCode::AlreadyLoggedIn, "already logged in as " + loginInfo_->username};
+    } else if (loginInProgress_) {
+        refusal = Error{ErrorCode::OperationInProgress, "a login is in progress"};
+    }
+    if (refusal) {
+        // Refusals still answer later, like every other answer of the library.
+        postToMain([completion = std::move(completion), refusal = *refusal] {
+            if (completion) completion(std::nullopt, refusal);
+        });
+        return;
+    }
+    loginInProgress_ = true;
+    transport_->login(username, password, [this, username, completion = std::move(completion)](
+                                              std::optional<std::string> token, std::optional<Error> error) mutable {
+        postToMain([this, username, token = std::move(token), error = std::move(error),
+                    completion = std::move(completion)]() mutable {
+            finishLogin(username, false, std::move(token), std::move(error), std::move(completion));
+        });
+    });
+}
+
+void Client::finishLogin(const std::string& username, bool automatic, std::optional<std::string> token,
+                         std::optional<Error> error, LoginCompletion completion) {
+    loginInProgress_ = false;
+    std::optional<LoginInfo> info;
+    if (!error) {
+        if (!token) {
+            error = Error{ErrorCode::ServerNotReachable, "no session from the service"};
+        } else {
+            info = LoginInfo{username, *token};
+            loginInfo_ = info;
+            if (autoLogin_) {
+                storedSession_ = info;
+                saveSession();
+            }
+        }
+    }
+    if (automatic && error && error->code == ErrorCode::ServerAuthenticationFailure) {
+        // A session the service no longer honours is not tried again at the next launch.
+        storedSession_.reset();
+        forgetSession();
+    }
+    record(automatic ? "didAutoLogin" : "didLogin",
+           {{"username", username}, {"succeeded", info.has_value()}, {"error", errorJson(error)}});
+    if (completion) completion(info, error);
+    forEachDelegate([&](ClientDelegate& delegate) {
+        if (automatic) {
+            delegate.didAutoLoginWithInfo(info, error);
+        } else {
+            delegate.didLoginWithInfo(info, error);
+        }
+    });
+}
+
+void Client::logout(bool unbindDeviceToken, Completion completion) {
+    record("logout", {{"unbindDeviceToken", unbindDeviceToken}, {"wasLoggedIn", loginInfo_.has_value()}});
+    if (!loginInfo_) {
+        postToMain([this, completion = std::move(completion)] {
+            const Error error{ErrorCode::NotLoggedIn, "not logged in"};
+            if (completion) completion(error);
+            forEachDelegate([&](ClientDelegate& delegate) { delegate.didLogoffWithError(error); });
+        });
+        return;
+    }
+    loginInfo_.reset();
+    groups_.clear();
+    storedSession_.reset();
+    forgetSession();
+    transport_->logout([this, completion = std::move(completion)](std::optional<Error> error) mutable {
+        postToMain([this, error = std::move(error), completion = std::move(completion)] {
+            if (completion) completion(error);
+            forEachDelegate([&](ClientDelegate& delegate) { delegate.didLogoffWithError(error); });
+        });
+    });
+}
+
+void Client::setIsAutoLoginEnabled(bool enabled) {
+    record("setIsAutoLoginEnabled", {{"enabled", enabled}});
+    autoLogin_ = enabled;
+    if (enabled && loginInfo_) storedSession_ = loginInfo_;
+    if (!enabled) storedSession_.reset();
+    if (isRegistered()) saveSession();
+}
+
+void Client::setIsAutoFetchBuddyList(bool enabled) {
+    record("setIsAutoFetchBuddyList", {{"enabled", enabled}});
+    autoFetchBuddyList_ = enabled;
+}
+
+// Events from the service -----------------------------------------------------------------------------------
+
+void Client::receiveMessage(Message message) {
+    if (!loginInfo_) {
+        record("messageDropped", {{"messageId", message.messageId}, {"reason", "not logged in"}});
+        return;
+    }
+    record("didReceiveMessage", {{"message", message.toJson()}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveMessage(message); });
+}
+
+void Client::receiveGroups(std::vector<Group> groups) {
+    if (!loginInfo_) return;
+    groups_ = std::move(groups);
+    record("didUpdateGroupList", {{"count", groups_.size()}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didUpdateGroupList(groups_, std::nullopt); });
+}
+
+void Client::signedOutByService(bool removed) {
+    if (!loginInfo_) return;
+    record(removed ? "didRemovedFromServer" : "didLoginFromOtherDevice", {{"username", loginInfo_->username}});
+    loginInfo_.reset();
+    groups_.clear();
+    storedSession_.reset();
+    forgetSession();
+    forEachDelegate([&](ClientDelegate& delegate) {
+        if (removed) {
+            delegate.didRemovedFromServer();
+        } else {
+            delegate.didLoginFromOtherDevice();
+        }
+    });
+}
+
+// Delegates -------------------------------------------------------------------------------------------------
+
+void Client::addDelegate(const std::shared_ptr<ClientDelegate>& delegate) {
+    if (!delegate) return;
+    record("addDelegate");
+    for (const auto& existing : delegates_) {
+        if (existing.lock() == delegate) return;
+    }
+    delegates_.push_back(delegate);
+}
+
+void Client::removeDelegate(const ClientDelegate* delegate) {
+    record("removeDelegate");
+    std::erase_if(delegates_, [delegate](const std::weak_ptr<ClientDelegate>& entry) {
+        auto live = entry.lock();
+        return !live || live.get() == delegate;
+    });
+}
+
+std::vector<std::shared_ptr<ClientDelegate>> Client::liveDelegates() {
+    std::erase_if(delegates_, [](const std::weak_ptr<ClientDelegate>& entry) { return entry.expired(); });
+    std::vector<std::shared_ptr<ClientDelegate>> live;
+    for (const auto& entry : delegates_) {
+        if (auto delegate = entry.lock()) live.push_back(std::move(delegate));
+    }
+    return live;
+}
+
+void Client::forEachDelegate(const std::function<void(ClientDelegate&)>& call) {
+    // A snapshot, so delegates may add or remove delegates from inside a callback.
+    for (const auto& delegate : liveDelegates()) call(*delegate);
+}
+
+// Groups and push options -----------------------------------------------------------------------------------
+
+void Client::ignoreGroupPushNotification(const std::string& groupId, bool ignore) {
+    record("ignoreGroupPushNotification", {{"groupId", groupId}, {"ignore", ignore}});
+    auto it = std::find(ignoredGroupIds_.begin(), ignoredGroupIds_.end(), groupId);
+    if (ignore && it == ignoredGroupIds_.end()) ignoredGroupIds_.push_back(groupId);
+    if (!ignore && it != ignoredGroupIds_.end()) ignoredGroupIds_.erase(it);
+}
+
+std::optional<Error> Client::updatePushOptions(const PushOptions& options) {
+    record("updatePushOptions", {{"displayStyle", static_cast<int>(options.displayStyle)},
+                                 {"nickname", options.nickname},
+                                 {"noDisturbing", options.noDisturbing},
+                                 {"noDisturbingStartHour", options.noDisturbingStartHour},
+                                 {"noDisturbingEndHour", options.noDisturbingEndHour}});
+    pushOptions_ = options;
+    return std::nullopt;
+}
+
+// Session file ----------------------------------------------------------------------------------------------
+
+std::string Client::sessionFile() const {
+    // "#" and "/" of the key must not shape the path.
+    std::string folder = appKey_;
+    std::replace_if(folder.begin(), folder.end(), [](char c) { return c == '/' || c == '#' || c == '\\'; }, '_');
+    if (folder == "." || folder == "..") folder = "_";
+    return (base::sandbox::home() / "Library" / "IM" / folder / "session.json").string();
+}
+
+void Client::loadSession() {
+    storedSession_.reset();
+    const auto text = base::AtomicFile::read(sessionFile(), kMaxSessionFileBytes);
+    if (!text) return;
+    const auto json = base::parseJson(*text);
+    if (!json || !json->is_object()) return;
+    if (auto it = json->find("autoLogin"); it != json->end() && it->is_boolean()) autoLogin_ = it->get<bool>();
+    auto username = json->find("username");
+    auto token = json->find("token");
+    if (username != json->end() && username->is_string() && !username->get<std::string>().empty() &&
+        token != json->end() && token->is_string()) {
+        storedSession_ = LoginInfo{username->get<std::string>(), token->get<std::string>()};
+    }
+}
+
+void Client::saveSession() const {
+    if (!isRegistered()) return;
+    base::Json json = {{"autoLogin", autoLogin_}};
+    if (storedSession_) {
+        json["username"] = storedSession_->username;
+        json["token"] = storedSession_->token;
+    }
+    const std::filesystem::path path = sessionFile();
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    base::AtomicFile::write(path, base::writeJson(json)); // best effort: a lost file only costs the auto sign-in
+}
+
+void Client::forgetSession() const {
+    saveSession();
+}
+
+void Client::resetForTesting() {
+    ++generation_;
+    appKey_.clear();
+    apnsCertName_.clear();
+    loginInfo_.reset();
+    loginInProgress_ = false;
+    autoLogin_ = false;
+    autoFetchBuddyList_ = false;
+    inBackground_ = false;
+    deviceToken_.reset();
+    storedSession_.reset();
+    delegates_.clear();
+    groups_.clear();
+    ignoredGroupIds_.clear();
+    pushOptions_ = PushOptions{};
+    installTransport(std::make_shared<ScriptedTransport>());
+}
+
+} // namespace sdk::im

@@ -1,0 +1,392 @@
+#include "platform/testing/ShopServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace testing {
+
+namespace {
+
+constexpr const char* kLoopbackHost = "127.0.0.1";
+// Any path, including ones whose decoded form holds a line break.
+constexpr const char* kEveryPath = R"([\s\S]*)";
+
+std::string lowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string contentTypeForFile(const std::string& file) {
+    static const std::map<std::string, std::string> byExtension = {
+        {".json", "application/json; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+    };
+    auto dot = file.find_last_of('.');
+    if (dot != std::string::npos) {
+        auto found = byExtension.find(lowerCased(file.substr(dot)));
+        if (found != byExtension.end()) return found->second;
+    }
+    return "application/octet-stream";
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return bytes.str();
+}
+
+// "a=1&b=%26" → [("a","1"), ("b","&")], keeping the order the client wrote.
+std::vector<std::pair<std::string, std::string>> parseUrlEncoded(const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        std::string pair = body.substr(start, end - start);
+        if (!pair.empty()) {
+            std::size_t equals = pair.find('=');
+            std::string key = pair.substr(0, equals);
+            std::string value = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
+            fields.emplace_back(httplib::detail::decode_url(key, true), httplib::detail::decode_url(value, true));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+void writeReply(const ShopServer::Reply& reply, httplib::Response& response) {
+    response.status = reply.status;
+    for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+    if (!reply.closeConnection && !reply.truncateBodyAt) {
+        response.set_content(reply.body, reply.contentType);
+        return;
+    }
+    // Declare the whole body, send only a prefix, then fail the write so the server drops the connection.
+    auto body = std::make_shared<std::string>(reply.body.empty() ? std::string(" ") : reply.body);
+    std::size_t sent = reply.closeConnection ? 0 : std::min(*reply.truncateBodyAt, body->size());
+    response.set_content_provider(
+        body->size(), reply.contentType,
+        [body, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            if (offset >= sent) return false;
+            return sink.write(body->data() + offset, std::min(length, sent - offset));
+        });
+}
+
+} // namespace
+
+ShopServer::Options::Options()
+    : fixtureRoot(KELVORA_SOURCE_DIR "/tests/fixtures"), signingKey(KELVORA_SIGNING_KEY_VALUE) {}
+
+ShopServer::ShopServer() : ShopServer(Options()) {}
+
+ShopServer::ShopServer(Options options) : options_(std::move(options)) {}
+
+ShopServer::~ShopServer() { stop(); }
+
+bool ShopServer::start() {
+    if (server_) return true;
+    auto server = std::make_unique<httplib::Server>();
+    // One request per connection by default ("Connection: close"), so `stop` never waits on an idle connection
+    // a client keeps for reuse.
+    if (!options_.keepAlive) server->set_keep_alive_max_count(1);
+    server->set_keep_alive_timeout(1);
+    // Address reuse only: the library's default also shares the port (SO_REUSEPORT), which would let a second
+    // server silently take half of another's connections.
+    server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+
+    server->Get(kEveryPath, [this](const httplib::Request& request, httplib::Response& response) {
+        RecordedRequest recorded = describe(request);
+        writeReply(handle(std::move(recorded)), response);
+    });
+    server->Post(kEveryPath, [this](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& readContent) {
+        RecordedRequest recorded = describe(request);
+        // A POST without a body (no length, not chunked) has nothing to read; the library would call that a failure.
+        bool hasBody = request.has_header("Content-Length") || request.has_header("Transfer-Encoding");
+        bool complete = !hasBody || readBody(request, readContent, recorded);
+        if (!complete) {
+            record(recorded, false);
+            writeReply(json({{"code", 400}, {"message", "unreadable request body"}}, 400), response);
+            return;
+        }
+        writeReply(handle(std::move(recorded)), response);
+    });
+
+    int boundPort = options_.port == 0 ? server->bind_to_any_port(kLoopbackHost)
+                                       : (server->bind_to_port(kLoopbackHost, options_.port) ? options_.port : -1);
+    if (boundPort <= 0) return false;
+
+    httplib::Server* listening = server.get();
+    thread_ = std::thread([listening] { listening->listen_after_bind(); });
+    // The socket already queues connections; wait until the accept loop runs so that `stop` can always end it.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!listening->is_running() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    if (!listening->is_running()) {
+        listening->stop();
+        thread_.join();
+        return false;
+    }
+    port_ = boundPort;
+    server_ = std::move(server);
+    return true;
+}
+
+void ShopServer::stop() {
+    if (!server_) return;
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+}
+
+bool ShopServer::isRunning() const { return server_ && server_->is_running(); }
+
+std::string ShopServer::rootUrl() const { return "http://" + std::string(kLoopbackHost) + ":" + std::to_string(port_); }
+
+std::string ShopServer::baseUrl() const { return rootUrl() + options_.apiPrefix; }
+
+std::string ShopServer::routeKey(const std::string& path) const {
+    std::string key = path;
+    const std::string& prefix = options_.apiPrefix;
+    if (!prefix.empty() && (key == prefix || key.starts_with(prefix + "/"))) key.erase(0, prefix.size());
+    if (key.starts_with("/")) key.erase(0, 1);
+    return key;
+}
+
+void ShopServer::on(const std::string& path, Handler handler) {
+    std::lock_guard lock(mutex_);
+    routes_[routeKey(path)] = std::move(handler);
+}
+
+void ShopServer::remove(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    routes_.erase(routeKey(path));
+}
+
+void ShopServer::replyJson(const std::string& path, const base::Json& data, int code, const std::string& message,
+                           bool hasMore) {
+    reply(path, envelope(data, code, message, hasMore));
+}
+
+void ShopServer::replyEnvelope(const std::string& path, const base::Json& whole) { reply(path, json(whole)); }
+
+void ShopServer::replyFixture(const std::string& path, const std::string& file) {
+    on(path, [this, file](const RecordedRequest&) { return fixtureReply(file); });
+}
+
+void ShopServer::reply(const std::string& path, Reply reply) {
+    on(path, [reply = std::move(reply)](const RecordedRequest&) { return reply; });
+}
+
+void ShopServer::setVerifySignatures(bool verify) {
+    std::lock_guard lock(mutex_);
+    verifySignatures_ = verify;
+}
+
+void ShopServer::setRequestObserver(RequestObserver observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+std::vector<RecordedRequest> ShopServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<RecordedRequest> ShopServer::requestsTo(const std::string& path) const {
+    const std::string key = routeKey(path);
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> matching;
+    for (const auto& request : requests_)
+        if (request.path == key) matching.push_back(request);
+    return matching;
+}
+
+std::optional<RecordedRequest> ShopServer::lastRequest(const std::string& path) const {
+    const std::string key = routeKey(path);
+    std::lock_guard lock(mutex_);
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+        if (it->path == key) return *it;
+    return std::nullopt;
+}
+
+std::size_t ShopServer::requestCount() const {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+std::size_t ShopServer::badSignatureCount() const {
+    std::lock_guard lock(mutex_);
+    return badSignatures_;
+}
+
+void ShopServer::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+    badSignatures_ = 0;
+}
+
+bool ShopServer::waitForRequests(std::size_t count, double realTimeoutSeconds) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, realTimeoutSeconds)),
+                             [&] { return requests_.size() >= count; });
+}
+
+ShopServer::Reply ShopServer::json(const base::Json& whole, int status) {
+    Reply reply;
+    reply.status = status;
+    // Keep Chinese text as UTF-8 and never throw on odd strings handed in by a test.
+    reply.body = whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return reply;
+}
+
+ShopServer::Reply ShopServer::envelope(const base::Json& data, int code, const std::string& message, bool hasMore) {
+    base::Json whole = {{"code", code}};
+    if (!message.empty()) whole["message"] = message;
+    whole["has_more"] = hasMore;
+    whole["data"] = data;
+    return json(whole);
+}
+
+ShopServer::Reply ShopServer::raw(std::string body, std::string contentType, int status) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
+ShopServer::Reply ShopServer::notFound() { return json({{"code", 404}, {"message", "not found"}}, 404); }
+
+ShopServer::Reply ShopServer::badSignature() { return json({{"code", 1003}, {"message", "签名错误"}}); }
+
+RecordedRequest ShopServer::describe(const httplib::Request& request) const {
+    RecordedRequest recorded;
+    recorded.method = request.method;
+    recorded.fullPath = request.path;
+    const std::string& prefix = options_.apiPrefix;
+    bool belowPrefix = prefix.empty() || request.path == prefix || request.path.starts_with(prefix + "/");
+    recorded.path = belowPrefix ? routeKey(request.path) : request.path;
+    for (const auto& [name, value] : request.params) recorded.query.emplace(name, value);
+    for (const auto& [name, value] : request.headers) recorded.headers.emplace(lowerCased(name), value);
+    return recorded;
+}
+
+bool ShopServer::readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
+                          RecordedRequest& recorded) const {
+    if (request.is_multipart_form_data()) {
+        std::vector<httplib::MultipartFormData> parts;
+        bool complete = readContent(
+            [&](const httplib::MultipartFormData& header) {
+                parts.push_back(header);
+                return true;
+            },
+            [&](const char* data, std::size_t length) {
+                if (!parts.empty()) parts.back().content.append(data, length);
+                return true;
+            });
+        // A part with a file name is a file; every other part is a text field.
+        for (auto& part : parts) {
+            if (part.filename.empty()) {
+                recorded.formFields.emplace_back(part.name, part.content);
+            } else {
+                recorded.files.push_back(RecordedFilePart{part.name, part.filename, part.content_type,
+                                                          std::move(part.content)});
+            }
+        }
+        for (const auto& [name, value] : recorded.formFields) recorded.form[name] = value;
+        return complete;
+    }
+
+    bool complete = readContent([&](const char* data, std::size_t length) {
+        recorded.body.append(data, length);
+        return true;
+    });
+    if (lowerCased(request.get_header_value("Content-Type")).starts_with("application/x-www-form-urlencoded")) {
+        recorded.formFields = parseUrlEncoded(recorded.body);
+        for (const auto& [name, value] : recorded.formFields) recorded.form[name] = value;
+    }
+    return complete;
+}
+
+ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
+    bool enforce;
+    {
+        std::lock_guard lock(mutex_);
+        enforce = verifySignatures_;
+    }
+    if (recorded.method == "POST") recorded.signature = RequestSignature::verify(recorded.form, options_.signingKey);
+    bool rejected = enforce && recorded.signature && *recorded.signature != SignatureVerdict::Valid;
+    record(recorded, rejected);
+    if (rejected) return badSignature();
+
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        auto route = routes_.find(recorded.path);
+        if (route != routes_.end()) handler = route->second;
+    }
+    if (handler) return handler(recorded);
+    if (auto fixture = fixturePathFor(recorded.path)) return fixtureReply(*fixture);
+    return notFound();
+}
+
+void ShopServer::record(const RecordedRequest& recorded, bool badSignature) {
+    RequestObserver observer;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(recorded);
+        if (badSignature) ++badSignatures_;
+        observer = observer_;
+    }
+    arrived_.notify_all();
+    if (observer) observer(recorded);
+}
+
+std::optional<std::string> ShopServer::fixturePathFor(const std::string& routePath) const {
+    // Only paths below the prefix, and never a way out of the fixture folder.
+    if (routePath.empty() || routePath.starts_with("/")) return std::nullopt;
+    std::size_t start = 0;
+    while (start <= routePath.size()) {
+        std::size_t end = routePath.find('/', start);
+        if (end == std::string::npos) end = routePath.size();
+        std::string segment = routePath.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == ".." || segment.find('\\') != std::string::npos ||
+            segment.find('\0') != std::string::npos)
+            return std::nullopt;
+        start = end + 1;
+    }
+    std::string file = options_.fixtureRoot + "/" + routePath + ".json";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+    return file;
+}
+
+ShopServer::Reply ShopServer::fixtureReply(const std::string& file) const {
+    std::string path = file.starts_with("/") ? file : options_.fixtureRoot + "/" + file;
+    auto bytes = readWholeFile(path);
+    if (!bytes) return json({{"code", 500}, {"message", "missing fixture " + file}}, 500);
+    Reply reply;
+    reply.body = std::move(*bytes);
+    reply.contentType = contentTypeForFile(path);
+    return reply;
+}
+
+} // namespace testing

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "platform/testing/RecordedRequest.h"
+
+namespace httplib {
+class Server;
+class ContentReader;
+struct Request;
+} // namespace httplib
+
+namespace testing {
+
+// An in-process stand-in for the shop's API server, for integration tests and the developer server under tools/.
+// It listens on 127.0.0.1 on its own thread, checks the signature of every POST, answers from per-path handlers or
+// from fixture files, and records every request it received.
+class ShopServer {
+public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json; charset=utf-8";
+        std::vector<std::pair<std::string, std::string>> headers; // e.g. Content-Disposition
+        // Transport faults. Both send the status line and headers (Content-Length declares the whole body) and
+        // then drop the connection: `closeConnection` before any body byte, `truncateBodyAt` after that many.
+        bool closeConnection = false;
+        std::optional<std::size_t> truncateBodyAt;
+    };
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+    using RequestObserver = std::function<void(const RecordedRequest&)>;
+
+    struct Options {
+        Options();
+        std::string fixtureRoot;  // default: the source tree's tests/fixtures
+        std::string signingKey;   // default: the build's signing key
+        std::string apiPrefix = "/api";
+        int port = 0;             // 0 picks a free port
+        // Lets clients reuse connections; `stop` then waits up to a second for each idle one to close.
+        bool keepAlive = false;
+    };
+
+    ShopServer();
+    explicit ShopServer(Options options);
+    ~ShopServer();
+    ShopServer(const ShopServer&) = delete;
+    ShopServer& operator=(const ShopServer&) = delete;
+
+    // Binds and returns once the server accepts connections; false if the port could not be bound.
+    bool start();
+    void stop();
+    bool isRunning() const;
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>/api"
+    std::string baseUrl() const;
+    // "http://127.0.0.1:<port>"
+    std::string rootUrl() const;
+    const Options& options() const { return options_; }
+
+    // Routes, by path below the prefix: "user/detail", "/user/detail" and "/api/user/detail" are the same route;
+    // "api/payment/pay" and "/api/api/payment/pay" name the doubled path. A new handler replaces the old one, also
+    // while the server runs. Handlers run on the server's threads.
+    void on(const std::string& path, Handler handler);
+    void remove(const std::string& path);
+    // Answers with the envelope {"code","message","has_more","data"}.
+    void replyJson(const std::string& path, const base::Json& data, int code = 1, const std::string& message = "",
+                   bool hasMore = false);
+    // Answers with `whole` as the complete reply body.
+    void replyEnvelope(const std::string& path, const base::Json& whole);
+    // Answers with a file, relative to the fixture root (or absolute), read on each request.
+    void replyFixture(const std::string& path, const std::string& file);
+    // Answers with a fixed reply (status codes, non-JSON bodies, transport faults).
+    void reply(const std::string& path, Reply reply);
+
+    // When off, POSTs reach their handlers whatever their signature (for tests of raw HTTP behaviour).
+    void setVerifySignatures(bool verify);
+    // Called on the server's thread with each request once it is recorded (the developer server logs with it).
+    void setRequestObserver(RequestObserver observer);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    std::optional<RecordedRequest> lastRequest(const std::string& path) const;
+    std::size_t requestCount() const;
+    std::size_t badSignatureCount() const;
+    void clearRequests();
+    // Blocks until at least `count` requests have arrived (counted since the last clear), or the time is up.
+    bool waitForRequests(std::size_t count, double realTimeoutSeconds = 10.0) const;
+
+    // Reply helpers, also for handlers.
+    static Reply json(const base::Json& whole, int status = 200);
+    static Reply envelope(const base::Json& data, int code = 1, const std::string& message = "",
+                          bool hasMore = false);
+    // Any body with its content type (aggregate initialisation of Reply trips -Wmissing-field-initializers).
+    static Reply raw(std::string body, std::string contentType, int status = 200);
+    static Reply notFound();
+    static Reply badSignature();
+
+    // The route key of a path as `on` understands it.
+    std::string routeKey(const std::string& path) const;
+
+private:
+    RecordedRequest describe(const httplib::Request& request) const;
+    bool readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
+                  RecordedRequest& recorded) const;
+    Reply handle(RecordedRequest recorded);
+    void record(const RecordedRequest& recorded, bool badSignature);
+    Reply fixtureReply(const std::string& file) const;
+    std::optional<std::string> fixturePathFor(const std::string& routePath) const;
+
+    Options options_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
+    std::map<std::string, Handler> routes_;
+    RequestObserver observer_;
+    bool verifySignatures_ = true;
+    std::vector<RecordedRequest> requests_;
+    std::size_t badSignatures_ = 0;
+};
+
+} // namespace testing

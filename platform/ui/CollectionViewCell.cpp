@@ -1,0 +1,68 @@
+#include "platform/ui/CollectionViewCell.h"
+
+namespace ui {
+
+std::shared_ptr<View> CollectionViewCell::contentView() {
+    if (!contentView_) {
+        contentView_ = View::create(bounds());
+        addSubview(contentView_);
+    }
+    return contentView_;
+}
+
+void CollectionViewCell::setBackgroundView(std::shared_ptr<View> view) {
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = std::move(view);
+    if (backgroundView_) {
+        backgroundView_->setFrame(bounds());
+        insertSubview(backgroundView_, 0);
+    }
+}
+
+void CollectionViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
+    if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
+    selectedBackgroundView_ = std::move(view);
+    refreshBackground();
+}
+
+void CollectionViewCell::setSelected(bool selected) {
+    selected_ = selected;
+    refreshBackground();
+}
+
+void CollectionViewCell::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    refreshBackground();
+}
+
+void CollectionViewCell::prepareForReuse() {
+    setSelected(false);
+    setHighlighted(false);
+}
+
+void CollectionViewCell::refreshBackground() {
+    if (!selectedBackgroundView_) return;
+    if (selected_ || highlighted_) {
+        if (selectedBackgroundView_->superview().get() != this) {
+            selectedBackgroundView_->setFrame(bounds());
+            insertSubview(selectedBackgroundView_, backgroundView_ ? 1 : 0);
+        }
+    } else {
+        selectedBackgroundView_->removeFromSuperview();
+    }
+}
+
+void CollectionViewCell::setFrame(const Rect& frame) {
+    const Size old = bounds().size;
+    CollectionReusableView::setFrame(frame);
+    if (bounds().size != old) layoutSubviews();
+}
+
+void CollectionViewCell::layoutSubviews() {
+    const Rect b = bounds();
+    if (contentView_) contentView_->setFrame(b);
+    if (backgroundView_) backgroundView_->setFrame(b);
+    if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
+}
+
+} // namespace ui

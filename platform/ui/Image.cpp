@@ -1,0 +1,173 @@
+#include "platform/ui/Image.h"
+
+#include "platform/base/Bundle.h"
+#include "platform/ui/ImageContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace ui {
+
+namespace {
+
+bool swapsAxes(ImageOrientation o) {
+    return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+           o == ImageOrientation::RightMirrored;
+}
+
+double saneScale(double scale) { return std::isfinite(scale) && scale > 0 ? std::min(scale, 8.0) : 1.0; }
+
+std::map<std::string, std::shared_ptr<Image>>& namedCache() {
+    static std::map<std::string, std::shared_ptr<Image>> cache;
+    return cache;
+}
+
+bool endsWith(const std::string& s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+Image::Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scale, ImageOrientation orientation)
+    : bitmap_(std::move(bitmap)), scale_(saneScale(scale)), orientation_(orientation) {}
+
+std::shared_ptr<Image> Image::named(const std::string& requested) {
+    std::string name = requested;
+    if (endsWith(name, ".png")) name.resize(name.size() - 4);
+    if (endsWith(name, "@2x")) name.resize(name.size() - 3);
+    if (name.empty()) return nullptr;
+    auto& cache = namedCache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+
+    const auto& bundle = base::Bundle::main();
+    std::shared_ptr<Image> image;
+    if (auto path = bundle.pathForResource(name + "@2x", "png", "images")) image = fromFile(*path, 2.0);
+    if (!image) {
+        if (auto path = bundle.pathForResource(name, "png", "images")) image = fromFile(*path, 1.0);
+    }
+    if (image) cache[name] = image;
+    return image;
+}
+
+void Image::clearNamedCache() { namedCache().clear(); }
+
+std::shared_ptr<Image> Image::fromData(std::string_view bytes, double scale) {
+    auto bitmap = base::Bitmap::decode(bytes);
+    if (!bitmap) return nullptr;
+    int exif = bitmap->orientation();
+    auto orientation = exif >= 1 && exif <= 8 ? static_cast<ImageOrientation>(exif) : ImageOrientation::Up;
+    return fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)), scale, orientation);
+}
+
+std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return fromData(bytes.str(), scale);
+}
+
+std::shared_ptr<Image> Image::fromBitmap(std::shared_ptr<const base::Bitmap> bitmap, double scale,
+                                         ImageOrientation orientation) {
+    if (!bitmap || bitmap->isEmpty()) return nullptr;
+    return std::make_shared<Image>(PrivateTag{}, std::move(bitmap), scale, orientation);
+}
+
+std::shared_ptr<Image> Image::solid(const Color& color, Size size, double scale) {
+    ImageContext context(size, scale);
+    context.fillRect({0, 0, size.width, size.height}, color);
+    return context.makeImage();
+}
+
+std::shared_ptr<Image> Image::rounded(Size size, const Color& fill, double borderWidth, const Color& borderColor,
+                                      double cornerRadius, double scale) {
+    ImageContext context(size, scale);
+    Rect box{0, 0, size.width, size.height};
+    context.fillRoundedRect(box, cornerRadius, fill);
+    context.strokeRoundedRect(box, cornerRadius, borderWidth, borderColor);
+    return context.makeImage();
+}
+
+Size Image::size() const {
+    double w = bitmap_->width() / scale_, h = bitmap_->height() / scale_;
+    return swapsAxes(orientation_) ? Size{h, w} : Size{w, h};
+}
+
+std::shared_ptr<Image> Image::scaledToSize(Size size, double scale) const {
+    ImageContext context(size, scale);
+    context.drawImage(*this, {0, 0, size.width, size.height});
+    return context.makeImage();
+}
+
+std::shared_ptr<Image> Image::cropped(const Rect& rect) const {
+    if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width()) ||
+        !std::isfinite(rect.height())) {
+        return nullptr;
+    }
+    auto upright = uprightBitmap();
+    Rect pixels{rect.minX() * scale_, rect.minY() * scale_, rect.standardized().width() * scale_,
+                rect.standardized().height() * scale_};
+    Rect inside = pixels.intersection({0, 0, static_cast<double>(upright->width()), static_cast<double>(upright->height())});
+    int x0 = static_cast<int>(std::floor(inside.minX() + 1e-9)), y0 = static_cast<int>(std::floor(inside.minY() + 1e-9));
+    int x1 = static_cast<int>(std::ceil(inside.maxX() - 1e-9)), y1 = static_cast<int>(std::ceil(inside.maxY() - 1e-9));
+    if (inside.isEmpty() || x1 <= x0 || y1 <= y0) return nullptr;
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 4);
+    const auto& src = upright->pixels();
+    for (int y = y0; y < y1; ++y) {
+        auto row = src.begin() + (static_cast<std::ptrdiff_t>(y) * upright->width() + x0) * 4;
+        out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(x1 - x0) * 4);
+    }
+    auto bitmap = base::Bitmap::fromRgba(x1 - x0, y1 - y0, std::move(out));
+    if (!bitmap) return nullptr;
+    return fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)), scale_);
+}
+
+std::shared_ptr<const base::Bitmap> Image::uprightBitmap() const {
+    if (orientation_ == ImageOrientation::Up) return bitmap_;
+    const base::Bitmap& src = *bitmap_;
+    int w = src.width(), h = src.height();
+    bool swap = swapsAxes(orientation_);
+    int outW = swap ? h : w, outH = swap ? w : h;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH) * 4);
+    const auto& in = src.pixels();
+    for (int y = 0; y < outH; ++y) {
+        for (int x = 0; x < outW; ++x) {
+            // The stored pixel that shows at (x, y) once turned upright.
+            int sx = x, sy = y;
+            switch (orientation_) {
+            case ImageOrientation::Up: break;
+            case ImageOrientation::UpMirrored: sx = w - 1 - x; break;
+            case ImageOrientation::Down: sx = w - 1 - x; sy = h - 1 - y; break;
+            case ImageOrientation::DownMirrored: sy = h - 1 - y; break;
+            case ImageOrientation::LeftMirrored: sx = y; sy = x; break;
+            case ImageOrientation::Right: sx = y; sy = h - 1 - x; break;
+            case ImageOrientation::RightMirrored: sx = w - 1 - y; sy = h - 1 - x; break;
+            case ImageOrientation::Left: sx = w - 1 - y; sy = x; break;
+            }
+            auto from = in.begin() + (static_cast<std::ptrdiff_t>(sy) * w + sx) * 4;
+            std::copy(from, from + 4, out.begin() + (static_cast<std::ptrdiff_t>(y) * outW + x) * 4);
+        }
+    }
+    auto bitmap = base::Bitmap::fromRgba(outW, outH, std::move(out));
+    return bitmap ? std::make_shared<const base::Bitmap>(std::move(*bitmap)) : bitmap_;
+}
+
+std::shared_ptr<const Image> Image::withOrientationFixed() const {
+    if (orientation_ == ImageOrientation::Up) {
+        if (auto self = weak_from_this().lock()) return self;
+    }
+    return std::make_shared<const Image>(PrivateTag{}, uprightBitmap(), scale_, ImageOrientation::Up);
+}
+
+std::optional<std::string> Image::jpegData(double quality) const {
+    double q = std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 1.0;
+    return uprightBitmap()->encodeJpeg(static_cast<int>(std::lround(q * 100)));
+}
+
+std::optional<std::string> Image::pngData() const { return uprightBitmap()->encodePng(); }
+
+} // namespace ui

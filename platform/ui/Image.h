@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/base/Bitmap.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// How the pixels are meant to be turned for display, as a camera stores it (EXIF orientation 1-8).
+enum class ImageOrientation {
+    Up = 1,
+    UpMirrored = 2,
+    Down = 3,
+    DownMirrored = 4,
+    LeftMirrored = 5,
+    Right = 6,
+    RightMirrored = 7,
+    Left = 8,
+};
+
+// An immutable picture: a bitmap, the scale its pixels have per point, and an orientation. Sizes are in points
+// (pixels ÷ scale), turned by the orientation. All operations give a new image; failures give nullptr.
+class Image : public std::enable_shared_from_this<Image> {
+public:
+    using Ptr = std::shared_ptr<Image>;
+
+    // The resource image "<name>.png" under resources/images, preferring "<name>@2x.png" (scale 2); a name may
+    // carry ".png" or "@2x". Unknown names give nullptr. Loaded images are cached by name.
+    static std::shared_ptr<Image> named(const std::string& name);
+    static void clearNamedCache();
+
+    // PNG or JPEG data; a JPEG's EXIF orientation becomes the image's orientation. Bad data gives nullptr.
+    static std::shared_ptr<Image> fromData(std::string_view bytes, double scale = 1.0);
+    static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1.0);
+    static std::shared_ptr<Image> fromBitmap(std::shared_ptr<const base::Bitmap> bitmap, double scale = 1.0,
+                                             ImageOrientation orientation = ImageOrientation::Up);
+
+    // Drawn images. Sizes in points; pixels = points × scale (rounded up).
+    static std::shared_ptr<Image> solid(const Color& color, Size size = {1, 1}, double scale = 1.0);
+    // A rounded rectangle filled with `fill`, outlined inside its edge with `borderWidth` of `borderColor`, on a
+    // transparent background.
+    static std::shared_ptr<Image> rounded(Size size, const Color& fill, double borderWidth, const Color& borderColor,
+                                          double cornerRadius, double scale = 1.0);
+
+    const base::Bitmap& bitmap() const { return *bitmap_; }
+    std::shared_ptr<const base::Bitmap> sharedBitmap() const { return bitmap_; }
+    double scale() const { return scale_; }
+    ImageOrientation orientation() const { return orientation_; }
+    // Size in points as displayed (width and height swap for the left/right orientations).
+    Size size() const;
+    int pixelWidth() const { return bitmap_->width(); }
+    int pixelHeight() const { return bitmap_->height(); }
+
+    // Stretched to `size` (aspect not kept) at `scale`, drawn upright.
+    std::shared_ptr<Image> scaledToSize(Size size, double scale = 1.0) const;
+    // The part inside `rect` (points, upright); nullptr when the rectangle misses the picture.
+    std::shared_ptr<Image> cropped(const Rect& rect) const;
+    // The pixels turned so the orientation is Up; an image already up comes back as itself.
+    std::shared_ptr<const Image> withOrientationFixed() const;
+
+    // Encoded upright. Quality 0-1 (clamped).
+    std::optional<std::string> jpegData(double quality) const;
+    std::optional<std::string> pngData() const;
+
+private:
+    struct PrivateTag {};
+
+public:
+    Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scale, ImageOrientation orientation);
+
+private:
+    // The pixels turned upright (the bitmap itself when already up).
+    std::shared_ptr<const base::Bitmap> uprightBitmap() const;
+
+    std::shared_ptr<const base::Bitmap> bitmap_;
+    double scale_ = 1.0;
+    ImageOrientation orientation_ = ImageOrientation::Up;
+};
+
+} // namespace ui

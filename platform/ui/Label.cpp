@@ -1,0 +1,74 @@
+#include "platform/ui/Label.h"
+
+#include <cmath>
+
+namespace ui {
+
+Label::Label(const Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+}
+
+std::shared_ptr<Label> Label::create(const Rect& frame) { return std::make_shared<Label>(frame); }
+
+void Label::setText(std::string text) {
+    text_ = std::move(text);
+    attributedText_.reset();
+    setNeedsDisplay();
+}
+
+void Label::setAttributedText(std::optional<AttributedString> text) {
+    text_ = text ? text->text() : std::string();
+    attributedText_ = std::move(text);
+    setNeedsDisplay();
+}
+
+void Label::setFont(const Font& font) {
+    font_ = font;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines) {
+    numberOfLines_ = std::max(0, lines);
+    setNeedsDisplay();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode) {
+    lineBreakMode_ = mode;
+    setNeedsDisplay();
+}
+
+Color Label::currentTextColor() const {
+    if (highlighted_ && highlightedTextColor_) return *highlightedTextColor_;
+    return textColor_;
+}
+
+TextLayout Label::layoutWithin(Size maxSize, int numberOfLines) const {
+    if (attributedText_) return TextMetrics::layout(*attributedText_, font_, maxSize, lineBreakMode_, numberOfLines);
+    return TextMetrics::layout(text_, font_, maxSize, lineBreakMode_, numberOfLines);
+}
+
+TextLayout Label::textLayout() const { return layoutWithin(bounds().size, numberOfLines_); }
+
+Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
+    Size used = layoutWithin(bounds.size, numberOfLines).size;
+    double x = bounds.x();
+    switch (textAlignment_) {
+    case TextAlignment::Center: x += (bounds.width() - used.width) / 2; break;
+    case TextAlignment::Right: x += bounds.width() - used.width; break;
+    default: break;
+    }
+    return {x, bounds.y() + (bounds.height() - used.height) / 2, used.width, used.height};
+}
+
+Size Label::sizeThatFits(Size size) const {
+    // A one-line label asks for its whole text; more lines wrap within the width offered.
+    double width = numberOfLines_ == 1 ? 0 : size.width;
+    if (width <= 0 && numberOfLines_ != 1) width = preferredMaxLayoutWidth_;
+    Size used = layoutWithin({width, 0}, numberOfLines_).size;
+    return {std::ceil(used.width - 1e-9), std::ceil(used.height - 1e-9)};
+}
+
+Size Label::intrinsicContentSize() const { return sizeThatFits({0, 0}); }
+
+} // namespace ui

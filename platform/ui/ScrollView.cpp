@@ -1,0 +1,207 @@
+#include "platform/ui/ScrollView.h"
+
+#include <cmath>
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/RefreshControl.h"
+
+namespace ui {
+
+namespace {
+double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+} // namespace
+
+ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+
+ScrollView::~ScrollView() { cancelPendingMotion(); }
+
+std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame) { return std::make_shared<ScrollView>(frame); }
+
+void ScrollView::setContentSize(Size size) {
+    size.width = std::max(0.0, finiteOr(size.width, 0));
+    size.height = std::max(0.0, finiteOr(size.height, 0));
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    visibleRegionDidChange();
+}
+
+void ScrollView::setContentOffset(Point offset) {
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+    Rect b = bounds();
+    b.origin = offset;
+    setBounds(b);
+}
+
+void ScrollView::setContentOffset(Point offset, bool animated) {
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+    const bool moves = offset != contentOffset();
+    if (animating_) {
+        base::RunLoop::main().cancel(pendingAnimation_);
+        animating_ = false;
+    }
+    setContentOffset(offset);
+    if (!animated || !moves) return;
+    animating_ = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    pendingAnimation_ = base::RunLoop::main().postDelayed(kScrollAnimationDuration, [weak] {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self || !self->animating_) return;
+        self->animating_ = false;
+        if (auto d = self->scrollDelegate()) d->scrollViewDidEndScrollingAnimation(*self);
+    });
+}
+
+void ScrollView::setContentInset(const EdgeInsets& insets) {
+    contentInset_ = insets;
+    visibleRegionDidChange();
+}
+
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+    Point offset = contentOffset();
+    const Size size = bounds().size;
+    if (rect.minX() < offset.x) offset.x = rect.minX();
+    else if (rect.maxX() > offset.x + size.width) offset.x = std::min(rect.minX(), rect.maxX() - size.width);
+    if (rect.minY() < offset.y) offset.y = rect.minY();
+    else if (rect.maxY() > offset.y + size.height) offset.y = std::min(rect.minY(), rect.maxY() - size.height);
+    setContentOffset(clampedOffset(offset), animated);
+}
+
+Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+Point ScrollView::maximumContentOffset() const {
+    const Point min = minimumContentOffset();
+    const Size size = bounds().size;
+    return {std::max(min.x, contentSize_.width + contentInset_.right - size.width),
+            std::max(min.y, contentSize_.height + contentInset_.bottom - size.height)};
+}
+
+Point ScrollView::clampedOffset(Point offset) const {
+    const Point min = minimumContentOffset();
+    const Point max = maximumContentOffset();
+    return {std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y)};
+}
+
+bool ScrollView::touchesShouldCancelInContentView(View& view) { return dynamic_cast<Control*>(&view) == nullptr; }
+
+bool ScrollView::canScrollHorizontally() const {
+    return maximumContentOffset().x > minimumContentOffset().x || (bounces_ && alwaysBounceHorizontal_);
+}
+
+bool ScrollView::canScrollVertically() const {
+    return maximumContentOffset().y > minimumContentOffset().y || (bounces_ && alwaysBounceVertical_);
+}
+
+Point ScrollView::restingOffset(Point from, Point velocity) const {
+    const Point travelled{from.x - velocity.x * kFlingTravelSeconds, from.y - velocity.y * kFlingTravelSeconds};
+    if (!pagingEnabled_) return clampedOffset(travelled);
+    // Pages are the view's size. A fling moves at least one page in its direction; a release without speed
+    // snaps to the nearest page.
+    auto snap = [](double start, double moved, double v, double pageLength) {
+        if (pageLength <= 0) return moved;
+        const double current = std::floor(start / pageLength + 0.5);
+        double target = std::floor(moved / pageLength + 0.5);
+        if (v < 0) target = std::max(target, current + 1);
+        if (v > 0) target = std::min(target, current - 1);
+        return target * pageLength;
+    };
+    const Size page = bounds().size;
+    return clampedOffset({snap(from.x, travelled.x, velocity.x, page.width),
+                          snap(from.y, travelled.y, velocity.y, page.height)});
+}
+
+void ScrollView::simulateDrag(Point translation) {
+    if (!scrollEnabled_) return;
+    cancelPendingMotion();
+    auto keepAlive = shared_from_this();
+    dragging_ = true;
+    if (auto d = scrollDelegate()) d->scrollViewWillBeginDragging(*this);
+    const Point start = contentOffset();
+    Point target = start;
+    if (canScrollHorizontally()) target.x -= finiteOr(translation.x, 0);
+    if (canScrollVertically()) target.y -= finiteOr(translation.y, 0);
+    if (!bounces_) target = clampedOffset(target);
+    setContentOffset(target);
+    // Pulled far enough down, a refresh control above the content starts refreshing.
+    if (contentOffset().y - minimumContentOffset().y <= -RefreshControl::kTriggerDistance) {
+        for (const auto& subview : std::vector<std::shared_ptr<View>>(subviews())) {
+            if (auto refresh = std::dynamic_pointer_cast<RefreshControl>(subview)) refresh->userDidPull();
+        }
+    }
+    // A finger lifted without speed: rest where it is, or at the nearest edge or page.
+    const Point dragged = contentOffset();
+    const Point rest = restingOffset(dragged, {0, 0});
+    const bool decelerate = rest != dragged;
+    dragging_ = false;
+    if (auto d = scrollDelegate()) d->scrollViewDidEndDragging(*this, decelerate);
+    if (decelerate) startDeceleration(rest);
+}
+
+void ScrollView::simulateFling(Point velocity) {
+    if (!scrollEnabled_) return;
+    cancelPendingMotion();
+    auto keepAlive = shared_from_this();
+    velocity.x = canScrollHorizontally() ? finiteOr(velocity.x, 0) : 0;
+    velocity.y = canScrollVertically() ? finiteOr(velocity.y, 0) : 0;
+    dragging_ = true;
+    if (auto d = scrollDelegate()) d->scrollViewWillBeginDragging(*this);
+    const Point start = contentOffset();
+    const Point rest = restingOffset(start, velocity);
+    const bool decelerate = rest != start || velocity.x != 0 || velocity.y != 0;
+    dragging_ = false;
+    if (auto d = scrollDelegate()) d->scrollViewDidEndDragging(*this, decelerate);
+    if (decelerate) startDeceleration(rest);
+}
+
+void ScrollView::startDeceleration(Point rest) {
+    decelerating_ = true;
+    if (auto d = scrollDelegate()) d->scrollViewWillBeginDecelerating(*this);
+    setContentOffset(rest);
+    std::weak_ptr<View> weak = weak_from_this();
+    pendingDeceleration_ = base::RunLoop::main().postDelayed(kDecelerationDuration, [weak] {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self || !self->decelerating_) return;
+        self->decelerating_ = false;
+        if (auto d = self->scrollDelegate()) d->scrollViewDidEndDecelerating(*self);
+    });
+}
+
+void ScrollView::cancelPendingMotion() {
+    // A new touch stops the motion where it is, without its end callbacks (as a finger on moving content does).
+    if (decelerating_) base::RunLoop::main().cancel(pendingDeceleration_);
+    if (animating_) base::RunLoop::main().cancel(pendingAnimation_);
+    decelerating_ = false;
+    animating_ = false;
+}
+
+void ScrollView::finishScrolling() {
+    auto keepAlive = shared_from_this();
+    if (decelerating_) {
+        base::RunLoop::main().cancel(pendingDeceleration_);
+        decelerating_ = false;
+        if (auto d = scrollDelegate()) d->scrollViewDidEndDecelerating(*this);
+    }
+    if (animating_) {
+        base::RunLoop::main().cancel(pendingAnimation_);
+        animating_ = false;
+        if (auto d = scrollDelegate()) d->scrollViewDidEndScrollingAnimation(*this);
+    }
+}
+
+void ScrollView::setBounds(const Rect& newBounds) {
+    const Rect old = bounds();
+    View::setBounds(newBounds);
+    if (bounds() == old) return;
+    if (bounds().origin != old.origin) {
+        if (auto d = scrollDelegate()) d->scrollViewDidScroll(*this);
+    }
+    visibleRegionDidChange();
+}
+
+void ScrollView::setFrame(const Rect& frame) {
+    const Rect old = bounds();
+    View::setFrame(frame);
+    if (bounds() != old) visibleRegionDidChange();
+}
+
+} // namespace ui

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// A view whose bounds origin is the content offset, so that subviews placed in content coordinates move as the
+// content scrolls. There is no physics: a drag or fling moves the content at once to where it would come to
+// rest, and the end callbacks arrive when `base::Clock` passes the time the motion would take.
+class ScrollView : public View {
+public:
+    // How long an animated offset change, a deceleration or a bounce back takes.
+    static constexpr double kScrollAnimationDuration = 0.3;
+    static constexpr double kDecelerationDuration = 0.4;
+    // A fling travels velocity × this many seconds before it stops.
+    static constexpr double kFlingTravelSeconds = 0.5;
+
+    explicit ScrollView(const Rect& frame = {});
+    ~ScrollView() override;
+    static std::shared_ptr<ScrollView> create(const Rect& frame = {});
+    std::string typeName() const override { return "ScrollView"; }
+
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { scrollDelegate_ = std::move(delegate); }
+    std::shared_ptr<ScrollViewDelegate> scrollDelegate() const { return scrollDelegate_.lock(); }
+
+    Size contentSize() const { return contentSize_; }
+    void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset);
+    // Animated: the offset changes at once, `scrollViewDidEndScrollingAnimation` follows after the animation time.
+    void setContentOffset(Point offset, bool animated);
+    EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(const EdgeInsets& insets);
+    // Scrolls just enough to show `rect` (content coordinates).
+    void scrollRectToVisible(const Rect& rect, bool animated);
+
+    // The offsets the content can rest at (the inset counts as content).
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+    Point clampedOffset(Point offset) const;
+
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+    bool bounces() const { return bounces_; }
+    void setBounces(bool bounces) { bounces_ = bounces; }
+    bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+    void setAlwaysBounceVertical(bool value) { alwaysBounceVertical_ = value; }
+    bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool value) { alwaysBounceHorizontal_ = value; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
+    void setShowsVerticalScrollIndicator(bool shows) { showsVerticalIndicator_ = shows; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontalIndicator_; }
+    void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontalIndicator_ = shows; }
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool value) { scrollsToTop_ = value; }
+    // Touch delivery to content: whether touches wait for a possible drag, and whether a drag may take over a
+    // touch that already reached the content.
+    bool delaysContentTouches() const { return delaysContentTouches_; }
+    void setDelaysContentTouches(bool delays) { delaysContentTouches_ = delays; }
+    bool canCancelContentTouches() const { return canCancelContentTouches_; }
+    void setCanCancelContentTouches(bool value) { canCancelContentTouches_ = value; }
+    // Whether a drag that began on `view` cancels that view's touch; the default spares controls.
+    virtual bool touchesShouldCancelInContentView(View& view);
+
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return decelerating_; }
+
+    // Driver-facing gestures. `translation` is the finger's movement (dragging the finger up scrolls down);
+    // the delegate sees will-begin-dragging, did-scroll, did-end-dragging and, when the content keeps moving,
+    // will-begin/did-end-decelerating. Nothing happens while scrolling is disabled.
+    void simulateDrag(Point translation);
+    // A flick whose finger velocity (points per second) carries the content on after release.
+    void simulateFling(Point velocity);
+    // Returns a decelerating or animating view to rest at once, running its pending end callbacks.
+    void finishScrolling();
+
+    void setBounds(const Rect& bounds) override;
+    void setFrame(const Rect& frame) override;
+
+protected:
+    // Called whenever the visible part of the content may have changed (offset, size, content size).
+    virtual void visibleRegionDidChange() {}
+
+private:
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    Point restingOffset(Point from, Point velocity) const;
+    void startDeceleration(Point rest);
+    void cancelPendingMotion();
+
+    std::weak_ptr<ScrollViewDelegate> scrollDelegate_;
+    Size contentSize_;
+    EdgeInsets contentInset_;
+    bool pagingEnabled_ = false;
+    bool bounces_ = true;
+    bool alwaysBounceVertical_ = false;
+    bool alwaysBounceHorizontal_ = false;
+    bool scrollEnabled_ = true;
+    bool showsVerticalIndicator_ = true;
+    bool showsHorizontalIndicator_ = true;
+    bool scrollsToTop_ = true;
+    bool delaysContentTouches_ = true;
+    bool canCancelContentTouches_ = true;
+    bool dragging_ = false;
+    bool decelerating_ = false;
+    bool animating_ = false;
+    std::uint64_t pendingDeceleration_ = 0;
+    std::uint64_t pendingAnimation_ = 0;
+};
+
+} // namespace ui

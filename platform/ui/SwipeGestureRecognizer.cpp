@@ -1,0 +1,50 @@
+#include "platform/ui/SwipeGestureRecognizer.h"
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+constexpr double kMinimumTravel = 50;
+}
+
+bool SwipeGestureRecognizer::finish(SwipeDirection travelled) {
+    if (!includes(direction_, travelled)) {
+        transition(State::Failed);
+        return false;
+    }
+    return transition(State::Ended);
+}
+
+bool SwipeGestureRecognizer::simulateSwipe(SwipeDirection direction, Point location) {
+    if (!view() || !isEnabled()) return false;
+    reset();
+    setWindowLocation(toWindow(location), static_cast<std::size_t>(touchesRequired_));
+    return finish(direction);
+}
+
+void SwipeGestureRecognizer::touchesBegan(const std::vector<Touch>& touches, const Event&) {
+    if (touches.empty() || !isEnabled()) return;
+    reset();
+    start_ = touches.front().windowLocation;
+    setWindowLocation(start_, touches.size());
+}
+
+void SwipeGestureRecognizer::touchesEnded(const std::vector<Touch>& touches, const Event&) {
+    if (touches.empty() || state() != State::Possible) return;
+    if (static_cast<int>(touches.size()) < touchesRequired_) {
+        transition(State::Failed);
+        return;
+    }
+    Point end = touches.front().windowLocation;
+    double dx = end.x - start_.x, dy = end.y - start_.y;
+    if (std::max(std::abs(dx), std::abs(dy)) < kMinimumTravel) {
+        transition(State::Failed);
+        return;
+    }
+    SwipeDirection travelled = std::abs(dx) >= std::abs(dy) ? (dx > 0 ? SwipeDirection::Right : SwipeDirection::Left)
+                                                            : (dy > 0 ? SwipeDirection::Down : SwipeDirection::Up);
+    finish(travelled);
+}
+
+} // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/ui/GestureRecognizer.h"
+
+#include <cstdint>
+
+namespace ui {
+
+enum class SwipeDirection : std::uint32_t { Right = 1u << 0, Left = 1u << 1, Up = 1u << 2, Down = 1u << 3 };
+constexpr SwipeDirection operator|(SwipeDirection l, SwipeDirection r) {
+    return static_cast<SwipeDirection>(static_cast<std::uint32_t>(l) | static_cast<std::uint32_t>(r));
+}
+constexpr bool includes(SwipeDirection set, SwipeDirection d) {
+    return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(d)) != 0;
+}
+
+// Recognised when a finger travels at least 50 points, mostly along one of the accepted directions.
+class SwipeGestureRecognizer : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+    std::string typeName() const override { return "SwipeGestureRecognizer"; }
+
+    SwipeDirection direction() const { return direction_; }
+    void setDirection(SwipeDirection direction) { direction_ = direction; }
+
+    // Fingers that must take part (1 by default).
+    int numberOfTouchesRequired() const { return touchesRequired_; }
+    void setNumberOfTouchesRequired(int touches) { touchesRequired_ = touches < 1 ? 1 : touches; }
+
+    // The test driver's swipe starting at `location` (view coordinates). True when recognised.
+    bool simulateSwipe(SwipeDirection direction, Point location = {});
+
+    void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
+
+private:
+    bool finish(SwipeDirection travelled);
+
+    SwipeDirection direction_ = SwipeDirection::Right;
+    int touchesRequired_ = 1;
+    Point start_;
+};
+
+} // namespace ui

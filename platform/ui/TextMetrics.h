@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/base/Utf16Text.h"
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+
+// Lines of text laid out in a box.
+struct TextLayout {
+    struct Line {
+        std::string text;        // as shown, with "…" where truncated
+        base::Utf16Range range;  // the part of the source text the line shows
+        double width = 0;        // without trailing spaces
+        double height = 0;       // the tallest font's line height on the line
+    };
+    std::vector<Line> lines;
+    Size size;              // widest line × sum of line heights
+    bool truncated = false; // text was cut off (lines or width)
+};
+
+// A deterministic text-measuring model, so layout numbers are the same on every machine; the renderer fits real
+// glyphs into these boxes.
+//
+// Advances are a fraction of the point size per user-perceived character: CJK, kana, hangul and full-width forms
+// 1.0; emoji 1.2; space 0.28; Latin letters, digits and punctuation from a small table around 0.55; other scripts
+// 0.55; combining marks 0. A line is round(size × 1.2) high. Word wrapping breaks where Unicode line breaking
+// allows (at spaces for Latin text, between CJK characters), and by character inside a word wider than the line.
+//
+// Maximum sizes of 0, negative or non-finite mean "no limit"; `numberOfLines` 0 means no limit either.
+class TextMetrics {
+public:
+    // Advance of one user-perceived character.
+    static double advance(std::string_view character, const Font& font);
+    // Width of a text laid out on one line (hard line breaks ignored).
+    static double width(std::string_view text, const Font& font);
+    // Size of the text without a width limit: widest hard line × number of hard lines.
+    static Size size(std::string_view text, const Font& font);
+
+    static TextLayout layout(std::string_view text, const Font& font, Size maxSize,
+                             LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
+    static TextLayout layout(const AttributedString& text, const Font& defaultFont, Size maxSize,
+                             LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
+
+    // The size the text needs within `maxSize` (fractional, like the toolkit's bounding rectangles).
+    static Size boundingSize(std::string_view text, const Font& font, Size maxSize,
+                             LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
+    static Size boundingSize(const AttributedString& text, const Font& defaultFont, Size maxSize,
+                             LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
+
+    // The text cut to fit `maxWidth` on one line, with "…" at the end, start or middle (other modes clip).
+    static std::string truncate(std::string_view text, const Font& font, double maxWidth,
+                                LineBreakMode mode = LineBreakMode::TruncateTail);
+};
+
+} // namespace ui

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Error.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ScrollView;
+class WebView;
+
+enum class WebNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// Asked before every navigation and told how loads go; every method is optional. Held weakly.
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool shouldStartLoad(WebView& webView, const std::string& url, WebNavigationType type) {
+        (void)webView;
+        (void)url;
+        (void)type;
+        return true;
+    }
+    virtual void didStartLoad(WebView& webView) { (void)webView; }
+    virtual void didFinishLoad(WebView& webView) { (void)webView; }
+    virtual void didFailLoad(WebView& webView, const Error& error) {
+        (void)webView;
+        (void)error;
+    }
+};
+
+// A web page's place on screen, without an engine: it keeps the navigation history and the delegate protocol of a
+// real web view, records what it was asked to load and evaluate, and lets tests (or a host that renders pages)
+// drive a page's own navigations and script answers. An allowed load starts on the next loop turn and, unless
+// tests take over, finishes on the turn after (or fails with the error set for its URL).
+class WebView : public View {
+public:
+    static constexpr int kErrorCancelled = -999;
+
+    explicit WebView(const Rect& frame = {});
+    static std::shared_ptr<WebView> create(const Rect& frame = {});
+    std::string typeName() const override { return "WebView"; }
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    // Each returns whether the delegate let the navigation start.
+    bool loadRequest(const std::string& url);
+    bool loadHTMLString(const std::string& html, const std::string& baseURL);
+    bool reload();
+    bool goBack();
+    bool goForward();
+    void stopLoading();
+
+    bool canGoBack() const { return index_ > 0; }
+    bool canGoForward() const { return index_ + 1 < static_cast<std::ptrdiff_t>(history_.size()); }
+    bool isLoading() const { return loading_; }
+    // The page shown (or being loaded); empty before the first load.
+    std::string currentURL() const;
+    const std::string& loadedHTML() const { return html_; }
+    // Every URL whose load started, in order (HTML strings as their base URL).
+    const std::vector<std::string>& loadedURLs() const { return loadedURLs_; }
+
+    // Runs a script in the page: recorded, answered by the scripted responder (empty when none answers).
+    std::string evaluateJavaScript(const std::string& script);
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    void setScriptResponder(std::function<std::optional<std::string>(const std::string& script)> responder) {
+        responder_ = std::move(responder);
+    }
+    void setScriptResult(const std::string& script, std::string result) { results_[script] = std::move(result); }
+
+    // The page itself navigates (a link tapped, a form sent, a script changing location). Returns whether the
+    // delegate let it start.
+    bool simulateNavigation(const std::string& url, WebNavigationType type = WebNavigationType::LinkClicked);
+    // Load outcomes: per-URL failures, or manual control of when a started load ends.
+    void setLoadFailure(const std::string& url, std::optional<Error> error);
+    void setFinishesLoadsAutomatically(bool automatic) { autoFinish_ = automatic; }
+    // Ends the current load now (manual mode); false when nothing is loading.
+    bool finishLoad();
+    bool failLoad(const Error& error);
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    std::shared_ptr<ScrollView> scrollView();
+
+private:
+    bool navigate(const std::string& url, WebNavigationType type, std::ptrdiff_t historyIndex);
+    void endLoad(std::uint64_t generation, std::optional<Error> error);
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::vector<std::string> history_;
+    std::ptrdiff_t index_ = -1;
+    std::string html_;
+    std::vector<std::string> loadedURLs_;
+    std::vector<std::string> scripts_;
+    std::function<std::optional<std::string>(const std::string&)> responder_;
+    std::map<std::string, std::string> results_;
+    std::map<std::string, Error> failures_;
+    bool loading_ = false;
+    bool autoFinish_ = true;
+    bool scalesPageToFit_ = false;
+    std::uint64_t generation_ = 0;
+    std::string pendingHTML_;
+    std::shared_ptr<ScrollView> scrollView_;
+};
+
+} // namespace ui

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <zlib.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
+
+#include "platform/base/Bitmap.h"
+
+namespace {
+
+using base::Bitmap;
+
+// A picture with a different colour and alpha in every pixel, so that a lossless round trip is really checked.
+Bitmap gradient(int width, int height) {
+    Bitmap bitmap = Bitmap::filled(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.setPixel(x, y, (std::uint32_t(x * 7) << 24) | (std::uint32_t(y * 5) << 16) |
+                                      (std::uint32_t((x + y) * 3) << 8) | std::uint32_t(255 - x));
+    return bitmap;
+}
+
+// Four flat quadrants: JPEG keeps flat areas close to their colour.
+Bitmap quadrants(int size) {
+    Bitmap bitmap = Bitmap::filled(size, size, 0xFFFFFFFF);
+    const std::uint32_t colours[4] = {0xD02020FF, 0x20C040FF, 0x2040D0FF, 0x808080FF};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) bitmap.setPixel(x, y, colours[(y >= size / 2) * 2 + (x >= size / 2)]);
+    return bitmap;
+}
+
+bool closeColour(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift = 8; shift < 32; shift += 8) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    }
+    return true;
+}
+
+void putBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+// Rewrites the size in a PNG's IHDR chunk and fixes its CRC, so that only the size is wrong.
+std::string pngWithSize(std::uint32_t width, std::uint32_t height) {
+    std::string png = *gradient(4, 4).encodePng();
+    // Signature (8), chunk length (4), "IHDR" (4), then width and height; the CRC follows the 13 data bytes.
+    putBigEndian32(png, 16, width);
+    putBigEndian32(png, 20, height);
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+    putBigEndian32(png, 29, std::uint32_t(crc));
+    return png;
+}
+
+// Rewrites the size in a JPEG's SOF0 frame header.
+std::string jpegWithSize(std::uint16_t width, std::uint16_t height) {
+    std::string jpeg = *gradient(8, 8).encodeJpeg(90);
+    const auto frame = jpeg.find("\xFF\xC0", 0, 2);
+    EXPECT_NE(frame, std::string::npos);
+    // Marker (2), length (2), precision (1), then height and width.
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width);
+    return jpeg;
+}
+
+// A JPEG carrying an APP1 Exif block with a one-entry image directory: the Orientation tag (or `tag`) of `type`.
+std::string jpegWithExif(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint16_t value,
+                         bool truncateDirectory = false) {
+    auto put16 = [&](std::string& s, std::uint16_t v) {
+        if (bigEndian) s += {char(v >> 8), char(v)};
+        else s += {char(v), char(v >> 8)};
+    };
+    auto put32 = [&](std::string& s, std::uint32_t v) {
+        if (bigEndian) s += {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        else s += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string exif("Exif\0\0", 6);
+    exif += bigEndian ? "MM" : "II";
+    put16(exif, 42);
+    put32(exif, 8);
+    put16(exif, 1);
+    put16(exif, tag);
+    put16(exif, type);
+    put32(exif, 1);
+    put16(exif, value);
+    put16(exif, 0);
+    if (truncateDirectory) exif.resize(exif.size() - 6);
+    const std::uint16_t length = std::uint16_t(exif.size() + 2);
+    std::string segment = {char(0xFF), char(0xE1), char(length >> 8), char(length)};
+    std::string jpeg = *quadrants(16).encodeJpeg(90);
+    return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
+}
+
+// A flat JPEG in a colour space our own encoder never writes (grey, or CMYK stored inverted as Adobe does).
+std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8_t> sample) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < 16; ++x) row.insert(row.end(), sample.begin(), sample.end());
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return jpeg;
+}
+
+TEST(BitmapTest, GreyAndCmykJpegsDecodeToRgba) {
+    const auto grey = Bitmap::decode(flatJpeg(JCS_GRAYSCALE, 1, {128}));
+    ASSERT_TRUE(grey.has_value());
+    EXPECT_TRUE(closeColour(grey->pixelAt(8, 8), 0x808080FF, 2)) << std::hex << grey->pixelAt(8, 8);
+    EXPECT_EQ(grey->pixelAt(8, 8) & 0xFF, 0xFFu);
+    // Inverted CMYK of pure red: C' = 255, M' = Y' = 0, K' = 255.
+    const auto cmyk = Bitmap::decode(flatJpeg(JCS_CMYK, 4, {255, 0, 0, 255}));
+    ASSERT_TRUE(cmyk.has_value());
+    EXPECT_TRUE(closeColour(cmyk->pixelAt(8, 8), 0xFF0000FF, 4)) << std::hex << cmyk->pixelAt(8, 8);
+    EXPECT_EQ(cmyk->pixelAt(8, 8) & 0xFF, 0xFFu);
+}
+
+TEST(BitmapTest, PngRoundTripKeepsEveryPixelAndAlpha) {
+    const Bitmap original = gradient(37, 23);
+    const auto png = original.encodePng();
+    ASSERT_TRUE(png.has_value());
+    const auto decoded = Bitmap::decode(*png);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width(), 37);
+    EXPECT_EQ(decoded->height(), 23);
+    EXPECT_EQ(decoded->pixels(), original.pixels());
+    EXPECT_EQ(decoded->orientation(), 1);
+}
+
+TEST(BitmapTest, JpegRoundTripKeepsSizeAndColoursApproximately) {
+    const Bitmap original = quadrants(64);
+    for (int quality : {100, 75, 10}) {
+        SCOPED_TRACE(quality);
+        const auto jpeg = original.encodeJpeg(quality);
+        ASSERT_TRUE(jpeg.has_value());
+        const auto decoded = Bitmap::decode(*jpeg);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->width(), 64);
+        EXPECT_EQ(decoded->height(), 64);
+        EXPECT_EQ(decoded->orientation(), 1);
+        // Centres of the four quadrants, away from the block edges where JPEG rings.
+        for (auto [x, y] : {std::pair{16, 16}, {48, 16}, {16, 48}, {48, 48}}) {
+            EXPECT_TRUE(closeColour(decoded->pixelAt(x, y), original.pixelAt(x, y), quality >= 75 ? 6 : 24))
+                << std::hex << decoded->pixelAt(x, y) << " vs " << original.pixelAt(x, y);
+            EXPECT_EQ(decoded->pixelAt(x, y) & 0xFF, 0xFFu) << "JPEG pictures are opaque";
+        }
+    }
+    EXPECT_LT(original.encodeJpeg(10)->size(), original.encodeJpeg(100)->size());
+}
+
+TEST(BitmapTest, JpegExifOrientationIsReadButNotApplied) {
+    struct Case {
+        const char* name;
+        bool bigEndian;
+        std::uint16_t tag, type, value;
+        bool truncated;
+        int expected;
+    };
+    const Case cases[] = {
+        {"big-endian 6", true, 0x0112, 3, 6, false, 6},
+        {"little-endian 8", false, 0x0112, 3, 8, false, 8},
+        {"little-endian 3", false, 0x0112, 3, 3, false, 3},
+        {"value out of range", true, 0x0112, 3, 9, false, 1},
+        {"wrong type", true, 0x0112, 4, 6, false, 1},
+        {"other tag only", true, 0x0110, 3, 6, false, 1},
+        {"directory cut short", true, 0x0112, 3, 6, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = Bitmap::decode(jpegWithExif(c.bigEndian, c.tag, c.type, c.value, c.truncated));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->orientation(), c.expected);
+        // Not rotated: still 16 × 16 with the red quadrant top left.
+        EXPECT_TRUE(closeColour(decoded->pixelAt(4, 4), 0xD02020FF, 8));
+    }
+}
+
+TEST(BitmapTest, CorruptOrTruncatedDataGivesNothing) {
+    const std::string png = *gradient(32, 32).encodePng();
+    const std::string jpeg = *quadrants(64).encodeJpeg(90);
+    std::string pngBadCrc = png;
+    pngBadCrc[30] ^= 0x55; // inside IHDR: the CRC no longer matches
+    std::string pngBadData = png;
+    pngBadData[png.size() / 2] ^= 0x55;
+    std::string jpegGarbledScan = jpeg;
+    for (std::size_t i = jpeg.size() / 2; i < jpeg.size() - 2; ++i) jpegGarbledScan[i] = char(0xFF);
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"text", "definitely not a picture"},
+        {"GIF", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
+        {"PNG signature only", png.substr(0, 8)},
+        {"PNG cut in half", png.substr(0, png.size() / 2)},
+        {"PNG pixel data damaged", pngBadData},
+        {"PNG header CRC broken", pngBadCrc},
+        {"JPEG start marker only", jpeg.substr(0, 3)},
+        {"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2)},
+        {"JPEG garbled scan", jpegGarbledScan},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Bitmap::decode(bytes).has_value());
+    }
+}
+
+TEST(BitmapTest, ZeroOrOversizedDeclaredSizeGivesNothing) {
+    // 8000 × 7000 is 56 megapixels, above the limit; 2000 × 2000 is allowed, but its pixel data is missing.
+    const std::pair<const char*, std::string> cases[] = {
+        {"PNG 8000x7000", pngWithSize(8000, 7000)},
+        {"PNG 1000000x1000000", pngWithSize(1'000'000, 1'000'000)},
+        {"PNG 0x4", pngWithSize(0, 4)},
+        {"PNG 2000x2000 without data", pngWithSize(2000, 2000)},
+        {"JPEG 65535x65535", jpegWithSize(65535, 65535)},
+        {"JPEG 8000x7000", jpegWithSize(8000, 7000)},
+        {"JPEG 0 wide", jpegWithSize(0, 8)},
+        {"JPEG 0 high", jpegWithSize(8, 0)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Bitmap::decode(bytes).has_value());
+    }
+    // The patching itself is sound: the unchanged size still decodes.
+    EXPECT_TRUE(Bitmap::decode(pngWithSize(4, 4)).has_value());
+    EXPECT_TRUE(Bitmap::decode(jpegWithSize(8, 8)).has_value());
+}
+
+TEST(BitmapTest, InvalidSizesGiveEmptyOrNothing) {
+    for (auto [width, height] : {std::pair{0, 5}, {5, 0}, {-1, 5}, {10'000, 10'000}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Bitmap bitmap = Bitmap::filled(width, height, 0xFF0000FF);
+        EXPECT_TRUE(bitmap.isEmpty());
+        EXPECT_FALSE(bitmap.encodePng().has_value());
+        EXPECT_FALSE(bitmap.encodeJpeg(80).has_value());
+        EXPECT_FALSE(Bitmap::fromRgba(width, height, {}).has_value());
+    }
+    EXPECT_FALSE(Bitmap::fromRgba(2, 2, std::vector<std::uint8_t>(15)).has_value());
+    const auto wrapped = Bitmap::fromRgba(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_TRUE(wrapped.has_value());
+    EXPECT_EQ(wrapped->pixelAt(1, 0), 0x05060708u);
+    EXPECT_EQ(wrapped->pixelAt(2, 0), 0u);
+    EXPECT_EQ(wrapped->byteCount(), 8u);
+}
+
+} // namespace

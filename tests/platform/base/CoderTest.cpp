@@ -1,0 +1,476 @@
+#include "platform/base/Coder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/testing/TemporaryHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::Coder;
+using base::Json;
+
+struct Lens : base::Codable {
+    std::string name;
+    double power = 0;
+
+    Lens() = default;
+    Lens(std::string n, double p) : name(std::move(n)), power(p) {}
+    void encode(Coder& coder) const override {
+        coder.encodeText("name", name);
+        coder.encodeDouble("power", power);
+    }
+    void decode(const Coder& coder) override {
+        name = coder.decodeText("name");
+        power = coder.decodeDouble("power");
+    }
+    bool operator==(const Lens& other) const { return name == other.name && power == other.power; }
+};
+
+// A record with one field of every kind the coder stores.
+struct Frame : base::Codable {
+    std::int64_t id = 0;
+    double price = 0;
+    float ratio = 0;
+    bool inStock = false;
+    std::string title;
+    std::string picture; // bytes
+    Json extra;
+    std::shared_ptr<Lens> lens;
+    std::vector<std::shared_ptr<Lens>> lenses;
+    std::vector<std::string> tags;
+    std::map<std::string, std::string> names;
+
+    void encode(Coder& coder) const override {
+        coder.encodeInt64("id", id);
+        coder.encodeDouble("price", price);
+        coder.encodeFloat("ratio", ratio);
+        coder.encodeBool("in_stock", inStock);
+        coder.encodeText("title", title);
+        coder.encodeData("picture", picture);
+        coder.encodeJson("extra", extra);
+        coder.encodeObject("lens", lens);
+        coder.encodeObjects("lenses", lenses);
+        coder.encodeTexts("tags", tags);
+        coder.encodeTextDictionary("names", names);
+    }
+    void decode(const Coder& coder) override {
+        id = coder.decodeInt64("id");
+        price = coder.decodeDouble("price");
+        ratio = coder.decodeFloat("ratio");
+        inStock = coder.decodeBool("in_stock");
+        title = coder.decodeText("title");
+        picture = coder.decodeData("picture");
+        extra = coder.decodeJson("extra").value_or(Json());
+        lens = coder.decodeObject<Lens>("lens");
+        lenses = coder.decodeObjects<Lens>("lenses");
+        tags = coder.decodeTexts("tags");
+        names = coder.decodeTextDictionary("names");
+    }
+};
+
+void expectSameLenses(const std::vector<std::shared_ptr<Lens>>& actual, const std::vector<std::shared_ptr<Lens>>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_TRUE(actual[i]);
+        EXPECT_EQ(*actual[i], *expected[i]) << "entry " << i;
+    }
+}
+
+void expectSameFrame(const Frame& actual, const Frame& expected) {
+    EXPECT_EQ(actual.id, expected.id);
+    EXPECT_EQ(actual.price, expected.price);
+    EXPECT_EQ(actual.ratio, expected.ratio);
+    EXPECT_EQ(actual.inStock, expected.inStock);
+    EXPECT_EQ(actual.title, expected.title);
+    EXPECT_EQ(actual.picture, expected.picture);
+    EXPECT_EQ(actual.extra, expected.extra);
+    ASSERT_EQ(actual.lens == nullptr, expected.lens == nullptr);
+    if (actual.lens) {
+        EXPECT_EQ(*actual.lens, *expected.lens);
+    }
+    expectSameLenses(actual.lenses, expected.lenses);
+    EXPECT_EQ(actual.tags, expected.tags);
+    EXPECT_EQ(actual.names, expected.names);
+}
+
+Frame sampleFrame() {
+    Frame frame;
+    frame.id = 5'000'000'000LL;
+    frame.price = 1299.99;
+    frame.ratio = 0.1f;
+    frame.inStock = true;
+    frame.title = "钛合金镜框 🕶 é";
+    frame.picture = std::string("\x89PNG\r\n\x1a\n\x00\x00", 10);
+    frame.extra = {{"colors", {"黑", "gold"}}, {"discount", -2.75}, {"count", 3}, {"note", nullptr}};
+    frame.lens = std::make_shared<Lens>("防蓝光", -1.25);
+    frame.lenses = {std::make_shared<Lens>("A", 0.5), std::make_shared<Lens>("B", -0.5)};
+    frame.tags = {"新品", "", "sale"};
+    frame.names = {{"zh", "镜框"}, {"en", "frame"}};
+    return frame;
+}
+
+class CoderTest : public ::testing::Test {
+protected:
+    fs::path file(const std::string& name) const { return home_.path() / name; }
+    testing::TemporaryHome home_;
+};
+
+TEST_F(CoderTest, EveryKindOfFieldRoundTripsThroughAFile) {
+    const Frame original = sampleFrame();
+    ASSERT_TRUE(Coder::archiveToFile(original, file("frame.plist")));
+    EXPECT_EQ(base::AtomicFile::read(file("frame.plist"))->substr(0, 8), "bplist00");
+
+    const auto restored = Coder::unarchiveFromFile<Frame>(file("frame.plist"));
+    ASSERT_TRUE(restored);
+    expectSameFrame(*restored, original);
+}
+
+TEST_F(CoderTest, LayoutIsOneDictionaryPerObject) {
+    Frame frame;
+    frame.id = 7;
+    frame.lens = std::make_shared<Lens>("L", 1.5);
+    frame.lenses = {std::make_shared<Lens>("A", 0.5), nullptr};
+    const auto layout = Coder::unarchiveValue(Coder::archivedData(frame));
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ((*layout)["id"], 7);
+    EXPECT_EQ((*layout)["lens"], Json({{"name", "L"}, {"power", 1.5}}));
+    EXPECT_EQ((*layout)["lenses"], Json::array({{{"name", "A"}, {"power", 0.5}}})) << "null entries are left out";
+    EXPECT_EQ((*layout)["extra"], nullptr);
+}
+
+TEST_F(CoderTest, Int64ValuesKeepAll64Bits) {
+    for (const std::int64_t value :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 31, (std::int64_t{1} << 32) + 1, -(std::int64_t{1} << 31) - 1,
+          std::int64_t{9'007'199'254'740'993}, std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()}) {
+        Frame frame;
+        frame.id = value;
+        frame.extra = value;
+        const auto restored = Coder::unarchive<Frame>(Coder::archivedData(frame));
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->id, value);
+        EXPECT_EQ(restored->extra, Json(value));
+    }
+}
+
+TEST_F(CoderTest, UnicodeTextsRoundTrip) {
+    for (const std::string text : {"", "plain ascii", "中文镜框", "emoji 👓🕶️ and 👨‍👩‍👧", "e\xcc\x81 combining",
+                                   "\xf0\x9f\x98\x80\xf0\x9f\x98\x81", "mixed 中 a 😀 z"}) {
+        Frame frame;
+        frame.title = text;
+        frame.tags = {text};
+        frame.names = {{text, text}};
+        frame.extra = {{text, text}};
+        const auto restored = Coder::unarchive<Frame>(Coder::archivedData(frame));
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->title, text);
+        EXPECT_EQ(restored->tags, std::vector<std::string>{text});
+        EXPECT_EQ(restored->names, (std::map<std::string, std::string>{{text, text}}));
+        EXPECT_EQ(restored->extra, Json({{text, text}}));
+    }
+}
+
+TEST_F(CoderTest, MalformedUtf8IsRepairedInsteadOfLosingTheArchive) {
+    const struct {
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {"\xc3", "\xef\xbf\xbd"},
+        {"ab\xe4\xb8", "ab\xef\xbf\xbd"},
+        {"\xff\xfe", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xed\xa0\x80!", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd!"}, // an encoded surrogate half
+        {"中\x80文", "中\xef\xbf\xbd文"},
+    };
+    for (const auto& c : cases) {
+        Frame frame;
+        frame.id = 1;
+        frame.title = c.text;
+        frame.names = {{c.text, c.text}};
+        frame.extra = {{c.text, c.text}};
+        const auto restored = Coder::unarchive<Frame>(Coder::archivedData(frame));
+        ASSERT_TRUE(restored) << "one bad text must not lose the record";
+        EXPECT_EQ(restored->id, 1);
+        EXPECT_EQ(restored->title, c.stored);
+        EXPECT_EQ(restored->names, (std::map<std::string, std::string>{{c.stored, c.stored}}));
+        EXPECT_EQ(restored->extra, Json({{c.stored, c.stored}}));
+    }
+}
+
+TEST_F(CoderTest, JsonValuesKeepTheirKinds) {
+    const Json value = {
+        {"null", nullptr},
+        {"bool", false},
+        {"int", -42},
+        {"big", std::numeric_limits<std::int64_t>::max()},
+        {"huge unsigned", std::numeric_limits<std::uint64_t>::max()},
+        {"real", 0.1},
+        {"text", "文本"},
+        {"empty object", Json::object()},
+        {"empty array", Json::array()},
+        {"nested", Json::array({1, "two", nullptr, Json::array({3.5}), {{"k", true}}})},
+        {"bytes", Json::binary({0, 1, 255})},
+    };
+    const auto restored = Coder::unarchiveValue(Coder::archivedValueData(value));
+    ASSERT_TRUE(restored.has_value());
+    Json expected = value;
+    expected["huge unsigned"] = static_cast<double>(std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(*restored, expected);
+    EXPECT_TRUE((*restored)["int"].is_number_integer());
+    EXPECT_TRUE((*restored)["real"].is_number_float());
+    EXPECT_TRUE((*restored)["bool"].is_boolean());
+
+    EXPECT_FALSE(Coder::unarchiveValue(Coder::archivedValueData(nullptr)).has_value())
+        << "null alone at the top is the archive of nothing";
+}
+
+TEST_F(CoderTest, MissingKeysAndKeysOfAnotherKindGiveEmptyValues) {
+    struct Mismatched : base::Codable {
+        void encode(Coder& coder) const override {
+            coder.encodeText("id", "12");
+            coder.encodeInt64("title", 5);
+            coder.encodeText("picture", "text, not bytes");
+            coder.encodeText("lens", "not an object");
+            coder.encodeJson("lenses", {{"name", "a dictionary, not a list"}});
+            coder.encodeJson("tags", {1, 2});
+            coder.encodeJson("names", {{"zh", 1}, {"en", "frame"}});
+            coder.encodeText("price", "12.5");
+            coder.encodeText("in_stock", "YES");
+        }
+        void decode(const Coder&) override {}
+    };
+    for (const std::string& bytes : {Coder::archivedData(Mismatched()), Coder::archivedValueData(Json::object())}) {
+        const auto frame = Coder::unarchive<Frame>(bytes);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->id, 0);
+        EXPECT_EQ(frame->price, 0.0);
+        EXPECT_FALSE(frame->inStock);
+        EXPECT_EQ(frame->title, "");
+        EXPECT_EQ(frame->picture, "");
+        EXPECT_FALSE(frame->lens);
+        EXPECT_TRUE(frame->lenses.empty());
+        EXPECT_TRUE(frame->tags.empty());
+        EXPECT_EQ(frame->names.size(), bytes == Coder::archivedData(Mismatched()) ? 1u : 0u)
+            << "text entries of a dictionary are kept, others skipped";
+    }
+}
+
+TEST_F(CoderTest, NumbersReadAsOneAnother) {
+    struct Numbers : base::Codable {
+        void encode(Coder& coder) const override {
+            coder.encodeDouble("real", -7.9);
+            coder.encodeInt64("integer", 3);
+            coder.encodeBool("flag", true);
+            coder.encodeDouble("huge", 1e300);
+        }
+        void decode(const Coder& coder) override {
+            realAsInteger = coder.decodeInt64("real");
+            integerAsReal = coder.decodeDouble("integer");
+            flagAsInteger = coder.decodeInt64("flag");
+            integerAsFlag = coder.decodeBool("integer");
+            hugeAsInteger = coder.decodeInt64("huge");
+        }
+        std::int64_t realAsInteger = 0, flagAsInteger = 0, hugeAsInteger = 0;
+        double integerAsReal = 0;
+        bool integerAsFlag = false;
+    };
+    const auto numbers = Coder::unarchive<Numbers>(Coder::archivedData(Numbers()));
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->realAsInteger, -7);
+    EXPECT_EQ(numbers->integerAsReal, 3.0);
+    EXPECT_EQ(numbers->flagAsInteger, 1);
+    EXPECT_TRUE(numbers->integerAsFlag);
+    EXPECT_EQ(numbers->hugeAsInteger, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST_F(CoderTest, ListsOfObjectsRoundTripThroughAFile) {
+    std::vector<std::shared_ptr<Frame>> frames;
+    for (int i = 0; i < 3; ++i) {
+        auto frame = std::make_shared<Frame>(sampleFrame());
+        frame->id = -i;
+        frames.push_back(frame);
+    }
+    frames.insert(frames.begin() + 1, nullptr);
+    ASSERT_TRUE(Coder::archiveListToFile(frames, file("frames.plist")));
+
+    const auto restored = Coder::unarchiveListFromFile<Frame>(file("frames.plist"));
+    ASSERT_TRUE(restored.has_value());
+    ASSERT_EQ(restored->size(), 3u) << "null entries are left out";
+    for (int i = 0; i < 3; ++i) {
+        Frame expected = sampleFrame();
+        expected.id = -i;
+        expectSameFrame(*(*restored)[static_cast<std::size_t>(i)], expected);
+    }
+
+    ASSERT_TRUE(Coder::archiveListToFile(std::vector<std::shared_ptr<Frame>>{}, file("empty.plist")));
+    const auto empty = Coder::unarchiveListFromFile<Frame>(file("empty.plist"));
+    ASSERT_TRUE(empty.has_value()) << "an empty list is still a list";
+    EXPECT_TRUE(empty->empty());
+}
+
+TEST_F(CoderTest, AnArchiveOfNothingReadsBackAsNothing) {
+    ASSERT_TRUE(Coder::archiveNothingToFile(file("nothing.plist")));
+    EXPECT_FALSE(Coder::unarchiveFromFile<Frame>(file("nothing.plist")));
+    EXPECT_FALSE(Coder::unarchiveListFromFile<Frame>(file("nothing.plist")).has_value());
+    EXPECT_FALSE(Coder::unarchiveValueFromFile(file("nothing.plist")).has_value());
+}
+
+TEST_F(CoderTest, UnreadableOrWrongKindOfArchiveGivesNothing) {
+    const std::string object = Coder::archivedData(sampleFrame());
+    const std::string list = Coder::archivedListData(std::vector<std::shared_ptr<Frame>>{std::make_shared<Frame>()});
+    const struct {
+        const char* name;
+        std::optional<std::string> contents; // nothing: no file at all
+        bool objectReadable;
+        bool listReadable;
+    } cases[] = {
+        {"missing file", std::nullopt, false, false},
+        {"empty file", "", false, false},
+        {"garbage", "this is not a property list", false, false},
+        {"binary magic only", "bplist00", false, false},
+        {"truncated binary", object.substr(0, object.size() / 2), false, false},
+        {"truncated XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>id</key><integer>1", false, false},
+        {"JSON text", "{\"id\": 1}", false, false},
+        {"text at the top", Coder::archivedValueData("just a text"), false, false},
+        {"list read as an object", list, false, true},
+        {"object read as a list", object, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = file("case.plist");
+        fs::remove(path);
+        if (c.contents) {
+            ASSERT_TRUE(base::AtomicFile::write(path, *c.contents));
+        }
+        EXPECT_EQ(Coder::unarchiveFromFile<Frame>(path) != nullptr, c.objectReadable);
+        EXPECT_EQ(Coder::unarchiveListFromFile<Frame>(path).has_value(), c.listReadable);
+    }
+    EXPECT_FALSE(Coder::unarchiveFromFile<Frame>(home_.path())) << "a folder";
+}
+
+TEST_F(CoderTest, DamagedArchivesNeverCrash) {
+    const std::string bytes = Coder::archivedData(sampleFrame());
+    // Every cut of the archive, then every byte overwritten with a few telling values.
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        const auto frame = Coder::unarchive<Frame>(bytes.substr(0, length));
+        EXPECT_FALSE(frame) << "cut at " << length;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        for (const char value : {'\x00', '\x7f', '\xff', '\x0f'}) {
+            std::string damaged = bytes;
+            damaged[i] = value;
+            (void)Coder::unarchive<Frame>(damaged);
+            (void)Coder::unarchiveValue(damaged);
+        }
+    }
+}
+
+// A binary property list of arrays whose entries are the given object numbers (4-byte offsets and references).
+std::string binaryArrays(const std::vector<std::vector<std::uint32_t>>& arrays) {
+    auto appendBigEndian = [](std::string& out, std::uint64_t value, int size) {
+        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    };
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (const auto& entries : arrays) {
+        offsets.push_back(out.size());
+        out.push_back(static_cast<char>(0xA0 | entries.size()));
+        for (const auto entry : entries) appendBigEndian(out, entry, 4);
+    }
+    const std::uint64_t table = out.size();
+    for (const auto offset : offsets) appendBigEndian(out, offset, 4);
+    out.append(6, '\0');
+    out.push_back(4); // offset size
+    out.push_back(4); // reference size
+    appendBigEndian(out, arrays.size(), 8);
+    appendBigEndian(out, 0, 8); // top object
+    appendBigEndian(out, table, 8);
+    return out;
+}
+
+TEST_F(CoderTest, PathologicalNestingGivesNothing) {
+    const int deep = 100000;
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < deep; ++i) xml += "<array>";
+    for (int i = 0; i < deep; ++i) xml += "</array>";
+    xml += "</plist>";
+    std::string hiddenCloses = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < deep; ++i) hiddenCloses += "<array><!-- </array> -->";
+
+    std::vector<std::vector<std::uint32_t>> chain(deep);
+    for (std::uint32_t i = 0; i + 1 < chain.size(); ++i) chain[i] = {i + 1};
+    // Each level refers twice to the next: 60 objects that expand to 2^60 nodes.
+    std::vector<std::vector<std::uint32_t>> doubling(60);
+    for (std::uint32_t i = 0; i + 1 < doubling.size(); ++i) doubling[i] = {i + 1, i + 1};
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"deep XML", xml},
+        {"deep XML with closing tags inside comments", hiddenCloses},
+        {"deep binary", binaryArrays(chain)},
+        {"exponential binary", binaryArrays(doubling)},
+        {"binary array inside itself", binaryArrays({{0}})},
+        {"reference past the last object", binaryArrays({{1}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Coder::unarchiveValue(c.bytes).has_value());
+        EXPECT_FALSE(Coder::unarchiveList<Frame>(c.bytes).has_value());
+    }
+
+    // Sensible nesting and sharing stay readable.
+    std::vector<std::vector<std::uint32_t>> modest(10);
+    for (std::uint32_t i = 0; i + 1 < modest.size(); ++i) modest[i] = {i + 1, i + 1};
+    const auto value = Coder::unarchiveValue(binaryArrays(modest));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->size(), 2u);
+}
+
+TEST_F(CoderTest, HandWrittenXmlArchiveIsReadable) {
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>id</key><integer>-3000000000</integer>
+  <key>price</key><real>88.5</real>
+  <key>ratio</key><real>0.25</real>
+  <key>in_stock</key><true/>
+  <key>title</key><string>圆框 &amp; 方框</string>
+  <key>picture</key><data>AAH/</data>
+  <key>lens</key><dict><key>name</key><string>A</string><key>power</key><real>-0.75</real></dict>
+  <key>lenses</key><array><dict><key>name</key><string>B</string></dict><string>skipped</string></array>
+  <key>tags</key><array><string>x</string><integer>1</integer></array>
+</dict>
+</plist>)";
+    ASSERT_TRUE(base::AtomicFile::write(file("hand.plist"), xml));
+    const auto frame = Coder::unarchiveFromFile<Frame>(file("hand.plist"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->id, -3'000'000'000LL);
+    EXPECT_EQ(frame->price, 88.5);
+    EXPECT_EQ(frame->ratio, 0.25f);
+    EXPECT_TRUE(frame->inStock);
+    EXPECT_EQ(frame->title, "圆框 & 方框");
+    EXPECT_EQ(frame->picture, std::string("\x00\x01\xff", 3));
+    ASSERT_TRUE(frame->lens);
+    EXPECT_EQ(*frame->lens, Lens("A", -0.75));
+    expectSameLenses(frame->lenses, {std::make_shared<Lens>("B", 0.0)});
+    EXPECT_EQ(frame->tags, std::vector<std::string>{"x"});
+}
+
+TEST_F(CoderTest, FactoryChoosesTheTypeAtRunTime) {
+    const std::string bytes = Coder::archivedData(Lens("made", 2.0));
+    const auto object = Coder::unarchiveObject(bytes, [] { return std::make_shared<Lens>(); });
+    ASSERT_TRUE(object);
+    EXPECT_EQ(*std::static_pointer_cast<Lens>(object), Lens("made", 2.0));
+    EXPECT_FALSE(Coder::unarchiveObject(bytes, [] { return std::shared_ptr<base::Codable>(); }));
+}
+
+} // namespace

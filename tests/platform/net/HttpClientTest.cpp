@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+namespace {
+
+using net::HttpClient;
+using net::HttpError;
+using net::HttpTask;
+using nettest::waitFor;
+
+// What one request's blocks reported.
+struct Record {
+    int successes = 0;
+    int failures = 0;
+    bool onMainThread = true;
+    std::optional<base::Json> json;
+    std::optional<HttpError> error;
+    std::string data;
+    std::string contentType;
+    std::filesystem::path file;
+    int calls() const { return successes + failures; }
+};
+
+HttpClient::JsonBlock jsonInto(Record& record) {
+    return [&record](const HttpTask&, const base::Json& json) {
+        record.onMainThread = record.onMainThread && base::RunLoop::main().isCurrentThread();
+        ++record.successes;
+        record.json = json;
+    };
+}
+
+HttpClient::FailureBlock failureInto(Record& record) {
+    return [&record](const HttpTask&, const HttpError& error) {
+        record.onMainThread = record.onMainThread && base::RunLoop::main().isCurrentThread();
+        ++record.failures;
+        record.error = error;
+    };
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { base::RunLoop::main().resetForTesting(); }
+    void TearDown() override {
+        gate.open();
+        base::RunLoop::main().resetForTesting();
+    }
+
+    void startServer() {
+        server.server.Post("/form", [this](const httplib::Request& request, httplib::Response& response) {
+            receivedBody = request.body;
+            receivedContentType = request.get_header_value("Content-Type");
+            receivedUserAgent = request.get_header_value("User-Agent");
+            receivedAcceptEncoding = request.get_header_value("Accept-Encoding");
+            base::Json params = base::Json::object();
+            for (const auto& [name, value] : request.params) params[name] = value;
+            response.set_content(base::Json{{"code", 0}, {"params", params}}.dump(), "application/json");
+        });
+        server.server.Post("/upload", [this](const httplib::Request& request, httplib::Response& response) {
+            for (const auto& [name, part] : request.files) receivedParts[name] = part;
+            receivedContentType = request.get_header_value("Content-Type");
+            response.set_content(base::Json{{"received", request.files.size()}}.dump(), "application/json");
+        });
+        server.server.Get("/json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"list":[1,2,3],"name":"眼镜"})", "application/json");
+        });
+        server.server.Get("/malformed", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"list":[1,2,)", "application/json");
+        });
+        server.server.Get("/html", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><body>Maintenance</body></html>", "text/html");
+        });
+        server.server.Get("/empty", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("", "application/json");
+        });
+        server.server.Get("/error", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+            response.set_content(R"({"code":500})", "application/json");
+        });
+        server.server.Get("/truncated", [](const httplib::Request&, httplib::Response& response) {
+            // Promises 1000 bytes, sends 10, then drops the connection.
+            response.set_content_provider(1000, "application/json", [](size_t, size_t, httplib::DataSink& sink) {
+                sink.write("{\"list\":[1", 10);
+                return false;
+            });
+        });
+        server.server.Get("/blocked", [this](const httplib::Request&, httplib::Response& response) {
+            gate.wait();
+            response.set_content("{}", "application/json");
+        });
+        server.server.Get("/picture", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string("\x89PNG\0\1\2", 7), "image/png");
+        });
+        server.server.Get(R"(/files/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+            if (!disposition.empty()) response.set_header("Content-Disposition", disposition);
+            response.set_content("file body of " + request.path, "application/octet-stream");
+        });
+        server.server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("not here", "text/plain");
+        });
+        server.start();
+    }
+
+    nettest::LoopbackServer server;
+    nettest::Gate gate;
+    std::string receivedBody, receivedContentType, receivedUserAgent, receivedAcceptEncoding;
+    std::string disposition;
+    std::map<std::string, httplib::MultipartFormData> receivedParts;
+};
+
+TEST(HttpClientResolveTest, PathsJoinTheBaseUrlAndAbsoluteUrlsStayUnchanged) {
+    const HttpClient client("http://h/api");
+    const std::pair<const char*, const char*> cases[] = {
+        {"user/detail", "http://h/api/user/detail"},
+        {"/user/detail", "http://h/api/user/detail"},
+        {"//double", "http://h/api//double"},
+        {"", "http://h/api/"},
+        {"http://other/x?y=1", "http://other/x?y=1"},
+        {"https://secure/x", "https://secure/x"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(client.resolve(input), expected) << input;
+    EXPECT_EQ(HttpClient("http://h/api/").resolve("/a"), "http://h/api/a");
+}
+
+TEST(HttpClientFormTest, EncodesEveryReservedByteAsUpperCaseHex) {
+    EXPECT_EQ(HttpClient::formEncode({{"a&b", "x=y"}, {"plus", "1+1"}, {"space", "a b"}, {"name", "眼镜"},
+                                      {"safe", "AZaz09-._~"}, {"empty", ""}}),
+              "a%26b=x%3Dy&plus=1%2B1&space=a%20b&name=%E7%9C%BC%E9%95%9C&safe=AZaz09-._~&empty=");
+    EXPECT_EQ(HttpClient::formEncode({}), "");
+}
+
+TEST_F(HttpClientTest, FormPostArrivesEscapedInOrderAndJsonComesBack) {
+    startServer();
+    HttpClient client(server.base() + "/");
+    Record record;
+    const HttpClient::Form fields = {{"a&b", "x=y"}, {"plus", "1+1"}, {"space", "a b"}, {"name", "眼镜"}};
+    auto task = client.postForm("/form", fields, jsonInto(record), failureInto(record));
+    EXPECT_EQ(record.calls(), 0) << "blocks never run inside the call";
+    EXPECT_EQ(task->url(), server.url("/form"));
+    EXPECT_EQ(task->method(), "POST");
+    EXPECT_EQ(task->state(), HttpTask::State::Running);
+
+    ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(record.successes, 1);
+    EXPECT_EQ(record.failures, 0);
+    EXPECT_TRUE(record.onMainThread);
+    EXPECT_EQ(task->state(), HttpTask::State::Succeeded);
+    EXPECT_EQ(task->statusCode(), 200);
+    EXPECT_EQ(receivedBody, "a%26b=x%3Dy&plus=1%2B1&space=a%20b&name=%E7%9C%BC%E9%95%9C");
+    EXPECT_TRUE(receivedContentType.starts_with("application/x-www-form-urlencoded")) << receivedContentType;
+    EXPECT_TRUE(receivedUserAgent.starts_with("Kelvora/")) << receivedUserAgent;
+    EXPECT_NE(receivedAcceptEncoding.find("gzip"), std::string::npos) << receivedAcceptEncoding;
+    ASSERT_TRUE(record.json.has_value());
+    EXPECT_EQ((*record.json)["params"],
+              (base::Json{{"a&b", "x=y"}, {"plus", "1+1"}, {"space", "a b"}, {"name", "眼镜"}}));
+}
+
+TEST_F(HttpClientTest, MultipartCarriesTextFieldsAndFileParts) {
+    startServer();
+    HttpClient client(server.base());
+    Record record;
+    const std::string photo("\x89PNG\r\n\x1a\n\0binary", 15);
+    client.postMultipart("upload", {{"access_token", "0"}, {"note", "左眼 & right"}},
+                         {{"image", "photo.png", "image/png", photo}, {"doc", "a b.txt", "", "plain"}},
+                         jsonInto(record), failureInto(record));
+    ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+    ASSERT_EQ(record.successes, 1) << (record.error ? record.error->message : "");
+    EXPECT_TRUE(receivedContentType.starts_with("multipart/form-data; boundary=")) << receivedContentType;
+
+    EXPECT_EQ(*record.json, (base::Json{{"received", 4}}));
+    auto& parts = receivedParts;
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts["access_token"].content, "0");
+    EXPECT_EQ(parts["access_token"].filename, "");
+    EXPECT_EQ(parts["note"].content, "左眼 & right");
+    EXPECT_EQ(parts["image"].filename, "photo.png");
+    EXPECT_EQ(parts["image"].content_type, "image/png");
+    EXPECT_EQ(parts["image"].content, photo);
+    EXPECT_EQ(parts["doc"].filename, "a b.txt");
+    EXPECT_EQ(parts["doc"].content, "plain");
+}
+
+TEST_F(HttpClientTest, GetDecodesJsonAndGetDataHandsOverBytesWithContentType) {
+    startServer();
+    HttpClient client(server.base());
+    Record json, data;
+    client.get("/json", jsonInto(json), failureInto(json));
+    client.getData(
+        "/picture",
+        [&](const HttpTask&, const std::string& bytes, const std::string& contentType) {
+            ++data.successes;
+            data.data = bytes;
+            data.contentType = contentType;
+        },
+        failureInto(data));
+    ASSERT_TRUE(waitFor([&] { return json.calls() > 0 && data.calls() > 0; }));
+    ASSERT_EQ(json.successes, 1);
+    EXPECT_EQ(*json.json, (base::Json{{"list", {1, 2, 3}}, {"name", "眼镜"}}));
+    ASSERT_EQ(data.successes, 1);
+    EXPECT_EQ(data.data, std::string("\x89PNG\0\1\2", 7));
+    EXPECT_EQ(data.contentType, "image/png");
+}
+
+TEST_F(HttpClientTest, BadRepliesFailOnceWithTheirKind) {
+    startServer();
+    HttpClient client(server.base());
+    struct Case {
+        std::string url;
+        HttpError::Kind kind;
+        long status;
+    };
+    const std::string refused = "http://127.0.0.1:" + std::to_string(nettest::closedLoopbackPort()) + "/refused";
+    const std::vector<Case> cases = {
+        {"/malformed", HttpError::Kind::Decoding, 200},
+        {"/html", HttpError::Kind::Decoding, 200},
+        {"/empty", HttpError::Kind::Decoding, 200},
+        {"/error", HttpError::Kind::HttpStatus, 500},
+        {"/missing", HttpError::Kind::HttpStatus, 404},
+        {"/truncated", HttpError::Kind::Transport, 0},
+        {refused, HttpError::Kind::Transport, 0},
+    };
+    std::vector<Record> records(cases.size());
+    std::vector<std::shared_ptr<HttpTask>> tasks;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        tasks.push_back(client.get(cases[i].url, jsonInto(records[i]), failureInto(records[i])));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(records.begin(), records.end(), [](const Record& r) { return r.calls() > 0; });
+    }));
+    base::RunLoop::main().runUntilIdle();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].url);
+        EXPECT_EQ(records[i].successes, 0);
+        ASSERT_EQ(records[i].failures, 1);
+        EXPECT_TRUE(records[i].onMainThread);
+        EXPECT_EQ(records[i].error->kind, cases[i].kind) << records[i].error->message;
+        EXPECT_FALSE(records[i].error->message.empty());
+        EXPECT_EQ(records[i].error->status, cases[i].status);
+        EXPECT_EQ(tasks[i]->state(), HttpTask::State::Failed);
+    }
+}
+
+TEST_F(HttpClientTest, SilentServerTimesOut) {
+    startServer();
+    HttpClient client(server.base());
+    client.setTimeout(0.3);
+    client.setTimeout(-1); // ignored
+    EXPECT_DOUBLE_EQ(client.timeout(), 0.3);
+    Record record;
+    auto task = client.get("/blocked", jsonInto(record), failureInto(record));
+    ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+    gate.open();
+    ASSERT_EQ(record.failures, 1);
+    EXPECT_EQ(record.error->kind, HttpError::Kind::TimedOut);
+    EXPECT_EQ(task->state(), HttpTask::State::Failed);
+    EXPECT_EQ(gate.waiting(), 1) << "the request did reach the server";
+}
+
+TEST_F(HttpClientTest, CancelDeliversOneCancelledFailure) {
+    startServer();
+    HttpClient client(server.base());
+    Record blocked, finished;
+    auto task = client.get("/blocked", jsonInto(blocked), failureInto(blocked));
+    ASSERT_TRUE(gate.waitForArrivals(1));
+    task->cancel();
+    task->cancel();
+    EXPECT_EQ(blocked.calls(), 0) << "not inside cancel()";
+    ASSERT_TRUE(waitFor([&] { return blocked.calls() > 0; }));
+    gate.open();
+
+    // Cancelling a task that already finished changes nothing.
+    auto done = client.get("/json", jsonInto(finished), failureInto(finished));
+    ASSERT_TRUE(waitFor([&] { return finished.calls() > 0; }));
+    done->cancel();
+    // A request made after the gate opened proves the blocked transfer is over on the worker too.
+    Record after;
+    client.get("/json", jsonInto(after), failureInto(after));
+    ASSERT_TRUE(waitFor([&] { return after.calls() > 0; }));
+    base::RunLoop::main().runUntilIdle();
+
+    EXPECT_EQ(blocked.failures, 1);
+    EXPECT_EQ(blocked.successes, 0);
+    EXPECT_EQ(blocked.error->kind, HttpError::Kind::Cancelled);
+    EXPECT_EQ(task->state(), HttpTask::State::Cancelled);
+    EXPECT_EQ(finished.successes, 1);
+    EXPECT_EQ(finished.failures, 0);
+    EXPECT_EQ(done->state(), HttpTask::State::Succeeded);
+}
+
+TEST_F(HttpClientTest, ManyParallelRequestsEachCompleteExactlyOnce) {
+    startServer();
+    HttpClient client(server.base());
+    std::vector<Record> records(24);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i % 3 == 2) client.get("/error", jsonInto(records[i]), failureInto(records[i]));
+        else client.get("/json", jsonInto(records[i]), failureInto(records[i]));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(records.begin(), records.end(), [](const Record& r) { return r.calls() > 0; });
+    }));
+    base::RunLoop::main().runUntilIdle();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].calls(), 1);
+        EXPECT_EQ(records[i].successes, i % 3 == 2 ? 0 : 1);
+    }
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacks) {
+    startServer();
+    Record record;
+    {
+        HttpClient client(server.base());
+        client.get("/blocked", jsonInto(record), failureInto(record));
+        ASSERT_TRUE(gate.waitForArrivals(1));
+    }
+    gate.open();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(record.calls(), 0);
+}
+
+TEST_F(HttpClientTest, DownloadSavesUnderTheSanitisedSuggestedName) {
+    startServer();
+    HttpClient client(server.base());
+    nettest::TemporaryFolder temporary;
+    const auto folder = temporary.path() / "Documents" / "captcha";
+    struct Case {
+        const char* disposition;
+        const char* path;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        {"attachment; filename=\"code.png\"", "/files/getVerifyCode", "code.png"},
+        {"attachment; filename=\"../../etc/passwd\"", "/files/x", "passwd"},
+        {"attachment; filename*=UTF-8''%E9%AA%8C%E8%AF%81.png", "/files/x", "验证.png"},
+        {"", "/files/report%20final.pdf?v=2", "report final.pdf"},
+        {"attachment; filename=\"..\"", "/files/", "download"},
+        {"attachment; filename=\".hidden\"", "/files/x", "hidden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disposition);
+        disposition = c.disposition;
+        Record record;
+        client.download(
+            c.path, folder,
+            [&](const HttpTask&, const std::filesystem::path& file) {
+                ++record.successes;
+                record.onMainThread = base::RunLoop::main().isCurrentThread();
+                record.file = file;
+            },
+            failureInto(record));
+        ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+        ASSERT_EQ(record.successes, 1) << (record.error ? record.error->message : "");
+        EXPECT_TRUE(record.onMainThread);
+        EXPECT_EQ(record.file, folder / c.expectedName);
+        std::ifstream in(record.file, std::ios::binary);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(body.starts_with("file body of /files/")) << body;
+    }
+    EXPECT_FALSE(std::filesystem::exists(temporary.path() / "etc"));
+    EXPECT_EQ(filesIn(folder),
+              (std::vector<std::string>{"code.png", "download", "hidden", "passwd", "report final.pdf", "验证.png"}))
+        << "no temporary files are left behind";
+
+    // A second download of the same name replaces the first.
+    disposition = "attachment; filename=\"code.png\"";
+    Record again;
+    client.download("/files/second", folder, [&](const HttpTask&, const std::filesystem::path&) { ++again.successes; },
+                    failureInto(again));
+    ASSERT_TRUE(waitFor([&] { return again.calls() > 0; }));
+    std::ifstream in(folder / "code.png", std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(body, "file body of /files/second");
+}
+
+TEST_F(HttpClientTest, FailedDownloadsLeaveNothingBehind) {
+    startServer();
+    HttpClient client(server.base());
+    nettest::TemporaryFolder temporary;
+    const auto folder = temporary.path() / "downloads";
+    const auto notAFolder = temporary.path() / "plain-file";
+    std::ofstream(notAFolder) << "x";
+    struct Case {
+        std::string url;
+        std::filesystem::path folder;
+        HttpError::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {"/missing", folder, HttpError::Kind::HttpStatus},
+        {"/truncated", folder, HttpError::Kind::Transport},
+        {"/files/a.png", notAFolder, HttpError::Kind::Transport},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Record record;
+        client.download(c.url, c.folder, [&](const HttpTask&, const std::filesystem::path&) { ++record.successes; },
+                        failureInto(record));
+        EXPECT_EQ(record.calls(), 0);
+        ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+        ASSERT_EQ(record.failures, 1);
+        EXPECT_EQ(record.error->kind, c.kind) << record.error->message;
+    }
+    EXPECT_TRUE(filesIn(folder).empty());
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Bitmap.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/ImageLoader.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+namespace {
+
+using base::Bitmap;
+using net::HttpError;
+using net::ImageLoader;
+using nettest::waitFor;
+
+struct Result {
+    int calls = 0;
+    bool onMainThread = true;
+    std::shared_ptr<const Bitmap> bitmap;
+    std::optional<HttpError> error;
+};
+
+ImageLoader::Completion into(Result& result) {
+    return [&result](std::shared_ptr<const Bitmap> bitmap, std::optional<HttpError> error) {
+        ++result.calls;
+        result.onMainThread = result.onMainThread && base::RunLoop::main().isCurrentThread();
+        result.bitmap = std::move(bitmap);
+        result.error = std::move(error);
+    };
+}
+
+class ImageLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().resetForTesting();
+        // Pictures of different sizes and colours: 10 × 10 red, 20 × 10 green, 30 × 10 blue.
+        pictures["/red.png"] = *Bitmap::filled(10, 10, 0xFF0000FF).encodePng();
+        pictures["/green.png"] = *Bitmap::filled(20, 10, 0x00FF00FF).encodePng();
+        pictures["/blue.jpg"] = *Bitmap::filled(30, 10, 0x0000FFFF).encodeJpeg(90);
+        pictures["/corrupt.png"] = "\x89PNG\r\n\x1a\nthis is no picture";
+        server.server.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(hitsMutex);
+                ++hits[request.path];
+            }
+            auto found = pictures.find(request.path);
+            if (found == pictures.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(found->second, "image/png");
+        });
+        server.start();
+    }
+    void TearDown() override { base::RunLoop::main().resetForTesting(); }
+
+    std::shared_ptr<ImageLoader> makeLoader(std::size_t memoryLimit = ImageLoader::kDefaultMemoryLimitBytes) {
+        return std::make_shared<ImageLoader>(folder.path() / "Caches" / "ImageCache", memoryLimit);
+    }
+
+    Result loadAndWait(ImageLoader& loader, const std::string& path) {
+        Result result;
+        loader.load(server.url(path), into(result));
+        EXPECT_EQ(result.calls, 0) << "completions never run inside load()";
+        EXPECT_TRUE(waitFor([&] { return result.calls > 0; }));
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_TRUE(result.onMainThread);
+        return result;
+    }
+
+    int hitsOf(const std::string& path) {
+        std::lock_guard lock(hitsMutex);
+        return hits[path];
+    }
+
+    nettest::LoopbackServer server;
+    nettest::TemporaryFolder folder;
+    // Filled before the server starts; only read by its handler.
+    std::map<std::string, std::string> pictures;
+    std::mutex hitsMutex;
+    std::map<std::string, int> hits;
+};
+
+TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndFromDisk) {
+    auto loader = makeLoader();
+    const Result first = loadAndWait(*loader, "/red.png");
+    ASSERT_TRUE(first.bitmap);
+    EXPECT_FALSE(first.error);
+    EXPECT_EQ(first.bitmap->width(), 10);
+    EXPECT_EQ(first.bitmap->pixelAt(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(hitsOf("/red.png"), 1);
+    // The disk cache holds the downloaded bytes under the MD5 of the URL.
+    const auto cacheFile = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/red.png"));
+    EXPECT_EQ(cacheFile.filename().string().size(), 32u);
+    EXPECT_TRUE(std::filesystem::exists(cacheFile));
+    EXPECT_EQ(loader->diskCacheSize(), pictures["/red.png"].size());
+
+    const Result fromMemory = loadAndWait(*loader, "/red.png");
+    EXPECT_EQ(fromMemory.bitmap, first.bitmap) << "the very same decoded picture";
+    EXPECT_EQ(loader->memoryCached(server.url("/red.png")), first.bitmap);
+
+    loader->clearMemory();
+    EXPECT_EQ(loader->memoryCacheBytes(), 0u);
+    EXPECT_EQ(loader->memoryCached(server.url("/red.png")), nullptr);
+    const Result fromDisk = loadAndWait(*loader, "/red.png");
+    ASSERT_TRUE(fromDisk.bitmap);
+    EXPECT_EQ(fromDisk.bitmap->pixels(), first.bitmap->pixels());
+    EXPECT_EQ(hitsOf("/red.png"), 1) << "memory and disk answered, not the server";
+
+    // A fresh loader over the same folder finds the file too.
+    auto second = makeLoader();
+    EXPECT_TRUE(loadAndWait(*second, "/red.png").bitmap);
+    EXPECT_EQ(hitsOf("/red.png"), 1);
+}
+
+TEST_F(ImageLoaderTest, SimultaneousLoadsOfOneUrlShareOneFetch) {
+    auto loader = makeLoader();
+    Result a, b, c;
+    loader->load(server.url("/blue.jpg"), into(a));
+    loader->load(server.url("/blue.jpg"), into(b));
+    loader->load(server.url("/blue.jpg"), into(c));
+    ASSERT_TRUE(waitFor([&] { return a.calls && b.calls && c.calls; }));
+    EXPECT_EQ(hitsOf("/blue.jpg"), 1);
+    EXPECT_EQ(a.bitmap, b.bitmap);
+    EXPECT_EQ(a.bitmap, c.bitmap);
+    ASSERT_TRUE(a.bitmap);
+    EXPECT_EQ(a.bitmap->width(), 30);
+}
+
+TEST_F(ImageLoaderTest, FailuresReportAnErrorAndCacheNothing) {
+    auto loader = makeLoader();
+    struct Case {
+        std::string url;
+        HttpError::Kind kind;
+    };
+    const Case cases[] = {
+        {server.url("/corrupt.png"), HttpError::Kind::Decoding},
+        {server.url("/none.png"), HttpError::Kind::HttpStatus},
+        {"http://127.0.0.1:" + std::to_string(nettest::closedLoopbackPort()) + "/x.png", HttpError::Kind::Transport},
+        {"", HttpError::Kind::Transport},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Result result;
+        loader->load(c.url, into(result));
+        ASSERT_TRUE(waitFor([&] { return result.calls > 0; }));
+        EXPECT_EQ(result.bitmap, nullptr);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, c.kind) << result.error->message;
+        EXPECT_EQ(loader->memoryCached(c.url), nullptr);
+    }
+    EXPECT_EQ(loader->diskCacheSize(), 0u);
+    EXPECT_EQ(loader->memoryCacheBytes(), 0u);
+    // A failed picture is asked for again next time.
+    Result again;
+    loader->load(server.url("/corrupt.png"), into(again));
+    ASSERT_TRUE(waitFor([&] { return again.calls > 0; }));
+    EXPECT_EQ(hitsOf("/corrupt.png"), 2);
+}
+
+TEST_F(ImageLoaderTest, DamagedDiskCacheFileIsReplacedFromTheNetwork) {
+    auto loader = makeLoader();
+    const auto file = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/green.png"));
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "\xFF\xD8\xFF garbage";
+    const Result result = loadAndWait(*loader, "/green.png");
+    ASSERT_TRUE(result.bitmap);
+    EXPECT_EQ(result.bitmap->width(), 20);
+    EXPECT_EQ(hitsOf("/green.png"), 1);
+    EXPECT_EQ(std::filesystem::file_size(file), pictures["/green.png"].size());
+}
+
+TEST_F(ImageLoaderTest, NewerLoadForTheSameOwnerReplacesTheOlder) {
+    auto loader = makeLoader();
+    int cellA = 0, cellB = 0;
+    Result oldA, newA, onlyB;
+    loader->loadFor(&cellA, server.url("/red.png"), into(oldA));
+    loader->loadFor(&cellB, server.url("/red.png"), into(onlyB));
+    loader->loadFor(&cellA, server.url("/green.png"), into(newA));
+    ASSERT_TRUE(waitFor([&] { return newA.calls > 0 && onlyB.calls > 0; }));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(oldA.calls, 0);
+    ASSERT_TRUE(newA.bitmap);
+    EXPECT_EQ(newA.bitmap->width(), 20);
+    ASSERT_TRUE(onlyB.bitmap);
+    EXPECT_EQ(onlyB.bitmap->width(), 10) << "another owner's load of the replaced URL still completes";
+
+    // Also when the older load would be answered from memory, and after cancelFor.
+    Result memoryOld, memoryNew, cancelled;
+    loader->loadFor(&cellA, server.url("/red.png"), into(memoryOld));
+    loader->loadFor(&cellA, server.url("/green.png"), into(memoryNew));
+    loader->loadFor(&cellB, server.url("/green.png"), into(cancelled));
+    loader->cancelFor(&cellB);
+    ASSERT_TRUE(waitFor([&] { return memoryNew.calls > 0; }));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(memoryOld.calls, 0);
+    EXPECT_EQ(cancelled.calls, 0);
+    EXPECT_EQ(memoryNew.calls, 1);
+    EXPECT_EQ(hitsOf("/red.png"), 1);
+    EXPECT_EQ(hitsOf("/green.png"), 1);
+}
+
+TEST_F(ImageLoaderTest, MemoryCacheStaysWithinItsLimitDroppingTheLeastRecentlyUsed) {
+    // Room for red (400 bytes) and green (800 bytes), not for blue (1200 bytes) as well.
+    auto loader = makeLoader(2000);
+    loadAndWait(*loader, "/red.png");
+    loadAndWait(*loader, "/green.png");
+    loadAndWait(*loader, "/red.png"); // red is now the most recently used
+    EXPECT_EQ(loader->memoryCacheBytes(), 1200u);
+    loadAndWait(*loader, "/blue.jpg");
+    EXPECT_LE(loader->memoryCacheBytes(), 2000u);
+    EXPECT_NE(loader->memoryCached(server.url("/red.png")), nullptr);
+    EXPECT_EQ(loader->memoryCached(server.url("/green.png")), nullptr);
+    EXPECT_NE(loader->memoryCached(server.url("/blue.jpg")), nullptr);
+
+    // A picture larger than the whole limit is handed over but not kept.
+    auto tiny = makeLoader(100);
+    EXPECT_TRUE(loadAndWait(*tiny, "/red.png").bitmap);
+    EXPECT_EQ(tiny->memoryCacheBytes(), 0u);
+}
+
+TEST_F(ImageLoaderTest, DiskCacheReportsItsSizeAndClears) {
+    auto loader = makeLoader();
+    EXPECT_EQ(loader->diskCacheSize(), 0u) << "a missing folder is an empty cache";
+    loadAndWait(*loader, "/red.png");
+    loadAndWait(*loader, "/blue.jpg");
+    EXPECT_EQ(loader->diskCacheSize(), pictures["/red.png"].size() + pictures["/blue.jpg"].size());
+    loader->clearDisk();
+    EXPECT_EQ(loader->diskCacheSize(), 0u);
+    loader->clearMemory();
+    EXPECT_TRUE(loadAndWait(*loader, "/red.png").bitmap);
+    EXPECT_EQ(hitsOf("/red.png"), 2) << "after both caches are cleared the server is asked again";
+}
+
+TEST_F(ImageLoaderTest, DestroyedLoaderCallsNothing) {
+    Result result;
+    {
+        auto loader = makeLoader();
+        loader->load(server.url("/red.png"), into(result));
+    }
+    // Whatever was in flight on the background pool finishes without reaching a completion.
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(result.calls, 0);
+}
+
+} // namespace

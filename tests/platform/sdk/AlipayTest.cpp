@@ -1,0 +1,126 @@
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/alipay/Partner.h"
+#include "tests/platform/sdk/SdkTestSupport.h"
+
+namespace {
+
+using sdk::EventLog;
+using sdk::alipay::Partner;
+using sdk::alipay::Service;
+
+constexpr const char* kOrder = "partner=\"2088\"&out_trade_no=\"K123\"&total_fee=\"12.50\"&sign=\"abc%2B\"";
+
+class AlipayTest : public sdktest::SdkTest {
+protected:
+    void SetUp() override {
+        SdkTest::SetUp();
+        app_ = sdktest::launchRoutingApp();
+    }
+
+    // Pays kOrder and returns every result the pay callback received.
+    std::vector<base::Json> pay() {
+        std::vector<base::Json> results;
+        Service::defaultService().payOrder(kOrder, "kelvora",
+                                           [&results](const base::Json& result) { results.push_back(result); });
+        EXPECT_TRUE(results.empty()) << "the result never arrives inside payOrder";
+        base::RunLoop::main().runUntilIdle();
+        return results;
+    }
+
+    std::shared_ptr<sdktest::RoutingAppDelegate> app_;
+};
+
+struct AnswerCase {
+    Partner::Answer answer;
+    const char* resultStatus;
+};
+
+constexpr AnswerCase kAnswers[] = {
+    {Partner::Answer::Success, "9000"},
+    {Partner::Answer::Cancelled, "6001"},
+    {Partner::Answer::Failed, "4000"},
+};
+
+TEST_F(AlipayTest, TheAlipayAppAnswersThroughTheAppsUrlHandOverIntoThePayCallback) {
+    for (const auto& c : kAnswers) {
+        SCOPED_TRACE(c.resultStatus);
+        app_->handOvers.clear();
+        Partner::shared().setNextAnswer(c.answer);
+
+        const auto results = pay();
+
+        ASSERT_EQ(app_->handOvers.size(), 1u);
+        EXPECT_EQ(app_->handOvers[0].second, "com.alipay.iphoneclient");
+        EXPECT_EQ(app_->handOvers[0].first.rfind("kelvora://safepay/?", 0), 0u);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0]["resultStatus"], c.resultStatus);
+        EXPECT_TRUE(app_->standbyResults.empty()) << "the pending payment's callback takes the result";
+        EXPECT_FALSE(Service::defaultService().hasPendingPayment());
+    }
+    EXPECT_EQ(Partner::shared().receivedOrders(), std::vector<std::string>(3, kOrder));
+}
+
+TEST_F(AlipayTest, WithoutTheAlipayAppTheInAppPagePaysAndAnswersDirectly) {
+    Partner::shared().setInstalled(false);
+    for (const auto& c : kAnswers) {
+        SCOPED_TRACE(c.resultStatus);
+        Partner::shared().setNextAnswer(c.answer);
+        const auto results = pay();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0]["resultStatus"], c.resultStatus);
+    }
+    EXPECT_TRUE(app_->handOvers.empty());
+    EXPECT_TRUE(Partner::shared().receivedOrders().empty());
+    EXPECT_EQ(EventLog::shared().entriesFor("alipay", "payOrder")[0].args()["route"], "webPage");
+}
+
+TEST_F(AlipayTest, AResultArrivingAfterTheAppWasEndedGoesToTheStandbyCallback) {
+    Partner::shared().setNextAnswer(Partner::Answer::Cancelled);
+    const std::string url = Partner::resultUrl("kelvora", Partner::shared().resultFor(kOrder));
+
+    // A fresh process has no pending payment: the delegate's stand-by callback gets the result.
+    ui::Application::shared().handOverURL(url, "com.alipay.iphoneclient");
+
+    ASSERT_EQ(app_->standbyResults.size(), 1u);
+    EXPECT_EQ(app_->standbyResults[0]["resultStatus"], "6001");
+    EXPECT_EQ(app_->standbyResults[0]["memo"], "用户中途取消");
+}
+
+TEST_F(AlipayTest, UrlsThatAreNotAlipayResultsCallNothing) {
+    const char* urls[] = {
+        "kelvora://safepay/",
+        "kelvora://safepay/?%7Bnot%20json",
+        "kelvora://safepay/?%5B1%2C2%5D",                       // an array, not a dictionary
+        "kelvora://safepay/?%7B%22resultStatus%22%3A9000%7D",   // status not a text
+        "kelvora://other/?%7B%22resultStatus%22%3A%229000%22%7D",
+        "garbage",
+    };
+    bool called = false;
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        Service::defaultService().processOrderWithPaymentResult(url, [&called](const base::Json&) { called = true; });
+    }
+    EXPECT_FALSE(called);
+}
+
+TEST_F(AlipayTest, AMalformedOrderIsRefusedWithAResultNotAPartnerTrip) {
+    std::vector<base::Json> results;
+    auto collect = [&results](const base::Json& result) { results.push_back(result); };
+    Service::defaultService().payOrder("", "kelvora", collect);
+    Service::defaultService().payOrder(kOrder, "", collect);
+    base::RunLoop::main().runUntilIdle();
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0]["resultStatus"], "4001");
+    EXPECT_EQ(results[1]["resultStatus"], "4001");
+    EXPECT_TRUE(Partner::shared().receivedOrders().empty());
+}
+
+TEST_F(AlipayTest, SignedInStateComesFromTheAlipayApp) {
+    EXPECT_FALSE(Service::defaultService().isLogined());
+    Partner::shared().setLoggedIn(true);
+    EXPECT_TRUE(Service::defaultService().isLogined());
+}
+
+} // namespace

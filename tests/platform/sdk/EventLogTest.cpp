@@ -1,0 +1,138 @@
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/sdk/CallbackUrl.h"
+#include "tests/platform/sdk/SdkTestSupport.h"
+
+namespace {
+
+using sdk::EventLog;
+
+std::vector<base::Json> fileLines() {
+    std::vector<base::Json> lines;
+    std::ifstream in(EventLog::filePath());
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(base::Json::parse(line));
+    return lines;
+}
+
+class EventLogTest : public sdktest::SdkTest {};
+
+TEST_F(EventLogTest, KeepsEntriesInMemoryAndAppendsOneJsonLinePerCallToTheSandbox) {
+    clock_->advance(5);
+    EventLog::shared().record("wechat", "registerApp", {{"appId", "wx1"}});
+    EventLog::shared().record("alipay", "payOrder", {{"orderString", "a=1"}});
+    EventLog::shared().record("wechat", "sendReq", {{"sent", true}});
+
+    EXPECT_EQ(EventLog::filePath(), home_.path() / "Library" / "Logs" / "sdk-events.jsonl");
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]["service"], "alipay");
+    EXPECT_EQ(lines[1]["operation"], "payOrder");
+    EXPECT_EQ(lines[1]["arguments"]["orderString"], "a=1");
+    EXPECT_DOUBLE_EQ(lines[1]["time"].get<double>(), clock_->now());
+
+    const auto wechat = EventLog::shared().entriesFor("wechat");
+    ASSERT_EQ(wechat.size(), 2u);
+    EXPECT_EQ(wechat[1].operation, "sendReq");
+    EXPECT_EQ(wechat[1].args()["sent"], true);
+    EXPECT_EQ(EventLog::shared().entriesFor("wechat", "registerApp").size(), 1u);
+
+    EventLog::shared().clear();
+    EXPECT_TRUE(EventLog::shared().entries().empty());
+    EXPECT_EQ(fileLines().size(), 3u) << "clearing forgets memory only";
+}
+
+TEST_F(EventLogTest, AnUnwritableLogFolderLosesTheLineButNeverTheCall) {
+    std::filesystem::create_directories(home_.path() / "Library");
+    std::ofstream(home_.path() / "Library" / "Logs") << "a file where the folder should be";
+
+    EventLog::shared().record("hotpatch", "sync", {{"started", false}});
+
+    EXPECT_EQ(EventLog::shared().entries().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(home_.path() / "Library" / "Logs"));
+}
+
+struct UrlCase {
+    const char* url;
+    bool parses;
+    const char* scheme;
+    const char* host;
+    const char* query;
+};
+
+TEST(CallbackUrlTest, SplitsHandOverUrls) {
+    const UrlCase cases[] = {
+        {"wx5fb2d83c19e0a6b4://pay/?returnKey=&ret=0", true, "wx5fb2d83c19e0a6b4", "pay", "returnKey=&ret=0"},
+        {"wx5fb2d83c19e0a6b4://oauth?code=abc&state=KelvoraLogin", true, "wx5fb2d83c19e0a6b4", "oauth",
+         "code=abc&state=KelvoraLogin"},
+        {"kelvora://safepay/?%7B%22a%22%3A1%7D", true, "kelvora", "safepay", "%7B%22a%22%3A1%7D"},
+        {"KELVORA://safepay/", true, "kelvora", "safepay", ""},
+        {"not a url", false, "", "", ""},
+        {"", false, "", "", ""},
+        {"kelvora:", false, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto url = sdk::CallbackUrl::parse(c.url);
+        ASSERT_EQ(url.has_value(), c.parses);
+        if (!url) continue;
+        EXPECT_EQ(url->scheme, c.scheme);
+        EXPECT_EQ(url->host, c.host);
+        EXPECT_EQ(url->query, c.query);
+    }
+}
+
+TEST(CallbackUrlTest, DecodesQueryValuesAndSkipsBrokenEscapes) {
+    const auto url = sdk::CallbackUrl::parse("wx1://oauth?state=%E7%99%BB%E5%BD%95&code=a%2Bb&bad=%G1&empty=&flag");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->queryValue("state"), "登录");
+    EXPECT_EQ(url->queryValue("code"), "a+b");
+    EXPECT_EQ(url->queryValue("bad"), std::nullopt);
+    EXPECT_EQ(url->queryValue("empty"), "");
+    EXPECT_EQ(url->queryValue("flag"), "");
+    EXPECT_EQ(url->queryValue("missing"), std::nullopt);
+}
+
+class AnalyticsTest : public sdktest::SdkTest {};
+
+TEST_F(AnalyticsTest, RecordsStartAndTimesPageViewsOnTheClock) {
+    using sdk::analytics::Analytics;
+    Analytics::startWithAppKey("3a8e71b06d4f92c5e8b13d70");
+    Analytics::setAppVersion("2.3.0");
+    Analytics::beginLogPageView("Home");
+    Analytics::beginLogPageView("Cart");
+    clock_->advance(2.5);
+    Analytics::endLogPageView("Home");
+    Analytics::endLogPageView("Mine"); // never begun
+
+    EXPECT_TRUE(Analytics::isStarted());
+    EXPECT_EQ(Analytics::appVersion(), "2.3.0");
+    const auto finished = Analytics::finishedPageViews();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].pageName, "Home");
+    EXPECT_DOUBLE_EQ(finished[0].duration, 2.5);
+    EXPECT_EQ(Analytics::openPageViews(), (std::map<std::string, int>{{"Cart", 1}}));
+
+    const auto ends = EventLog::shared().entriesFor("analytics", "endLogPageView");
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[1].args()["unmatched"], true);
+}
+
+TEST_F(AnalyticsTest, HotPatchSyncsOnlyAfterStart) {
+    using sdk::hotpatch::HotPatch;
+    HotPatch::sync();
+    EXPECT_EQ(HotPatch::syncCount(), 0);
+    HotPatch::startWithAppKey("c03e5b19a8d62f47");
+    HotPatch::sync();
+    EXPECT_EQ(HotPatch::appKey(), "c03e5b19a8d62f47");
+    EXPECT_EQ(HotPatch::syncCount(), 1);
+    const auto syncs = EventLog::shared().entriesFor("hotpatch", "sync");
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_EQ(syncs[0].args()["started"], false);
+    EXPECT_EQ(syncs[1].args()["started"], true);
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/im/ScriptedTransport.h"
+#include "platform/ui/LocalNotification.h"
+#include "tests/platform/sdk/SdkTestSupport.h"
+
+namespace {
+
+using sdk::EventLog;
+using sdk::im::Client;
+using sdk::im::ErrorCode;
+using sdk::im::ScriptedTransport;
+
+constexpr const char* kAppKey = "qumfatrexo#qumfatrexo";
+
+// Records every callback, checking that each arrives on the main run loop's thread.
+class RecordingDelegate : public sdk::im::ClientDelegate {
+public:
+    void didLoginWithInfo(const std::optional<sdk::im::LoginInfo>& info,
+                          const std::optional<sdk::im::Error>& error) override {
+        EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
+        logins.emplace_back(info, error);
+    }
+    void didAutoLoginWithInfo(const std::optional<sdk::im::LoginInfo>& info,
+                              const std::optional<sdk::im::Error>& error) override {
+        autoLogins.emplace_back(info, error);
+    }
+    void didReceiveMessage(const sdk::im::Message& message) override {
+        EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
+        messages.push_back(message);
+    }
+    void didLoginFromOtherDevice() override { ++otherDevice; }
+    void didUpdateGroupList(const std::vector<sdk::im::Group>& groups, const std::optional<sdk::im::Error>&) override {
+        groupLists.push_back(groups);
+    }
+    void didLogoffWithError(const std::optional<sdk::im::Error>& error) override { logoffs.push_back(error); }
+
+    std::vector<std::pair<std::optional<sdk::im::LoginInfo>, std::optional<sdk::im::Error>>> logins, autoLogins;
+    std::vector<sdk::im::Message> messages;
+    std::vector<std::vector<sdk::im::Group>> groupLists;
+    std::vector<std::optional<sdk::im::Error>> logoffs;
+    int otherDevice = 0;
+};
+
+sdk::im::Message textMessage(const std::string& id, const std::string& from, const std::string& text) {
+    sdk::im::Message message;
+    message.messageId = id;
+    message.from = from;
+    message.to = "u1001";
+    message.conversationChatter = from;
+    message.timestamp = 1'765'500'000'000;
+    message.bodies.push_back(sdk::im::TextBody{text});
+    return message;
+}
+
+class ImClientTest : public sdktest::SdkTest {
+protected:
+    void SetUp() override {
+        SdkTest::SetUp();
+        transport_ = std::make_shared<ScriptedTransport>();
+        client().setTransport(transport_);
+        ASSERT_FALSE(client().registerSDKWithAppKey(kAppKey, "apns_pro"));
+        delegate_ = std::make_shared<RecordingDelegate>();
+        client().addDelegate(delegate_);
+    }
+
+    static Client& client() { return Client::shared(); }
+
+    // Signs in and waits for the answer; returns the completion's error.
+    std::optional<sdk::im::Error> login(const std::string& username) {
+        bool done = false;
+        std::optional<sdk::im::Error> result;
+        client().login(username, "secret", [&](const auto&, const auto& error) {
+            EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
+            result = error;
+            done = true;
+        });
+        EXPECT_FALSE(done) << "sign-in always answers later";
+        EXPECT_TRUE(waitFor([&] { return done; }));
+        return result;
+    }
+
+    std::shared_ptr<ScriptedTransport> transport_;
+    std::shared_ptr<RecordingDelegate> delegate_;
+};
+
+TEST_F(ImClientTest, AnAcceptedSignInAnswersOnTheMainLoopAndHandsOutTheGroups) {
+    transport_->setGroups({{"g1", "镜框讨论组", "owner", {"u1001"}}});
+
+    EXPECT_FALSE(login("u1001"));
+
+    EXPECT_TRUE(client().isLoggedIn());
+    ASSERT_TRUE(client().loginInfo());
+    EXPECT_EQ(client().loginInfo()->username, "u1001");
+    ASSERT_EQ(delegate_->logins.size(), 1u);
+    EXPECT_EQ(delegate_->logins[0].first->username, "u1001");
+    EXPECT_EQ(transport_->loginAttempts(), (std::vector<std::pair<std::string, std::string>>{{"u1001", "secret"}}));
+    ASSERT_TRUE(waitFor([&] { return !client().groupList().empty(); }));
+    EXPECT_EQ(client().groupList()[0].groupSubject, "镜框讨论组");
+
+    const auto logged = EventLog::shared().entriesFor("im", "login");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_FALSE(logged[0].args().contains("password")) << "passwords never reach the log";
+}
+
+struct RefusalCase {
+    ScriptedTransport::Answer answer;
+    ErrorCode code;
+};
+
+TEST_F(ImClientTest, RefusedOrFailedSignInsReportTheErrorAndStaySignedOut) {
+    const RefusalCase cases[] = {
+        {ScriptedTransport::Answer::Refuse, ErrorCode::ServerAuthenticationFailure},
+        {ScriptedTransport::Answer::Fail, ErrorCode::ServerNotReachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        delegate_->logins.clear();
+        transport_->setLoginAnswer(c.answer, "scripted");
+
+        const auto error = login("u1001");
+
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, c.code);
+        EXPECT_EQ(error->description, "scripted");
+        EXPECT_FALSE(client().isLoggedIn());
+        EXPECT_FALSE(client().isLoginInProgress());
+        ASSERT_EQ(delegate_->logins.size(), 1u);
+        EXPECT_EQ(delegate_->logins[0].second, error);
+    }
+}
+
+TEST_F(ImClientTest, SignInsThatCannotStartAreRefusedWithoutAskingTheService) {
+    EXPECT_EQ(login("")->code, ErrorCode::InvalidUsername);
+    ASSERT_FALSE(login("u1001"));
+    EXPECT_EQ(login("u1002")->code, ErrorCode::AlreadyLoggedIn);
+    client().resetForTesting();
+    client().setTransport(transport_);
+    EXPECT_EQ(login("u1001")->code, ErrorCode::NotRegistered);
+    EXPECT_EQ(transport_->loginAttempts().size(), 1u);
+}
+
+TEST_F(ImClientTest, ReceivedMessagesReachLiveDelegatesOnlyWhileSignedIn) {
+    transport_->deliverMessage(textMessage("m0", "service", "before sign-in"));
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_FALSE(login("u1001"));
+
+    auto shortLived = std::make_shared<RecordingDelegate>();
+    client().addDelegate(shortLived);
+    client().addDelegate(delegate_); // a second add keeps one entry
+    shortLived.reset();              // held weakly: a gone delegate is skipped
+    auto message = textMessage("m1", "service", "您好");
+    message.setExt({{"em_robot_message", true}});
+    transport_->deliverMessage(message);
+    ASSERT_TRUE(waitFor([&] { return !delegate_->messages.empty(); }));
+
+    ASSERT_EQ(delegate_->messages.size(), 1u);
+    EXPECT_EQ(delegate_->messages[0], message);
+
+    client().removeDelegate(delegate_.get());
+    transport_->deliverMessage(textMessage("m2", "service", "after removal"));
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(delegate_->messages.size(), 1u);
+}
+
+TEST_F(ImClientTest, SignInOnAnotherDeviceSignsThisClientOut) {
+    ASSERT_FALSE(login("u1001"));
+    transport_->simulateLoginFromOtherDevice();
+    ASSERT_TRUE(waitFor([&] { return delegate_->otherDevice == 1; }));
+    EXPECT_FALSE(client().isLoggedIn());
+}
+
+TEST_F(ImClientTest, LogoutSignsOutAtOnceAndAnswersLater) {
+    ASSERT_FALSE(login("u1001"));
+    bool answered = false;
+    client().logout(true, [&](const auto& error) {
+        EXPECT_FALSE(error);
+        answered = true;
+    });
+    EXPECT_FALSE(client().isLoggedIn());
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_EQ(transport_->logoutCount(), 1);
+    ASSERT_EQ(delegate_->logoffs.size(), 1u);
+
+    client().logout(false, {});
+    ASSERT_TRUE(waitFor([&] { return delegate_->logoffs.size() == 2; }));
+    EXPECT_EQ(delegate_->logoffs[1]->code, ErrorCode::NotLoggedIn);
+}
+
+TEST_F(ImClientTest, AutomaticSignInResumesTheStoredSessionAtTheNextLaunch) {
+    client().setIsAutoLoginEnabled(true);
+    ASSERT_FALSE(login("u1001"));
+
+    // The next launch: a fresh client in the same sandbox.
+    client().resetForTesting();
+    client().setTransport(transport_);
+    client().addDelegate(delegate_);
+    ASSERT_FALSE(client().registerSDKWithAppKey(kAppKey, "apns_pro"));
+    EXPECT_TRUE(client().isAutoLoginEnabled());
+    client().applicationDidFinishLaunching(ui::Application::shared(), nullptr);
+
+    ASSERT_TRUE(waitFor([&] { return !delegate_->autoLogins.empty(); }));
+    EXPECT_EQ(delegate_->autoLogins[0].first->username, "u1001");
+    EXPECT_TRUE(client().isLoggedIn());
+    EXPECT_EQ(transport_->loginAttempts().back(), (std::pair<std::string, std::string>{"u1001", ""}));
+
+    // Signing out forgets the session: the launch after that signs in nobody.
+    client().logout(true);
+    client().resetForTesting();
+    client().setTransport(transport_);
+    ASSERT_FALSE(client().registerSDKWithAppKey(kAppKey, "apns_pro"));
+    client().applicationDidFinishLaunching(ui::Application::shared(), nullptr);
+    EXPECT_FALSE(client().isLoginInProgress());
+}
+
+TEST_F(ImClientTest, ABrokenSessionFileMeansNoAutomaticSignIn) {
+    const auto folder = home_.path() / "Library" / "IM" / "qumfatrexo_qumfatrexo";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "session.json") << "{\"autoLogin\": true, \"username\": 42";
+    client().resetForTesting();
+    ASSERT_FALSE(client().registerSDKWithAppKey(kAppKey, "apns_pro"));
+    client().applicationDidFinishLaunching(ui::Application::shared(), nullptr);
+    EXPECT_FALSE(client().isLoginInProgress());
+}
+
+TEST_F(ImClientTest, LifeCycleTokenGroupsAndPushOptionsAreKeptAndRecorded) {
+    auto& application = ui::Application::shared();
+    client().setIsAutoFetchBuddyList(true);
+    client().applicationWillResignActive(application);
+    client().applicationDidEnterBackground(application);
+    EXPECT_TRUE(client().isInBackground());
+    client().applicationWillEnterForeground(application);
+    client().applicationDidBecomeActive(application);
+    client().applicationWillTerminate(application);
+    client().didRegisterForRemoteNotificationsWithDeviceToken(application, std::string("\x0a\x1b\x2c\x3d", 4));
+    client().didFailToRegisterForRemoteNotificationsWithError(application, ui::Error{"push", 3010, "no network"});
+    ui::LocalNotification notification;
+    notification.alertBody = "A:hi";
+    notification.userInfo["ConversationChatter"] = std::string("service");
+    client().didReceiveLocalNotification(application, notification);
+    client().ignoreGroupPushNotification("g1", true);
+    client().ignoreGroupPushNotification("g1", true);
+    client().ignoreGroupPushNotification("g2", true);
+    client().ignoreGroupPushNotification("g2", false);
+    auto options = client().pushNotificationOptions();
+    options.displayStyle = sdk::im::PushDisplayStyle::MessageSummary;
+    EXPECT_FALSE(client().updatePushOptions(options));
+
+    EXPECT_TRUE(client().isAutoFetchBuddyList());
+    EXPECT_FALSE(client().isInBackground());
+    EXPECT_EQ(client().deviceToken(), "0a1b2c3d");
+    EXPECT_EQ(client().ignoredGroupIds(), std::vector<std::string>{"g1"});
+    EXPECT_EQ(client().pushNotificationOptions().displayStyle, sdk::im::PushDisplayStyle::MessageSummary);
+
+    std::vector<std::string> operations;
+    for (const auto& entry : EventLog::shared().entriesFor("im")) operations.push_back(entry.operation);
+    for (const char* expected : {"applicationWillResignActive", "applicationDidEnterBackground",
+                                 "applicationWillEnterForeground", "applicationDidBecomeActive",
+                                 "applicationWillTerminate", "didRegisterForRemoteNotificationsWithDeviceToken",
+                                 "didFailToRegisterForRemoteNotificationsWithError", "didReceiveLocalNotification",
+                                 "updatePushOptions"}) {
+        EXPECT_NE(std::find(operations.begin(), operations.end(), expected), operations.end()) << expected;
+    }
+}
+
+} // namespace

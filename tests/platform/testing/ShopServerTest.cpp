@@ -1,0 +1,418 @@
+#include "platform/testing/ShopServer.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+using base::Json;
+using testing::RecordedRequest;
+using testing::RequestSignature;
+using testing::ShopServer;
+using testing::SignatureVerdict;
+
+const std::string kBadSignatureBody = R"({"code":1003,"message":"签名错误"})";
+
+Fields signedFields(Fields fields) {
+    fields["secret_kvr"] = *RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+    return fields;
+}
+
+httplib::Params params(const Fields& fields) { return httplib::Params(fields.begin(), fields.end()); }
+
+Json parsed(const httplib::Result& result) { return Json::parse(result->body, nullptr, false); }
+
+class ShopServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShopServer::Options options;
+        options.fixtureRoot = KELVORA_SOURCE_DIR "/tests/fixtures/server";
+        server = std::make_unique<ShopServer>(options);
+        ASSERT_TRUE(server->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    }
+
+    httplib::Result postSigned(const std::string& path, const Fields& fields = {{"page_index", "1"}}) {
+        return client->Post(path, params(signedFields(fields)));
+    }
+
+    std::unique_ptr<ShopServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(ShopServerTest, ListensOnLoopbackAndStopsCleanly) {
+    EXPECT_GT(server->port(), 0);
+    EXPECT_EQ(server->baseUrl(), "http://127.0.0.1:" + std::to_string(server->port()) + "/api");
+    EXPECT_TRUE(server->isRunning());
+    server->stop();
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_FALSE(client->Get("/api/anything"));
+}
+
+TEST_F(ShopServerTest, RoutedJsonReplyIsWrappedInTheEnvelope) {
+    server->replyJson("user/detail", {{"nickname", "小明"}}, 1, "", true);
+    server->replyJson("order/cancel", nullptr, 2001, "订单已发货");
+
+    auto detail = postSigned("/api/user/detail");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->status, 200);
+    EXPECT_EQ(detail->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(parsed(detail), Json::parse(R"({"code":1,"has_more":true,"data":{"nickname":"小明"}})"));
+
+    auto cancel = postSigned("/api/order/cancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(parsed(cancel), Json::parse(R"({"code":2001,"message":"订单已发货","has_more":false,"data":null})"));
+}
+
+TEST_F(ShopServerTest, RouteSpellingsNameTheSamePathAndTheDoubledPrefixIsItsOwn) {
+    struct Case {
+        const char* route;
+        const char* requestPath;
+    };
+    const Case cases[] = {
+        {"user/detail", "/api/user/detail"},
+        {"/user/detail", "/api/user/detail"},
+        {"/api/user/detail", "/api/user/detail"},
+        {"api/payment/pay", "/api/api/payment/pay"},
+        {"/api/api/payment/pay", "/api/api/payment/pay"},
+    };
+    for (const auto& c : cases) {
+        server->replyEnvelope(c.route, {{"code", 1}, {"data", c.route}});
+        auto reply = postSigned(c.requestPath);
+        ASSERT_TRUE(reply) << c.route;
+        EXPECT_EQ(parsed(reply)["data"], c.route) << c.route;
+        server->remove(c.route);
+    }
+
+    server->replyJson("api/payment/pay", "doubled");
+    auto single = postSigned("/api/payment/pay");
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->status, 404);
+    EXPECT_EQ(server->requestsTo("/api/api/payment/pay").size(), 2u);
+    EXPECT_EQ(server->lastRequest("payment/pay")->fullPath, "/api/payment/pay");
+}
+
+TEST_F(ShopServerTest, UnroutedPathsFallBackToFixturesElseNotFound) {
+    struct Case {
+        const char* path;
+        int status;
+        std::string body;
+    };
+    const std::string fixture = R"({"code":1,"message":"","has_more":false,"data":[{"id":7,"title":"圆框眼镜"}]})";
+    const std::string notFound = R"({"code":404,"message":"not found"})";
+    const Case cases[] = {
+        {"/api/home/list", 200, fixture + "\n"},
+        {"/api/home", 404, notFound},              // a folder, not a file
+        {"/api/home/list.json", 404, notFound},    // the extension is the server's business
+        {"/api/home/../home/list", 404, notFound}, // never walks the folder tree
+        {"/api/%2E%2E/server/home/list", 404, notFound},
+        {"/home/list", 404, notFound}, // outside the prefix
+    };
+    for (const auto& c : cases) {
+        auto reply = postSigned(c.path);
+        ASSERT_TRUE(reply) << c.path;
+        EXPECT_EQ(reply->status, c.status) << c.path;
+        EXPECT_EQ(reply->body, c.body) << c.path;
+    }
+}
+
+TEST_F(ShopServerTest, ReplyFixtureServesAnyFileWithItsType) {
+    server->replyFixture("app/getVerifyCode", "captcha.png");
+    server->replyFixture("goods/detail", "home/list.json");
+    server->replyFixture("gone", "no/such/file.json");
+
+    auto captcha = client->Get("/api/app/getVerifyCode");
+    ASSERT_TRUE(captcha);
+    EXPECT_EQ(captcha->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(captcha->body, "not a picture, just bytes\n");
+
+    auto goods = postSigned("/api/goods/detail");
+    ASSERT_TRUE(goods);
+    EXPECT_EQ(parsed(goods)["data"][0]["id"], 7);
+
+    auto gone = postSigned("/api/gone");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 500);
+    EXPECT_NE(gone->body.find("no/such/file.json"), std::string::npos);
+}
+
+TEST_F(ShopServerTest, SignedPostReachesTheHandlerWithItsFields) {
+    std::atomic<int> calls = 0;
+    server->on("goods/search", [&](const RecordedRequest& request) {
+        ++calls;
+        return ShopServer::envelope(request.form.at("keyword"));
+    });
+
+    auto reply = postSigned("/api/goods/search", {{"keyword", "a&b=c 张"}, {"page_index", "1"}});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parsed(reply)["data"], "a&b=c 张");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+    auto recorded = server->lastRequest("goods/search");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->signature, SignatureVerdict::Valid);
+    EXPECT_EQ(recorded->method, "POST");
+    EXPECT_EQ(recorded->fullPath, "/api/goods/search");
+}
+
+TEST_F(ShopServerTest, BadlySignedPostsAreRefusedCountedAndNeverHandled) {
+    std::atomic<int> calls = 0;
+    server->on("user/detail", [&](const RecordedRequest&) {
+        ++calls;
+        return ShopServer::envelope({});
+    });
+    Fields tampered = signedFields({{"page_index", "1"}});
+    tampered["page_index"] = "2";
+    Fields lowerCase = signedFields({{"page_index", "1"}});
+    for (auto& c : lowerCase["secret_kvr"]) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    struct Case {
+        const char* name;
+        Fields fields;
+        SignatureVerdict verdict;
+    };
+    const Case cases[] = {
+        {"unsigned", {{"page_index", "1"}}, SignatureVerdict::Missing},
+        {"no fields at all", {}, SignatureVerdict::Missing},
+        {"tampered", tampered, SignatureVerdict::Mismatch},
+        {"lower-case", lowerCase, SignatureVerdict::Malformed},
+        {"garbage", {{"page_index", "1"}, {"secret_kvr", "NOT-HEX"}}, SignatureVerdict::Malformed},
+    };
+    std::size_t expectedBad = 0;
+    for (const auto& c : cases) {
+        auto reply = client->Post("/api/user/detail", params(c.fields));
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_EQ(reply->status, 200) << c.name;
+        EXPECT_EQ(reply->body, kBadSignatureBody) << c.name;
+        EXPECT_EQ(server->badSignatureCount(), ++expectedBad) << c.name;
+        EXPECT_EQ(server->lastRequest("user/detail")->signature, c.verdict) << c.name;
+    }
+    EXPECT_EQ(calls, 0);
+    // A body the server cannot read as a form carries no signature either.
+    auto json = client->Post("/api/user/detail", R"({"page_index":1})", "application/json");
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->body, kBadSignatureBody);
+    auto empty = client->Post("/api/user/detail");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->body, kBadSignatureBody);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ShopServerTest, UnreadableMultipartBodyIsRecordedAndAnswered400) {
+    auto reply = client->Post("/api/user/uploadAvatar", "no parts here", "multipart/form-data; boundary=XyZ");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 400);
+    EXPECT_EQ(parsed(reply)["code"], 400);
+    ASSERT_TRUE(server->lastRequest("user/uploadAvatar"));
+    EXPECT_EQ(server->lastRequest("user/uploadAvatar")->signature, std::nullopt);
+    // The server keeps serving.
+    EXPECT_EQ(postSigned("/api/home/list")->status, 200);
+}
+
+TEST_F(ShopServerTest, UrlEncodedFieldsAreRecordedDecodedAndInOrder) {
+    server->replyJson("address/add", nullptr);
+    Fields fields = {{"name", "张 三"}, {"note", "a&b=c+d"}, {"zip", "100000"}};
+    fields = signedFields(fields);
+    // Written by hand to control the order and the escaping: zip first, "+" as space, %2B as plus.
+    std::string body = "zip=100000&name=%E5%BC%A0+%E4%B8%89&note=a%26b%3Dc%2Bd&secret_kvr=" + fields["secret_kvr"];
+    auto reply = client->Post("/api/address/add?from=test", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parsed(reply)["code"], 1);
+
+    auto recorded = server->lastRequest("address/add");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->signature, SignatureVerdict::Valid);
+    EXPECT_EQ(recorded->body, body);
+    EXPECT_EQ(recorded->query, (std::map<std::string, std::string>{{"from", "test"}}));
+    ASSERT_EQ(recorded->formFields.size(), 4u);
+    EXPECT_EQ(recorded->formFields[0], (std::pair<std::string, std::string>{"zip", "100000"}));
+    EXPECT_EQ(recorded->formFields[1], (std::pair<std::string, std::string>{"name", "张 三"}));
+    EXPECT_EQ(recorded->formFields[2], (std::pair<std::string, std::string>{"note", "a&b=c+d"}));
+    EXPECT_EQ(recorded->field("note"), "a&b=c+d");
+    EXPECT_EQ(recorded->field("absent"), std::nullopt);
+    EXPECT_EQ(recorded->header("content-type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(ShopServerTest, MultipartTextFieldsAreSignedAndFilesRecordedApart) {
+    server->replyJson("user/uploadAvatar", {{"url", "http://img/1.png"}});
+    Fields textFields = signedFields({{"access_token", "0"}, {"type", "avatar"}});
+    const std::string pictureBytes("\x89PNG\r\n\x1a\n\0\xff", 10);
+    httplib::MultipartFormDataItems items = {
+        {"type", "avatar", "", ""},
+        {"file", pictureBytes, "avatar.png", "image/png"},
+        {"access_token", "0", "", ""},
+        {"secret_kvr", textFields["secret_kvr"], "", ""},
+    };
+
+    auto reply = client->Post("/api/user/uploadAvatar", items);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parsed(reply)["code"], 1);
+    auto recorded = server->lastRequest("user/uploadAvatar");
+    ASSERT_TRUE(recorded);
+    EXPECT_TRUE(recorded->isMultipart());
+    EXPECT_EQ(recorded->signature, SignatureVerdict::Valid);
+    ASSERT_EQ(recorded->formFields.size(), 3u);
+    EXPECT_EQ(recorded->formFields[0].first, "type");
+    EXPECT_EQ(recorded->formFields[1].first, "access_token");
+    ASSERT_EQ(recorded->files.size(), 1u);
+    EXPECT_EQ(recorded->files[0].fieldName, "file");
+    EXPECT_EQ(recorded->files[0].fileName, "avatar.png");
+    EXPECT_EQ(recorded->files[0].contentType, "image/png");
+    EXPECT_EQ(recorded->files[0].bytes, pictureBytes);
+
+    // A signature that also covered the file would not be the server's signature.
+    Fields withFile = {{"access_token", "0"}, {"type", "avatar"}, {"file", pictureBytes}};
+    items.back().content = *RequestSignature::sign(withFile, KELVORA_SIGNING_KEY_VALUE);
+    auto refused = client->Post("/api/user/uploadAvatar", items);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->body, kBadSignatureBody);
+}
+
+TEST_F(ShopServerTest, GetRequestsAreNotChecked) {
+    auto picture = ShopServer::raw("PNG", "image/png");
+    picture.headers.emplace_back("Content-Disposition", "inline; filename=\"code.png\"");
+    server->reply("app/getVerifyCode", picture);
+    auto reply = client->Get("/api/app/getVerifyCode?t=1");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "PNG");
+    EXPECT_EQ(reply->get_header_value("Content-Disposition"), "inline; filename=\"code.png\"");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+    auto recorded = server->lastRequest("app/getVerifyCode");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->method, "GET");
+    EXPECT_EQ(recorded->signature, std::nullopt);
+    EXPECT_EQ(recorded->query.at("t"), "1");
+}
+
+TEST_F(ShopServerTest, CheckingCanBeSwitchedOffForRawHttpTests) {
+    server->replyJson("user/detail", "raw");
+    server->setVerifySignatures(false);
+    auto reply = client->Post("/api/user/detail", params({{"page_index", "1"}}));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parsed(reply)["data"], "raw");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+    // The verdict is still recorded for tests that want to look.
+    EXPECT_EQ(server->lastRequest("user/detail")->signature, SignatureVerdict::Missing);
+}
+
+TEST_F(ShopServerTest, HandlersCanBeReplacedWhileRunning) {
+    server->replyJson("cart/list", "first");
+    EXPECT_EQ(parsed(postSigned("/api/cart/list"))["data"], "first");
+    server->replyJson("cart/list", "second");
+    EXPECT_EQ(parsed(postSigned("/api/cart/list"))["data"], "second");
+}
+
+TEST_F(ShopServerTest, RecordsEveryRequestAndWaitsForFireAndForgetCalls) {
+    std::vector<std::string> observed;
+    std::mutex observedMutex;
+    server->setRequestObserver([&](const RecordedRequest& request) {
+        std::lock_guard lock(observedMutex);
+        observed.push_back(request.path);
+    });
+    EXPECT_FALSE(server->waitForRequests(1, 0.0));
+
+    std::thread sender([port = server->port()] {
+        httplib::Client background("127.0.0.1", port);
+        background.Post("/api/device/register", params(signedFields({{"token", "abc"}})));
+        background.Get("/api/app/getVerifyCode");
+        background.Post("/api/device/register", params({{"token", "unsigned"}}));
+    });
+    EXPECT_TRUE(server->waitForRequests(3, 10.0));
+    sender.join();
+
+    EXPECT_EQ(server->requestCount(), 3u);
+    EXPECT_EQ(server->badSignatureCount(), 1u);
+    auto registrations = server->requestsTo("device/register");
+    ASSERT_EQ(registrations.size(), 2u);
+    EXPECT_EQ(registrations[0].field("token"), "abc");
+    EXPECT_EQ(server->lastRequest("device/register")->field("token"), "unsigned");
+    EXPECT_EQ(server->lastRequest("never/called"), std::nullopt);
+    {
+        std::lock_guard lock(observedMutex);
+        EXPECT_EQ(observed, (std::vector<std::string>{"device/register", "app/getVerifyCode", "device/register"}));
+    }
+
+    server->clearRequests();
+    EXPECT_EQ(server->requestCount(), 0u);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+    EXPECT_TRUE(server->requests().empty());
+}
+
+// Transport faults as our libcurl-based client meets them.
+struct CurlOutcome {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    std::string body;
+};
+
+CurlOutcome curlPost(const std::string& url, const std::string& form) {
+    CurlOutcome outcome;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &outcome.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* body) {
+        static_cast<std::string*>(body)->append(data, size * count);
+        return size * count;
+    });
+    outcome.code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
+    curl_easy_cleanup(curl);
+    return outcome;
+}
+
+TEST_F(ShopServerTest, SimulatesServerErrorsAndBrokenTransfers) {
+    auto serverError = ShopServer::raw("<html>Internal Server Error</html>", "text/html", 500);
+    auto notJson = ShopServer::raw("this is not json", "application/json");
+    ShopServer::Reply truncated = ShopServer::envelope({{"items", Json::array({1, 2, 3})}});
+    truncated.truncateBodyAt = 10;
+    ShopServer::Reply dropped = ShopServer::envelope(nullptr);
+    dropped.closeConnection = true;
+
+    server->setVerifySignatures(false);
+    server->reply("error", serverError);
+    server->reply("text", notJson);
+    server->reply("truncated", truncated);
+    server->reply("dropped", dropped);
+
+    auto error = curlPost(server->baseUrl() + "/error", "a=1");
+    EXPECT_EQ(error.code, CURLE_OK);
+    EXPECT_EQ(error.status, 500);
+    EXPECT_EQ(error.body, serverError.body);
+
+    auto text = curlPost(server->baseUrl() + "/text", "a=1");
+    EXPECT_EQ(text.code, CURLE_OK);
+    EXPECT_EQ(text.body, "this is not json");
+
+    auto cut = curlPost(server->baseUrl() + "/truncated", "a=1");
+    EXPECT_EQ(cut.code, CURLE_PARTIAL_FILE);
+    EXPECT_EQ(cut.body, truncated.body.substr(0, 10));
+
+    auto hungUp = curlPost(server->baseUrl() + "/dropped", "a=1");
+    EXPECT_EQ(hungUp.code, CURLE_PARTIAL_FILE);
+    EXPECT_TRUE(hungUp.body.empty());
+
+    // The server carries on after a dropped connection.
+    EXPECT_EQ(curlPost(server->baseUrl() + "/text", "a=1").code, CURLE_OK);
+}
+
+TEST(ShopServerPortTest, TwoServersGetTheirOwnPorts) {
+    ShopServer first;
+    ShopServer second;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    EXPECT_NE(first.port(), second.port());
+
+    ShopServer::Options taken;
+    taken.port = first.port();
+    ShopServer clash(taken);
+    EXPECT_FALSE(clash.start());
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "UiCoreFixture.h"
+
+#include "platform/ui/Label.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::Label;
+
+class UiLabel : public uitest::UiCoreTest {};
+
+TEST_F(UiLabel, SizeThatFitsUsesLinesAndWidth) {
+    auto label = Label::create({0, 0, 40, 0});
+    label->setFont(ui::Font::systemFont(10));
+    label->setText("aaa bbb ccc");
+    // One line asks for the whole text whatever the width (52.4 rounded up).
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (ui::Size{53, 12}));
+    label->setNumberOfLines(0);
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (ui::Size{34, 24}));
+    label->setNumberOfLines(2);
+    EXPECT_EQ(label->sizeThatFits({20, 0}), (ui::Size{16, 24}));
+    // sizeToFit keeps the origin and wraps within the current width.
+    label->setNumberOfLines(0);
+    label->setFrame({8, 8, 40, 0});
+    label->sizeToFit();
+    EXPECT_EQ(label->frame(), ui::Rect(8, 8, 34, 24));
+    label->setText("");
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (ui::Size{0, 0}));
+}
+
+TEST_F(UiLabel, AttributedTextDrivesTextAndMeasuring) {
+    auto label = Label::create();
+    ui::AttributedString text("¥99 起");
+    text.setFont(ui::Font::boldSystemFont(20), {0, 3});
+    text.setForegroundColor(ui::Color::red(), {0, 3});
+    label->setAttributedText(text);
+    EXPECT_EQ(label->text(), "¥99 起");
+    EXPECT_EQ(label->sizeThatFits({}).height, 24); // the 20-point run sets the line height
+    label->setText("plain");
+    EXPECT_FALSE(label->attributedText().has_value());
+}
+
+TEST_F(UiLabel, TextRectIsCentredVerticallyAndPlacedByAlignment) {
+    auto label = Label::create({0, 0, 100, 40});
+    label->setFont(ui::Font::systemFont(10));
+    label->setText("你好"); // 20 × 12
+    const std::pair<ui::TextAlignment, double> cases[] = {
+        {ui::TextAlignment::Left, 0}, {ui::TextAlignment::Center, 40}, {ui::TextAlignment::Right, 80}};
+    for (auto [alignment, x] : cases) {
+        label->setTextAlignment(alignment);
+        EXPECT_EQ(label->textRectForBounds(label->bounds(), 1), ui::Rect(x, 14, 20, 12));
+    }
+    // A label too narrow for its text truncates the tail.
+    label->setFrame({0, 0, 15, 40});
+    label->setText("你好世界");
+    EXPECT_EQ(label->textLayout().lines.at(0).text, "\u2026"); // 10-point CJK + 5.5 ellipsis does not fit 15
+    label->setFrame({0, 0, 16, 40});
+    EXPECT_EQ(label->textLayout().lines.at(0).text, "你\u2026");
+}
+
+TEST_F(UiLabel, DoesNotTakeTouchesByDefault) {
+    auto label = Label::create({0, 0, 10, 10});
+    EXPECT_FALSE(label->isUserInteractionEnabled());
+    EXPECT_EQ(label->hitTest({5, 5}), nullptr);
+}
+
+} // namespace

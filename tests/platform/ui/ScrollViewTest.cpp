@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "platform/testing/UiDriver.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ScrollView.h"
+
+#include <limits>
+
+namespace {
+
+// Logs every delegate call with the offset at that moment.
+class ScrollLog : public ui::ScrollViewDelegate {
+public:
+    void scrollViewDidScroll(ui::ScrollView& s) override { add("scroll", s); }
+    void scrollViewWillBeginDragging(ui::ScrollView& s) override { add("beginDrag", s); }
+    void scrollViewDidEndDragging(ui::ScrollView& s, bool decelerate) override {
+        add(decelerate ? "endDrag+decelerate" : "endDrag", s);
+    }
+    void scrollViewWillBeginDecelerating(ui::ScrollView& s) override { add("beginDecelerating", s); }
+    void scrollViewDidEndDecelerating(ui::ScrollView& s) override { add("endDecelerating", s); }
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView& s) override { add("endAnimation", s); }
+
+    std::vector<std::string> take() {
+        auto copy = events;
+        events.clear();
+        return copy;
+    }
+
+private:
+    void add(const std::string& what, ui::ScrollView& s) {
+        const auto o = s.contentOffset();
+        events.push_back(what + " " + std::to_string(static_cast<int>(o.x)) + "," + std::to_string(static_cast<int>(o.y)));
+    }
+    std::vector<std::string> events;
+};
+
+using Events = std::vector<std::string>;
+
+class ScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scroll->setContentSize({320, 1000});
+        scroll->setDelegate(log);
+    }
+    testing::UiDriver driver;
+    std::shared_ptr<ui::ScrollView> scroll = ui::ScrollView::create({0, 0, 320, 400});
+    std::shared_ptr<ScrollLog> log = std::make_shared<ScrollLog>();
+};
+
+TEST_F(ScrollViewTest, DragsRunTheDelegateSequenceAndBounceBackFromBeyondTheEdge) {
+    struct Case {
+        const char* name;
+        ui::Point translation;
+        Events immediately;
+        Events afterDeceleration;
+    };
+    const Case cases[] = {
+        {"inside the content", {0, -100}, {"beginDrag 0,0", "scroll 0,100", "endDrag 0,100"}, {}},
+        {"beyond the end",
+         {0, -700},
+         {"beginDrag 0,0", "scroll 0,700", "endDrag+decelerate 0,700", "beginDecelerating 0,700", "scroll 0,600"},
+         {"endDecelerating 0,600"}},
+        {"beyond the top",
+         {0, 80},
+         {"beginDrag 0,0", "scroll 0,-80", "endDrag+decelerate 0,-80", "beginDecelerating 0,-80", "scroll 0,0"},
+         {"endDecelerating 0,0"}},
+    };
+    for (const auto& c : cases) {
+        scroll->setContentOffset({0, 0});
+        log->take();
+        scroll->simulateDrag(c.translation);
+        EXPECT_EQ(log->take(), c.immediately) << c.name;
+        driver.advance(ui::ScrollView::kDecelerationDuration);
+        EXPECT_EQ(log->take(), c.afterDeceleration) << c.name;
+    }
+}
+
+TEST_F(ScrollViewTest, WithoutBouncingADragStopsAtTheEdge) {
+    scroll->setBounces(false);
+    scroll->simulateDrag({0, -700});
+    EXPECT_EQ(log->take(), (Events{"beginDrag 0,0", "scroll 0,600", "endDrag 0,600"}));
+}
+
+TEST_F(ScrollViewTest, PagingFlingMovesOnePageAndEndsOnTheClock) {
+    scroll->setContentSize({960, 400});
+    scroll->setPagingEnabled(true);
+    scroll->simulateFling({-50, 0});
+    EXPECT_EQ(log->take(), (Events{"beginDrag 0,0", "endDrag+decelerate 0,0", "beginDecelerating 0,0", "scroll 320,0"}));
+    EXPECT_TRUE(scroll->isDecelerating());
+    driver.advance(ui::ScrollView::kDecelerationDuration - 0.01);
+    EXPECT_TRUE(log->take().empty());
+    driver.advance(0.01);
+    EXPECT_EQ(log->take(), (Events{"endDecelerating 320,0"}));
+
+    scroll->simulateDrag({-100, 0});
+    EXPECT_EQ(scroll->contentOffset().x, 320) << "a slow release snaps back to the nearest page";
+    scroll->simulateFling({5000, 0});
+    EXPECT_EQ(scroll->contentOffset().x, 0) << "a fast fling still stops at the first page";
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetChangesEndOnTheClockAndATouchStopsThem) {
+    scroll->setContentOffset({0, 200}, true);
+    EXPECT_EQ(log->take(), (Events{"scroll 0,200"}));
+    driver.advance(ui::ScrollView::kScrollAnimationDuration);
+    EXPECT_EQ(log->take(), (Events{"endAnimation 0,200"}));
+
+    scroll->setContentOffset({0, 100}, false);
+    scroll->setContentOffset({0, 100}, true);
+    driver.advance(1);
+    EXPECT_EQ(log->take(), (Events{"scroll 0,100"})) << "no animation end without an animated move";
+
+    scroll->setContentOffset({0, 300}, true);
+    scroll->simulateDrag({0, 0});
+    driver.advance(1);
+    EXPECT_EQ(log->take(), (Events{"scroll 0,300", "beginDrag 0,300", "endDrag 0,300"}));
+}
+
+TEST_F(ScrollViewTest, DisabledScrollingIgnoresGesturesAndBadValuesAreDropped) {
+    scroll->setScrollEnabled(false);
+    scroll->simulateDrag({0, -100});
+    scroll->simulateFling({0, -1000});
+    EXPECT_TRUE(log->take().empty());
+    scroll->setContentOffset({0, std::numeric_limits<double>::quiet_NaN()});
+    scroll->setContentSize({-5, std::numeric_limits<double>::infinity()});
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 0}));
+    EXPECT_EQ(scroll->contentSize(), (ui::Size{0, 0}));
+}
+
+TEST_F(ScrollViewTest, ControlsKeepTheirTouchesUnlessTheScrollViewSaysOtherwise) {
+    auto label = ui::View::create();
+    EXPECT_TRUE(scroll->touchesShouldCancelInContentView(*label));
+    auto control = std::make_shared<ui::Control>();
+    EXPECT_FALSE(scroll->touchesShouldCancelInContentView(*control));
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "platform/ui/TextMetrics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::Font;
+using ui::LineBreakMode;
+using ui::Size;
+using ui::TextMetrics;
+
+const Font kTen = Font::systemFont(10);
+
+TEST(UiTextMetrics, AdvancesByScript) {
+    struct Case {
+        const char* text;
+        double width;
+    };
+    const Case cases[] = {
+        {"Hello", 21.9},        // H .65, e .52, l .25, l .25, o .52
+        {"你好", 20},           // CJK: one em each
+        {"ｈｉ", 20},           // full-width forms
+        {"かな", 20},           // kana
+        {"😀", 12},             // emoji
+        {"👨‍👩‍👧", 12},         // one ZWJ family is one character
+        {"e\u0301", 5.2},       // a combining accent adds nothing
+        {"a b", 13.2},          // space .28
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(TextMetrics::width(c.text, kTen), c.width, 1e-9) << c.text;
+    // Four CJK characters in the 12-point system font are 48 points wide.
+    EXPECT_DOUBLE_EQ(TextMetrics::width("选择颜色", Font::systemFont(12)), 48);
+}
+
+TEST(UiTextMetrics, WordWrapBreaksAtSpacesAndInsideOverlongWords) {
+    struct Case {
+        const char* name;
+        const char* text;
+        double maxWidth;
+        std::vector<std::string> lines;
+        Size size;
+    };
+    const Case cases[] = {
+        {"latin words", "aaa bbb ccc", 40, {"aaa bbb", "ccc"}, {34, 24}},
+        {"cjk between characters", "你好世界你好", 35, {"你好世", "界你好"}, {30, 24}},
+        {"overlong word", "aaaaaaaaaa", 30, {"aaaaa", "aaaaa"}, {26, 24}},
+        {"hard breaks", "ab\ncd", 0, {"ab", "cd"}, {10.4, 24}},
+        {"final line break adds a line", "ab\n", 0, {"ab", ""}, {10.4, 24}},
+        {"unbounded width", "aaa bbb ccc", 0, {"aaa bbb ccc"}, {52.4, 12}},
+    };
+    for (const auto& c : cases) {
+        ui::TextLayout layout = TextMetrics::layout(c.text, kTen, {c.maxWidth, 0});
+        std::vector<std::string> lines;
+        for (const auto& line : layout.lines) lines.push_back(line.text);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_NEAR(layout.size.width, c.size.width, 1e-9) << c.name;
+        EXPECT_NEAR(layout.size.height, c.size.height, 1e-9) << c.name;
+        EXPECT_FALSE(layout.truncated) << c.name;
+    }
+}
+
+TEST(UiTextMetrics, CharWrapBreaksAnywhere) {
+    ui::TextLayout layout = TextMetrics::layout("aaa bbb", kTen, {20, 0}, LineBreakMode::CharWrap);
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_EQ(layout.lines[0].text, "aaa"); // the space hangs at the end of the line
+    EXPECT_EQ(layout.lines[1].text, "bbb");
+}
+
+TEST(UiTextMetrics, LineAndHeightLimitsTruncateTheLastLine) {
+    // One line, tail truncation: the rest of the text is cut with an ellipsis.
+    ui::TextLayout one = TextMetrics::layout("aaa bbb ccc", kTen, {40, 0}, LineBreakMode::TruncateTail, 1);
+    ASSERT_EQ(one.lines.size(), 1u);
+    EXPECT_EQ(one.lines[0].text, "aaa bbb\u2026");
+    EXPECT_TRUE(one.truncated);
+    EXPECT_LE(one.size.width, 40);
+
+    // The height fits two 12-point lines of three.
+    Size limited = TextMetrics::boundingSize("aa bb cc", kTen, {12, 30});
+    EXPECT_EQ(limited.height, 24);
+    // A height below one line still shows one line.
+    EXPECT_EQ(TextMetrics::boundingSize("aa bb cc", kTen, {12, 5}).height, 12);
+    // Word wrapping without truncation just stops.
+    ui::TextLayout clipped = TextMetrics::layout("aaa bbb ccc", kTen, {40, 0}, LineBreakMode::WordWrap, 1);
+    EXPECT_EQ(clipped.lines[0].text, "aaa bbb");
+    EXPECT_TRUE(clipped.truncated);
+}
+
+TEST(UiTextMetrics, TruncateModes) {
+    // "abcdefgh": 8 × 5.2 = 41.6; ellipsis 5.5; room for 4 letters in 27.
+    EXPECT_EQ(TextMetrics::truncate("abcdefgh", kTen, 27, LineBreakMode::TruncateTail), "abcd\u2026");
+    EXPECT_EQ(TextMetrics::truncate("abcdefgh", kTen, 27, LineBreakMode::TruncateHead), "\u2026efgh");
+    EXPECT_EQ(TextMetrics::truncate("abcdefgh", kTen, 27, LineBreakMode::TruncateMiddle), "ab\u2026gh");
+    EXPECT_EQ(TextMetrics::truncate("abcdefgh", kTen, 100, LineBreakMode::TruncateTail), "abcdefgh");
+    EXPECT_EQ(TextMetrics::truncate("abcdefgh", kTen, 2, LineBreakMode::TruncateTail), "");
+    // Emoji are never split.
+    EXPECT_EQ(TextMetrics::truncate("😀😀😀", kTen, 30, LineBreakMode::TruncateTail), "😀😀\u2026");
+}
+
+TEST(UiTextMetrics, AttributedFontsChangeAdvancesAndLineHeight) {
+    ui::AttributedString text("ab");
+    text.setFont(Font::boldSystemFont(20), {1, 1});
+    Size size = TextMetrics::boundingSize(text, kTen, {0, 0});
+    EXPECT_NEAR(size.width, 5.2 + 10.4, 1e-9);
+    EXPECT_EQ(size.height, 24);
+}
+
+TEST(UiTextMetrics, MalformedInputIsMeasuredNotRejected) {
+    std::string broken = "ab\xff\xfe";
+    EXPECT_GT(TextMetrics::width(broken, kTen), 0);
+    EXPECT_EQ(TextMetrics::boundingSize("", kTen, {100, 100}), (Size{0, 0}));
+    EXPECT_EQ(TextMetrics::boundingSize("abc", kTen, {NAN, -1}).height, 12);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// kelvora-shop-server: serves a folder of fixture replies on 127.0.0.1, checking every POST's signature the way
+// the shop's API server does, so the app and scripts can run against it locally.
+//
+//   kelvora-shop-server --port 8080 --fixtures tests/fixtures/demo
+//
+// "<folder>/<path below /api>.json" answers a request for that path; anything else gets a 404 envelope.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/testing/ShopServer.h"
+
+namespace {
+
+struct Arguments {
+    int port = 8080;
+    std::string fixtures;
+    std::string key = KELVORA_SIGNING_KEY_VALUE;
+    bool verify = true;
+};
+
+void printUsage(std::ostream& out) {
+    out << "usage: kelvora-shop-server --fixtures <folder> [--port <number>] [--key <signing key>] [--no-verify]\n"
+           "  --port 0 picks a free port; the base URL is printed once the server listens.\n";
+}
+
+std::optional<int> parsePort(const std::string& text) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int port = std::stoi(text);
+    if (port > 65535) return std::nullopt;
+    return port;
+}
+
+// Nothing (after printing why) when the command line is unusable.
+std::optional<Arguments> parseArguments(int argc, char** argv) {
+    Arguments arguments;
+    bool haveFixtures = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (option == "--help" || option == "-h") {
+            printUsage(std::cout);
+            std::exit(EXIT_SUCCESS);
+        } else if (option == "--port") {
+            auto text = value();
+            auto port = text ? parsePort(*text) : std::nullopt;
+            if (!port) {
+                std::cerr << "kelvora-shop-server: --port needs a number from 0 to 65535\n";
+                return std::nullopt;
+            }
+            arguments.port = *port;
+        } else if (option == "--fixtures") {
+            auto folder = value();
+            if (!folder) {
+                std::cerr << "kelvora-shop-server: --fixtures needs a folder\n";
+                return std::nullopt;
+            }
+            arguments.fixtures = *folder;
+            haveFixtures = true;
+        } else if (option == "--key") {
+            auto key = value();
+            if (!key || key->size() != 32) {
+                std::cerr << "kelvora-shop-server: --key needs the 32-character signing key\n";
+                return std::nullopt;
+            }
+            arguments.key = *key;
+        } else if (option == "--no-verify") {
+            arguments.verify = false;
+        } else {
+            std::cerr << "kelvora-shop-server: unknown option " << option << "\n";
+            printUsage(std::cerr);
+            return std::nullopt;
+        }
+    }
+    if (!haveFixtures) {
+        std::cerr << "kelvora-shop-server: --fixtures is required\n";
+        printUsage(std::cerr);
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto arguments = parseArguments(argc, argv);
+    if (!arguments) return 2;
+
+    std::error_code error;
+    auto fixtures = std::filesystem::absolute(arguments->fixtures, error);
+    if (error || !std::filesystem::is_directory(fixtures, error)) {
+        std::cerr << "kelvora-shop-server: no such folder: " << arguments->fixtures << "\n";
+        return 2;
+    }
+
+    // Block the stop signals before any thread starts, so every thread inherits the mask and only sigwait
+    // below receives them.
+    // A shell starts background jobs with SIGINT ignored, and an ignored signal never reaches sigwait.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    testing::ShopServer::Options options;
+    options.fixtureRoot = fixtures.string();
+    options.signingKey = arguments->key;
+    options.port = arguments->port;
+    testing::ShopServer server(options);
+    server.setVerifySignatures(arguments->verify);
+
+    std::mutex logMutex;
+    server.setRequestObserver([&logMutex](const testing::RecordedRequest& request) {
+        std::string verdict = request.signature ? testing::toString(*request.signature) : "not checked";
+        std::lock_guard lock(logMutex);
+        std::cout << request.method << " " << request.fullPath << "  signature " << verdict << std::endl;
+    });
+
+    if (!server.start()) {
+        std::cerr << "kelvora-shop-server: cannot listen on 127.0.0.1:" << arguments->port << "\n";
+        return 1;
+    }
+    std::cout << server.baseUrl() << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::cout << "stopping (" << (received == SIGINT ? "SIGINT" : "SIGTERM") << ")" << std::endl;
+    server.stop();
+    return 0;
+}
