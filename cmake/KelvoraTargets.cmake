@@ -2,7 +2,7 @@
 
 add_library(kelvora_options INTERFACE)
 target_include_directories(kelvora_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_options(kelvora_options INTERFACE -Wall -Wextra)
+target_compile_options(kelvora_options INTERFACE -Wall -Wextra -Winvalid-pch)
 if(KELVORA_WERROR)
   target_compile_options(kelvora_options INTERFACE -Werror)
 endif()
@@ -20,8 +20,14 @@ target_compile_definitions(kelvora_options INTERFACE
   KELVORA_SIGNING_KEY_VALUE="${KELVORA_SIGNING_KEY}")
 target_link_libraries(kelvora_options INTERFACE Threads::Threads)
 
+# One precompiled header for the whole build: every target compiles with the same flags, so they all reuse the
+# header built once for kelvora_pch instead of each building its own copy.
+add_library(kelvora_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/KelvoraPch.cpp)
+target_link_libraries(kelvora_pch PUBLIC kelvora_options nlohmann_json::nlohmann_json)
+target_precompile_headers(kelvora_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KelvoraPch.h)
+
 function(kelvora_pch target)
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KelvoraPch.h)
+  target_precompile_headers(${target} REUSE_FROM kelvora_pch)
 endfunction()
 
 # kelvora_library(name SOURCES ... LIBS ...)

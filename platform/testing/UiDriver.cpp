@@ -1,5 +1,7 @@
 #include "platform/testing/UiDriver.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/base/NotificationCenter.h"
@@ -33,6 +35,8 @@
 namespace testing {
 
 namespace {
+
+constexpr const char* kBaseUrlVariable = "KELVORA_API_BASE_URL";
 
 // Splits UTF-8 text into its characters (code points), as a keyboard types them one by one.
 std::vector<std::string> characters(const std::string& text) {
@@ -68,12 +72,22 @@ UiDriver::UiDriver(Options options) : options_(options) {
     ui::Screen::main().setScale(options_.screenScale);
     if (options_.startShopServer) {
         server_ = std::make_unique<ShopServer>();
-        if (!server_->start()) server_.reset();
+        if (server_->start()) {
+            // The app's API client reads its base URL from here, so its requests reach the loopback server.
+            if (const char* previous = std::getenv(kBaseUrlVariable)) previousBaseUrl_ = previous;
+            ::setenv(kBaseUrlVariable, server_->baseUrl().c_str(), 1);
+        } else {
+            server_.reset();
+        }
     }
 }
 
 UiDriver::~UiDriver() {
-    if (server_) server_->stop();
+    if (server_) {
+        server_->stop();
+        if (previousBaseUrl_) ::setenv(kBaseUrlVariable, previousBaseUrl_->c_str(), 1);
+        else ::unsetenv(kBaseUrlVariable);
+    }
     resetPlatform();
     base::Clock::setCurrent(nullptr);
     ui::Screen::main().resetForTesting();

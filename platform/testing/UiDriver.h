@@ -61,7 +61,8 @@ public:
     ui::Application& application() const;
     base::ManualClock& clock() const { return *clock_; }
     const TemporaryHome& home() const { return *home_; }
-    // The loopback server when the options asked for one and it started; nullptr otherwise.
+    // The loopback server when the options asked for one and it started; nullptr otherwise. While it runs,
+    // KELVORA_API_BASE_URL points at it.
     ShopServer* server() const { return server_.get(); }
 
     // --- Time.
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<TemporaryHome> home_;
     std::shared_ptr<base::ManualClock> clock_;
     std::unique_ptr<ShopServer> server_;
+    std::optional<std::string> previousBaseUrl_;
 };
 
 } // namespace testing

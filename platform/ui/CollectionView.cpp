@@ -9,8 +9,8 @@ namespace ui {
 
 namespace {
 // Counts beyond these are not shown, so an absurd data source cannot exhaust memory.
-constexpr int kMaxItemsPerSection = 10'000'000;
-constexpr int kMaxSections = 1'000'000;
+constexpr int kMaxItems = 1'000'000;
+constexpr int kMaxSections = 100'000;
 
 std::string supplementaryPoolKey(const std::string& kind, const std::string& identifier) {
     return kind + "/" + identifier;
@@ -162,8 +162,11 @@ void CollectionView::reloadCounts() {
     if (!dataSource) return;
     const int sections = std::clamp(dataSource->numberOfSections(*this), 0, kMaxSections);
     itemCounts_.reserve(static_cast<std::size_t>(sections));
+    int total = 0;
     for (int s = 0; s < sections; ++s) {
-        itemCounts_.push_back(std::clamp(dataSource->numberOfItems(*this, s), 0, kMaxItemsPerSection));
+        const int count = std::clamp(dataSource->numberOfItems(*this, s), 0, kMaxItems - total);
+        itemCounts_.push_back(count);
+        total += count;
     }
 }
 
@@ -448,7 +451,11 @@ void CollectionView::tile() {
                     continue;
                 }
                 auto cell = dataSource->cellForItem(*this, a.indexPath);
-                if (!cell || retileRequested_) continue;
+                if (!cell) continue;
+                if (retileRequested_) {
+                    enqueueCell(cell); // the next round asks again
+                    break;
+                }
                 cell->setFrame(a.frame);
                 cell->setHidden(a.hidden);
                 cell->setAlpha(a.alpha);
@@ -463,7 +470,11 @@ void CollectionView::tile() {
                     continue;
                 }
                 auto view = dataSource->viewForSupplementaryElement(*this, a.kind, a.indexPath);
-                if (!view || retileRequested_) continue;
+                if (!view) continue;
+                if (retileRequested_) {
+                    enqueueSupplementary(a.kind, view);
+                    break;
+                }
                 view->setFrame(a.frame);
                 view->setHidden(a.hidden);
                 addSubview(view);

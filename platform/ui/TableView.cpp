@@ -9,11 +9,6 @@
 
 namespace ui {
 
-namespace {
-// A data source that answers absurd counts must not exhaust memory: rows beyond this many are not shown.
-constexpr std::size_t kMaxRows = 10'000'000;
-constexpr int kMaxSections = 1'000'000;
-} // namespace
 
 TableView::TableView(const Rect& frame, TableViewStyle style)
     : ScrollView(frame), style_(style), sectionHeaderHeight_(style == TableViewStyle::Plain ? 22 : 18),
@@ -234,7 +229,7 @@ void TableView::rebuildGeometry() {
     for (int section = 0; section < sectionCount; ++section) {
         SectionGeometry g;
         g.top = y;
-        const std::size_t room = kMaxRows - rowTops_.size();
+        const std::size_t room = static_cast<std::size_t>(kMaxRows) - rowTops_.size();
         g.rowCount = static_cast<int>(
             std::min<std::size_t>(static_cast<std::size_t>(std::max(0, dataSource->numberOfRows(*this, section))), room));
 
@@ -575,7 +570,11 @@ void TableView::tile() {
             }
             if (!dataSource) break;
             auto cell = dataSource->cellForRow(*this, indexPath);
-            if (!cell || retileRequested_) continue;
+            if (!cell) continue;
+            if (retileRequested_) {
+                enqueue(cell); // the next round asks again
+                break;
+            }
             cell->setFrame(frame);
             cell->setSelected(selected_.count(indexPath) > 0, false);
             if (cell->isEditing() != editing_) cell->setEditing(editing_, false);

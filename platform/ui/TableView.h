@@ -27,6 +27,9 @@ enum class TableViewRowAnimation { None, Fade, Right, Left, Top, Bottom, Middle,
 class TableView : public ScrollView {
 public:
     using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
+    // A data source answering absurd counts must not exhaust memory: rows and sections beyond these are not shown.
+    static constexpr int kMaxRows = 1'000'000;
+    static constexpr int kMaxSections = 100'000;
 
     explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;

@@ -215,6 +215,28 @@ TEST_F(TableViewTest, ReloadReusesCellsAndBadCountsAndHeightsShowNothing) {
     EXPECT_TRUE(std::isfinite(table->contentSize().height));
 }
 
+TEST_F(TableViewTest, CallbacksThatReloadAndAbsurdCountsAreSurvived) {
+    struct Reloading : Rows {
+        using Rows::Rows;
+        void willDisplayCell(ui::TableView& table, ui::TableViewCell&, const IndexPath&) override {
+            if (reloads-- > 0) {
+                counts[0] = 15;
+                table.reloadData();
+            }
+        }
+        int reloads = 1;
+    };
+    auto rows = std::make_shared<Reloading>(std::vector<int>{3});
+    auto table = makeTable(rows);
+    EXPECT_EQ(table->visibleCells().size(), 10u) << "the reload from the callback was laid out";
+    EXPECT_EQ(table->numberOfRows(0), 15);
+
+    rows->counts = {std::numeric_limits<int>::max()};
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRows(0), ui::TableView::kMaxRows);
+    EXPECT_EQ(table->visibleCells().size(), 10u);
+}
+
 TEST_F(TableViewTest, TappingARowThroughTheDriverSelectsIt) {
     auto rows = std::make_shared<Rows>(std::vector<int>{30});
     auto table = makeTable(rows, {0, 0, 375, 667});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/AlertController.h"
@@ -125,13 +127,20 @@ TEST(UiDriverTest, RowOpensDetailWhoseButtonRaisesAnAlertThatOkDismisses) {
 }
 
 TEST(UiDriverTest, StartsALoopbackShopServerWhenAsked) {
+    auto readBaseUrl = [] {
+        const char* value = std::getenv("KELVORA_API_BASE_URL");
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto before = readBaseUrl();
     {
         testing::UiDriver::Options options;
         options.startShopServer = true;
         testing::UiDriver driver(options);
         ASSERT_NE(driver.server(), nullptr);
         EXPECT_EQ(driver.server()->rootUrl().rfind("http://127.0.0.1:", 0), 0u);
+        EXPECT_EQ(readBaseUrl(), driver.server()->baseUrl()) << "the app's requests go to the loopback server";
     }
+    EXPECT_EQ(readBaseUrl(), before);
     testing::UiDriver plain;
     EXPECT_EQ(plain.server(), nullptr);
 }
