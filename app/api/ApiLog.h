@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Json.h"
+
+// Debug printing of requests and replies. Secrets never reach the log in clear: access tokens, chat passwords and
+// request signatures are masked wherever they appear in a logged value, at any depth.
+class ApiLog {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+
+    // Writes one line to the sink (standard error by default).
+    static void write(std::string_view line);
+    // Replaces the sink; nullptr restores standard error. For tests and benchmarks.
+    static void setSink(Sink sink);
+
+    // `value` with the secret keys' values replaced by a mask that keeps only their length.
+    static base::Json masked(const base::Json& value);
+    // Compact JSON text of the masked value.
+    static std::string describeMasked(const base::Json& value);
+    static bool isSecretKey(std::string_view key);
+};

@@ -1,0 +1,522 @@
+#include "app/api/KvrApi.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "app/api/APIClient.h"
+#include "app/api/ApiLog.h"
+#include "app/api/KVRCreateOrderNew.h"
+#include "app/api/KVROptometry.h"
+#include "app/api/KVRUser.h"
+#include "app/api/Response.h"
+#include "app/shell/AppDelegate.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Sandbox.h"
+#include "platform/base/ValueReading.h"
+#include "platform/net/DownloadFileName.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Image.h"
+
+namespace {
+
+// Sets `key` only when the argument has a value; an absent argument leaves the key out.
+void putUnchanged(base::Json& parameters, const char* key, const base::Json& value) {
+    if (!value.is_null()) parameters[key] = value;
+}
+
+void putOptionalText(base::Json& parameters, const char* key, const std::optional<std::string>& value) {
+    if (value) parameters[key] = *value;
+}
+
+std::string lowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The files the app itself keeps in the documents folder; a downloaded picture must never replace one of them.
+constexpr std::array<const char*, 10> kOwnFileNames = {
+    "com.kelvora.user.plist",
+    "KVRADPage.plist",
+    "kelvora_address_list_cache.plist",
+    "com.kelvora.mine.default_address.plist",
+    "kelvora_optometry_list_cache.plist",
+    "kelvora_order_list_cache.plist",
+    "kelvora_myShares_caches.plist",
+    "com.kelvora.instantMessage.nicknames.plist",
+    "com.kelvora.instantMessage.conversations.plist",
+    "Kelvora.sqlite",
+};
+
+} // namespace
+
+KvrApi& KvrApi::sharedKvrApi() {
+    static KvrApi api;
+    return api;
+}
+
+std::string KvrApi::urlFor(std::string_view path) {
+    return APIClient::sharedClient().baseUrl() + std::string(path);
+}
+
+KvrOutcome KvrApi::outcomeForReply(const base::Json& reply) {
+    long long code = 0;
+    if (reply.is_object()) {
+        auto found = reply.find("code");
+        if (found != reply.end()) code = base::integerValue(*found);
+    }
+    if (code == 1) {
+        auto found = reply.find("data");
+        if (found == reply.end()) return {};
+        return {std::make_shared<const base::Json>(*found), std::nullopt};
+    }
+    if (code >= 1001) {
+        auto found = reply.find("message");
+        if (found == reply.end() || found->is_null()) return {};
+        return {nullptr, KvrError::serverMessage(*found)};
+    }
+    return {nullptr, KvrError::empty()};
+}
+
+KvrOutcome KvrApi::outcomeForFailure(const net::HttpError& error) { return {nullptr, KvrError::transport(error)}; }
+
+KvrOutcome KvrApi::uploadOutcomeForReply(const base::Json& reply) {
+    if (!reply.is_object()) return {};
+    auto response = Response::responseWithDict(reply);
+    if (response->code != 1) return {};
+    auto found = reply.find("data");
+    if (found == reply.end()) return {};
+    return {std::make_shared<const base::Json>(*found), std::nullopt};
+}
+
+std::string KvrApi::dictionaryToJson(const base::Json& value) { return base::writeJson(value, true); }
+
+std::optional<base::Json> KvrApi::dictionaryWithJsonString(std::string_view text) {
+    auto parsed = base::parseJson(text);
+    if (!parsed) ApiLog::write("json解析失败：not valid JSON");
+    return parsed;
+}
+
+std::string KvrApi::priceText(const base::Json& price) {
+    // Read as a double: single precision would turn 99999.99 into 100000.00.
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.2f", base::doubleValue(price));
+    return text;
+}
+
+std::string KvrApi::verifyCodeFileName(std::string_view suggestedName) {
+    std::string name = net::sanitizedFileName(suggestedName);
+    const std::string lower = lowerCased(name);
+    for (const char* own : kOwnFileNames)
+        if (lower == lowerCased(own)) return kVerifyCodeFallbackName;
+    // Caches and stores use these endings; a picture has no business there.
+    if (lower.ends_with(".plist") || lower.ends_with(".json") || lower.ends_with(".sqlite"))
+        return kVerifyCodeFallbackName;
+    return name;
+}
+
+void KvrApi::postUrl(const std::string& url, const base::Json& parameters, KvrCompletion callback) {
+    ApiLog::write("\n 请求地址：" + url + " \n 参数： " + ApiLog::describeMasked(parameters));
+    auto shared = std::make_shared<KvrCompletion>(std::move(callback));
+    APIClient::sharedClient().request(
+        url, parameters,
+        [shared](const net::HttpTask*, const base::Json& reply) {
+            ApiLog::write("网络请求成功");
+            ApiLog::write("json = " + ApiLog::describeMasked(reply));
+            auto outcome = outcomeForReply(reply);
+            if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
+        },
+        [shared](const net::HttpTask*, const net::HttpError& error) {
+            ApiLog::write("网络请求失败");
+            auto outcome = outcomeForFailure(error);
+            if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
+        });
+}
+
+void KvrApi::getListData(long long type, KvrCompletion callback) {
+    static constexpr std::array<const char*, 3> kSubjects = {"tip", "fashion", "hot"};
+    const char* subject = type >= 0 && type < 3 ? kSubjects[static_cast<std::size_t>(type)] : "";
+    postUrl(urlFor("/subject/product_list"), {{"subject", subject}}, std::move(callback));
+}
+
+void KvrApi::getHomeListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/home/list"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getHomeProductListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/home/product_list"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getActivityListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/activity/list"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getBrandListWithMerchantId(const base::Json& merchantId, long long gender, long long sortType,
+                                        long long page, KvrCompletion callback) {
+    (void)page;
+    base::Json parameters = {{"gender", gender}, {"sort_type", sortType}};
+    putUnchanged(parameters, "merchant_id", merchantId);
+    postUrl(urlFor("/merchant/product_list"), parameters, std::move(callback));
+}
+
+void KvrApi::getCartDetailListWithFirstRequest(const base::Json& firstRequest, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "first_request", firstRequest);
+    postUrl(urlFor("/cart/detail"), parameters, std::move(callback));
+}
+
+void KvrApi::deleteCartWithItemIds(const base::Json& itemIds, bool cleanAll, KvrCompletion callback) {
+    std::string joined;
+    if (itemIds.is_array()) {
+        for (const auto& id : itemIds) {
+            if (!joined.empty()) joined += ',';
+            joined += base::describe(id);
+        }
+    }
+    base::Json parameters = {{"cart_item_id", joined}, {"clean_all", cleanAll ? 1 : 0}};
+    postUrl(urlFor("/cart/delete"), parameters, std::move(callback));
+}
+
+void KvrApi::addCartWithProductsJson(const base::Json& products, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "products", products);
+    postUrl(urlFor("/cart/add"), parameters, std::move(callback));
+}
+
+void KvrApi::updateCartItemWithCartItemJson(const base::Json& cartItem, KvrCompletion callback) {
+    postUrl(urlFor("/cart/item_update"), {{"cart_item", dictionaryToJson(cartItem)}}, std::move(callback));
+}
+
+void KvrApi::updateCartSelectWithCartItemsJson(const base::Json& cartItems, KvrCompletion callback) {
+    if (cartItems.is_null()) {
+        base::RunLoop::main().post([callback = std::move(callback)] {
+            if (callback) callback(nullptr, std::nullopt);
+        });
+        return;
+    }
+    postUrl(urlFor("/cart/select_update"), {{"cart_items", dictionaryToJson(cartItems)}}, std::move(callback));
+}
+
+void KvrApi::getGlassLensesListWithOptometryId(const base::Json& optometryId, const base::Json& merchantId,
+                                               KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "optometry_id", optometryId);
+    putUnchanged(parameters, "merchant_id", merchantId);
+    postUrl(urlFor("/glass_lenses/list"), parameters, std::move(callback));
+}
+
+void KvrApi::createOrderWithAddressId(const base::Json& addressId, const base::Json& promotionCode,
+                                      const base::Json& orderList, KvrCompletion callback) {
+    base::Json parameters = {{"address_id", base::integerValue(addressId)},
+                             {"order_list", dictionaryToJson(orderList)}};
+    putUnchanged(parameters, "promotion_code", promotionCode);
+    postUrl(urlFor("/order/create"), parameters, std::move(callback));
+}
+
+void KvrApi::payWithOrderId(const base::Json& orderId, const base::Json& orderNo, const base::Json& payType,
+                            const base::Json& price, KvrCompletion callback) {
+    base::Json parameters = {{"total_price", priceText(price)}};
+    putUnchanged(parameters, "order_id", orderId);
+    putUnchanged(parameters, "order_no", orderNo);
+    putUnchanged(parameters, "pay_type", payType);
+    // The server's payment route really is below a second "/api".
+    postUrl(urlFor("/api/payment/pay"), parameters, std::move(callback));
+}
+
+void KvrApi::promotionCodeStatusWithPromotionCode(const base::Json& promotionCode, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "promotion_code", promotionCode);
+    postUrl(urlFor("/promotion_code/status"), parameters, std::move(callback));
+}
+
+void KvrApi::sharePromotionStatusWithProductIds(const base::Json& productIds, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "product_ids", productIds);
+    postUrl(urlFor("/share_promotion/status"), parameters, std::move(callback));
+}
+
+void KvrApi::getHomeSceneListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/scene/areas"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getHomeSceneDetailWithSceneId(const base::Json& sceneId, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "scene_area_id", sceneId);
+    postUrl(urlFor("/scene/area/detail"), parameters, std::move(callback));
+}
+
+void KvrApi::shareCreateSceneAreasWithTitle(const base::Json& title, const base::Json& imageUrl,
+                                            const base::Json& sceneAreasId, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "title", title);
+    putUnchanged(parameters, "img_url", imageUrl);
+    putUnchanged(parameters, "scene_areas_id", sceneAreasId);
+    postUrl(urlFor("/share/create/scene_areas"), parameters, std::move(callback));
+}
+
+void KvrApi::promotionCodeExchangeWithPromotionCode(const base::Json& promotionCode, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "promotion_code", promotionCode);
+    postUrl(urlFor("/promotion_code/exchange"), parameters, std::move(callback));
+}
+
+void KvrApi::promotionCodeListWithMerchantId(const base::Json& merchantId, const base::Json& orderPrice,
+                                             KvrCompletion callback) {
+    base::Json parameters = {{"version", "3.1.0"}};
+    putUnchanged(parameters, "merchant_id", merchantId);
+    putUnchanged(parameters, "order_price", orderPrice);
+    postUrl(urlFor("/promotion_code/listPromotion_merchant"), parameters, std::move(callback));
+}
+
+void KvrApi::sceneAreaCouponWithLoginFlag(const base::Json& loginFlag, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "login_flag", loginFlag);
+    postUrl(urlFor("/scene/area/coupon"), parameters, std::move(callback));
+}
+
+void KvrApi::sceneAreaGetCouponWithURL(const base::Json& url, const base::Json& loginFlag, KvrCompletion callback) {
+    (void)url;
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "login_flag", loginFlag);
+    postUrl(urlFor("/scene/area/get_coupon"), parameters, std::move(callback));
+}
+
+void KvrApi::getHomeProductListWithKeyword(const base::Json& keyword, unsigned long long price,
+                                           unsigned long long gender, unsigned long long type,
+                                           unsigned long long glassframe, unsigned long long material, long long page,
+                                           KvrCompletion callback) {
+    std::string priceTier;
+    switch (price) {
+    case 0: priceTier = "39.9"; break;
+    case 1: priceTier = "69.9"; break;
+    case 2: priceTier = "99.9"; break;
+    case 100: priceTier = "0"; break;
+    default: break;
+    }
+    base::Json parameters = {{"price", priceTier}, {"gender", gender},     {"type", type},
+                             {"glasses_frame", glassframe}, {"material", material}, {"page_num", page},
+                             {"page_count", 20}};
+    putUnchanged(parameters, "keyword", keyword);
+    postUrl(urlFor("/home/product_price_list"), parameters, std::move(callback));
+}
+
+void KvrApi::getSearchWordsListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/home/search_words"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::addOptometryNewWithGlassInfo(const KVROptometry& glassInfo, KvrCompletion callback) {
+    std::string name;
+    if (glassInfo.name) {
+        name = *glassInfo.name;
+    } else {
+        auto delegate = AppDelegate::appDelegate();
+        auto user = delegate ? delegate->user() : nullptr;
+        name = (user && user->nickName ? *user->nickName : std::string()) + "验光单";
+    }
+    base::Json parameters = {
+        {"optometry_id", glassInfo.optometryId},
+        {"name", name},
+        {"image_has", glassInfo.optometryImage ? 1 : 0},
+        {"left_sphere", glassInfo.leftDegree},
+        {"right_sphere", glassInfo.rightDegree},
+        {"left_cylinder", glassInfo.leftAstigmatism},
+        {"right_cylinder", glassInfo.rightAstigmatism},
+        {"pupil_distance", glassInfo.pd},
+        {"left_axis", glassInfo.leftAxial},
+        {"right_axis", glassInfo.rightAxial},
+    };
+    putOptionalText(parameters, "optometry_image", glassInfo.optometryImage);
+    postUrl(urlFor("/optometry/add_new"), parameters, std::move(callback));
+}
+
+void KvrApi::uploadOptometryImage(const std::string& jpegData, KvrCompletion callback) {
+    auto shared = std::make_shared<KvrCompletion>(std::move(callback));
+    APIClient::sharedClient().requestPath(
+        urlFor("/optometry/image/upload"), base::Json::object(),
+        [&jpegData](std::vector<net::FilePart>& parts) {
+            parts.push_back(net::FilePart{"optometry_image", "验光单.jpeg", "image/jpeg", jpegData});
+        },
+        [shared](const net::HttpTask*, const base::Json& reply) {
+            auto outcome = uploadOutcomeForReply(reply);
+            if (*shared) (*shared)(std::move(outcome.data), std::nullopt);
+        },
+        [shared](const net::HttpTask*, const net::HttpError&) {
+            if (*shared) (*shared)(nullptr, std::nullopt);
+        });
+}
+
+void KvrApi::getOptometryListNewCallback(KvrCompletion callback) {
+    postUrl(urlFor("/optometry/list_new"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getGlassLensesListNewWithProductId(const base::Json& productId, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "product_id", productId);
+    postUrl(urlFor("/glass_lenses/list_new"), parameters, std::move(callback));
+}
+
+void KvrApi::createOrderNewWithCreateOrderNew(const KVRCreateOrderNew& order, KvrCompletion callback) {
+    base::Json parameters = {{"version", "3.0"}};
+    putOptionalText(parameters, "product_id", order.productId);
+    putOptionalText(parameters, "size", order.size);
+    putOptionalText(parameters, "color_id", order.colorId);
+    putOptionalText(parameters, "color_name", order.colorName);
+    putOptionalText(parameters, "count", order.count);
+    putOptionalText(parameters, "glass_lens_id", order.glassLensId);
+    putOptionalText(parameters, "optometry_id", order.optometryId);
+    putOptionalText(parameters, "promotion_code", order.promotionCode);
+    putOptionalText(parameters, "address_id", order.addressId);
+    putOptionalText(parameters, "comment", order.comment);
+    putOptionalText(parameters, "delivery_type_id", order.deliveryTypeId);
+    postUrl(urlFor("/order/create_new"), parameters, std::move(callback));
+}
+
+void KvrApi::versionThree_getCartDetailListWithFirstRequest(const base::Json& firstRequest, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "first_request", firstRequest);
+    postUrl(urlFor("/version_three/cart_detail"), parameters, std::move(callback));
+}
+
+void KvrApi::versionThree_updateCartWithCartItemId(const base::Json& cartItemId, const base::Json& count,
+                                                   KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "cart_item_id", cartItemId);
+    putUnchanged(parameters, "count", count);
+    postUrl(urlFor("/version_three/cart_update"), parameters, std::move(callback));
+}
+
+void KvrApi::versionThree_updateSelectWithCartItem(const base::Json& cartItems, KvrCompletion callback) {
+    postUrl(urlFor("/version_three/select_update"), {{"cart_items", dictionaryToJson(cartItems)}},
+            std::move(callback));
+}
+
+void KvrApi::versionThree_deleteCartWithCartItemIds(const base::Json& cartItemIds, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "cart_item_ids", cartItemIds);
+    postUrl(urlFor("/version_three/cart_delete"), parameters, std::move(callback));
+}
+
+void KvrApi::versionThree_ShareOrderDeliverWithProducts(const base::Json& products, KvrCompletion callback) {
+    postUrl(urlFor("/version_three/share_order_deliver"), {{"product_ids", dictionaryToJson(products)}},
+            std::move(callback));
+}
+
+void KvrApi::versionThree_OrderShareWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/version_three/order_share"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::versionThree_getThemeMoreListCallback(KvrCompletion callback) {
+    postUrl(urlFor("/version_three/theme_more"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::versionThree_getThemeProductsWithThemeId(const base::Json& themeId, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "theme_id", themeId);
+    postUrl(urlFor("/version_three/theme_products"), parameters, std::move(callback));
+}
+
+void KvrApi::shareThemeCreateWithThemeId(const base::Json& themeId, const base::Json& productId,
+                                         KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "theme_id", themeId);
+    putUnchanged(parameters, "product_id", productId);
+    postUrl(urlFor("/share/theme/create"), parameters, std::move(callback));
+}
+
+void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
+    // A client of its own, as the captcha is a plain download, not an API call. It lives until the download has
+    // ended and is then released on a later turn of the main run loop, never inside its own completion.
+    auto holder = std::make_shared<std::shared_ptr<net::HttpClient>>(
+        std::make_shared<net::HttpClient>(APIClient::sharedClient().baseUrl()));
+    auto release = [holder] {
+        base::RunLoop::main().post([client = std::move(*holder)] {});
+    };
+    auto shared = std::make_shared<ImageCompletion>(std::move(callback));
+    // Downloaded beside the documents folder first, so a hostile name can replace nothing there.
+    const auto staging = base::sandbox::tmp() / "verify_code";
+    (*holder)->download(
+        urlFor("/app/getVerifyCode"), staging,
+        [shared, release](const net::HttpTask&, const std::filesystem::path& savedFile) {
+            release();
+            const auto destination =
+                base::sandbox::documents() / verifyCodeFileName(savedFile.filename().string());
+            std::error_code error;
+            std::filesystem::remove(destination, error);
+            std::filesystem::rename(savedFile, destination, error);
+            if (error) {
+                std::filesystem::copy_file(savedFile, destination, std::filesystem::copy_options::overwrite_existing,
+                                           error);
+                std::error_code ignored;
+                std::filesystem::remove(savedFile, ignored);
+            }
+            auto image = error ? nullptr : ui::Image::fromFile(destination);
+            if (*shared) (*shared)(std::move(image), std::nullopt);
+        },
+        [shared, release](const net::HttpTask&, const net::HttpError&) {
+            release();
+            if (*shared) (*shared)(nullptr, std::nullopt);
+        });
+}
+
+void KvrApi::getMineOrderBadgeWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/order/order_count"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getMineOrderWaitPaymentListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/order/unpay_list"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getMineOrderWaitReceiveListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/order/no_receipt_list"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getMineOrderDetailWithOrderNo(const base::Json& orderNo, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "order_no", orderNo);
+    postUrl(urlFor("/order/detail"), parameters, std::move(callback));
+}
+
+void KvrApi::getMineOrderCancelWithOrderNo(const base::Json& orderNo, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "order_no", orderNo);
+    postUrl(urlFor("/order/order_cancel"), parameters, std::move(callback));
+}
+
+void KvrApi::getLogisticListWithOrderNo(const base::Json& orderNo, KvrCompletion callback) {
+    base::Json parameters = base::Json::object();
+    putUnchanged(parameters, "order_no", orderNo);
+    postUrl(urlFor("/logistic/logistic_list"), parameters, std::move(callback));
+}
+
+void KvrApi::getHotSearchWordsListWithCallback(KvrCompletion callback) {
+    postUrl(urlFor("/keyword/search_words"), base::Json::object(), std::move(callback));
+}
+
+void KvrApi::getKeywordSearchWordsListWithKeyword(const base::Json& keyword, unsigned long long sortType,
+                                                  const base::Json& pageIndex, KvrCompletion callback) {
+    base::Json parameters = {{"type", "1"}, {"sort_type", sortType}, {"page_size", 20}};
+    putUnchanged(parameters, "keyword", keyword);
+    putUnchanged(parameters, "page_index", pageIndex);
+    postUrl(urlFor("/keyword/search_words_result"), parameters, std::move(callback));
+}
+
+void KvrApi::getFilterProductListWithFilterParameter(const base::Json& filterParameter, KvrCompletion callback) {
+    static constexpr std::array<std::pair<const char*, const char*>, 5> kKeys = {{
+        {"gender", "gender"},
+        {"color", "color"},
+        {"frame_type", "frameType"},
+        {"frame_material", "frameMaterial"},
+        {"goods_type", "goodsKinds"},
+    }};
+    base::Json parameters = base::Json::object();
+    for (const auto& [wireKey, argumentKey] : kKeys) {
+        if (const base::Json* value = base::objectForKeyNotNull(filterParameter, argumentKey))
+            parameters[wireKey] = *value;
+    }
+    postUrl(urlFor("/filter/product_list"), parameters, std::move(callback));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/base/Bitmap.h"
+
+#include <cairo.h>
+
+#include <memory>
+
+namespace render {
+
+// Owns a cairo surface and destroys it with the last reference.
+using SurfacePtr = std::shared_ptr<cairo_surface_t>;
+
+// Conversions between our RGBA bitmaps (straight alpha) and cairo's premultiplied ARGB32 surfaces.
+class CairoImage {
+public:
+    // A new image surface holding the bitmap's pixels; nullptr for an empty bitmap or when cairo fails.
+    static SurfacePtr surfaceFromBitmap(const base::Bitmap& bitmap);
+    // An empty (transparent) surface of the size; nullptr for an invalid or oversized size.
+    static SurfacePtr createSurface(int width, int height);
+    // The surface's pixels as a bitmap (un-premultiplied); empty for a surface that is not ARGB32.
+    static base::Bitmap bitmapFromSurface(cairo_surface_t* surface);
+};
+
+} // namespace render

@@ -1,0 +1,258 @@
+#include "platform/render/Host.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/render/PointerInput.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Screen.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace render {
+
+namespace {
+
+constexpr double kFrameInterval = 1.0 / 60.0;
+// Each wait of the settle loop is short so the check runs again soon after work arrives.
+constexpr double kSettleSlice = 0.02;
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The SDL window, its renderer and the texture the screen is copied into; everything is released on destruction.
+class SdlWindow {
+public:
+    ~SdlWindow() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        // A full shutdown also unloads the video back end's helpers; only the host uses SDL.
+        if (initialised_) SDL_Quit();
+    }
+
+    bool open(ui::Size points, double scale) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        initialised_ = true;
+        window_ = SDL_CreateWindow("Kelvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   static_cast<int>(points.width), static_cast<int>(points.height),
+                                   SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        pixelWidth_ = static_cast<int>(std::ceil(points.width * scale));
+        pixelHeight_ = static_cast<int>(std::ceil(points.height * scale));
+        // Our bitmaps are R, G, B, A bytes in memory, which SDL calls RGBA32 on every byte order.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
+                                     pixelHeight_);
+        return texture_ != nullptr;
+    }
+
+    void present(const base::Bitmap& bitmap) {
+        if (bitmap.width() != pixelWidth_ || bitmap.height() != pixelHeight_) return;
+        SDL_UpdateTexture(texture_, nullptr, bitmap.pixels().data(), bitmap.width() * 4);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    // Mouse positions arrive in window coordinates, which are screen points (the window has the screen's size).
+    ui::Point toPoints(int x, int y) const { return {static_cast<double>(x), static_cast<double>(y)}; }
+
+private:
+    bool initialised_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+};
+
+// Feeds one SDL event to the input mapping; returns false when the window is closed.
+bool handle(const SDL_Event& event, PointerInput& input, const SdlWindow& window) {
+    const double now = steadySeconds();
+    switch (event.type) {
+    case SDL_QUIT: return false;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) input.press(window.toPoints(event.button.x, event.button.y), now);
+        break;
+    case SDL_MOUSEMOTION:
+        if (input.isPressed()) input.move(window.toPoints(event.motion.x, event.motion.y), now);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) input.release(window.toPoints(event.button.x, event.button.y), now);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        const double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
+        // Wheel up (positive y) shows what is above: the content offset goes down.
+        input.scroll(window.toPoints(x, y), {flip * event.wheel.x * PointerInput::kWheelStep,
+                                             -flip * event.wheel.y * PointerInput::kWheelStep});
+        break;
+    }
+    case SDL_TEXTINPUT: input.insertText(event.text.text); break;
+    case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE: input.deleteBackward(); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: input.pressReturn(); break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    return true;
+}
+
+} // namespace
+
+Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::make_unique<Renderer>()) {}
+Host::~Host() = default;
+
+int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
+               std::function<bool()> hasPendingWork) {
+    auto parsed = HostOptions::parse(argc, argv);
+    if (!parsed.options) {
+        std::cerr << "kelvora: " << parsed.error << "\n"
+                  << "usage: kelvora [--headless] [--screenshot PATH] [--screen WxH] [--settle-timeout SECONDS]\n";
+        return 2;
+    }
+    Host host(*parsed.options);
+    host.setPendingWorkProbe(std::move(hasPendingWork));
+    return host.run(delegateFactory);
+}
+
+bool Host::displayAvailable() {
+    const bool available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_Quit();
+    return available;
+}
+
+bool Host::isSettledNow() const {
+    if (hasPendingWork_ && hasPendingWork_()) return false;
+    if (ui::ViewAnimations::pendingCount() > 0) return false;
+    auto& loop = base::RunLoop::main();
+    if (!loop.hasPendingWork()) return true;
+    // Only work due now counts; timers waiting for later (a countdown, a refresh) do not keep start-up busy.
+    const auto deadline = loop.nextDeadline();
+    return deadline && *deadline > base::Clock::current().now();
+}
+
+bool Host::runUntilSettled(double timeoutSeconds) {
+    auto& loop = base::RunLoop::main();
+    const double giveUp = steadySeconds() + std::max(0.0, timeoutSeconds);
+    int quietTurns = 0;
+    while (true) {
+        // Settled twice in a row: a completion posted from another thread in between would have shown up.
+        const bool settled = loop.runUntil(
+            [&] {
+                quietTurns = isSettledNow() ? quietTurns + 1 : 0;
+                return quietTurns >= 2;
+            },
+            kSettleSlice);
+        if (settled) return true;
+        if (steadySeconds() >= giveUp) return false;
+    }
+}
+
+bool Host::writeScreenshot(const std::filesystem::path& path) {
+    const base::Bitmap picture = renderer_->renderScreen(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                                         ui::Screen::main().scale());
+    return writePng(picture, path);
+}
+
+int Host::run(const ui::Application::DelegateFactory& delegateFactory) {
+    if (options_.screenSize) ui::Screen::main().setSize(*options_.screenSize);
+    ui::Application::shared().launch(delegateFactory);
+    if (!options_.headless) {
+        const int code = runWindowed();
+        if (code >= 0) return code;
+        std::cerr << "kelvora: no display available, running headless\n";
+    }
+    return runHeadless();
+}
+
+int Host::runHeadless() {
+    if (!options_.screenshotPath) {
+        base::RunLoop::main().run();
+        return 0;
+    }
+    if (!runUntilSettled(options_.settleTimeoutSeconds)) {
+        std::cerr << "kelvora: start-up did not settle within " << options_.settleTimeoutSeconds
+                  << " s; taking the screenshot anyway\n";
+    }
+    if (!writeScreenshot(*options_.screenshotPath)) {
+        std::cerr << "kelvora: could not write " << options_.screenshotPath->string() << "\n";
+        return 1;
+    }
+    std::cout << "kelvora: screenshot written to " << std::filesystem::absolute(*options_.screenshotPath).string()
+              << "\n";
+    return 0;
+}
+
+// Returns -1 when no window could be opened, so the caller can fall back to headless.
+int Host::runWindowed() {
+    SdlWindow window;
+    if (!window.open(ui::Screen::main().size(), ui::Screen::main().scale())) return -1;
+    PointerInput input;
+    auto& loop = base::RunLoop::main();
+    bool running = true;
+    bool dirty = true;
+    bool textInputOn = false;
+    bool screenshotPending = options_.screenshotPath.has_value();
+    int quietTurns = 0;
+    double lastFrame = 0;
+    while (running && !quitRequested_) {
+        if (loop.runUntilIdle() > 0) dirty = true;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(kFrameInterval * 1000))) {
+            running = handle(event, input, window);
+            while (running && SDL_PollEvent(&event)) running = handle(event, input, window);
+            dirty = true;
+        }
+        if (loop.runUntilIdle() > 0) dirty = true;
+        // The input method is on only while something can take text.
+        const bool wantsText = PointerInput::acceptsText();
+        if (wantsText != textInputOn) {
+            if (wantsText) SDL_StartTextInput();
+            else SDL_StopTextInput();
+            textInputOn = wantsText;
+        }
+        // Pending animations and layer animations change what is on screen as the clock moves.
+        if (ui::ViewAnimations::pendingCount() > 0 || ui::ViewAnimations::attachedLayerAnimationCount() > 0) {
+            dirty = true;
+        }
+        const double now = steadySeconds();
+        if (dirty && now - lastFrame >= kFrameInterval) {
+            window.present(renderer_->renderScreen(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                                   ui::Screen::main().scale()));
+            lastFrame = now;
+            dirty = false;
+        }
+        if (screenshotPending) {
+            quietTurns = isSettledNow() ? quietTurns + 1 : 0;
+            if (quietTurns >= 2) {
+                screenshotPending = false;
+                if (writeScreenshot(*options_.screenshotPath)) {
+                    std::cout << "kelvora: screenshot written to "
+                              << std::filesystem::absolute(*options_.screenshotPath).string() << "\n";
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace render

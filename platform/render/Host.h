@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/render/HostOptions.h"
+#include "platform/ui/Application.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace render {
+
+class PointerInput;
+class Renderer;
+
+// Runs the app on a desktop. With a display (and without --headless) it opens a window of the screen's size,
+// turns mouse, wheel and keyboard into touches, scrolling and typing (PointerInput), drives the main run loop
+// between events and redraws at most 60 times a second when something may have changed. Headless it only runs
+// the main run loop; with --screenshot it waits until start-up has settled, writes the picture and returns.
+//
+// "Settled" means: the app reports no pending work (the probe the app sets, e.g. its HTTP requests in flight),
+// no view animation is pending, and the main run loop had nothing left to do on two turns in a row.
+class Host {
+public:
+    explicit Host(HostOptions options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Parses argv and runs; prints argument errors to stderr and returns 2 for them.
+    static int main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
+                    std::function<bool()> hasPendingWork = {});
+
+    const HostOptions& options() const { return options_; }
+    // Answers true while the app still has work in flight that a screenshot should wait for.
+    void setPendingWorkProbe(std::function<bool()> hasPendingWork) { hasPendingWork_ = std::move(hasPendingWork); }
+
+    // Applies the screen size, launches the app and runs it until the window closes (or, headless with a
+    // screenshot path, until the picture is written). Returns the process exit code.
+    int run(const ui::Application::DelegateFactory& delegateFactory);
+
+    // Whether the app is settled right now (one check; see above).
+    bool isSettledNow() const;
+    // Runs the main run loop until settled or `timeoutSeconds` of real time passed; true when settled.
+    bool runUntilSettled(double timeoutSeconds);
+    // The screen as a PNG file.
+    bool writeScreenshot(const std::filesystem::path& path);
+
+    // Ends the window's event loop after the current turn (the app's own "quit"); safe from any thread.
+    void quit() { quitRequested_ = true; }
+
+    // Whether a window can be opened here (the video subsystem starts).
+    static bool displayAvailable();
+
+private:
+    int runHeadless();
+    int runWindowed();
+
+    HostOptions options_;
+    std::function<bool()> hasPendingWork_;
+    std::unique_ptr<Renderer> renderer_;
+    std::atomic<bool> quitRequested_ = false;
+};
+
+} // namespace render

@@ -1,0 +1,89 @@
+#include "platform/render/ImageDrawing.h"
+
+#include <cmath>
+
+namespace render {
+
+ui::Rect ImageDrawing::rectForContentMode(ui::Size imageSize, const ui::Rect& bounds, ui::ContentMode mode) {
+    const double iw = imageSize.width;
+    const double ih = imageSize.height;
+    if (iw <= 0 || ih <= 0 || !std::isfinite(iw) || !std::isfinite(ih)) return bounds;
+    const double bw = bounds.width();
+    const double bh = bounds.height();
+    auto centred = [&](double w, double h) {
+        return ui::Rect{bounds.x() + (bw - w) / 2, bounds.y() + (bh - h) / 2, w, h};
+    };
+    switch (mode) {
+    case ui::ContentMode::ScaleToFill:
+    case ui::ContentMode::Redraw: return bounds;
+    case ui::ContentMode::ScaleAspectFit: {
+        const double s = std::min(bw / iw, bh / ih);
+        return centred(iw * s, ih * s);
+    }
+    case ui::ContentMode::ScaleAspectFill: {
+        const double s = std::max(bw / iw, bh / ih);
+        return centred(iw * s, ih * s);
+    }
+    case ui::ContentMode::Center: return centred(iw, ih);
+    case ui::ContentMode::Top: return {bounds.x() + (bw - iw) / 2, bounds.y(), iw, ih};
+    case ui::ContentMode::Bottom: return {bounds.x() + (bw - iw) / 2, bounds.y() + bh - ih, iw, ih};
+    case ui::ContentMode::Left: return {bounds.x(), bounds.y() + (bh - ih) / 2, iw, ih};
+    case ui::ContentMode::Right: return {bounds.x() + bw - iw, bounds.y() + (bh - ih) / 2, iw, ih};
+    case ui::ContentMode::TopLeft: return {bounds.x(), bounds.y(), iw, ih};
+    case ui::ContentMode::TopRight: return {bounds.x() + bw - iw, bounds.y(), iw, ih};
+    case ui::ContentMode::BottomLeft: return {bounds.x(), bounds.y() + bh - ih, iw, ih};
+    case ui::ContentMode::BottomRight: return {bounds.x() + bw - iw, bounds.y() + bh - ih, iw, ih};
+    }
+    return bounds;
+}
+
+void ImageDrawing::dropDeadEntries() {
+    std::erase_if(cache_, [](const auto& entry) { return entry.second.bitmap.expired(); });
+}
+
+SurfacePtr ImageDrawing::surfaceFor(const ui::Image& image) {
+    const auto key = std::make_pair(&image.bitmap(), static_cast<int>(image.orientation()));
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        if (!it->second.bitmap.expired()) return it->second.surface;
+        cache_.erase(it);
+    }
+    auto upright = image.withOrientationFixed();
+    if (!upright) return nullptr;
+    SurfacePtr surface = CairoImage::surfaceFromBitmap(upright->bitmap());
+    if (!surface) return nullptr;
+    if (cache_.size() >= 256) dropDeadEntries();
+    cache_[key] = Entry{image.sharedBitmap(), surface};
+    return surface;
+}
+
+void ImageDrawing::draw(cairo_t* cr, const ui::Image& image, const ui::Rect& destination, double alpha,
+                        std::optional<ui::Color> shade) {
+    if (destination.width() <= 0 || destination.height() <= 0) return;
+    SurfacePtr surface = surfaceFor(image);
+    if (!surface) return;
+    const int pw = cairo_image_surface_get_width(surface.get());
+    const int ph = cairo_image_surface_get_height(surface.get());
+    if (pw <= 0 || ph <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, destination.x(), destination.y(), destination.width(), destination.height());
+    cairo_clip(cr);
+    cairo_translate(cr, destination.x(), destination.y());
+    cairo_scale(cr, destination.width() / pw, destination.height() / ph);
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    // Padding the edges keeps scaled pictures from fading out at their borders.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr, alpha);
+    if (shade && !shade->isClear()) {
+        cairo_set_source_rgba(cr, shade->r, shade->g, shade->b, shade->a * alpha);
+        cairo_mask_surface(cr, surface.get(), 0, 0);
+    }
+    cairo_restore(cr);
+}
+
+void ImageDrawing::draw(cairo_t* cr, const ui::Image& image, const ui::Rect& bounds, ui::ContentMode mode,
+                        double alpha, std::optional<ui::Color> shade) {
+    draw(cr, image, rectForContentMode(image.size(), bounds, mode), alpha, shade);
+}
+
+} // namespace render

@@ -1,0 +1,314 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/base/AtomicFile.h"
+#include "platform/render/CairoImage.h"
+#include "platform/render/ControlDrawing.h"
+#include "platform/render/ImageDrawing.h"
+#include "platform/render/TextDrawing.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace render {
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
+bool finite(const ui::Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+bool usable(const ui::AffineTransform& t) {
+    const double det = t.determinant();
+    return std::isfinite(det) && det != 0 && std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+void setColor(cairo_t* cr, const ui::Color& color) { cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a); }
+
+// Lays out what changed since the last frame, as the screen does before it draws.
+void layOut(const ui::View& root) {
+    const auto children = root.subviews();
+    for (const auto& child : children) child->layoutIfNeeded();
+}
+
+int pixels(double points, double scale) {
+    const double value = std::ceil(points * scale - 1e-9);
+    if (!std::isfinite(value) || value <= 0) return 0;
+    return value > 1e6 ? 0 : static_cast<int>(value);
+}
+
+ui::TextAlignment drawnAlignment(ui::TextAlignment alignment) {
+    return alignment == ui::TextAlignment::Natural || alignment == ui::TextAlignment::Justified
+               ? ui::TextAlignment::Left
+               : alignment;
+}
+
+void drawLabel(cairo_t* cr, const ui::Label& label) {
+    const auto& attributed = label.attributedText();
+    if (label.text().empty()) return;
+    const ui::Rect bounds = label.bounds();
+    const ui::TextLayout layout = label.textLayout();
+    if (layout.lines.empty()) return;
+    const ui::Rect textRect = label.textRectForBounds(bounds, label.numberOfLines());
+    TextDrawing::Style style;
+    style.font = label.font();
+    style.color = label.currentTextColor();
+    if (!label.isEnabled()) style.color = style.color.withAlpha(style.color.a * 0.45);
+    style.alignment = drawnAlignment(label.textAlignment());
+    style.shadowColor = label.textShadowColor();
+    style.shadowOffset = label.textShadowOffset();
+    // Glyphs stay inside the frame the layout gave the label.
+    cairo_save(cr);
+    cairo_rectangle(cr, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    cairo_clip(cr);
+    TextDrawing::drawLayout(cr, layout, textRect, style, attributed ? &*attributed : nullptr);
+    cairo_restore(cr);
+}
+
+bool showsAlert(const ui::View& window) {
+    return std::any_of(window.subviews().begin(), window.subviews().end(), [](const auto& subview) {
+        return !subview->isHidden() && std::dynamic_pointer_cast<ui::AlertView>(subview) != nullptr;
+    });
+}
+
+// What of a view's own rectangle can be seen: the part within the current clip (plus a point around it). A view
+// far larger than the picture is cut down to that, so absurd sizes cost nothing; its corners are then out of
+// sight, so it is drawn square.
+struct Decoration {
+    ui::Rect rect;
+    double radius = 0;
+    bool cut = false;
+};
+
+Decoration visiblePart(cairo_t* cr, const ui::Rect& bounds, double radius) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const ui::Rect visible = ui::Rect{x1, y1, x2 - x1, y2 - y1}.insetBy(-1, -1);
+    const ui::Rect b = bounds.standardized();
+    const double slack = std::max(visible.width(), visible.height());
+    if (visible.insetBy(-slack, -slack).contains(b) || b.isEmpty()) return {b, radius, false};
+    return {b.intersection(visible), 0, true};
+}
+
+} // namespace
+
+Renderer::Renderer() : images_(std::make_unique<ImageDrawing>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::drawContent(cairo_t* cr, const ui::View& view) {
+    const ui::Rect bounds = view.bounds();
+    if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        drawLabel(cr, *label);
+    } else if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) {
+        if (auto image = imageView->displayedImage()) {
+            double alpha = 1.0;
+            std::optional<ui::Color> shade;
+            // A button's image darkens while pressed and fades while disabled, unless the button says otherwise.
+            auto* button = dynamic_cast<const ui::Button*>(view.superviewPointer());
+            if (button && button->imageView().get() == imageView) {
+                if (button->isHighlighted() && button->adjustsImageWhenHighlighted()) {
+                    shade = ui::Color::black().withAlpha(0.3);
+                }
+                if (!button->isEnabled() && button->adjustsImageWhenDisabled()) alpha = 0.5;
+            }
+            images_->draw(cr, *image, bounds, view.contentMode(), alpha, shade);
+        }
+    } else if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        if (auto background = button->currentBackgroundImage()) {
+            images_->draw(cr, *background, button->backgroundRectForBounds(bounds));
+        }
+    } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        ControlDrawing::drawTextField(cr, *field);
+    } else if (auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
+        ControlDrawing::drawTextView(cr, *textView);
+    } else if (auto* control = dynamic_cast<const ui::Switch*>(&view)) {
+        ControlDrawing::drawSwitch(cr, *control);
+    } else if (auto* indicator = dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
+        ControlDrawing::drawActivityIndicator(cr, *indicator);
+    } else if (auto* navigationBar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+        ControlDrawing::drawNavigationBar(cr, *navigationBar, *images_);
+    } else if (auto* tabBar = dynamic_cast<const ui::TabBar*>(&view)) {
+        ControlDrawing::drawTabBar(cr, *tabBar);
+    } else if (view.isWindow() && showsAlert(view)) {
+        // An alert view dims what is behind it.
+        setColor(cr, ui::Color::black().withAlpha(0.4));
+        cairo_rectangle(cr, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        cairo_fill(cr);
+    }
+}
+
+void Renderer::drawOverlay(cairo_t* cr, const ui::View& view) {
+    if (auto* table = dynamic_cast<const ui::TableView*>(&view)) {
+        ControlDrawing::drawTableSeparators(cr, *table);
+    } else if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&view)) {
+        ControlDrawing::drawCellAccessory(cr, *cell);
+    } else if (auto* alert = dynamic_cast<const ui::AlertView*>(&view)) {
+        ControlDrawing::drawAlertSeparators(cr, *alert);
+    } else if (auto* hud = dynamic_cast<const ui::ProgressHud*>(&view)) {
+        ControlDrawing::drawHudProgress(cr, *hud);
+    }
+}
+
+void Renderer::drawTree(cairo_t* cr, const ui::View& view) { drawView(cr, view, false); }
+
+void Renderer::drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden) {
+    if (view.isHidden() && !evenIfHidden) return;
+    const double alpha = std::clamp(view.presentationAlpha(), 0.0, 1.0);
+    if (!(alpha > 0)) return;
+    const ui::Rect bounds = view.bounds();
+    const ui::Point center = view.presentationCenter();
+    const ui::AffineTransform transform = view.presentationTransform();
+    if (!finite(bounds) || !std::isfinite(center.x) || !std::isfinite(center.y) || !usable(transform)) return;
+
+    cairo_save(cr);
+    // The view's own coordinates: its bounds turn about its centre, which sits at `center` in the superview.
+    cairo_translate(cr, center.x, center.y);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty);
+    cairo_transform(cr, &matrix);
+    cairo_translate(cr, -(bounds.x() + bounds.width() / 2), -(bounds.y() + bounds.height() / 2));
+
+    const bool group = alpha < 1;
+    if (group) cairo_push_group(cr);
+
+    const double radius = view.cornerRadius();
+    const Decoration own = visiblePart(cr, bounds, radius);
+    if (view.shadowOpacity() > 0 && !view.shadowColor().isClear() && !view.backgroundColor().isClear()) {
+        const Decoration shadow =
+            visiblePart(cr, bounds.offsetBy(view.shadowOffset().width, view.shadowOffset().height), radius);
+        ControlDrawing::roundedRectPath(cr, shadow.rect, shadow.radius);
+        setColor(cr, view.shadowColor().withAlpha(view.shadowColor().a * std::clamp(view.shadowOpacity(), 0.0, 1.0)));
+        cairo_fill(cr);
+    }
+    if (const auto& mask = view.maskRect()) {
+        if (finite(*mask)) {
+            const ui::Rect m = mask->standardized();
+            cairo_rectangle(cr, m.x(), m.y(), m.width(), m.height());
+            cairo_clip(cr);
+        }
+    }
+    if (!view.backgroundColor().isClear()) {
+        ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
+        setColor(cr, view.backgroundColor());
+        cairo_fill(cr);
+    }
+
+    cairo_save(cr);
+    if (view.clipsToBounds()) {
+        ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
+        cairo_clip(cr);
+    }
+    drawContent(cr, view);
+    for (const auto& subview : view.subviews()) drawView(cr, *subview, false);
+    drawOverlay(cr, view);
+    cairo_restore(cr);
+
+    if (view.borderWidth() > 0 && !view.borderColor().isClear() && std::isfinite(view.borderWidth())) {
+        const ui::Rect b = bounds.standardized();
+        const double width = std::min(view.borderWidth(), std::min(b.width(), b.height()) / 2);
+        if (width > 0 && !own.cut) {
+            ControlDrawing::roundedRectPath(cr, b.insetBy(width / 2, width / 2), std::max(0.0, radius - width / 2));
+            cairo_set_line_width(cr, width);
+            setColor(cr, view.borderColor());
+            cairo_stroke(cr);
+        } else if (width > 0) {
+            // The visible band between the outer edge and the inner edge, filled even-odd.
+            const ui::Rect inner = visiblePart(cr, b.insetBy(width, width), 0).rect;
+            cairo_rectangle(cr, own.rect.x(), own.rect.y(), own.rect.width(), own.rect.height());
+            if (!inner.isEmpty()) cairo_rectangle(cr, inner.x(), inner.y(), inner.width(), inner.height());
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            setColor(cr, view.borderColor());
+            cairo_fill(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        }
+    }
+
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+}
+
+base::Bitmap Renderer::render(const ui::Window& window, double scale) {
+    layOut(window);
+    const ui::Rect frame = window.frame();
+    const int width = pixels(frame.width(), scale);
+    const int height = pixels(frame.height(), scale);
+    SurfacePtr surface = CairoImage::createSurface(width, height);
+    if (!surface) return {};
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    cairo_translate(cr.get(), -frame.x(), -frame.y());
+    // A window asked for by name is drawn even before it is made visible.
+    drawView(cr.get(), window, true);
+    cr.reset();
+    return CairoImage::bitmapFromSurface(surface.get());
+}
+
+base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                    double scale) {
+    SurfacePtr surface = CairoImage::createSurface(pixels(screenSize.width, scale), pixels(screenSize.height, scale));
+    if (!surface) return {};
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    for (const auto& window : windows) {
+        if (!window) continue;
+        layOut(*window);
+        drawTree(cr.get(), *window);
+    }
+    cr.reset();
+    return CairoImage::bitmapFromSurface(surface.get());
+}
+
+base::Bitmap renderToBitmap(const ui::Window& window) {
+    Renderer renderer;
+    return renderer.render(window, ui::Screen::main().scale());
+}
+
+base::Bitmap renderScreen() {
+    Renderer renderer;
+    return renderer.renderScreen(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                 ui::Screen::main().scale());
+}
+
+bool writePng(const base::Bitmap& bitmap, const std::filesystem::path& path) {
+    auto png = bitmap.encodePng();
+    if (!png) return false;
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    return base::AtomicFile::write(path, *png, &error);
+}
+
+bool snapshot(const ui::Window& window, const std::filesystem::path& path) {
+    return writePng(renderToBitmap(window), path);
+}
+
+bool snapshotScreen(const std::filesystem::path& path) { return writePng(renderScreen(), path); }
+
+} // namespace render

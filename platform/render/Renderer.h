@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/base/Bitmap.h"
+#include "platform/ui/Geometry.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace ui {
+class View;
+class Window;
+} // namespace ui
+
+namespace render {
+
+class ImageDrawing;
+
+// Draws ui view trees with cairo and pango. Each view is drawn in z-order with its presentation transform and
+// alpha (as a group), its mask and clipping (rounded by its corner radius), background, content by kind, subviews
+// and border. Drawing happens at the screen's scale so a 375 × 667 window gives a 750 × 1334 picture.
+//
+// Pending layout of the tree is done first, as the screen does before drawing. Keep one Renderer for repeated
+// frames: it remembers converted pictures while they live.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The window alone (even while not yet visible) on a transparent picture of its size × `scale`.
+    base::Bitmap render(const ui::Window& window, double scale);
+    // What the screen shows: the visible windows, lowest first, over black.
+    base::Bitmap renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                              double scale);
+    // Draws `view` and its subtree; `cr` is in the coordinates of the view's superview.
+    void drawTree(cairo_t* cr, const ui::View& view);
+
+private:
+    void drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden);
+    void drawContent(cairo_t* cr, const ui::View& view);
+    void drawOverlay(cairo_t* cr, const ui::View& view);
+
+    std::unique_ptr<ImageDrawing> images_;
+};
+
+// The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).
+base::Bitmap renderToBitmap(const ui::Window& window);
+// The application's visible windows composed at the screen's size and scale.
+base::Bitmap renderScreen();
+// Writes the picture as PNG, replacing the file only once the new one is complete. False when encoding or writing
+// fails.
+bool writePng(const base::Bitmap& bitmap, const std::filesystem::path& path);
+// The window as a PNG file at the screen's scale.
+bool snapshot(const ui::Window& window, const std::filesystem::path& path);
+// The whole screen (every visible window) as a PNG file.
+bool snapshotScreen(const std::filesystem::path& path);
+
+} // namespace render

@@ -1,0 +1,166 @@
+// The documents-folder cache, the device identifiers and the app delegate's current user, which the API client
+// reads for every request.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/DeviceIdentifiers.h"
+#include "platform/base/Sandbox.h"
+#include "tests/api/ApiClientTestSupport.h"
+
+namespace {
+
+using base::Json;
+
+std::filesystem::path documentsFile(const std::string& name) { return base::sandbox::documents() / name; }
+
+std::string contentsOf(const std::filesystem::path& path) { return base::AtomicFile::read(path).value_or(""); }
+
+std::shared_ptr<KVRUser> userNamed(const std::string& nick) {
+    auto user = std::make_shared<KVRUser>();
+    user->userID = 5000000001;
+    user->nickName = nick;
+    user->access_token = "t";
+    user->isLogin = true;
+    return user;
+}
+
+class CacheTest : public ::testing::Test {
+protected:
+    testing::TemporaryHome home;
+};
+
+TEST_F(CacheTest, JsonFilesHoldCompactJsonAndReadBackEqual) {
+    const Json value = {{"name", "镜框"}, {"list", {1, 2.5, "x"}}, {"nested", {{"ok", true}}}};
+    ASSERT_TRUE(TTCacheUtil::writeJson(value, "cache.json"));
+    EXPECT_EQ(contentsOf(documentsFile("cache.json")), value.dump());
+    EXPECT_EQ(TTCacheUtil::jsonFromFile("cache.json"), value);
+    // A record has no JSON form.
+    EXPECT_FALSE(TTCacheUtil::objectFromFile<KVRUser>("cache.json"));
+}
+
+TEST_F(CacheTest, PlistFilesHoldRecordsListsAndNothing) {
+    ASSERT_TRUE(TTCacheUtil::writeObject(userNamed("小明"), "user.plist"));
+    auto user = TTCacheUtil::objectFromFile<KVRUser>("user.plist");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->nickName, "小明");
+    EXPECT_EQ(user->userID, 5000000001);
+    EXPECT_TRUE(user->isLogin);
+
+    std::vector<std::shared_ptr<KVRUser>> users = {userNamed("a"), userNamed("b")};
+    ASSERT_TRUE(TTCacheUtil::writeObjects(users, "users.plist"));
+    auto list = TTCacheUtil::objectsFromFile<KVRUser>("users.plist");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[1]->nickName, "b");
+
+    // Nothing replaces the file with an archive that reads back as nothing.
+    ASSERT_TRUE(TTCacheUtil::writeObject<KVRUser>(nullptr, "user.plist"));
+    EXPECT_TRUE(std::filesystem::exists(documentsFile("user.plist")));
+    EXPECT_FALSE(TTCacheUtil::objectFromFile<KVRUser>("user.plist"));
+
+    ASSERT_TRUE(TTCacheUtil::writeJson({{"k", 1}}, "value.plist"));
+    EXPECT_EQ(TTCacheUtil::jsonFromFile("value.plist"), Json({{"k", 1}}));
+}
+
+// A write that cannot be encoded keeps the previous file as it was.
+TEST_F(CacheTest, AFailedEncodeKeepsTheOldFile) {
+    ASSERT_TRUE(TTCacheUtil::writeJson({{"old", 1}}, "keep.json"));
+    ASSERT_TRUE(TTCacheUtil::writeObject(userNamed("old"), "keep.plist"));
+    std::ofstream(documentsFile("keep.txt")) << "old text";
+    const std::string oldJson = contentsOf(documentsFile("keep.json"));
+    const std::string oldPlist = contentsOf(documentsFile("keep.plist"));
+
+    EXPECT_FALSE(TTCacheUtil::writeJson("just a text", "keep.json"));
+    EXPECT_FALSE(TTCacheUtil::writeObject(userNamed("new"), "keep.json"));
+    EXPECT_FALSE(TTCacheUtil::writeJson({{"new", 1}}, "keep.txt"));
+    EXPECT_FALSE(TTCacheUtil::writeObject(userNamed("new"), "keep.txt"));
+
+    EXPECT_EQ(contentsOf(documentsFile("keep.json")), oldJson);
+    EXPECT_EQ(contentsOf(documentsFile("keep.plist")), oldPlist);
+    EXPECT_EQ(contentsOf(documentsFile("keep.txt")), "old text");
+    EXPECT_FALSE(TTCacheUtil::jsonFromFile("keep.txt"));
+    // No temporary files are left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base::sandbox::documents())) ++files;
+    EXPECT_EQ(files, 3);
+}
+
+TEST_F(CacheTest, BrokenMissingAndHostileFilesReadAsNothing) {
+    std::ofstream(documentsFile("broken.plist")) << "bplist00 garbage";
+    std::ofstream(documentsFile("broken.json")) << "{\"a\":";
+    EXPECT_FALSE(TTCacheUtil::objectFromFile<KVRUser>("broken.plist"));
+    EXPECT_FALSE(TTCacheUtil::jsonFromFile("broken.plist"));
+    EXPECT_FALSE(TTCacheUtil::jsonFromFile("broken.json"));
+    EXPECT_FALSE(TTCacheUtil::objectFromFile<KVRUser>("missing.plist"));
+    EXPECT_FALSE(TTCacheUtil::writeJson({{"a", 1}}, "../escape.json"));
+    EXPECT_FALSE(std::filesystem::exists(base::sandbox::home() / "escape.json"));
+    TTCacheUtil::removeObjectForName("missing.plist");
+    TTCacheUtil::removeObjectForName("broken.plist");
+    EXPECT_FALSE(std::filesystem::exists(documentsFile("broken.plist")));
+}
+
+TEST_F(CacheTest, DeviceIdentifiersAreKeptPerInstall) {
+    const std::string vendor = base::DeviceIdentifiers::identifierForVendor();
+    const std::string advertising = base::DeviceIdentifiers::advertisingIdentifier();
+    EXPECT_TRUE(base::DeviceIdentifiers::isUuidText(vendor)) << vendor;
+    EXPECT_TRUE(base::DeviceIdentifiers::isUuidText(advertising)) << advertising;
+    EXPECT_NE(vendor, advertising);
+    EXPECT_EQ(base::DeviceIdentifiers::identifierForVendor(), vendor);
+
+    UIDeviceExtensions::resetForTesting();
+    EXPECT_EQ(UIDeviceExtensions::uniqueIdentifier(), vendor);
+
+    // Another install (home) has its own identifiers; coming back finds the kept ones.
+    const auto firstHome = base::sandbox::home();
+    {
+        testing::TemporaryHome other;
+        EXPECT_NE(base::DeviceIdentifiers::identifierForVendor(), vendor);
+        EXPECT_EQ(UIDeviceExtensions::uniqueIdentifier(), vendor) << "kept for the life of the process";
+    }
+    EXPECT_EQ(base::sandbox::home(), firstHome);
+    EXPECT_EQ(base::DeviceIdentifiers::identifierForVendor(), vendor);
+    EXPECT_EQ(base::DeviceIdentifiers::advertisingIdentifier(), advertising);
+    UIDeviceExtensions::resetForTesting();
+
+    for (const std::string& bad : std::vector<std::string>{"", "0a1b2c3d-0000-4000-8000-000000000000", "not-a-uuid",
+                                  "0A1B2C3D-0000-4000-8000-00000000000"}) {
+        EXPECT_FALSE(base::DeviceIdentifiers::isUuidText(bad)) << bad;
+    }
+}
+
+class AppDelegateUserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Application::shared().resetForTesting();
+        ui::Application::shared().setDelegate(delegate);
+    }
+    void TearDown() override { ui::Application::shared().resetForTesting(); }
+
+    testing::TemporaryHome home;
+    std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+};
+
+TEST_F(AppDelegateUserTest, UserIsReadLazilyAndArchivedWhenReplaced) {
+    EXPECT_EQ(AppDelegate::appDelegate(), delegate);
+    EXPECT_FALSE(delegate->user());
+    // Written by an earlier launch: the next read finds it.
+    ASSERT_TRUE(TTCacheUtil::writeObject(userNamed("stored"), AppDelegate::kUserFileName));
+    auto stored = delegate->user();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->nickName, "stored");
+    EXPECT_EQ(delegate->user(), stored) << "held, not read again";
+
+    delegate->setUser(userNamed("replaced"));
+    auto reread = TTCacheUtil::objectFromFile<KVRUser>(AppDelegate::kUserFileName);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->nickName, "replaced");
+
+    delegate->setUser<KVRUser>(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(documentsFile(AppDelegate::kUserFileName)));
+    EXPECT_FALSE(delegate->user());
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// Arbitrary bytes as a server reply: the HTTP client's JSON decoding, the reply envelope and the three facade
+// reply handlers must give a value or nothing, never crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/api/APIClient.h"
+#include "app/api/ApiLog.h"
+#include "app/api/KVRAPIs.h"
+#include "app/api/KvrApi.h"
+#include "app/api/Response.h"
+#include "platform/base/Json.h"
+
+namespace {
+
+void touch(const KvrOutcome& outcome) {
+    if (outcome.data) (void)base::writeJson(*outcome.data);
+    if (outcome.error) (void)outcome.error->text();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // The same decoding the HTTP client applies to a 2xx reply body.
+    const base::Json reply = base::Json::parse(bytes, nullptr, false);
+    if (reply.is_discarded()) return 0;
+    // The client's own check: deeper replies reach callers as decoding failures.
+    if (!APIClient::isAcceptableReply(reply)) return 0;
+
+    auto response = Response::responseWithDict(reply);
+    // No app delegate is installed, so no toast is shown; the decision is still made.
+    (void)response->isSuccess();
+
+    touch(KvrApi::outcomeForReply(reply));
+    touch(KvrApi::uploadOutcomeForReply(reply));
+    touch(KVRAPIs::outcomeForReply(reply));
+    touch(KVRAPIs::outcome2ForReply(reply));
+    touch(KVRAPIs::outcome3ForReply(reply));
+    (void)ApiLog::describeMasked(reply);
+    return 0;
+}

@@ -1,0 +1,260 @@
+#include "RenderTestSupport.h"
+
+#include "platform/render/Host.h"
+#include "platform/render/HostOptions.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace rendertest {
+namespace {
+
+render::HostOptionsParseResult parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "kelvora");
+    return render::HostOptions::parse(static_cast<int>(args.size()), args.data());
+}
+
+TEST(RenderHostOptionsTest, ReadsTheHostsArgumentsAndLeavesTheRest) {
+    auto plain = parse({});
+    ASSERT_TRUE(plain.options);
+    EXPECT_FALSE(plain.options->headless);
+    EXPECT_FALSE(plain.options->screenshotPath);
+    EXPECT_FALSE(plain.options->screenSize);
+
+    auto full = parse({"--headless", "--screenshot", "out/kelvora.png", "--app-flag", "--screen", "320x568",
+                       "--settle-timeout=2.5"});
+    ASSERT_TRUE(full.options) << full.error;
+    EXPECT_TRUE(full.options->headless);
+    EXPECT_EQ(full.options->screenshotPath, std::filesystem::path("out/kelvora.png"));
+    EXPECT_EQ(full.options->screenSize, (ui::Size{320, 568}));
+    EXPECT_DOUBLE_EQ(full.options->settleTimeoutSeconds, 2.5);
+
+    auto inlineForms = parse({"--screen=414X736", "--screenshot=a.png"});
+    ASSERT_TRUE(inlineForms.options);
+    EXPECT_EQ(inlineForms.options->screenSize, (ui::Size{414, 736}));
+    EXPECT_EQ(inlineForms.options->screenshotPath, std::filesystem::path("a.png"));
+}
+
+TEST(RenderHostOptionsTest, MalformedValuesAreErrorsNotGuesses) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--screen"},          {"--screen", "320"},       {"--screen", "0x568"},     {"--screen", "-320x568"},
+        {"--screen", "axb"},   {"--screen", "320x568x2"}, {"--screen", "99999x10"},  {"--screen", "nanxinf"},
+        {"--screenshot"},      {"--screenshot="},         {"--settle-timeout", "-1"}, {"--settle-timeout", "soon"},
+    };
+    for (const auto& args : bad) {
+        auto result = parse(args);
+        EXPECT_FALSE(result.options) << args.front() << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_FALSE(result.error.empty());
+    }
+    EXPECT_EQ(render::HostOptions::parseScreenSize("375x667"), (ui::Size{375, 667}));
+    EXPECT_EQ(render::HostOptions::parseScreenSize("375.5x667"), (ui::Size{375.5, 667}));
+}
+
+using RenderHostTest = RenderTest;
+
+TEST_F(RenderHostTest, SettledOnlyWithoutPendingWorkAnimationsOrDueTasks) {
+    render::Host host(render::HostOptions{});
+    EXPECT_TRUE(host.isSettledNow());
+
+    bool requestsInFlight = true;
+    host.setPendingWorkProbe([&] { return requestsInFlight; });
+    EXPECT_FALSE(host.isSettledNow());
+    EXPECT_FALSE(host.runUntilSettled(0.05));
+    requestsInFlight = false;
+    EXPECT_TRUE(host.isSettledNow());
+
+    auto view = ui::View::create({0, 0, 10, 10});
+    ui::View::animate(0.3, [&] { view->setAlpha(0.5); });
+    EXPECT_FALSE(host.isSettledNow());
+    clock->advance(0.3);
+    EXPECT_TRUE(host.runUntilSettled(5));
+
+    // Work due now keeps it busy; a timer due later does not.
+    base::RunLoop::main().post([] {});
+    EXPECT_FALSE(host.isSettledNow());
+    base::RunLoop::main().runUntilIdle();
+    base::RunLoop::main().postDelayed(60, [] {});
+    EXPECT_TRUE(host.isSettledNow());
+}
+
+// An app whose launch shows a red screen, and keeps requests in flight until a delayed reply arrives.
+class RedScreenDelegate : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        auto root = std::make_shared<ui::ViewController>();
+        root->view()->setBackgroundColor(ui::Color::red());
+        window_ = ui::Window::create();
+        window_->setRootViewController(root);
+        window_->makeKeyAndVisible();
+        base::RunLoop::main().post([this] {
+            // The "reply" turns the screen blue; a screenshot taken before it would be red.
+            window_->rootViewController()->view()->setBackgroundColor(ui::Color::blue());
+            replied = true;
+        });
+        return true;
+    }
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+    bool replied = false;
+
+private:
+    std::shared_ptr<ui::Window> window_;
+};
+
+TEST_F(RenderHostTest, HeadlessScreenshotWaitsForStartUpAndWritesThePicture) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kelvora-host-" + std::to_string(::getpid()));
+    render::HostOptions options;
+    options.headless = true;
+    options.screenshotPath = dir / "kelvora.png";
+    options.screenSize = ui::Size{320, 480};
+    options.settleTimeoutSeconds = 10;
+    render::Host host(options);
+    std::shared_ptr<RedScreenDelegate> delegate;
+    host.setPendingWorkProbe([&] { return !delegate || !delegate->replied; });
+    const int code = host.run([&] {
+        delegate = std::make_shared<RedScreenDelegate>();
+        return delegate;
+    });
+    EXPECT_EQ(code, 0);
+
+    std::ifstream in(*options.screenshotPath, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto picture = base::Bitmap::decode(bytes.str());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 640);
+    EXPECT_EQ(picture->height(), 960);
+    EXPECT_TRUE(Rgba::of(picture->pixelAt(320, 480)).near({0, 0, 255, 255})) << Rgba::of(picture->pixelAt(320, 480));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderHostTest, BadArgumentsStopBeforeLaunching) {
+    const char* args[] = {"kelvora", "--screen", "wide"};
+    bool launched = false;
+    const int code = render::Host::main(3, const_cast<char**>(args), [&] {
+        launched = true;
+        return std::make_shared<ui::ApplicationDelegate>();
+    });
+    EXPECT_EQ(code, 2);
+    EXPECT_FALSE(launched);
+}
+
+TEST_F(RenderHostTest, UnwritableScreenshotPathFailsTheRun) {
+    render::HostOptions options;
+    options.headless = true;
+    options.screenshotPath = "/proc/kelvora-cannot-write-here/kelvora.png";
+    render::Host host(options);
+    EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 1);
+}
+
+// An app with a button and a text field, driven through real SDL events on SDL's off-screen video driver
+// (no display needed): a click on the button focuses the field, typed text (as an input method delivers it)
+// lands in the field, and a second click ends the run.
+class ClickAndTypeDelegate : public ui::ApplicationDelegate {
+public:
+    explicit ClickAndTypeDelegate(render::Host& host) : host_(host) {}
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        auto root = std::make_shared<ui::ViewController>();
+        root->view()->setBackgroundColor(ui::Color::white());
+        button = ui::Button::create(ui::ButtonType::Custom, {20, 100, 100, 44});
+        field = ui::TextField::create({20, 200, 200, 30});
+        button->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+            if (++clicks == 1) {
+                field->becomeFirstResponder();
+                pushText("镜片");
+                pushClick(70, 122);
+            } else {
+                host_.quit();
+            }
+        });
+        root->view()->addSubview(button);
+        root->view()->addSubview(field);
+        window_ = ui::Window::create();
+        window_->setRootViewController(root);
+        window_->makeKeyAndVisible();
+        // The first loop turn happens once the window is open.
+        base::RunLoop::main().post([] { pushClick(70, 122); });
+        return true;
+    }
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+
+    static void pushClick(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+    }
+    static void pushText(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+        SDL_PushEvent(&event);
+    }
+
+    std::shared_ptr<ui::Button> button;
+    std::shared_ptr<ui::TextField> field;
+    int clicks = 0;
+
+private:
+    render::Host& host_;
+    std::shared_ptr<ui::Window> window_;
+};
+
+// SDL's video back ends keep a few allocations of their own past SDL_Quit; they are not this code's to free, so
+// the leak checker looks away while the window is open. Every drawing path is leak-checked by the other tests.
+class SdlLeaksIgnored {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    SdlLeaksIgnored() { __lsan_disable(); }
+    ~SdlLeaksIgnored() { __lsan_enable(); }
+#endif
+};
+
+TEST_F(RenderHostTest, WindowMapsClicksAndTypedTextToTheApp) {
+    [[maybe_unused]] SdlLeaksIgnored sdlLeaksIgnored;
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!render::Host::displayAvailable()) {
+        ::unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "SDL's off-screen video driver is not available";
+    }
+    // With a screenshot asked for, the loop asks the probe every turn; the probe never lets it settle and ends a
+    // run that never sees its clicks instead of letting it hang.
+    render::HostOptions options;
+    options.screenshotPath = std::filesystem::temp_directory_path() / "kelvora-never-written.png";
+    render::Host host(options);
+    int turns = 0;
+    host.setPendingWorkProbe([&] {
+        if (++turns > 600) host.quit();
+        return true;
+    });
+    std::shared_ptr<ClickAndTypeDelegate> delegate;
+    const int code = host.run([&] {
+        delegate = std::make_shared<ClickAndTypeDelegate>(host);
+        return delegate;
+    });
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(delegate);
+    EXPECT_EQ(delegate->clicks, 2);
+    EXPECT_EQ(delegate->field->text(), "镜片");
+}
+
+} // namespace
+} // namespace rendertest

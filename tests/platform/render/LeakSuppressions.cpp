@@ -1,0 +1,4 @@
+// Fontconfig keeps the fonts it has matched for the life of the process (pango and cairo hold on to them), and
+// it cannot be shut down safely while they are referenced. The leak checker of sanitizer builds is told so here;
+// in other builds this function is never called.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

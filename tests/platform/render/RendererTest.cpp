@@ -1,0 +1,487 @@
+#include "RenderTestSupport.h"
+
+#include "platform/base/Bitmap.h"
+#include "platform/render/ImageDrawing.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+namespace rendertest {
+namespace {
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kClear{0, 0, 0, 0};
+
+std::shared_ptr<ui::View> coloured(const ui::Rect& frame, const ui::Color& color) {
+    auto view = ui::View::create(frame);
+    view->setBackgroundColor(color);
+    return view;
+}
+
+using RenderViewTest = RenderTest;
+
+TEST_F(RenderViewTest, DrawsAtTheScreenScaleWithTransparentBackground) {
+    auto window = ui::Window::create({0, 0, 100, 80});
+    window->addSubview(coloured({20, 20, 40, 30}, ui::Color::red()));
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    ASSERT_EQ(picture.width(), 200);
+    ASSERT_EQ(picture.height(), 160);
+    EXPECT_TRUE(at(picture, 40, 35).near(kRed));
+    EXPECT_TRUE(at(picture, 10, 10).near(kClear));
+    // Edges are exact at whole points: nothing spills outside the frame.
+    EXPECT_EQ(count(picture, {20, 20, 40, 30}, [](const Rgba& p) { return p.a > 0; }, true), 0);
+}
+
+// Each case places a red 20 × 20 view centred at (50, 50) in its own way and probes where it must and must not be.
+struct PlacementCase {
+    const char* name;
+    std::function<void(ui::View& parent, ui::View& child)> setup;
+    ui::Point inside;
+    ui::Point outside;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class RenderPlacementTest : public RenderTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(RenderPlacementTest, DrawsWhereThePresentationPutsIt) {
+    auto window = whiteWindow();
+    auto parent = ui::View::create({0, 0, 100, 100});
+    auto child = coloured({40, 40, 20, 20}, ui::Color::red());
+    parent->addSubview(child);
+    window->addSubview(parent);
+    GetParam().setup(*parent, *child);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, GetParam().inside.x, GetParam().inside.y).near(kRed)) << GetParam().name;
+    EXPECT_TRUE(at(picture, GetParam().outside.x, GetParam().outside.y).near(kWhite)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderPlacementTest,
+    ::testing::Values(
+        PlacementCase{"plain", [](ui::View&, ui::View&) {}, {50, 50}, {35, 50}},
+        PlacementCase{"scaled twice about its centre",
+                      [](ui::View&, ui::View& c) { c.setTransform(ui::AffineTransform::makeScale(2, 2)); }, {35, 50},
+                      {25, 50}},
+        PlacementCase{"rotated 45 degrees: the corner reaches further",
+                      [](ui::View&, ui::View& c) { c.setTransform(ui::AffineTransform::makeRotation(std::numbers::pi / 4)); },
+                      {50, 38}, {41, 41}},
+        PlacementCase{"parent bounds origin scrolls the child",
+                      [](ui::View& p, ui::View&) { p.setBounds({30, 0, 100, 100}); }, {20, 50}, {50, 50}},
+        PlacementCase{"layer animation shows its end position",
+                      [](ui::View&, ui::View& c) {
+                          c.addAnimation(ui::LayerAnimation::position({50, 50}, {80, 50}, 1.0), "move");
+                      },
+                      {80, 50}, {50, 50}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::to_string(info.index); });
+
+TEST_F(RenderViewTest, HiddenAndTransparentViewsAreNotDrawn) {
+    auto window = whiteWindow();
+    auto hidden = coloured({0, 0, 50, 50}, ui::Color::red());
+    hidden->setHidden(true);
+    auto invisible = coloured({50, 0, 50, 50}, ui::Color::red());
+    invisible->setAlpha(0);
+    hidden->addSubview(coloured({0, 0, 10, 10}, ui::Color::blue()));
+    window->addSubview(hidden);
+    window->addSubview(invisible);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_EQ(count(picture, {0, 0, 100, 100}, [](const Rgba& p) { return !p.near(kWhite); }), 0);
+}
+
+TEST_F(RenderViewTest, CornerRadiusLeavesTheCornersToWhatIsBehind) {
+    auto window = ui::Window::create({0, 0, 60, 60});
+    auto view = coloured({10, 10, 40, 40}, ui::Color::red());
+    view->setCornerRadius(20);
+    window->addSubview(view);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, 11, 11).near(kClear));
+    EXPECT_TRUE(at(picture, 48.5, 48.5).near(kClear));
+    EXPECT_TRUE(at(picture, 30, 30).near(kRed));
+    EXPECT_TRUE(at(picture, 30, 10.5).near(kRed)); // the middle of an edge is untouched by the rounding
+}
+
+TEST_F(RenderViewTest, AlphaBlendsAsOneGroup) {
+    auto window = whiteWindow();
+    auto single = coloured({0, 0, 40, 40}, ui::Color::red());
+    single->setAlpha(0.5);
+    // A half-transparent parent with two overlapping opaque children: only the top child shows through, blended
+    // once with what is behind the parent, as a layer group does.
+    auto group = ui::View::create({50, 0, 50, 50});
+    group->setAlpha(0.5);
+    group->addSubview(coloured({0, 0, 40, 40}, ui::Color::red()));
+    group->addSubview(coloured({10, 10, 40, 40}, ui::Color::blue()));
+    window->addSubview(single);
+    window->addSubview(group);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, 20, 20).near({255, 128, 128, 255}, 3)) << at(picture, 20, 20);
+    EXPECT_TRUE(at(picture, 75, 25).near({128, 128, 255, 255}, 3)) << at(picture, 75, 25);
+    EXPECT_TRUE(at(picture, 55, 5).near({255, 128, 128, 255}, 3)) << at(picture, 55, 5);
+}
+
+TEST_F(RenderViewTest, ClippingAndMaskLimitSubviews) {
+    struct Case {
+        const char* name;
+        bool clips;
+        std::optional<ui::Rect> mask;
+        bool outsideShows;
+        bool maskedOutShows;
+    };
+    const Case cases[] = {
+        {"no clipping", false, std::nullopt, true, true},
+        {"clips to bounds", true, std::nullopt, false, true},
+        {"mask rect", false, ui::Rect{0, 0, 20, 40}, false, false},
+    };
+    for (const auto& c : cases) {
+        auto window = whiteWindow();
+        auto parent = coloured({20, 20, 40, 40}, ui::Color::clear());
+        parent->setClipsToBounds(c.clips);
+        parent->setMaskRect(c.mask);
+        parent->addSubview(coloured({10, 10, 60, 20}, ui::Color::red())); // reaches past the parent's right edge
+        window->addSubview(parent);
+        const base::Bitmap picture = render::renderToBitmap(*window);
+        EXPECT_TRUE(at(picture, 35, 35).near(kRed)) << c.name;
+        EXPECT_EQ(at(picture, 70, 35).near(kRed), c.outsideShows) << c.name;
+        EXPECT_EQ(at(picture, 50, 35).near(kRed), c.maskedOutShows) << c.name;
+    }
+}
+
+TEST_F(RenderViewTest, BorderIsDrawnInsideTheEdgeOverSubviews) {
+    auto window = whiteWindow();
+    auto view = coloured({20, 20, 40, 40}, ui::Color::red());
+    view->setBorderWidth(4);
+    view->setBorderColor(ui::Color::blue());
+    view->addSubview(coloured({0, 0, 40, 40}, ui::Color::green()));
+    window->addSubview(view);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, 21, 40).near(kBlue));
+    EXPECT_TRUE(at(picture, 58.5, 40).near(kBlue));
+    EXPECT_TRUE(at(picture, 40, 40).near({0, 255, 0, 255}));
+    EXPECT_TRUE(at(picture, 19, 40).near(kWhite));
+}
+
+TEST_F(RenderViewTest, ScrollViewShowsContentAtItsOffset) {
+    auto window = whiteWindow();
+    auto scroll = ui::ScrollView::create({0, 0, 100, 100});
+    scroll->setContentSize({100, 400});
+    scroll->addSubview(coloured({0, 200, 100, 20}, ui::Color::red()));
+    window->addSubview(scroll);
+    scroll->setContentOffset({0, 150});
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, 50, 60).near(kRed));
+    EXPECT_TRUE(at(picture, 50, 40).near(kWhite));
+}
+
+TEST_F(RenderViewTest, AbsurdGeometryDoesNotSpoilTheRestOfThePicture) {
+    auto window = whiteWindow();
+    const double huge = 1e12;
+    auto giant = coloured({-huge, -huge, 2 * huge, 2 * huge}, ui::Color::blue());
+    giant->setCornerRadius(huge);
+    giant->setBorderWidth(huge);
+    giant->setBorderColor(ui::Color::blue());
+    window->addSubview(giant);
+    auto broken = coloured({0, 0, 10, 10}, ui::Color::blue());
+    broken->setTransform(ui::AffineTransform::makeScale(0, 0)); // not invertible: nothing to draw
+    window->addSubview(broken);
+    auto nan = coloured({std::nan(""), 0, 10, 10}, ui::Color::blue());
+    window->addSubview(nan);
+    auto stretched = ui::ImageView::create(ui::Image::solid(ui::Color::green(), {1, 1}));
+    stretched->setFrame({-huge, 90, 2 * huge, 10});
+    window->addSubview(stretched);
+    window->addSubview(coloured({40, 40, 20, 20}, ui::Color::red()));
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, 50, 50).near(kRed));
+    EXPECT_TRUE(at(picture, 10, 10).near(kBlue)) << at(picture, 10, 10); // drawn where it can be seen
+    EXPECT_TRUE(at(picture, 10, 95).near({0, 255, 0, 255})) << at(picture, 10, 95);
+}
+
+// --- Images
+
+// A 2 × 1 point picture, left half red and right half blue, at `scale` pixels per point.
+std::shared_ptr<ui::Image> redBlueImage(double scale = 1) {
+    const int w = static_cast<int>(20 * scale);
+    const int h = static_cast<int>(10 * scale);
+    base::Bitmap bitmap = base::Bitmap::filled(w, h, 0xff0000ff);
+    for (int y = 0; y < h; ++y) {
+        for (int x = w / 2; x < w; ++x) bitmap.setPixel(x, y, 0x0000ffff);
+    }
+    return ui::Image::fromBitmap(std::make_shared<base::Bitmap>(bitmap), scale);
+}
+
+TEST(RenderImageTest, ContentModesPlaceThePicture) {
+    const ui::Rect bounds{0, 0, 40, 40};
+    const ui::Size image{20, 10};
+    struct Case {
+        ui::ContentMode mode;
+        ui::Rect expected;
+    };
+    const Case cases[] = {
+        {ui::ContentMode::ScaleToFill, {0, 0, 40, 40}},    {ui::ContentMode::ScaleAspectFit, {0, 10, 40, 20}},
+        {ui::ContentMode::ScaleAspectFill, {-20, 0, 80, 40}}, {ui::ContentMode::Center, {10, 15, 20, 10}},
+        {ui::ContentMode::TopLeft, {0, 0, 20, 10}},        {ui::ContentMode::BottomRight, {20, 30, 20, 10}},
+        {ui::ContentMode::Bottom, {10, 30, 20, 10}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(render::ImageDrawing::rectForContentMode(image, bounds, c.mode), c.expected)
+            << static_cast<int>(c.mode);
+    }
+    // A picture without a size fills the bounds rather than dividing by zero.
+    EXPECT_EQ(render::ImageDrawing::rectForContentMode({0, 0}, bounds, ui::ContentMode::ScaleAspectFit), bounds);
+}
+
+TEST_F(RenderViewTest, ImageViewDrawsItsScaledPicture) {
+    struct Case {
+        ui::ContentMode mode;
+        double imageScale;
+        ui::Point red, blue, empty;
+    };
+    const Case cases[] = {
+        {ui::ContentMode::ScaleToFill, 1, {5, 35}, {35, 5}, {-1, -1}},
+        {ui::ContentMode::ScaleAspectFit, 1, {10, 20}, {30, 20}, {20, 5}},
+        // A 2x picture is 20 × 10 points however many pixels it has.
+        {ui::ContentMode::Center, 2, {15, 20}, {25, 20}, {5, 20}},
+    };
+    for (const auto& c : cases) {
+        auto window = whiteWindow({40, 40});
+        auto imageView = ui::ImageView::create(redBlueImage(c.imageScale));
+        imageView->setFrame({0, 0, 40, 40});
+        imageView->setContentMode(c.mode);
+        window->addSubview(imageView);
+        const base::Bitmap picture = render::renderToBitmap(*window);
+        EXPECT_TRUE(at(picture, c.red.x, c.red.y).near(kRed)) << static_cast<int>(c.mode);
+        EXPECT_TRUE(at(picture, c.blue.x, c.blue.y).near(kBlue)) << static_cast<int>(c.mode);
+        if (c.empty.x >= 0) {
+            EXPECT_TRUE(at(picture, c.empty.x, c.empty.y).near(kWhite)) << static_cast<int>(c.mode);
+        }
+    }
+}
+
+TEST_F(RenderViewTest, AspectFillOverflowsOnlyWithoutClipping) {
+    for (bool clips : {false, true}) {
+        auto window = whiteWindow();
+        auto imageView = ui::ImageView::create(redBlueImage());
+        imageView->setFrame({30, 30, 40, 40});
+        imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+        imageView->setClipsToBounds(clips);
+        window->addSubview(imageView);
+        const base::Bitmap picture = render::renderToBitmap(*window);
+        EXPECT_TRUE(at(picture, 35, 50).near(kRed));
+        EXPECT_EQ(at(picture, 20, 50).near(kRed), !clips);
+    }
+}
+
+// --- Text
+
+ui::Rect inkBox(const base::Bitmap& picture, double scale) {
+    int x0 = picture.width(), y0 = picture.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const Rgba p = Rgba::of(picture.pixelAt(x, y));
+            if (p.a > 0 && (p.r < 160 || p.g < 160 || p.b < 160)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) return {};
+    return {x0 / scale, y0 / scale, (x1 - x0 + 1) / scale, (y1 - y0 + 1) / scale};
+}
+
+using RenderTextTest = RenderTest;
+
+TEST_F(RenderTextTest, LabelGlyphsStayInsideTheirFrame) {
+    SKIP_WITHOUT_CJK_FONT();
+    struct Case {
+        const char* text;
+        int lines;
+        ui::Rect frame;
+    };
+    const Case cases[] = {
+        {"Kelvora 眼镜", 1, {10, 10, 150, 30}},
+        // Far too long for one line: truncated with an ellipsis inside the frame.
+        {"A very long product name that cannot fit 一副很长很长的眼镜名称", 1, {10, 10, 120, 24}},
+        // Wrapped over several lines.
+        {"镜片 镜框 验光 配镜 售后 评价 购物车 优惠券 地址", 0, {10, 10, 80, 90}},
+    };
+    for (const auto& c : cases) {
+        auto window = whiteWindow({200, 120});
+        auto label = ui::Label::create(c.frame);
+        label->setText(c.text);
+        label->setNumberOfLines(c.lines);
+        window->addSubview(label);
+        const base::Bitmap picture = render::renderToBitmap(*window);
+        EXPECT_GT(count(picture, c.frame, isInk), 40) << c.text;
+        EXPECT_EQ(count(picture, c.frame, isInk, true), 0) << c.text;
+    }
+}
+
+TEST_F(RenderTextTest, WrappedLabelUsesSeveralLines) {
+    SKIP_WITHOUT_CJK_FONT();
+    auto window = whiteWindow({200, 200});
+    auto label = ui::Label::create({0, 0, 80, 200});
+    label->setText("镜片 镜框 验光 配镜 售后 评价 购物车 优惠券 地址");
+    label->setNumberOfLines(0);
+    window->addSubview(label);
+    const ui::Rect ink = inkBox(render::renderToBitmap(*window), scale());
+    EXPECT_GT(ink.height(), 3 * label->font().lineHeight());
+    EXPECT_LE(ink.width(), 80);
+}
+
+TEST_F(RenderTextTest, AlignmentPlacesTheText) {
+    SKIP_WITHOUT_CJK_FONT();
+    struct Case {
+        ui::TextAlignment alignment;
+        double expectedMidX;
+    };
+    const Case cases[] = {{ui::TextAlignment::Left, 20}, {ui::TextAlignment::Center, 100}, {ui::TextAlignment::Right, 180}};
+    for (const auto& c : cases) {
+        auto window = whiteWindow({200, 40});
+        auto label = ui::Label::create({0, 0, 200, 40});
+        label->setText("眼镜店"); // about 51 points wide at 17 points
+        label->setTextAlignment(c.alignment);
+        window->addSubview(label);
+        const ui::Rect ink = inkBox(render::renderToBitmap(*window), scale());
+        ASSERT_FALSE(ink.isEmpty());
+        const double model = ui::TextMetrics::width("眼镜店", label->font());
+        const double expected = c.alignment == ui::TextAlignment::Left    ? model / 2
+                                : c.alignment == ui::TextAlignment::Right ? 200 - model / 2
+                                                                          : 100;
+        EXPECT_NEAR(ink.midX(), expected, 6) << static_cast<int>(c.alignment);
+    }
+}
+
+TEST_F(RenderTextTest, AttributedRangesColourTheirCharacters) {
+    SKIP_WITHOUT_CJK_FONT();
+    auto window = whiteWindow({200, 40});
+    auto label = ui::Label::create({0, 0, 200, 40});
+    ui::AttributedString text("红红红蓝蓝蓝");
+    text.setForegroundColor(ui::Color::red(), {0, 3});
+    text.setForegroundColor(ui::Color::blue(), {3, 3});
+    label->setAttributedText(text);
+    window->addSubview(label);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    const double split = ui::TextMetrics::width("红红红", label->font());
+    auto reddish = [](const Rgba& p) { return p.r > 200 && p.g < 80 && p.b < 80; };
+    auto bluish = [](const Rgba& p) { return p.b > 200 && p.r < 80 && p.g < 80; };
+    EXPECT_GT(count(picture, {0, 0, split, 40}, reddish), 20);
+    EXPECT_EQ(count(picture, {0, 0, split, 40}, bluish), 0);
+    EXPECT_GT(count(picture, {split, 0, 200 - split, 40}, bluish), 20);
+    EXPECT_EQ(count(picture, {split, 0, 200 - split, 40}, reddish), 0);
+}
+
+TEST_F(RenderTextTest, ButtonTitleTakesTheColourOfItsState) {
+    SKIP_WITHOUT_CJK_FONT();
+    const ui::Color normal = *ui::Color::fromHex("#333333");
+    const ui::Color highlighted = *ui::Color::fromHex("#1a7f37");
+    const ui::Color selected = *ui::Color::fromHex("#c62424");
+    const ui::Color disabled = *ui::Color::fromHex("#2050d0");
+    struct Case {
+        const char* name;
+        std::function<void(ui::Button&)> state;
+        ui::Color expected;
+    };
+    const Case cases[] = {
+        {"normal", [](ui::Button&) {}, normal},
+        {"highlighted", [](ui::Button& b) { b.setHighlighted(true); }, highlighted},
+        {"selected", [](ui::Button& b) { b.setSelected(true); }, selected},
+        {"disabled", [](ui::Button& b) { b.setEnabled(false); }, disabled},
+    };
+    for (const auto& c : cases) {
+        auto window = whiteWindow({120, 44});
+        auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, 120, 44});
+        button->setTitle("购买");
+        button->setTitleColor(normal);
+        button->setTitleColor(highlighted, ui::ControlState::Highlighted);
+        button->setTitleColor(selected, ui::ControlState::Selected);
+        button->setTitleColor(disabled, ui::ControlState::Disabled);
+        c.state(*button);
+        window->addSubview(button);
+        const base::Bitmap picture = render::renderToBitmap(*window);
+        const Rgba want = Rgba::of(c.expected);
+        const int exact = count(picture, {0, 0, 120, 44}, [&](const Rgba& p) { return p.near(want, 10); });
+        EXPECT_GT(exact, 10) << c.name;
+        for (const auto& other : cases) {
+            if (other.name == c.name) continue;
+            const Rgba unwanted = Rgba::of(other.expected);
+            EXPECT_EQ(count(picture, {0, 0, 120, 44}, [&](const Rgba& p) { return p.near(unwanted, 10); }), 0)
+                << c.name << " shows the colour of " << other.name;
+        }
+    }
+}
+
+TEST_F(RenderTextTest, ChineseTextIsDrawnWithRealGlyphs) {
+    SKIP_WITHOUT_CJK_FONT();
+    // Distinct characters give distinct pictures: missing glyphs would all be drawn as the same box.
+    auto draw = [&](const char* text) {
+        auto window = whiteWindow({60, 30});
+        auto label = ui::Label::create({0, 0, 60, 30});
+        label->setText(text);
+        window->addSubview(label);
+        return render::renderToBitmap(*window);
+    };
+    const base::Bitmap a = draw("镜");
+    const base::Bitmap b = draw("眼");
+    EXPECT_GT(count(a, {0, 0, 60, 30}, isInk), 20);
+    EXPECT_FALSE(a == b);
+}
+
+TEST_F(RenderTextTest, BrokenTextIsDrawnWithoutHarm) {
+    auto window = whiteWindow({200, 40});
+    auto label = ui::Label::create({0, 0, 200, 40});
+    ui::AttributedString text(std::string("ab\xff\xfe\xc3 镜片\xe9\x95"));
+    text.setForegroundColor(ui::Color::red(), {0, 100});
+    label->setAttributedText(text);
+    window->addSubview(label);
+    auto empty = ui::Label::create({0, 0, 0, 0});
+    empty->setText("看不见");
+    window->addSubview(empty);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_EQ(count(picture, {0, 0, 200, 40}, isInk, true), 0);
+    if (render::TextDrawing::hasPreferredFamily()) {
+        EXPECT_GT(count(picture, {0, 0, 200, 40}, isInk), 20);
+    }
+}
+
+// --- Files
+
+using RenderSnapshotTest = RenderTest;
+
+TEST_F(RenderSnapshotTest, WritesAPngOfTheWindowAtScreenScale) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kelvora-render-" + std::to_string(::getpid()));
+    const auto path = dir / "nested" / "window.png";
+    auto window = ui::Window::create({0, 0, 30, 20});
+    window->setBackgroundColor(ui::Color::red());
+    ASSERT_TRUE(render::snapshot(*window, path));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto decoded = base::Bitmap::decode(bytes.str());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 60);
+    EXPECT_EQ(decoded->height(), 40);
+    EXPECT_TRUE(Rgba::of(decoded->pixelAt(30, 20)).near(kRed));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderSnapshotTest, FailsCleanlyWhereNothingCanBeWritten) {
+    auto window = ui::Window::create({0, 0, 30, 20});
+    EXPECT_FALSE(render::snapshot(*window, "/proc/kelvora-cannot-write-here/window.png"));
+    // An empty window has no picture to write.
+    auto empty = ui::Window::create({0, 0, 0, 0});
+    empty->setFrame({0, 0, 0, 0});
+    EXPECT_TRUE(render::renderToBitmap(*empty).isEmpty());
+}
+
+} // namespace
+} // namespace rendertest
