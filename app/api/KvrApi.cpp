@@ -21,6 +21,7 @@
 #include "platform/base/ValueReading.h"
 #include "platform/net/DownloadFileName.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Image.h"
 
 namespace {
@@ -95,6 +96,10 @@ KvrOutcome KvrApi::uploadOutcomeForReply(const base::Json& reply) {
 }
 
 std::string KvrApi::dictionaryToJson(const base::Json& value) { return base::writeJson(value, true); }
+
+int KvrApi::GetCurrntNetState() {
+    return static_cast<int>(net::reachabilityOfHost(KELVORA_REACHABILITY_HOST_VALUE));
+}
 
 std::optional<base::Json> KvrApi::dictionaryWithJsonString(std::string_view text) {
     auto parsed = base::parseJson(text);

@@ -49,6 +49,9 @@ public:
     static std::string dictionaryToJson(const base::Json& value);
     // The parsed text; nothing when it is not valid JSON.
     static std::optional<base::Json> dictionaryWithJsonString(std::string_view text);
+    // Reachability of the shop's outside host (a build setting): 0 not reachable, 1 over the mobile network,
+    // 2 over Wi-Fi. Looks the host up synchronously.
+    static int GetCurrntNetState();
     // The text sent as `total_price`: the price text read as a double, with two decimals.
     static std::string priceText(const base::Json& price);
     // Where a captcha picture with the server's suggested name is kept: a plain name in the documents folder
