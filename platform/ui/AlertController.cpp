@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ui/AlertLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -46,20 +46,8 @@ void AlertController::loadView() {
     const double width = style_ == AlertControllerStyle::Alert ? 270 : screen.width() - 20;
 
     double y = 16;
-    auto addLabel = [&](const std::string& text, const Font& font) {
-        if (text.empty()) return;
-        auto label = Label::create();
-        label->setText(text);
-        label->setFont(font);
-        label->setNumberOfLines(0);
-        label->setTextAlignment(TextAlignment::Center);
-        const Size size = label->sizeThatFits({width - 32, 1.0e4});
-        label->setFrame({16, y, width - 32, size.height});
-        y += size.height + 4;
-        box->addSubview(label);
-    };
-    addLabel(title(), Font::boldSystemFont(17));
-    addLabel(message_, Font::systemFont(13));
+    addAlertLabel(*box, title(), Font::boldSystemFont(17), width, y);
+    addAlertLabel(*box, message_, Font::systemFont(13), width, y);
     y += 12;
 
     // Two alert buttons sit side by side with the cancel action on the left; otherwise they stack, cancel last.

@@ -1,5 +1,6 @@
 #include "platform/ui/AlertView.h"
 
+#include "platform/ui/AlertLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -60,17 +61,7 @@ void AlertView::build() {
     parts_.clear();
     double y = 20;
     auto addLabel = [&](const std::string& text, const Font& font) {
-        if (text.empty()) return;
-        auto label = Label::create();
-        label->setText(text);
-        label->setFont(font);
-        label->setNumberOfLines(0);
-        label->setTextAlignment(TextAlignment::Center);
-        const Size size = label->sizeThatFits({kWidth - 32, 1.0e4});
-        label->setFrame({16, y, kWidth - 32, size.height});
-        y += size.height + 4;
-        addSubview(label);
-        parts_.push_back(label);
+        if (auto label = addAlertLabel(*this, text, font, kWidth, y)) parts_.push_back(label);
     };
     addLabel(title_, Font::boldSystemFont(17));
     addLabel(message_, Font::systemFont(13));

@@ -68,13 +68,7 @@ void CollectionView::registerSupplementaryView(const std::string& kind, const st
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& reuseIdentifier,
                                                                         const IndexPath&) {
-    auto pooled = cellPool_.find(reuseIdentifier);
-    if (pooled != cellPool_.end() && !pooled->second.empty()) {
-        auto cell = std::move(pooled->second.back());
-        pooled->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = cellPool_.take(reuseIdentifier)) return cell;
     auto factory = cellFactories_.find(reuseIdentifier);
     if (factory == cellFactories_.end() || !factory->second) return nullptr;
     auto cell = factory->second(reuseIdentifier);
@@ -85,13 +79,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const st
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(
     const std::string& kind, const std::string& reuseIdentifier, const IndexPath&) {
     const std::string key = supplementaryPoolKey(kind, reuseIdentifier);
-    auto pooled = supplementaryPool_.find(key);
-    if (pooled != supplementaryPool_.end() && !pooled->second.empty()) {
-        auto view = std::move(pooled->second.back());
-        pooled->second.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
+    if (auto view = supplementaryPool_.take(key)) return view;
     auto factory = supplementaryFactories_.find(key);
     if (factory == supplementaryFactories_.end() || !factory->second) return nullptr;
     auto view = factory->second(kind, reuseIdentifier);
@@ -147,10 +135,7 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point) {
 
 std::size_t CollectionView::pooledViewCount() {
     layoutIfPending();
-    std::size_t count = 0;
-    for (const auto& [id, cells] : cellPool_) count += cells.size();
-    for (const auto& [id, views] : supplementaryPool_) count += views.size();
-    return count;
+    return cellPool_.size() + supplementaryPool_.size();
 }
 
 // --- Data.
@@ -366,15 +351,11 @@ void CollectionView::userTapItem(const IndexPath& indexPath) {
 // --- Tiling.
 
 void CollectionView::enqueueCell(const std::shared_ptr<CollectionViewCell>& cell) {
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) cellPool_[cell->reuseIdentifier()].push_back(cell);
+    cellPool_.put(cell->reuseIdentifier(), cell);
 }
 
 void CollectionView::enqueueSupplementary(const std::string& kind, const std::shared_ptr<CollectionReusableView>& view) {
-    view->removeFromSuperview();
-    if (!view->reuseIdentifier().empty()) {
-        supplementaryPool_[supplementaryPoolKey(kind, view->reuseIdentifier())].push_back(view);
-    }
+    supplementaryPool_.put(supplementaryPoolKey(kind, view->reuseIdentifier()), view);
 }
 
 void CollectionView::dropCells(const std::function<bool(const IndexPath&)>& which) {

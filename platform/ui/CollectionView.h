@@ -12,6 +12,7 @@
 #include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
@@ -118,8 +119,8 @@ private:
     std::weak_ptr<CollectionViewDelegate> delegate_;
     std::map<std::string, CellFactory> cellFactories_;
     std::map<std::string, SupplementaryFactory> supplementaryFactories_; // keyed by kind + "/" + identifier
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> cellPool_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> supplementaryPool_;
+    ReusePool<CollectionViewCell> cellPool_;
+    ReusePool<CollectionReusableView> supplementaryPool_; // keyed like supplementaryFactories_
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visibleCells_;
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> visibleSupplementary_;
     std::set<IndexPath> selected_;

@@ -81,13 +81,7 @@ void TableView::registerCell(const std::string& reuseIdentifier, CellFactory fac
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {
-    auto pooled = pool_.find(reuseIdentifier);
-    if (pooled != pool_.end() && !pooled->second.empty()) {
-        auto cell = std::move(pooled->second.back());
-        pooled->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = pool_.take(reuseIdentifier)) return cell;
     auto factory = factories_.find(reuseIdentifier);
     if (factory == factories_.end() || !factory->second) return nullptr;
     auto cell = factory->second(reuseIdentifier);
@@ -158,9 +152,7 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) {
 
 std::size_t TableView::pooledCellCount() {
     layoutIfPending();
-    std::size_t count = 0;
-    for (const auto& [id, cells] : pool_) count += cells.size();
-    return count;
+    return pool_.size();
 }
 
 // --- Data and geometry.
@@ -284,8 +276,7 @@ std::shared_ptr<View> TableView::makeSectionView(int section, bool header) {
 }
 
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+    pool_.put(cell->reuseIdentifier(), cell);
 }
 
 void TableView::dropVisibleCells(const std::function<bool(const IndexPath&)>& which) {
