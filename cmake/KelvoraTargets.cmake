@@ -18,7 +18,9 @@ target_compile_definitions(kelvora_options INTERFACE
   KELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   KELVORA_API_BASE_URL_DEFAULT="${KELVORA_API_BASE_URL}"
   KELVORA_SIGNING_KEY_VALUE="${KELVORA_SIGNING_KEY}"
-  KELVORA_REACHABILITY_HOST_VALUE="${KELVORA_REACHABILITY_HOST}")
+  KELVORA_REACHABILITY_HOST_VALUE="${KELVORA_REACHABILITY_HOST}"
+  KELVORA_GEOCODER_BASE_URL_VALUE="${KELVORA_GEOCODER_BASE_URL}"
+  KELVORA_GEOCODER_KEY_VALUE="${KELVORA_GEOCODER_KEY}")
 target_link_libraries(kelvora_options INTERFACE Threads::Threads)
 
 # One precompiled header for the whole build: every target compiles with the same flags, so they all reuse the

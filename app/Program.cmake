@@ -1,0 +1,1 @@
+# The kelvora program (added with the start-up work).

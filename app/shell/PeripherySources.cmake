@@ -1,0 +1,4 @@
+# Older guide screens, appearance presets, test-build mark, update prompt, highlight views, system service,
+# ticker and location service. SHELL_PERIPHERY_SOURCES join app_shell; SHELL_PERIPHERY_HTTP_SOURCES join
+# app_shell_http (for code that calls the API client).
+list(APPEND SHELL_PERIPHERY_SOURCES)

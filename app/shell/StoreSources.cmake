@@ -1,0 +1,2 @@
+# TTSaveTool, FileManager, FileCache and DBdatebase.
+list(APPEND SHELL_STORE_SOURCES)
