@@ -1,5 +1,6 @@
 #include "platform/base/Crypto.h"
 
+#include "platform/base/HexDigits.h"
 #include <openssl/evp.h>
 
 #include <array>
@@ -62,12 +63,6 @@ std::optional<std::string> runCipher(std::string_view input, std::string_view ke
     return output;
 }
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/base/UrlEscaping.h"
 
+#include "platform/base/HexDigits.h"
 #include <climits>
 
 #include <unicode/utf8.h>
@@ -11,19 +12,6 @@ namespace {
 constexpr std::string_view kUnreserved =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 constexpr std::string_view kSubDelimiters = "!$&'()*+,;=";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 bool isValidUtf8(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
@@ -51,8 +39,8 @@ std::optional<std::string> unescape(std::string_view text, bool plusIsSpace) {
             if (text.size() - at < 3) {
                 return std::nullopt;
             }
-            const int high = hexValue(text[at + 1]);
-            const int low = hexValue(text[at + 2]);
+            const int high = hexDigitValue(text[at + 1]);
+            const int low = hexDigitValue(text[at + 2]);
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }

@@ -4,10 +4,32 @@
 
 namespace net {
 
+namespace {
+std::atomic<std::size_t> tasksInFlight{0};
+} // namespace
+
 HttpTask::HttpTask(std::uint64_t identifier, std::string method, std::string url,
                    std::weak_ptr<detail::HttpEngine> engine, Completion completion)
     : identifier_(identifier), method_(std::move(method)), url_(std::move(url)), engine_(std::move(engine)),
-      completion_(std::move(completion)) {}
+      completion_(std::move(completion)) {
+    ++tasksInFlight;
+}
+
+// A task dropped without an outcome (its run loop was reset, say) stops counting when it goes.
+HttpTask::~HttpTask() { markFinished(); }
+
+std::size_t HttpTask::inFlightCount() { return tasksInFlight.load(); }
+
+void HttpTask::markFinished() {
+    if (finished_) return;
+    finished_ = true;
+    --tasksInFlight;
+}
+
+void HttpTask::discard() {
+    markFinished();
+    completion_ = nullptr;
+}
 
 void HttpTask::cancel() {
     if (state_.load() != State::Running || cancelRequested_.exchange(true)) return;
@@ -17,7 +39,7 @@ void HttpTask::cancel() {
 
 void HttpTask::complete(detail::HttpOutcome& outcome) {
     if (finished_) return;
-    finished_ = true;
+    markFinished();
     statusCode_ = outcome.status;
     if (!outcome.error) state_ = State::Succeeded;
     else state_ = outcome.error->kind == HttpError::Kind::Cancelled ? State::Cancelled : State::Failed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ public:
 
     HttpTask(const HttpTask&) = delete;
     HttpTask& operator=(const HttpTask&) = delete;
+    ~HttpTask();
+
+    // Tasks of every client in this process that were started and have not finished yet (a task whose client
+    // went away, or that was dropped unfinished, no longer counts). Safe from any thread.
+    static std::size_t inFlightCount();
 
     std::uint64_t identifier() const { return identifier_; }
     const std::string& method() const { return method_; }
@@ -45,7 +51,9 @@ private:
     // Main run loop only: runs the completion the first time, ignores later outcomes.
     void complete(detail::HttpOutcome& outcome);
     // Main run loop only: drops the completion block (and what it captured) without running it.
-    void discard() { completion_ = nullptr; }
+    void discard();
+    // Main run loop only: leaves the in-flight count the first time.
+    void markFinished();
 
     const std::uint64_t identifier_;
     const std::string method_;

@@ -205,6 +205,11 @@ void ShopServer::setRequestObserver(RequestObserver observer) {
     observer_ = std::move(observer);
 }
 
+void ShopServer::setFallback(Handler handler) {
+    std::lock_guard lock(mutex_);
+    fallback_ = std::move(handler);
+}
+
 std::vector<RecordedRequest> ShopServer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -338,13 +343,16 @@ ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
     if (rejected) return badSignature();
 
     Handler handler;
+    Handler fallback;
     {
         std::lock_guard lock(mutex_);
         auto route = routes_.find(recorded.path);
         if (route != routes_.end()) handler = route->second;
+        fallback = fallback_;
     }
     if (handler) return handler(recorded);
     if (auto fixture = fixturePathFor(recorded.path)) return fixtureReply(*fixture);
+    if (fallback) return fallback(recorded);
     return notFound();
 }
 
@@ -386,6 +394,14 @@ ShopServer::Reply ShopServer::fixtureReply(const std::string& file) const {
     Reply reply;
     reply.body = std::move(*bytes);
     reply.contentType = contentTypeForFile(path);
+    if (reply.contentType.starts_with("application/json") || reply.contentType.starts_with("text/")) {
+        const std::string placeholder = "{{base}}";
+        const std::string root = rootUrl();
+        for (auto at = reply.body.find(placeholder); at != std::string::npos;
+             at = reply.body.find(placeholder, at + root.size())) {
+            reply.body.replace(at, placeholder.size(), root);
+        }
+    }
     return reply;
 }
 

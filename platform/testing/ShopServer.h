@@ -78,7 +78,8 @@ public:
                    bool hasMore = false);
     // Answers with `whole` as the complete reply body.
     void replyEnvelope(const std::string& path, const base::Json& whole);
-    // Answers with a file, relative to the fixture root (or absolute), read on each request.
+    // Answers with a file, relative to the fixture root (or absolute), read on each request. In JSON and text
+    // fixtures "{{base}}" stands for rootUrl(), so a reply can point at pictures this server serves.
     void replyFixture(const std::string& path, const std::string& file);
     // Answers with a fixed reply (status codes, non-JSON bodies, transport faults).
     void reply(const std::string& path, Reply reply);
@@ -87,6 +88,9 @@ public:
     void setVerifySignatures(bool verify);
     // Called on the server's thread with each request once it is recorded (the developer server logs with it).
     void setRequestObserver(RequestObserver observer);
+    // Answers what no route and no fixture file answers, in place of the 404 envelope (the developer server serves
+    // its pictures with it). Runs on the server's threads.
+    void setFallback(Handler handler);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
@@ -127,6 +131,7 @@ private:
     mutable std::condition_variable arrived_;
     std::map<std::string, Handler> routes_;
     RequestObserver observer_;
+    Handler fallback_;
     bool verifySignatures_ = true;
     std::vector<RecordedRequest> requests_;
     std::size_t badSignatures_ = 0;

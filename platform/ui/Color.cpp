@@ -1,5 +1,6 @@
 #include "platform/ui/Color.h"
 
+#include "platform/base/HexDigits.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,12 +10,6 @@ namespace ui {
 namespace {
 double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 std::uint8_t to255(double v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.0)); }
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 Color::Color(double red, double green, double blue, double alpha)
@@ -35,7 +30,7 @@ std::optional<Color> Color::fromHex(std::string_view text) {
     if (text.size() != 6 && text.size() != 8) return std::nullopt;
     int bytes[4] = {0, 0, 0, 255};
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        int hi = base::hexDigitValue(text[i]), lo = base::hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         bytes[i / 2] = hi * 16 + lo;
     }

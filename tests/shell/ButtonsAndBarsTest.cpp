@@ -90,11 +90,14 @@ TEST(SortBarTest, ButtonsShareTheScreenWidth) {
     EXPECT_EQ(four.buttons[3]->currentTitle(), "筛选");
     EXPECT_FALSE(three.tryView);
 
-    // The arrow stands after the title: 销量 is 28 points wide in 14-point text; no arrow picture is drawn here.
+    // The arrow stands after the title: 销量 is 28 points wide in 14-point text; the title moves left by twice
+    // the arrow picture's width (none when the picture is not installed).
     const auto& sales = three.buttons[0];
     double gap = 5 * 375.0 / 320;
+    auto arrow = sales->image(ui::ControlState::Normal);
+    double arrowWidth = arrow ? arrow->size().width : 0;
     EXPECT_EQ(sales->imageEdgeInsets(), (ui::EdgeInsets{0, 2 * 28 + gap, 0, 0}));
-    EXPECT_EQ(sales->titleEdgeInsets(), (ui::EdgeInsets{0, -gap, 0, 0}));
+    EXPECT_EQ(sales->titleEdgeInsets(), (ui::EdgeInsets{0, -2 * arrowWidth - gap, 0, 0}));
     EXPECT_EQ(sales->titleColor(ui::ControlState::Selected), ui::Color::fromRGB255(221, 39, 39));
 }
 

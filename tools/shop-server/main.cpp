@@ -3,7 +3,8 @@
 //
 //   kelvora-shop-server --port 8080 --fixtures tests/fixtures/demo
 //
-// "<folder>/<path below /api>.json" answers a request for that path; anything else gets a 404 envelope.
+// "<folder>/<path below /api>.json" answers a request for that path, with "{{base}}" in it replaced by the server's
+// own address; GET "/images/<name>" serves the picture "<folder>/images/<name>"; anything else gets a 404 envelope.
 
 #include <pthread.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/StaticFolder.h"
 
 namespace {
 
@@ -122,6 +124,10 @@ int main(int argc, char** argv) {
     options.port = arguments->port;
     testing::ShopServer server(options);
     server.setVerifySignatures(arguments->verify);
+    StaticFolder pictures("/images/", fixtures / "images");
+    server.setFallback([&pictures](const testing::RecordedRequest& request) {
+        return pictures.reply(request).value_or(testing::ShopServer::notFound());
+    });
 
     std::mutex logMutex;
     server.setRequestObserver([&logMutex](const testing::RecordedRequest& request) {

@@ -1,10 +1,13 @@
 #include "platform/testing/ShopServer.h"
+#include "platform/testing/TemporaryHome.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -400,6 +403,46 @@ TEST_F(ShopServerTest, SimulatesServerErrorsAndBrokenTransfers) {
 
     // The server carries on after a dropped connection.
     EXPECT_EQ(curlPost(server->baseUrl() + "/text", "a=1").code, CURLE_OK);
+}
+
+TEST(ShopServerFixtureTest, FixturesPointAtTheServerAndTheFallbackAnswersTheRest) {
+    testing::TemporaryHome home;
+    const auto root = home.path() / "fixtures";
+    std::filesystem::create_directories(root / "shop");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(root / name, std::ios::binary) << text;
+    };
+    write("shop/banner.json", R"({"code":1,"data":{"image_url":"{{base}}/images/a.png","home":"{{base}}{{base}}"}})");
+    write("logo.png", "{{base}} stays in pictures");
+
+    ShopServer::Options options;
+    options.fixtureRoot = root.string();
+    ShopServer server(options);
+    server.setFallback([](const RecordedRequest& request) {
+        return ShopServer::raw("fallback for " + request.path, "text/plain");
+    });
+    server.replyFixture("logo", "logo.png");
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    const std::string rootUrl = server.rootUrl();
+
+    auto banner = client.Post("/api/shop/banner", params(signedFields({{"page_index", "1"}})));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(parsed(banner)["data"]["image_url"], rootUrl + "/images/a.png");
+    EXPECT_EQ(parsed(banner)["data"]["home"], rootUrl + rootUrl);
+
+    auto logo = client.Get("/api/logo");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->body, "{{base}} stays in pictures");
+
+    // Routes and fixtures come first; the fallback sees only what they leave, inside or outside the prefix.
+    const std::pair<const char*, const char*> unanswered[] = {{"/images/a.png", "/images/a.png"},
+                                                              {"/api/shop/none", "shop/none"}};
+    for (const auto& [path, recordedPath] : unanswered) {
+        auto other = client.Get(path);
+        ASSERT_TRUE(other) << path;
+        EXPECT_EQ(other->body, std::string("fallback for ") + recordedPath) << path;
+    }
 }
 
 TEST(ShopServerPortTest, TwoServersGetTheirOwnPorts) {

@@ -1,0 +1,12 @@
+#include "app/cart/CartStoryboards.h"
+
+#include "app/cart/Cart3ViewController.h"
+#include "app/cart/MyOrderController.h"
+#include "platform/ui/Storyboard.h"
+
+void registerCartStoryboards() {
+    ui::Storyboard::registerFactory(Cart3ViewController::kStoryboardName, Cart3ViewController::kIdentifier,
+                                    [] { return std::make_shared<Cart3ViewController>(); });
+    ui::Storyboard::registerFactory(MyOrderController::kStoryboardName, MyOrderController::kIdentifier,
+                                    [] { return std::make_shared<MyOrderController>(); });
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the chat subsystem's storyboard scenes ("Message" → "MessageCenterViewController").
+void registerChatStoryboards();

@@ -1,0 +1,143 @@
+#include "app/chat/TTInstantMessage.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/api/KVRUser.h"
+#include "app/chat/ChatViewController.h"
+#include "app/chat/EMAlertView.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/TTCacheUtil.h"
+#include "app/shell/UIViewControllerTTLoading.h"
+#include "platform/sdk/im/Client.h"
+#include "platform/ui/NavigationController.h"
+
+TTInstantMessage& TTInstantMessage::sharedInstantMessage() {
+    static TTInstantMessage facade;
+    return facade;
+}
+
+bool TTInstantMessage::loginSuccess() const { return sdk::im::Client::shared().isLoggedIn(); }
+
+bool TTInstantMessage::hasUnreadMessage() {
+    loadConversations();
+    for (const auto& conversation : conversations_) {
+        if (conversation.unreadMessagesCount != 0) return true;
+    }
+    return false;
+}
+
+void TTInstantMessage::loadConversations() {
+    // The library keeps no conversation store for the signed-in account yet, so the list is empty until it does.
+    conversations_.clear();
+}
+
+void TTInstantMessage::easeMobLoginWithUserName(const std::string& userName, const std::string& password,
+                                                SuccessBlock success, FailureBlock failure) {
+    auto& client = sdk::im::Client::shared();
+    if (client.isLoggedIn()) {
+        if (client.loginInfo() && client.loginInfo()->username == userName) return;
+        client.logout(false);
+    }
+    // A second caller for the sign-in already on its way (the launch signs the stored user in while a tapped
+    // chat push asks for the same account) waits for that answer instead of being refused.
+    if (pendingLogin_ && pendingLogin_->userName == userName && client.isLoginInProgress()) {
+        if (success) pendingLogin_->successes.push_back(std::move(success));
+        if (failure) pendingLogin_->failures.push_back(std::move(failure));
+        return;
+    }
+    pendingLogin_.reset();
+    if (!client.isLoginInProgress()) {
+        pendingLogin_.emplace();
+        pendingLogin_->userName = userName;
+    }
+    client.login(userName, password,
+                 [success = std::move(success), failure = std::move(failure)](
+                     const std::optional<sdk::im::LoginInfo>&, const std::optional<sdk::im::Error>& error) {
+                     auto& facade = sharedInstantMessage();
+                     PendingLogin waiting;
+                     if (facade.pendingLogin_ && !sdk::im::Client::shared().isLoginInProgress()) {
+                         waiting = std::move(*facade.pendingLogin_);
+                         facade.pendingLogin_.reset();
+                     }
+                     if (error) {
+                         if (failure) failure(*error);
+                         for (auto& waiter : waiting.failures) waiter(*error);
+                         return;
+                     }
+                     sdk::im::Client::shared().setIsAutoLoginEnabled(true);
+                     facade.loadConversations();
+                     if (success) success();
+                     for (auto& waiter : waiting.successes) waiter();
+                 });
+}
+
+std::map<std::string, std::string>& TTInstantMessage::nickNameDictionary() {
+    if (!nickNames_) {
+        nickNames_.emplace();
+        const auto stored = TTCacheUtil::jsonFromFile(kNickNameFileName);
+        if (stored && stored->is_object()) {
+            for (const auto& [chatter, title] : stored->items()) {
+                if (title.is_string()) (*nickNames_)[chatter] = title.get<std::string>();
+            }
+        }
+    }
+    return *nickNames_;
+}
+
+void TTInstantMessage::saveNickNames() const {
+    if (!nickNames_) return;
+    base::Json object = base::Json::object();
+    for (const auto& [chatter, title] : *nickNames_) object[chatter] = title;
+    TTCacheUtil::writeJson(object, kNickNameFileName);
+}
+
+void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
+                                       const std::shared_ptr<ui::ViewController>& viewController) {
+    auto& titles = nickNameDictionary();
+    std::optional<std::string> chatTitle = title;
+    if (!chatTitle) {
+        if (auto it = titles.find(chatter); it != titles.end()) chatTitle = it->second;
+    } else if (auto it = titles.find(chatter); it == titles.end() || it->second != *chatTitle) {
+        titles[chatter] = *chatTitle;
+        saveNickNames();
+    }
+
+    if (loginSuccess()) {
+        presentChat(chatter, chatTitle, viewController);
+        return;
+    }
+    if (!viewController) return;
+    UIViewControllerTTLoading::showLoadingView(*viewController);
+    std::weak_ptr<ui::ViewController> weakController = viewController;
+    auto user = AppDelegate::appDelegate() ? AppDelegate::appDelegate()->user<KVRUser>() : nullptr;
+    const std::string account = user ? user->userIMID.value_or("") : "";
+    const std::string password = user ? user->userIMPassword.value_or("") : "";
+    easeMobLoginWithUserName(
+        account, password,
+        [weakController, chatter, chatTitle] {
+            auto controller = weakController.lock();
+            if (!controller) return;
+            UIViewControllerTTLoading::hideLoadingView(*controller);
+            presentChat(chatter, chatTitle, controller);
+        },
+        [weakController](const sdk::im::Error&) {
+            // A failed sign-in must not leave the overlay covering the screen for good.
+            if (auto controller = weakController.lock()) UIViewControllerTTLoading::hideLoadingView(*controller);
+            EMAlertView::showAlertWithTitle(kLoginFailedText, "", {}, std::string("确定"));
+        });
+}
+
+void TTInstantMessage::presentChat(const std::string& chatter, const std::optional<std::string>& title,
+                                   const std::shared_ptr<ui::ViewController>& viewController) {
+    if (!viewController) return;
+    auto chat = std::make_shared<ChatViewController>(chatter);
+    if (title) chat->setTitle(*title);
+    auto navigation = ui::NavigationController::create(chat);
+    viewController->presentViewController(navigation, true);
+}
+
+void TTInstantMessage::resetForTesting() {
+    pendingLogin_.reset();
+    nickNames_.reset();
+    conversations_.clear();
+}

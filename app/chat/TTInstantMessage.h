@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sdk/im/Error.h"
+
+namespace ui {
+class ViewController;
+}
+
+// The chat facade the rest of the app uses: sign-in to the instant-messaging service, the unread state, the
+// chatters' display titles and the way into a one-to-one chat. One shared instance; main thread only.
+class TTInstantMessage {
+public:
+    static constexpr const char* kNickNameFileName = "com.kelvora.instantMessage.nicknames.plist";
+    static constexpr const char* kLoginFailedText = "即时通讯登录失败";
+
+    using SuccessBlock = std::function<void()>;
+    using FailureBlock = std::function<void(const sdk::im::Error& error)>;
+
+    // One conversation as the facade last loaded it.
+    struct Conversation {
+        std::string chatter;
+        int unreadMessagesCount = 0;
+    };
+
+    static TTInstantMessage& sharedInstantMessage();
+
+    // Whether the instant-messaging library reports an account as signed in.
+    bool loginSuccess() const;
+
+    // Reloads the conversation list, then answers whether any conversation has unread messages.
+    bool hasUnreadMessage();
+    const std::vector<Conversation>& conversations() const { return conversations_; }
+
+    // Signs the library in with the chat account. Already signed in as that account: returns without calling
+    // either block. Signed in as another account: signs out first. On success switches on automatic sign-in,
+    // loads the conversations and calls `success`; on failure calls `failure`.
+    void easeMobLoginWithUserName(const std::string& userName, const std::string& password,
+                                  SuccessBlock success = {}, FailureBlock failure = {});
+
+    // Chatter id → display title, read once from its file and kept in memory.
+    std::map<std::string, std::string>& nickNameDictionary();
+
+    // Opens the one-to-one chat with `chatter`, presented modally (animated) in a navigation stack on
+    // `viewController`. No title takes the cached one; a new title replaces it and is written to the file. When
+    // not signed in, signs in with the current user's chat account first behind a loading overlay; a failed
+    // sign-in hides the overlay and shows an alert.
+    void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
+                         const std::shared_ptr<ui::ViewController>& viewController);
+
+    // Forgets the loaded titles and conversations.
+    void resetForTesting();
+
+private:
+    TTInstantMessage() = default;
+    void loadConversations();
+    void saveNickNames() const;
+    static void presentChat(const std::string& chatter, const std::optional<std::string>& title,
+                            const std::shared_ptr<ui::ViewController>& viewController);
+
+    // Callers that joined the sign-in in progress, answered with it.
+    struct PendingLogin {
+        std::string userName;
+        std::vector<SuccessBlock> successes;
+        std::vector<FailureBlock> failures;
+    };
+
+    std::optional<PendingLogin> pendingLogin_;
+    std::optional<std::map<std::string, std::string>> nickNames_;
+    std::vector<Conversation> conversations_;
+};

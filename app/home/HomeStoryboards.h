@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the home subsystem's storyboard scenes ("Home_Dec" → "KVRHomeViewController").
+void registerHomeStoryboards();

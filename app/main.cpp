@@ -1,0 +1,60 @@
+// The kelvora program: the app on the desktop host. Ctrl-C (SIGINT) and SIGTERM end it cleanly: the application
+// terminates on the main run loop (the delegate saves its store and tells the chat library), then the host stops.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/KVRAppServices.h"
+#include "platform/base/RunLoop.h"
+#include "platform/render/Host.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+std::atomic<bool> terminated{false};
+
+void terminateOnce() {
+    if (terminated.exchange(true)) return;
+    ui::Application::shared().terminate();
+}
+
+// Waits for the stop signals on a thread of its own (every thread has them blocked), then ends the run on the main
+// run loop: the headless loop stops with the application, the window's loop with the quit event.
+void watchStopSignals(sigset_t signals) {
+    std::thread([signals] {
+        int received = 0;
+        while (sigwait(&signals, &received) == 0) {
+            base::RunLoop::main().post([] {
+                terminateOnce();
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            });
+        }
+    }).detach();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    // Before any other thread starts, so that all of them inherit the mask and only the watcher hears the signals.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    watchStopSignals(signals);
+
+    const int code = render::Host::main(
+        argc, argv, [] { return KVRAppServices::makeAppDelegate(); }, [] { return KVRAppServices::hasPendingWork(); });
+    // A closed window or a written screenshot ends the app as well.
+    if (code == 0) terminateOnce();
+    return code;
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs Kelvora against the demo shop on this machine: installs the packages, builds the dev preset, starts the
+# developer shop server with the demo catalogue on a free loopback port, and runs the app against it. With a
+# display ($DISPLAY or $WAYLAND_DISPLAY) the app opens its window; without one it draws its first screen into
+# kelvora.png. The shop server stops when the app exits. Extra arguments go to the app.
+#
+#   ./scripts/run.sh
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+./scripts/install-deps.sh
+cmake --preset dev
+cmake --build --preset dev
+
+server_bin="$root/build/dev/tools/kelvora-shop-server"
+app_bin="$root/build/dev/app/kelvora"
+server_log="$root/build/dev/kelvora-shop-server.log"
+if [ ! -x "$server_bin" ]; then
+  echo "run.sh: $server_bin was not built" >&2
+  exit 1
+fi
+
+"$server_bin" --port 0 --fixtures "$root/tests/fixtures/demo" >"$server_log" 2>&1 &
+server_pid=$!
+stop_server() {
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+}
+trap stop_server EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# With --port 0 the server picks a free port and prints its base URL as its first line once it listens.
+base_url=""
+for _ in $(seq 1 100); do
+  base_url="$(grep -m1 -o '^http://127\.0\.0\.1:[0-9]*/api$' "$server_log" || true)"
+  [ -n "$base_url" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    cat "$server_log" >&2
+    echo "run.sh: the shop server did not start" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ -z "$base_url" ]; then
+  echo "run.sh: the shop server did not report its address (see $server_log)" >&2
+  exit 1
+fi
+export KELVORA_API_BASE_URL="$base_url"
+echo "Demo shop at $base_url (requests are logged to $server_log)"
+
+if [ ! -x "$app_bin" ]; then
+  echo "run.sh: $app_bin was not built" >&2
+  exit 1
+fi
+
+status=0
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$app_bin" "$@" || status=$?
+else
+  screenshot="$root/kelvora.png"
+  "$app_bin" --headless --screenshot "$screenshot" "$@" || status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "No display: the app's first screen is drawn in $screenshot"
+  fi
+fi
+exit "$status"

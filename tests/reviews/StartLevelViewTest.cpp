@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/reviews/CommentDetailCell.h"
+#include "app/reviews/CommentHeadView.h"
+#include "app/reviews/StartLevelView.h"
+#include "platform/ui/Screen.h"
+#include "tests/shell/ShellKitTestApp.h"
+
+namespace {
+
+class CountRecorder : public StartLevelViewDelegate {
+public:
+    void startLevelViewDidSelectDelegate(std::int64_t count) override { counts.push_back(count); }
+    std::vector<std::int64_t> counts;
+};
+
+class StartLevelViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShellKitTestApp::launch(driver, screen);
+        stars = StartLevelView::create();
+        stars->setFrame({20, 100, stars->frame().width(), stars->frame().height()});
+        stars->setDelegate(listener);
+        screen->view()->addSubview(stars);
+    }
+    std::vector<bool> selected() const {
+        std::vector<bool> flags;
+        for (int k = 0; k < StartLevelView::kStarCount; ++k) flags.push_back(stars->star(k)->isSelected());
+        return flags;
+    }
+
+    testing::UiDriver driver{[] {
+        testing::UiDriver::Options options;
+        options.screenSize = {320, 568};
+        return options;
+    }()};
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    std::shared_ptr<StartLevelView> stars;
+    std::shared_ptr<CountRecorder> listener = std::make_shared<CountRecorder>();
+};
+
+TEST_F(StartLevelViewTest, NewRowIsAnEmptyInputOfFiveEqualStars) {
+    EXPECT_EQ(stars->getStartLevelCount(), 0);
+    EXPECT_TRUE(stars->isEnabledForInput());
+    EXPECT_EQ(stars->frame().size, (ui::Size{130, 40}));
+    for (int k = 0; k < StartLevelView::kStarCount; ++k) {
+        EXPECT_EQ(stars->star(k)->frame(), (ui::Rect{26.0 * k, 0, 26, 40}));
+        EXPECT_EQ(stars->star(k)->tag(), 1000 + k);
+    }
+}
+
+TEST_F(StartLevelViewTest, RowSizeFollowsTheScreenWidth) {
+    ui::Screen::main().setSize({640, 1136});
+    auto wide = StartLevelView::create();
+    EXPECT_EQ(wide->frame().size, (ui::Size{120, 80}));
+    ui::Screen::main().setSize({320, 568});
+}
+
+TEST_F(StartLevelViewTest, SetCountShowsAPrefixAndFullRowForOutOfRangeValues) {
+    struct Case {
+        std::int64_t value;
+        std::int64_t shown;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 5}, {7, 5}, {-1, 5},
+                          {std::numeric_limits<std::int64_t>::max(), 5}, {std::numeric_limits<std::int64_t>::min(), 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        stars->setStartLevelCount(c.value);
+        EXPECT_EQ(stars->getStartLevelCount(), c.shown);
+        std::vector<bool> expected(5, false);
+        for (std::int64_t k = 0; k < c.shown; ++k) expected[static_cast<std::size_t>(k)] = true;
+        EXPECT_EQ(selected(), expected);
+    }
+    EXPECT_TRUE(listener->counts.empty()) << "showing a rating tells nobody";
+}
+
+TEST_F(StartLevelViewTest, TapsSetTheCountAndAlwaysTellTheDelegate) {
+    stars->setStartLevelCount(5);
+    ASSERT_TRUE(driver.tap(stars->star(2)));
+    EXPECT_EQ(stars->getStartLevelCount(), 3);
+    ASSERT_TRUE(driver.tap(stars->star(2)));
+    ASSERT_TRUE(driver.tap(stars->star(0)));
+    EXPECT_EQ(listener->counts, (std::vector<std::int64_t>{3, 3, 1}));
+    EXPECT_EQ(selected(), (std::vector<bool>{true, false, false, false, false})) << "a tap never clears the row";
+
+    stars->startLevelEnable(false);
+    driver.tap(stars->star(4));
+    EXPECT_EQ(stars->getStartLevelCount(), 1);
+    EXPECT_EQ(listener->counts.size(), 3u) << "a display-only row ignores taps";
+    stars->setStartLevelCount(4);
+    EXPECT_EQ(stars->getStartLevelCount(), 4) << "display mode still shows ratings";
+}
+
+TEST_F(StartLevelViewTest, StarThatLeftTheRowNoLongerReachesIt) {
+    auto star = stars->star(3);
+    star->removeFromSuperview();
+    star->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(stars->getStartLevelCount(), 0);
+    std::weak_ptr<StartLevelView> row = stars;
+    stars->removeFromSuperview();
+    stars.reset();
+    ASSERT_TRUE(row.expired());
+    star->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); // must not reach the destroyed row
+    EXPECT_TRUE(listener->counts.empty());
+}
+
+TEST_F(StartLevelViewTest, HeaderShowsTheRateAsStarsAndText) {
+    auto head = CommentHeadView::create();
+    screen->view()->addSubview(head);
+    head->setStarRate(4);
+    EXPECT_EQ(head->rateLable()->text(), "4分");
+    EXPECT_EQ(head->starView()->getStartLevelCount(), 4);
+    EXPECT_FALSE(head->starView()->isEnabledForInput());
+    head->setStarRate(0);
+    EXPECT_EQ(head->rateLable()->text(), "0分");
+    EXPECT_EQ(head->starView()->getStartLevelCount(), 0);
+}
+
+TEST_F(StartLevelViewTest, ReviewRowHeightsFollowThePhotoCount) {
+    const double side = (320 - 50) / 3.0;
+    struct Case {
+        const char* json;
+        double height;
+    };
+    const Case cases[] = {
+        {R"({})", 147},
+        {R"({"image_urls":null})", 147},
+        {R"({"image_urls":[]})", 147},
+        {R"({"image_urls":["a"]})", 147 + side + 30},
+        {R"({"image_urls":["a","b","c"]})", 147 + side + 30},
+        {R"({"image_urls":["a","b","c","d"]})", 147 + 2 * side + 40},
+        {R"({"image_urls":[{"url":"a"},{"url":"b"},{"url":"c"},{"url":"d"},"e","f","g"]})", 147 + 2 * side + 40},
+        {R"({"image_urls":"a"})", 147},
+        {R"([1,2])", 147},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_DOUBLE_EQ(CommentDetailCell::CommentDetailCellHeightWithDict(base::Json::parse(c.json)), c.height);
+    }
+}
+
+TEST_F(StartLevelViewTest, ReviewRowShowsItsTextsAndEmptyForMissingOnes) {
+    auto cell = CommentDetailCell::create(ui::TableViewCellStyle::Default, "commentDetailCell");
+    cell->loadDataWith(base::Json::parse(R"({"user_name":"小王","rate":3,"comment_content":"很清楚",
+        "comment_createtime":0,"image_urls":["https://img.example/1.png","https://img.example/2.png"]})"));
+    EXPECT_EQ(cell->userNameLable()->text(), "小王");
+    EXPECT_EQ(cell->contentLable()->text(), "很清楚");
+    EXPECT_FALSE(cell->timeLable()->text().empty());
+    EXPECT_EQ(cell->starView()->getStartLevelCount(), 3);
+    int shownPhotos = 0;
+    for (const auto& photo : cell->photoViews()) shownPhotos += !photo->isHidden();
+    EXPECT_EQ(shownPhotos, 2);
+
+    cell->loadDataWith(base::Json::parse(R"({"user_name":null,"comment_content":null,"rate":null})"));
+    EXPECT_EQ(cell->userNameLable()->text(), "");
+    EXPECT_EQ(cell->contentLable()->text(), "");
+    EXPECT_EQ(cell->timeLable()->text(), "");
+    EXPECT_EQ(cell->starView()->getStartLevelCount(), 0);
+    for (const auto& photo : cell->photoViews()) EXPECT_TRUE(photo->isHidden());
+
+    cell->loadDataLessStyle();
+    EXPECT_FALSE(cell->lessView()->isHidden());
+    cell->loadDataLessStyleHidden();
+    EXPECT_TRUE(cell->lessView()->isHidden());
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/api/KVRAdPage.h"
+#include "app/api/KVRCart3Info.h"
+#include "app/api/KVRCart3ItemInfo.h"
+#include "app/api/KVRMineOrderBadgeInfo.h"
+#include "app/api/KVRUser.h"
+#include "platform/base/Bitmap.h"
+#include "platform/testing/RequestSignature.h"
+#include "platform/testing/ShopServer.h"
+#include "tools/shop-server/StaticFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::Json;
+using testing::RecordedRequest;
+using testing::ShopServer;
+
+const fs::path kDemoFolder = fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo";
+
+// What the app asks for at start-up and on its four tabs.
+const char* const kDemoPaths[] = {
+    "user/detail",          "RadoduDeverade/user/access_token", "version_three/ad",
+    "device/register",      "version_three/home",               "version_three/product_mall_filter/list",
+    "version_three/cart_detail", "order/order_count",
+};
+
+// The developer server as tools/shop-server sets it up: the demo fixtures, and their pictures under /images/.
+class DemoShopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShopServer::Options options;
+        options.fixtureRoot = kDemoFolder.string();
+        server = std::make_unique<ShopServer>(options);
+        server->setFallback([this](const RecordedRequest& request) {
+            return pictures.reply(request).value_or(ShopServer::notFound());
+        });
+        ASSERT_TRUE(server->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    }
+
+    Json postSigned(const std::string& path) {
+        std::map<std::string, std::string> fields = {{"access_token", "0"}, {"device_id", "demo"},
+                                                     {"platform_name", "ios"}};
+        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+        auto reply = client->Post("/api/" + path, httplib::Params(fields.begin(), fields.end()));
+        if (!reply || reply->status != 200) return nullptr;
+        return Json::parse(reply->body, nullptr, false);
+    }
+
+    StaticFolder pictures{"/images/", kDemoFolder / "images"};
+    std::unique_ptr<ShopServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+void collectPictureUrls(const Json& value, std::vector<std::string>& urls) {
+    if (value.is_object() || value.is_array()) {
+        for (const auto& child : value) collectPictureUrls(child, urls);
+    } else if (value.is_string() && value.get<std::string>().ends_with(".png")) {
+        urls.push_back(value.get<std::string>());
+    }
+}
+
+TEST_F(DemoShopTest, EveryDemoReplyIsASignedSuccessWhosePicturesTheServerServes) {
+    std::vector<std::string> urls;
+    for (const char* path : kDemoPaths) {
+        const Json reply = postSigned(path);
+        ASSERT_TRUE(reply.is_object()) << path;
+        EXPECT_EQ(reply.value("code", 0), 1) << path;
+        EXPECT_TRUE(reply.contains("data")) << path;
+        EXPECT_EQ(reply.dump().find("{{base}}"), std::string::npos) << path;
+        collectPictureUrls(reply["data"], urls);
+    }
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+    ASSERT_GE(urls.size(), 20u);
+
+    const std::string prefix = server->rootUrl() + "/images/";
+    for (const auto& url : urls) {
+        ASSERT_TRUE(url.starts_with(prefix)) << url;
+        auto picture = client->Get(url.substr(server->rootUrl().size()));
+        ASSERT_TRUE(picture) << url;
+        EXPECT_EQ(picture->status, 200) << url;
+        EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png") << url;
+        EXPECT_TRUE(base::Bitmap::decode(picture->body)) << url;
+    }
+
+    // Signature checks stay on for the demo shop.
+    auto unsigned_ = client->Post("/api/user/detail", httplib::Params{{"access_token", "0"}});
+    ASSERT_TRUE(unsigned_);
+    EXPECT_EQ(Json::parse(unsigned_->body, nullptr, false).value("code", 0), 1003);
+}
+
+TEST_F(DemoShopTest, TheAppsRecordsReadTheDemoReplies) {
+    auto user = KVRUser::userWithDict(postSigned("user/detail")["data"]);
+    ASSERT_TRUE(user->access_token);
+    EXPECT_FALSE(user->access_token->empty());
+    EXPECT_GT(user->userID, 0);
+
+    // A token fetch hands back the same token the anonymous user carries.
+    EXPECT_EQ(postSigned("RadoduDeverade/user/access_token")["data"], *user->access_token);
+
+    auto ad = KVRAdPage::adPageWithDict(postSigned("version_three/ad")["data"]);
+    ASSERT_TRUE(ad->imageUrl);
+    EXPECT_EQ(*ad->imageUrl, server->rootUrl() + "/images/launch_ad.png");
+
+    auto cart = KVRCart3Info::CartInfo3WithDictionary(postSigned("version_three/cart_detail")["data"]);
+    ASSERT_TRUE(cart->cart_items);
+    ASSERT_EQ(cart->cart_items->size(), 2u);
+    EXPECT_EQ(cart->total_count, "1");
+    EXPECT_EQ(cart->cart_items->front()->checked, "1");
+
+    auto badges = KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(postSigned("order/order_count")["data"]);
+    EXPECT_EQ(badges->payment, "1");
+    EXPECT_EQ(badges->comment, "2");
+
+    const Json home = postSigned("version_three/home")["data"];
+    for (const char* key : {"banner", "activity", "ad", "function", "spike", "theme", "hot"}) {
+        ASSERT_TRUE(home[key].is_array()) << key;
+        EXPECT_FALSE(home[key].empty()) << key;
+    }
+    for (const char* key : {"brand_story", "ad_footer"}) EXPECT_TRUE(home[key].is_object()) << key;
+    EXPECT_FALSE(postSigned("version_three/product_mall_filter/list")["data"].empty());
+}
+
+TEST(StaticFolderTest, ServesOnlyPicturesDirectlyInItsFolder) {
+    StaticFolder folder("/images/", kDemoFolder / "images");
+    struct Case {
+        const char* method;
+        const char* path;
+        std::optional<int> status; // nothing: not this folder's request
+    };
+    const Case cases[] = {
+        {"GET", "/images/banner1.png", 200},
+        {"HEAD", "/images/banner1.png", 200},
+        {"POST", "/images/banner1.png", std::nullopt},
+        {"GET", "/api/user/detail", std::nullopt},
+        {"GET", "/images/missing.png", 404},
+        {"GET", "/images/", 404},
+        {"GET", "/images/../user/detail.json", 404},
+        {"GET", "/images/../images/banner1.png", 404},
+        {"GET", "/images/.hidden.png", 404},
+        {"GET", "/images/../version_three/home.json", 404},
+    };
+    for (const auto& c : cases) {
+        RecordedRequest request;
+        request.method = c.method;
+        request.fullPath = c.path;
+        auto reply = folder.reply(request);
+        ASSERT_EQ(reply.has_value(), c.status.has_value()) << c.method << " " << c.path;
+        if (!reply) continue;
+        EXPECT_EQ(reply->status, *c.status) << c.path;
+        if (*c.status == 200) {
+            EXPECT_EQ(reply->contentType, "image/png");
+            EXPECT_TRUE(base::Bitmap::decode(reply->body));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+#include "tools/image-gen/AppPictures.h"
+
+#include <array>
+
+#include "tools/image-gen/Glyphs.h"
+
+namespace imagegen {
+
+namespace {
+
+using glyph::FrameShape;
+
+const Rgba kWhite = Rgba::grey(255);
+const Rgba kIconGrey = Rgba::grey(80);
+
+// The launch guides share four page designs; a guide of three pages uses the first three.
+struct GuideDesign {
+    const char* title;
+    const char* subtitle;
+};
+constexpr std::array<GuideDesign, 4> kGuideDesigns = {{
+    {"千款镜架 随心挑选", "Frames for every face"},
+    {"专业验光 精准配镜", "Lenses made to your prescription"},
+    {"正品保障 极速送达", "Genuine eyewear, delivered fast"},
+    {"开启清晰视界", "Welcome to Kelvora"},
+}};
+
+void drawFrameTrio(Canvas& c, double cx, double cy, double size) {
+    glyph::glasses(c, cx, cy - size * 0.34, size * 0.7, FrameShape::Round, glyph::shopRed(), Rgba::grey(255, 0.9));
+    glyph::glasses(c, cx, cy, size * 0.7, FrameShape::Square, Rgba::grey(60), Rgba::hex("#d9ecf7", 0.9));
+    glyph::glasses(c, cx, cy + size * 0.3, size * 0.7, FrameShape::CatEye, Rgba::hex("#8a5a3c"),
+                   Rgba::hex("#fde2d2", 0.9));
+}
+
+void drawEyeChart(Canvas& c, double cx, double cy, double size) {
+    double w = size * 0.62, h = size * 0.8;
+    c.roundedRect(cx - w / 2, cy - h / 2, w, h, size * 0.04, kWhite);
+    c.strokeRoundedRect(cx - w / 2, cy - h / 2, w, h, size * 0.04, 2, Rgba::grey(225));
+    const std::array<const char*, 4> rows = {"E", "ш E", "E Ǝ m", "m E ш E"};
+    double y = cy - h * 0.3;
+    double letter = size * 0.16;
+    for (const char* row : rows) {
+        c.text(row, cx, y, letter, Rgba::grey(40), true);
+        y += letter * 1.3;
+        letter *= 0.72;
+    }
+    // A lens over the corner of the chart.
+    c.circle(cx + w * 0.45, cy + h * 0.38, size * 0.16, Rgba::hex("#fd6262", 0.18));
+    c.strokeCircle(cx + w * 0.45, cy + h * 0.38, size * 0.16, size * 0.025, glyph::shopRed());
+}
+
+void drawParcel(Canvas& c, double cx, double cy, double size) {
+    double w = size * 0.7, h = size * 0.5;
+    double top = cy - h * 0.35;
+    c.polygon({{cx - w / 2, top}, {cx, top - h * 0.3}, {cx + w / 2, top}, {cx, top + h * 0.3}}, Rgba::hex("#f3d9c4"));
+    c.polygon({{cx - w / 2, top}, {cx, top + h * 0.3}, {cx, top + h * 1.25}, {cx - w / 2, top + h * 0.95}},
+              Rgba::hex("#e2b896"));
+    c.polygon({{cx + w / 2, top}, {cx, top + h * 0.3}, {cx, top + h * 1.25}, {cx + w / 2, top + h * 0.95}},
+              Rgba::hex("#d4a37e"));
+    double badge = size * 0.17;
+    c.circle(cx + w * 0.42, top - h * 0.1, badge, glyph::shopRed());
+    glyph::check(c, cx + w * 0.42 - badge * 0.7, top - h * 0.1 - badge * 0.7, badge * 1.4, badge * 0.22, kWhite);
+}
+
+void drawWelcome(Canvas& c, double cx, double cy, double size) {
+    glyph::glasses(c, cx, cy - size * 0.08, size * 0.9, FrameShape::Aviator, glyph::shopRed(),
+                   Rgba::hex("#fd6262", 0.15));
+    c.text("Kelvora", cx, cy + size * 0.3, size * 0.16, glyph::shopRed(), true);
+}
+
+// A full-screen guide page: title and subtitle at the top, an illustration in the middle, page dots near the
+// bottom, and the lower part kept plain for the button that some pages carry.
+void drawGuidePage(Canvas& c, std::size_t design, std::size_t pageCount) {
+    const double w = c.width(), h = c.height();
+    c.fill(Rgba::hex("#fff6f4"));
+    const auto& page = kGuideDesigns[design % kGuideDesigns.size()];
+    c.text(page.title, w / 2, h * 0.15, w * 0.068, glyph::shopRed(), true);
+    c.text(page.subtitle, w / 2, h * 0.15 + w * 0.09, w * 0.036, Rgba::grey(130));
+
+    const double cx = w / 2, cy = h * 0.47, size = w * 0.62;
+    c.circle(cx, cy, size * 0.62, Rgba::hex("#fd6262", 0.1));
+    switch (design % kGuideDesigns.size()) {
+    case 0: drawFrameTrio(c, cx, cy, size); break;
+    case 1: drawEyeChart(c, cx, cy, size); break;
+    case 2: drawParcel(c, cx, cy, size); break;
+    default: drawWelcome(c, cx, cy, size); break;
+    }
+
+    const double dot = 3.5, spacing = 14;
+    double x = w / 2 - spacing * static_cast<double>(pageCount - 1) / 2;
+    for (std::size_t i = 0; i < pageCount; ++i, x += spacing) {
+        c.circle(x, h * 0.955, dot, i == design ? glyph::shopRed() : Rgba::grey(215));
+    }
+}
+
+void drawRoundedButton(Canvas& c, const char* title, double fontSize, const Rgba& fill, const Rgba& border,
+                       const Rgba& titleColor) {
+    const double radius = c.height() / 2;
+    c.roundedRect(0, 0, c.width(), c.height(), radius, fill);
+    if (border.alpha > 0) c.strokeRoundedRect(0, 0, c.width(), c.height(), radius, 1.5, border);
+    c.text(title, c.width() / 2, c.height() / 2, fontSize, titleColor, true);
+}
+
+using GlyphDrawing = void (*)(Canvas&, double, double, double, const Rgba&);
+
+void addIcon(std::vector<Picture>& pictures, const std::string& name, double size, GlyphDrawing drawing,
+             const Rgba& color, bool unreadMark = false) {
+    pictures.push_back({AppPictures::fileNameFor(name), size, size, 2, [=](Canvas& c) {
+                            const double inset = size * 0.04;
+                            drawing(c, inset, inset, size - 2 * inset, color);
+                            if (unreadMark) c.circle(size * 0.84, size * 0.16, size * 0.14, Rgba::hex("#fd6262"));
+                        }});
+}
+
+void addTabIcons(std::vector<Picture>& pictures) {
+    struct Tab {
+        const char* name;
+        GlyphDrawing drawing;
+    };
+    const std::array<Tab, 4> tabs = {{{"home", glyph::house}, {"mall", glyph::bag}, {"shop", glyph::cart},
+                                      {"mine", glyph::person}}};
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const std::string name = tabs[i].name;
+        addIcon(pictures, "nav_" + name + "_normal", 25, tabs[i].drawing, Rgba::grey(140));
+        addIcon(pictures, "nav_" + name + "_press", 25, tabs[i].drawing, glyph::shopRed());
+        // The older tab bar appearance: grey items, orange-red when selected.
+        addIcon(pictures, "item_icon" + std::to_string(i), 25, tabs[i].drawing, Rgba::grey(150));
+        addIcon(pictures, "item_icon" + std::to_string(i) + "_h", 25, tabs[i].drawing, Rgba::rgb(221, 77, 28));
+    }
+}
+
+void addGuides(std::vector<Picture>& pictures) {
+    auto addPage = [&](const std::string& name, double w, double h, std::size_t design, std::size_t count) {
+        pictures.push_back({AppPictures::fileNameFor(name), w, h, 2,
+                            [=](Canvas& c) { drawGuidePage(c, design, count); }, true});
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string number = std::to_string(i + 1);
+        addPage("guidance" + number + ".jpg", 375, 667, i, 3);
+        addPage("4sguidance" + number + ".jpg", 320, 480, i, 3);
+        addPage("guide_" + std::to_string(i) + "@2x.png", 320, 568, i, 3);
+        addPage("guide_4_" + std::to_string(i) + "@2x.png", 320, 480, i, 3);
+    }
+    // The older four-page guide opens its pages as bundle files by their full names, so they are real JPEG files.
+    for (std::size_t i = 0; i < 4; ++i) {
+        Picture page{"guide" + std::to_string(i) + ".jpg", 320, 568, 2,
+                     [i](Canvas& c) { drawGuidePage(c, i, 4); }, true, Picture::Format::Jpeg};
+        pictures.push_back(std::move(page));
+    }
+
+    pictures.push_back({AppPictures::fileNameFor("openBtn.png"), 150, 40, 2, [](Canvas& c) {
+                            drawRoundedButton(c, "立即体验", 16, glyph::shopRed(), {}, kWhite);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("guide_button"), 250, 50, 2, [](Canvas& c) {
+                            drawRoundedButton(c, "开始体验", 18, glyph::shopRed(), {}, kWhite);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("guide_in.png"), 102, 33, 2, [](Canvas& c) {
+                            drawRoundedButton(c, "进入", 15, kWhite, glyph::shopRed(), glyph::shopRed());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("page_indicator.png"), 8, 8, 2,
+                        [](Canvas& c) { c.circle(4, 4, 3.5, Rgba::grey(205)); }});
+    pictures.push_back({AppPictures::fileNameFor("page_indicator_h.png"), 8, 8, 2,
+                        [](Canvas& c) { c.circle(4, 4, 3.5, glyph::shopRed()); }});
+}
+
+void addNavigation(std::vector<Picture>& pictures) {
+    pictures.push_back({AppPictures::fileNameFor("navi_back"), 12, 21, 2,
+                        [](Canvas& c) { glyph::chevronLeft(c, 1, 1, 10, 19, 2.2, kIconGrey); }});
+    pictures.push_back({AppPictures::fileNameFor("tip_back.png"), 12, 21, 2,
+                        [](Canvas& c) { glyph::chevronLeft(c, 1, 1, 10, 19, 2.2, kIconGrey); }});
+    pictures.push_back({AppPictures::fileNameFor("navi_bg"), 375, 64, 2,
+                        [](Canvas& c) { c.fill(Rgba::grey(51)); }});
+    // Stretched with cap insets left 30 and right 10: the pointed end lies inside the left cap.
+    pictures.push_back({AppPictures::fileNameFor("nav_back"), 48, 30, 2, [](Canvas& c) {
+                            const std::vector<Point> outline = {{1, 15}, {13, 1}, {44, 1}, {47, 4},
+                                                                {47, 26}, {44, 29}, {13, 29}};
+                            c.polygon(outline, Rgba::grey(70));
+                            c.polyline(outline, 1, Rgba::grey(35), true);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("more_button_bg"), 320, 44, 2, [](Canvas& c) {
+                            c.roundedRect(0, 0, 320, 44, 4, Rgba::grey(248));
+                            c.strokeRoundedRect(0, 0, 320, 44, 4, 1, Rgba::grey(222));
+                        }});
+}
+
+void addKitIcons(std::vector<Picture>& pictures) {
+    pictures.push_back({AppPictures::fileNameFor("success.png"), 37, 37, 2, [](Canvas& c) {
+                            c.strokeCircle(18.5, 18.5, 16.5, 2.5, kWhite);
+                            glyph::check(c, 6, 6, 25, 3, kWhite);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("mall_ arrowhead_unselected"), 10, 6, 2,
+                        [](Canvas& c) { glyph::triangle(c, 0.5, 0.5, 9, 5, false, Rgba::grey(150)); }});
+    pictures.push_back({AppPictures::fileNameFor("mall_-arrowhead_selected_up"), 10, 6, 2,
+                        [](Canvas& c) { glyph::triangle(c, 0.5, 0.5, 9, 5, true, glyph::shopRed()); }});
+    addIcon(pictures, "mall_filter", 14, glyph::funnel, Rgba::grey(100));
+    pictures.push_back({AppPictures::fileNameFor("default_user"), 30, 30, 2, [](Canvas& c) {
+                            c.circle(15, 15, 15, Rgba::grey(222));
+                            glyph::person(c, 5, 5, 20, kWhite);
+                        }});
+    addIcon(pictures, "mine_message", 22, glyph::bubble, kIconGrey);
+    auto placeholder = [](double size) {
+        return [size](Canvas& c) {
+            c.fill(Rgba::grey(240));
+            glyph::glasses(c, size / 2, size / 2, size * 0.6, FrameShape::Round, Rgba::grey(200), Rgba::grey(240));
+        };
+    };
+    pictures.push_back({AppPictures::fileNameFor("placeholder"), 100, 100, 2, placeholder(100)});
+    pictures.push_back({AppPictures::fileNameFor("home_placeholder"), 60, 60, 2, placeholder(60)});
+    pictures.push_back({AppPictures::fileNameFor("share_product_default_image.png"), 375, 375, 2, [](Canvas& c) {
+                            c.fill(Rgba::grey(245));
+                            glyph::glasses(c, 187.5, 170, 220, FrameShape::Round, Rgba::grey(205), Rgba::grey(245));
+                            c.text("Kelvora", 187.5, 265, 26, Rgba::grey(195), true);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("glass_red_check"), 10, 10, 2, [](Canvas& c) {
+                            c.roundedRect(0, 0, 10, 10, 2, glyph::shopLightRed());
+                            glyph::check(c, 0.5, 0.5, 9, 1.4, kWhite);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("glass_add"), 18, 18, 2, [](Canvas& c) {
+                            c.strokeCircle(9, 9, 8, 1.5, glyph::shopRed());
+                            c.polyline({{9, 5}, {9, 13}}, 1.5, glyph::shopRed());
+                            c.polyline({{5, 9}, {13, 9}}, 1.5, glyph::shopRed());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("cancle"), 20, 20, 2,
+                        [](Canvas& c) { glyph::cross(c, 0, 0, 20, 2, Rgba::grey(120)); }});
+    pictures.push_back({AppPictures::fileNameFor("ture"), 20, 20, 2,
+                        [](Canvas& c) { glyph::check(c, 0, 0, 20, 2, glyph::shopRed()); }});
+}
+
+void addProductPageIcons(std::vector<Picture>& pictures) {
+    addIcon(pictures, "productShare.png", 22, glyph::share, kIconGrey);
+    addIcon(pictures, "detailCart.png", 22, glyph::cart, kIconGrey);
+    auto dots = [](bool unread) {
+        return [unread](Canvas& c) {
+            for (int i = 0; i < 3; ++i) c.circle(5 + 6 * i, 11, 2, kIconGrey);
+            if (unread) c.circle(19, 3, 3, Rgba::hex("#fd6262"));
+        };
+    };
+    pictures.push_back({AppPictures::fileNameFor("moreNone.png"), 22, 22, 2, dots(false)});
+    pictures.push_back({AppPictures::fileNameFor("morehas.png"), 22, 22, 2, dots(true)});
+    // The drop-down menu's bubble: its size sets the menu's size (three rows of 44 under a 6-point arrow).
+    pictures.push_back({AppPictures::fileNameFor("moreBg.png"), 130, 138, 2, [](Canvas& c) {
+                            c.polygon({{104, 6.5}, {112, 0}, {120, 6.5}}, Rgba::grey(40));
+                            c.roundedRect(0, 6, 130, 132, 5, Rgba::grey(40));
+                        }});
+    addIcon(pictures, "messageNone", 20, glyph::bubble, kWhite);
+    addIcon(pictures, "messagehas", 20, glyph::bubble, kWhite, true);
+    addIcon(pictures, "similarityIcon", 20, glyph::twoFrames, kWhite);
+    addIcon(pictures, "historyIcon", 20, glyph::clock, kWhite);
+    pictures.push_back({AppPictures::fileNameFor("serviceRightSign.png"), 12, 12, 2, [](Canvas& c) {
+                            c.circle(6, 6, 6, glyph::shopLightRed());
+                            glyph::check(c, 1, 1, 10, 1.5, kWhite);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("lensSelect.png"), 16, 16, 2, [](Canvas& c) {
+                            c.circle(8, 8, 8, glyph::shopRed());
+                            glyph::check(c, 2, 2, 12, 1.8, kWhite);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("star.png"), 18, 18, 2,
+                        [](Canvas& c) { glyph::star(c, 9, 9, 8.5, Rgba::grey(215)); }});
+    pictures.push_back({AppPictures::fileNameFor("startSelect.png"), 18, 18, 2,
+                        [](Canvas& c) { glyph::star(c, 9, 9, 8.5, Rgba::rgb(253, 98, 98)); }});
+    pictures.push_back({AppPictures::fileNameFor("cancleImage.png"), 14, 14, 2,
+                        [](Canvas& c) { glyph::cross(c, 0, 0, 14, 1.6, Rgba::rgb(56, 49, 49)); }});
+    pictures.push_back({AppPictures::fileNameFor("doneImage.png"), 14, 14, 2,
+                        [](Canvas& c) { glyph::check(c, 0, 0, 14, 1.8, kWhite); }});
+    pictures.push_back({AppPictures::fileNameFor("pullUp.png"), 12, 12, 2, [](Canvas& c) {
+                            c.polyline({{2, 8}, {6, 4}, {10, 8}}, 1.5, Rgba::grey(189));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("thicknessUp"), 8, 10, 2,
+                        [](Canvas& c) { glyph::triangle(c, 0.5, 2, 7, 6, true, Rgba::grey(120)); }});
+    pictures.push_back({AppPictures::fileNameFor("thicknessDown"), 8, 10, 2,
+                        [](Canvas& c) { glyph::triangle(c, 0.5, 2, 7, 6, false, glyph::shopRed()); }});
+}
+
+} // namespace
+
+std::string AppPictures::fileNameFor(std::string_view requestedName) {
+    std::string name(requestedName);
+    for (std::string_view extension : {".png", ".jpg"}) {
+        if (name.size() > extension.size() && name.ends_with(extension)) {
+            name.resize(name.size() - extension.size());
+            break;
+        }
+    }
+    if (name.ends_with("@2x")) name.resize(name.size() - 3);
+    return name + "@2x.png";
+}
+
+std::vector<Picture> AppPictures::all() {
+    std::vector<Picture> pictures;
+    addTabIcons(pictures);
+    addGuides(pictures);
+    addNavigation(pictures);
+    addKitIcons(pictures);
+    addProductPageIcons(pictures);
+    return pictures;
+}
+
+} // namespace imagegen
