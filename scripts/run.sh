@@ -12,7 +12,7 @@ cd "$root"
 
 ./scripts/install-deps.sh
 cmake --preset dev
-cmake --build --preset dev
+cmake --build --preset dev --target kelvora kelvora-shop-server
 
 server_bin="$root/build/dev/tools/kelvora-shop-server"
 app_bin="$root/build/dev/app/kelvora"

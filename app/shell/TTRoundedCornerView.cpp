@@ -19,6 +19,7 @@ void TTRoundedCornerView::addRoundedCorners(ui::RectCorners corners, double radi
     setCornerRadius(radius);
     mask_ = maskForRoundedCorners(corners, radius);
     setMaskRect(mask_->frame);
+    setMaskPath(mask_->path);
 }
 
 std::shared_ptr<ui::ShapeLayer> TTRoundedCornerView::maskForRoundedCorners(ui::RectCorners corners, double radius) {

@@ -4,6 +4,7 @@
 #include "platform/render/TextDrawing.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ProgressHud.h"
@@ -43,6 +44,23 @@ void horizontalHairline(cairo_t* cr, double x0, double x1, double y, const ui::C
     fillRect(cr, {x0, y - kHairlineWidth, x1 - x0, kHairlineWidth}, color);
 }
 } // namespace
+
+void ControlDrawing::roundedRectPath(cairo_t* cr, const ui::Rect& rect, double radius, std::uint32_t corners) {
+    const ui::Rect r = rect.standardized();
+    const double limit = std::min(r.width(), r.height()) / 2;
+    const double rad = std::clamp(std::isfinite(radius) ? radius : 0.0, 0.0, limit);
+    const double pi = std::numbers::pi;
+    auto corner = [&](std::uint32_t flag, double cx, double cy, double from, double x, double y) {
+        if (rad > 0 && (corners & flag)) cairo_arc(cr, cx, cy, rad, from, from + pi / 2);
+        else cairo_line_to(cr, x, y);
+    };
+    cairo_new_sub_path(cr);
+    corner(ui::RectCorner::TopRight, r.maxX() - rad, r.minY() + rad, -pi / 2, r.maxX(), r.minY());
+    corner(ui::RectCorner::BottomRight, r.maxX() - rad, r.maxY() - rad, 0, r.maxX(), r.maxY());
+    corner(ui::RectCorner::BottomLeft, r.minX() + rad, r.maxY() - rad, pi / 2, r.minX(), r.maxY());
+    corner(ui::RectCorner::TopLeft, r.minX() + rad, r.minY() + rad, pi, r.minX(), r.minY());
+    cairo_close_path(cr);
+}
 
 void ControlDrawing::roundedRectPath(cairo_t* cr, const ui::Rect& rect, double radius) {
     const ui::Rect r = rect.standardized();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ui/Geometry.h"
 
 #include <cairo.h>
@@ -26,6 +28,8 @@ class ControlDrawing {
 public:
     // A path of a rectangle with rounded corners (the radius is limited to half the shorter side).
     static void roundedRectPath(cairo_t* cr, const ui::Rect& rect, double radius);
+    // The same with only the chosen corners rounded (ui::RectCorner flags).
+    static void roundedRectPath(cairo_t* cr, const ui::Rect& rect, double radius, std::uint32_t corners);
 
     static void drawSwitch(cairo_t* cr, const ui::Switch& control);
     static void drawActivityIndicator(cairo_t* cr, const ui::ActivityIndicatorView& indicator);

@@ -7,6 +7,7 @@
 #include "platform/render/TextDrawing.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -209,6 +210,10 @@ void Renderer::drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden) {
             cairo_rectangle(cr, m.x(), m.y(), m.width(), m.height());
             cairo_clip(cr);
         }
+    }
+    if (const auto& outline = view.maskPath(); outline && finite(outline->bounds())) {
+        ControlDrawing::roundedRectPath(cr, outline->bounds(), outline->cornerRadius(), outline->roundedCorners());
+        cairo_clip(cr);
     }
     if (!view.backgroundColor().isClear()) {
         ControlDrawing::roundedRectPath(cr, own.rect, own.radius);

@@ -15,6 +15,7 @@
 
 namespace ui {
 
+class BezierPath;
 class GestureRecognizer;
 struct LayerAnimation;
 
@@ -109,6 +110,10 @@ public:
     // A mask in the view's own coordinates: only this part of the view (and its subviews) shows.
     const std::optional<Rect>& maskRect() const { return maskRect_; }
     void setMaskRect(std::optional<Rect> mask) { maskRect_ = mask; }
+    // An outline mask (a rectangle with chosen rounded corners) in the view's own coordinates, applied like
+    // maskRect.
+    const std::shared_ptr<BezierPath>& maskPath() const { return maskPath_; }
+    void setMaskPath(std::shared_ptr<BezierPath> path) { maskPath_ = std::move(path); }
     const Color& shadowColor() const { return shadowColor_; }
     void setShadowColor(const Color& color) { shadowColor_ = color; }
     Size shadowOffset() const { return shadowOffset_; }
@@ -252,6 +257,7 @@ private:
     Color borderColor_ = Color::black();
     bool clipsToBounds_ = false;
     std::optional<Rect> maskRect_;
+    std::shared_ptr<BezierPath> maskPath_;
     Color shadowColor_ = Color::black();
     Size shadowOffset_{0, -3};
     double shadowOpacity_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/base/Bitmap.h"
 #include "platform/render/ImageDrawing.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -108,6 +109,20 @@ TEST_F(RenderViewTest, CornerRadiusLeavesTheCornersToWhatIsBehind) {
     EXPECT_TRUE(at(picture, 48.5, 48.5).near(kClear));
     EXPECT_TRUE(at(picture, 30, 30).near(kRed));
     EXPECT_TRUE(at(picture, 30, 10.5).near(kRed)); // the middle of an edge is untouched by the rounding
+}
+
+TEST_F(RenderViewTest, OutlineMaskRoundsOnlyItsChosenCorners) {
+    auto window = ui::Window::create({0, 0, 60, 60});
+    auto view = coloured({10, 10, 40, 40}, ui::Color::red());
+    view->setMaskPath(ui::BezierPath::withRoundedRect({0, 0, 40, 40}, ui::RectCorner::TopLeft, 20));
+    view->addSubview(coloured({-5, -5, 50, 50}, ui::Color::red())); // a subview is cut by the same outline
+    window->addSubview(view);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, 11, 11).near(kClear)) << "rounded corner";
+    EXPECT_TRUE(at(picture, 49, 11).near(kRed)) << "square top-right corner keeps its full extent";
+    EXPECT_TRUE(at(picture, 11, 49).near(kRed)) << "square bottom-left corner";
+    EXPECT_TRUE(at(picture, 49, 49).near(kRed)) << "square bottom-right corner";
+    EXPECT_TRUE(at(picture, 52, 30).near(kClear)) << "nothing outside the outline";
 }
 
 TEST_F(RenderViewTest, AlphaBlendsAsOneGroup) {
