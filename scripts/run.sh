@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs Kelvora against the demo shop on this machine: installs the packages, builds the app and the shop server (dev preset), starts the
-# developer shop server with the demo catalogue on a free loopback port, and runs the app against it. With a
-# display ($DISPLAY or $WAYLAND_DISPLAY) the app opens its window; without one it draws its first screen into
-# kelvora.png. The shop server stops when the app exits. Extra arguments go to the app.
+# Runs Kelvora against the demo shop on this machine: installs the packages, builds the app and the shop server (dev
+# preset), starts the developer shop server with the demo catalogue on a free loopback port, and runs the app
+# against it. With a display ($DISPLAY or $WAYLAND_DISPLAY) the app opens its window; without one it draws its first
+# screen into kelvora.png. The shop server stops when the app exits. Extra arguments go to the app.
 #
 #   ./scripts/run.sh
 set -euo pipefail
