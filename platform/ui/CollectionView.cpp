@@ -171,29 +171,26 @@ bool CollectionView::isValid(const IndexPath& indexPath) {
 }
 
 void CollectionView::applyPendingReload() {
-    if (!needsReload_ || tiling_) return;
     // Cells wait for the next layout; counts and layout are answered now.
-    needsReload_ = false;
+    if (!tiles_.takeReloadOutsidePass()) return;
+    dropAllForReload();
+    scheduleTile();
+}
+
+void CollectionView::dropAllForReload() {
     dropCells([](const IndexPath&) { return true; });
     dropSupplementaryViews([](const SupplementaryKey&) { return true; });
     selected_.clear();
     countsValid_ = false;
     layoutValid_ = false;
-    scheduleTile();
 }
 
 void CollectionView::scheduleTile() {
-    // A change made while tiling (a data source reloading from a callback) is picked up by another round.
-    if (tiling_) {
-        retileRequested_ = true;
-        return;
-    }
-    layoutPending_ = true;
-    setNeedsLayout();
+    if (tiles_.schedule()) setNeedsLayout();
 }
 
 void CollectionView::layoutIfPending() {
-    if (needsReload_ || layoutPending_) tile();
+    if (tiles_.isPending()) tile();
 }
 
 void CollectionView::prepareIfNeeded() {
@@ -219,7 +216,7 @@ std::optional<CollectionViewLayoutAttributes> CollectionView::layoutAttributesFo
 }
 
 void CollectionView::reloadData() {
-    needsReload_ = true;
+    tiles_.reload();
     scheduleTile();
 }
 
@@ -391,79 +388,66 @@ void CollectionView::layoutSubviews() {
 void CollectionView::visibleRegionDidChange() { scheduleTile(); }
 
 void CollectionView::tile() {
-    if (tiling_) {
-        retileRequested_ = true;
-        return;
-    }
-    tiling_ = true;
     auto keepAlive = shared_from_this();
-    do {
-        retileRequested_ = false;
-        layoutPending_ = false;
-        if (needsReload_) {
-            needsReload_ = false;
-            dropCells([](const IndexPath&) { return true; });
-            dropSupplementaryViews([](const SupplementaryKey&) { return true; });
-            selected_.clear();
-            countsValid_ = false;
-            layoutValid_ = false;
-        }
-        prepareIfNeeded();
-        std::vector<CollectionViewLayoutAttributes> wanted;
-        if (layout_ && !bounds().isEmpty()) wanted = layout_->layoutAttributesForElementsInRect(bounds());
-        std::set<IndexPath> wantedCells;
-        std::set<SupplementaryKey> wantedSupplementary;
-        for (const auto& a : wanted) {
-            if (a.category == CollectionViewLayoutAttributes::Category::Cell) wantedCells.insert(a.indexPath);
-            else wantedSupplementary.insert({a.kind, a.indexPath});
-        }
-        dropCells([&](const IndexPath& p) { return wantedCells.count(p) == 0; });
-        dropSupplementaryViews([&](const SupplementaryKey& k) { return wantedSupplementary.count(k) == 0; });
+    tiles_.run([this](bool reload) { tilePass(reload); });
+}
 
-        auto dataSource = this->dataSource();
-        auto delegate = this->delegate();
-        for (const auto& a : wanted) {
-            if (retileRequested_ || !dataSource) break;
-            if (a.category == CollectionViewLayoutAttributes::Category::Cell) {
-                if (!isValid(a.indexPath)) continue;
-                if (auto it = visibleCells_.find(a.indexPath); it != visibleCells_.end()) {
-                    if (it->second->frame() != a.frame) it->second->setFrame(a.frame);
-                    it->second->setHidden(a.hidden);
-                    continue;
-                }
-                auto cell = dataSource->cellForItem(*this, a.indexPath);
-                if (!cell) continue;
-                if (retileRequested_) {
-                    enqueueCell(cell); // the next round asks again
-                    break;
-                }
-                cell->setFrame(a.frame);
-                cell->setHidden(a.hidden);
-                cell->setAlpha(a.alpha);
-                cell->setSelected(selected_.count(a.indexPath) > 0);
-                insertSubview(cell, 0);
-                visibleCells_[a.indexPath] = cell;
-                if (delegate) delegate->willDisplayCell(*this, *cell, a.indexPath);
-            } else {
-                const SupplementaryKey key{a.kind, a.indexPath};
-                if (auto it = visibleSupplementary_.find(key); it != visibleSupplementary_.end()) {
-                    if (it->second->frame() != a.frame) it->second->setFrame(a.frame);
-                    continue;
-                }
-                auto view = dataSource->viewForSupplementaryElement(*this, a.kind, a.indexPath);
-                if (!view) continue;
-                if (retileRequested_) {
-                    enqueueSupplementary(a.kind, view);
-                    break;
-                }
-                view->setFrame(a.frame);
-                view->setHidden(a.hidden);
-                addSubview(view);
-                visibleSupplementary_[key] = view;
+void CollectionView::tilePass(bool reload) {
+    if (reload) dropAllForReload();
+    prepareIfNeeded();
+    std::vector<CollectionViewLayoutAttributes> wanted;
+    if (layout_ && !bounds().isEmpty()) wanted = layout_->layoutAttributesForElementsInRect(bounds());
+    std::set<IndexPath> wantedCells;
+    std::set<SupplementaryKey> wantedSupplementary;
+    for (const auto& a : wanted) {
+        if (a.category == CollectionViewLayoutAttributes::Category::Cell) wantedCells.insert(a.indexPath);
+        else wantedSupplementary.insert({a.kind, a.indexPath});
+    }
+    dropCells([&](const IndexPath& p) { return wantedCells.count(p) == 0; });
+    dropSupplementaryViews([&](const SupplementaryKey& k) { return wantedSupplementary.count(k) == 0; });
+
+    auto dataSource = this->dataSource();
+    auto delegate = this->delegate();
+    for (const auto& a : wanted) {
+        if (tiles_.isAskedAgain() || !dataSource) break;
+        if (a.category == CollectionViewLayoutAttributes::Category::Cell) {
+            if (!isValid(a.indexPath)) continue;
+            if (auto it = visibleCells_.find(a.indexPath); it != visibleCells_.end()) {
+                if (it->second->frame() != a.frame) it->second->setFrame(a.frame);
+                it->second->setHidden(a.hidden);
+                continue;
             }
+            auto cell = dataSource->cellForItem(*this, a.indexPath);
+            if (!cell) continue;
+            if (tiles_.isAskedAgain()) {
+                enqueueCell(cell); // the next round asks again
+                break;
+            }
+            cell->setFrame(a.frame);
+            cell->setHidden(a.hidden);
+            cell->setAlpha(a.alpha);
+            cell->setSelected(selected_.count(a.indexPath) > 0);
+            insertSubview(cell, 0);
+            visibleCells_[a.indexPath] = cell;
+            if (delegate) delegate->willDisplayCell(*this, *cell, a.indexPath);
+        } else {
+            const SupplementaryKey key{a.kind, a.indexPath};
+            if (auto it = visibleSupplementary_.find(key); it != visibleSupplementary_.end()) {
+                if (it->second->frame() != a.frame) it->second->setFrame(a.frame);
+                continue;
+            }
+            auto view = dataSource->viewForSupplementaryElement(*this, a.kind, a.indexPath);
+            if (!view) continue;
+            if (tiles_.isAskedAgain()) {
+                enqueueSupplementary(a.kind, view);
+                break;
+            }
+            view->setFrame(a.frame);
+            view->setHidden(a.hidden);
+            addSubview(view);
+            visibleSupplementary_[key] = view;
         }
-    } while (retileRequested_);
-    tiling_ = false;
+    }
 }
 
 } // namespace ui

@@ -13,6 +13,7 @@
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ReusePool.h"
+#include "platform/ui/TilePasses.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
@@ -104,6 +105,8 @@ private:
     void prepareIfNeeded();
     void reloadCounts();
     void tile();
+    void tilePass(bool reload);
+    void dropAllForReload();
     void scheduleTile();
     void layoutIfPending();
     void applyPendingReload();
@@ -126,12 +129,9 @@ private:
     std::set<IndexPath> selected_;
     std::vector<int> itemCounts_;
     bool countsValid_ = false;
-    bool needsReload_ = true;
-    bool layoutPending_ = true;
     bool layoutValid_ = false;
     Size preparedSize_;
-    bool tiling_ = false;
-    bool retileRequested_ = false;
+    TilePasses tiles_;
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
 };

@@ -159,8 +159,7 @@ std::size_t TableView::pooledCellCount() {
 
 void TableView::ensureGeometry() {
     // A pending reload is applied before answering; cells wait for the next layout.
-    if (needsReload_ && !tiling_) {
-        needsReload_ = false;
+    if (tiles_.takeReloadOutsidePass()) {
         dropEverything();
         scheduleTile();
     }
@@ -308,22 +307,16 @@ void TableView::remapIndexPaths(const std::function<std::optional<IndexPath>(con
 }
 
 void TableView::reloadData() {
-    needsReload_ = true;
+    tiles_.reload();
     scheduleTile();
 }
 
 void TableView::scheduleTile() {
-    // A change made while tiling (a data source reloading from a callback) is picked up by another round.
-    if (tiling_) {
-        retileRequested_ = true;
-        return;
-    }
-    layoutPending_ = true;
-    setNeedsLayout();
+    if (tiles_.schedule()) setNeedsLayout();
 }
 
 void TableView::layoutIfPending() {
-    if (needsReload_ || layoutPending_) tile();
+    if (tiles_.isPending()) tile();
 }
 
 void TableView::dropEverything() {
@@ -499,127 +492,118 @@ void TableView::layoutSubviews() {
 void TableView::visibleRegionDidChange() { scheduleTile(); }
 
 void TableView::tile() {
-    if (tiling_) {
-        retileRequested_ = true;
-        return;
-    }
-    tiling_ = true;
     auto keepAlive = shared_from_this();
-    do {
-        retileRequested_ = false;
-        layoutPending_ = false;
-        if (needsReload_) {
-            needsReload_ = false;
-            dropEverything();
-        }
-        if (!geometryValid_) rebuildGeometry();
-        const double width = bounds().width();
-        if (contentSize().width != width) setContentSize({width, contentSize().height});
-        const double top = bounds().minY();
-        const double bottom = bounds().maxY();
+    tiles_.run([this](bool reload) { tilePass(reload); });
+}
 
-        // Rows: binary search for the first row ending below the top edge, then walk down to the bottom edge.
-        std::vector<IndexPath> wanted;
-        if (!bounds().isEmpty() && !rowTops_.empty()) {
-            std::size_t lo = 0, hi = rowTops_.size();
-            while (lo < hi) {
-                std::size_t mid = (lo + hi) / 2;
-                if (rowTops_[mid] + rowHeights_[mid] <= top) lo = mid + 1;
-                else hi = mid;
-            }
-            // The last section starting at or before that row holds it.
-            auto holder = std::upper_bound(sections_.begin(), sections_.end(), lo,
-                                           [](std::size_t g, const SectionGeometry& sg) { return g < sg.firstRow; });
-            std::size_t section = holder == sections_.begin() ? 0 : static_cast<std::size_t>(holder - sections_.begin()) - 1;
-            for (std::size_t g = lo; g < rowTops_.size() && rowTops_[g] < bottom; ++g) {
-                while (section < sections_.size() && g >= sections_[section].firstRow + sections_[section].rowCount) {
-                    ++section;
-                }
-                if (section >= sections_.size()) break;
-                if (rowHeights_[g] <= 0) continue;
-                wanted.push_back({static_cast<int>(section), static_cast<int>(g - sections_[section].firstRow)});
-            }
-        }
-        const std::set<IndexPath> wantedSet(wanted.begin(), wanted.end());
-        dropVisibleCells([&](const IndexPath& p) { return wantedSet.count(p) == 0; });
+void TableView::tilePass(bool reload) {
+    if (reload) dropEverything();
+    if (!geometryValid_) rebuildGeometry();
+    const double width = bounds().width();
+    if (contentSize().width != width) setContentSize({width, contentSize().height});
+    const double top = bounds().minY();
+    const double bottom = bounds().maxY();
 
-        auto dataSource = this->dataSource();
-        auto delegate = this->delegate();
-        for (const auto& indexPath : wanted) {
-            if (retileRequested_) break;
-            // A callback may have changed the data under us; the next round sees the new geometry.
-            if (!geometryValid_ || indexPath.section >= static_cast<int>(sections_.size()) ||
-                indexPath.row >= sections_[indexPath.section].rowCount) {
-                retileRequested_ = true;
-                break;
-            }
-            const std::size_t g = sections_[indexPath.section].firstRow + indexPath.row;
-            const Rect frame{0, rowTops_[g], width, rowHeights_[g]};
-            if (auto it = visible_.find(indexPath); it != visible_.end()) {
-                if (it->second->frame() != frame) it->second->setFrame(frame);
-                continue;
-            }
-            if (!dataSource) break;
-            auto cell = dataSource->cellForRow(*this, indexPath);
-            if (!cell) continue;
-            if (retileRequested_) {
-                enqueue(cell); // the next round asks again
-                break;
-            }
-            cell->setFrame(frame);
-            cell->setSelected(selected_.count(indexPath) > 0, false);
-            if (cell->isEditing() != editing_) cell->setEditing(editing_, false);
-            insertSubview(cell, 0);
-            cell->layoutIfNeeded();
-            visible_[indexPath] = cell;
-            if (delegate) delegate->willDisplayCell(*this, *cell, indexPath);
+    // Rows: binary search for the first row ending below the top edge, then walk down to the bottom edge.
+    std::vector<IndexPath> wanted;
+    if (!bounds().isEmpty() && !rowTops_.empty()) {
+        std::size_t lo = 0, hi = rowTops_.size();
+        while (lo < hi) {
+            std::size_t mid = (lo + hi) / 2;
+            if (rowTops_[mid] + rowHeights_[mid] <= top) lo = mid + 1;
+            else hi = mid;
         }
+        // The last section starting at or before that row holds it.
+        auto holder = std::upper_bound(sections_.begin(), sections_.end(), lo,
+                                       [](std::size_t g, const SectionGeometry& sg) { return g < sg.firstRow; });
+        std::size_t section = holder == sections_.begin() ? 0 : static_cast<std::size_t>(holder - sections_.begin()) - 1;
+        for (std::size_t g = lo; g < rowTops_.size() && rowTops_[g] < bottom; ++g) {
+            while (section < sections_.size() && g >= sections_[section].firstRow + sections_[section].rowCount) {
+                ++section;
+            }
+            if (section >= sections_.size()) break;
+            if (rowHeights_[g] <= 0) continue;
+            wanted.push_back({static_cast<int>(section), static_cast<int>(g - sections_[section].firstRow)});
+        }
+    }
+    const std::set<IndexPath> wantedSet(wanted.begin(), wanted.end());
+    dropVisibleCells([&](const IndexPath& p) { return wantedSet.count(p) == 0; });
 
-        // Section headers and footers that intersect the visible band.
-        auto placeSectionViews = [&](bool header) {
-            auto& views = header ? headerViews_ : footerViews_;
-            std::set<int> shown;
-            auto first = std::partition_point(sections_.begin(), sections_.end(),
-                                              [&](const SectionGeometry& sg) { return sg.bottom <= top; });
-            for (auto s = static_cast<std::size_t>(first - sections_.begin()); s < sections_.size() && !retileRequested_; ++s) {
-                const auto& g = sections_[s];
-                if (g.bottom <= top) continue;
-                if (g.top >= bottom) break;
-                const double y = header ? g.top : g.bottom - g.footerHeight;
-                const double h = header ? g.headerHeight : g.footerHeight;
-                if (h <= 0 || y + h <= top || y >= bottom) continue;
-                const int section = static_cast<int>(s);
-                auto it = views.find(section);
-                if (it == views.end()) {
-                    auto view = makeSectionView(section, header);
-                    if (!view) continue;
-                    it = views.emplace(section, std::move(view)).first;
-                }
-                it->second->setFrame({0, y, width, h});
-                if (it->second->superview().get() != this) addSubview(it->second);
-                shown.insert(section);
-            }
-            for (auto it = views.begin(); it != views.end();) {
-                if (shown.count(it->first)) {
-                    ++it;
-                } else {
-                    it->second->removeFromSuperview();
-                    it = views.erase(it);
-                }
-            }
-        };
-        placeSectionViews(true);
-        placeSectionViews(false);
+    auto dataSource = this->dataSource();
+    auto delegate = this->delegate();
+    for (const auto& indexPath : wanted) {
+        if (tiles_.isAskedAgain()) break;
+        // A callback may have changed the data under us; the next round sees the new geometry.
+        if (!geometryValid_ || indexPath.section >= static_cast<int>(sections_.size()) ||
+            indexPath.row >= sections_[indexPath.section].rowCount) {
+            tiles_.askAgain();
+            break;
+        }
+        const std::size_t g = sections_[indexPath.section].firstRow + indexPath.row;
+        const Rect frame{0, rowTops_[g], width, rowHeights_[g]};
+        if (auto it = visible_.find(indexPath); it != visible_.end()) {
+            if (it->second->frame() != frame) it->second->setFrame(frame);
+            continue;
+        }
+        if (!dataSource) break;
+        auto cell = dataSource->cellForRow(*this, indexPath);
+        if (!cell) continue;
+        if (tiles_.isAskedAgain()) {
+            enqueue(cell); // the next round asks again
+            break;
+        }
+        cell->setFrame(frame);
+        cell->setSelected(selected_.count(indexPath) > 0, false);
+        if (cell->isEditing() != editing_) cell->setEditing(editing_, false);
+        insertSubview(cell, 0);
+        cell->layoutIfNeeded();
+        visible_[indexPath] = cell;
+        if (delegate) delegate->willDisplayCell(*this, *cell, indexPath);
+    }
 
-        if (tableHeaderView_) {
-            tableHeaderView_->setFrame({0, 0, width, tableHeaderView_->frame().height()});
+    // Section headers and footers that intersect the visible band.
+    auto placeSectionViews = [&](bool header) {
+        auto& views = header ? headerViews_ : footerViews_;
+        std::set<int> shown;
+        auto first = std::partition_point(sections_.begin(), sections_.end(),
+                                          [&](const SectionGeometry& sg) { return sg.bottom <= top; });
+        for (auto s = static_cast<std::size_t>(first - sections_.begin()); s < sections_.size() && !tiles_.isAskedAgain(); ++s) {
+            const auto& g = sections_[s];
+            if (g.bottom <= top) continue;
+            if (g.top >= bottom) break;
+            const double y = header ? g.top : g.bottom - g.footerHeight;
+            const double h = header ? g.headerHeight : g.footerHeight;
+            if (h <= 0 || y + h <= top || y >= bottom) continue;
+            const int section = static_cast<int>(s);
+            auto it = views.find(section);
+            if (it == views.end()) {
+                auto view = makeSectionView(section, header);
+                if (!view) continue;
+                it = views.emplace(section, std::move(view)).first;
+            }
+            it->second->setFrame({0, y, width, h});
+            if (it->second->superview().get() != this) addSubview(it->second);
+            shown.insert(section);
         }
-        if (tableFooterView_) {
-            const double h = tableFooterView_->frame().height();
-            tableFooterView_->setFrame({0, contentSize().height - h, width, h});
+        for (auto it = views.begin(); it != views.end();) {
+            if (shown.count(it->first)) {
+                ++it;
+            } else {
+                it->second->removeFromSuperview();
+                it = views.erase(it);
+            }
         }
-    } while (retileRequested_);
-    tiling_ = false;
+    };
+    placeSectionViews(true);
+    placeSectionViews(false);
+
+    if (tableHeaderView_) {
+        tableHeaderView_->setFrame({0, 0, width, tableHeaderView_->frame().height()});
+    }
+    if (tableFooterView_) {
+        const double h = tableFooterView_->frame().height();
+        tableFooterView_->setFrame({0, contentSize().height - h, width, h});
+    }
 }
 
 } // namespace ui

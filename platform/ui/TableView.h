@@ -9,6 +9,7 @@
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ReusePool.h"
+#include "platform/ui/TilePasses.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -146,6 +147,7 @@ private:
     void dropEverything();
     void ensureGeometry();
     void tile();
+    void tilePass(bool reload);
     void scheduleTile();
     void layoutIfPending();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
@@ -175,10 +177,7 @@ private:
     std::vector<double> rowTops_;
     std::vector<double> rowHeights_;
     bool geometryValid_ = false;
-    bool needsReload_ = true;
-    bool layoutPending_ = true;
-    bool tiling_ = false;
-    bool retileRequested_ = false;
+    TilePasses tiles_;
 
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
