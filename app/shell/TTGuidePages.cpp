@@ -5,6 +5,8 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
 
 int TTGuidePages::pageForOffset(double offset, double width) {
     if (!(width > 0) || !std::isfinite(offset)) return 0;
@@ -16,4 +18,12 @@ int TTGuidePages::pageForOffset(double offset, double width) {
 std::shared_ptr<ui::Image> TTGuidePages::bundlePicture(const std::string& fileName) {
     auto path = base::Bundle::main().pathForResource(fileName, "");
     return path ? ui::Image::fromFile(*path) : nullptr;
+}
+
+bool TTGuidePages::followScroll(const ui::ScrollView& view, double leaveOffset, bool pageControlUsed,
+                                ui::PageControl* pageControl) {
+    const double offset = view.contentOffset().x;
+    if (offset > leaveOffset) return true;
+    if (!pageControlUsed && pageControl) pageControl->setCurrentPage(pageForOffset(offset, view.frame().width()));
+    return false;
 }

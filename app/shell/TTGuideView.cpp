@@ -61,13 +61,7 @@ void TTGuideView::enter() {
 }
 
 void TTGuideView::scrollViewDidScroll(ui::ScrollView& view) {
-    const double offset = view.contentOffset().x;
-    if (offset > kLeaveOffset) {
-        enter();
-        return;
-    }
-    if (pageControlUsed) return;
-    pageControl->setCurrentPage(TTGuidePages::pageForOffset(offset, view.frame().width()));
+    if (TTGuidePages::followScroll(view, kLeaveOffset, pageControlUsed, pageControl.get())) enter();
 }
 
 void TTGuideView::scrollViewWillBeginDragging(ui::ScrollView&) { pageControlUsed = false; }

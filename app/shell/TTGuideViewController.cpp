@@ -70,13 +70,7 @@ void TTGuideViewController::enter() {
 }
 
 void TTGuideViewController::scrollViewDidScroll(ui::ScrollView& view) {
-    const double offset = view.contentOffset().x;
-    if (offset > kLeaveOffset) {
-        enter();
-        return;
-    }
-    if (pageControlUsed) return;
-    pageControl->setCurrentPage(TTGuidePages::pageForOffset(offset, view.frame().width()));
+    if (TTGuidePages::followScroll(view, kLeaveOffset, pageControlUsed, pageControl.get())) enter();
 }
 
 void TTGuideViewController::scrollViewWillBeginDragging(ui::ScrollView&) { pageControlUsed = false; }
