@@ -120,7 +120,9 @@ base::Json APIClient::commonParameters(const base::Json& parameters, TokenRule r
     auto user = currentUser();
     switch (rule) {
     case TokenRule::User:
-        if (user) {
+    case TokenRule::SignedIn:
+        // For SignedIn an anonymous user's record does not count: uploads need a signed-in member.
+        if (user && (rule == TokenRule::User || user->isLogin)) {
             setOrRemove(all, kAccessToken, user->access_token);
             setOrRemove(all, kDeviceId, user->device_id);
         } else {
@@ -132,16 +134,6 @@ base::Json APIClient::commonParameters(const base::Json& parameters, TokenRule r
         if (user) {
             setOrRemove(all, kDeviceId, user->device_id);
         } else {
-            all[kDeviceId] = UIDeviceExtensions::uniqueIdentifier();
-        }
-        break;
-    case TokenRule::SignedIn:
-        // An anonymous user's record does not count: uploads need a signed-in member.
-        if (user && user->isLogin) {
-            setOrRemove(all, kAccessToken, user->access_token);
-            setOrRemove(all, kDeviceId, user->device_id);
-        } else {
-            all[kAccessToken] = "0";
             all[kDeviceId] = UIDeviceExtensions::uniqueIdentifier();
         }
         break;

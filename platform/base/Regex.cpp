@@ -22,7 +22,7 @@ std::string toUtf8(const icu::UnicodeString& text) {
     return out;
 }
 
-// How much work one match attempt may do before giving up, in ICU's units of matching steps (roughly a
+// How much work one match attempt may do (every matcher gets this limit) before giving up, in ICU's units of matching steps (roughly a
 // millisecond each); keeps a pathological pattern on a long text from freezing the main run loop. ICU counts
 // steps, not time, so results never depend on the machine's speed.
 constexpr int32_t kMatchWorkLimit = 1'000;
@@ -30,6 +30,7 @@ constexpr int32_t kMatchWorkLimit = 1'000;
 std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& pattern, const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    if (U_SUCCESS(status)) matcher->setTimeLimit(kMatchWorkLimit, status);
     if (U_FAILURE(status)) {
         return nullptr;
     }
@@ -85,7 +86,6 @@ bool Regex::matches(std::string_view text) const {
         return false;
     }
     UErrorCode status = U_ZERO_ERROR;
-    matcher->setTimeLimit(kMatchWorkLimit, status);
     const UBool matched = matcher->matches(status);
     return U_SUCCESS(status) && matched;
 }
@@ -97,7 +97,6 @@ std::optional<RegexMatch> Regex::firstMatch(std::string_view text) const {
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
-    matcher->setTimeLimit(kMatchWorkLimit, status);
     if (!matcher->find(status) || U_FAILURE(status)) {
         return std::nullopt;
     }
@@ -112,7 +111,6 @@ std::vector<RegexMatch> Regex::allMatches(std::string_view text) const {
         return matches;
     }
     UErrorCode status = U_ZERO_ERROR;
-    matcher->setTimeLimit(kMatchWorkLimit, status);
     while (matcher->find(status) && U_SUCCESS(status)) {
         matches.push_back(currentMatch(*matcher, unicode));
     }
@@ -126,7 +124,6 @@ std::optional<std::string> Regex::replaceAll(std::string_view text, std::string_
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
-    matcher->setTimeLimit(kMatchWorkLimit, status);
     const icu::UnicodeString replaced = matcher->replaceAll(toUnicode(replacement), status);
     if (U_FAILURE(status)) {
         return std::nullopt;

@@ -103,6 +103,18 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The smallest rectangle holding four points (a rectangle's corners after a transform or a conversion).
+inline Rect boundingBox(const Point (&p)[4]) {
+    double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Point& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // A 2-D affine transform in the toolkit's row-vector form: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -140,14 +152,7 @@ struct AffineTransform {
     Rect apply(const Rect& r) const {
         Point p[4] = {apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}),
                       apply(Point{r.minX(), r.maxY()}), apply(Point{r.maxX(), r.maxY()})};
-        double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-        for (const Point& q : p) {
-            x0 = std::min(x0, q.x);
-            x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y);
-            y1 = std::max(y1, q.y);
-        }
-        return {x0, y0, x1 - x0, y1 - y0};
+        return boundingBox(p);
     }
 
     friend bool operator==(const AffineTransform&, const AffineTransform&) = default;

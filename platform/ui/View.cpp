@@ -301,19 +301,6 @@ Point View::convertPointFrom(Point point, const View* view) const {
     return fromRoot(this, rootPoint);
 }
 
-namespace {
-Rect boundingBox(const Point (&p)[4]) {
-    double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (const Point& q : p) {
-        x0 = std::min(x0, q.x);
-        x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y);
-        y1 = std::max(y1, q.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-} // namespace
-
 Rect View::convertRectTo(const Rect& rect, const View* view) const {
     Rect r = rect.standardized();
     Point corners[4] = {convertPointTo({r.minX(), r.minY()}, view), convertPointTo({r.maxX(), r.minY()}, view),
