@@ -10,8 +10,8 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "app/shell/AppDelegate.h"
-#include "app/shell/KVRAppServices.h"
+#include "app/kit/AppDelegate.h"
+#include "app/launch/KVRAppServices.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Host.h"
 #include "platform/ui/Application.h"

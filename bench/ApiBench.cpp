@@ -12,7 +12,7 @@
 #include "app/api/APIClient.h"
 #include "app/api/ApiLog.h"
 #include "app/api/KvrApi.h"
-#include "app/shell/UIDeviceExtensions.h"
+#include "app/kit/UIDeviceExtensions.h"
 #include "platform/base/RunLoop.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/TemporaryHome.h"

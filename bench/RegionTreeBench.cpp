@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/KVRAddress.h"
-#include "app/api/KVRArea.h"
-#include "app/api/KVRRegionTree.h"
+#include "app/api/records/KVRAddress.h"
+#include "app/api/records/KVRArea.h"
+#include "app/api/records/KVRRegionTree.h"
 #include "platform/base/Bundle.h"
 
 namespace {

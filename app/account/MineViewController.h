@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/TTBaseViewController.h"
+#include "app/kit/TTBaseViewController.h"
 
 // The user centre, root of the fourth tab. Storyboard "Mine", identifier "MineViewController".
 class MineViewController : public TTBaseViewController {

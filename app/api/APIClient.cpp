@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/ApiLog.h"
-#include "app/api/KVRUser.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/UIDeviceExtensions.h"
+#include "app/api/records/KVRUser.h"
+#include "app/kit/AppDelegate.h"
+#include "app/kit/UIDeviceExtensions.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/DeviceIdentifiers.h"
 #include "platform/base/RunLoop.h"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/AppDelegate.h"
+#include "app/kit/AppDelegate.h"
 #include "platform/base/ValueReading.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/TTBaseViewController.h"
+#include "app/kit/TTBaseViewController.h"
 
 // The cart screen, root of the third tab. Storyboard "Cart3.0", identifier "Cart3ViewController".
 class Cart3ViewController : public TTBaseViewController {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/shell/TTBaseViewController.h"
+#include "app/kit/TTBaseViewController.h"
 
 // The list of all the user's orders. Storyboard "MyOrder", identifier "MyOrderController".
 class MyOrderController : public TTBaseViewController {

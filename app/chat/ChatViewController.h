@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/TTBaseViewController.h"
+#include "app/kit/TTBaseViewController.h"
 
 // The one-to-one chat screen with a chatter (a merchant or the shop's service account).
 class ChatViewController : public TTBaseViewController {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/TTBaseViewController.h"
+#include "app/kit/TTBaseViewController.h"
 
 // The message centre: logistics messages and chat conversations. Storyboard "Message", identifier
 // "MessageCenterViewController".

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/KVRUser.h"
+#include "app/api/records/KVRUser.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EMAlertView.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/TTCacheUtil.h"
-#include "app/shell/UIViewControllerTTLoading.h"
+#include "app/kit/AppDelegate.h"
+#include "app/kit/TTCacheUtil.h"
+#include "app/kit/UIViewControllerTTLoading.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/NavigationController.h"
 

@@ -1,10 +1,10 @@
 #include "app/chat/TTMessageCentreObject.h"
 
-#include "app/api/KVRUser.h"
+#include "app/api/records/KVRUser.h"
 #include "app/chat/EMAlertView.h"
 #include "app/chat/MessageCenterViewController.h"
 #include "app/chat/TTInstantMessage.h"
-#include "app/shell/AppDelegate.h"
+#include "app/kit/AppDelegate.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Storyboard.h"

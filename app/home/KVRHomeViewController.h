@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/TTBaseViewController.h"
+#include "app/kit/TTBaseViewController.h"
 
 // The home feed, root of the first tab. Storyboard "Home_Dec", identifier "KVRHomeViewController".
 class KVRHomeViewController : public TTBaseViewController {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/TTBaseViewController.h"
+#include "app/kit/TTBaseViewController.h"
 
 // The mall grid, root of the second tab; made with a plain constructor (no storyboard).
 class KVRMallViewController : public TTBaseViewController {

@@ -1,7 +1,7 @@
 #include "app/product/DetailBottomView.h"
 
-#include "app/shell/KVRCustomBtn.h"
-#include "app/shell/UIViewDDAddition.h"
+#include "app/kit/KVRCustomBtn.h"
+#include "app/kit/UIViewDDAddition.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 

@@ -1,6 +1,6 @@
 #include "app/product/DetailTopView.h"
 
-#include "app/shell/UIViewDDAddition.h"
+#include "app/kit/UIViewDDAddition.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/reviews/CommentDetailCell.h"
 #include "app/reviews/CommentHeadView.h"
 #include "platform/ui/Screen.h"

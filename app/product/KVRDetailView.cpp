@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/product/detailCell.h"
 #include "app/product/detailCommentView.h"
-#include "app/shell/KVRCustomBtn.h"
-#include "app/shell/UIViewDDAddition.h"
+#include "app/kit/KVRCustomBtn.h"
+#include "app/kit/UIViewDDAddition.h"
 #include "platform/base/Format.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"

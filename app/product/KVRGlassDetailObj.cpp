@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "platform/base/ValueReading.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/KVRAPIs.h"
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/product/MerchandiseListCell.h"
-#include "app/shell/UIViewControllerLoading.h"
+#include "app/kit/UIViewControllerLoading.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"

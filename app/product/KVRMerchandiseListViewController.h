@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/KVRPageTrackingViewController.h"
+#include "app/kit/KVRPageTrackingViewController.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

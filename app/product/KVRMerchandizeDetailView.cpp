@@ -1,7 +1,7 @@
 #include "app/product/KVRMerchandizeDetailView.h"
 
 #include "app/product/detailCell.h"
-#include "app/shell/UIViewDDAddition.h"
+#include "app/kit/UIViewDDAddition.h"
 
 std::shared_ptr<KVRMerchandizeDetailView> KVRMerchandizeDetailView::create() {
     auto view = std::make_shared<KVRMerchandizeDetailView>();

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/product/MerchandizeSelectFrameColorCell.h"
 #include "app/product/MerchandizeSelectFrameHeadView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"

@@ -1,6 +1,6 @@
 #include "app/product/KVRdetailMoreView.h"
 
-#include "app/shell/UIViewDDAddition.h"
+#include "app/kit/UIViewDDAddition.h"
 #include "platform/ui/ImageContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"

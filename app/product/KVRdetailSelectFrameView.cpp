@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/product/detailSelectFrameColorCell.h"
 #include "app/product/detailSelectFrameHeadView.h"
 #include "app/product/detailSelectFrameSizeCell.h"

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/product/glassLensCell.h"
-#include "app/shell/UIViewDDAddition.h"
+#include "app/kit/UIViewDDAddition.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"

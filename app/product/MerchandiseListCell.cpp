@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"

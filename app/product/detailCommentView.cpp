@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/reviews/StartLevelView.h"
-#include "app/shell/KVRCustomBtn.h"
-#include "app/shell/NSStringSize.h"
-#include "app/shell/UIViewDDAddition.h"
+#include "app/kit/KVRCustomBtn.h"
+#include "app/kit/NSStringSize.h"
+#include "app/kit/UIViewDDAddition.h"
 #include "platform/base/Format.h"
 #include "platform/base/Utf16Text.h"
 #include "platform/base/ValueReading.h"

@@ -1,6 +1,6 @@
 #include "app/product/detailSelectFrameColorCell.h"
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "platform/ui/Image.h"
 
 void detailSelectFrameColorCell::buildIfNeeded() {

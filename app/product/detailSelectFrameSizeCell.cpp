@@ -1,7 +1,7 @@
 #include "app/product/detailSelectFrameSizeCell.h"
 
-#include "app/api/RecordReading.h"
-#include "app/shell/UIViewDDAddition.h"
+#include "app/api/records/RecordReading.h"
+#include "app/kit/UIViewDDAddition.h"
 #include "platform/base/Format.h"
 #include "platform/ui/Screen.h"
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/RecordReading.h"
+#include "app/api/records/RecordReading.h"
 #include "app/reviews/StartLevelView.h"
-#include "app/shell/DateHelp.h"
+#include "app/kit/DateHelp.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"

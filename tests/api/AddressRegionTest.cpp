@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/KVRAddress.h"
-#include "app/api/KVRRegionTree.h"
+#include "app/api/records/KVRAddress.h"
+#include "app/api/records/KVRRegionTree.h"
 #include "platform/testing/TemporaryHome.h"
 
 using base::Json;

@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/APIClient.h"
-#include "app/api/KVRUser.h"
+#include "app/api/records/KVRUser.h"
 #include "app/api/KvrError.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/UIDeviceExtensions.h"
+#include "app/kit/AppDelegate.h"
+#include "app/kit/UIDeviceExtensions.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/testing/ShopServer.h"

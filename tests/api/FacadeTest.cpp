@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/api/KVRAPIs.h"
-#include "app/api/KVRCreateOrderNew.h"
-#include "app/api/KVROptometry.h"
+#include "app/api/records/KVRCreateOrderNew.h"
+#include "app/api/records/KVROptometry.h"
 #include "app/api/KvrApi.h"
-#include "app/shell/TTCacheUtil.h"
+#include "app/kit/TTCacheUtil.h"
 #include "platform/base/Bitmap.h"
 #include "platform/base/Sandbox.h"
 #include "platform/ui/Image.h"

@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/ApiLog.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/KVRAppServices.h"
-#include "app/shell/KVRPushRouter.h"
-#include "app/shell/KVRTabBarController.h"
-#include "app/shell/KVRURLHandOver.h"
-#include "app/shell/KelvoraStoryboards.h"
+#include "app/kit/AppDelegate.h"
+#include "app/launch/KVRAppServices.h"
+#include "app/launch/KVRPushRouter.h"
+#include "app/launch/KVRTabBarController.h"
+#include "app/launch/KVRURLHandOver.h"
+#include "app/launch/KelvoraStoryboards.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/sdk/EventLog.h"

@@ -5,7 +5,7 @@
 #include "app/product/detailSelectFrameColorCell.h"
 #include "app/product/detailSelectFrameSizeCell.h"
 #include "app/product/glassLensCell.h"
-#include "app/shell/KVRCustomBtn.h"
+#include "app/kit/KVRCustomBtn.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "tests/product/PageViewTestApp.h"

@@ -2,7 +2,7 @@
 
 #include "app/product/detailCommentView.h"
 #include "app/reviews/StartLevelView.h"
-#include "app/shell/KVRCustomBtn.h"
+#include "app/kit/KVRCustomBtn.h"
 #include "tests/product/PageViewTestApp.h"
 
 namespace {

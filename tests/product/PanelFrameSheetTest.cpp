@@ -5,9 +5,9 @@
 #include "app/product/KVRMerchandizeSelectFrameView.h"
 #include "app/product/MerchandizeSelectFrameColorCell.h"
 #include "app/product/MerchandizeSelectFrameHeadView.h"
-#include "app/shell/KVRCustomBtn.h"
+#include "app/kit/KVRCustomBtn.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
-#include "tests/shell/ShellKitTestApp.h"
+#include "tests/kit/KitTestApp.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
 class PanelFrameSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ShellKitTestApp::launch(driver, screen);
+        KitTestApp::launch(driver, screen);
         sheet = KVRMerchandizeSelectFrameView::create();
         sheet->setSelectFrameDelegate(page);
         driver.keyWindow()->addSubview(sheet);

@@ -8,7 +8,7 @@
 #include "platform/testing/ShopServer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextHud.h"
-#include "tests/shell/ShellKitTestApp.h"
+#include "tests/kit/KitTestApp.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(driver.server());
         KVRMerchandiseListViewController::setProductPageFactory(
             [](const std::string& id) { return std::make_shared<FakeProductPage>(id); });
-        app = ShellKitTestApp::launch(driver, std::make_shared<ui::ViewController>());
+        app = KitTestApp::launch(driver, std::make_shared<ui::ViewController>());
     }
     void TearDown() override {
         KVRMerchandiseListViewController::setProductPageFactory(nullptr);
@@ -61,7 +61,7 @@ protected:
         options.startShopServer = true;
         return options;
     }()};
-    std::shared_ptr<ShellKitTestApp> app;
+    std::shared_ptr<KitTestApp> app;
 };
 
 TEST_F(PanelMerchandiseListTest, LoadsTheGoodsOnceWithOnlyTheCommonParameters) {

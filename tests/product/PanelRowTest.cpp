@@ -4,15 +4,15 @@
 
 #include "app/product/DetailBottomView.h"
 #include "app/product/detailCell.h"
-#include "app/shell/KVRCustomBtn.h"
+#include "app/kit/KVRCustomBtn.h"
 #include "platform/ui/Label.h"
-#include "tests/shell/ShellKitTestApp.h"
+#include "tests/kit/KitTestApp.h"
 
 namespace {
 
 class PanelRowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ShellKitTestApp::launch(driver, screen); }
+    void SetUp() override { KitTestApp::launch(driver, screen); }
 
     std::shared_ptr<detailCell> showCell(const std::function<void(detailCell&)>& style) {
         auto cell = std::make_shared<detailCell>();

@@ -13,7 +13,7 @@
 #include "app/reviews/CommentDetailCell.h"
 #include "app/reviews/CommentHeadView.h"
 #include "platform/ui/Animation.h"
-#include "tests/shell/ShellKitTestApp.h"
+#include "tests/kit/KitTestApp.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ public:
 
 class PanelSwitchTest : public ::testing::Test {
 protected:
-    void SetUp() override { ShellKitTestApp::launch(driver, screen); }
+    void SetUp() override { KitTestApp::launch(driver, screen); }
 
     template <class Container>
     std::shared_ptr<Container> show(std::shared_ptr<Container> container) {

@@ -6,4 +6,4 @@ kelvora_test(product_panel_tests LABEL product
     ${CMAKE_CURRENT_LIST_DIR}/PanelSwitchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PanelFrameSheetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PanelMerchandiseListTest.cpp
-  LIBS app_product app_shell app_api platform_testing)
+  LIBS app_product app_kit app_api platform_testing)

@@ -6,7 +6,7 @@
 #include "app/reviews/CommentHeadView.h"
 #include "app/reviews/StartLevelView.h"
 #include "platform/ui/Screen.h"
-#include "tests/shell/ShellKitTestApp.h"
+#include "tests/kit/KitTestApp.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ public:
 class StartLevelViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ShellKitTestApp::launch(driver, screen);
+        KitTestApp::launch(driver, screen);
         stars = StartLevelView::create();
         stars->setFrame({20, 100, stars->frame().width(), stars->frame().height()});
         stars->setDelegate(listener);

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "app/api/KVRAdPage.h"
-#include "app/api/KVRCart3Info.h"
-#include "app/api/KVRCart3ItemInfo.h"
-#include "app/api/KVRMineOrderBadgeInfo.h"
-#include "app/api/KVRUser.h"
+#include "app/api/records/KVRAdPage.h"
+#include "app/api/records/KVRCart3Info.h"
+#include "app/api/records/KVRCart3ItemInfo.h"
+#include "app/api/records/KVRMineOrderBadgeInfo.h"
+#include "app/api/records/KVRUser.h"
 #include "platform/base/Bitmap.h"
 #include "platform/testing/RequestSignature.h"
 #include "platform/testing/ShopServer.h"

@@ -1,0 +1,21 @@
+#include "app/kit/JsonHelper.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+std::optional<base::Json> JsonHelper::dictionaryWithJsonString(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    auto value = base::parseJson(*text);
+    if (!value) std::clog << "json解析失败：" << *text << '\n';
+    return value;
+}
+
+std::optional<base::Json> JsonHelper::arrayWithJsonString(const std::optional<std::string>& text) {
+    return dictionaryWithJsonString(text);
+}
+
+std::string JsonHelper::dictionaryToJson(const base::Json& value) { return base::writeJson(value, true); }
+
+std::string JsonHelper::arrayToJson(const std::optional<base::Json>& value) {
+    return value ? dictionaryToJson(*value) : std::string();
+}

@@ -1,0 +1,80 @@
+#include "app/kit/TTCacheUtil.h"
+
+#include <iostream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Sandbox.h"
+
+TTCacheUtil::Format TTCacheUtil::formatOf(std::string_view fileName) {
+    if (fileName.ends_with(".plist")) return Format::Plist;
+    if (fileName.ends_with(".json")) return Format::Json;
+    return Format::Unsupported;
+}
+
+std::filesystem::path TTCacheUtil::documentDirectory() {
+    // Not kept: tests give every case its own home, and the sandbox already keeps the folder.
+    return base::sandbox::documents();
+}
+
+std::optional<std::filesystem::path> TTCacheUtil::pathFor(std::string_view fileName) {
+    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string_view::npos ||
+        fileName.find('\\') != std::string_view::npos || fileName.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    return documentDirectory() / std::string(fileName);
+}
+
+std::optional<std::string> TTCacheUtil::readFile(std::string_view fileName) {
+    auto path = pathFor(fileName);
+    if (!path) return std::nullopt;
+    return base::AtomicFile::read(*path);
+}
+
+bool TTCacheUtil::writeEncoded(const std::optional<std::string>& bytes, std::string_view fileName) {
+    // Nothing encoded: the old file stays, rather than being lost to a value that could not be written.
+    if (!bytes || bytes->empty()) return false;
+    auto path = pathFor(fileName);
+    if (!path) return false;
+    return base::AtomicFile::write(*path, *bytes);
+}
+
+bool TTCacheUtil::writeObject(const base::Codable* object, std::string_view fileName) {
+    if (formatOf(fileName) != Format::Plist) return writeEncoded(std::nullopt, fileName);
+    return writeEncoded(object ? base::Coder::archivedData(*object) : base::Coder::archivedNothingData(), fileName);
+}
+
+bool TTCacheUtil::writeJson(const base::Json& value, std::string_view fileName) {
+    switch (formatOf(fileName)) {
+    case Format::Plist:
+        return writeEncoded(base::Coder::archivedValueData(value), fileName);
+    case Format::Json:
+        if (!value.is_object() && !value.is_array()) {
+            std::clog << "write cache json error: only an array or object can be written as JSON" << std::endl;
+            return false;
+        }
+        return writeEncoded(base::writeJson(value), fileName);
+    case Format::Unsupported:
+        break;
+    }
+    return false;
+}
+
+std::optional<base::Json> TTCacheUtil::jsonFromFile(std::string_view fileName) {
+    const Format format = formatOf(fileName);
+    if (format == Format::Unsupported) return std::nullopt;
+    auto bytes = readFile(fileName);
+    if (!bytes) return std::nullopt;
+    if (format == Format::Plist) return base::Coder::unarchiveValue(*bytes);
+    auto value = base::parseJson(*bytes);
+    if (!value) std::clog << "read cache json error: " << fileName << " is not valid JSON" << std::endl;
+    return value;
+}
+
+void TTCacheUtil::removeObjectForName(std::string_view fileName) {
+    auto path = pathFor(fileName);
+    if (!path) return;
+    std::error_code ignored;
+    std::filesystem::remove(*path, ignored);
+}

@@ -1,0 +1,233 @@
+#include "app/kit/TTLocationService.h"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UrlEscaping.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+
+#ifndef KELVORA_GEOCODER_BASE_URL_VALUE
+#define KELVORA_GEOCODER_BASE_URL_VALUE ""
+#endif
+#ifndef KELVORA_GEOCODER_KEY_VALUE
+#define KELVORA_GEOCODER_KEY_VALUE ""
+#endif
+
+namespace {
+
+constexpr double kGeocoderTimeoutSeconds = 30;
+
+void log(const std::string& text) { std::fprintf(stderr, "TTLocationService: %s\n", text.c_str()); }
+
+std::string formatted(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// A plain synchronous GET; nothing on a transport failure or a reply outside 2xx.
+std::optional<std::string> fetch(const std::string& url) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) return std::nullopt;
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(kGeocoderTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        log(std::string("reverseGeocode: request error = ") + curl_easy_strerror(result));
+        return std::nullopt;
+    }
+    if (status < 200 || status > 299) {
+        log("reverseGeocode: request error = HTTP " + std::to_string(status));
+        return std::nullopt;
+    }
+    return body;
+}
+
+media::Location positionAt(double latitude, double longitude) {
+    media::Location location;
+    location.latitude = latitude;
+    location.longitude = longitude;
+    location.timestamp = base::Clock::current().now();
+    return location;
+}
+
+} // namespace
+
+std::shared_ptr<TTLocationService> TTLocationService::sharedService() {
+    static const std::shared_ptr<TTLocationService> service(new TTLocationService());
+    return service;
+}
+
+void TTLocationService::startUpdatingLocation() {
+    const auto status = media::LocationManager::authorizationStatus();
+    if (status == media::AuthorizationStatus::Denied || status == media::AuthorizationStatus::Restricted) {
+        postUpdated(std::string(kServiceOffMessage));
+        return;
+    }
+    if (!locationManager_) {
+        locationManager_ = media::LocationManager::create();
+        locationManager_->setDesiredAccuracy(media::LocationAccuracy::ThreeKilometers);
+        locationManager_->setDelegate(weak_from_this());
+        locationManager_->setDistanceFilter(media::kDistanceFilterNone);
+    }
+    locationManager_->startUpdatingLocation();
+    std::weak_ptr<TTLocationService> weakSelf = weak_from_this();
+    timeouts_.push_back(base::RunLoop::main().postDelayed(kTimeoutSeconds, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->stopUpdatingLocation(std::string(kTimeoutMessage));
+    }));
+}
+
+void TTLocationService::stopUpdatingLocation(const std::optional<std::string>& message) {
+    cancelTimeouts();
+    postUpdated(message);
+    if (locationManager_) locationManager_->stopUpdatingLocation();
+    reverseGeocode();
+}
+
+media::Location TTLocationService::location() {
+    if (!location_) location_ = defaultLocation();
+    return *location_;
+}
+
+void TTLocationService::setLocation(const std::optional<media::Location>& location) {
+    location_ = location;
+    if (!location) return;
+    auto& defaults = base::UserDefaults::standard();
+    defaults.setObject(base::Json{{"latitude", location->latitude}, {"longitude", location->longitude}},
+                       kCoordinateDefaultsKey);
+    defaults.synchronize();
+}
+
+media::Location TTLocationService::defaultLocation() const {
+    const auto stored = base::UserDefaults::standard().dictionaryForKey(kCoordinateDefaultsKey);
+    if (stored) {
+        // Only a coordinate with two real numbers counts; anything else is not a place to report.
+        const base::Json* latitude = base::objectForKeyNotNull(*stored, "latitude");
+        const base::Json* longitude = base::objectForKeyNotNull(*stored, "longitude");
+        if (latitude && longitude && latitude->is_number() && longitude->is_number()) {
+            const double lat = latitude->get<double>();
+            const double lon = longitude->get<double>();
+            if (std::isfinite(lat) && std::isfinite(lon) && std::abs(lat) <= 90 && std::abs(lon) <= 180) {
+                return positionAt(lat, lon);
+            }
+        }
+    }
+    return positionAt(kDefaultLatitude, kDefaultLongitude);
+}
+
+void TTLocationService::handleUserDenied() {
+    ui::AlertView::create(kDeniedAlertTitle, kDeniedAlertMessage, {}, std::string("确定"))->show();
+}
+
+void TTLocationService::reverseGeocode() {
+    // The coordinate is read here, on the main run loop; only the request leaves it.
+    const std::string url = geocoderRequestUrl(location());
+    base::dispatch::background([url] {
+        std::optional<std::string> city;
+        if (auto body = fetch(url)) city = cityFromReply(*body);
+        base::dispatch::onMain([city] {
+            base::Notification::UserInfo info;
+            if (city) info[kObjectKey] = *city;
+            base::NotificationCenter::defaultCenter().post(kReverseGeocodeFinishedNotification, nullptr, info);
+        });
+    });
+}
+
+std::optional<std::string> TTLocationService::rejectionReason(const media::Location& fix, double now,
+                                                              double desiredAccuracy) {
+    if (!(fix.horizontalAccuracy >= 0)) return "水平精度小于0，无效的位置";
+    const double age = fix.timestamp - now;
+    if (!(age >= -kMaximumFixAge)) return "位置信息时间戳太老，无效的位置 locationAge > " + formatted("%.1f", -age);
+    if (fix.horizontalAccuracy > desiredAccuracy) return "newLocation.horizontalAccuracy > _locationManager.desiredAccuracy";
+    return std::nullopt;
+}
+
+std::string TTLocationService::geocoderBaseUrl() {
+    const char* override = std::getenv(kGeocoderBaseUrlVariable);
+    std::string base = override && *override ? override : KELVORA_GEOCODER_BASE_URL_VALUE;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+std::string TTLocationService::geocoderRequestUrl(const media::Location& location) {
+    const std::string coordinate = formatted("%.4f", location.latitude) + "," + formatted("%.4f", location.longitude);
+    return geocoderBaseUrl() + "/geocoder?location=" + coordinate + "&output=json&key=" +
+           base::percentEscape(KELVORA_GEOCODER_KEY_VALUE, base::UrlAllowedCharacters::formValue());
+}
+
+std::optional<std::string> TTLocationService::cityFromReply(std::string_view body) {
+    const auto reply = base::parseJson(body);
+    if (!reply) {
+        log("reverseGeocode: data error: " + std::string(body.substr(0, 200)));
+        return std::nullopt;
+    }
+    log("reverseGeocode: info = " + base::writeJson(*reply).substr(0, 400));
+    const base::Json* status = base::objectForKeyNotNull(*reply, "status");
+    if (!status || !status->is_string() || status->get<std::string>() != "OK") return std::nullopt;
+    const base::Json* result = base::objectForKeyNotNull(*reply, "result");
+    const base::Json* component = result ? base::objectForKeyNotNull(*result, "addressComponent") : nullptr;
+    const base::Json* city = component ? base::objectForKeyNotNull(*component, "city") : nullptr;
+    if (!city || !city->is_string()) return std::nullopt;
+    return city->get<std::string>();
+}
+
+void TTLocationService::didUpdateToLocation(media::LocationManager& manager, const media::Location& newLocation,
+                                            const std::optional<media::Location>&) {
+    if (auto reason = rejectionReason(newLocation, base::Clock::current().now(), manager.desiredAccuracy())) {
+        log(*reason);
+        return;
+    }
+    setLocation(newLocation);
+    stopUpdatingLocation(std::nullopt);
+}
+
+void TTLocationService::didFailWithError(media::LocationManager&, const ui::Error& error) {
+    if (error.code == media::LocationErrorCode::LocationUnknown) return;
+    if (error.code == media::LocationErrorCode::Denied) handleUserDenied();
+    stopUpdatingLocation(std::string(kFailedMessage));
+    setLocation(defaultLocation());
+}
+
+void TTLocationService::resetForTesting() {
+    cancelTimeouts();
+    if (locationManager_) locationManager_->stopUpdatingLocation();
+    locationManager_.reset();
+    location_.reset();
+}
+
+void TTLocationService::cancelTimeouts() {
+    for (auto id : timeouts_) base::RunLoop::main().cancel(id);
+    timeouts_.clear();
+}
+
+void TTLocationService::postUpdated(const std::optional<std::string>& message) {
+    base::Notification::UserInfo info;
+    if (message) info[kObjectKey] = *message;
+    base::NotificationCenter::defaultCenter().post(kUpdatedNotification, nullptr, info);
+}

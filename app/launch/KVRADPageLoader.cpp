@@ -1,0 +1,55 @@
+#include "app/launch/KVRADPageLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/api/APIClient.h"
+#include "app/api/records/KVRAdPage.h"
+#include "app/launch/KVRADPageView.h"
+#include "app/kit/TTCacheUtil.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// Keeps the downloaded picture for the next start, or "no picture" when there is none.
+void storePicture(const std::shared_ptr<ui::Image>& picture) {
+    std::optional<std::string> png = picture ? picture->pngData() : std::nullopt;
+    if (png) {
+        TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png->begin(), png->end())),
+                               KVRADPageView::kCacheFileName);
+    } else {
+        TTCacheUtil::writeObject(static_cast<const base::Codable*>(nullptr), KVRADPageView::kCacheFileName);
+    }
+}
+
+void downloadPicture(const base::Json& reply, const std::shared_ptr<ui::Window>& window,
+                     std::function<void()> finished) {
+    static const base::Json kNoData;
+    const base::Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
+    auto adPage = KVRAdPage::adPageWithDict(data ? *data : kNoData);
+    const std::string url = adPage->imageUrl && adPage->imageUrl->is_string() ? adPage->imageUrl->get<std::string>() : "";
+
+    auto pictureView = ui::ImageView::create(ui::Rect{0, 0, 0, 0});
+    if (window) window->addSubview(pictureView);
+    // The completion keeps the view alive while the loader works, whether or not it sits on a window.
+    pictureView->setImageWithURL(url, nullptr, [pictureView, finished](std::shared_ptr<ui::Image> picture) {
+        storePicture(picture);
+        pictureView->removeFromSuperview();
+        if (finished) finished();
+    });
+}
+
+} // namespace
+
+void KVRADPageLoader::loadADPage(const std::shared_ptr<ui::Window>& window, std::function<void()> finished) {
+    std::weak_ptr<ui::Window> weakWindow = window;
+    APIClient::sharedClient().request(
+        "version_three/ad", base::Json::object(),
+        [weakWindow, finished](const net::HttpTask*, const base::Json& reply) {
+            downloadPicture(reply, weakWindow.lock(), finished);
+        },
+        [finished](const net::HttpTask*, const net::HttpError&) {
+            if (finished) finished();
+        });
+}

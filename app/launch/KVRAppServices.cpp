@@ -1,0 +1,147 @@
+#include "app/launch/KVRAppServices.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/api/ApiLog.h"
+#include "app/api/records/KVRUser.h"
+#include "app/chat/TTInstantMessage.h"
+#include "app/kit/AppDelegate.h"
+#include "app/launch/KVRADPageLoader.h"
+#include "app/launch/KVRObjectStore.h"
+#include "app/launch/KVRPushRouter.h"
+#include "app/launch/KVRTabBarController.h"
+#include "app/launch/KVRURLHandOver.h"
+#include "app/launch/KVRUserRestore.h"
+#include "app/launch/KelvoraStoryboards.h"
+#include "app/launch/TTNotificationService.h"
+#include "platform/base/Bundle.h"
+#include "platform/net/HttpTask.h"
+#include "platform/sdk/analytics/Analytics.h"
+#include "platform/sdk/hotpatch/HotPatch.h"
+#include "platform/sdk/im/Client.h"
+#include "platform/sdk/wechat/Api.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+
+namespace {
+void logStep(const std::string& step) { ApiLog::write("start-up: " + step); }
+} // namespace
+
+std::shared_ptr<AppDelegate> KVRAppServices::makeAppDelegate() {
+    auto delegate = std::make_shared<AppDelegate>();
+    delegate->setLaunchServices(std::make_shared<KVRAppServices>(delegate));
+    return delegate;
+}
+
+bool KVRAppServices::hasPendingWork() { return net::HttpTask::inFlightCount() > 0; }
+
+void KVRAppServices::resetForTesting() { TTNotificationService::resetForTesting(); }
+
+KVRAppServices::KVRAppServices(std::weak_ptr<AppDelegate> delegate)
+    : restore_(std::make_shared<KVRUserRestore>(delegate)),
+      router_(std::make_unique<KVRPushRouter>(delegate)), store_(std::make_unique<KVRObjectStore>()) {}
+
+KVRAppServices::~KVRAppServices() = default;
+
+bool KVRAppServices::didFinishLaunching(AppDelegate& delegate, ui::Application& application,
+                                        const base::Json& options) {
+    showMainWindow(delegate);
+
+    sdk::hotpatch::HotPatch::startWithAppKey(kHotPatchAppKey);
+    sdk::hotpatch::HotPatch::sync();
+    logStep("hot-patch synced");
+
+    delegate.loadUser();
+    logStep("user restore started");
+
+    KVRADPageLoader::loadADPage(delegate.window());
+    logStep("launch advertisement requested");
+
+    const std::string version = base::Bundle::main().shortVersionString();
+    sdk::analytics::Analytics::startWithAppKey(kAnalyticsAppKey);
+    sdk::analytics::Analytics::setAppVersion(version);
+    logStep("analytics started, version " + version);
+
+    TTNotificationService::sharedService()->registerForRemoteNotification();
+    logStep("push registration requested");
+
+    const base::Json* launchPush =
+        base::objectForKeyNotNull(options, ui::Application::kLaunchOptionsRemoteNotificationKey);
+    delegate.didReceiveRemoteNotification(application, launchPush ? *launchPush : base::Json());
+    if (launchPush) logStep("launch push routed");
+
+    setUpInstantMessaging(delegate, application, options);
+
+    const bool weChatRegistered = sdk::wechat::Api::registerApp(kWeChatAppId);
+    logStep(weChatRegistered ? "WeChat registered" : "WeChat registration refused");
+    return true;
+}
+
+void KVRAppServices::showMainWindow(AppDelegate& delegate) {
+    registerKelvoraStoryboards();
+    auto window = ui::Window::create(ui::Screen::main().bounds());
+    auto storyboard = ui::Storyboard::named(KVRTabBarController::kStoryboardName);
+    window->setRootViewController(storyboard ? storyboard->instantiateInitial() : nullptr);
+    delegate.setWindow(window);
+    window->makeKeyAndVisible();
+    logStep("main window shown");
+}
+
+void KVRAppServices::setUpInstantMessaging(AppDelegate& delegate, ui::Application& application,
+                                           const base::Json& options) {
+    auto& client = sdk::im::Client::shared();
+    client.registerSDKWithAppKey(kInstantMessageAppKey, kInstantMessageApnsCertName);
+    client.setIsAutoFetchBuddyList(true);
+    client.applicationDidFinishLaunching(application, options);
+    delegate.registerNotifications();
+
+    auto& chat = TTInstantMessage::sharedInstantMessage();
+    if (auto user = delegate.user(); user && !chat.loginSuccess() && user->userIMID && !user->userIMID->empty()) {
+        chat.easeMobLoginWithUserName(*user->userIMID, user->userIMPassword.value_or(""));
+        logStep("instant-messaging sign-in started for the stored user");
+    }
+
+    auto pushOptions = client.pushNotificationOptions();
+    pushOptions.displayStyle = sdk::im::PushDisplayStyle::MessageSummary;
+    client.updatePushOptions(pushOptions);
+    logStep("instant messaging registered");
+}
+
+void KVRAppServices::loadUser() { restore_->loadUser(); }
+
+void KVRAppServices::didRegisterForRemoteNotifications(const std::string& deviceToken) {
+    TTNotificationService::sharedService()->successRegisterWithDeviceToken(deviceToken);
+}
+
+void KVRAppServices::didFailToRegisterForRemoteNotifications(const ui::Error& error) {
+    TTNotificationService::sharedService()->failedRegisterWithError(error);
+}
+
+void KVRAppServices::didReceiveRemoteNotification(ui::Application& application, const base::Json& payload) {
+    router_->didReceiveRemoteNotification(application, payload);
+}
+
+void KVRAppServices::didReceiveNotification(const base::Json& payload) { router_->didReceiveNotification(payload); }
+
+void KVRAppServices::didReceiveLocalNotification(const ui::LocalNotification& notification) {
+    router_->didReceiveLocalNotification(notification);
+}
+
+void KVRAppServices::didReceiveMessage(const sdk::im::Message& message) { router_->didReceiveMessage(message); }
+
+void KVRAppServices::showNotificationWithMessage(const sdk::im::Message& message) {
+    router_->showNotificationWithMessage(message);
+}
+
+void KVRAppServices::playSoundAndVibration() { router_->playSoundAndVibration(); }
+
+bool KVRAppServices::handleOpenURL(const std::string& url) { return KVRURLHandOver::handleOpenURL(url); }
+
+bool KVRAppServices::openURL(const std::string& url, const std::string& sourceApplication,
+                             const base::Json& annotation) {
+    return KVRURLHandOver::openURL(url, sourceApplication, annotation);
+}
+
+void KVRAppServices::saveContext() { store_->saveContext(); }

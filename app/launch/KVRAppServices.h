@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/kit/AppLaunchServices.h"
+
+class KVRObjectStore;
+class KVRPushRouter;
+class KVRUserRestore;
+
+// The start-up library's services for the application delegate: the start-up sequence (main window, hot-patch,
+// user restore, launch advertisement, analytics, push registration, a launch push, instant messaging, WeChat),
+// and the delegate's push, message, URL and object-store work. Each start-up step is logged.
+class KVRAppServices : public AppLaunchServices {
+public:
+    static constexpr const char* kHotPatchAppKey = "c03e5b19a8d62f47";
+    static constexpr const char* kAnalyticsAppKey = "3a8e71b06d4f92c5e8b13d70";
+    static constexpr const char* kInstantMessageAppKey = "qumfatrexo#qumfatrexo";
+    static constexpr const char* kInstantMessageApnsCertName = "apns_pro";
+    static constexpr const char* kWeChatAppId = "wx5fb2d83c19e0a6b4";
+
+    // The app's delegate with these services installed: what the program and the tests launch.
+    static std::shared_ptr<AppDelegate> makeAppDelegate();
+    // Whether server requests are still under way (a screenshot waits for them).
+    static bool hasPendingWork();
+    // Forgets the shared state of the app's own services (the push-token service).
+    static void resetForTesting();
+
+    explicit KVRAppServices(std::weak_ptr<AppDelegate> delegate);
+    ~KVRAppServices() override;
+
+    bool didFinishLaunching(AppDelegate& delegate, ui::Application& application, const base::Json& options) override;
+    void loadUser() override;
+    void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(const ui::Error& error) override;
+    void didReceiveRemoteNotification(ui::Application& application, const base::Json& payload) override;
+    void didReceiveNotification(const base::Json& payload) override;
+    void didReceiveLocalNotification(const ui::LocalNotification& notification) override;
+    void didReceiveMessage(const sdk::im::Message& message) override;
+    void showNotificationWithMessage(const sdk::im::Message& message) override;
+    void playSoundAndVibration() override;
+    bool handleOpenURL(const std::string& url) override;
+    bool openURL(const std::string& url, const std::string& sourceApplication, const base::Json& annotation) override;
+    void saveContext() override;
+
+    KVRUserRestore& userRestore() { return *restore_; }
+    KVRPushRouter& pushRouter() { return *router_; }
+    KVRObjectStore& objectStore() { return *store_; }
+
+private:
+    void showMainWindow(AppDelegate& delegate);
+    void setUpInstantMessaging(AppDelegate& delegate, ui::Application& application, const base::Json& options);
+
+    std::shared_ptr<KVRUserRestore> restore_;
+    std::unique_ptr<KVRPushRouter> router_;
+    std::unique_ptr<KVRObjectStore> store_;
+};

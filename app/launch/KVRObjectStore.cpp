@@ -1,0 +1,41 @@
+#include "app/launch/KVRObjectStore.h"
+
+#include <string>
+
+#include <sqlite3.h>
+
+#include "app/api/ApiLog.h"
+#include "app/kit/TTCacheUtil.h"
+
+KVRObjectStore::~KVRObjectStore() {
+    if (database_ != nullptr) sqlite3_close(database_);
+}
+
+std::filesystem::path KVRObjectStore::storeURL() { return TTCacheUtil::documentDirectory() / kStoreFileName; }
+
+bool KVRObjectStore::persistentStoreCoordinator() {
+    if (triedToOpen_) return opened_;
+    triedToOpen_ = true;
+    const auto path = storeURL();
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    int status = sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Reading the schema version proves the file is a database without writing to it.
+    if (status == SQLITE_OK) status = sqlite3_exec(database_, "PRAGMA schema_version;", nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK) {
+        const std::string underlying = database_ != nullptr ? sqlite3_errmsg(database_) : sqlite3_errstr(status);
+        ApiLog::write(std::string("Unresolved error Error Domain=") + kErrorDomain + " Code=" +
+                      std::to_string(kErrorCode) + " \"" + kErrorDescription + "\", {NSLocalizedFailureReason = \"" +
+                      kErrorReason + "\"; NSUnderlyingError = \"" + underlying + "\"}");
+        if (database_ != nullptr) sqlite3_close(database_);
+        database_ = nullptr;
+        return false;
+    }
+    opened_ = true;
+    return true;
+}
+
+void KVRObjectStore::saveContext() {
+    // Building the context opens (and so creates) the store; nothing is ever inserted, so nothing is written.
+    managedObjectContext();
+}

@@ -1,5 +1,0 @@
-#include "app/shell/NSStringURLEncoding.h"
-
-#include "platform/base/UrlEscaping.h"
-
-std::string NSStringURLEncoding::URLEncodedString(std::string_view text) { return base::formUrlEncode(text); }

@@ -1,9 +1,0 @@
-#include "app/shell/TTTableView.h"
-
-TTTableView::TTTableView(const ui::Rect& frame, ui::TableViewStyle style) : ui::TableView(frame, style) {
-    setDelaysContentTouches(false);
-}
-
-bool TTTableView::touchesShouldCancelInContentView(ui::View& view) {
-    return view.isUserInteractionEnabled() || ui::TableView::touchesShouldCancelInContentView(view);
-}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "app/kit/UIColorHelp.h"
+#include "app/kit/UIImageColor.h"
+#include "app/kit/UIImageExt.h"
+#include "app/kit/UIViewDDAddition.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageContext.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+TEST(ColorHelpTest, HexTextsReadAsOneNumber) {
+    struct Case {
+        std::string text;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {"#c62424", 198, 36, 36},
+        {"c62424", 198, 36, 36},   // without "#" every digit counts
+        {"#fff", 0, 15, 255},      // three digits are one number, not a short form
+        {"#80c62424", 198, 36, 36}, // alpha is never read from the text
+        {"#C62424xyz", 198, 36, 36},
+        {"#", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"##c62424", 0, 0, 0},
+        {"#ffffffffff", 255, 255, 255}, // too many digits saturate
+    };
+    for (const auto& c : cases) {
+        ui::Color color = UIColorHelp::colorFromHexString(c.text);
+        EXPECT_EQ(color.red255(), c.red) << c.text;
+        EXPECT_EQ(color.green255(), c.green) << c.text;
+        EXPECT_EQ(color.blue255(), c.blue) << c.text;
+        EXPECT_DOUBLE_EQ(color.a, 1) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(UIColorHelp::colorFromHexString("#c62424", 0.5).a, 0.5);
+}
+
+TEST(ViewGeometryTest, SettersMoveOrResizeOnlyWhatTheyName) {
+    struct Case {
+        const char* name;
+        void (*set)(ui::View&, double);
+        double value;
+        ui::Rect expected;
+    };
+    // Every case starts from a view at (10, 20) sized 30 × 40.
+    const Case cases[] = {
+        {"left", &UIViewDDAddition::setLeft, 5, {5, 20, 30, 40}},
+        {"top", &UIViewDDAddition::setTop, 5, {10, 5, 30, 40}},
+        {"right", &UIViewDDAddition::setRight, 100, {70, 20, 30, 40}},
+        {"right unchanged", &UIViewDDAddition::setRight, 40, {10, 20, 30, 40}},
+        {"bottom", &UIViewDDAddition::setBottom, 100, {10, 60, 30, 40}},
+        {"centerX", &UIViewDDAddition::setCenterX, 50, {35, 20, 30, 40}},
+        {"centerY", &UIViewDDAddition::setCenterY, 50, {10, 30, 30, 40}},
+        {"width", &UIViewDDAddition::setWidth, 50, {10, 20, 50, 40}},
+        {"height", &UIViewDDAddition::setHeight, 10, {10, 20, 30, 10}},
+    };
+    for (const auto& c : cases) {
+        ui::View view({10, 20, 30, 40});
+        c.set(view, c.value);
+        EXPECT_EQ(view.frame(), c.expected) << c.name;
+    }
+    ui::View view({10, 20, 30, 40});
+    EXPECT_DOUBLE_EQ(UIViewDDAddition::right(view), 40);
+    EXPECT_DOUBLE_EQ(UIViewDDAddition::bottom(view), 60);
+    UIViewDDAddition::setOrigin(view, {1, 2});
+    UIViewDDAddition::setSize(view, {3, 4});
+    EXPECT_EQ(view.frame(), (ui::Rect{1, 2, 3, 4}));
+}
+
+TEST(ViewTreeTest, LookupsSearchTheWayTheyPromise) {
+    auto root = ui::View::create({0, 0, 100, 100});
+    auto middle = ui::View::create();
+    auto label = ui::Label::create();
+    label->setTag(7);
+    middle->addSubview(label);
+    root->addSubview(middle);
+
+    EXPECT_EQ(UIViewDDAddition::descendantOrSelfWithClass<ui::Label>(root), label);
+    EXPECT_EQ(UIViewDDAddition::ancestorOrSelfWithClass<ui::Label>(label), label);
+    EXPECT_FALSE(UIViewDDAddition::ancestorOrSelfWithClass<ui::Label>(middle));
+    EXPECT_FALSE(UIViewDDAddition::subviewWithTag(*root, 7)) << "no deeper search";
+    EXPECT_EQ(UIViewDDAddition::subviewWithTag(*middle, 7), label);
+
+    auto outer = std::make_shared<ui::ViewController>();
+    auto inner = std::make_shared<ui::ViewController>();
+    outer->addChildViewController(inner);
+    outer->view()->addSubview(inner->view());
+    inner->view()->addSubview(root);
+    EXPECT_EQ(UIViewDDAddition::viewController(*label), inner);
+    EXPECT_EQ(UIViewDDAddition::viewController(*inner->view()), outer) << "a root view finds its container";
+    EXPECT_FALSE(UIViewDDAddition::viewController(*outer->view()));
+
+    UIViewDDAddition::removeAllSubviews(*middle);
+    EXPECT_TRUE(middle->subviews().empty());
+    auto& framed = UIViewDDAddition::roundedCornerAndBorderView(*root);
+    EXPECT_TRUE(framed.clipsToBounds());
+    EXPECT_DOUBLE_EQ(framed.cornerRadius(), 5);
+    EXPECT_DOUBLE_EQ(framed.borderWidth(), 1);
+}
+
+TEST(ImageScalingTest, AspectFillCentresAndCrops) {
+    struct Case {
+        ui::Size size;
+        ui::Size target;
+        ui::Rect drawn;
+    };
+    const Case cases[] = {
+        {{200, 100}, {100, 100}, {-50, 0, 200, 100}},
+        {{100, 200}, {100, 100}, {0, -50, 100, 200}},
+        {{50, 50}, {100, 100}, {0, 0, 100, 100}},
+        {{400, 360}, {170, 180}, {-15, 0, 200, 180}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UIImageExt::aspectFillRect(c.size, c.target), c.drawn);
+
+    // Left half red, right half blue: cropping a 200 × 100 picture to 100 × 100 keeps its middle.
+    ui::ImageContext context({200, 100});
+    context.fillRect({0, 0, 100, 100}, ui::Color::red());
+    context.fillRect({100, 0, 100, 100}, ui::Color::blue());
+    auto cropped = UIImageExt::imageByScalingAndCroppingForSize(context.makeImage(), {100, 100});
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->size(), (ui::Size{100, 100}));
+    EXPECT_EQ(cropped->bitmap().pixelAt(10, 50), 0xFF0000FFu);
+    EXPECT_EQ(cropped->bitmap().pixelAt(90, 50), 0x0000FFFFu);
+}
+
+TEST(ImageScalingTest, DefaultSizeCapsTheWidthAndNeverEnlarges) {
+    struct Case {
+        ui::Size size;
+        float maxHeight;
+        ui::Size expected;
+    };
+    const Case cases[] = {
+        {{400, 360}, 180, {170, 180}},
+        {{400, 360}, 0, {170, 180}},
+        {{400, 360}, -5, {170, 180}},
+        {{100, 90}, 180, {100, 90}},
+        {{300, 90}, 180, {170, 90}},
+        {{100, 400}, 200, {50, 200}},
+    };
+    for (const auto& c : cases) {
+        auto image = ui::Image::solid(ui::Color::red(), c.size);
+        auto scaled = UIImageExt::imageByScalingToDefaultSizeAccordingToHeight(image, c.maxHeight);
+        ASSERT_TRUE(scaled);
+        EXPECT_EQ(scaled->size(), c.expected) << ui::toString(c.size) << " " << c.maxHeight;
+    }
+    auto same = ui::Image::solid(ui::Color::red(), {100, 90});
+    EXPECT_EQ(UIImageExt::imageByScalingAndCroppingForSize(same, {100, 90}), same);
+    EXPECT_EQ(UIImageExt::imageByScalingToDefaultSize(ui::Image::solid(ui::Color::red(), {400, 360}))->size(),
+              (ui::Size{170, 180}));
+    EXPECT_EQ(UIImageExt::fixOrientation(same), same) << "an upright photo is returned as it is";
+    EXPECT_FALSE(UIImageExt::imageByScalingToDefaultSize(nullptr));
+}
+
+TEST(ImageColorTest, ImagesFromColours) {
+    auto dot = UIImageColor::imageWithColor(ui::Color::red());
+    EXPECT_EQ(dot->size(), (ui::Size{1, 1}));
+    EXPECT_DOUBLE_EQ(dot->scale(), 1);
+    auto tag = UIImageColor::buttonImageFromColor(ui::Color::fromRGB255(180, 149, 103), {90, 35});
+    EXPECT_EQ(tag->size(), (ui::Size{90, 35}));
+    auto rounded = UIImageColor::imageWithSize({20, 10}, 1, ui::Color::white(), ui::Color::red(), 3);
+    EXPECT_EQ(rounded->size(), (ui::Size{20, 10}));
+    EXPECT_DOUBLE_EQ(rounded->scale(), 2);
+    EXPECT_EQ(UIImageColor::imageWithImage(tag, {45, 10})->size(), (ui::Size{45, 10}));
+    EXPECT_FALSE(UIImageColor::imageWithImage(nullptr, {45, 10}));
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include "app/kit/DBdatebase.h"
+#include "app/kit/FileCache.h"
+#include "app/kit/FileManager.h"
+#include "app/kit/TTSaveTool.h"
+#include "platform/base/Sandbox.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/testing/TemporaryHome.h"
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileCache::resetForTesting();
+        DBdatebase::resetForTesting();
+    }
+    void TearDown() override { DBdatebase::resetForTesting(); }
+
+    // Reads the table through a separate connection on the same file.
+    static std::vector<long long> rowsOf(const std::string& table) {
+        sqlite3* db = nullptr;
+        std::vector<long long> rows;
+        const auto path = (base::sandbox::documents() / DBdatebase::kFileName).string();
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            const std::string sql = "SELECT a FROM " + table + " ORDER BY a";
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(statement) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(statement, 0));
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+
+    testing::TemporaryHome home;
+};
+
+TEST_F(StoreTest, CacheFileNamesFromUrlAndParameters) {
+    struct Case {
+        const char* url;
+        std::optional<base::Json> parameters;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"http://api.kelvora.com/version_three/home/list", std::nullopt, "api_kelvora_com_version_three_home_list"},
+        {"http://api.kelvora.com/mall/list", base::Json{{"page_index", 2}}, "api_kelvora_com_mall_list_2"},
+        {"http://a.b/c", base::Json{{"b", 1.5}, {"a", "x"}}, "a_b_c_x_1.5"},
+        {"https://a.b/c", base::Json::object(), "https:__a_b_c"},
+        {"http://a.b/c", base::Json{{"empty", nullptr}}, "a_b_c_<null>"},
+        {"", base::Json{{"page_index", 2}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(FileCache::p_createCacheFileName(c.url, c.parameters ? &*c.parameters : nullptr), c.name);
+    }
+}
+
+TEST_F(StoreTest, JsonCacheRoundTripAndRefusals) {
+    auto& cache = FileCache::sharedFileCache();
+    EXPECT_EQ(cache.filePath(), base::sandbox::caches() / "MyNetworkCache");
+    EXPECT_TRUE(std::filesystem::is_directory(cache.filePath()));
+
+    const base::Json list = {{"name", "镜框 👓"}, {"price", 12.5}, {"items", {1, 2, 3}}};
+    ASSERT_TRUE(cache.p_saveCache(list, "mall_list_2"));
+    EXPECT_EQ(cache.p_readCacheWithCacheFileName("mall_list_2"), list);
+    EXPECT_NE(FileManager::readStringFromFile("mall_list_2", cache.filePath())->find('\n'), std::string::npos)
+        << "pretty-printed";
+
+    // A shorter value replaces the whole file.
+    ASSERT_TRUE(cache.p_saveCache(base::Json::array({1}), "mall_list_2"));
+    EXPECT_EQ(cache.p_readCacheWithCacheFileName("mall_list_2"), base::Json::array({1}));
+
+    // Values that are not an array or an object are not written.
+    for (const auto& value : {base::Json(5), base::Json("text"), base::Json(true), base::Json(nullptr),
+                              base::Json::binary({1, 2})}) {
+        EXPECT_FALSE(cache.p_saveCache(value, "lone"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(cache.filePath() / "lone.txt"));
+
+    // Names that would leave the folder are refused.
+    for (const char* name : {"../escape", "a/b", "..", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(cache.p_saveCache(list, name));
+        EXPECT_FALSE(cache.p_readCacheWithCacheFileName(name));
+    }
+    EXPECT_FALSE(std::filesystem::exists(cache.filePath().parent_path() / "escape.txt"));
+
+    // Missing, empty, malformed and non-UTF-8 files read as nothing.
+    EXPECT_FALSE(cache.p_readCacheWithCacheFileName("missing"));
+    const std::pair<const char*, std::string> broken[] = {
+        {"empty", ""}, {"malformed", "{\"a\": [1, 2"}, {"latin1", "[\"caf\xe9\"]"}, {"deep", std::string(100000, '[')}};
+    for (const auto& [name, bytes] : broken) {
+        SCOPED_TRACE(name);
+        std::ofstream(cache.filePath() / (std::string(name) + ".txt"), std::ios::binary) << bytes;
+        EXPECT_FALSE(cache.p_readCacheWithCacheFileName(name));
+    }
+}
+
+TEST_F(StoreTest, SaveToolKeepsValuesInTheUserDefaultsFile) {
+    TTSaveTool::setObject("13800138000", "mobile");
+    TTSaveTool::setObject({{"on", true}}, "settings");
+    EXPECT_EQ(TTSaveTool::objectForKey("mobile"), base::Json("13800138000"));
+    EXPECT_EQ(TTSaveTool::objectForKey("settings"), (base::Json{{"on", true}}));
+    EXPECT_TRUE(std::filesystem::exists(base::UserDefaults::standard().filePath()));
+
+    TTSaveTool::setObject(nullptr, "mobile");
+    EXPECT_FALSE(TTSaveTool::objectForKey("mobile"));
+    EXPECT_FALSE(TTSaveTool::objectForKey("never set"));
+}
+
+TEST_F(StoreTest, BatchCommitsAsOneAndRollsBackAsOne) {
+    auto& db = DBdatebase::shareLocationDb();
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(&db, &DBdatebase::shareLocationDb());
+    EXPECT_TRUE(std::filesystem::exists(base::sandbox::documents() / "personinfo.sqlites"));
+    ASSERT_TRUE(db.execSql("CREATE TABLE t (a INTEGER PRIMARY KEY)"));
+
+    // Two statements and a trailing ";": three parts, the last running nothing.
+    EXPECT_TRUE(db.BatchExecution("INSERT INTO t VALUES (1);INSERT INTO t VALUES (2);"));
+    EXPECT_EQ(rowsOf("t"), (std::vector<long long>{1, 2}));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements;
+    };
+    const Case failing[] = {
+        {"statement that cannot be prepared", {"INSERT INTO t VALUES (3)", "INSERT INTO missing VALUES (4)"}},
+        {"statement that fails to run", {"INSERT INTO t VALUES (3)", "INSERT INTO t VALUES (1)"}},
+        {"syntax error", {"INSERT INTO t VALUES (3)", "INSRT 4"}},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(db.execInsertTransactionSql(c.statements));
+        EXPECT_EQ(rowsOf("t"), (std::vector<long long>{1, 2})) << "nothing of the batch stays";
+        EXPECT_TRUE(db.isOpen());
+    }
+    EXPECT_TRUE(db.execInsertTransactionSql({"INSERT INTO t VALUES (5)", "", "  "}));
+    EXPECT_EQ(rowsOf("t"), (std::vector<long long>{1, 2, 5})) << "the store still works after failed batches";
+}
+
+TEST_F(StoreTest, FailedStatementKeepsTheDatabaseOpen) {
+    auto& db = DBdatebase::shareLocationDb();
+    EXPECT_FALSE(db.execSql("CREATE TABLE"));
+    EXPECT_FALSE(db.execSql2("SELECT * FROM nowhere"));
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(db.execSql("CREATE TABLE u (a INTEGER); INSERT INTO u VALUES (7)"));
+    EXPECT_TRUE(db.execSql2("INSERT INTO u VALUES (8)"));
+    EXPECT_EQ(rowsOf("u"), (std::vector<long long>{7, 8}));
+}
+
+TEST_F(StoreTest, UnopenableDatabaseFailsEveryCall) {
+    std::filesystem::create_directories(base::sandbox::documents() / DBdatebase::kFileName);
+    auto& db = DBdatebase::shareLocationDb();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(db.execSql("CREATE TABLE t (a)"));
+    EXPECT_FALSE(db.execSql2("CREATE TABLE t (a)"));
+    EXPECT_FALSE(db.BatchExecution("CREATE TABLE t (a);"));
+}
+
+} // namespace
