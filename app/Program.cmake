@@ -1,4 +1,3 @@
 # The kelvora program: the app on the desktop host (a window, or headless with --headless / --screenshot).
 add_executable(kelvora ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(kelvora PRIVATE app_launch platform_render)
-kelvora_pch(kelvora)

@@ -1,8 +1,15 @@
 # Helpers that give every library, test, fuzz target and benchmark the same flags.
 
+option(KELVORA_UNITY_BUILD "Compile each library's and test's sources in batches" OFF)
+set(KELVORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity batch holds")
+option(KELVORA_TEST_PER_CASE "Register every GoogleTest case as a CTest test of its own" OFF)
+option(KELVORA_LLD "Link with lld when it is installed (much faster than the default linker)" ON)
+option(KELVORA_SHARED_LIBS "Build the platform and app libraries as shared libraries (faster links)" OFF)
+
 add_library(kelvora_options INTERFACE)
-target_include_directories(kelvora_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_options(kelvora_options INTERFACE -Wall -Wextra -Winvalid-pch)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/KelvoraSourceDir.h.in ${PROJECT_BINARY_DIR}/generated/KelvoraSourceDir.h @ONLY)
+target_include_directories(kelvora_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+target_compile_options(kelvora_options INTERFACE -Wall -Wextra)
 if(KELVORA_WERROR)
   target_compile_options(kelvora_options INTERFACE -Werror)
 endif()
@@ -15,22 +22,23 @@ if(KELVORA_FUZZ)
   target_link_options(kelvora_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(kelvora_options INTERFACE
-  KELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   KELVORA_API_BASE_URL_DEFAULT="${KELVORA_API_BASE_URL}"
   KELVORA_SIGNING_KEY_VALUE="${KELVORA_SIGNING_KEY}"
   KELVORA_REACHABILITY_HOST_VALUE="${KELVORA_REACHABILITY_HOST}"
   KELVORA_GEOCODER_BASE_URL_VALUE="${KELVORA_GEOCODER_BASE_URL}"
   KELVORA_GEOCODER_KEY_VALUE="${KELVORA_GEOCODER_KEY}")
 target_link_libraries(kelvora_options INTERFACE Threads::Threads)
+find_program(KELVORA_LLD_PROGRAM ld.lld)
+if(KELVORA_LLD AND KELVORA_LLD_PROGRAM)
+  target_link_options(kelvora_options INTERFACE -fuse-ld=lld)
+endif()
 
-# One precompiled header for the whole build: every target compiles with the same flags, so they all reuse the
-# header built once for kelvora_pch instead of each building its own copy.
-add_library(kelvora_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/KelvoraPch.cpp)
-target_link_libraries(kelvora_pch PUBLIC kelvora_options nlohmann_json::nlohmann_json)
-target_precompile_headers(kelvora_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KelvoraPch.h)
-
-function(kelvora_pch target)
-  target_precompile_headers(${target} REUSE_FROM kelvora_pch)
+# Unity builds compile a target's sources in batches, so the headers and the template code they share are compiled
+# once a batch instead of once a file.
+function(kelvora_unity target)
+  if(KELVORA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELVORA_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # kelvora_library(name SOURCES ... LIBS ...)
@@ -42,21 +50,32 @@ function(kelvora_library name)
     target_link_libraries(${name} INTERFACE kelvora_options ${ARG_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(KELVORA_SHARED_LIBS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PUBLIC kelvora_options ${ARG_LIBS})
-  kelvora_pch(${name})
+  kelvora_unity(${name})
 endfunction()
 
-# kelvora_test(name LABEL label SOURCES ... LIBS ...): one GoogleTest executable, each case its own CTest test.
+# kelvora_test(name LABEL label SOURCES ... LIBS ...): one GoogleTest executable, run as one CTest test (each test
+# owns its sandbox, clock and server, so the cases need no process of their own; a process per case costs more than
+# the cases themselves under the sanitizers), or with KELVORA_TEST_PER_CASE each case as its own CTest test.
 function(kelvora_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
-  kelvora_pch(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL})
+  kelvora_unity(${name})
+  if(KELVORA_TEST_PER_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${ARG_LABEL})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
+  endif()
 endfunction()
 
 # kelvora_fuzz_target(name LABEL label SOURCES ... LIBS ... CORPUS dir)
@@ -73,7 +92,6 @@ function(kelvora_fuzz_target name)
     add_test(NAME ${name}.corpus COMMAND ${name} ${ARG_CORPUS})
     set_tests_properties(${name}.corpus PROPERTIES LABELS ${ARG_LABEL})
   endif()
-  kelvora_pch(${name})
 endfunction()
 
 # kelvora_benchmark(name SOURCES ... LIBS ...)
@@ -81,5 +99,4 @@ function(kelvora_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  kelvora_pch(${name})
 endfunction()

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs the packages, builds with the given preset (default: dev) and runs every test.
+# Installs the packages, builds with the given preset (default: dev) and runs every test. Says how long the configure,
+# build and test steps took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
 scripts/install-deps.sh
 jobs="$(nproc)"
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
-ctest --preset "$preset" -j "$jobs"
+
+step() {
+  local name=$1 start
+  shift
+  start=$(date +%s)
+  "$@"
+  echo "test.sh: $name took $(($(date +%s) - start)) s"
+}
+
+quiet() { "$@" >/dev/null; }
+step configure quiet cmake --preset "$preset"
+step build cmake --build --preset "$preset" -j "$jobs"
+step tests ctest --preset "$preset" -j "$jobs"

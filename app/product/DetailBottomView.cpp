@@ -1,4 +1,5 @@
 #include "app/product/DetailBottomView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include "app/kit/KVRCustomBtn.h"
 #include "app/kit/UIViewDDAddition.h"
@@ -7,9 +8,9 @@
 
 namespace {
 
-const ui::Color kLineColor = ui::Color::fromRGB255(134, 134, 134);
+using product_page::kLineColor;
 
-double screenWidth() { return ui::Screen::main().size().width; }
+using product_page::screenWidth;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/product/KVRDetailCommentView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,7 +9,7 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-constexpr double kTopBarsAndTabBarHeight = 44 + 20 + 49;
+using product_page::kTopBarsAndTabBarHeight;
 }
 
 KVRDetailCommentView::KVRDetailCommentView() : commentArr_(std::make_shared<base::Json>(base::Json::array())) {

@@ -1,4 +1,5 @@
 #include "app/product/KVRDetailScrollView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include "app/product/KVRDetailCommentView.h"
 #include "app/product/KVRDetailView.h"
@@ -8,10 +9,10 @@
 
 namespace {
 
-constexpr double kTopBarsAndTabBarHeight = 44 + 20 + 49;
+using product_page::kTopBarsAndTabBarHeight;
 constexpr double kTabBarHeight = 49;
 
-double screenWidth() { return ui::Screen::main().size().width; }
+using product_page::screenWidth;
 double screenHeight() { return ui::Screen::main().size().height; }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using Geometry = UIViewDDAddition;
 
-const ui::Color kLineColor = ui::Color::fromRGB255(134, 134, 134, 0.5);
+const ui::Color kFaintLineColor = ui::Color::fromRGB255(134, 134, 134, 0.5);
 const ui::Color kPriceColor = ui::Color::fromRGB255(253, 98, 98);
 
 // "%.1f" of an amount read as a single-precision number (absent or not numeric: 0.0).
@@ -72,7 +72,7 @@ void KVRDetailView::initUI() {
     header->addSubview(productShareBtn_);
 
     auto divider = ui::View::create({0, 0, 1, 25});
-    divider->setBackgroundColor(kLineColor);
+    divider->setBackgroundColor(kFaintLineColor);
     Geometry::setRight(*divider, Geometry::left(*productShareBtn_));
     Geometry::setCenterY(*divider, Geometry::centerY(*productShareBtn_));
     header->addSubview(divider);
@@ -91,7 +91,7 @@ void KVRDetailView::initUI() {
     header->addSubview(discountPrice_);
 
     discountLine_ = ui::View::create({Geometry::left(*discountPrice_), 0, Geometry::width(*discountPrice_), 1});
-    discountLine_->setBackgroundColor(kLineColor);
+    discountLine_->setBackgroundColor(kFaintLineColor);
     Geometry::setCenterY(*discountLine_, discountLineCenterY(*discountPrice_));
     header->addSubview(discountLine_);
 
@@ -110,7 +110,7 @@ void KVRDetailView::initUI() {
     header->addSubview(deliveryFee_);
 
     auto bottomLine = ui::View::create({10, Geometry::bottom(*price_) + 5, W - 20, 1});
-    bottomLine->setBackgroundColor(kLineColor);
+    bottomLine->setBackgroundColor(kFaintLineColor);
     header->addSubview(bottomLine);
 
     Geometry::setHeight(*header, Geometry::bottom(*bottomLine));

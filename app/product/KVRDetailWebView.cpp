@@ -1,4 +1,5 @@
 #include "app/product/KVRDetailWebView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kTopBarsAndTabBarHeight = 44 + 20 + 49;
+using product_page::kTopBarsAndTabBarHeight;
 constexpr const char* kHeadEnd = "</head>";
 
 std::string viewportElement(double scale) {

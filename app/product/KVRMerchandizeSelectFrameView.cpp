@@ -1,4 +1,5 @@
 #include "app/product/KVRMerchandizeSelectFrameView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,11 +13,11 @@
 
 namespace {
 
-const ui::Color kTextColor = ui::Color::fromRGB255(56, 49, 49);
-const ui::Color kLineColor = ui::Color::fromRGB255(134, 134, 134);
+using product_page::kTextColor;
+using product_page::kLineColor;
 constexpr double kHeaderHeight = 30;
 
-double screenWidth() { return ui::Screen::main().size().width; }
+using product_page::screenWidth;
 
 } // namespace
 

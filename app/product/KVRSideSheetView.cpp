@@ -1,4 +1,5 @@
 #include "app/product/KVRSideSheetView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include "app/kit/KVRCustomBtn.h"
 #include "app/kit/UIViewDDAddition.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-const ui::Color kLineColor = ui::Color::fromRGB255(134, 134, 134);
+using product_page::kLineColor;
 
 } // namespace
 

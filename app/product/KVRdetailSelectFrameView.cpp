@@ -1,4 +1,5 @@
 #include "app/product/KVRdetailSelectFrameView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +19,8 @@ struct KVRdetailSelectFrameView::Committed {
 
 namespace {
 
-const ui::Color kTextColor = ui::Color::fromRGB255(56, 49, 49);
-const ui::Color kLineColor = ui::Color::fromRGB255(134, 134, 134);
+using product_page::kTextColor;
+using product_page::kLineColor;
 
 const base::Json& elementAt(const base::Json& array, int index) {
     return array.at(static_cast<std::size_t>(index));

@@ -1,4 +1,5 @@
 #include "app/product/KVRdetailSelectGlassView.h"
+#include "app/product/ProductPageStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +14,9 @@ namespace {
 
 using Geometry = UIViewDDAddition;
 
-const ui::Color kChosenColor = ui::Color::fromRGB255(221, 39, 39);
-const ui::Color kTextColor = ui::Color::fromRGB255(56, 49, 49);
-const ui::Color kLineColor = ui::Color::fromRGB255(134, 134, 134);
+using product_page::kChosenColor;
+using product_page::kTextColor;
+using product_page::kLineColor;
 
 std::optional<std::string> lensId(const base::Json& lens) { return api::readScalarText(lens, "glass_lens_id"); }
 

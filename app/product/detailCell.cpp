@@ -1,4 +1,5 @@
 #include "app/product/detailCell.h"
+#include "app/product/ProductPageStyle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,7 @@ constexpr double kTagLineCenterY = 53;
 constexpr double kTagViewHeight = 25;
 constexpr double kHintLineHeight = 20;
 
-double screenWidth() { return ui::Screen::main().size().width; }
+using product_page::screenWidth;
 
 std::shared_ptr<ui::Label> smallLabel(const ui::Rect& frame) {
     auto label = ui::Label::create(frame);

@@ -1,4 +1,5 @@
 #include "app/product/glassLensCell.h"
+#include "app/product/ProductPageStyle.h"
 
 #include "app/api/records/RecordReading.h"
 #include "app/kit/UIViewDDAddition.h"
@@ -10,8 +11,8 @@ namespace {
 
 using Geometry = UIViewDDAddition;
 
-const ui::Color kChosenColor = ui::Color::fromRGB255(221, 39, 39);
-const ui::Color kTextColor = ui::Color::fromRGB255(56, 49, 49);
+using product_page::kChosenColor;
+using product_page::kTextColor;
 
 } // namespace
 

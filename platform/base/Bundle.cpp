@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Coder.h"
+#include "KelvoraSourceDir.h"
 
 namespace base {
 

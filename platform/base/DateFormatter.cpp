@@ -1,4 +1,5 @@
 #include "platform/base/DateFormatter.h"
+#include "platform/base/IcuStrings.h"
 
 #include <climits>
 
@@ -10,16 +11,6 @@
 
 namespace base {
 
-namespace {
-
-icu::UnicodeString toUnicode(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-        text = text.substr(0, INT32_MAX);
-    }
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-} // namespace
 
 DateFormatter::DateFormatter(std::unique_ptr<icu::SimpleDateFormat> format) : format_(std::move(format)) {}
 

@@ -1,4 +1,5 @@
 #include "platform/base/Format.h"
+#include "platform/base/HexDigits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,15 +30,11 @@ bool isFlag(char c) {
     return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Reads a decimal width or precision, capped so that a hostile pattern cannot ask for gigabytes.
 int readNumber(std::string_view pattern, std::size_t& at) {
     constexpr int kMaxWidth = 4096;
     long long number = 0;
-    while (at < pattern.size() && isDigit(pattern[at])) {
+    while (at < pattern.size() && isAsciiDigit(pattern[at])) {
         number = std::min<long long>(number * 10 + (pattern[at] - '0'), kMaxWidth);
         ++at;
     }
@@ -260,7 +257,7 @@ std::string format(std::string_view pattern, std::initializer_list<FormatArg> ar
                 conversion.flags += '-';
             }
         } else {
-            conversion.width = at < pattern.size() && isDigit(pattern[at]) ? readNumber(pattern, at) : -1;
+            conversion.width = at < pattern.size() && isAsciiDigit(pattern[at]) ? readNumber(pattern, at) : -1;
         }
         if (at < pattern.size() && pattern[at] == '.') {
             ++at;

@@ -2,6 +2,8 @@
 
 namespace base {
 
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The value of one hexadecimal digit of either case, or -1 for any other character.
 constexpr int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -1,6 +1,7 @@
 #include "platform/base/NotificationCenter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace base {
 

@@ -1,4 +1,5 @@
 #include "platform/base/Regex.h"
+#include "platform/base/IcuStrings.h"
 
 #include <climits>
 
@@ -8,19 +9,6 @@
 namespace base {
 
 namespace {
-
-icu::UnicodeString toUnicode(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-        text = text.substr(0, INT32_MAX);
-    }
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // How much work one match attempt may do (every matcher gets this limit) before giving up, in ICU's units of matching steps (roughly a
 // millisecond each); keeps a pathological pattern on a long text from freezing the main run loop. ICU counts

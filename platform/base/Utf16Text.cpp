@@ -1,4 +1,5 @@
 #include "platform/base/Utf16Text.h"
+#include "platform/base/IcuStrings.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,17 +21,6 @@ namespace {
 // ICU indexes with int32_t; texts beyond 2 GB are read only up to that size.
 std::string_view icuSized(std::string_view text) {
     return text.size() > static_cast<std::size_t>(INT32_MAX) ? text.substr(0, INT32_MAX) : text;
-}
-
-icu::UnicodeString toUnicode(std::string_view text) {
-    const std::string_view sized = icuSized(text);
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(sized.data(), static_cast<int32_t>(sized.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 const uint8_t* bytes(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "platform/base/ValueReading.h"
+#include "platform/base/HexDigits.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,10 +22,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::size_t skipBlanks(std::string_view text, std::size_t at = 0) {
     while (at < text.size() && isBlank(text[at])) {
         ++at;
@@ -33,7 +30,7 @@ std::size_t skipBlanks(std::string_view text, std::size_t at = 0) {
 }
 
 std::size_t skipDigits(std::string_view text, std::size_t at) {
-    while (at < text.size() && isDigit(text[at])) {
+    while (at < text.size() && isAsciiDigit(text[at])) {
         ++at;
     }
     return at;

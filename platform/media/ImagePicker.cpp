@@ -22,13 +22,13 @@ struct PickFromLibrary {
 struct Cancel {};
 using ScriptedAnswer = std::variant<PickImage, PickFromLibrary, Cancel>;
 
-struct Device {
+struct PickerDevice {
     bool cameraAvailable = true;
     std::optional<ScriptedAnswer> next;
 };
 
-Device& device() {
-    static Device instance;
+PickerDevice& pickerDevice() {
+    static PickerDevice instance;
     return instance;
 }
 
@@ -57,15 +57,15 @@ std::shared_ptr<ImagePicker> ImagePicker::create() {
 }
 
 bool ImagePicker::isSourceTypeAvailable(ImagePickerSourceType sourceType) {
-    return sourceType != ImagePickerSourceType::Camera || device().cameraAvailable;
+    return sourceType != ImagePickerSourceType::Camera || pickerDevice().cameraAvailable;
 }
 
 bool ImagePicker::isCameraDeviceAvailable(CameraDevice /*device*/) {
-    return device().cameraAvailable;
+    return pickerDevice().cameraAvailable;
 }
 
 void ImagePicker::setCameraAvailable(bool available) {
-    device().cameraAvailable = available;
+    pickerDevice().cameraAvailable = available;
 }
 
 std::filesystem::path ImagePicker::photoLibraryFolder() {
@@ -132,27 +132,27 @@ void ImagePicker::finish(ImagePickerInfo info) {
 }
 
 void ImagePicker::setNextPick(std::shared_ptr<ui::Image> image) {
-    device().next = PickImage{std::move(image)};
+    pickerDevice().next = PickImage{std::move(image)};
 }
 
 void ImagePicker::setNextPickFromLibrary(std::size_t index) {
-    device().next = PickFromLibrary{index};
+    pickerDevice().next = PickFromLibrary{index};
 }
 
 void ImagePicker::setNextCancel() {
-    device().next = Cancel{};
+    pickerDevice().next = Cancel{};
 }
 
 void ImagePicker::resetForTesting() {
-    device() = Device{};
+    pickerDevice() = PickerDevice{};
 }
 
 void ImagePicker::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     answered_ = false;
     const bool sourceMissing = !isSourceTypeAvailable(sourceType_);
-    std::optional<ScriptedAnswer> answer = std::move(device().next);
-    device().next.reset();
+    std::optional<ScriptedAnswer> answer = std::move(pickerDevice().next);
+    pickerDevice().next.reset();
     if (!answer && !sourceMissing) return; // waits for the user
     std::weak_ptr<ImagePicker> weak = std::static_pointer_cast<ImagePicker>(shared_from_this());
     base::RunLoop::main().post([weak, sourceMissing, answer = std::move(answer)] {

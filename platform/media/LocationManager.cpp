@@ -10,7 +10,7 @@ namespace media {
 namespace {
 
 // The simulated device: one location service shared by every manager. Main-thread use.
-struct Device {
+struct LocationDevice {
     AuthorizationStatus status = AuthorizationStatus::AuthorizedWhenInUse;
     AuthorizationStatus answer = AuthorizationStatus::AuthorizedWhenInUse;
     bool servicesEnabled = true;
@@ -20,13 +20,13 @@ struct Device {
     std::uint64_t generation = 0; // bumped by a reset so that queued deliveries are dropped
 };
 
-Device& device() {
-    static Device instance;
+LocationDevice& locationDevice() {
+    static LocationDevice instance;
     return instance;
 }
 
 std::vector<std::shared_ptr<LocationManager>> liveManagers() {
-    auto& managers = device().managers;
+    auto& managers = locationDevice().managers;
     std::erase_if(managers, [](const auto& entry) { return entry.expired(); });
     std::vector<std::shared_ptr<LocationManager>> live;
     for (const auto& entry : managers) {
@@ -37,8 +37,8 @@ std::vector<std::shared_ptr<LocationManager>> liveManagers() {
 
 // Runs `task` on the next run-loop turn unless the device is reset first.
 void onDevice(std::function<void()> task) {
-    base::RunLoop::main().post([task = std::move(task), generation = device().generation] {
-        if (generation == device().generation) task();
+    base::RunLoop::main().post([task = std::move(task), generation = locationDevice().generation] {
+        if (generation == locationDevice().generation) task();
     });
 }
 
@@ -50,7 +50,7 @@ bool isAuthorized(AuthorizationStatus status) {
 
 std::shared_ptr<LocationManager> LocationManager::create() {
     std::shared_ptr<LocationManager> manager(new LocationManager());
-    device().managers.push_back(manager);
+    locationDevice().managers.push_back(manager);
     return manager;
 }
 
@@ -59,11 +59,11 @@ LocationManager::~LocationManager() {
 }
 
 AuthorizationStatus LocationManager::authorizationStatus() {
-    return device().status;
+    return locationDevice().status;
 }
 
 bool LocationManager::locationServicesEnabled() {
-    return device().servicesEnabled;
+    return locationDevice().servicesEnabled;
 }
 
 void LocationManager::requestWhenInUseAuthorization() {
@@ -76,16 +76,16 @@ void LocationManager::requestAlwaysAuthorization() {
 
 void LocationManager::requestAuthorization(const char* /*kind*/) {
     // The system asks once; later requests change nothing.
-    if (device().status != AuthorizationStatus::NotDetermined || device().requestPending) return;
-    device().requestPending = true;
+    if (locationDevice().status != AuthorizationStatus::NotDetermined || locationDevice().requestPending) return;
+    locationDevice().requestPending = true;
     onDevice([] {
-        device().requestPending = false;
-        setAuthorizationStatus(device().answer);
+        locationDevice().requestPending = false;
+        setAuthorizationStatus(locationDevice().answer);
     });
 }
 
 bool LocationManager::hasAccess() const {
-    return device().servicesEnabled && isAuthorized(device().status);
+    return locationDevice().servicesEnabled && isAuthorized(locationDevice().status);
 }
 
 void LocationManager::startUpdatingLocation() {
@@ -100,8 +100,8 @@ void LocationManager::begin(bool oneShot) {
     cancelPending();
     updating_ = true;
     oneShot_ = oneShot;
-    const auto status = device().status;
-    if (!device().servicesEnabled || status == AuthorizationStatus::Denied ||
+    const auto status = locationDevice().status;
+    if (!locationDevice().servicesEnabled || status == AuthorizationStatus::Denied ||
         status == AuthorizationStatus::Restricted) {
         std::weak_ptr<LocationManager> weak = weak_from_this();
         onDevice([weak] {
@@ -118,14 +118,14 @@ void LocationManager::begin(bool oneShot) {
 void LocationManager::scheduleConfiguredFix() {
     auto& loop = base::RunLoop::main();
     std::weak_ptr<LocationManager> weak = weak_from_this();
-    const auto generation = device().generation;
-    if (device().configuredPosition && configuredFixTask_ == 0) {
+    const auto generation = locationDevice().generation;
+    if (locationDevice().configuredPosition && configuredFixTask_ == 0) {
         configuredFixTask_ = loop.postDelayed(kConfiguredFixDelay, [weak, generation] {
             auto self = weak.lock();
-            if (!self || generation != device().generation) return;
+            if (!self || generation != locationDevice().generation) return;
             self->configuredFixTask_ = 0;
-            if (!self->updating_ || !device().configuredPosition) return;
-            Location fix = *device().configuredPosition;
+            if (!self->updating_ || !locationDevice().configuredPosition) return;
+            Location fix = *locationDevice().configuredPosition;
             fix.timestamp = base::Clock::current().now();
             self->deliver(fix);
         });
@@ -133,7 +133,7 @@ void LocationManager::scheduleConfiguredFix() {
     if (oneShot_ && timeoutTask_ == 0) {
         timeoutTask_ = loop.postDelayed(kRequestLocationTimeout, [weak, generation] {
             auto self = weak.lock();
-            if (!self || generation != device().generation) return;
+            if (!self || generation != locationDevice().generation) return;
             self->timeoutTask_ = 0;
             if (!self->updating_ || !self->oneShot_) return;
             self->cancelPending();
@@ -193,21 +193,21 @@ void LocationManager::authorizationChanged(AuthorizationStatus status) {
 // The device's side ------------------------------------------------------------------------------------------
 
 void LocationManager::setAuthorizationStatus(AuthorizationStatus status) {
-    if (device().status == status) return;
-    device().status = status;
+    if (locationDevice().status == status) return;
+    locationDevice().status = status;
     for (const auto& manager : liveManagers()) manager->authorizationChanged(status);
 }
 
 void LocationManager::setAuthorizationAnswer(AuthorizationStatus answer) {
-    device().answer = answer;
+    locationDevice().answer = answer;
 }
 
 void LocationManager::setLocationServicesEnabled(bool enabled) {
-    device().servicesEnabled = enabled;
+    locationDevice().servicesEnabled = enabled;
 }
 
 void LocationManager::setConfiguredPosition(std::optional<Location> position) {
-    device().configuredPosition = std::move(position);
+    locationDevice().configuredPosition = std::move(position);
 }
 
 void LocationManager::simulateLocation(double latitude, double longitude, double horizontalAccuracy,
@@ -232,7 +232,7 @@ void LocationManager::simulateError(int code, std::string description) {
 
 void LocationManager::resetForTesting() {
     for (const auto& manager : liveManagers()) manager->stopUpdatingLocation();
-    auto& state = device();
+    auto& state = locationDevice();
     ++state.generation;
     state.status = AuthorizationStatus::AuthorizedWhenInUse;
     state.answer = AuthorizationStatus::AuthorizedWhenInUse;

@@ -6,14 +6,14 @@ namespace media {
 
 namespace {
 
-struct Device {
+struct MailDevice {
     bool canSendMail = true;
     std::optional<MailComposeResult> next;
     std::vector<MailComposeViewController::Record> history;
 };
 
-Device& device() {
-    static Device instance;
+MailDevice& mailDevice() {
+    static MailDevice instance;
     return instance;
 }
 
@@ -24,17 +24,17 @@ std::shared_ptr<MailComposeViewController> MailComposeViewController::create() {
 }
 
 bool MailComposeViewController::canSendMail() {
-    return device().canSendMail;
+    return mailDevice().canSendMail;
 }
 
 void MailComposeViewController::setCanSendMail(bool can) {
-    device().canSendMail = can;
+    mailDevice().canSendMail = can;
 }
 
 bool MailComposeViewController::finish(MailComposeResult result) {
     if (finished_) return false;
     finished_ = true;
-    device().history.push_back({toRecipients_, ccRecipients_, bccRecipients_, subject_, body_, isHTML_, result});
+    mailDevice().history.push_back({toRecipients_, ccRecipients_, bccRecipients_, subject_, body_, isHTML_, result});
     std::optional<ui::Error> error;
     if (result == MailComposeResult::Failed) error = ui::Error{"MFMailComposeErrorDomain", 1, "the mail could not be sent"};
     auto self = shared_from_this(); // alive through the callback, which usually dismisses the sheet
@@ -43,22 +43,22 @@ bool MailComposeViewController::finish(MailComposeResult result) {
 }
 
 void MailComposeViewController::setNextResult(MailComposeResult result) {
-    device().next = result;
+    mailDevice().next = result;
 }
 
 const std::vector<MailComposeViewController::Record>& MailComposeViewController::history() {
-    return device().history;
+    return mailDevice().history;
 }
 
 void MailComposeViewController::resetForTesting() {
-    device() = Device{};
+    mailDevice() = MailDevice{};
 }
 
 void MailComposeViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (!device().next || finished_) return;
-    const MailComposeResult result = *device().next;
-    device().next.reset();
+    if (!mailDevice().next || finished_) return;
+    const MailComposeResult result = *mailDevice().next;
+    mailDevice().next.reset();
     std::weak_ptr<MailComposeViewController> weak =
         std::static_pointer_cast<MailComposeViewController>(shared_from_this());
     base::RunLoop::main().post([weak, result] {

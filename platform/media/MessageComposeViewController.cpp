@@ -8,14 +8,14 @@ namespace media {
 
 namespace {
 
-struct Device {
+struct TextingDevice {
     bool canSendText = true;
     std::optional<MessageComposeResult> next;
     std::vector<MessageComposeViewController::Record> history;
 };
 
-Device& device() {
-    static Device instance;
+TextingDevice& textingDevice() {
+    static TextingDevice instance;
     return instance;
 }
 
@@ -26,39 +26,39 @@ std::shared_ptr<MessageComposeViewController> MessageComposeViewController::crea
 }
 
 bool MessageComposeViewController::canSendText() {
-    return device().canSendText;
+    return textingDevice().canSendText;
 }
 
 void MessageComposeViewController::setCanSendText(bool can) {
-    device().canSendText = can;
+    textingDevice().canSendText = can;
 }
 
 bool MessageComposeViewController::finish(MessageComposeResult result) {
     if (finished_) return false;
     finished_ = true;
-    device().history.push_back({recipients_, body_, result});
+    textingDevice().history.push_back({recipients_, body_, result});
     auto self = shared_from_this(); // alive through the callback, which usually dismisses the sheet
     if (auto delegate = delegate_.lock()) delegate->didFinishWithResult(*this, result);
     return true;
 }
 
 void MessageComposeViewController::setNextResult(MessageComposeResult result) {
-    device().next = result;
+    textingDevice().next = result;
 }
 
 const std::vector<MessageComposeViewController::Record>& MessageComposeViewController::history() {
-    return device().history;
+    return textingDevice().history;
 }
 
 void MessageComposeViewController::resetForTesting() {
-    device() = Device{};
+    textingDevice() = TextingDevice{};
 }
 
 void MessageComposeViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (!device().next || finished_) return;
-    const MessageComposeResult result = *device().next;
-    device().next.reset();
+    if (!textingDevice().next || finished_) return;
+    const MessageComposeResult result = *textingDevice().next;
+    textingDevice().next.reset();
     std::weak_ptr<MessageComposeViewController> weak =
         std::static_pointer_cast<MessageComposeViewController>(shared_from_this());
     base::RunLoop::main().post([weak, result] {

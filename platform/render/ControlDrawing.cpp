@@ -1,4 +1,5 @@
 #include "platform/render/ControlDrawing.h"
+#include "platform/render/CairoColor.h"
 
 #include "platform/render/ImageDrawing.h"
 #include "platform/render/TextDrawing.h"
@@ -26,10 +27,6 @@ namespace {
 const ui::Color kHairline = ui::Color::fromRGB255(200, 199, 204);
 const ui::Color kSwitchOn = ui::Color::fromRGB255(76, 217, 100);
 const ui::Color kSwitchBorder = ui::Color::fromRGB255(229, 229, 234);
-
-void setColor(cairo_t* cr, const ui::Color& color, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a * alpha);
-}
 
 void fillRect(cairo_t* cr, const ui::Rect& rect, const ui::Color& color) {
     setColor(cr, color);

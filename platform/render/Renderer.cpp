@@ -1,4 +1,5 @@
 #include "platform/render/Renderer.h"
+#include "platform/render/CairoColor.h"
 
 #include "platform/base/AtomicFile.h"
 #include "platform/render/CairoImage.h"
@@ -47,7 +48,6 @@ bool usable(const ui::AffineTransform& t) {
     return std::isfinite(det) && det != 0 && std::isfinite(t.tx) && std::isfinite(t.ty);
 }
 
-void setColor(cairo_t* cr, const ui::Color& color) { cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a); }
 
 // Lays out what changed since the last frame, as the screen does before it draws.
 void layOut(const ui::View& root) {

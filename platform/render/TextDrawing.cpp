@@ -1,4 +1,5 @@
 #include "platform/render/TextDrawing.h"
+#include "platform/render/CairoColor.h"
 
 #include "platform/base/Utf16Text.h"
 
@@ -128,8 +129,6 @@ std::string visibleText(std::string_view raw) {
     while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
     return out;
 }
-
-void setColor(cairo_t* cr, const ui::Color& color) { cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a); }
 
 // Draws a prepared layout into `box`: narrowed when wider than the box, placed by the alignment, centred vertically.
 void showInBox(cairo_t* cr, PangoLayout* layout, const ui::Rect& box, const TextDrawing::Style& style) {

@@ -1,4 +1,5 @@
 #include "platform/testing/ShopServer.h"
+#include "KelvoraSourceDir.h"
 
 #include <httplib.h>
 

@@ -60,7 +60,7 @@ struct RunningViewAnimation {
     std::vector<std::weak_ptr<const View>> views;
 };
 
-struct Registry {
+struct AnimationRegistry {
     std::map<std::uint64_t, RunningViewAnimation> running;
     std::uint64_t nextId = 1;
     // Animations whose `changes` block is executing, innermost last.
@@ -68,15 +68,15 @@ struct Registry {
     int attachedLayers = 0;
 };
 
-Registry& registry() {
-    static Registry r;
+AnimationRegistry& animationRegistry() {
+    static AnimationRegistry r;
     return r;
 }
 
 double nonNegativeSeconds(double v) { return std::isfinite(v) && v > 0 ? std::min(v, 1e9) : 0.0; }
 
 void finish(std::uint64_t id, bool finished) {
-    auto& r = registry();
+    auto& r = animationRegistry();
     auto it = r.running.find(id);
     if (it == r.running.end()) return;
     auto completion = std::move(it->second.completion);
@@ -88,7 +88,7 @@ void finish(std::uint64_t id, bool finished) {
 
 void ViewAnimations::run(double duration, double delay, const std::function<void()>& changes,
                          std::function<void(bool)> completion) {
-    auto& r = registry();
+    auto& r = animationRegistry();
     std::uint64_t id = r.nextId++;
     r.running[id].completion = std::move(completion);
     r.collecting.push_back(id);
@@ -100,7 +100,7 @@ void ViewAnimations::run(double duration, double delay, const std::function<void
 }
 
 void ViewAnimations::noteChange(const View& view) {
-    auto& r = registry();
+    auto& r = animationRegistry();
     if (r.collecting.empty()) return;
     auto it = r.running.find(r.collecting.back());
     if (it == r.running.end()) return;
@@ -112,7 +112,7 @@ void ViewAnimations::noteChange(const View& view) {
 }
 
 void ViewAnimations::cancelAnimationsOf(const View& view) {
-    auto& r = registry();
+    auto& r = animationRegistry();
     std::vector<std::uint64_t> ids;
     for (const auto& [id, animation] : r.running) {
         if (std::find(r.collecting.begin(), r.collecting.end(), id) != r.collecting.end()) continue;
@@ -130,14 +130,14 @@ void ViewAnimations::cancelAnimationsOf(const View& view) {
     }
 }
 
-int ViewAnimations::pendingCount() { return static_cast<int>(registry().running.size()); }
+int ViewAnimations::pendingCount() { return static_cast<int>(animationRegistry().running.size()); }
 
-int ViewAnimations::attachedLayerAnimationCount() { return registry().attachedLayers; }
+int ViewAnimations::attachedLayerAnimationCount() { return animationRegistry().attachedLayers; }
 
-void ViewAnimations::layerAnimationAttached(int delta) { registry().attachedLayers += delta; }
+void ViewAnimations::layerAnimationAttached(int delta) { animationRegistry().attachedLayers += delta; }
 
 void ViewAnimations::resetForTesting() {
-    auto& r = registry();
+    auto& r = animationRegistry();
     r.running.clear();
     r.collecting.clear();
 }

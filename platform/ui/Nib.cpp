@@ -9,13 +9,13 @@ namespace ui {
 
 namespace {
 
-struct Registry {
+struct NibRegistry {
     std::mutex mutex;
     std::map<std::string, Nib::Factory> factories;
 };
 
-Registry& registry() {
-    static Registry instance;
+NibRegistry& nibRegistry() {
+    static NibRegistry instance;
     return instance;
 }
 
@@ -30,13 +30,13 @@ void Nib::registerFactory(const std::string& name, std::function<std::shared_ptr
 }
 
 void Nib::registerObjectsFactory(const std::string& name, Factory factory) {
-    auto& r = registry();
+    auto& r = nibRegistry();
     std::lock_guard lock(r.mutex);
     r.factories[name] = std::move(factory);
 }
 
 bool Nib::exists(const std::string& name) {
-    auto& r = registry();
+    auto& r = nibRegistry();
     std::lock_guard lock(r.mutex);
     return r.factories.count(name) > 0;
 }
@@ -44,7 +44,7 @@ bool Nib::exists(const std::string& name) {
 std::vector<std::shared_ptr<View>> Nib::load(const std::string& name) {
     Factory factory;
     {
-        auto& r = registry();
+        auto& r = nibRegistry();
         std::lock_guard lock(r.mutex);
         auto it = r.factories.find(name);
         if (it == r.factories.end()) return {};
@@ -62,7 +62,7 @@ std::shared_ptr<View> Nib::loadFirst(const std::string& name) {
 }
 
 void Nib::resetForTesting() {
-    auto& r = registry();
+    auto& r = nibRegistry();
     std::lock_guard lock(r.mutex);
     r.factories.clear();
 }

@@ -15,20 +15,20 @@ struct Scenes {
     std::string initial;
 };
 
-struct Registry {
+struct StoryboardRegistry {
     std::mutex mutex;
     std::map<std::string, Scenes> storyboards;
 };
 
-Registry& registry() {
-    static Registry instance;
+StoryboardRegistry& storyboardRegistry() {
+    static StoryboardRegistry instance;
     return instance;
 }
 
 } // namespace
 
 void Storyboard::registerFactory(const std::string& storyboardName, const std::string& identifier, Factory factory) {
-    auto& r = registry();
+    auto& r = storyboardRegistry();
     std::lock_guard lock(r.mutex);
     auto& scenes = r.storyboards[storyboardName];
     if (!scenes.factories.count(identifier)) scenes.order.push_back(identifier);
@@ -36,20 +36,20 @@ void Storyboard::registerFactory(const std::string& storyboardName, const std::s
 }
 
 void Storyboard::setInitialIdentifier(const std::string& storyboardName, const std::string& identifier) {
-    auto& r = registry();
+    auto& r = storyboardRegistry();
     std::lock_guard lock(r.mutex);
     r.storyboards[storyboardName].initial = identifier;
 }
 
 std::shared_ptr<Storyboard> Storyboard::named(const std::string& name) {
-    auto& r = registry();
+    auto& r = storyboardRegistry();
     std::lock_guard lock(r.mutex);
     if (!r.storyboards.count(name)) return nullptr;
     return std::make_shared<Storyboard>(name);
 }
 
 void Storyboard::resetForTesting() {
-    auto& r = registry();
+    auto& r = storyboardRegistry();
     std::lock_guard lock(r.mutex);
     r.storyboards.clear();
 }
@@ -57,7 +57,7 @@ void Storyboard::resetForTesting() {
 std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& identifier) const {
     Factory factory;
     {
-        auto& r = registry();
+        auto& r = storyboardRegistry();
         std::lock_guard lock(r.mutex);
         auto board = r.storyboards.find(name_);
         if (board == r.storyboards.end()) return nullptr;
@@ -74,7 +74,7 @@ std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& ident
 std::shared_ptr<ViewController> Storyboard::instantiateInitial() const {
     std::string identifier;
     {
-        auto& r = registry();
+        auto& r = storyboardRegistry();
         std::lock_guard lock(r.mutex);
         auto board = r.storyboards.find(name_);
         if (board == r.storyboards.end()) return nullptr;
@@ -85,7 +85,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateInitial() const {
 }
 
 std::vector<std::string> Storyboard::identifiers() const {
-    auto& r = registry();
+    auto& r = storyboardRegistry();
     std::lock_guard lock(r.mutex);
     auto board = r.storyboards.find(name_);
     return board == r.storyboards.end() ? std::vector<std::string>{} : board->second.order;

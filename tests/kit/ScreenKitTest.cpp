@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/kit/HomeWebViewController.h"
 #include "app/kit/KitStoryboards.h"
 #include "app/kit/TTSettingArrowItem.h"

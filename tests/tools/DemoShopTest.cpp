@@ -13,6 +13,7 @@
 #include "platform/testing/RequestSignature.h"
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/StaticFolder.h"
+#include "KelvoraSourceDir.h"
 
 namespace {
 

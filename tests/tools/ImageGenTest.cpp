@@ -12,6 +12,7 @@
 #include "tools/image-gen/AppPictures.h"
 #include "tools/image-gen/DemoPictures.h"
 #include "tools/image-gen/PictureWriter.h"
+#include "KelvoraSourceDir.h"
 
 namespace {
 

@@ -10,7 +10,6 @@ namespace {
 
 using glyph::FrameShape;
 
-const Rgba kWhite = Rgba::grey(255);
 const Rgba kIconGrey = Rgba::grey(80);
 
 // The launch guides share four page designs; a guide of three pages uses the first three.
@@ -34,7 +33,7 @@ void drawFrameTrio(Canvas& c, double cx, double cy, double size) {
 
 void drawEyeChart(Canvas& c, double cx, double cy, double size) {
     double w = size * 0.62, h = size * 0.8;
-    c.roundedRect(cx - w / 2, cy - h / 2, w, h, size * 0.04, kWhite);
+    c.roundedRect(cx - w / 2, cy - h / 2, w, h, size * 0.04, Rgba::white());
     c.strokeRoundedRect(cx - w / 2, cy - h / 2, w, h, size * 0.04, 2, Rgba::grey(225));
     const std::array<const char*, 4> rows = {"E", "ш E", "E Ǝ m", "m E ш E"};
     double y = cy - h * 0.3;
@@ -59,7 +58,7 @@ void drawParcel(Canvas& c, double cx, double cy, double size) {
               Rgba::hex("#d4a37e"));
     double badge = size * 0.17;
     c.circle(cx + w * 0.42, top - h * 0.1, badge, glyph::shopRed());
-    glyph::check(c, cx + w * 0.42 - badge * 0.7, top - h * 0.1 - badge * 0.7, badge * 1.4, badge * 0.22, kWhite);
+    glyph::check(c, cx + w * 0.42 - badge * 0.7, top - h * 0.1 - badge * 0.7, badge * 1.4, badge * 0.22, Rgba::white());
 }
 
 void drawWelcome(Canvas& c, double cx, double cy, double size) {
@@ -149,13 +148,13 @@ void addGuides(std::vector<Picture>& pictures) {
     }
 
     pictures.push_back({AppPictures::fileNameFor("openBtn.png"), 150, 40, 2, [](Canvas& c) {
-                            drawRoundedButton(c, "立即体验", 16, glyph::shopRed(), {}, kWhite);
+                            drawRoundedButton(c, "立即体验", 16, glyph::shopRed(), {}, Rgba::white());
                         }});
     pictures.push_back({AppPictures::fileNameFor("guide_button"), 250, 50, 2, [](Canvas& c) {
-                            drawRoundedButton(c, "开始体验", 18, glyph::shopRed(), {}, kWhite);
+                            drawRoundedButton(c, "开始体验", 18, glyph::shopRed(), {}, Rgba::white());
                         }});
     pictures.push_back({AppPictures::fileNameFor("guide_in.png"), 102, 33, 2, [](Canvas& c) {
-                            drawRoundedButton(c, "进入", 15, kWhite, glyph::shopRed(), glyph::shopRed());
+                            drawRoundedButton(c, "进入", 15, Rgba::white(), glyph::shopRed(), glyph::shopRed());
                         }});
     pictures.push_back({AppPictures::fileNameFor("page_indicator.png"), 8, 8, 2,
                         [](Canvas& c) { c.circle(4, 4, 3.5, Rgba::grey(205)); }});
@@ -185,8 +184,8 @@ void addNavigation(std::vector<Picture>& pictures) {
 
 void addKitIcons(std::vector<Picture>& pictures) {
     pictures.push_back({AppPictures::fileNameFor("success.png"), 37, 37, 2, [](Canvas& c) {
-                            c.strokeCircle(18.5, 18.5, 16.5, 2.5, kWhite);
-                            glyph::check(c, 6, 6, 25, 3, kWhite);
+                            c.strokeCircle(18.5, 18.5, 16.5, 2.5, Rgba::white());
+                            glyph::check(c, 6, 6, 25, 3, Rgba::white());
                         }});
     pictures.push_back({AppPictures::fileNameFor("mall_ arrowhead_unselected"), 10, 6, 2,
                         [](Canvas& c) { glyph::triangle(c, 0.5, 0.5, 9, 5, false, Rgba::grey(150)); }});
@@ -195,7 +194,7 @@ void addKitIcons(std::vector<Picture>& pictures) {
     addIcon(pictures, "mall_filter", 14, glyph::funnel, Rgba::grey(100));
     pictures.push_back({AppPictures::fileNameFor("default_user"), 30, 30, 2, [](Canvas& c) {
                             c.circle(15, 15, 15, Rgba::grey(222));
-                            glyph::person(c, 5, 5, 20, kWhite);
+                            glyph::person(c, 5, 5, 20, Rgba::white());
                         }});
     addIcon(pictures, "mine_message", 22, glyph::bubble, kIconGrey);
     auto placeholder = [](double size) {
@@ -213,7 +212,7 @@ void addKitIcons(std::vector<Picture>& pictures) {
                         }});
     pictures.push_back({AppPictures::fileNameFor("glass_red_check"), 10, 10, 2, [](Canvas& c) {
                             c.roundedRect(0, 0, 10, 10, 2, glyph::shopLightRed());
-                            glyph::check(c, 0.5, 0.5, 9, 1.4, kWhite);
+                            glyph::check(c, 0.5, 0.5, 9, 1.4, Rgba::white());
                         }});
     pictures.push_back({AppPictures::fileNameFor("glass_add"), 18, 18, 2, [](Canvas& c) {
                             c.strokeCircle(9, 9, 8, 1.5, glyph::shopRed());
@@ -242,17 +241,17 @@ void addProductPageIcons(std::vector<Picture>& pictures) {
                             c.polygon({{104, 6.5}, {112, 0}, {120, 6.5}}, Rgba::grey(40));
                             c.roundedRect(0, 6, 130, 132, 5, Rgba::grey(40));
                         }});
-    addIcon(pictures, "messageNone", 20, glyph::bubble, kWhite);
-    addIcon(pictures, "messagehas", 20, glyph::bubble, kWhite, true);
-    addIcon(pictures, "similarityIcon", 20, glyph::twoFrames, kWhite);
-    addIcon(pictures, "historyIcon", 20, glyph::clock, kWhite);
+    addIcon(pictures, "messageNone", 20, glyph::bubble, Rgba::white());
+    addIcon(pictures, "messagehas", 20, glyph::bubble, Rgba::white(), true);
+    addIcon(pictures, "similarityIcon", 20, glyph::twoFrames, Rgba::white());
+    addIcon(pictures, "historyIcon", 20, glyph::clock, Rgba::white());
     pictures.push_back({AppPictures::fileNameFor("serviceRightSign.png"), 12, 12, 2, [](Canvas& c) {
                             c.circle(6, 6, 6, glyph::shopLightRed());
-                            glyph::check(c, 1, 1, 10, 1.5, kWhite);
+                            glyph::check(c, 1, 1, 10, 1.5, Rgba::white());
                         }});
     pictures.push_back({AppPictures::fileNameFor("lensSelect.png"), 16, 16, 2, [](Canvas& c) {
                             c.circle(8, 8, 8, glyph::shopRed());
-                            glyph::check(c, 2, 2, 12, 1.8, kWhite);
+                            glyph::check(c, 2, 2, 12, 1.8, Rgba::white());
                         }});
     pictures.push_back({AppPictures::fileNameFor("star.png"), 18, 18, 2,
                         [](Canvas& c) { glyph::star(c, 9, 9, 8.5, Rgba::grey(215)); }});
@@ -261,7 +260,7 @@ void addProductPageIcons(std::vector<Picture>& pictures) {
     pictures.push_back({AppPictures::fileNameFor("cancleImage.png"), 14, 14, 2,
                         [](Canvas& c) { glyph::cross(c, 0, 0, 14, 1.6, Rgba::rgb(56, 49, 49)); }});
     pictures.push_back({AppPictures::fileNameFor("doneImage.png"), 14, 14, 2,
-                        [](Canvas& c) { glyph::check(c, 0, 0, 14, 1.8, kWhite); }});
+                        [](Canvas& c) { glyph::check(c, 0, 0, 14, 1.8, Rgba::white()); }});
     pictures.push_back({AppPictures::fileNameFor("pullUp.png"), 12, 12, 2, [](Canvas& c) {
                             c.polyline({{2, 8}, {6, 4}, {10, 8}}, 1.5, Rgba::grey(189));
                         }});

@@ -1,5 +1,6 @@
 #include "tools/image-gen/Canvas.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 

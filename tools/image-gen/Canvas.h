@@ -21,6 +21,7 @@ struct Rgba {
     static Rgba hex(std::string_view text, double alpha = 1);
     // A grey of `level` on the 0-255 scale.
     static Rgba grey(int level, double alpha = 1);
+    static Rgba white() { return grey(255); }
     static Rgba rgb(int red, int green, int blue, double alpha = 1);
     Rgba withAlpha(double newAlpha) const { return {red, green, blue, newAlpha}; }
 };

@@ -11,7 +11,6 @@ namespace {
 
 using glyph::FrameShape;
 
-const Rgba kWhite = Rgba::grey(255);
 
 struct Product {
     FrameShape shape;
@@ -59,8 +58,8 @@ void drawBanner(Canvas& c, const Banner& banner) {
     c.verticalGradient(0, 0, w, h, Rgba::hex(banner.top), Rgba::hex(banner.bottom));
     c.circle(w * 0.78, h * 0.5, h * 0.42, Rgba::grey(255, 0.14));
     const auto& product = kProducts[banner.product];
-    glyph::glasses(c, w * 0.78, h * 0.5, h * 0.75, product.shape, kWhite, Rgba::hex(product.lens, 0.35));
-    c.text(banner.title, w * 0.3, h * 0.38, h * 0.18, kWhite, true);
+    glyph::glasses(c, w * 0.78, h * 0.5, h * 0.75, product.shape, Rgba::white(), Rgba::hex(product.lens, 0.35));
+    c.text(banner.title, w * 0.3, h * 0.38, h * 0.18, Rgba::white(), true);
     c.text(banner.subtitle, w * 0.3, h * 0.62, h * 0.075, Rgba::grey(255, 0.9));
 }
 
@@ -68,9 +67,9 @@ using GlyphDrawing = void (*)(Canvas&, double, double, double, const Rgba&);
 
 void drawRoundIcon(Canvas& c, const char* fill, GlyphDrawing drawing) {
     const double s = c.width();
-    c.fill(kWhite);
+    c.fill(Rgba::white());
     c.circle(s / 2, s / 2, s / 2, Rgba::hex(fill));
-    drawing(c, s * 0.24, s * 0.24, s * 0.52, kWhite);
+    drawing(c, s * 0.24, s * 0.24, s * 0.52, Rgba::white());
 }
 
 void coupon(Canvas& c, double x, double y, double size, const Rgba& color) {
@@ -103,8 +102,8 @@ void drawTile(Canvas& c, const char* title, const char* subtitle, const char* ti
 void drawStrip(Canvas& c, const char* title, const char* subtitle, const char* fill) {
     const double w = c.width(), h = c.height();
     c.fill(Rgba::hex(fill));
-    glyph::glasses(c, w * 0.15, h * 0.5, h * 1.1, FrameShape::Round, kWhite, Rgba::grey(255, 0.2));
-    c.text(title, w * 0.55, h * 0.38, h * 0.24, kWhite, true);
+    glyph::glasses(c, w * 0.15, h * 0.5, h * 1.1, FrameShape::Round, Rgba::white(), Rgba::grey(255, 0.2));
+    c.text(title, w * 0.55, h * 0.38, h * 0.24, Rgba::white(), true);
     c.text(subtitle, w * 0.55, h * 0.7, h * 0.13, Rgba::grey(255, 0.9));
 }
 
@@ -121,9 +120,9 @@ std::vector<Picture> DemoPictures::all() {
         const double w = c.width(), h = c.height();
         c.verticalGradient(0, 0, w, h, Rgba::hex("#d83a3a"), Rgba::hex("#8f1717"));
         c.circle(w / 2, h * 0.46, w * 0.36, Rgba::grey(255, 0.12));
-        glyph::glasses(c, w / 2, h * 0.46, w * 0.6, FrameShape::Aviator, kWhite, Rgba::grey(255, 0.25));
-        c.text("Kelvora", w / 2, h * 0.2, w * 0.11, kWhite, true);
-        c.text("秋季新品 · 全场包邮", w / 2, h * 0.72, w * 0.065, kWhite, true);
+        glyph::glasses(c, w / 2, h * 0.46, w * 0.6, FrameShape::Aviator, Rgba::white(), Rgba::grey(255, 0.25));
+        c.text("Kelvora", w / 2, h * 0.2, w * 0.11, Rgba::white(), true);
+        c.text("秋季新品 · 全场包邮", w / 2, h * 0.72, w * 0.065, Rgba::white(), true);
         c.text("精选镜架 专业验光 七天无忧退换", w / 2, h * 0.78, w * 0.036, Rgba::grey(255, 0.85));
     }));
 
@@ -151,9 +150,9 @@ std::vector<Picture> DemoPictures::all() {
     }
 
     pictures.push_back(picture("ad_left.png", 120, 44, [](Canvas& c) {
-        c.fill(kWhite);
+        c.fill(Rgba::white());
         c.roundedRect(0, 0, 120, 44, 8, glyph::shopRed());
-        c.text("眼镜快报", 60, 22, 20, kWhite, true);
+        c.text("眼镜快报", 60, 22, 20, Rgba::white(), true);
     }));
     pictures.push_back(picture("ad_right.png", 160, 88, [](Canvas& c) { drawProduct(c, kProducts[4]); }));
 

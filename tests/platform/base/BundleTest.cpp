@@ -8,6 +8,7 @@
 
 #include "platform/base/Coder.h"
 #include "platform/testing/TemporaryHome.h"
+#include "KelvoraSourceDir.h"
 
 namespace {
 

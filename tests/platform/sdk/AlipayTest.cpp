@@ -6,7 +6,7 @@
 namespace {
 
 using sdk::EventLog;
-using sdk::alipay::Partner;
+using AlipayPartner = sdk::alipay::Partner;
 using sdk::alipay::Service;
 
 constexpr const char* kOrder = "partner=\"2088\"&out_trade_no=\"K123\"&total_fee=\"12.50\"&sign=\"abc%2B\"";
@@ -31,22 +31,22 @@ protected:
     std::shared_ptr<sdktest::RoutingAppDelegate> app_;
 };
 
-struct AnswerCase {
-    Partner::Answer answer;
+struct AlipayAnswerCase {
+    AlipayPartner::Answer answer;
     const char* resultStatus;
 };
 
-constexpr AnswerCase kAnswers[] = {
-    {Partner::Answer::Success, "9000"},
-    {Partner::Answer::Cancelled, "6001"},
-    {Partner::Answer::Failed, "4000"},
+constexpr AlipayAnswerCase kAnswers[] = {
+    {AlipayPartner::Answer::Success, "9000"},
+    {AlipayPartner::Answer::Cancelled, "6001"},
+    {AlipayPartner::Answer::Failed, "4000"},
 };
 
 TEST_F(AlipayTest, TheAlipayAppAnswersThroughTheAppsUrlHandOverIntoThePayCallback) {
     for (const auto& c : kAnswers) {
         SCOPED_TRACE(c.resultStatus);
         app_->handOvers.clear();
-        Partner::shared().setNextAnswer(c.answer);
+        AlipayPartner::shared().setNextAnswer(c.answer);
 
         const auto results = pay();
 
@@ -58,26 +58,26 @@ TEST_F(AlipayTest, TheAlipayAppAnswersThroughTheAppsUrlHandOverIntoThePayCallbac
         EXPECT_TRUE(app_->standbyResults.empty()) << "the pending payment's callback takes the result";
         EXPECT_FALSE(Service::defaultService().hasPendingPayment());
     }
-    EXPECT_EQ(Partner::shared().receivedOrders(), std::vector<std::string>(3, kOrder));
+    EXPECT_EQ(AlipayPartner::shared().receivedOrders(), std::vector<std::string>(3, kOrder));
 }
 
 TEST_F(AlipayTest, WithoutTheAlipayAppTheInAppPagePaysAndAnswersDirectly) {
-    Partner::shared().setInstalled(false);
+    AlipayPartner::shared().setInstalled(false);
     for (const auto& c : kAnswers) {
         SCOPED_TRACE(c.resultStatus);
-        Partner::shared().setNextAnswer(c.answer);
+        AlipayPartner::shared().setNextAnswer(c.answer);
         const auto results = pay();
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0]["resultStatus"], c.resultStatus);
     }
     EXPECT_TRUE(app_->handOvers.empty());
-    EXPECT_TRUE(Partner::shared().receivedOrders().empty());
+    EXPECT_TRUE(AlipayPartner::shared().receivedOrders().empty());
     EXPECT_EQ(EventLog::shared().entriesFor("alipay", "payOrder")[0].args()["route"], "webPage");
 }
 
 TEST_F(AlipayTest, AResultArrivingAfterTheAppWasEndedGoesToTheStandbyCallback) {
-    Partner::shared().setNextAnswer(Partner::Answer::Cancelled);
-    const std::string url = Partner::resultUrl("kelvora", Partner::shared().resultFor(kOrder));
+    AlipayPartner::shared().setNextAnswer(AlipayPartner::Answer::Cancelled);
+    const std::string url = AlipayPartner::resultUrl("kelvora", AlipayPartner::shared().resultFor(kOrder));
 
     // A fresh process has no pending payment: the delegate's stand-by callback gets the result.
     ui::Application::shared().handOverURL(url, "com.alipay.iphoneclient");
@@ -114,12 +114,12 @@ TEST_F(AlipayTest, AMalformedOrderIsRefusedWithAResultNotAPartnerTrip) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0]["resultStatus"], "4001");
     EXPECT_EQ(results[1]["resultStatus"], "4001");
-    EXPECT_TRUE(Partner::shared().receivedOrders().empty());
+    EXPECT_TRUE(AlipayPartner::shared().receivedOrders().empty());
 }
 
 TEST_F(AlipayTest, SignedInStateComesFromTheAlipayApp) {
     EXPECT_FALSE(Service::defaultService().isLogined());
-    Partner::shared().setLoggedIn(true);
+    AlipayPartner::shared().setLoggedIn(true);
     EXPECT_TRUE(Service::defaultService().isLogined());
 }
 

@@ -55,7 +55,7 @@ TEST_F(EventLogTest, AnUnwritableLogFolderLosesTheLineButNeverTheCall) {
     EXPECT_TRUE(std::filesystem::is_regular_file(home_.path() / "Library" / "Logs"));
 }
 
-struct UrlCase {
+struct EventLogUrlCase {
     const char* url;
     bool parses;
     const char* scheme;
@@ -64,7 +64,7 @@ struct UrlCase {
 };
 
 TEST(CallbackUrlTest, SplitsHandOverUrls) {
-    const UrlCase cases[] = {
+    const EventLogUrlCase cases[] = {
         {"wx5fb2d83c19e0a6b4://pay/?returnKey=&ret=0", true, "wx5fb2d83c19e0a6b4", "pay", "returnKey=&ret=0"},
         {"wx5fb2d83c19e0a6b4://oauth?code=abc&state=KelvoraLogin", true, "wx5fb2d83c19e0a6b4", "oauth",
          "code=abc&state=KelvoraLogin"},

@@ -7,7 +7,7 @@ namespace {
 
 using sdk::EventLog;
 using sdk::wechat::Api;
-using sdk::wechat::Partner;
+using WeChatPartner = sdk::wechat::Partner;
 namespace ErrCode = sdk::wechat::ErrCode;
 
 constexpr const char* kAppId = "wx5fb2d83c19e0a6b4";
@@ -51,22 +51,22 @@ protected:
     std::shared_ptr<sdktest::RoutingAppDelegate> app_;
 };
 
-struct AnswerCase {
-    Partner::Answer answer;
+struct WeChatAnswerCase {
+    WeChatPartner::Answer answer;
     int errCode;
 };
 
 TEST_F(WeChatTest, PayRequestIsAnsweredLaterThroughTheAppsUrlHandOver) {
-    const AnswerCase cases[] = {
-        {Partner::Answer::Success, ErrCode::Success},
-        {Partner::Answer::Cancelled, ErrCode::UserCancel},
-        {Partner::Answer::Failed, ErrCode::Common},
+    const WeChatAnswerCase cases[] = {
+        {WeChatPartner::Answer::Success, ErrCode::Success},
+        {WeChatPartner::Answer::Cancelled, ErrCode::UserCancel},
+        {WeChatPartner::Answer::Failed, ErrCode::Common},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         app_->weChat.pays.clear();
         app_->handOvers.clear();
-        Partner::shared().setNextAnswer(c.answer);
+        WeChatPartner::shared().setNextAnswer(c.answer);
 
         ASSERT_TRUE(Api::sendReq(payRequest()));
         EXPECT_TRUE(app_->handOvers.empty()) << "WeChat never answers inside sendReq";
@@ -78,7 +78,7 @@ TEST_F(WeChatTest, PayRequestIsAnsweredLaterThroughTheAppsUrlHandOver) {
         ASSERT_EQ(app_->weChat.pays.size(), 1u);
         EXPECT_EQ(app_->weChat.pays[0].errCode, c.errCode);
     }
-    const auto& received = Partner::shared().receivedRequests();
+    const auto& received = WeChatPartner::shared().receivedRequests();
     ASSERT_EQ(received.size(), 3u);
     const auto* pay = dynamic_cast<const sdk::wechat::PayReq*>(received[0].get());
     ASSERT_NE(pay, nullptr);
@@ -87,9 +87,9 @@ TEST_F(WeChatTest, PayRequestIsAnsweredLaterThroughTheAppsUrlHandOver) {
 }
 
 TEST_F(WeChatTest, AuthorisationReturnsACodeAndTheStateOrAnErrorWithoutCode) {
-    Partner::shared().setAuthCode("041abcDEF");
+    WeChatPartner::shared().setAuthCode("041abcDEF");
     ASSERT_TRUE(Api::sendReq(authRequest()));
-    Partner::shared().setNextAnswer(Partner::Answer::Cancelled);
+    WeChatPartner::shared().setNextAnswer(WeChatPartner::Answer::Cancelled);
     ASSERT_TRUE(Api::sendReq(authRequest()));
     base::RunLoop::main().runUntilIdle();
 
@@ -133,18 +133,18 @@ TEST_F(WeChatTest, RequestsWeChatCannotTakeAreRefusedAndNeverAnswered) {
     EXPECT_FALSE(Api::sendReq(noScope));
     EXPECT_FALSE(Api::sendReq(emptyText));
 
-    Partner::shared().setSupportsApi(false);
+    WeChatPartner::shared().setSupportsApi(false);
     EXPECT_TRUE(Api::isWXAppInstalled());
     EXPECT_FALSE(Api::isWXAppSupportApi());
     EXPECT_FALSE(Api::sendReq(payRequest()));
 
-    Partner::shared().setInstalled(false);
+    WeChatPartner::shared().setInstalled(false);
     EXPECT_FALSE(Api::isWXAppInstalled());
     EXPECT_FALSE(Api::sendReq(payRequest()));
 
     base::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(app_->handOvers.empty());
-    EXPECT_TRUE(Partner::shared().receivedRequests().empty());
+    EXPECT_TRUE(WeChatPartner::shared().receivedRequests().empty());
     const auto sends = EventLog::shared().entriesFor("wechat", "sendReq");
     ASSERT_EQ(sends.size(), 6u);
     EXPECT_EQ(sends[5].args()["refusal"], "WeChat not installed");
@@ -155,17 +155,17 @@ TEST_F(WeChatTest, NothingIsSentBeforeAnAppIdIsRegistered) {
     EXPECT_FALSE(Api::registerApp(""));
     EXPECT_FALSE(Api::registerApp("wx/../x"));
     EXPECT_FALSE(Api::sendReq(payRequest()));
-    EXPECT_TRUE(Partner::shared().receivedRequests().empty());
+    EXPECT_TRUE(WeChatPartner::shared().receivedRequests().empty());
 }
 
-struct UrlCase {
+struct WeChatUrlCase {
     const char* url;
     bool handled;
     int errCode;
 };
 
 TEST_F(WeChatTest, HandleOpenUrlDecodesOnlyAnswersForTheRegisteredAppId) {
-    const UrlCase cases[] = {
+    const WeChatUrlCase cases[] = {
         {"wx5fb2d83c19e0a6b4://pay/?returnKey=&ret=0", true, ErrCode::Success},
         {"wx5fb2d83c19e0a6b4://pay/?returnKey=&ret=-2", true, ErrCode::UserCancel},
         {"wx5fb2d83c19e0a6b4://pay/?ret=abc", true, ErrCode::Common},
@@ -198,7 +198,7 @@ TEST_F(WeChatTest, HandleOpenUrlDecodesOnlyAnswersForTheRegisteredAppId) {
 
 TEST_F(WeChatTest, AnAnswerPendingAcrossAResetIsDropped) {
     ASSERT_TRUE(Api::sendReq(payRequest()));
-    Partner::shared().resetForTesting();
+    WeChatPartner::shared().resetForTesting();
     base::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(app_->handOvers.empty());
 }

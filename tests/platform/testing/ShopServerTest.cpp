@@ -1,5 +1,6 @@
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/TemporaryHome.h"
+#include "KelvoraSourceDir.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Measures CI the way CI runs it: `bash .ci/run` in a fresh clone of this checkout's HEAD, in a temporary folder,
+# pinned to two cores, with the packages already installed and the compiler cache off (a fresh machine has none).
+# Prints the whole time and the configure, build and test split.
+#
+#   scripts/ci-time.sh            # the last two cores of this machine
+#   CPUS=6,7 scripts/ci-time.sh   # chosen cores
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+last=$(($(nproc) - 1))
+cpus="${CPUS:-$((last - 1)),$last}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+"$root/scripts/install-deps.sh"
+git clone -q "$root" "$work/main"
+# CI finds the shared design folder beside the clone.
+[ -d "$root/../shared" ] && ln -s "$root/../shared" "$work/shared"
+cd "$work/main"
+start=$(date +%s)
+status=0
+CI=true CCACHE_DISABLE=1 taskset -c "$cpus" bash .ci/run </dev/null >"$work/ci.log" 2>&1 || status=$?
+total=$(($(date +%s) - start))
+grep -E '^(layers|test\.sh):|tests passed|tests failed' "$work/ci.log" || true
+echo "ci-time: .ci/run on cores $cpus took $total s ($((total / 60)) min $((total % 60)) s), exit status $status"
+[ "$status" -eq 0 ] || tail -n 40 "$work/ci.log"
+exit "$status"
