@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +15,7 @@
 #include "app/api/records/KVRUser.h"
 #include "app/api/Response.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/KVRMoney.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
@@ -29,6 +29,12 @@ namespace {
 // Sets `key` only when the argument has a value; an absent argument leaves the key out.
 void putUnchanged(base::Json& parameters, const char* key, const base::Json& value) {
     if (!value.is_null()) parameters[key] = value;
+}
+
+// Sets `key` to the argument written as JSON text; a missing argument leaves the key out rather than sending the
+// text "null".
+void putJsonText(base::Json& parameters, const char* key, const base::Json& value) {
+    if (!value.is_null()) parameters[key] = KvrApi::dictionaryToJson(value);
 }
 
 void putOptionalText(base::Json& parameters, const char* key, const std::optional<std::string>& value) {
@@ -108,10 +114,8 @@ std::optional<base::Json> KvrApi::dictionaryWithJsonString(std::string_view text
 }
 
 std::string KvrApi::priceText(const base::Json& price) {
-    // Read as a double: single precision would turn 99999.99 into 100000.00.
-    char text[64];
-    std::snprintf(text, sizeof text, "%0.2f", base::doubleValue(price));
-    return text;
+    // Exact to the fen: a single-precision read would send 999999.99 as 1000000.00.
+    return KVRMoney::fromJsonOrZero(&price).twoDecimalText();
 }
 
 std::string KvrApi::verifyCodeFileName(std::string_view suggestedName) {
@@ -194,7 +198,9 @@ void KvrApi::addCartWithProductsJson(const base::Json& products, KvrCompletion c
 }
 
 void KvrApi::updateCartItemWithCartItemJson(const base::Json& cartItem, KvrCompletion callback) {
-    postUrl(urlFor("/cart/item_update"), {{"cart_item", dictionaryToJson(cartItem)}}, std::move(callback));
+    base::Json parameters = base::Json::object();
+    putJsonText(parameters, "cart_item", cartItem);
+    postUrl(urlFor("/cart/item_update"), parameters, std::move(callback));
 }
 
 void KvrApi::updateCartSelectWithCartItemsJson(const base::Json& cartItems, KvrCompletion callback) {
@@ -204,7 +210,9 @@ void KvrApi::updateCartSelectWithCartItemsJson(const base::Json& cartItems, KvrC
         });
         return;
     }
-    postUrl(urlFor("/cart/select_update"), {{"cart_items", dictionaryToJson(cartItems)}}, std::move(callback));
+    base::Json parameters = base::Json::object();
+    putJsonText(parameters, "cart_items", cartItems);
+    postUrl(urlFor("/cart/select_update"), parameters, std::move(callback));
 }
 
 void KvrApi::getGlassLensesListWithOptometryId(const base::Json& optometryId, const base::Json& merchantId,
@@ -217,8 +225,8 @@ void KvrApi::getGlassLensesListWithOptometryId(const base::Json& optometryId, co
 
 void KvrApi::createOrderWithAddressId(const base::Json& addressId, const base::Json& promotionCode,
                                       const base::Json& orderList, KvrCompletion callback) {
-    base::Json parameters = {{"address_id", base::integerValue(addressId)},
-                             {"order_list", dictionaryToJson(orderList)}};
+    base::Json parameters = {{"address_id", base::integerValue(addressId)}};
+    putJsonText(parameters, "order_list", orderList);
     putUnchanged(parameters, "promotion_code", promotionCode);
     postUrl(urlFor("/order/create"), parameters, std::move(callback));
 }
@@ -396,8 +404,9 @@ void KvrApi::versionThree_updateCartWithCartItemId(const base::Json& cartItemId,
 }
 
 void KvrApi::versionThree_updateSelectWithCartItem(const base::Json& cartItems, KvrCompletion callback) {
-    postUrl(urlFor("/version_three/select_update"), {{"cart_items", dictionaryToJson(cartItems)}},
-            std::move(callback));
+    base::Json parameters = base::Json::object();
+    putJsonText(parameters, "cart_items", cartItems);
+    postUrl(urlFor("/version_three/select_update"), parameters, std::move(callback));
 }
 
 void KvrApi::versionThree_deleteCartWithCartItemIds(const base::Json& cartItemIds, KvrCompletion callback) {
@@ -407,8 +416,9 @@ void KvrApi::versionThree_deleteCartWithCartItemIds(const base::Json& cartItemId
 }
 
 void KvrApi::versionThree_ShareOrderDeliverWithProducts(const base::Json& products, KvrCompletion callback) {
-    postUrl(urlFor("/version_three/share_order_deliver"), {{"product_ids", dictionaryToJson(products)}},
-            std::move(callback));
+    base::Json parameters = base::Json::object();
+    putJsonText(parameters, "product_ids", products);
+    postUrl(urlFor("/version_three/share_order_deliver"), parameters, std::move(callback));
 }
 
 void KvrApi::versionThree_OrderShareWithCallback(KvrCompletion callback) {

@@ -52,7 +52,8 @@ public:
     // Reachability of the shop's outside host (a build setting): 0 not reachable, 1 over the mobile network,
     // 2 over Wi-Fi. Looks the host up synchronously.
     static int GetCurrntNetState();
-    // The text sent as `total_price`: the price text read as a double, with two decimals.
+    // The text sent as `total_price`: the price (a decimal text or a number) exact to the fen, with two decimals;
+    // "0.00" when it is no amount.
     static std::string priceText(const base::Json& price);
     // Where a captcha picture with the server's suggested name is kept: a plain name in the documents folder
     // that is none of the app's own cache files.

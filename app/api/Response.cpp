@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/kit/AppDelegate.h"
 #include "platform/base/ValueReading.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
@@ -29,7 +29,7 @@ bool Response::isSuccess() const {
     if (!message) return false;
     // The server's own text is meant for users from 1000 up; lower codes are internal faults.
     const std::string text = code >= 1000 ? base::describe(*message) : std::string(kServerErrorText);
-    auto delegate = AppDelegate::appDelegate();
-    if (delegate) ui::Toast::show(delegate->window(), text, kToastDuration, "center");
+    // The application delegate's window (the key window when the delegate has none).
+    if (auto window = ui::Application::shared().mainWindow()) ui::Toast::show(window, text, kToastDuration, "center");
     return false;
 }

@@ -11,11 +11,34 @@
 
 namespace {
 
+// The network-failure text the screen would show.
+std::string networkFailureText(const ui::ViewController& controller) {
+    if (dynamic_cast<const TTBaseViewController*>(&controller)) return TTBaseViewController::kNetworkNotAvailableText;
+    if (dynamic_cast<const TTBaseTableViewController*>(&controller)) {
+        return TTBaseTableViewController::kNetworkNotAvailableText;
+    }
+    return UIViewControllerToast::kNetworkNotAvailableText;
+}
+
 // How a reply reaches the caller: `judge` says whether to pass it on (and shows the server's message otherwise).
 void post(ui::ViewController& controller, std::string_view path, const base::Json& parameters,
           std::function<void(const std::shared_ptr<Response>&, const base::Json&)> onReply,
           UIViewControllerHttp::FailureBlock onFailure) {
-    auto screen = controller.shared_from_this();
+    auto screen = controller.weak_from_this().lock();
+    if (!screen) {
+        // A screen not owned by a shared pointer can be neither kept alive nor reached once this call returns:
+        // the request goes out without its overlay, and a transport failure still ends in the window's toast.
+        APIClient::sharedClient().request(
+            path, parameters,
+            [onReply](const net::HttpTask*, const base::Json& reply) {
+                onReply(Response::responseWithDict(reply), reply);
+            },
+            [onFailure, text = networkFailureText(controller)](const net::HttpTask* task, const net::HttpError& error) {
+                if (onFailure) onFailure(task, error);
+                UIViewControllerToast::showToast(text);
+            });
+        return;
+    }
     UIViewControllerHttp::showLoadingView(*screen);
     APIClient::sharedClient().request(
         path, parameters,

@@ -17,7 +17,8 @@ class Response;
 
 // One-call requests for any screen: shows the screen's loading overlay, posts through the shared API client,
 // hides the overlay and hands the decoded envelope to the caller. A transport failure ends in the screen's
-// network-failure toast. The screen and the blocks are kept alive until the reply or the failure arrives.
+// network-failure toast. The screen and the blocks are kept alive until the reply or the failure arrives; a screen
+// that no shared pointer owns cannot be, so its request goes out without the overlay.
 struct UIViewControllerHttp {
     using DataBlock = std::function<void(const base::Json& data)>;
     using ResponseBlock = std::function<void(const std::shared_ptr<Response>& response, const base::Json& reply)>;

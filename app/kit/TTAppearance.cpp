@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -39,9 +40,26 @@ void collectBars(const std::shared_ptr<ui::ViewController>& controller,
 void TTAppearance::setAppearanceForWindow(const std::shared_ptr<ui::Window>& window) {
     if (rootTabBarController(window)) setTabBarAppearanceForWindow(window);
     setNavigationBarAppearanceForWindow(window);
+    ui::Application::shared().setApplicationSupportsShakeToEdit(true);
 }
 
 void TTAppearance::setTabBarAppearanceForWindow(const std::shared_ptr<ui::Window>& window) {
+    // Every tab bar, now and later: no selection picture, grey titles and orange selected titles.
+    ui::BarAppearance::forTabBars([](ui::TabBar& bar) {
+        // An empty (fully transparent) picture: nothing marks the selected item.
+        bar.setSelectionIndicatorImage(ui::Image::solid(ui::Color::clear()));
+        const ui::Color normal = ui::Color::fromRGB255(150, 150, 150);
+        const ui::Color selected = ui::Color::fromRGB255(221, 77, 28);
+        for (const auto& item : bar.items()) {
+            if (!item) continue;
+            item->setTitleColor(normal, ui::ControlState::Normal);
+            item->setTitleColor(selected, ui::ControlState::Selected);
+        }
+        // Items the bar gets later take these as the bar's defaults.
+        bar.setNormalTitleColor(normal);
+        bar.setSelectedTitleColor(selected);
+    });
+
     auto tabs = rootTabBarController(window);
     if (!tabs) return;
     auto tabBar = tabs->tabBar();
@@ -51,8 +69,6 @@ void TTAppearance::setTabBarAppearanceForWindow(const std::shared_ptr<ui::Window
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         if (!item) continue;
-        item->setTitleColor(ui::Color::fromRGB255(150, 150, 150), ui::ControlState::Normal);
-        item->setTitleColor(ui::Color::fromRGB255(221, 77, 28), ui::ControlState::Selected);
         // Pictures are drawn in their own colours on this platform.
         item->setImage(ui::Image::named("item_icon" + std::to_string(i)));
         item->setSelectedImage(ui::Image::named("item_icon" + std::to_string(i) + "_h"));
@@ -73,25 +89,30 @@ void TTAppearance::setAvatar(const std::shared_ptr<ui::Image>& picture, const st
 
 void TTAppearance::setNavigationBarAppearance() {
     const double width = ui::Screen::main().size().width;
-    for (const auto& bar : allNavigationBars()) {
-        bar->setBackgroundColor(ui::Color::fromRGB255(253, 253, 253));
+    // Every navigation bar, now and later.
+    ui::BarAppearance::forNavigationBars([width](ui::NavigationBar& bar) {
+        bar.setBackgroundColor(ui::Color::fromRGB255(253, 253, 253));
         // One line per bar, even when the preset is applied again.
-        for (const auto& subview : bar->subviews()) {
+        for (const auto& subview : std::vector<std::shared_ptr<ui::View>>(bar.subviews())) {
             if (subview->accessibilityIdentifier() == kBarLineIdentifier) subview->removeFromSuperview();
         }
         auto line = ui::View::create({0, ui::NavigationBar::kBarHeight - 1, width, 1});
         line->setBackgroundColor(ui::Color::fromRGB255(134, 134, 134));
         line->setAccessibilityIdentifier(kBarLineIdentifier);
-        bar->addSubview(line);
-    }
+        bar.addSubview(line);
+    });
 }
 
 void TTAppearance::setNavigationBarAppearanceForWindow(const std::shared_ptr<ui::Window>&) {
-    for (const auto& bar : allNavigationBars()) {
-        bar->setTintColor(ui::Color::white());
-        bar->setTitleColor(ui::Color::white());
-        bar->setBarTintColor(ui::Color::fromRGB255(51, 51, 51));
-    }
+    // Every navigation bar, now and later. Bars here always have a bar tint, so the picture-based look of
+    // systems without one does not apply.
+    ui::BarAppearance::forNavigationBars([](ui::NavigationBar& bar) {
+        bar.setTintColor(ui::Color::white());
+        bar.setBackButtonTitleOffset(kBackButtonTitleOffset);
+        bar.setTitleColor(ui::Color::white());
+        bar.setTitleShadowColor(ui::Color::black());
+        bar.setBarTintColor(ui::Color::fromRGB255(51, 51, 51));
+    });
 }
 
 std::vector<std::shared_ptr<ui::NavigationBar>> TTAppearance::navigationBarsIn(const std::shared_ptr<ui::Window>& window) {

@@ -88,9 +88,14 @@ void TTBaseTableViewController::scrollViewDidEndDragging(ui::ScrollView& scrollV
         loadMore(scrollView);
         return;
     }
-    // The check waits for the content to come to rest and keeps the screen alive until then.
-    auto self = std::dynamic_pointer_cast<TTBaseTableViewController>(shared_from_this());
-    std::weak_ptr<ui::View> weakScroll = scrollView.shared_from_this();
+    // The check waits for the content to come to rest and keeps the screen alive until then. A screen or scroll
+    // view that no shared pointer owns cannot be reached later: it is checked at once instead.
+    auto self = std::dynamic_pointer_cast<TTBaseTableViewController>(weak_from_this().lock());
+    std::weak_ptr<ui::View> weakScroll = scrollView.weak_from_this();
+    if (!self || weakScroll.expired()) {
+        loadMore(scrollView);
+        return;
+    }
     base::RunLoop::main().postDelayed(kDecelerationCheckDelay, [self, weakScroll] {
         if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(weakScroll.lock())) self->loadMore(*scroll);
     });

@@ -6,27 +6,40 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
 
-TTPickerView::TTPickerView(const ui::Rect& frame) : ui::View(frame) {
+// Answers for the picker's lists. The picker owns it and the lists hold it weakly, so it can be wired in the
+// constructor (before the picker is shared) and never outlives the picker it points to.
+class TTPickerView::ListSource : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    explicit ListSource(TTPickerView& picker) : picker_(picker) {}
+    int numberOfRows(ui::TableView& tableView, int section) override { return picker_.numberOfRows(tableView, section); }
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
+        return picker_.cellForRow(tableView, indexPath);
+    }
+    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
+        picker_.didSelectRow(tableView, indexPath);
+    }
+
+private:
+    TTPickerView& picker_;
+};
+
+TTPickerView::TTPickerView(const ui::Rect& frame) : ui::View(frame), lists_(std::make_shared<ListSource>(*this)) {
     tableView1_ = makeList(bounds());
     addSubview(tableView1_);
     setHidden(true);
 }
 
+TTPickerView::~TTPickerView() = default;
+
 std::shared_ptr<TTPickerView> TTPickerView::create(const ui::Rect& frame) {
-    auto picker = std::make_shared<TTPickerView>(frame);
-    // Lists hold their data source and delegate weakly, so they are wired once the picker is shared.
-    picker->tableView1_->setDataSource(picker);
-    picker->tableView1_->setDelegate(picker);
-    return picker;
+    return std::make_shared<TTPickerView>(frame);
 }
 
 std::shared_ptr<ui::TableView> TTPickerView::makeList(const ui::Rect& frame) {
     auto table = ui::TableView::create(frame);
     table->setShowsVerticalScrollIndicator(false);
-    if (auto self = std::dynamic_pointer_cast<TTPickerView>(weak_from_this().lock())) {
-        table->setDataSource(self);
-        table->setDelegate(self);
-    }
+    table->setDataSource(lists_);
+    table->setDelegate(lists_);
     return table;
 }
 

@@ -42,7 +42,9 @@ public:
     static constexpr double kSecondListX = 122;
     static constexpr const char* kRowCellIdentifier = "CellIdentifier";
 
+    // The lists are wired to the picker's answers from the start, however the picker is made.
     explicit TTPickerView(const ui::Rect& frame);
+    ~TTPickerView() override;
     static std::shared_ptr<TTPickerView> create(const ui::Rect& frame);
     std::string typeName() const override { return "TTPickerView"; }
 
@@ -68,11 +70,14 @@ public:
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
+    class ListSource;
+
     std::shared_ptr<ui::TableView> makeList(const ui::Rect& frame);
     void markRow(ui::TableView& table, int row);
     void tellDelegate(const ui::IndexPath& indexPath);
 
     int numberOfComponents_ = 1;
+    std::shared_ptr<ListSource> lists_;
     TTDimmedPresentation dimming_;
     std::shared_ptr<ui::TableView> tableView1_;
     std::shared_ptr<ui::TableView> tableView2_;

@@ -23,9 +23,11 @@ void TTRefreshTableViewController::viewDidLoad() {
     tableView->registerCell(kCellIdentifier, [](const std::string& identifier) {
         return ui::TableViewCell::create(ui::TableViewCellStyle::Default, identifier);
     });
-    auto self = std::dynamic_pointer_cast<TTRefreshTableViewController>(shared_from_this());
-    tableView->setDataSource(self);
-    tableView->setDelegate(self);
+    // The table holds its data source weakly: only a screen owned by a shared pointer can be it.
+    if (auto self = std::dynamic_pointer_cast<TTRefreshTableViewController>(weak_from_this().lock())) {
+        tableView->setDataSource(self);
+        tableView->setDelegate(self);
+    }
     view()->addSubview(tableView);
 }
 
@@ -82,7 +84,7 @@ void TTRefreshTableViewController::showLoadMore() {
     }
     if (!footerView_) {
         footerView_ = TTRefreshTableFooterView::create();
-        footerView_->setMoreDataLoader(std::dynamic_pointer_cast<TTMoreDataLoader>(shared_from_this()));
+        footerView_->setMoreDataLoader(std::dynamic_pointer_cast<TTMoreDataLoader>(weak_from_this().lock()));
     }
     tableView->setTableFooterView(footerView_);
 }

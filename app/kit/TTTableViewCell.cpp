@@ -9,9 +9,8 @@ TTTableViewCell::TTTableViewCell(ui::TableViewCellStyle style, std::string reuse
 
 void TTTableViewCell::disableDelaysContentTouches() {
     for (const auto& subview : subviews()) {
-        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(subview)) {
-            scroll->setDelaysContentTouches(false);
-            return;
-        }
+        if (subview->typeName() != kCellScrollViewTypeName) continue;
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(subview)) scroll->setDelaysContentTouches(false);
+        return;
     }
 }

@@ -1,5 +1,7 @@
 #include "app/kit/UIViewControllerLoading.h"
 
+#include "app/kit/KVRLocalizedStrings.h"
+
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextHud.h"
 #include "platform/ui/ViewController.h"
@@ -10,8 +12,8 @@ void showText(ui::ViewController& controller, const std::string& text, double se
     auto hud = ui::TextHud::create(ui::TextHudStyle::Dark);
     hud->setIndicator(ui::TextHudIndicator::None);
     hud->setInteraction(ui::TextHudInteraction::BlockAllTouches);
-    // Untranslated texts show unchanged; the app ships no translation tables.
-    hud->setText(text);
+    // The text is a key of the app's localised strings; an untranslated text shows unchanged.
+    hud->setText(KVRLocalizedStrings::text(text));
     hud->setFont(ui::Font::named("HelveticaNeue-Light", 15));
     hud->setPosition(ui::TextHudPosition::BottomCenter);
     auto margins = hud->marginInsets();

@@ -45,7 +45,7 @@ void downloadPicture(const base::Json& reply, const std::shared_ptr<ui::Window>&
 void KVRADPageLoader::loadADPage(const std::shared_ptr<ui::Window>& window, std::function<void()> finished) {
     std::weak_ptr<ui::Window> weakWindow = window;
     APIClient::sharedClient().request(
-        "version_three/ad", base::Json::object(),
+        kPath, base::Json::object(),
         [weakWindow, finished](const net::HttpTask*, const base::Json& reply) {
             downloadPicture(reply, weakWindow.lock(), finished);
         },

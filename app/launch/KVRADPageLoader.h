@@ -11,6 +11,8 @@ class Window;
 // the next start. Started once at every launch.
 class KVRADPageLoader {
 public:
+    static constexpr const char* kPath = "version_three/ad";
+
     // A failed request leaves the cached picture as it is; a reply replaces it with the downloaded picture, or
     // with none when the reply names no picture or the download fails. While the picture downloads, an empty
     // picture view sits on `window` (when there is one). `finished` (optional) runs when the work is done,

@@ -13,6 +13,7 @@
 #include "app/kit/AppDelegate.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/ValueReading.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -48,11 +49,28 @@ bool KVRUserRestore::isUsableToken(const std::shared_ptr<KVRUser>& user) {
 void KVRUserRestore::loadUser() {
     auto delegate = delegate_.lock();
     if (!delegate) return;
+    watchForeground();
     ++run_;
     userGeneration_ = delegate->userGeneration();
     failures_ = 0;
-    settling_ = false;
     decide();
+}
+
+void KVRUserRestore::watchForeground() {
+    if (foregroundObservation_) return;
+    std::weak_ptr<KVRUserRestore> weak = weak_from_this();
+    foregroundObservation_ = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kWillEnterForegroundNotification, nullptr, [weak](const base::Notification&) {
+            if (auto self = weak.lock()) self->applicationWillEnterForeground();
+        });
+}
+
+void KVRUserRestore::applicationWillEnterForeground() {
+    // Back in front, maybe with a network again: a restore that gave up starts over. One that is still trying
+    // keeps its own pace; one that ended with a user, or was overtaken by a login, has nothing left to do.
+    if (state_ != State::GaveUp) return;
+    ApiLog::write("start-up: back in the foreground, restoring the user again");
+    loadUser();
 }
 
 void KVRUserRestore::decide() {
@@ -122,7 +140,7 @@ void KVRUserRestore::getUserByAccessToken(const std::string& token) {
             const base::Json* data = fetchedUserObject(reply);
             auto delegate = self->delegate_.lock();
             if (data == nullptr || !delegate) {
-                self->fetchFailed(FetchKind::Detail);
+                self->fetchFailed();
                 return;
             }
             auto fresh = KVRUser::userWithDict(*data);
@@ -134,7 +152,7 @@ void KVRUserRestore::getUserByAccessToken(const std::string& token) {
         [weak, run](const net::HttpTask*, const net::HttpError&) {
             auto self = weak.lock();
             if (!self || !self->stillCurrent(run)) return;
-            self->fetchFailed(FetchKind::Detail);
+            self->fetchFailed();
         });
 }
 
@@ -142,8 +160,8 @@ void KVRUserRestore::getAnonymousUser() {
     auto delegate = delegate_.lock();
     if (!delegate) return;
     state_ = State::Fetching;
-    // In memory only: the file keeps the signed-in state until an anonymous user replaces it.
-    if (auto held = delegate->user()) held->isLogin = false;
+    // The held user keeps its signed-in state until an anonymous user actually replaces it: a failed fetch must
+    // not sign anybody out.
     std::weak_ptr<KVRUserRestore> weak = weak_from_this();
     const std::uint64_t run = run_;
     APIClient::sharedClient().request(
@@ -153,7 +171,7 @@ void KVRUserRestore::getAnonymousUser() {
             if (!self || !self->stillCurrent(run)) return;
             const base::Json* data = fetchedUserObject(reply);
             if (data == nullptr) {
-                self->fetchFailed(FetchKind::Anonymous);
+                self->fetchFailed();
                 return;
             }
             self->storeFetchedUser(KVRUser::userWithDict(*data));
@@ -161,7 +179,7 @@ void KVRUserRestore::getAnonymousUser() {
         [weak, run](const net::HttpTask*, const net::HttpError&) {
             auto self = weak.lock();
             if (!self || !self->stillCurrent(run)) return;
-            self->fetchFailed(FetchKind::Anonymous);
+            self->fetchFailed();
         });
 }
 
@@ -176,7 +194,7 @@ void KVRUserRestore::storeFetchedUser(std::shared_ptr<KVRUser> user) {
     signInToChat(user);
 }
 
-void KVRUserRestore::fetchFailed(FetchKind kind) {
+void KVRUserRestore::fetchFailed() {
     ++failures_;
     if (failures_ < kMaxFetchAttempts) {
         const double delay = retryDelay(failures_);
@@ -191,12 +209,8 @@ void KVRUserRestore::fetchFailed(FetchKind kind) {
         });
         return;
     }
-    if (kind == FetchKind::Detail && !settling_) {
-        settling_ = true;
-        ApiLog::write("start-up: the stored user could not be fetched; asking for an anonymous user");
-        getAnonymousUser();
-        return;
-    }
+    // The held user (a member stays a member) or none stays until the next return to the foreground.
     state_ = State::GaveUp;
-    ApiLog::write("start-up: user restore gave up after " + std::to_string(failures_) + " failed fetches");
+    ApiLog::write("start-up: user restore gave up after " + std::to_string(failures_) +
+                  " failed fetches; trying again on the next return to the foreground");
 }

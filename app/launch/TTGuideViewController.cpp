@@ -18,7 +18,11 @@ void TTGuideViewController::showGuide() {
     auto delegate = ui::Application::shared().delegate();
     auto window = delegate ? delegate->window() : nullptr;
     auto root = window ? window->rootViewController() : nullptr;
-    if (root) root->presentViewController(std::make_shared<TTGuideViewController>(), false);
+    if (root) {
+        auto guide = std::make_shared<TTGuideViewController>();
+        guide->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+        root->presentViewController(guide, false);
+    }
     defaults.setBool(true, kShownDefaultsKey);
     defaults.synchronize();
 }
@@ -58,6 +62,8 @@ void TTGuideViewController::viewDidLoad() {
     pageControl = ui::PageControl::create({30, height - 50, 260, 50});
     pageControl->setNumberOfPages(kPageCount);
     pageControl->setCurrentPage(0);
+    pageControl->setIndicatorMargin(kIndicatorMargin);
+    pageControl->setIndicatorDiameter(kIndicatorDiameter);
     pageControl->setUserInteractionEnabled(false);
     root->addSubview(pageControl);
 }

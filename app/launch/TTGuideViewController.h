@@ -18,6 +18,9 @@ public:
     static constexpr int kPageCount = 3;
     // A horizontal offset beyond this closes the guide.
     static constexpr double kLeaveOffset = 704;
+    // The dots of the page control: gap and diameter in points.
+    static constexpr double kIndicatorMargin = 8;
+    static constexpr double kIndicatorDiameter = 6;
 
     std::string typeName() const override { return "TTGuideViewController"; }
 

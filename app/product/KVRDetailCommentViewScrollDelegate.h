@@ -5,5 +5,5 @@
 class KVRDetailCommentViewScrollDelegate {
 public:
     virtual ~KVRDetailCommentViewScrollDelegate() = default;
-    virtual void commentViewDragingFromTopToBottom() {}
+    virtual void commentViewDragingFromTopToBottom() = 0;
 };

@@ -6,5 +6,5 @@
 class KVRDetailDidSelectDelegate {
 public:
     virtual ~KVRDetailDidSelectDelegate() = default;
-    virtual void detailViewDidSelectDelegateIndex(std::int64_t index) { (void)index; }
+    virtual void detailViewDidSelectDelegateIndex(std::int64_t index) = 0;
 };

@@ -7,5 +7,5 @@
 class KVRDetailScrollViewDelegate {
 public:
     virtual ~KVRDetailScrollViewDelegate() = default;
-    virtual void detailScrollViewVisibleView(std::int64_t index) { (void)index; }
+    virtual void detailScrollViewVisibleView(std::int64_t index) = 0;
 };

@@ -6,8 +6,10 @@
 #include "app/product/detailCell.h"
 #include "app/product/detailCommentView.h"
 #include "app/kit/KVRCustomBtn.h"
+#include "app/kit/KVRMoney.h"
 #include "app/kit/UIViewDDAddition.h"
 #include "platform/base/Format.h"
+#include "platform/base/ValueReading.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
@@ -18,9 +20,9 @@ using Geometry = UIViewDDAddition;
 const ui::Color kFaintLineColor = ui::Color::fromRGB255(134, 134, 134, 0.5);
 const ui::Color kPriceColor = ui::Color::fromRGB255(253, 98, 98);
 
-// "%.1f" of an amount read as a single-precision number (absent or not numeric: 0.0).
+// The one-decimal text of an amount, exact to the fen ("199.0", "99.55"); absent or not an amount: "0.0".
 std::string amountText(const base::Json& dict, std::string_view key) {
-    return base::format("%.1f", api::readFloat(dict, key));
+    return KVRMoney::fromJsonOrZero(base::objectForKeyNotNull(dict, key)).oneDecimalText();
 }
 
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double fontSize, const ui::Color& color,

@@ -5,5 +5,5 @@
 class KVRDetailViewScrollDelegate {
 public:
     virtual ~KVRDetailViewScrollDelegate() = default;
-    virtual void detailViewDragingFromBottomToTop() {}
+    virtual void detailViewDragingFromBottomToTop() = 0;
 };

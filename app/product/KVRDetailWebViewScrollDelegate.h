@@ -5,6 +5,6 @@
 class KVRDetailWebViewScrollDelegate {
 public:
     virtual ~KVRDetailWebViewScrollDelegate() = default;
-    virtual void webViewDragingFromBottomToTop() {}
-    virtual void webViewDragingFromTopToBottom() {}
+    virtual void webViewDragingFromBottomToTop() = 0;
+    virtual void webViewDragingFromTopToBottom() = 0;
 };

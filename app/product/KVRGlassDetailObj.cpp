@@ -1,11 +1,11 @@
 #include "app/product/KVRGlassDetailObj.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/api/records/RecordReading.h"
+#include "app/kit/KVRMoney.h"
 #include "platform/base/ValueReading.h"
 
 namespace {
@@ -14,13 +14,6 @@ namespace {
 std::shared_ptr<const base::Json> readArray(const base::Json& dict, std::string_view key) {
     const base::Json* array = api::arrayForKey(dict, key);
     return array ? std::make_shared<const base::Json>(*array) : nullptr;
-}
-
-std::string oneDecimal(float value) {
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
-    return length > 0 && static_cast<std::size_t>(length) < sizeof text ? std::string(text, static_cast<std::size_t>(length))
-                                                                         : std::string("0.0");
 }
 
 bool isText(const base::Json* value, std::string_view text) {
@@ -41,7 +34,7 @@ void KVRGlassDetailObj::setDataWithDict(const base::Json& detail) {
     // (so a malformed reply never shows a JSON dump where a name belongs).
     product_id = api::readScalarText(detail, "product_id");
     name = api::readScalarText(detail, "name");
-    price = oneDecimal(api::readFloat(detail, "price"));
+    price = KVRMoney::fromJsonOrZero(base::objectForKeyNotNull(detail, "price")).oneDecimalText();
     delivery_fee = api::readScalarText(detail, "delivery_fee");
     detail_url = api::readScalarText(detail, "detail_url");
     guarantee = readArray(detail, "guarantee");

@@ -36,7 +36,7 @@ public:
     std::shared_ptr<const base::Json> dict;
     std::optional<std::string> product_id;
     std::optional<std::string> name;
-    std::optional<std::string> price; // always one decimal, "199.0"
+    std::optional<std::string> price; // one decimal, two when it has single fen: "199.0", "99.95"
     std::optional<std::string> delivery_fee;
     std::optional<std::string> detail_url;
     std::shared_ptr<const base::Json> guarantee;         // list of texts

@@ -50,7 +50,7 @@ void KVRMerchandiseListViewController::initUI() {
     topBar_->setBackgroundColor(ui::Color::white());
     backBtn_ = ui::Button::create(ui::ButtonType::Custom, {0, 20, 44, 44});
     backBtn_->setImage(ui::Image::named("tip_back.png"));
-    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     backBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
         if (auto self = std::static_pointer_cast<KVRMerchandiseListViewController>(weakSelf.lock())) {
             self->backBtnPress();
@@ -69,9 +69,11 @@ void KVRMerchandiseListViewController::initUI() {
 
     merchandiseTableView_ = ui::TableView::create({0, topBar_->frame().maxY(), W, H - 44 - 20});
     merchandiseTableView_->setBackgroundColor(ui::Color::white());
-    auto self = std::static_pointer_cast<KVRMerchandiseListViewController>(shared_from_this());
-    merchandiseTableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    merchandiseTableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    // The table holds its data source weakly: only a screen owned by a shared pointer can be it.
+    if (auto self = std::static_pointer_cast<KVRMerchandiseListViewController>(weak_from_this().lock())) {
+        merchandiseTableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+        merchandiseTableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    }
     view()->addSubview(merchandiseTableView_);
 }
 
@@ -81,7 +83,7 @@ void KVRMerchandiseListViewController::backBtnPress() {
 
 void KVRMerchandiseListViewController::loadMerchandiseListData() {
     UIViewControllerLoading::showLoadingHUDWithText(*this, "");
-    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     KVRAPIs::sharedKVRAPIs().getMerchandiseListWithParameters(
         base::Json::object(), [weakSelf](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
             auto self = std::static_pointer_cast<KVRMerchandiseListViewController>(weakSelf.lock());

@@ -8,8 +8,5 @@ class KVRdetailSelectFrameDelegate {
 public:
     virtual ~KVRdetailSelectFrameDelegate() = default;
     virtual void detailSelectFrameViewWithSize(const std::optional<std::string>& size,
-                                               const std::optional<std::string>& colorId) {
-        (void)size;
-        (void)colorId;
-    }
+                                               const std::optional<std::string>& colorId) = 0;
 };

@@ -6,5 +6,5 @@
 class KVRdetailSelectGlassDelegate {
 public:
     virtual ~KVRdetailSelectGlassDelegate() = default;
-    virtual void detailSelectGlassWithLensDict(const base::Json& lensDict) { (void)lensDict; }
+    virtual void detailSelectGlassWithLensDict(const base::Json& lensDict) = 0;
 };

@@ -1,8 +1,9 @@
 #include "app/product/MerchandiseListCell.h"
 
-#include <cstdio>
 
 #include "app/api/records/RecordReading.h"
+#include "app/kit/KVRMoney.h"
+#include "platform/base/ValueReading.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -58,10 +59,7 @@ void MerchandiseListCell::initUI() {
 }
 
 std::string MerchandiseListCell::priceText(const base::Json& goods) {
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "\u00a5%.1f",
-                               static_cast<double>(api::readFloat(goods, "merchandise_price")));
-    return length > 0 && static_cast<std::size_t>(length) < sizeof text ? std::string(text) : std::string("\u00a50.0");
+    return "\u00a5" + KVRMoney::fromJsonOrZero(base::objectForKeyNotNull(goods, "merchandise_price")).oneDecimalText();
 }
 
 std::string MerchandiseListCell::salesMonthText(const base::Json& goods) {

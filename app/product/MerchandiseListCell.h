@@ -22,7 +22,7 @@ public:
 
     // Builds the card and its parts once.
     void initUI();
-    // "merchandise_url" (placeholder until it arrives), "merchandise_name", "¥%.1f" of "merchandise_price" and
+    // "merchandise_url" (placeholder until it arrives), "merchandise_name", "¥" and "merchandise_price" (one decimal, two when it has single fen) and
     // "月销量：%@" of "sales_month". Missing values show as empty, ¥0.0 and the placeholder.
     void loadDataWithDict(const base::Json& goods);
 

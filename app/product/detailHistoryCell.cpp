@@ -1,8 +1,10 @@
 #include "app/product/detailHistoryCell.h"
 
 #include "app/api/records/RecordReading.h"
+#include "app/kit/KVRMoney.h"
 #include "app/kit/UIViewDDAddition.h"
 #include "platform/base/Format.h"
+#include "platform/base/ValueReading.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
@@ -37,7 +39,7 @@ void detailHistoryCell::buildIfNeeded() {
 void detailHistoryCell::setData(const base::Json& product) {
     buildIfNeeded();
     tittleLable_->setText(api::readScalarText(product, "product_name").value_or(""));
-    priceLable_->setText(base::format("¥%@", base::format("%.1f", api::readFloat(product, "product_price"))));
+    priceLable_->setText("¥" + KVRMoney::fromJsonOrZero(base::objectForKeyNotNull(product, "product_price")).oneDecimalText());
     imageView_->setImageWithURL(api::readScalarText(product, "thumbnail_url").value_or(""),
                                 ui::Image::named("placeholder"));
 }

@@ -19,7 +19,7 @@ public:
     // The tile width w = (W − 20) ÷ 3; a tile is w × (w + 40).
     static double tileWidth();
 
-    // Shows "product_name", "¥%.1f" of "product_price" and "thumbnail_url" (placeholder "placeholder").
+    // Shows "product_name", "¥" and "product_price" (one decimal, two when it has single fen) and "thumbnail_url" (placeholder "placeholder").
     void setData(const base::Json& product);
     void setUnSelecteStyle();
     void setSelecteStyle();

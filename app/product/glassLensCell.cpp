@@ -2,8 +2,10 @@
 #include "app/product/ProductPageStyle.h"
 
 #include "app/api/records/RecordReading.h"
+#include "app/kit/KVRMoney.h"
 #include "app/kit/UIViewDDAddition.h"
 #include "platform/base/Format.h"
+#include "platform/base/ValueReading.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
@@ -74,7 +76,7 @@ void glassLensCell::setCellWithDict(const base::Json& lensEntry) {
     nameLable_->setText(api::readScalarText(lensEntry, "name").value_or(""));
     imageView_->setImageWithURL(api::readScalarText(lensEntry, "glass_lens_image").value_or(""),
                                 ui::Image::named("home_placeholder"));
-    priceLable_->setText(base::format("¥%@", base::format("%.1f", api::readFloat(lensEntry, "price"))));
+    priceLable_->setText("¥" + KVRMoney::fromJsonOrZero(base::objectForKeyNotNull(lensEntry, "price")).oneDecimalText());
     decLable_->setText(fitRangeText(lensEntry));
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Builds the parts, (W − 45) × 70, white, without selection highlight.
     void initUI();
-    // Name, picture (placeholder "home_placeholder"), "¥%.1f" price and the fit-range text of a lens entry.
+    // Name, picture (placeholder "home_placeholder"), "¥" price (one decimal, two when it has single fen) and the fit-range text of a lens entry.
     void setCellWithDict(const base::Json& lensEntry);
     void setSelectStyle();
     void setUnSelectStyle();

@@ -7,5 +7,5 @@
 class historyDidSelect {
 public:
     virtual ~historyDidSelect() = default;
-    virtual void historyDidSelectWithProId(const base::Json* productId) { (void)productId; }
+    virtual void historyDidSelectWithProId(const base::Json* productId) = 0;
 };

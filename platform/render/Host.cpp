@@ -118,7 +118,9 @@ bool handle(const SDL_Event& event, PointerInput& input, const SdlWindow& window
 
 } // namespace
 
-Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::make_unique<Renderer>()) {}
+Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::make_unique<Renderer>()) {
+    installViewSnapshots();
+}
 Host::~Host() = default;
 
 int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,

@@ -16,12 +16,14 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewSnapshot.h"
 #include "platform/ui/Window.h"
 
 #include <cairo.h>
@@ -175,6 +177,51 @@ void Renderer::drawOverlay(cairo_t* cr, const ui::View& view) {
 
 void Renderer::drawTree(cairo_t* cr, const ui::View& view) { drawView(cr, view, false); }
 
+void Renderer::drawShapeLayer(cairo_t* cr, const ui::ShapeLayer& layer) {
+    if (!finite(layer.frame)) return;
+    cairo_save(cr);
+    cairo_translate(cr, layer.frame.x(), layer.frame.y());
+    if (!layer.backgroundColor.isClear()) {
+        cairo_rectangle(cr, 0, 0, layer.frame.width(), layer.frame.height());
+        setColor(cr, layer.backgroundColor);
+        cairo_fill(cr);
+    }
+    const auto& path = layer.path;
+    if (path && path->isLine()) {
+        const auto& points = path->linePoints();
+        cairo_move_to(cr, points.front().x, points.front().y);
+        for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+    } else if (path && finite(path->bounds())) {
+        ControlDrawing::roundedRectPath(cr, path->bounds(), path->cornerRadius(), path->roundedCorners());
+        if (!layer.fillColor.isClear()) {
+            setColor(cr, layer.fillColor);
+            cairo_fill_preserve(cr);
+        }
+    }
+    const bool strokes = path && !layer.strokeColor.isClear() && std::isfinite(layer.lineWidth) && layer.lineWidth > 0;
+    if (strokes) {
+        std::vector<double> dashes;
+        for (double length : layer.lineDashPattern) {
+            if (std::isfinite(length) && length >= 0) dashes.push_back(length);
+        }
+        // Cairo refuses a pattern of zeros; such a pattern strokes nothing.
+        const bool anyDash = std::any_of(dashes.begin(), dashes.end(), [](double d) { return d > 0; });
+        if (dashes.empty() || anyDash) {
+            cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+            cairo_set_line_width(cr, layer.lineWidth);
+            switch (layer.lineJoin) {
+            case ui::LineJoin::Miter: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
+            case ui::LineJoin::Round: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
+            case ui::LineJoin::Bevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
+            }
+            setColor(cr, layer.strokeColor);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
 void Renderer::drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden) {
     if (view.isHidden() && !evenIfHidden) return;
     const double alpha = std::clamp(view.presentationAlpha(), 0.0, 1.0);
@@ -191,7 +238,12 @@ void Renderer::drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden) {
     cairo_matrix_init(&matrix, transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty);
     cairo_transform(cr, &matrix);
     cairo_translate(cr, -(bounds.x() + bounds.width() / 2), -(bounds.y() + bounds.height() / 2));
+    drawViewInOwnCoordinates(cr, view, alpha);
+    cairo_restore(cr);
+}
 
+void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha) {
+    const ui::Rect bounds = view.bounds();
     const bool group = alpha < 1;
     if (group) cairo_push_group(cr);
 
@@ -229,6 +281,7 @@ void Renderer::drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden) {
     drawContent(cr, view);
     for (const auto& subview : view.subviews()) drawView(cr, *subview, false);
     drawOverlay(cr, view);
+    for (const auto& layer : view.sublayers()) drawShapeLayer(cr, *layer);
     cairo_restore(cr);
 
     if (view.borderWidth() > 0 && !view.borderColor().isClear() && std::isfinite(view.borderWidth())) {
@@ -255,7 +308,6 @@ void Renderer::drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);
     }
-    cairo_restore(cr);
 }
 
 base::Bitmap Renderer::render(const ui::Window& window, double scale) {
@@ -270,6 +322,21 @@ base::Bitmap Renderer::render(const ui::Window& window, double scale) {
     cairo_translate(cr.get(), -frame.x(), -frame.y());
     // A window asked for by name is drawn even before it is made visible.
     drawView(cr.get(), window, true);
+    cr.reset();
+    return CairoImage::bitmapFromSurface(surface.get());
+}
+
+base::Bitmap Renderer::renderView(const ui::View& view, double scale) {
+    layOut(view);
+    const ui::Rect bounds = view.bounds();
+    if (!finite(bounds) || !std::isfinite(scale) || scale <= 0) return {};
+    SurfacePtr surface = CairoImage::createSurface(pixels(bounds.width(), scale), pixels(bounds.height(), scale));
+    if (!surface) return {};
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    // The view's visible part at the picture's origin, without its own position, transform or alpha.
+    cairo_translate(cr.get(), -bounds.x(), -bounds.y());
+    drawViewInOwnCoordinates(cr.get(), view, 1.0);
     cr.reset();
     return CairoImage::bitmapFromSurface(surface.get());
 }
@@ -315,5 +382,14 @@ bool snapshot(const ui::Window& window, const std::filesystem::path& path) {
 }
 
 bool snapshotScreen(const std::filesystem::path& path) { return writePng(renderScreen(), path); }
+
+void installViewSnapshots() {
+    ui::ViewSnapshot::setDrawer([](const ui::View& view, double scale) -> std::optional<base::Bitmap> {
+        Renderer renderer;
+        base::Bitmap picture = renderer.renderView(view, scale);
+        if (picture.isEmpty()) return std::nullopt;
+        return picture;
+    });
+}
 
 } // namespace render

@@ -10,6 +10,7 @@
 typedef struct _cairo cairo_t;
 
 namespace ui {
+struct ShapeLayer;
 class View;
 class Window;
 } // namespace ui
@@ -36,13 +37,19 @@ public:
     // What the screen shows: the visible windows, lowest first, over black.
     base::Bitmap renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
                               double scale);
+    // The view and its subtree in the view's own coordinates (its visible part at the origin, without its
+    // position, transform or alpha) on a transparent picture of its bounds size × `scale`.
+    base::Bitmap renderView(const ui::View& view, double scale);
     // Draws `view` and its subtree; `cr` is in the coordinates of the view's superview.
     void drawTree(cairo_t* cr, const ui::View& view);
 
 private:
     void drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden);
+    // Background, content, subviews, layers and border; `cr` is in the view's own coordinates.
+    void drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha);
     void drawContent(cairo_t* cr, const ui::View& view);
     void drawOverlay(cairo_t* cr, const ui::View& view);
+    void drawShapeLayer(cairo_t* cr, const ui::ShapeLayer& layer);
 
     std::unique_ptr<ImageDrawing> images_;
 };
@@ -58,5 +65,7 @@ bool writePng(const base::Bitmap& bitmap, const std::filesystem::path& path);
 bool snapshot(const ui::Window& window, const std::filesystem::path& path);
 // The whole screen (every visible window) as a PNG file.
 bool snapshotScreen(const std::filesystem::path& path);
+// Makes ui::ViewSnapshot draw views with this renderer (the program does it once at start).
+void installViewSnapshots();
 
 } // namespace render

@@ -9,6 +9,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ViewController.h"
@@ -82,6 +83,8 @@ void Application::resetForTesting() {
     delegate_.reset();
     state_ = ApplicationState::Active;
     badge_ = 0;
+    shakeToEdit_ = true;
+    BarAppearance::resetForTesting();
     urlHandlers_.clear();
     openedURLs_.clear();
     notificationTypes_ = 0;

@@ -78,6 +78,10 @@ public:
     int applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int number) { badge_ = number; }
 
+    // Whether shaking the device offers to undo typing.
+    bool applicationSupportsShakeToEdit() const { return shakeToEdit_; }
+    void setApplicationSupportsShakeToEdit(bool supports) { shakeToEdit_ = supports; }
+
     // --- URLs. Outgoing URLs go to the handler registered for their scheme (case-insensitive) and are recorded.
     void registerURLHandler(const std::string& scheme, URLHandler handler);
     void removeURLHandler(const std::string& scheme);
@@ -136,6 +140,7 @@ private:
     std::weak_ptr<Window> keyWindow_;
     std::shared_ptr<Window> alertWindow_;
     int badge_ = 0;
+    bool shakeToEdit_ = true;
     std::map<std::string, URLHandler> urlHandlers_;
     std::vector<std::string> openedURLs_;
     std::uint32_t notificationTypes_ = 0;

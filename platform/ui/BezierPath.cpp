@@ -20,7 +20,18 @@ std::shared_ptr<BezierPath> BezierPath::withRoundedRect(const Rect& rect, RectCo
     return std::shared_ptr<BezierPath>(new BezierPath(rect, corners, radius));
 }
 
+std::shared_ptr<BezierPath> BezierPath::withLine(Point from, Point to) {
+    auto path = std::shared_ptr<BezierPath>(new BezierPath({}, RectCorner::None, 0));
+    const bool finite = std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(to.x) && std::isfinite(to.y);
+    if (!finite) return path;
+    path->line_ = {from, to};
+    path->rect_ = Rect{std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x),
+                       std::abs(to.y - from.y)};
+    return path;
+}
+
 bool BezierPath::contains(Point point) const {
+    if (isLine()) return false;
     if (!rect_.contains(point)) return false;
     if (corners_ == RectCorner::None) return true;
     const double r = radius_;

@@ -1,5 +1,6 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -7,7 +8,12 @@
 
 namespace ui {
 
-NavigationBar::NavigationBar(const Rect& frame) : View(frame) { setBackgroundColor(Color::fromWhite(0.97)); }
+NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
+    setBackgroundColor(Color::fromWhite(0.97));
+    BarAppearance::adopt(*this);
+}
+
+NavigationBar::~NavigationBar() { BarAppearance::leave(*this); }
 
 std::shared_ptr<NavigationBar> NavigationBar::create(const Rect& frame) {
     return std::make_shared<NavigationBar>(frame);
@@ -20,6 +26,17 @@ void NavigationBar::setTitleFont(const Font& font) {
 
 void NavigationBar::setTitleColor(const Color& color) {
     titleColor_ = color;
+    rebuild();
+}
+
+void NavigationBar::setTitleShadowColor(std::optional<Color> color, Size offset) {
+    titleShadowColor_ = color;
+    titleShadowOffset_ = offset;
+    rebuild();
+}
+
+void NavigationBar::setBackButtonTitleOffset(Point offset) {
+    backButtonTitleOffset_ = offset;
     rebuild();
 }
 
@@ -70,6 +87,10 @@ void NavigationBar::rebuild() {
         backButton_ = Button::create(ButtonType::System);
         backButton_->setTitle("‹ " + title);
         backButton_->setAccessibilityIdentifier("NavigationBackButton");
+        if (backButtonTitleOffset_ != Point{}) {
+            const Point o = backButtonTitleOffset_;
+            backButton_->setTitleEdgeInsets({o.y, o.x, -o.y, -o.x});
+        }
         backButton_->addAction(ControlEvent::TouchUpInside, [this](Control& sender) {
             // Popping rebuilds this bar and drops the button: keep both alive until the action returns.
             auto keepButton = sender.shared_from_this();
@@ -92,6 +113,8 @@ void NavigationBar::rebuild() {
         titleLabel_->setText(top->title());
         titleLabel_->setFont(titleFont_);
         titleLabel_->setTextColor(titleColor_);
+        titleLabel_->setTextShadowColor(titleShadowColor_);
+        titleLabel_->setTextShadowOffset(titleShadowOffset_);
         titleLabel_->setTextAlignment(TextAlignment::Center);
         const Size fitted = titleLabel_->sizeThatFits({1.0e4, kBarHeight});
         titleLabel_->setFrame({0, 0, fitted.width, fitted.height});

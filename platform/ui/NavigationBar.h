@@ -28,7 +28,9 @@ public:
     static constexpr double kMinimumButtonWidth = 44;
     static constexpr double kBarHeight = 44;
 
+    // Takes the app-wide navigation bar looks (BarAppearance).
     explicit NavigationBar(const Rect& frame = {});
+    ~NavigationBar() override;
     static std::shared_ptr<NavigationBar> create(const Rect& frame = {});
     std::string typeName() const override { return "NavigationBar"; }
 
@@ -46,6 +48,13 @@ public:
     void setTitleFont(const Font& font);
     const Color& titleColor() const { return titleColor_; }
     void setTitleColor(const Color& color);
+    // The title's text shadow; none by default.
+    const std::optional<Color>& titleShadowColor() const { return titleShadowColor_; }
+    void setTitleShadowColor(std::optional<Color> color, Size offset = {0, -1});
+    Size titleShadowOffset() const { return titleShadowOffset_; }
+    // Moves the back button's title by this offset (the toolkit's back-button title position adjustment).
+    Point backButtonTitleOffset() const { return backButtonTitleOffset_; }
+    void setBackButtonTitleOffset(Point offset);
 
     // The stack's items, bottom first.
     void setItems(std::vector<std::shared_ptr<NavigationItem>> items);
@@ -82,6 +91,9 @@ private:
     std::shared_ptr<Image> backgroundImage_;
     Font titleFont_ = Font::boldSystemFont(17);
     Color titleColor_ = Color::black();
+    std::optional<Color> titleShadowColor_;
+    Size titleShadowOffset_{0, -1};
+    Point backButtonTitleOffset_;
     std::vector<std::shared_ptr<NavigationItem>> items_;
     std::function<void()> backAction_;
     std::shared_ptr<Button> backButton_;

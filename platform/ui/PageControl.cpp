@@ -1,6 +1,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -33,6 +34,19 @@ void PageControl::setHidesForSinglePage(bool hides) {
     refreshDots();
 }
 
+void PageControl::setIndicatorDiameter(double diameter) {
+    if (!std::isfinite(diameter) || diameter < 0 || diameter == indicatorDiameter_) return;
+    indicatorDiameter_ = diameter;
+    for (auto& dot : dots_) dot->setCornerRadius(diameter / 2);
+    setNeedsLayout();
+}
+
+void PageControl::setIndicatorMargin(double margin) {
+    if (!std::isfinite(margin) || margin < 0 || margin == indicatorMargin_) return;
+    indicatorMargin_ = margin;
+    setNeedsLayout();
+}
+
 void PageControl::setPageIndicatorTintColor(const Color& color) {
     pageIndicatorTintColor_ = color;
     refreshDots();
@@ -47,8 +61,8 @@ void PageControl::rebuildDots() {
     for (auto& dot : dots_) dot->removeFromSuperview();
     dots_.clear();
     for (int i = 0; i < numberOfPages_; ++i) {
-        auto dot = View::create({0, 0, kDotSize, kDotSize});
-        dot->setCornerRadius(kDotSize / 2);
+        auto dot = View::create({0, 0, indicatorDiameter_, indicatorDiameter_});
+        dot->setCornerRadius(indicatorDiameter_ / 2);
         dot->setUserInteractionEnabled(false);
         addSubview(dot);
         dots_.push_back(dot);
@@ -69,7 +83,7 @@ void PageControl::refreshDots() {
 
 Size PageControl::sizeForNumberOfPages(int pages) const {
     if (pages <= 0) return {0, kHeight};
-    return {pages * kDotSize + (pages - 1) * kDotSpacing, kHeight};
+    return {pages * indicatorDiameter_ + (pages - 1) * indicatorMargin_, kHeight};
 }
 
 Size PageControl::sizeThatFits(Size) const { return sizeForNumberOfPages(numberOfPages_); }
@@ -78,10 +92,10 @@ void PageControl::layoutSubviews() {
     Size used = PageControl::sizeForNumberOfPages(numberOfPages_); // the dots themselves, whatever subclasses report
     Rect b = bounds();
     double x = b.x() + (b.width() - used.width) / 2;
-    double y = b.y() + (b.height() - kDotSize) / 2;
+    double y = b.y() + (b.height() - indicatorDiameter_) / 2;
     for (auto& dot : dots_) {
-        dot->setFrame({x, y, kDotSize, kDotSize});
-        x += kDotSize + kDotSpacing;
+        dot->setFrame({x, y, indicatorDiameter_, indicatorDiameter_});
+        x += indicatorDiameter_ + indicatorMargin_;
     }
 }
 

@@ -31,6 +31,12 @@ public:
     void setDefersCurrentPageDisplay(bool defers) { defersCurrentPageDisplay_ = defers; }
     virtual void updateCurrentPageDisplay();
 
+    // The dots' diameter and the gap between two dots, in points.
+    double indicatorDiameter() const { return indicatorDiameter_; }
+    void setIndicatorDiameter(double diameter);
+    double indicatorMargin() const { return indicatorMargin_; }
+    void setIndicatorMargin(double margin);
+
     const Color& pageIndicatorTintColor() const { return pageIndicatorTintColor_; }
     void setPageIndicatorTintColor(const Color& color);
     const Color& currentPageIndicatorTintColor() const { return currentPageIndicatorTintColor_; }
@@ -54,6 +60,8 @@ private:
     int displayedPage_ = 0;
     bool hidesForSinglePage_ = false;
     bool defersCurrentPageDisplay_ = false;
+    double indicatorDiameter_ = kDotSize;
+    double indicatorMargin_ = kDotSpacing;
     Color pageIndicatorTintColor_ = Color::fromWhite(1, 0.2);
     Color currentPageIndicatorTintColor_ = Color::white();
     std::vector<std::shared_ptr<View>> dots_;

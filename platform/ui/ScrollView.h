@@ -18,6 +18,8 @@ public:
     static constexpr double kDecelerationDuration = 0.4;
     // A fling travels velocity × this many seconds before it stops.
     static constexpr double kFlingTravelSeconds = 0.5;
+    // How far a finger moves before a touch becomes a drag of the scroll view.
+    static constexpr double kDragStartDistance = 10;
 
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
@@ -68,6 +70,10 @@ public:
     // Whether a drag that began on `view` cancels that view's touch; the default spares controls.
     virtual bool touchesShouldCancelInContentView(View& view);
 
+    // Whether there is room to scroll along an axis (or it bounces there anyway).
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
 
@@ -88,8 +94,6 @@ protected:
     virtual void visibleRegionDidChange() {}
 
 private:
-    bool canScrollHorizontally() const;
-    bool canScrollVertically() const;
     Point restingOffset(Point from, Point velocity) const;
     void startDeceleration(Point rest);
     void cancelPendingMotion();

@@ -1,16 +1,32 @@
 #include "platform/ui/TabBar.h"
 
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBarItem.h"
 
 namespace ui {
 
-TabBar::TabBar(const Rect& frame) : View(frame) { setBackgroundColor(Color::fromWhite(0.97)); }
+TabBar::TabBar(const Rect& frame) : View(frame) {
+    setBackgroundColor(Color::fromWhite(0.97));
+    BarAppearance::adopt(*this);
+}
+
+TabBar::~TabBar() { BarAppearance::leave(*this); }
 
 std::shared_ptr<TabBar> TabBar::create(const Rect& frame) { return std::make_shared<TabBar>(frame); }
 
-Color TabBar::selectedTitleColor() const { return tintColor(); }
+Color TabBar::selectedTitleColor() const { return selectedTitleColor_.value_or(tintColor()); }
+
+void TabBar::setSelectedTitleColor(std::optional<Color> color) {
+    selectedTitleColor_ = color;
+    if (!items_.empty()) rebuild();
+}
+
+void TabBar::setNormalTitleColor(const Color& color) {
+    normalTitleColor_ = color;
+    if (!items_.empty()) rebuild();
+}
 
 void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items, std::size_t selectedIndex) {
     items_ = std::move(items);

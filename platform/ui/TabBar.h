@@ -11,6 +11,7 @@
 namespace ui {
 
 class Button;
+class Image;
 class TabBarItem;
 
 // The bar of a tab bar controller: one button per tab item, equally wide, the selected one in its selected state
@@ -19,7 +20,9 @@ class TabBar : public View {
 public:
     static constexpr double kHeight = 49;
 
+    // Takes the app-wide tab bar looks (BarAppearance).
     explicit TabBar(const Rect& frame = {});
+    ~TabBar() override;
     static std::shared_ptr<TabBar> create(const Rect& frame = {});
     std::string typeName() const override { return "TabBar"; }
 
@@ -35,10 +38,14 @@ public:
     void setBarTintColor(std::optional<Color> color) { barTintColor_ = std::move(color); }
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent) { translucent_ = translucent; }
-    // Title colours for items that set none: the tint colour when selected, grey otherwise.
+    // Title colours for items that set none: the tint colour (unless set) when selected, grey otherwise.
     Color selectedTitleColor() const;
+    void setSelectedTitleColor(std::optional<Color> color);
     Color normalTitleColor() const { return normalTitleColor_; }
-    void setNormalTitleColor(const Color& color) { normalTitleColor_ = color; }
+    void setNormalTitleColor(const Color& color);
+    // The picture drawn behind the selected item; an empty picture draws nothing there.
+    std::shared_ptr<Image> selectionIndicatorImage() const { return selectionIndicatorImage_; }
+    void setSelectionIndicatorImage(std::shared_ptr<Image> image) { selectionIndicatorImage_ = std::move(image); }
 
     void rebuild();
     void layoutSubviews() override;
@@ -55,6 +62,8 @@ private:
     std::optional<Color> barTintColor_;
     bool translucent_ = true;
     Color normalTitleColor_ = Color::gray();
+    std::optional<Color> selectedTitleColor_;
+    std::shared_ptr<Image> selectionIndicatorImage_;
 };
 
 } // namespace ui

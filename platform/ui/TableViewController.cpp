@@ -12,9 +12,11 @@ std::shared_ptr<TableView> TableViewController::tableView() {
 
 void TableViewController::loadView() {
     table_ = TableView::create(Screen::main().bounds(), style_);
-    auto self = std::dynamic_pointer_cast<TableViewController>(shared_from_this());
-    table_->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-    table_->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    // The table holds its data source weakly, so only a controller owned by a shared pointer can be it.
+    if (auto self = std::dynamic_pointer_cast<TableViewController>(weak_from_this().lock())) {
+        table_->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+        table_->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    }
     if (refreshControl_) table_->addSubview(refreshControl_);
     setView(table_);
 }

@@ -3,6 +3,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ShapeLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,12 @@ View::~View() {
 }
 
 std::shared_ptr<View> View::create(const Rect& frame) { return std::make_shared<View>(frame); }
+
+void View::addSublayer(std::shared_ptr<ShapeLayer> layer) {
+    if (!layer) return;
+    sublayers_.push_back(std::move(layer));
+    setNeedsDisplay();
+}
 
 // --- Geometry
 

@@ -17,6 +17,7 @@ namespace ui {
 
 class BezierPath;
 class GestureRecognizer;
+struct ShapeLayer;
 struct LayerAnimation;
 
 // How a view fits its content (an image, mostly) into its bounds.
@@ -114,6 +115,9 @@ public:
     // maskRect.
     const std::shared_ptr<BezierPath>& maskPath() const { return maskPath_; }
     void setMaskPath(std::shared_ptr<BezierPath> path) { maskPath_ = std::move(path); }
+    // Shape layers added over the view, drawn in order above its content and subviews.
+    void addSublayer(std::shared_ptr<ShapeLayer> layer);
+    const std::vector<std::shared_ptr<ShapeLayer>>& sublayers() const { return sublayers_; }
     const Color& shadowColor() const { return shadowColor_; }
     void setShadowColor(const Color& color) { shadowColor_ = color; }
     Size shadowOffset() const { return shadowOffset_; }
@@ -258,6 +262,7 @@ private:
     bool clipsToBounds_ = false;
     std::optional<Rect> maskRect_;
     std::shared_ptr<BezierPath> maskPath_;
+    std::vector<std::shared_ptr<ShapeLayer>> sublayers_;
     Color shadowColor_ = Color::black();
     Size shadowOffset_{0, -3};
     double shadowOpacity_ = 0;

@@ -19,6 +19,8 @@ class Window;
 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
+enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
+
 // Orientations a screen supports; combined with `|`.
 enum InterfaceOrientationMask : std::uint32_t {
     InterfaceOrientationMaskPortrait = 1u << 1,
@@ -100,6 +102,9 @@ public:
     // Dismisses the controller this one (or its outermost parent) presents, else the one presenting it.
     void dismissViewController(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+    // How the controller comes on screen when presented animated; the renderer's business only.
+    ModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { modalTransitionStyle_ = style; }
     std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
 
     // Responder chain: a controller passes events to its view's superview.
@@ -132,6 +137,7 @@ private:
     std::shared_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<TabBarItem> tabBarItem_;
     bool hidesBottomBarWhenPushed_ = false;
+    ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
     std::weak_ptr<ViewController> parent_;
     std::vector<std::shared_ptr<ViewController>> children_;
     std::shared_ptr<ViewController> presented_;

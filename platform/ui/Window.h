@@ -41,9 +41,14 @@ public:
 
     struct TouchResult {
         std::shared_ptr<View> view; // the view the touch began in; nullptr when the first point hit nothing
-        bool recognized = false;    // a gesture recogniser took the touch (and cancelled it in the view)
+        // A gesture recogniser, or an enclosing scroll view's drag, took the touch (and cancelled it in the view).
+        bool recognized = false;
     };
     // A finger down at the first point, moving through the others and lifted at the last (window coordinates).
+    // Inside a scroll view the touch follows its settings: with `delaysContentTouches` the content hears the touch
+    // only when it turns out not to be a drag; a finger that moves past ScrollView::kDragStartDistance along a
+    // direction the scroll view can scroll drags it, taking the touch from content that already has it when
+    // `canCancelContentTouches` and `touchesShouldCancelInContentView` allow, and leaving it there otherwise.
     TouchResult sendTouch(const std::vector<Point>& path, int tapCount = 1);
 
 private:

@@ -481,9 +481,11 @@ TEST_F(FacadeTest, KvrApiArgumentRules) {
         std::optional<std::string> value; // nullopt = key not sent
     };
     const std::vector<Row> rows = {
-        // A double, not a float: 99999.99 would be 100000.00 in single precision.
-        {[](KvrApi& a, KvrCompletion c) { a.payWithOrderId(1, "N", 10, "99999.99", c); }, "api/payment/pay",
-         "total_price", "99999.99"},
+        // Exact to the fen: 999999.99 would be 1000000.00 in single precision.
+        {[](KvrApi& a, KvrCompletion c) { a.payWithOrderId(1, "N", 10, "999999.99", c); }, "api/payment/pay",
+         "total_price", "999999.99"},
+        {[](KvrApi& a, KvrCompletion c) { a.payWithOrderId(1, "N", 10, 12.5, c); }, "api/payment/pay",
+         "total_price", "12.50"},
         {[](KvrApi& a, KvrCompletion c) { a.payWithOrderId(1, "N", 10, 0.005, c); }, "api/payment/pay",
          "total_price", "0.01"},
         {[](KvrApi& a, KvrCompletion c) { a.payWithOrderId(1, "N", 10, "abc", c); }, "api/payment/pay",
@@ -500,6 +502,15 @@ TEST_F(FacadeTest, KvrApiArgumentRules) {
          std::nullopt},
         {[](KvrApi& a, KvrCompletion c) { a.deleteCartWithItemIds(Json::array(), false, c); }, "cart/delete",
          "clean_all", "0"},
+        // A missing argument that travels as JSON text is left out, never sent as the text "null".
+        {[](KvrApi& a, KvrCompletion c) { a.updateCartItemWithCartItemJson(nullptr, c); }, "cart/item_update",
+         "cart_item", std::nullopt},
+        {[](KvrApi& a, KvrCompletion c) { a.createOrderWithAddressId(5, "P", nullptr, c); }, "order/create",
+         "order_list", std::nullopt},
+        {[](KvrApi& a, KvrCompletion c) { a.versionThree_updateSelectWithCartItem(nullptr, c); },
+         "version_three/select_update", "cart_items", std::nullopt},
+        {[](KvrApi& a, KvrCompletion c) { a.versionThree_ShareOrderDeliverWithProducts(nullptr, c); },
+         "version_three/share_order_deliver", "product_ids", std::nullopt},
         {[](KvrApi& a, KvrCompletion c) {
              KVROptometry glass = prescription();
              glass.name.reset();

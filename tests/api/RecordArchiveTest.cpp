@@ -88,6 +88,8 @@ TEST_F(RecordArchiveTest, OptometryKeepsItsPhotoAndDefaultFlag) {
                                                                 {"optometry_image_url", "http://x/单.jpg"},
                                                                 {"image_has", "1"}});
     optometry->isDefault = true;
+    ASSERT_EQ(optometry->optometryImage, "http://x/单.jpg");
+    ASSERT_EQ(optometry->imageHas, "1");
     const auto restored = throughFile(*optometry, "kelvora_optometry_list_cache.plist");
     EXPECT_DOUBLE_EQ(restored->leftDegree, -2.75);
     EXPECT_DOUBLE_EQ(restored->rightDegree, -3.0);
@@ -130,6 +132,9 @@ TEST_F(RecordArchiveTest, ProductLosesOnlyItsUnarchivedTexts) {
                                                                 {"product_material", "钛"},
                                                                 {"glass_lenss", "1.56"},
                                                                 {"inventory", 5000000000LL}});
+    // The texts that are not archived are there before the round trip, so losing them is the archive's doing.
+    ASSERT_EQ(product->productMaterial, "钛");
+    ASSERT_EQ(product->glassLenss, "1.56");
     const auto restored = throughFile(*product, "product.plist");
     EXPECT_EQ(restored->productID, kBigId);
     EXPECT_EQ(restored->imageUrlString, "i");
@@ -273,7 +278,9 @@ TEST_F(RecordArchiveTest, ShareKeepsDateTextItemsAndHeightButNotSceneArea) {
                                     {"color_id", 4},
                                     {"vote", 12}}})}});
     share->height = 123.25;
-    const std::string date = share->createTime.value_or("");
+    ASSERT_EQ(share->sceneAreaId, "3") << "present before the round trip, so its absence after it means something";
+    ASSERT_TRUE(share->createTime);
+    const std::string date = *share->createTime;
     const auto keys = archivedKeys(*share);
     EXPECT_EQ(keys.value("create_time", std::string()), date);
     EXPECT_FALSE(keys.contains("scene_area_id"));

@@ -132,11 +132,47 @@ TEST(RecordReading, HostileRepliesNeverFail) {
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.dump());
-        EXPECT_EQ(records_testing::buildEveryRecord(input), 51);
+        // Every record class, and every archived one through an archive and back.
+        records_testing::buildEveryRecord(input);
     }
+
+    // Lists of the wrong kind read as empty lists.
     const auto order = KVROrder::orderWithDict(inputs[1]);
     ASSERT_TRUE(order->orderItems);
     EXPECT_TRUE(order->orderItems->empty());
+    const auto cart = KVRCart3Info::CartInfo3WithDictionary(inputs[1]);
+    ASSERT_TRUE(cart->cart_items);
+    EXPECT_TRUE(cart->cart_items->empty());
+    const auto area = KVRArea::areaWithDict(inputs[1]);
+    ASSERT_TRUE(area->provinces);
+    EXPECT_TRUE(area->provinces->empty());
+    const auto offer = KVRNewUserEnjoy::enjoyWithDict(inputs[1]);
+    ASSERT_TRUE(offer->products);
+    EXPECT_TRUE(offer->products->empty());
+
+    // Elements of the wrong kind give empty children in their places.
+    const auto mixed = KVROrder::orderWithDict(inputs[2]);
+    ASSERT_TRUE(mixed->orderItems);
+    ASSERT_EQ(mixed->orderItems->size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((*mixed->orderItems)[i]->productId, 0);
+    EXPECT_EQ((*mixed->orderItems)[4]->productId, 9);
+    const auto wallet = KVRMyWallet::myWalletWithDictionary(inputs[2]);
+    ASSERT_TRUE(wallet->flowFunction);
+    ASSERT_EQ(wallet->flowFunction->size(), 1u);
+    EXPECT_EQ(wallet->flowFunction->front()->ID, 0);
+    const auto province = KVRProvince::provinceWithDict(inputs[2]);
+    ASSERT_TRUE(province->cities);
+    ASSERT_EQ(province->cities->size(), 1u);
+    ASSERT_TRUE(province->cities->front()->districts);
+    EXPECT_TRUE(province->cities->front()->districts->empty());
+
+    // Out-of-range numbers stop at the ends of the 64-bit range.
+    EXPECT_EQ(KVRUser::userWithDict(inputs[3])->userID, std::numeric_limits<std::int64_t>::max());
+
+    // A list at the top is no dictionary: empty records, without lists.
+    const auto fromList = KVROrder::orderWithDict(inputs[5]);
+    EXPECT_EQ(fromList->orderId, 0);
+    EXPECT_EQ(fromList->orderItems, std::nullopt);
 }
 
 // ---------- current user and prescriptions ----------

@@ -9,6 +9,9 @@
 #include "app/kit/UIViewControllerTTLoading.h"
 #include "platform/net/HttpError.h"
 #include "platform/testing/ShopServer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Toast.h"
 #include "tests/kit/KitTestApp.h"
@@ -20,7 +23,7 @@ protected:
     void SetUp() override {
         APIClient::resetForTesting();
         ASSERT_TRUE(driver.server());
-        KitTestApp::launch(driver, std::make_shared<ui::ViewController>());
+        KitTestApp::launch(driver, screenOfTest);
     }
     void TearDown() override { APIClient::resetForTesting(); }
 
@@ -37,6 +40,8 @@ protected:
         options.startShopServer = true;
         return options;
     }()};
+    // The screen at the bottom of the app's navigation stack.
+    std::shared_ptr<ui::ViewController> screenOfTest = std::make_shared<ui::ViewController>();
 };
 
 TEST_F(RequestHelperTest, SuccessfulReplyHandsOverTheDataAndHidesTheOverlay) {
@@ -64,10 +69,12 @@ TEST_F(RequestHelperTest, FailureCodeShowsTheServerMessageOrReachesTheFullHandle
     bool called = false;
     UIViewControllerHttp::requestPath(*screen, "optometry/add_new", base::Json::object(),
                                       [&](const base::Json&) { called = true; });
-    // The server's message is the envelope's own toast; here the reply ends with the overlay hidden, no call.
+    // The reply ends with the overlay hidden, the server's message on screen and no call.
     ASSERT_TRUE(driver.runUntil([&] { return !UIViewControllerTTLoading::HUD(*screen)->isShowing(); }));
     driver.runUntilIdle();
     EXPECT_FALSE(called);
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"处方已存在"});
+    driver.advance(2);
 
     bool done = false;
     std::int64_t code = 0;
@@ -81,6 +88,70 @@ TEST_F(RequestHelperTest, FailureCodeShowsTheServerMessageOrReachesTheFullHandle
         [&](const net::HttpTask*, const net::HttpError&) { ADD_FAILURE() << "not a transport failure"; });
     waitFor(done);
     EXPECT_EQ(code, 1002);
+}
+
+TEST_F(RequestHelperTest, AScreenNoSharedPointerOwnsStillGetsItsAnswersWithoutAnOverlay) {
+    // Such a screen cannot be kept alive until the reply: the request goes out without the overlay.
+    ui::ViewController screen;
+    driver.server()->replyJson("merchandise/list", {{"merchandises", {1}}});
+    bool done = false;
+    base::Json received;
+    EXPECT_NO_THROW(UIViewControllerHttp::requestPath(screen, "merchandise/list", base::Json::object(),
+                                                      [&](const base::Json& data) {
+                                                          received = data;
+                                                          done = true;
+                                                      }));
+    EXPECT_FALSE(UIViewControllerTTLoading::HUD(screen));
+    waitFor(done);
+    EXPECT_EQ(received, (base::Json{{"merchandises", {1}}}));
+
+    // A transport failure still runs the caller's block and ends in the network-failure toast of its kind.
+    TTBaseViewController baseScreen;
+    testing::ShopServer::Reply dropped;
+    dropped.closeConnection = true;
+    driver.server()->reply("order/list", dropped);
+    done = false;
+    UIViewControllerHttp::requestPath(
+        baseScreen, "order/list", base::Json::object(),
+        [](const std::shared_ptr<Response>&, const base::Json&) { ADD_FAILURE() << "no reply expected"; },
+        [&](const net::HttpTask*, const net::HttpError&) { done = true; });
+    waitFor(done);
+    driver.runUntilIdle();
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{TTBaseViewController::kNetworkNotAvailableText});
+}
+
+TEST_F(RequestHelperTest, SuccessBadgeShowsItsIconAndTextThenLeavesByItself) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::View> view; // nothing: the application's last window
+    };
+    auto panel = ui::View::create({0, 0, 200, 200});
+    driver.keyWindow()->addSubview(panel);
+    const Case cases[] = {{"on a view", panel}, {"on the last window", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<ui::View> host = c.view ? c.view : ui::Application::shared().windows().back();
+        UIViewControllerTTLoading::showSuccess("保存成功", c.view);
+        auto huds = ui::ProgressHud::allHudsFor(host);
+        ASSERT_EQ(huds.size(), 1u);
+        const auto& badge = huds.front();
+        EXPECT_TRUE(badge->isShowing());
+        EXPECT_EQ(badge->labelText(), "保存成功");
+        EXPECT_EQ(badge->mode(), ui::ProgressHudMode::CustomView);
+        auto icon = std::dynamic_pointer_cast<ui::ImageView>(badge->customView());
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->image(), ui::Image::named("success.png"));
+        EXPECT_EQ(badge->color(), ui::Color::fromRGB255(172, 169, 176));
+        EXPECT_TRUE(badge->removeFromSuperViewOnHide());
+        EXPECT_FALSE(UIViewControllerTTLoading::HUD(*screenOfTest)) << "the badge is not the screen's overlay";
+
+        // Hidden after 0.7 seconds, gone from its view once the fade is over.
+        driver.advance(0.69);
+        EXPECT_TRUE(badge->isShowing());
+        driver.advance(0.02 + ui::ProgressHud::kAnimationDuration);
+        EXPECT_FALSE(badge->isShowing());
+        EXPECT_FALSE(badge->superview());
+    }
 }
 
 TEST_F(RequestHelperTest, TransportFailureRunsTheCallerFirstThenHidesAndToasts) {

@@ -281,6 +281,18 @@ TEST_F(BaseControllerTest, LoadMoreFooterStates) {
     EXPECT_EQ(list->loads, 3);
 }
 
+TEST_F(BaseControllerTest, AScreenNoSharedPointerOwnsChecksAtOnceInsteadOfFailing) {
+    // Such a screen can neither be kept alive for the delayed check nor reached by it: it checks at once.
+    PagedList list(2);
+    list.hasMore = true;
+    auto table = list.tableView();
+    ASSERT_TRUE(table);
+    EXPECT_NO_THROW(list.scrollViewDidEndDragging(*table, true));
+    EXPECT_EQ(list.loads, 1);
+    driver.advance(1);
+    EXPECT_EQ(list.loads, 1);
+}
+
 TEST_F(BaseControllerTest, ShortTableCountsItsFrameAsContent) {
     auto list = std::make_shared<PagedList>(2);
     KitTestApp::launch(driver, list);

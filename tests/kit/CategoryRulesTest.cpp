@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/kit/TPCustomTool.h"
 #include "app/kit/UIColorHelp.h"
 #include "app/kit/UIImageColor.h"
 #include "app/kit/UIImageExt.h"
 #include "app/kit/UIViewDDAddition.h"
+#include "app/kit/UIViewScreenshots.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageContext.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/ViewSnapshot.h"
 
 namespace {
 
@@ -164,6 +173,70 @@ TEST(ImageColorTest, ImagesFromColours) {
     EXPECT_DOUBLE_EQ(rounded->scale(), 2);
     EXPECT_EQ(UIImageColor::imageWithImage(tag, {45, 10})->size(), (ui::Size{45, 10}));
     EXPECT_FALSE(UIImageColor::imageWithImage(nullptr, {45, 10}));
+}
+
+TEST(DashLineTest, EachCallAddsOneDashedSegmentOverTheView) {
+    auto view = ui::View::create({40, 60, 200, 20});
+    const auto colour = ui::Color::fromRGB255(221, 221, 221);
+    auto layer = TPCustomTool::drawDashLine(view, 4, 2, colour, {0, 10}, {200, 10});
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(view->sublayers().size(), 1u);
+    EXPECT_EQ(view->sublayers().front(), layer);
+    // As big as the view's bounds, centred in its frame size: it covers the view exactly.
+    EXPECT_EQ(layer->frame, (ui::Rect{0, 0, 200, 20}));
+    EXPECT_EQ(layer->fillColor, ui::Color::clear());
+    EXPECT_EQ(layer->strokeColor, colour);
+    EXPECT_DOUBLE_EQ(layer->lineWidth, 1);
+    EXPECT_EQ(layer->lineJoin, ui::LineJoin::Round);
+    EXPECT_EQ(layer->lineDashPattern, (std::vector<double>{4, 2}));
+    ASSERT_TRUE(layer->path && layer->path->isLine());
+    EXPECT_EQ(layer->path->linePoints(), (std::vector<ui::Point>{{0, 10}, {200, 10}}));
+    EXPECT_FALSE(layer->path->contains({100, 10})) << "a line encloses nothing";
+
+    TPCustomTool::drawDashLine(view, 3, 3, colour, {0, 0}, {0, 20});
+    EXPECT_EQ(view->sublayers().size(), 2u) << "nothing removes the earlier line";
+    EXPECT_FALSE(TPCustomTool::drawDashLine(nullptr, 4, 2, colour, {}, {}));
+}
+
+TEST(ViewSnapshotTest, TheViewsPictureIsCutToItsFrame) {
+    // Without a renderer the picture is a plain one of the view's size in its background colour.
+    ui::ViewSnapshot::setDrawer({});
+    struct Case {
+        const char* name;
+        ui::Rect frame;
+        std::optional<ui::Size> picture;
+    };
+    const Case cases[] = {
+        {"at the origin: the whole picture", {0, 0, 120, 80}, ui::Size{120, 80}},
+        {"offset: only the overlap, from the offset", {20, 30, 120, 80}, ui::Size{100, 50}},
+        {"outside its own picture: nothing", {200, 0, 120, 80}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = ui::View::create(c.frame);
+        view->setBackgroundColor(ui::Color::red());
+        auto picture = UIViewScreenshots::p_getFullScreenshotsWithView(view);
+        ASSERT_EQ(static_cast<bool>(picture), c.picture.has_value());
+        if (!picture) continue;
+        EXPECT_EQ(picture->size(), *c.picture);
+        EXPECT_DOUBLE_EQ(picture->scale(), 1);
+        EXPECT_EQ(picture->bitmap().pixelAt(0, 0), 0xFF0000FFu);
+    }
+    EXPECT_FALSE(UIViewScreenshots::p_getFullScreenshotsWithView(nullptr));
+    EXPECT_FALSE(UIViewScreenshots::p_getFullScreenshotsWithView(ui::View::create({0, 0, 0, 10})));
+
+    // With a drawer installed, the picture is what it draws for the view's bounds at scale 1.
+    std::vector<std::pair<ui::Size, double>> asked;
+    ui::ViewSnapshot::setDrawer([&asked](const ui::View& view, double scale) -> std::optional<base::Bitmap> {
+        asked.emplace_back(view.bounds().size, scale);
+        return base::Bitmap::filled(static_cast<int>(view.bounds().width()), static_cast<int>(view.bounds().height()),
+                                    0x00FF00FF);
+    });
+    auto picture = UIViewScreenshots::p_getFullScreenshotsWithView(ui::View::create({0, 0, 30, 20}));
+    ui::ViewSnapshot::setDrawer({});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(asked, (std::vector<std::pair<ui::Size, double>>{{{30, 20}, 1.0}}));
+    EXPECT_EQ(picture->bitmap().pixelAt(29, 19), 0x00FF00FFu);
 }
 
 } // namespace

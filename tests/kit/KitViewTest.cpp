@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "app/kit/KitStoryboards.h"
 #include "app/kit/TTPickerCell.h"
 #include "app/kit/TTPickerView.h"
@@ -7,6 +10,7 @@
 #include "app/kit/TTPopoverView.h"
 #include "app/kit/TTScrollView.h"
 #include "app/kit/TTTableView.h"
+#include "app/kit/TTTableViewCell.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -189,6 +193,124 @@ TEST(TouchFriendlyViewTest, ControlsReactAtOnceAndDragsStillScroll) {
         EXPECT_EQ(scroll.touchesShouldCancelInContentView(*c.view), c.friendly) << c.view->typeName();
         EXPECT_EQ(plain.touchesShouldCancelInContentView(*c.view), c.platform) << c.view->typeName();
     }
+}
+
+struct DragCase {
+    const char* name;
+    bool touchFriendly;             // a TTScrollView, or the platform's scroll view
+    std::optional<bool> delays;     // the scroll view's delaysContentTouches when set
+    std::optional<bool> canCancel;  // its canCancelContentTouches when set
+    bool onButton;                  // the finger goes down on the button, else on a label beside it
+    double travel;                  // upwards, in points
+    double scrolledBy;              // the content offset afterwards
+    std::vector<ui::ControlEvent> buttonEvents;
+};
+
+void PrintTo(const DragCase& row, std::ostream* out) { *out << row.name; }
+
+class TouchFriendlyDragTest : public ::testing::TestWithParam<DragCase> {};
+
+using Ev = ui::ControlEvent;
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, TouchFriendlyDragTest,
+    ::testing::Values(
+        // The button hears the touch at once, then gives it up to the drag.
+        DragCase{"FriendlyDragOnButtonScrolls", true, {}, {}, true, 100, 100, {Ev::TouchDown, Ev::TouchCancel}},
+        DragCase{"FriendlyTapOnButtonTaps", true, {}, {}, true, 0, 0, {Ev::TouchDown, Ev::TouchUpInside}},
+        DragCase{"FriendlySmallMoveStillTaps", true, {}, {}, true, 6, 0, {Ev::TouchDown, Ev::TouchUpInside}},
+        // A scroll view that may not cancel content touches leaves the touch with the button.
+        DragCase{"FriendlyWithoutCancellingKeepsTheButtonTouch", true, {}, false, true, 100, 0,
+                 {Ev::TouchDown, Ev::TouchUpOutside}},
+        // The platform's scroll view holds touches back: a drag never reaches the button, a tap does on lifting.
+        DragCase{"PlatformDragOnButtonScrolls", false, {}, {}, true, 100, 100, {}},
+        DragCase{"PlatformTapOnButtonTaps", false, {}, {}, true, 0, 0, {Ev::TouchDown, Ev::TouchUpInside}},
+        // Without the delay the platform spares controls: the button keeps the touch and nothing scrolls.
+        DragCase{"PlatformWithoutDelayKeepsTheButtonTouch", false, false, {}, true, 100, 0,
+                 {Ev::TouchDown, Ev::TouchUpOutside}},
+        DragCase{"PlatformDragOnLabelScrolls", false, false, {}, false, 100, 100, {}},
+        DragCase{"FriendlyDragOnLabelScrolls", true, {}, {}, false, 100, 100, {}}),
+    [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+TEST_P(TouchFriendlyDragTest, AFingerThatMovesOnContentScrollsAsTheSettingsSay) {
+    const DragCase& c = GetParam();
+    testing::UiDriver driver;
+    auto screen = std::make_shared<ui::ViewController>();
+    KitTestApp::launch(driver, screen);
+
+    std::shared_ptr<ui::ScrollView> scroll = c.touchFriendly ? std::make_shared<TTScrollView>(ui::Rect{0, 100, 375, 300})
+                                                             : ui::ScrollView::create({0, 100, 375, 300});
+    scroll->setContentSize({375, 1000});
+    if (c.delays) scroll->setDelaysContentTouches(*c.delays);
+    if (c.canCancel) scroll->setCanCancelContentTouches(*c.canCancel);
+    auto button = ui::Button::create(ui::ButtonType::Custom, {20, 20, 120, 44});
+    auto label = ui::Label::create({200, 20, 120, 44});
+    label->setText("说明");
+    scroll->addSubview(button);
+    scroll->addSubview(label);
+    screen->view()->addSubview(scroll);
+
+    std::vector<Ev> events;
+    for (Ev kind : {Ev::TouchDown, Ev::TouchUpInside, Ev::TouchUpOutside, Ev::TouchCancel}) {
+        button->addAction(kind, [&events, kind](ui::Control&) { events.push_back(kind); });
+    }
+
+    const ui::Point start = (c.onButton ? std::static_pointer_cast<ui::View>(button) : label)
+                                ->convertPointTo({60, 22}, nullptr);
+    std::vector<ui::Point> path;
+    for (int step = 0; step <= 5; ++step) path.push_back({start.x, start.y - c.travel * step / 5});
+    const auto result = driver.keyWindow()->sendTouch(path);
+    driver.runUntilIdle();
+
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, c.scrolledBy);
+    EXPECT_EQ(events, c.buttonEvents);
+    EXPECT_EQ(result.recognized, c.scrolledBy != 0) << "a drag the scroll view took counts as recognised";
+}
+
+TEST(TouchFriendlyViewTest, OnlyTheCellsOwnInternalScrollViewStopsDelaying) {
+    // A scroll view the app puts into a cell keeps its delay; the toolkit's internal one of that name loses it.
+    class InternalScrollView : public ui::ScrollView {
+    public:
+        std::string typeName() const override { return TTTableViewCell::kCellScrollViewTypeName; }
+    };
+    class CellWithScrollViews : public TTTableViewCell {
+    public:
+        CellWithScrollViews() {
+            addSubview(appScroll);
+            addSubview(internalScroll);
+            disableDelaysContentTouches();
+        }
+        std::shared_ptr<ui::ScrollView> appScroll = ui::ScrollView::create();
+        std::shared_ptr<ui::ScrollView> internalScroll = std::make_shared<InternalScrollView>();
+    };
+    auto cell = std::make_shared<CellWithScrollViews>();
+    EXPECT_TRUE(cell->appScroll->delaysContentTouches());
+    EXPECT_FALSE(cell->internalScroll->delaysContentTouches());
+    // A plain cell has no internal scroll view: nothing to change, nothing fails.
+    TTTableViewCell plain;
+    plain.disableDelaysContentTouches();
+}
+
+TEST_F(KitViewTest, APickerMadeWithItsConstructorStillListsItsChoices) {
+    auto picker = std::make_shared<TTPickerView>(ui::Rect{0, 100, 300, 300});
+    picker->dataSource = catalogue;
+    picker->delegate = catalogue;
+    ASSERT_TRUE(picker->tableView1()->dataSource());
+    picker->presentPopoverFromRect({}, screen->view(), true);
+    driver.advance(1);
+    EXPECT_EQ(picker->tableView1()->numberOfRows(0), 3);
+    auto first = std::dynamic_pointer_cast<TTPickerCell>(picker->tableView1()->cellForRow({0, 0}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->nameLabel->text(), "眼镜");
+    picker->tableView1()->userTapRow({0, 2});
+    ASSERT_EQ(catalogue->chosen.size(), 1u);
+    EXPECT_EQ(catalogue->chosen.back(), ui::IndexPath::forRow(-1, 2));
+    // Once the picker is gone, a list someone still holds has no data source left to reach.
+    auto list = picker->tableView1();
+    picker->dismissPopoverAnimated(false);
+    driver.advance(1);
+    picker.reset();
+    EXPECT_FALSE(list->dataSource());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/kit/HomeWebViewController.h"
+#include "app/kit/KVRLocalizedStrings.h"
 #include "app/kit/KitStoryboards.h"
 #include "app/kit/TTSettingArrowItem.h"
 #include "app/kit/TTSettingGroup.h"
@@ -65,6 +66,7 @@ TEST_F(ScreenKitTest, TextMessagesStandAboveTheMiddleForTheirDuration) {
         c.show(*screen, "请选择镜片");
         auto huds = ui::TextHud::allHudsIn(screen->view());
         ASSERT_EQ(huds.size(), 1u);
+        EXPECT_EQ(huds[0]->text(), "请选择镜片") << "a text without translation shows unchanged";
         EXPECT_EQ(huds[0]->position(), ui::TextHudPosition::BottomCenter);
         EXPECT_DOUBLE_EQ(huds[0]->marginInsets().bottom, 667.0 / 2);
         EXPECT_EQ(huds[0]->indicator(), ui::TextHudIndicator::None);
@@ -72,6 +74,21 @@ TEST_F(ScreenKitTest, TextMessagesStandAboveTheMiddleForTheirDuration) {
         EXPECT_TRUE(huds[0]->isVisible());
         driver.advance(1);
         EXPECT_TRUE(ui::TextHud::allHudsIn(screen->view()).empty());
+    }
+}
+
+TEST_F(ScreenKitTest, TextMessagesAreLookedUpInTheAppsLocalisedStrings) {
+    auto screen = std::make_shared<ui::ViewController>();
+    KitTestApp::launch(driver, screen);
+    const std::pair<const char*, const char*> cases[] = {
+        {"receiveMessage", "您有一条新消息"}, {"open", "打开"}, {"message.image", "[图片]"}, {"加载失败", "加载失败"}};
+    for (const auto& [key, shown] : cases) {
+        UIViewControllerLoading::showHUDWithText(*screen, key);
+        auto huds = ui::TextHud::allHudsIn(screen->view());
+        ASSERT_EQ(huds.size(), 1u);
+        EXPECT_EQ(huds[0]->text(), shown) << key;
+        EXPECT_EQ(huds[0]->text(), KVRLocalizedStrings::text(key));
+        driver.advance(UIViewControllerLoading::kTextSeconds + 1);
     }
 }
 

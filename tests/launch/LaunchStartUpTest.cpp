@@ -11,6 +11,7 @@
 
 #include "app/cart/MyOrderController.h"
 #include "app/chat/ChatViewController.h"
+#include "app/launch/KVRADPageLoader.h"
 #include "app/launch/KVRObjectStore.h"
 #include "app/launch/KVRTabBarController.h"
 #include "platform/base/AtomicFile.h"
@@ -51,6 +52,24 @@ protected:
         }
         return count;
     }
+    // The service under which requests the app sends appear in the SDK event log, so that they can be ordered
+    // against the vendor libraries' calls.
+    static constexpr const char* kRequestService = "http";
+    // Every request the API client sends is recorded in the SDK event log as (kRequestService, path), as well as
+    // in the test's log.
+    void recordRequestsInTheEventLog() {
+        const std::string prefix = "POST " + APIClient::sharedClient().baseUrl();
+        ApiLog::setSink([this, prefix](const std::string& line) {
+            {
+                std::lock_guard lock(logMutex);
+                log.push_back(line);
+            }
+            if (!line.starts_with(prefix)) return;
+            std::string rest = line.substr(prefix.size());
+            if (rest.starts_with('/')) rest.erase(0, 1);
+            sdk::EventLog::shared().record(kRequestService, rest.substr(0, rest.find(' ')), base::Json::object());
+        });
+    }
     std::shared_ptr<ui::NavigationController> selectedStack() {
         auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(app->window()->rootViewController());
         return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
@@ -59,6 +78,7 @@ protected:
 
 TEST_F(LaunchStartUpTest, StartsTheServicesInOrderAndLogsEachStep) {
     server().replyJson(KVRUserRestore::kDetailPath, userData(42, "anon-token"));
+    recordRequestsInTheEventLog();
     launch();
 
     // The main window with the tab bar, and nothing asked of the user.
@@ -67,8 +87,11 @@ TEST_F(LaunchStartUpTest, StartsTheServicesInOrderAndLogsEachStep) {
     EXPECT_TRUE(std::dynamic_pointer_cast<KVRTabBarController>(app->window()->rootViewController()));
     EXPECT_TRUE(driver.alerts().empty());
 
+    // Steps 2 and 3 (the user restore's and the advertisement's requests) go out between the hot-patch sync
+    // and the analytics start, the restore first.
     const std::vector<std::pair<std::string, std::string>> order = {
         {"hotpatch", "startWithAppKey"},       {"hotpatch", "sync"},
+        {kRequestService, KVRUserRestore::kDetailPath}, {kRequestService, KVRADPageLoader::kPath},
         {"analytics", "startWithAppKey"},      {"analytics", "setAppVersion"},
         {"im", "registerSDKWithAppKey"},       {"im", "setIsAutoFetchBuddyList"},
         {"im", "applicationDidFinishLaunching"}, {"im", "addDelegate"},
@@ -144,7 +167,12 @@ TEST_P(LaunchSignInTest, StoredUserSignsInToChatOnlyWhenNeeded) {
 
 TEST_F(LaunchStartUpTest, LaunchFromAnOrderPushOpensTheOrderListWithoutAsking) {
     const base::Json push = {{"type", 1}, {"object_id", "880000000001"}, {"aps", {{"alert", "您的订单已发货"}}}};
+    // Routing a push announces a message-state change; the moment it happens goes into the SDK event log.
+    auto routed = base::NotificationCenter::defaultCenter().addObserver(
+        AppDelegate::kMessageStateRefreshNotification, nullptr,
+        [](const base::Notification&) { sdk::EventLog::shared().record("launch-test", "pushRouted", {}); });
     launch({{ui::Application::kLaunchOptionsRemoteNotificationKey, push}});
+    routed.reset();
 
     auto stack = selectedStack();
     ASSERT_TRUE(stack);
@@ -153,9 +181,13 @@ TEST_F(LaunchStartUpTest, LaunchFromAnOrderPushOpensTheOrderListWithoutAsking) {
     EXPECT_EQ(orders->orderID(), 880000000001);
     EXPECT_TRUE(orders->hidesBottomBarWhenPushed());
     EXPECT_TRUE(driver.alerts().empty());
-    // Routed before the chat library was set up.
-    EXPECT_LT(positionOf("im", "didReceiveRemoteNotification"), 0);
-    EXPECT_GT(positionOf("im", "registerSDKWithAppKey"), -1);
+    // Routed once, before the chat library was set up, and after the launch advertisement was asked for.
+    EXPECT_EQ(sdk::EventLog::shared().entriesFor("launch-test", "pushRouted").size(), 1u);
+    const int routedAt = positionOf("launch-test", "pushRouted");
+    EXPECT_GT(routedAt, positionOf("analytics", "setAppVersion"));
+    EXPECT_LT(routedAt, positionOf("im", "registerSDKWithAppKey"));
+    EXPECT_LT(routedAt, positionOf("im", "applicationDidFinishLaunching"));
+    EXPECT_LT(positionOf("im", "didReceiveRemoteNotification"), 0) << "the push is the app's, not the chat's";
 }
 
 TEST_F(LaunchStartUpTest, LaunchFromAChatPushOpensTheChatOnceTheStoredUserIsSignedIn) {

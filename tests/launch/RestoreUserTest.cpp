@@ -1,5 +1,6 @@
-// The current-user restore at launch: the three paths, the back-off after failed fetches and the dropping of a
-// restore that another user overtook.
+// The current-user restore at launch: the three paths, what failures leave behind (never a signed-out member),
+// the back-off after failed fetches, the new start on return to the foreground and the dropping of a restore
+// that another user overtook.
 
 #include <atomic>
 #include <cmath>
@@ -103,67 +104,183 @@ TEST_P(RestorePathTest, TakesItsPathAndStoresTheFetchedUser) {
     EXPECT_EQ(imLogins().back(), "im_42");
 }
 
-struct BackOff {
+// How every user fetch of a row is answered.
+enum class Answer { Dropped, RefusedCode0, RefusedCode1001, Success };
+enum class Stored { Member, MemberWithoutToken, Nobody };
+
+struct FailureRow {
     const char* name;
-    std::shared_ptr<KVRUser> stored;
-    int failures;     // failed user/detail answers before a success (a large number: never)
-    bool refuse;      // refusals (code 0) rather than dropped connections
-    int requests;     // user/detail requests in all
+    Stored stored;
+    Answer answer;
     State finalState;
-    std::optional<std::int64_t> finalUserId; // in the file
-    bool finalIsLogin;
+    int tokenRequests;
+    int detailRequests;
+    // The user held in memory and in the file once the restore has settled; nothing for none.
+    std::optional<std::int64_t> heldUserId;
+    bool heldIsLogin;
+    std::optional<std::int64_t> fileUserId;
+    bool fileIsLogin;
+    // `access_token` of the next upload (which needs a signed-in member); nothing when the field is left out.
+    std::optional<std::string> uploadToken;
 };
 
-void PrintTo(const BackOff& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.name; }
 
-class RestoreBackOffTest : public RestoreUserTest, public ::testing::WithParamInterface<BackOff> {};
+class RestoreFailureTest : public RestoreUserTest, public ::testing::WithParamInterface<FailureRow> {
+protected:
+    static testing::ShopServer::Reply answer(Answer kind, const base::Json& data) {
+        switch (kind) {
+        case Answer::Dropped: return dropped();
+        case Answer::RefusedCode0: return testing::ShopServer::envelope(nullptr, 0, "服务器错误");
+        case Answer::RefusedCode1001: return testing::ShopServer::envelope(nullptr, 1001, "token expired");
+        case Answer::Success: break;
+        }
+        return testing::ShopServer::envelope(data);
+    }
+    // Sends an upload and returns the `access_token` it carried.
+    std::optional<std::string> nextUploadToken() {
+        server().replyJson("user/upload_avatar", nullptr);
+        const std::size_t before = server().requestsTo("user/upload_avatar").size();
+        bool done = false;
+        APIClient::sharedClient().requestPath(
+            "user/upload_avatar", base::Json::object(), [](std::vector<net::FilePart>&) {},
+            [&done](const net::HttpTask*, const base::Json&) { done = true; },
+            [&done](const net::HttpTask*, const net::HttpError&) { done = true; });
+        EXPECT_TRUE(driver.runUntil([&done] { return done; }));
+        const auto requests = server().requestsTo("user/upload_avatar");
+        if (requests.size() <= before) return std::string("<no request>");
+        return requests.back().field("access_token");
+    }
+    // Runs the restore through its pauses on the manual clock, checking that no attempt comes early, until it
+    // has settled.
+    void settleThroughTheBackOff() {
+        ASSERT_TRUE(awaitRestoreAnswer());
+        std::size_t sent = server().requestsTo(kDetail).size();
+        while (restore().state() == State::WaitingToRetry) {
+            const int failures = restore().failedFetches();
+            EXPECT_EQ(KVRUserRestore::retryDelay(failures), std::ldexp(1.0, failures - 1));
+            driver.advance(KVRUserRestore::retryDelay(failures) - 0.01);
+            EXPECT_EQ(server().requestsTo(kDetail).size(), sent) << "no attempt before the pause is over";
+            driver.advance(0.01);
+            ++sent;
+            ASSERT_TRUE(driver.runUntil([&] { return server().requestsTo(kDetail).size() >= sent; }));
+            ASSERT_TRUE(awaitRestoreAnswer());
+        }
+    }
+};
+
+constexpr auto kMember = Stored::Member;
+constexpr auto kTokenless = Stored::MemberWithoutToken;
+constexpr auto kNobody = Stored::Nobody;
+constexpr int kTries = KVRUserRestore::kMaxFetchAttempts;
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, RestoreBackOffTest,
+    StoredUserByAnswer, RestoreFailureTest,
     ::testing::Values(
-        BackOff{"AnonymousFetchRecovers", nullptr, 2, false, 3, State::Restored, 42, false},
-        BackOff{"RefusedMemberSettlesOnAnonymousUser", storedUser("tok-A", true), 6, true, 7, State::Restored, 42,
-                false},
-        BackOff{"NoNetworkNoUser", nullptr, 1000, false, 6, State::GaveUp, std::nullopt, false},
-        // Nothing is lost: the stored member stays in the file.
-        BackOff{"NoNetworkKeepsStoredMember", storedUser("tok-A", true), 1000, false, 7, State::GaveUp, 7001, true}),
-    [](const ::testing::TestParamInfo<BackOff>& info) { return std::string(info.param.name); });
+        // A member stays the member, signed in, in memory and on disk, whatever goes wrong.
+        FailureRow{"MemberNoNetwork", kMember, Answer::Dropped, State::GaveUp, 0, kTries, 7001, true, 7001, true,
+                   "tok-A"},
+        FailureRow{"MemberRefusedCode0", kMember, Answer::RefusedCode0, State::GaveUp, 0, kTries, 7001, true, 7001,
+                   true, "tok-A"},
+        FailureRow{"MemberRefusedCode1001", kMember, Answer::RefusedCode1001, State::GaveUp, 0, kTries, 7001, true,
+                   7001, true, "tok-A"},
+        FailureRow{"MemberFetched", kMember, Answer::Success, State::Restored, 0, 1, 42, true, 42, true,
+                   "srv-token"},
+        // Without a token the failed token request falls back to an anonymous fetch, which fails as well; the
+        // stored user stays as it was (it has no token to send).
+        FailureRow{"NoTokenNoNetwork", kTokenless, Answer::Dropped, State::GaveUp, kTries, kTries, 7001, true, 7001,
+                   true, std::nullopt},
+        FailureRow{"NoTokenRefusedCode0", kTokenless, Answer::RefusedCode0, State::GaveUp, kTries, kTries, 7001, true,
+                   7001, true, std::nullopt},
+        FailureRow{"NoTokenRefusedCode1001", kTokenless, Answer::RefusedCode1001, State::GaveUp, kTries, kTries, 7001,
+                   true, 7001, true, std::nullopt},
+        FailureRow{"NoTokenFetched", kTokenless, Answer::Success, State::Restored, 1, 1, 42, true, 42, true,
+                   "srv-token"},
+        // Nobody stored: nobody until an anonymous user arrives; an anonymous user is not signed in.
+        FailureRow{"NobodyNoNetwork", kNobody, Answer::Dropped, State::GaveUp, 0, kTries, std::nullopt, false,
+                   std::nullopt, false, "0"},
+        FailureRow{"NobodyRefusedCode0", kNobody, Answer::RefusedCode0, State::GaveUp, 0, kTries, std::nullopt, false,
+                   std::nullopt, false, "0"},
+        FailureRow{"NobodyRefusedCode1001", kNobody, Answer::RefusedCode1001, State::GaveUp, 0, kTries, std::nullopt,
+                   false, std::nullopt, false, "0"},
+        FailureRow{"NobodyFetched", kNobody, Answer::Success, State::Restored, 0, 1, 42, false, 42, false, "0"}),
+    [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
-TEST_P(RestoreBackOffTest, RetriesWithGrowingPausesThenSettles) {
-    const BackOff& c = GetParam();
-    if (c.stored) {
-        ASSERT_TRUE(TTCacheUtil::writeObject(c.stored, AppDelegate::kUserFileName));
+TEST_P(RestoreFailureTest, OnlyASuccessfulReplyReplacesTheUser) {
+    const FailureRow& row = GetParam();
+    if (row.stored != kNobody) {
+        auto stored = storedUser(row.stored == kMember ? std::optional<std::string>("tok-A") : std::nullopt, true);
+        ASSERT_TRUE(TTCacheUtil::writeObject(stored, AppDelegate::kUserFileName));
     }
-    auto answered = std::make_shared<std::atomic<int>>(0);
-    server().on(kDetail, [answered, c](const testing::RecordedRequest&) {
-        if (++*answered <= c.failures) return c.refuse ? testing::ShopServer::envelope(nullptr, 0) : dropped();
-        return testing::ShopServer::envelope(userData(42, "srv-token"));
-    });
+    const Answer kind = row.answer;
+    server().on(kToken, [kind](const testing::RecordedRequest&) { return answer(kind, "tok-new"); });
+    server().on(kDetail, [kind](const testing::RecordedRequest&) { return answer(kind, userData(42, "srv-token")); });
 
     launch();
-    std::size_t sent = 1;
-    ASSERT_TRUE(awaitRestoreAnswer());
-    while (restore().state() == State::WaitingToRetry) {
-        const double pause = KVRUserRestore::retryDelay(restore().failedFetches());
-        EXPECT_EQ(pause, std::ldexp(1.0, restore().failedFetches() - 1));
-        driver.advance(pause - 0.01);
-        EXPECT_EQ(server().requestsTo(kDetail).size(), sent) << "no attempt before the pause is over";
-        driver.advance(0.01);
-        ++sent;
-        ASSERT_TRUE(driver.runUntil([&] { return server().requestsTo(kDetail).size() >= sent; }));
-        ASSERT_TRUE(awaitRestoreAnswer());
+    settleThroughTheBackOff();
+    EXPECT_EQ(restore().state(), row.finalState);
+    EXPECT_EQ(server().requestsTo(kToken).size(), static_cast<std::size_t>(row.tokenRequests));
+    EXPECT_EQ(server().requestsTo(kDetail).size(), static_cast<std::size_t>(row.detailRequests));
+
+    auto held = app->user();
+    ASSERT_EQ(static_cast<bool>(held), row.heldUserId.has_value());
+    if (held) {
+        EXPECT_EQ(held->userID, *row.heldUserId);
+        EXPECT_EQ(held->isLogin, row.heldIsLogin);
     }
-    EXPECT_EQ(restore().state(), c.finalState);
-    EXPECT_EQ(server().requestsTo(kDetail).size(), static_cast<std::size_t>(c.requests));
+    auto file = fileUser();
+    ASSERT_EQ(static_cast<bool>(file), row.fileUserId.has_value());
+    if (file) {
+        EXPECT_EQ(file->userID, *row.fileUserId);
+        EXPECT_EQ(file->isLogin, row.fileIsLogin);
+    }
+    EXPECT_EQ(nextUploadToken(), row.uploadToken);
+
+    // Given up, the restore waits: no endless retries while the app stays in front.
     driver.advance(3600);
     driver.runUntilIdle();
-    EXPECT_EQ(server().requestsTo(kDetail).size(), static_cast<std::size_t>(c.requests)) << "no endless retries";
-    auto user = fileUser();
-    ASSERT_EQ(static_cast<bool>(user), c.finalUserId.has_value());
-    if (user) {
-        EXPECT_EQ(user->userID, *c.finalUserId);
-        EXPECT_EQ(user->isLogin, c.finalIsLogin);
+    EXPECT_EQ(server().requestsTo(kDetail).size(), static_cast<std::size_t>(row.detailRequests));
+}
+
+TEST_F(RestoreUserTest, AGivenUpRestoreStartsAgainOnReturnToTheForeground) {
+    ASSERT_TRUE(TTCacheUtil::writeObject(storedUser("tok-A", true), AppDelegate::kUserFileName));
+    auto networkBack = std::make_shared<std::atomic<bool>>(false);
+    server().on(kDetail, [networkBack](const testing::RecordedRequest&) {
+        return networkBack->load() ? testing::ShopServer::envelope(userData(7001, "tok-B")) : dropped();
+    });
+    launch();
+    ASSERT_TRUE(awaitRestoreAnswer());
+    while (restore().state() == State::WaitingToRetry) {
+        driver.advance(KVRUserRestore::retryDelay(restore().failedFetches()));
+        ASSERT_TRUE(driver.runUntil([this] { return restore().state() != State::WaitingToRetry; }));
+        ASSERT_TRUE(awaitRestoreAnswer());
     }
+    ASSERT_EQ(restore().state(), State::GaveUp);
+    ASSERT_EQ(server().requestsTo(kDetail).size(), static_cast<std::size_t>(kTries));
+
+    // Away and back, still without a network: the restore starts over with the same pauses.
+    driver.application().enterBackground();
+    driver.application().enterForeground();
+    ASSERT_TRUE(driver.runUntil([this] { return server().requestsTo(kDetail).size() == kTries + 1; }));
+    ASSERT_TRUE(awaitRestoreAnswer());
+    EXPECT_EQ(restore().state(), State::WaitingToRetry);
+    EXPECT_EQ(restore().failedFetches(), 1);
+    EXPECT_EQ(server().requestsTo(kDetail).back().field("access_token"), "tok-A");
+
+    // The network returns: the next attempt, after its first pause, restores the member.
+    networkBack->store(true);
+    driver.advance(KVRUserRestore::kFirstRetryDelaySeconds);
+    ASSERT_TRUE(driver.runUntil([this] { return restore().state() == State::Restored; }));
+    EXPECT_EQ(app->user()->access_token, "tok-B");
+    EXPECT_TRUE(app->user()->isLogin);
+    EXPECT_EQ(fileUser()->access_token, "tok-B");
+
+    // A restored user is not fetched again on later returns.
+    const auto fetches = server().requestsTo(kDetail).size();
+    driver.application().enterBackground();
+    driver.application().enterForeground();
+    driver.runUntilIdle();
+    EXPECT_EQ(server().requestsTo(kDetail).size(), fetches);
 }
 
 TEST_F(RestoreUserTest, AnAnswerArrivingAfterALoginIsDropped) {

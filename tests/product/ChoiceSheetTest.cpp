@@ -190,7 +190,7 @@ TEST_F(ChoiceSheetTest, LensRowsShowPriceAndFitRange) {
     };
     EXPECT_EQ(row(0)->nameLable()->text(), "1.56 非球面");
     EXPECT_EQ(row(0)->priceLable()->text(), "¥99.0");
-    EXPECT_EQ(row(1)->priceLable()->text(), "¥128.6");
+    EXPECT_EQ(row(1)->priceLable()->text(), "¥128.56") << "single fen are shown, never rounded away";
     EXPECT_EQ(row(0)->decLable()->text(), "适合近视0～600度 散光0~200度");
     EXPECT_EQ(glassLensCell::fitRangeText(Json{{"degree_min", "-100"}, {"degree_max", 400.9}}),
               "适合近视-100～400度 散光0~0度");

@@ -68,7 +68,8 @@ TEST(DetailRecordTest, PartialAndMalformedDetailsReadAsEmptyValues) {
         {"malformed property entries are skipped",
          R"({"property":[null,"x",{"name":1},{"name":"是否可配其他镜片","value":"可配光学镜片"}],"guarantee":[]})",
          "0.0", std::nullopt, std::nullopt, 0, true, true},
-        {"huge numbers", R"({"price":1e300,"sales_month":1e30})", "inf", std::nullopt, "1e+30",
+        // A price beyond any amount of fen is no amount: shown as 0.0, never as "inf".
+        {"huge numbers", R"({"price":1e300,"sales_month":1e30})", "0.0", std::nullopt, "1e+30",
          std::numeric_limits<std::int64_t>::max(), false, false},
     };
     for (const auto& c : cases) {

@@ -185,7 +185,7 @@ TEST_F(PageBarsTest, TheStripShowsThreeTilesAtOnceAndReportsTheTappedProduct) {
     EXPECT_EQ(tile->priceLable()->text(), "¥99.0");
     auto second = std::dynamic_pointer_cast<detailHistoryCell>(grid->cellForItem(ui::IndexPath::forItem(1, 0)));
     EXPECT_EQ(second->tittleLable()->text(), "");
-    EXPECT_EQ(second->priceLable()->text(), "¥128.6");
+    EXPECT_EQ(second->priceLable()->text(), "¥128.56") << "single fen are shown, never rounded away";
     EXPECT_DOUBLE_EQ(second->frame().x() - tile->frame().maxX(), 5);
 
     grid->userTapItem(ui::IndexPath::forItem(1, 0));

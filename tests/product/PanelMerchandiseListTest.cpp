@@ -86,7 +86,7 @@ TEST_F(PanelMerchandiseListTest, LoadsTheGoodsOnceWithOnlyTheCommonParameters) {
     EXPECT_DOUBLE_EQ(list->merchandiseTableView()->rectForRow({0, 1}).y(), 110);
 
     auto second = std::dynamic_pointer_cast<MerchandiseListCell>(list->merchandiseTableView()->cellForRow({0, 1}));
-    EXPECT_EQ(second->priceLable()->text(), "¥20.0");
+    EXPECT_EQ(second->priceLable()->text(), "¥19.95") << "a price with single fen is shown exactly";
     EXPECT_EQ(second->salesMonthLable()->text(), "月销量：300+");
     auto third = std::dynamic_pointer_cast<MerchandiseListCell>(list->merchandiseTableView()->cellForRow({0, 2}));
     EXPECT_EQ(third->nameLable()->text(), "");

@@ -1,9 +1,13 @@
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
+#include "app/kit/KVRCustomBtn.h"
 #include "app/product/KVRDetailView.h"
 #include "app/product/KVRMerchandizeDetailView.h"
 #include "app/product/detailCell.h"
 #include "app/product/detailCommentView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/product/PageViewTestApp.h"
@@ -142,8 +146,10 @@ TEST_F(ProductTableTest, ActivityProductsShowTheDiscountPriceBigAndTheRegularPri
     };
     const Case cases[] = {
         {"no activity", 0, Json{{"discount_desc", "限时"}, {"discount_price", 99}}, "¥: 199.0", false, ""},
-        // 99.55 read in single precision is 99.5500030…, which rounds up.
-        {"activity 7", 7, Json{{"discount_desc", "限时特惠"}, {"discount_price", 99.55}}, "¥: 99.6", true, "限时特惠"},
+        // A price with single fen keeps them: one decimal would show 99.55 wrong.
+        {"activity 7", 7, Json{{"discount_desc", "限时特惠"}, {"discount_price", 99.55}}, "¥: 99.55", true, "限时特惠"},
+        {"discount price as text", 7, Json{{"discount_desc", "限时"}, {"discount_price", "99.90"}}, "¥: 99.9", true,
+         "限时"},
         {"activity as text", "7", Json{{"discount_desc", "限时"}, {"discount_price", "88"}}, "¥: 88.0", true, "限时"},
         {"activity without discount", 7, Json(), "¥: 0.0", true, ""},
         {"no activity key", Json(), Json(), "¥: 199.0", false, ""},
@@ -225,9 +231,19 @@ TEST_F(ProductTableTest, OnlyAPullBeyondAHundredthOfTheScreenMovesToTheNextPanel
         table->simulateDrag({0, -(bottom + c.beyondBottom)});
         EXPECT_EQ(delegate->pulls, c.pulls) << "pulled " << c.beyondBottom << " past the bottom";
     }
+    // Without a delegate (none set, or one that has gone) the pull is dropped: the former delegate hears nothing.
+    delegate->pulls = 0;
     table->setDelegates({});
     table->setContentOffset({0, 0});
-    table->simulateDrag({0, -(bottom + 80)}); // no delegate: dropped
+    table->simulateDrag({0, -(bottom + 80)});
+    auto gone = std::make_shared<RecordingDelegate>();
+    table->setDelegates(gone);
+    gone.reset();
+    table->finishScrolling();
+    table->setContentOffset({0, 0});
+    table->simulateDrag({0, -(bottom + 80)});
+    EXPECT_EQ(delegate->pulls, 0);
+    EXPECT_FALSE(table->delegates());
 }
 
 TEST_F(ProductTableTest, TappingAPictureOpensTheViewerAtThatPicture) {
@@ -273,12 +289,55 @@ TEST_F(ProductTableTest, TheAccessoryTableHasOnlyTheColourRowAndAlwaysReportsIts
     EXPECT_EQ(delegate->taps, std::vector<std::int64_t>{0});
 }
 
+TEST_F(ProductTableTest, TheHeaderIsLaidOutAsDesignedOnA375PointScreen) {
+    // Carousel W × W on top; below it the share button at the right edge with the title beside it; the prices
+    // under the title; the badge and the delivery fee follow the struck price; a line closes the header.
+    struct Part {
+        const char* name;
+        std::shared_ptr<ui::View> view;
+        ui::Rect frame;
+    };
+    const Part parts[] = {
+        {"carousel", table->headTop(), {0, 0, 375, 375}},
+        {"share button", table->productShareBtn(), {325, 375, 50, 50}},
+        {"title", table->tittleLable(), {10, 375, 314, 50}},
+        {"price", table->price(), {10, 425, 100, 50}},
+        {"struck price", table->discountPrice(), {110, 442, 50, 25}},
+        {"badge", table->discountDesc(), {160, 442, 90, 25}},
+        {"delivery fee", table->deliveryFee(), {250, 442, 125, 25}},
+    };
+    for (const auto& part : parts) {
+        ASSERT_TRUE(part.view) << part.name;
+        EXPECT_EQ(part.view->frame(), part.frame) << part.name;
+    }
+    EXPECT_EQ(table->productShareBtn()->title(ui::ControlState::Normal), "分享");
+    EXPECT_EQ(table->productShareBtn()->image(ui::ControlState::Normal), ui::Image::named("productShare.png"));
+    EXPECT_EQ(table->price()->font().pointSize(), 24);
+    EXPECT_EQ(table->price()->textColor(), ui::Color::fromRGB255(253, 98, 98));
+    EXPECT_EQ(table->discountPrice()->font().pointSize(), 12);
+    EXPECT_EQ(table->discountDesc()->backgroundColor(), ui::Color::fromRGB255(0, 187, 136));
+    EXPECT_DOUBLE_EQ(table->discountDesc()->cornerRadius(), 12.5);
+    EXPECT_EQ(table->discountDesc()->textColor(), ui::Color::white());
+    EXPECT_EQ(table->deliveryFee()->font().pointSize(), 12);
+    // The header ends with the line 5 points below the price.
+    ASSERT_TRUE(table->tableHeaderView());
+    EXPECT_DOUBLE_EQ(table->tableHeaderView()->frame().height(), 481);
+}
+
 TEST_F(ProductTableTest, TheStrikeLineSitsTwoFifthsDownOnTheAccessoryTableAndMidwayOnTheGlassesTable) {
+    // The struck price is 25 high with its bottom at 467: the glasses table strikes it at its middle, 454.5; the
+    // accessory table three fifths of its height above its bottom, 452.
     auto accessory = KVRMerchandizeDetailView::create();
-    const auto& struck = *accessory->discountPrice();
-    EXPECT_DOUBLE_EQ(accessory->discountLine()->center().y, struck.frame().maxY() - struck.frame().height() * 3 / 5);
-    EXPECT_DOUBLE_EQ(table->discountLine()->center().y, table->discountPrice()->frame().midY());
-    EXPECT_DOUBLE_EQ(table->discountLine()->frame().width(), table->discountPrice()->frame().width());
+    for (const auto& [name, view, centreY] :
+         {std::tuple<const char*, std::shared_ptr<KVRDetailView>, double>{"glasses", table, 454.5},
+          {"accessory", accessory, 452}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(view->discountPrice()->frame(), (ui::Rect{110, 442, 50, 25}));
+        EXPECT_DOUBLE_EQ(view->discountLine()->center().y, centreY);
+        EXPECT_DOUBLE_EQ(view->discountLine()->frame().x(), 110);
+        EXPECT_DOUBLE_EQ(view->discountLine()->frame().width(), 50);
+        EXPECT_DOUBLE_EQ(view->discountLine()->frame().height(), 1);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/ViewSnapshot.h"
 
 #include <filesystem>
 #include <fstream>
@@ -496,6 +498,47 @@ TEST_F(RenderSnapshotTest, FailsCleanlyWhereNothingCanBeWritten) {
     auto empty = ui::Window::create({0, 0, 0, 0});
     empty->setFrame({0, 0, 0, 0});
     EXPECT_TRUE(render::renderToBitmap(*empty).isEmpty());
+}
+
+TEST_F(RenderViewTest, ShapeLayersStrokeTheirDashedLineOverTheView) {
+    auto window = ui::Window::create({0, 0, 100, 20});
+    auto strip = coloured({0, 0, 100, 20}, ui::Color::white());
+    window->addSubview(strip);
+    auto layer = std::make_shared<ui::ShapeLayer>();
+    layer->frame = {0, 0, 100, 20};
+    layer->fillColor = ui::Color::clear();
+    layer->strokeColor = ui::Color::red();
+    layer->lineWidth = 2;
+    layer->lineDashPattern = {10, 10};
+    layer->path = ui::BezierPath::withLine({0, 10}, {100, 10});
+    strip->addSublayer(layer);
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    // Dashes at 0-10, 20-30, …; gaps between them; nothing off the line.
+    for (double x : {5.0, 25.0, 85.0}) EXPECT_TRUE(at(picture, x, 10).near(kRed)) << x;
+    for (double x : {15.0, 35.0, 95.0}) EXPECT_TRUE(at(picture, x, 10).near(kWhite)) << x;
+    EXPECT_TRUE(at(picture, 5, 4).near(kWhite));
+}
+
+TEST_F(RenderViewTest, AViewPictureIsItsOwnBoundsWhateverItsPlace) {
+    auto window = ui::Window::create({0, 0, 200, 200});
+    auto panel = coloured({50, 60, 40, 30}, ui::Color::white());
+    panel->setTransform(ui::AffineTransform::makeScale(2, 2));
+    panel->addSubview(coloured({0, 0, 10, 10}, ui::Color::red()));
+    window->addSubview(panel);
+    render::Renderer renderer;
+    const base::Bitmap picture = renderer.renderView(*panel, 1);
+    ASSERT_EQ(picture.width(), 40);
+    ASSERT_EQ(picture.height(), 30);
+    EXPECT_TRUE(Rgba::of(picture.pixelAt(5, 5)).near(kRed));
+    EXPECT_TRUE(Rgba::of(picture.pixelAt(20, 20)).near(kWhite));
+
+    // Installed, the renderer is what view pictures are drawn with.
+    render::installViewSnapshots();
+    auto image = ui::ViewSnapshot::imageOfView(*panel, 1);
+    ui::ViewSnapshot::setDrawer({});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (ui::Size{40, 30}));
+    EXPECT_TRUE(Rgba::of(image->bitmap().pixelAt(5, 5)).near(kRed));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using ui::Control;
@@ -189,6 +191,26 @@ TEST_F(UiSwitchAndPages, PageControlDotsSizeAndTaps) {
     pages->setNumberOfPages(-5);
     EXPECT_TRUE(pages->subviews().empty());
     EXPECT_EQ(pages->currentPage(), 0);
+}
+
+TEST_F(UiSwitchAndPages, PageControlDotsTakeTheirDiameterAndMargin) {
+    auto pages = ui::PageControl::create({0, 0, 200, 37});
+    pages->setNumberOfPages(3);
+    pages->setIndicatorDiameter(6);
+    pages->setIndicatorMargin(8);
+    EXPECT_EQ(pages->sizeForNumberOfPages(3), (ui::Size{3 * 6 + 2 * 8, 37}));
+    pages->layoutIfNeeded();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages->subviews()[static_cast<std::size_t>(i)]->frame(), ui::Rect(83 + 14 * i, 15.5, 6, 6)) << i;
+        EXPECT_DOUBLE_EQ(pages->subviews()[static_cast<std::size_t>(i)]->cornerRadius(), 3);
+    }
+    // Dots made later take the settings too; nonsense sizes are refused.
+    pages->setNumberOfPages(4);
+    EXPECT_DOUBLE_EQ(pages->subviews()[3]->cornerRadius(), 3);
+    pages->setIndicatorDiameter(-1);
+    pages->setIndicatorMargin(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_DOUBLE_EQ(pages->indicatorDiameter(), 6);
+    EXPECT_DOUBLE_EQ(pages->indicatorMargin(), 8);
 }
 
 TEST_F(UiSwitchAndPages, ActivityIndicatorHidesWhenStopped) {

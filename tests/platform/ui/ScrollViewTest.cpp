@@ -3,6 +3,7 @@
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 
 #include <limits>
 
@@ -131,6 +132,40 @@ TEST_F(ScrollViewTest, ControlsKeepTheirTouchesUnlessTheScrollViewSaysOtherwise)
     EXPECT_TRUE(scroll->touchesShouldCancelInContentView(*label));
     auto control = std::make_shared<ui::Control>();
     EXPECT_FALSE(scroll->touchesShouldCancelInContentView(*control));
+}
+
+TEST_F(ScrollViewTest, AFingerDragMovesTheNearestScrollViewThatCanScrollThatWay) {
+    // A paging strip that scrolls sideways holds a list that scrolls down: each takes the drags along its axis.
+    auto window = ui::Window::create({0, 0, 320, 400});
+    window->makeKeyAndVisible();
+    auto strip = ui::ScrollView::create({0, 0, 320, 400});
+    strip->setContentSize({960, 400});
+    strip->setPagingEnabled(true);
+    window->addSubview(strip);
+    strip->addSubview(scroll);
+    auto row = ui::View::create({0, 100, 320, 44});
+    scroll->addSubview(row);
+
+    auto drag = [&](ui::Point by) {
+        std::vector<ui::Point> path;
+        for (int step = 0; step <= 4; ++step) path.push_back({160 + by.x * step / 4, 150 + by.y * step / 4});
+        return window->sendTouch(path);
+    };
+    EXPECT_TRUE(drag({0, -120}).recognized);
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 120}));
+    EXPECT_EQ(strip->contentOffset(), (ui::Point{0, 0}));
+    EXPECT_EQ(log->take(), (Events{"beginDrag 0,0", "scroll 0,120", "endDrag 0,120"}));
+
+    // Less than the drag distance is no drag; a disabled list leaves the touch to the content.
+    EXPECT_FALSE(drag({0, -8}).recognized);
+    scroll->setScrollEnabled(false);
+    EXPECT_FALSE(drag({0, -120}).recognized) << "the strip cannot scroll down either";
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 120}));
+    scroll->setScrollEnabled(true);
+
+    EXPECT_TRUE(drag({-200, 10}).recognized);
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 120}));
+    EXPECT_EQ(strip->contentOffset().x, 320) << "released past the middle of the page: the next page";
 }
 
 } // namespace

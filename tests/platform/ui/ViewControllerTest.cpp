@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/UiDriver.h"
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
@@ -184,6 +185,36 @@ TEST_F(ViewControllerTest, TabBarShowsItemTitlesAndHidesForScreensThatAskWhenPus
 
     EXPECT_TRUE(driver.tap("商城"));
     EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+TEST_F(ViewControllerTest, BarAppearanceHoldsForBarsThatExistAndBarsBuiltLater) {
+    auto before = ui::NavigationBar::create({0, 0, 375, 44});
+    std::vector<std::string> order;
+    ui::BarAppearance::forNavigationBars([&order](ui::NavigationBar& bar) {
+        bar.setBarTintColor(ui::Color::fromRGB255(51, 51, 51));
+        order.push_back("tint");
+    });
+    ui::BarAppearance::forNavigationBars([&order](ui::NavigationBar& bar) {
+        bar.setTitleShadowColor(ui::Color::black());
+        order.push_back("shadow");
+    });
+    ui::BarAppearance::forTabBars([](ui::TabBar& bar) { bar.setNormalTitleColor(ui::Color::red()); });
+    EXPECT_EQ(before->barTintColor(), ui::Color::fromRGB255(51, 51, 51));
+    EXPECT_EQ(order, (std::vector<std::string>{"tint", "shadow"}));
+
+    order.clear();
+    auto after = ui::NavigationBar::create();
+    EXPECT_EQ(after->barTintColor(), ui::Color::fromRGB255(51, 51, 51));
+    EXPECT_EQ(after->titleShadowColor(), ui::Color::black());
+    EXPECT_EQ(order, (std::vector<std::string>{"tint", "shadow"})) << "replayed in the order they were made";
+    EXPECT_EQ(ui::TabBar::create()->normalTitleColor(), ui::Color::red());
+
+    // A destroyed bar is left alone by later settings; a reset forgets the settings for bars built afterwards.
+    after.reset();
+    ui::BarAppearance::forNavigationBars([](ui::NavigationBar& bar) { bar.setTitleColor(ui::Color::white()); });
+    EXPECT_EQ(before->titleColor(), ui::Color::white());
+    ui::BarAppearance::resetForTesting();
+    EXPECT_FALSE(ui::NavigationBar::create()->barTintColor());
 }
 
 TEST_F(ViewControllerTest, NavigationBarShowsBackButtonTitleAndItemsWithEdgeSpacers) {
