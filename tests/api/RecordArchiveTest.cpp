@@ -14,7 +14,7 @@ using base::Json;
 
 namespace {
 
-constexpr std::int64_t kBigId = 8589934593LL; // 2^33 + 1
+constexpr std::int64_t kArchiveBigId = 8589934593LL; // 2^33 + 1
 
 class RecordArchiveTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(RecordArchiveTest, UserKeepsEveryFieldUnderItsArchiveKeys) {
-    auto user = KVRUser::userWithDict(Json{{"user_id", kBigId},       {"access_token", "tök"},
+    auto user = KVRUser::userWithDict(Json{{"user_id", kArchiveBigId},       {"access_token", "tök"},
                                            {"nick_name", "小明 👓"},   {"headimgurl", "http://h/1.png"},
                                            {"birthday", 19900101},    {"gender", 2},
                                            {"device_id", "dev"},      {"mobile", "13800138000"},
@@ -45,12 +45,12 @@ TEST_F(RecordArchiveTest, UserKeepsEveryFieldUnderItsArchiveKeys) {
                                            {"weixin_unionid", "u"},   {"weixin_openid", "o"}});
     user->isLogin = true;
     const auto keys = archivedKeys(*user);
-    EXPECT_EQ(keys.value("user_Id", 0LL), kBigId);
+    EXPECT_EQ(keys.value("user_Id", 0LL), kArchiveBigId);
     EXPECT_FALSE(keys.contains("user_id"));
     EXPECT_EQ(keys.value("is_login", false), true);
 
     const auto restored = throughFile(*user, "com.kelvora.user.plist");
-    EXPECT_EQ(restored->userID, kBigId);
+    EXPECT_EQ(restored->userID, kArchiveBigId);
     EXPECT_EQ(restored->access_token, "tök");
     EXPECT_EQ(restored->nickName, "小明 👓");
     EXPECT_EQ(restored->headImageUrl, "http://h/1.png");
@@ -83,7 +83,7 @@ TEST_F(RecordArchiveTest, OptometryKeepsItsPhotoAndDefaultFlag) {
                                                                 {"right_axis", 90},
                                                                 {"pupil_distance", 62},
                                                                 {"name", "妈妈的验光单"},
-                                                                {"optometry_id", kBigId},
+                                                                {"optometry_id", kArchiveBigId},
                                                                 {"access_token", "t"},
                                                                 {"optometry_image_url", "http://x/单.jpg"},
                                                                 {"image_has", "1"}});
@@ -99,7 +99,7 @@ TEST_F(RecordArchiveTest, OptometryKeepsItsPhotoAndDefaultFlag) {
     EXPECT_EQ(restored->rightAxial, 90);
     EXPECT_EQ(restored->pd, 62);
     EXPECT_EQ(restored->name, "妈妈的验光单");
-    EXPECT_EQ(restored->optometryId, kBigId);
+    EXPECT_EQ(restored->optometryId, kArchiveBigId);
     EXPECT_EQ(restored->access_token, "t");
     EXPECT_TRUE(restored->isDefault);
     // A photo prescription restored from a cache stays a photo prescription.
@@ -122,7 +122,7 @@ TEST_F(RecordArchiveTest, OptometryFromAnArchiveWithoutPhotoKeysHasNoPhoto) {
 }
 
 TEST_F(RecordArchiveTest, ProductLosesOnlyItsUnarchivedTexts) {
-    const auto product = KVRProduct::productWithDictionary(Json{{"product_id", kBigId},
+    const auto product = KVRProduct::productWithDictionary(Json{{"product_id", kArchiveBigId},
                                                                 {"image_url", "i"},
                                                                 {"name", "钛架"},
                                                                 {"price", 19.9},
@@ -136,7 +136,7 @@ TEST_F(RecordArchiveTest, ProductLosesOnlyItsUnarchivedTexts) {
     ASSERT_EQ(product->productMaterial, "钛");
     ASSERT_EQ(product->glassLenss, "1.56");
     const auto restored = throughFile(*product, "product.plist");
-    EXPECT_EQ(restored->productID, kBigId);
+    EXPECT_EQ(restored->productID, kArchiveBigId);
     EXPECT_EQ(restored->imageUrlString, "i");
     EXPECT_EQ(restored->name, "钛架");
     EXPECT_EQ(restored->price, 19.9f);
@@ -149,12 +149,12 @@ TEST_F(RecordArchiveTest, ProductLosesOnlyItsUnarchivedTexts) {
 }
 
 TEST_F(RecordArchiveTest, OrderListKeepsOrdersAndTheirLines) {
-    const Json item = {{"order_item_id", kBigId}, {"product_id", kBigId + 1}, {"thumbnail", "t"},
+    const Json item = {{"order_item_id", kArchiveBigId}, {"product_id", kArchiveBigId + 1}, {"thumbnail", "t"},
                        {"product_name", "圆框眼镜"}, {"color_id", 3},        {"color_name", "玳瑁"},
                        {"size", "M"},              {"price", 199.5},        {"count", 2},
                        {"eye_examine_id", 11},     {"glass_lens_id", 12},   {"glass_lens_name", "1.60"},
                        {"glass_lens_price", 88.8}, {"comment_status", 1}};
-    const auto order = KVROrder::orderWithDict(Json{{"order_id", kBigId},
+    const auto order = KVROrder::orderWithDict(Json{{"order_id", kArchiveBigId},
                                                     {"order_no", "NO-1"},
                                                     {"access_token", "t"},
                                                     {"total_price", "487.3"},
@@ -181,7 +181,7 @@ TEST_F(RecordArchiveTest, OrderListKeepsOrdersAndTheirLines) {
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 1u);
     const auto& restored = *list->front();
-    EXPECT_EQ(restored.orderId, kBigId);
+    EXPECT_EQ(restored.orderId, kArchiveBigId);
     EXPECT_EQ(restored.orderNo, "NO-1");
     EXPECT_EQ(restored.access_token, "t");
     EXPECT_EQ(restored.totalPrice, "487.3");
@@ -204,8 +204,8 @@ TEST_F(RecordArchiveTest, OrderListKeepsOrdersAndTheirLines) {
     ASSERT_TRUE(restored.orderItems);
     ASSERT_EQ(restored.orderItems->size(), 2u);
     const auto& line = *restored.orderItems->back();
-    EXPECT_EQ(line.orderItemId, kBigId);
-    EXPECT_EQ(line.productId, kBigId + 1);
+    EXPECT_EQ(line.orderItemId, kArchiveBigId);
+    EXPECT_EQ(line.productId, kArchiveBigId + 1);
     EXPECT_EQ(line.thumbnail, "t");
     EXPECT_EQ(line.name, "圆框眼镜");
     EXPECT_EQ(line.colorId, 3);
@@ -234,7 +234,7 @@ TEST_F(RecordArchiveTest, OrderCountIsArchivedAsAWholeNumber) {
 
 TEST_F(RecordArchiveTest, AddressKeepsArchivedNamesWithoutTreeLookup) {
     KVRAddress address;
-    address.addressID = kBigId;
+    address.addressID = kArchiveBigId;
     address.realName = "王五";
     address.mobile = "13900000000";
     address.zipCode = "100000";
@@ -246,7 +246,7 @@ TEST_F(RecordArchiveTest, AddressKeepsArchivedNamesWithoutTreeLookup) {
     address.districtName = "旧名区";
     address.detailAddress = "建国路 1 号";
     const auto restored = throughFile(address, "com.kelvora.mine.default_address.plist");
-    EXPECT_EQ(restored->addressID, kBigId);
+    EXPECT_EQ(restored->addressID, kArchiveBigId);
     EXPECT_EQ(restored->realName, "王五");
     EXPECT_EQ(restored->mobile, "13900000000");
     EXPECT_EQ(restored->zipCode, "100000");
@@ -261,7 +261,7 @@ TEST_F(RecordArchiveTest, AddressKeepsArchivedNamesWithoutTreeLookup) {
 
 TEST_F(RecordArchiveTest, ShareKeepsDateTextItemsAndHeightButNotSceneArea) {
     auto share = KVRShare::shareWithDict(Json{
-        {"share_id", kBigId},
+        {"share_id", kArchiveBigId},
         {"scene_area_id", 3},
         {"type", 2},
         {"thumbnail", "th"},
@@ -271,8 +271,8 @@ TEST_F(RecordArchiveTest, ShareKeepsDateTextItemsAndHeightButNotSceneArea) {
         {"url", "http://s/1"},
         {"access_token", "t"},
         {"create_time", 1451649600000LL},
-        {"items", Json::array({Json{{"share_item_id", kBigId},
-                                    {"share_id", kBigId},
+        {"items", Json::array({Json{{"share_item_id", kArchiveBigId},
+                                    {"share_id", kArchiveBigId},
                                     {"product_id", 9},
                                     {"size", "L"},
                                     {"color_id", 4},
@@ -286,7 +286,7 @@ TEST_F(RecordArchiveTest, ShareKeepsDateTextItemsAndHeightButNotSceneArea) {
     EXPECT_FALSE(keys.contains("scene_area_id"));
 
     const auto restored = throughFile(*share, "kelvora_myShares_caches.plist");
-    EXPECT_EQ(restored->sharedID, kBigId);
+    EXPECT_EQ(restored->sharedID, kArchiveBigId);
     EXPECT_EQ(restored->sceneAreaId, std::nullopt);
     EXPECT_EQ(restored->type, 2);
     EXPECT_EQ(restored->thumbNail, "th");
@@ -300,8 +300,8 @@ TEST_F(RecordArchiveTest, ShareKeepsDateTextItemsAndHeightButNotSceneArea) {
     ASSERT_TRUE(restored->items);
     ASSERT_EQ(restored->items->size(), 1u);
     const auto& item = *restored->items->front();
-    EXPECT_EQ(item.shareItemID, kBigId);
-    EXPECT_EQ(item.shareID, kBigId);
+    EXPECT_EQ(item.shareItemID, kArchiveBigId);
+    EXPECT_EQ(item.shareID, kArchiveBigId);
     EXPECT_EQ(item.productID, 9);
     EXPECT_EQ(item.size, "L");
     EXPECT_EQ(item.colorID, 4);
