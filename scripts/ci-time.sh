@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures CI the way CI runs it: `bash .ci/run` in a fresh clone of this checkout's HEAD, in a temporary folder,
-# pinned to two cores, with the packages already installed and the compiler cache off (a fresh machine has none).
-# Prints the whole time and the configure, build and test split.
+# pinned to two cores, with the packages already installed. Prints the whole time, the CPU time and the configure,
+# build and test split.
 #
 #   scripts/ci-time.sh            # the last two cores of this machine
 #   CPUS=6,7 scripts/ci-time.sh   # chosen cores
@@ -19,9 +19,11 @@ git clone -q "$root" "$work/main"
 cd "$work/main"
 start=$(date +%s)
 status=0
-CI=true CCACHE_DISABLE=1 taskset -c "$cpus" bash .ci/run </dev/null >"$work/ci.log" 2>&1 || status=$?
+CI=true /usr/bin/time -f "ci-time: %U s user, %S s sys CPU" -o "$work/cpu.txt" taskset -c "$cpus" bash .ci/run \
+  </dev/null >"$work/ci.log" 2>&1 || status=$?
 total=$(($(date +%s) - start))
 grep -E '^(layers|test\.sh):|tests passed|tests failed' "$work/ci.log" || true
+cat "$work/cpu.txt"
 echo "ci-time: .ci/run on cores $cpus took $total s ($((total / 60)) min $((total % 60)) s), exit status $status"
 [ "$status" -eq 0 ] || tail -n 40 "$work/ci.log"
 exit "$status"
