@@ -65,11 +65,18 @@ protected:
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable) {
             const std::string entry = *variable;
-            if (entry.starts_with("KELVORA_HOME=") || entry.starts_with("KELVORA_API_BASE_URL=")) continue;
+            if (entry.starts_with("KELVORA_HOME=") || entry.starts_with("KELVORA_API_BASE_URL=") ||
+                entry.starts_with("LSAN_OPTIONS=")) {
+                continue;
+            }
             environment.push_back(entry);
         }
         environment.push_back("KELVORA_HOME=" + (folder / "home").string());
         environment.push_back("KELVORA_API_BASE_URL=" + server->baseUrl());
+        // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see the render
+        // tests' LeakSuppressions.cpp); the program's own allocations stay leak-checked.
+        std::ofstream(folder / "lsan.supp") << "leak:libfontconfig.so\n";
+        environment.push_back("LSAN_OPTIONS=suppressions=" + (folder / "lsan.supp").string());
         std::vector<char*> envp;
         for (auto& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
