@@ -14,6 +14,7 @@
 #include "app/launch/KVRAppServices.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Host.h"
+#include "platform/scripting/ScriptedHost.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -52,9 +53,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     watchStopSignals(signals);
 
-    const int code = render::Host::main(
+    const int code = scripting::ScriptedHost::main(
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); }, [] { return KVRAppServices::hasPendingWork(); });
-    // A closed window or a written screenshot ends the app as well.
-    if (code == 0) terminateOnce();
+    // A closed window, a written screenshot or the end of a script (passed or failed) ends the app as well.
+    if (code != render::Host::kUsageErrorCode) terminateOnce();
     return code;
 }

@@ -14,6 +14,7 @@ platform/media: platform/base platform/net platform/ui
 platform/sdk: platform/base platform/net platform/ui
 platform/testing: platform/base platform/net platform/ui platform/media platform/sdk
 platform/render: platform/base platform/net platform/ui
+platform/scripting: platform/base platform/net platform/ui platform/media platform/sdk platform/testing platform/render
 app/api/records: platform/base platform/ui
 app/kit: platform/base platform/net platform/ui platform/media platform/sdk
 app/api: app/kit app/api/records platform/base platform/net platform/ui platform/media platform/sdk
@@ -25,7 +26,7 @@ app/cart: app/account app/chat app/product app/kit app/api app/api/records platf
 app/home: app/account app/chat app/product app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 app/mall: app/account app/chat app/product app/home app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 app/rewards: app/account app/chat app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
-app/main.cpp: app/launch app/kit platform/render platform/base platform/ui
+app/main.cpp: app/launch app/kit platform/scripting platform/render platform/base platform/ui
 app/launch: app/account app/chat app/reviews app/product app/cart app/home app/mall app/rewards app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 '
 

@@ -2,9 +2,11 @@
 # Runs Kelvora against the demo shop on this machine: installs the packages, builds the app and the shop server (dev
 # preset), starts the developer shop server with the demo catalogue on a free loopback port, and runs the app
 # against it. With a display ($DISPLAY or $WAYLAND_DISPLAY) the app opens its window; without one it draws its first
-# screen into kelvora.png. The shop server stops when the app exits. Extra arguments go to the app.
+# screen into kelvora.png. The shop server stops when the app exits. Extra arguments go to the app, e.g. a UI script
+# (docs/scripting.md).
 #
 #   ./scripts/run.sh
+#   ./scripts/run.sh --script docs/tour.kvs
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -48,10 +48,12 @@ void KVRADPageView::build() {
     const double height = screen.height;
 
     pictureView = ui::ImageView::create(ui::Rect{0, 0, width, height});
+    pictureView->setAccessibilityIdentifier("pictureView");
     pictureView->setImage(cachedPicture());
     addSubview(pictureView);
 
     jumpBtn = roundButton(ui::Rect{width - 60 - 15, 30, 60, 30}, 0.4);
+    jumpBtn->setAccessibilityIdentifier("jumpBtn");
     jumpBtn->setTitle(std::string(kSkipTitle));
     jumpBtn->setTitleColor(ui::Color::white());
     std::weak_ptr<KVRADPageView> weakSelf = std::static_pointer_cast<KVRADPageView>(shared_from_this());
@@ -62,11 +64,13 @@ void KVRADPageView::build() {
 
     const ui::Rect timeFrame{width - 30 - 15, height - 30 - 30, 30, 30};
     coverTimeBtn = roundButton(timeFrame, 0.2);
+    coverTimeBtn->setAccessibilityIdentifier("coverTimeBtn");
     coverTimeBtn->setTitle(std::string(kSecondSignTitle));
     addSubview(coverTimeBtn);
 
     times = kSeconds;
     timeBtn = roundButton(timeFrame, 0.2);
+    timeBtn->setAccessibilityIdentifier("timeBtn");
     timeBtn->setTitle(countdownTitle(times));
     timeBtn->setTitleColor(ui::Color::red());
     addSubview(timeBtn);
@@ -81,6 +85,7 @@ void KVRADPageView::build() {
 
 void KVRADPageView::showTimes(base::Timer& timer) {
     --times;
+    timeBtn->setAccessibilityIdentifier("timeBtn");
     timeBtn->setTitle(countdownTitle(times));
     if (times <= 0) removeLunchAndLoadTimeView(timer);
 }

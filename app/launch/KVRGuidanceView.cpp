@@ -74,6 +74,7 @@ void KVRGuidanceView::build() {
     }
 
     goBtn = ui::Button::create(ui::ButtonType::Custom);
+    goBtn->setAccessibilityIdentifier("goBtn");
     auto goImage = ui::Image::named(kGoButtonImageName);
     goBtn->setImage(goImage);
     const ui::Size goSize = goImage ? goImage->size() : ui::Size{0, 0};

@@ -1,6 +1,7 @@
 #include "platform/render/Host.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/PointerInput.h"
 #include "platform/render/Renderer.h"
@@ -127,9 +128,8 @@ int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& de
                std::function<bool()> hasPendingWork) {
     auto parsed = HostOptions::parse(argc, argv);
     if (!parsed.options) {
-        std::cerr << "kelvora: " << parsed.error << "\n"
-                  << "usage: kelvora [--headless] [--screenshot PATH] [--screen WxH] [--settle-timeout SECONDS]\n";
-        return 2;
+        std::cerr << "kelvora: " << parsed.error << "\n" << kUsage << "\n";
+        return kUsageErrorCode;
     }
     Host host(*parsed.options);
     host.setPendingWorkProbe(std::move(hasPendingWork));
@@ -188,6 +188,7 @@ int Host::run(const ui::Application::DelegateFactory& delegateFactory) {
 
 int Host::runHeadless() {
     if (!options_.screenshotPath) {
+        if (turnHandler_) return runHandlerHeadless();
         base::RunLoop::main().run();
         return 0;
     }
@@ -201,7 +202,27 @@ int Host::runHeadless() {
     }
     std::cout << "kelvora: screenshot written to " << std::filesystem::absolute(*options_.screenshotPath).string()
               << "\n";
-    return 0;
+    return turnHandler_ ? runHandlerHeadless() : 0;
+}
+
+int Host::runHandlerHeadless() {
+    // The application's termination (Ctrl-C, SIGTERM) ends the run as it ends the plain headless loop.
+    std::atomic<bool> terminated = false;
+    const base::ObserverToken observer = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kWillTerminateNotification, nullptr, [&terminated](const base::Notification&) {
+            terminated = true;
+        });
+    std::optional<int> code;
+    auto& loop = base::RunLoop::main();
+    while (!code && !terminated && !quitRequested_) {
+        loop.runUntil(
+            [&] {
+                if (!code) code = turnHandler_();
+                return code.has_value() || terminated || quitRequested_;
+            },
+            kSettleSlice);
+    }
+    return code.value_or(0);
 }
 
 // Returns -1 when no window could be opened, so the caller can fall back to headless.
@@ -216,6 +237,7 @@ int Host::runWindowed() {
     bool screenshotPending = options_.screenshotPath.has_value();
     int quietTurns = 0;
     double lastFrame = 0;
+    std::optional<int> handlerCode;
     while (running && !quitRequested_) {
         if (loop.runUntilIdle() > 0) dirty = true;
         SDL_Event event;
@@ -225,6 +247,11 @@ int Host::runWindowed() {
             dirty = true;
         }
         if (loop.runUntilIdle() > 0) dirty = true;
+        if (turnHandler_) {
+            handlerCode = turnHandler_();
+            if (handlerCode) running = false;
+            dirty = true;
+        }
         // The input method is on only while something can take text.
         const bool wantsText = PointerInput::acceptsText();
         if (wantsText != textInputOn) {
@@ -254,7 +281,7 @@ int Host::runWindowed() {
             }
         }
     }
-    return 0;
+    return handlerCode.value_or(0);
 }
 
 } // namespace render

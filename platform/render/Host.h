@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace render {
 
@@ -20,8 +21,19 @@ class Renderer;
 //
 // "Settled" means: the app reports no pending work (the probe the app sets, e.g. its HTTP requests in flight),
 // no view animation is pending, and the main run loop had nothing left to do on two turns in a row.
+//
+// A turn handler (set by whoever automates the app, e.g. a script runner) is called on every turn of the main
+// run loop, headless or windowed; the value it returns ends the run with that exit code. Headless, the run then
+// lasts until the handler returns or the application terminates.
 class Host {
 public:
+    static constexpr const char* kUsage =
+        "usage: kelvora [--headless] [--screenshot PATH] [--screen WxH] [--settle-timeout SECONDS] [--script FILE]";
+    // The exit code of a malformed command line; nothing was launched.
+    static constexpr int kUsageErrorCode = 2;
+
+    using TurnHandler = std::function<std::optional<int>()>;
+
     explicit Host(HostOptions options);
     ~Host();
     Host(const Host&) = delete;
@@ -34,6 +46,7 @@ public:
     const HostOptions& options() const { return options_; }
     // Answers true while the app still has work in flight that a screenshot should wait for.
     void setPendingWorkProbe(std::function<bool()> hasPendingWork) { hasPendingWork_ = std::move(hasPendingWork); }
+    void setTurnHandler(TurnHandler handler) { turnHandler_ = std::move(handler); }
 
     // Applies the screen size, launches the app and runs it until the window closes (or, headless with a
     // screenshot path, until the picture is written). Returns the process exit code.
@@ -55,9 +68,12 @@ public:
 private:
     int runHeadless();
     int runWindowed();
+    // Headless with a turn handler: runs the loop until the handler returns a code or the app terminates.
+    int runHandlerHeadless();
 
     HostOptions options_;
     std::function<bool()> hasPendingWork_;
+    TurnHandler turnHandler_;
     std::unique_ptr<Renderer> renderer_;
     std::atomic<bool> quitRequested_ = false;
 };

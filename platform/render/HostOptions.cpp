@@ -59,6 +59,10 @@ HostOptionsParseResult HostOptions::parse(int argc, const char* const* argv) {
             auto size = text ? parseScreenSize(*text) : std::nullopt;
             if (!size) return {std::nullopt, "--screen needs a size like 320x568"};
             options.screenSize = size;
+        } else if (name == "--script") {
+            auto path = value();
+            if (!path || path->empty()) return {std::nullopt, "--script needs a file path"};
+            options.scriptPath = std::filesystem::path(std::string(*path));
         } else if (name == "--settle-timeout") {
             auto text = value();
             auto seconds = text ? parseNumber(*text) : std::nullopt;

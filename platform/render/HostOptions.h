@@ -16,6 +16,7 @@ struct HostOptionsParseResult;
 //   --screenshot PATH       write a PNG of the screen once start-up has settled (headless: then exit)
 //   --screen WxH            screen size in points, e.g. 320x568
 //   --settle-timeout SECS   longest wait for start-up to settle before the screenshot is taken anyway
+//   --script FILE           a UI script to carry out once start-up has settled (the host only keeps the path)
 // Each value may also follow an "=" ("--screen=320x568"). Other arguments belong to the app and are ignored.
 struct HostOptions {
     static constexpr double kDefaultSettleTimeout = 20;
@@ -24,6 +25,7 @@ struct HostOptions {
     std::optional<std::filesystem::path> screenshotPath;
     std::optional<ui::Size> screenSize;
     double settleTimeoutSeconds = kDefaultSettleTimeout;
+    std::optional<std::filesystem::path> scriptPath;
 
     static HostOptionsParseResult parse(int argc, const char* const* argv);
 

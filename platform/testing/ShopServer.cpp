@@ -176,6 +176,11 @@ void ShopServer::on(const std::string& path, Handler handler) {
     routes_[routeKey(path)] = std::move(handler);
 }
 
+void ShopServer::onExternal(const std::string& fullPath, Handler handler) {
+    std::lock_guard lock(mutex_);
+    externalRoutes_[fullPath] = std::move(handler);
+}
+
 void ShopServer::remove(const std::string& path) {
     std::lock_guard lock(mutex_);
     routes_.erase(routeKey(path));
@@ -334,11 +339,17 @@ bool ShopServer::readBody(const httplib::Request& request, const httplib::Conten
 
 ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
     bool enforce;
+    Handler external;
     {
         std::lock_guard lock(mutex_);
         enforce = verifySignatures_;
+        if (auto route = externalRoutes_.find(recorded.fullPath); route != externalRoutes_.end()) external = route->second;
     }
     if (recorded.method == "POST") recorded.signature = RequestSignature::verify(recorded.form, options_.signingKey);
+    if (external) {
+        record(recorded, false);
+        return external(recorded);
+    }
     bool rejected = enforce && recorded.signature && *recorded.signature != SignatureVerdict::Valid;
     record(recorded, rejected);
     if (rejected) return badSignature();

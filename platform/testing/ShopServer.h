@@ -73,6 +73,10 @@ public:
     // while the server runs. Handlers run on the server's threads.
     void on(const std::string& path, Handler handler);
     void remove(const std::string& path);
+    // Routes for callers other than the app, such as a payment service's notifications: matched on the full path
+    // (outside the API prefix, e.g. "/notify/alipay") and exempt from the app's request signature, which such
+    // callers cannot make; the handler checks the caller's own proof.
+    void onExternal(const std::string& fullPath, Handler handler);
     // Answers with the envelope {"code","message","has_more","data"}.
     void replyJson(const std::string& path, const base::Json& data, int code = 1, const std::string& message = "",
                    bool hasMore = false);
@@ -130,6 +134,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
     std::map<std::string, Handler> routes_;
+    std::map<std::string, Handler> externalRoutes_;
     RequestObserver observer_;
     Handler fallback_;
     bool verifySignatures_ = true;

@@ -147,6 +147,13 @@ bool TextField::becomeFirstResponder() {
     return Control::becomeFirstResponder();
 }
 
+void TextField::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
+    auto self = weak_from_this().lock();
+    const bool inside = !touches.empty() && pointInside(touches.front().locationInView(this), &event);
+    Control::touchesEnded(touches, event);
+    if (inside && isEnabled()) becomeFirstResponder();
+}
+
 void TextField::didBecomeFirstResponder() {
     auto self = weak_from_this().lock();
     editing_ = true;

@@ -133,6 +133,8 @@ public:
     bool canBecomeFirstResponder() const override;
     bool canResignFirstResponder() const override;
     bool becomeFirstResponder() override;
+    // A finger lifted inside the field gives it the keyboard focus (its delegate may refuse).
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
 
     // The text as shown: bullets when secure.
     std::string displayedText() const override;

@@ -57,6 +57,12 @@ bool TextView::becomeFirstResponder() {
     return View::becomeFirstResponder();
 }
 
+void TextView::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
+    auto self = weak_from_this().lock();
+    View::touchesEnded(touches, event);
+    if (editable_) becomeFirstResponder();
+}
+
 void TextView::didBecomeFirstResponder() {
     auto self = weak_from_this().lock();
     editing_ = true;

@@ -87,6 +87,8 @@ public:
     bool canBecomeFirstResponder() const override { return editable_; }
     bool canResignFirstResponder() const override;
     bool becomeFirstResponder() override;
+    // A tap on an editable text view gives it the keyboard focus (its delegate may refuse).
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
 
     // The text wrapped within the width less the insets, plus the insets.
     Size sizeThatFits(Size size) const override;

@@ -1,8 +1,4 @@
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <filesystem>
-#include <nlohmann/json.hpp>
+#include "DemoShopFixture.h"
 
 #include "app/api/records/KVRAdPage.h"
 #include "app/api/records/KVRCart3Info.h"
@@ -19,45 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using base::Json;
+using demoshop::kDemoFolder;
 using testing::RecordedRequest;
 using testing::ShopServer;
 
-const fs::path kDemoFolder = fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo";
-
-// What the app asks for at start-up and on its four tabs.
+// What the app asks for at start-up, on its four tabs and on its order and address screens.
 const char* const kDemoPaths[] = {
     "user/detail",          "RadoduDeverade/user/access_token", "version_three/ad",
     "device/register",      "version_three/home",               "version_three/product_mall_filter/list",
-    "version_three/cart_detail", "order/order_count",
+    "version_three/cart_detail", "order/order_count",           "order/list",
+    "order/unpay_list",     "order/no_receipt_list",            "address/list",
 };
 
-// The developer server as tools/shop-server sets it up: the demo fixtures, and their pictures under /images/.
-class DemoShopTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ShopServer::Options options;
-        options.fixtureRoot = kDemoFolder.string();
-        server = std::make_unique<ShopServer>(options);
-        server->setFallback([this](const RecordedRequest& request) {
-            return pictures.reply(request).value_or(ShopServer::notFound());
-        });
-        ASSERT_TRUE(server->start());
-        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-    }
-
-    Json postSigned(const std::string& path) {
-        std::map<std::string, std::string> fields = {{"access_token", "0"}, {"device_id", "demo"},
-                                                     {"platform_name", "ios"}};
-        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
-        auto reply = client->Post("/api/" + path, httplib::Params(fields.begin(), fields.end()));
-        if (!reply || reply->status != 200) return nullptr;
-        return Json::parse(reply->body, nullptr, false);
-    }
-
-    StaticFolder pictures{"/images/", kDemoFolder / "images"};
-    std::unique_ptr<ShopServer> server;
-    std::unique_ptr<httplib::Client> client;
-};
+using DemoShopTest = demoshop::DemoShopFixture;
 
 void collectPictureUrls(const Json& value, std::vector<std::string>& urls) {
     if (value.is_object() || value.is_array()) {

@@ -1,10 +1,13 @@
-// kelvora-shop-server: serves a folder of fixture replies on 127.0.0.1, checking every POST's signature the way
-// the shop's API server does, so the app and scripts can run against it locally.
+// kelvora-shop-server: the demo shop on 127.0.0.1, checking every POST's signature the way the shop's API server
+// does, so the app and scripts can run against it locally.
 //
 //   kelvora-shop-server --port 8080 --fixtures tests/fixtures/demo
 //
-// "<folder>/<path below /api>.json" answers a request for that path, with "{{base}}" in it replaced by the server's
-// own address; GET "/images/<name>" serves the picture "<folder>/images/<name>"; anything else gets a 404 envelope.
+// The cart, the address book, the orders and payments are kept for the run in a small store (DemoStore) seeded
+// from the folder's replies, so what the app adds, saves, orders and pays shows up in later replies. Any other
+// "<folder>/<path below /api>.json" answers a request for that path, with "{{base}}" in it replaced by the
+// server's own address; GET "/images/<name>" serves the picture "<folder>/images/<name>"; anything else gets a
+// 404 envelope.
 
 #include <pthread.h>
 #include <signal.h>
@@ -18,6 +21,8 @@
 #include <string>
 
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoShop.h"
+#include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/StaticFolder.h"
 
 namespace {
@@ -26,12 +31,15 @@ struct Arguments {
     int port = 8080;
     std::string fixtures;
     std::string key = KELVORA_SIGNING_KEY_VALUE;
+    std::string regions = KELVORA_SOURCE_DIR "/resources/address.json";
     bool verify = true;
 };
 
 void printUsage(std::ostream& out) {
     out << "usage: kelvora-shop-server --fixtures <folder> [--port <number>] [--key <signing key>] [--no-verify]\n"
-           "  --port 0 picks a free port; the base URL is printed once the server listens.\n";
+           "                           [--regions <region tree json>]\n"
+           "  --port 0 picks a free port; the base URL is printed once the server listens.\n"
+           "  --regions names the regions of saved addresses (default: the app's resources/address.json).\n";
 }
 
 std::optional<int> parsePort(const std::string& text) {
@@ -78,6 +86,13 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
                 return std::nullopt;
             }
             arguments.key = *key;
+        } else if (option == "--regions") {
+            auto file = value();
+            if (!file) {
+                std::cerr << "kelvora-shop-server: --regions needs a file\n";
+                return std::nullopt;
+            }
+            arguments.regions = *file;
         } else if (option == "--no-verify") {
             arguments.verify = false;
         } else {
@@ -118,12 +133,21 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    DemoStore store;
+    std::string storeError;
+    if (!store.open(fixtures, arguments->regions, storeError)) {
+        std::cerr << "kelvora-shop-server: " << storeError << "\n";
+        return 1;
+    }
+
     testing::ShopServer::Options options;
     options.fixtureRoot = fixtures.string();
     options.signingKey = arguments->key;
     options.port = arguments->port;
     testing::ShopServer server(options);
     server.setVerifySignatures(arguments->verify);
+    DemoShop shop(server, store);
+    shop.install();
     StaticFolder pictures("/images/", fixtures / "images");
     server.setFallback([&pictures](const testing::RecordedRequest& request) {
         return pictures.reply(request).value_or(testing::ShopServer::notFound());

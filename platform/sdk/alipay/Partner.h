@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,14 @@ public:
 
     // Takes an order and schedules the answer to `scheme`. Used by Service::payOrder.
     void receive(const std::string& orderString, const std::string& scheme);
+    // Runs `then` on the main run loop once Alipay's server has told the merchant of the payment: when the
+    // current answer pays and the order names a `notify_url`, its notification (out_trade_no, trade_no,
+    // trade_status "TRADE_SUCCESS", total_fee, and the order's sign handed back as the merchant's proof) is posted
+    // there first; otherwise `then` simply runs on the next turn.
+    void notifyMerchant(const std::string& orderString, std::function<void()> then);
+
+    // The name="value" fields of an order string (quotes around values removed); later repeats are ignored.
+    static std::map<std::string, std::string> orderFields(const std::string& orderString);
 
     // Installed, not signed in, answering Success, nothing received.
     void resetForTesting();
@@ -56,6 +66,7 @@ private:
     std::vector<std::string> received_;
     std::vector<std::string> answered_;
     std::uint64_t generation_ = 0;
+    std::uint64_t tradesSettled_ = 0;
 };
 
 } // namespace sdk::alipay

@@ -60,12 +60,14 @@ void Service::payOrder(const std::string& orderString, const std::string& fromSc
                                       ? base::Json{{"resultStatus", "4001"}, {"memo", "订单参数错误"}, {"result", ""}}
                                       : partner.resultFor(orderString);
         pending_ = {};
-        base::RunLoop::main().post(
-            [this, result, completion = std::move(completionBlock), generation = generation_] {
-                if (generation != generation_) return;
-                record("paymentResult", {{"result", result}, {"route", "library"}});
-                if (completion) completion(result);
-            });
+        auto answer = [this, result, completion = std::move(completionBlock), generation = generation_] {
+            if (generation != generation_) return;
+            record("paymentResult", {{"result", result}, {"route", "library"}});
+            if (completion) completion(result);
+        };
+        // Paid on the in-app page, Alipay's server tells the merchant as it does for the app.
+        if (malformed) base::RunLoop::main().post(std::move(answer));
+        else partner.notifyMerchant(orderString, std::move(answer));
         return;
     }
     pending_ = completionBlock ? std::move(completionBlock) : CompletionBlock([](const base::Json&) {});

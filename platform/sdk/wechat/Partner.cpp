@@ -2,6 +2,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlEscaping.h"
+#include "platform/sdk/MerchantNotifier.h"
 #include "platform/sdk/wechat/Response.h"
 #include "platform/ui/Application.h"
 
@@ -18,8 +19,23 @@ int errCodeFor(Partner::Answer answer) {
     case Partner::Answer::Success: return ErrCode::Success;
     case Partner::Answer::Cancelled: return ErrCode::UserCancel;
     case Partner::Answer::Failed: return ErrCode::Common;
+    case Partner::Answer::Denied: return ErrCode::AuthDeny;
     }
     return ErrCode::Common;
+}
+
+// The merchant's notification address, which the simulated WeChat finds among the package's name=value pairs
+// (WeChat's server keeps it from the merchant's prepay order).
+std::string notifyUrlOf(const std::string& package) {
+    std::size_t start = 0;
+    while (start < package.size()) {
+        std::size_t end = package.find('&', start);
+        if (end == std::string::npos) end = package.size();
+        const std::string pair = package.substr(start, end - start);
+        start = end + 1;
+        if (pair.starts_with("notify_url=")) return base::percentUnescape(pair.substr(11)).value_or("");
+    }
+    return {};
 }
 
 } // namespace
@@ -67,11 +83,25 @@ void Partner::receive(const BaseReq& req, const std::string& appId) {
     received_.push_back(req.clone());
     const std::string url = answerUrl(req, appId);
     // WeChat answers after the user has dealt with it, never inside sendReq.
-    base::RunLoop::main().post([this, url, generation = generation_] {
+    auto answer = [this, url, generation = generation_] {
         if (generation != generation_) return;
         answered_.push_back(url);
         ui::Application::shared().handOverURL(url, kSourceApplication);
-    });
+    };
+    // A completed payment reaches the merchant's server from WeChat's before the app hears of it.
+    const auto* pay = dynamic_cast<const PayReq*>(&req);
+    const std::string notifyUrl = pay ? notifyUrlOf(pay->package) : std::string();
+    const bool paid = pay && answer_ == Answer::Success && !pay->prepayId.empty() && !pay->sign.empty();
+    if (paid && !notifyUrl.empty()) {
+        MerchantNotifier::shared().notify(notifyUrl,
+                                          {{"prepay_id", pay->prepayId},
+                                           {"result_code", "SUCCESS"},
+                                           {"transaction_id", "4200" + std::to_string(100000 + ++paymentsSettled_)},
+                                           {"sign", pay->sign}},
+                                          std::move(answer));
+        return;
+    }
+    base::RunLoop::main().post(std::move(answer));
 }
 
 void Partner::resetForTesting() {
@@ -82,7 +112,9 @@ void Partner::resetForTesting() {
     codesIssued_ = 0;
     received_.clear();
     answered_.clear();
+    paymentsSettled_ = 0;
     ++generation_;
+    MerchantNotifier::shared().resetForTesting();
 }
 
 } // namespace sdk::wechat

@@ -12,7 +12,8 @@ namespace sdk::wechat {
 // The simulated WeChat app on the device. It receives the requests Api::sendReq hands over and answers each one
 // later, on the main run loop, by handing a URL to ui::Application (handOverURL with source application
 // "com.tencent.xin"), exactly as the real app reopens its caller. Tests choose whether it is installed and how
-// it answers.
+// it answers. A payment it completes is first reported to the merchant's notification address, when the pay
+// request's package names one (see MerchantNotifier).
 class Partner {
 public:
     static constexpr const char* kSourceApplication = "com.tencent.xin";
@@ -21,6 +22,7 @@ public:
         Success,   // ret 0; an authorisation carries a code
         Cancelled, // ret -2: the user went back
         Failed,    // ret -1
+        Denied,    // ret -4: the user refused the authorisation
     };
 
     static Partner& shared();
@@ -59,6 +61,7 @@ private:
     std::vector<std::shared_ptr<const BaseReq>> received_;
     std::vector<std::string> answered_;
     std::uint64_t generation_ = 0;
+    std::uint64_t paymentsSettled_ = 0;
 };
 
 } // namespace sdk::wechat

@@ -35,16 +35,20 @@ TEST(RenderHostOptionsTest, ReadsTheHostsArgumentsAndLeavesTheRest) {
     EXPECT_FALSE(plain.options->screenshotPath);
     EXPECT_FALSE(plain.options->screenSize);
 
+    EXPECT_FALSE(plain.options->scriptPath);
+
     auto full = parse({"--headless", "--screenshot", "out/kelvora.png", "--app-flag", "--screen", "320x568",
-                       "--settle-timeout=2.5"});
+                       "--settle-timeout=2.5", "--script", "docs/tour.kvs"});
     ASSERT_TRUE(full.options) << full.error;
     EXPECT_TRUE(full.options->headless);
+    EXPECT_EQ(full.options->scriptPath, std::filesystem::path("docs/tour.kvs"));
     EXPECT_EQ(full.options->screenshotPath, std::filesystem::path("out/kelvora.png"));
     EXPECT_EQ(full.options->screenSize, (ui::Size{320, 568}));
     EXPECT_DOUBLE_EQ(full.options->settleTimeoutSeconds, 2.5);
 
-    auto inlineForms = parse({"--screen=414X736", "--screenshot=a.png"});
+    auto inlineForms = parse({"--screen=414X736", "--screenshot=a.png", "--script=walk.kvs"});
     ASSERT_TRUE(inlineForms.options);
+    EXPECT_EQ(inlineForms.options->scriptPath, std::filesystem::path("walk.kvs"));
     EXPECT_EQ(inlineForms.options->screenSize, (ui::Size{414, 736}));
     EXPECT_EQ(inlineForms.options->screenshotPath, std::filesystem::path("a.png"));
 }
@@ -54,6 +58,7 @@ TEST(RenderHostOptionsTest, MalformedValuesAreErrorsNotGuesses) {
         {"--screen"},          {"--screen", "320"},       {"--screen", "0x568"},     {"--screen", "-320x568"},
         {"--screen", "axb"},   {"--screen", "320x568x2"}, {"--screen", "99999x10"},  {"--screen", "nanxinf"},
         {"--screenshot"},      {"--screenshot="},         {"--settle-timeout", "-1"}, {"--settle-timeout", "soon"},
+        {"--script"},          {"--script="},
     };
     for (const auto& args : bad) {
         auto result = parse(args);
@@ -139,6 +144,51 @@ TEST_F(RenderHostTest, HeadlessScreenshotWaitsForStartUpAndWritesThePicture) {
     EXPECT_EQ(picture->height(), 960);
     EXPECT_TRUE(Rgba::of(picture->pixelAt(320, 480)).near({0, 0, 255, 255})) << Rgba::of(picture->pixelAt(320, 480));
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderHostTest, ATurnHandlerRunsOnTheLaunchedAppAndEndsTheHeadlessRunWithItsCode) {
+    render::HostOptions options;
+    options.headless = true;
+    render::Host host(options);
+    int turns = 0;
+    bool launchedFirst = true;
+    host.setTurnHandler([&]() -> std::optional<int> {
+        launchedFirst = launchedFirst && ui::Application::shared().delegate() != nullptr;
+        return ++turns == 3 ? std::optional<int>(7) : std::nullopt;
+    });
+    EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 7);
+    EXPECT_EQ(turns, 3);
+    EXPECT_TRUE(launchedFirst);
+}
+
+TEST_F(RenderHostTest, WithAScreenshotTheHeadlessHostWritesItBeforeHandingOverToTheTurnHandler) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kelvora-host-turns-" + std::to_string(::getpid()));
+    render::HostOptions options;
+    options.headless = true;
+    options.screenshotPath = dir / "first.png";
+    render::Host host(options);
+    bool pictureFirst = false;
+    host.setTurnHandler([&]() -> std::optional<int> {
+        pictureFirst = std::filesystem::exists(*options.screenshotPath);
+        return 0;
+    });
+    EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 0);
+    EXPECT_TRUE(pictureFirst);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderHostTest, TheAppTerminatingEndsAHeadlessRunWhoseTurnHandlerNeverFinishes) {
+    render::HostOptions options;
+    options.headless = true;
+    render::Host host(options);
+    int turns = 0;
+    host.setTurnHandler([&]() -> std::optional<int> {
+        // As the program's stop-signal watcher does on Ctrl-C.
+        if (++turns == 2) base::RunLoop::main().post([] { ui::Application::shared().terminate(); });
+        return std::nullopt;
+    });
+    EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 0);
+    EXPECT_GE(turns, 2);
 }
 
 TEST_F(RenderHostTest, BadArgumentsStopBeforeLaunching) {
@@ -254,6 +304,22 @@ TEST_F(RenderHostTest, WindowMapsClicksAndTypedTextToTheApp) {
     ASSERT_TRUE(delegate);
     EXPECT_EQ(delegate->clicks, 2);
     EXPECT_EQ(delegate->field->text(), "镜片");
+}
+
+TEST_F(RenderHostTest, AWindowedRunEndsWithItsTurnHandlersCode) {
+    [[maybe_unused]] SdlLeaksIgnored sdlLeaksIgnored;
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!render::Host::displayAvailable()) {
+        ::unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "SDL's off-screen video driver is not available";
+    }
+    render::Host host(render::HostOptions{});
+    int turns = 0;
+    host.setTurnHandler([&]() -> std::optional<int> { return ++turns == 5 ? std::optional<int>(3) : std::nullopt; });
+    const int code = host.run([] { return std::make_shared<RedScreenDelegate>(); });
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(turns, 5);
 }
 
 } // namespace

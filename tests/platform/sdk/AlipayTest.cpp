@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/alipay/Partner.h"
+#include "platform/testing/ShopServer.h"
 #include "tests/platform/sdk/SdkTestSupport.h"
 
 namespace {
@@ -121,6 +122,85 @@ TEST_F(AlipayTest, SignedInStateComesFromTheAlipayApp) {
     EXPECT_FALSE(Service::defaultService().isLogined());
     AlipayPartner::shared().setLoggedIn(true);
     EXPECT_TRUE(Service::defaultService().isLogined());
+}
+
+} // namespace
+
+namespace {
+
+// Alipay's server tells the merchant of a completed payment at the order string's notify_url, before the Alipay
+// app (or the in-app page) hands the result back.
+class AlipayMerchantTest : public sdktest::SdkTest {
+protected:
+    void SetUp() override {
+        SdkTest::SetUp();
+        app_ = sdktest::launchRoutingApp();
+        server_.onExternal("/notify/alipay", [](const testing::RecordedRequest&) {
+            return testing::ShopServer::raw("success", "text/plain");
+        });
+        ASSERT_TRUE(server_.start());
+        order_ = std::string(kOrder) + "&notify_url=\"" + server_.rootUrl() + "/notify/alipay\"";
+    }
+    void TearDown() override {
+        server_.stop();
+        SdkTest::TearDown();
+    }
+
+    std::shared_ptr<sdktest::RoutingAppDelegate> app_;
+    testing::ShopServer server_;
+    std::string order_;
+
+    // The notifications the merchant's server received, oldest first.
+    std::vector<std::map<std::string, std::string>> notifications() const {
+        std::vector<std::map<std::string, std::string>> forms;
+        for (const auto& request : server_.requests()) {
+            if (request.fullPath == "/notify/alipay") forms.push_back(request.form);
+        }
+        return forms;
+    }
+};
+
+TEST_F(AlipayMerchantTest, APaidOrderIsReportedToTheMerchantBeforeTheAppHearsOfIt) {
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "app" : "in-app page");
+        server_.clearRequests();
+        Partner::shared().setInstalled(installed);
+        std::vector<base::Json> results;
+        Service::defaultService().payOrder(order_, "kelvora", [&](const base::Json& result) {
+            EXPECT_EQ(notifications().size(), 1u) << "the merchant heard first";
+            results.push_back(result);
+        });
+        ASSERT_TRUE(waitFor([&] { return !results.empty(); }));
+        EXPECT_EQ(results[0]["resultStatus"], "9000");
+        ASSERT_EQ(notifications().size(), 1u);
+        EXPECT_EQ(notifications()[0].at("out_trade_no"), "K123");
+        EXPECT_EQ(notifications()[0].at("total_fee"), "12.50");
+        EXPECT_EQ(notifications()[0].at("trade_status"), "TRADE_SUCCESS");
+        EXPECT_EQ(notifications()[0].at("sign"), "abc%2B") << "the merchant's own sign comes back as its proof";
+    }
+
+    // Cancelled and failed payments, and orders without a notify_url, are not reported.
+    server_.clearRequests();
+    std::vector<base::Json> results;
+    for (auto answer : {Partner::Answer::Cancelled, Partner::Answer::Failed}) {
+        Partner::shared().setNextAnswer(answer);
+        Service::defaultService().payOrder(order_, "kelvora", [&](const base::Json& r) { results.push_back(r); });
+        ASSERT_TRUE(waitFor([&] { return results.size() == (answer == Partner::Answer::Cancelled ? 1u : 2u); }));
+    }
+    Partner::shared().setNextAnswer(Partner::Answer::Success);
+    Service::defaultService().payOrder(kOrder, "kelvora", [&](const base::Json& r) { results.push_back(r); });
+    ASSERT_TRUE(waitFor([&] { return results.size() == 3u; }));
+    EXPECT_TRUE(notifications().empty());
+}
+
+TEST(AlipayOrderFieldsTest, ReadsNamedFieldsWithOrWithoutQuotes) {
+    const auto fields = Partner::orderFields(R"(a="1"&b=2&=x&novalue&c=""&a="again"&d="with=equals")");
+    EXPECT_EQ(fields.at("a"), "1");
+    EXPECT_EQ(fields.at("b"), "2");
+    EXPECT_EQ(fields.at("c"), "");
+    EXPECT_EQ(fields.at("d"), "with=equals");
+    EXPECT_EQ(fields.count(""), 0u);
+    EXPECT_EQ(fields.count("novalue"), 0u);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/wechat/Partner.h"
+#include "platform/base/UrlEscaping.h"
+#include "platform/testing/ShopServer.h"
 #include "tests/platform/sdk/SdkTestSupport.h"
 
 namespace {
@@ -91,9 +93,13 @@ TEST_F(WeChatTest, AuthorisationReturnsACodeAndTheStateOrAnErrorWithoutCode) {
     ASSERT_TRUE(Api::sendReq(authRequest()));
     WeChatPartner::shared().setNextAnswer(WeChatPartner::Answer::Cancelled);
     ASSERT_TRUE(Api::sendReq(authRequest()));
+    Partner::shared().setNextAnswer(Partner::Answer::Denied);
+    ASSERT_TRUE(Api::sendReq(authRequest()));
     base::RunLoop::main().runUntilIdle();
 
-    ASSERT_EQ(app_->weChat.auths.size(), 2u);
+    ASSERT_EQ(app_->weChat.auths.size(), 3u);
+    EXPECT_EQ(app_->weChat.auths[2].errCode, ErrCode::AuthDeny);
+    EXPECT_EQ(app_->weChat.auths[2].code, "") << "a refused sign-in carries no code";
     EXPECT_EQ(app_->weChat.auths[0].errCode, ErrCode::Success);
     EXPECT_EQ(app_->weChat.auths[0].code, "041abcDEF");
     EXPECT_EQ(app_->weChat.auths[0].state, "KelvoraLogin");
@@ -201,6 +207,67 @@ TEST_F(WeChatTest, AnAnswerPendingAcrossAResetIsDropped) {
     WeChatPartner::shared().resetForTesting();
     base::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(app_->handOvers.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A merchant's server on loopback that records the payment notifications it receives.
+class MerchantServerTest : public sdktest::SdkTest {
+protected:
+    void SetUp() override {
+        SdkTest::SetUp();
+        app_ = sdktest::launchRoutingApp();
+        ASSERT_TRUE(Api::registerApp(kAppId));
+        server_.onExternal("/notify/wechat", [](const testing::RecordedRequest&) {
+            return testing::ShopServer::raw("<xml><return_code>SUCCESS</return_code></xml>", "text/xml");
+        });
+        ASSERT_TRUE(server_.start());
+    }
+    void TearDown() override {
+        server_.stop();
+        SdkTest::TearDown();
+    }
+
+    sdk::wechat::PayReq notifyingPayRequest() {
+        auto req = payRequest();
+        req.package = "Sign=WXPay&notify_url=" + base::percentEscape(server_.rootUrl() + "/notify/wechat",
+                                                                    base::UrlAllowedCharacters::formValue());
+        return req;
+    }
+
+    std::shared_ptr<sdktest::RoutingAppDelegate> app_;
+    testing::ShopServer server_;
+
+    // The notifications the merchant's server received, oldest first.
+    std::vector<std::map<std::string, std::string>> notifications() const {
+        std::vector<std::map<std::string, std::string>> forms;
+        for (const auto& request : server_.requests()) {
+            if (request.fullPath == "/notify/wechat") forms.push_back(request.form);
+        }
+        return forms;
+    }
+};
+
+TEST_F(MerchantServerTest, AWeChatPaymentReachesTheMerchantBeforeTheApp) {
+    ASSERT_TRUE(Api::sendReq(notifyingPayRequest()));
+    ASSERT_TRUE(waitFor([this] { return !app_->weChat.pays.empty(); }));
+    ASSERT_EQ(notifications().size(), 1u) << "the merchant heard before the app was reopened";
+    EXPECT_EQ(notifications()[0].at("prepay_id"), "wx201410272009395522657a690389285100");
+    EXPECT_EQ(notifications()[0].at("result_code"), "SUCCESS");
+    EXPECT_EQ(notifications()[0].at("sign"), "C380BEC2BFD727A4B6845133519F3AD6");
+    EXPECT_EQ(app_->weChat.pays[0].errCode, ErrCode::Success);
+
+    // A payment that is not completed, or a package without an address, reaches no merchant.
+    for (auto answer : {Partner::Answer::Cancelled, Partner::Answer::Failed}) {
+        Partner::shared().setNextAnswer(answer);
+        ASSERT_TRUE(Api::sendReq(notifyingPayRequest()));
+    }
+    Partner::shared().setNextAnswer(Partner::Answer::Success);
+    ASSERT_TRUE(Api::sendReq(payRequest()));
+    ASSERT_TRUE(waitFor([this] { return app_->weChat.pays.size() == 4; }));
+    EXPECT_EQ(notifications().size(), 1u);
 }
 
 } // namespace

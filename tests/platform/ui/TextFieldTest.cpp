@@ -183,6 +183,22 @@ TEST_F(UiTextField, SecureTextShowsBulletsPerCharacterAndDisabledFieldsCannotEdi
     EXPECT_FALSE(field->becomeFirstResponder());
 }
 
+TEST_F(UiTextField, AFingerLiftedInsideTakesTheFocusUnlessTheDelegateOrADisabledFieldRefuses) {
+    tap(*field, {10, 10}, ui::Point{300, 10}); // slid off before lifting
+    EXPECT_FALSE(field->isFirstResponder());
+    delegate->allowBegin = false;
+    tap(*field, {10, 10});
+    EXPECT_FALSE(field->isFirstResponder());
+    delegate->allowBegin = true;
+    field->setEnabled(false);
+    tap(*field, {10, 10});
+    EXPECT_FALSE(field->isFirstResponder());
+    field->setEnabled(true);
+    tap(*field, {10, 10});
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(events, (std::vector<std::string>{"EditingDidBegin"}));
+}
+
 TEST_F(UiTextField, SideViewsShowByMode) {
     auto icon = ui::View::create({0, 0, 20, 20});
     field->setLeftView(icon);

@@ -51,6 +51,16 @@ TEST_F(UiTextView, TypingFollowsTheDelegateAndPostsChanges) {
     EXPECT_FALSE(view->becomeFirstResponder());
 }
 
+TEST_F(UiTextView, ATapOnAnEditableViewTakesTheFocus) {
+    auto view = ui::TextView::create({0, 0, 200, 100});
+    view->setEditable(false);
+    tap(*view, {10, 10});
+    EXPECT_FALSE(view->isFirstResponder());
+    view->setEditable(true);
+    tap(*view, {10, 10});
+    EXPECT_TRUE(view->isFirstResponder());
+}
+
 TEST_F(UiTextView, SizeThatFitsWrapsWithinTheInsets) {
     auto view = ui::TextView::create({0, 0, 60, 10});
     view->setFont(ui::Font::systemFont(10));

@@ -1,0 +1,79 @@
+#include "platform/scripting/ScriptedHost.h"
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "platform/render/Host.h"
+#include "platform/testing/ScreenDriver.h"
+#include "platform/testing/ScriptParser.h"
+#include "platform/testing/ScriptRunner.h"
+
+namespace scripting {
+
+namespace {
+
+// The runner's view of the desktop host: real time, the host's notion of settled, its renderer.
+class HostEnvironment : public testing::ScriptRunner::Environment {
+public:
+    explicit HostEnvironment(render::Host& host) : host_(host) {}
+
+    double now() override {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    bool isSettled() override { return host_.isSettledNow(); }
+    bool writeScreenshot(const std::filesystem::path& path) override { return host_.writeScreenshot(path); }
+
+private:
+    render::Host& host_;
+};
+
+} // namespace
+
+int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
+                       std::function<bool()> hasPendingWork) {
+    auto parsed = render::HostOptions::parse(argc, argv);
+    if (!parsed.options) {
+        std::cerr << "kelvora: " << parsed.error << "\n" << render::Host::kUsage << "\n";
+        return render::Host::kUsageErrorCode;
+    }
+    const render::HostOptions& options = *parsed.options;
+    std::optional<testing::Script> script;
+    if (options.scriptPath) {
+        auto read = testing::ScriptParser::parseFile(*options.scriptPath);
+        if (!read.script) {
+            std::cerr << "kelvora: script " << read.message(options.scriptPath->string()) << "\n";
+            return render::Host::kUsageErrorCode;
+        }
+        script = std::move(read.script);
+    }
+
+    render::Host host(options);
+    host.setPendingWorkProbe(std::move(hasPendingWork));
+    if (!script) return host.run(delegateFactory);
+
+    HostEnvironment environment(host);
+    testing::ScreenDriver driver;
+    testing::ScriptRunner::Options runnerOptions;
+    runnerOptions.startSettleSeconds = options.settleTimeoutSeconds;
+    testing::ScriptRunner runner(std::move(*script), environment, driver, std::cout, runnerOptions);
+    host.setTurnHandler([&runner]() -> std::optional<int> {
+        switch (runner.poll()) {
+        case testing::ScriptRunner::State::Running: return std::nullopt;
+        case testing::ScriptRunner::State::Passed: return 0;
+        case testing::ScriptRunner::State::Failed: break;
+        }
+        std::cerr << "kelvora: script " << runner.failureReport() << std::flush;
+        return 1;
+    });
+    const int code = host.run(delegateFactory);
+    if (runner.state() == testing::ScriptRunner::State::Running) {
+        std::cerr << "kelvora: the app ended before its script did\n";
+        return code == 0 ? 1 : code;
+    }
+    return code;
+}
+
+} // namespace scripting

@@ -1,0 +1,373 @@
+#include "platform/testing/ScriptRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/alipay/Partner.h"
+#include "platform/sdk/wechat/Partner.h"
+#include "platform/testing/ScreenDriver.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PresentedAlert.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+namespace testing {
+
+namespace {
+
+using Kind = ScriptStep::Kind;
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+// A view as a failure message names it: its type and what it shows.
+std::string describe(const std::shared_ptr<ui::View>& view) {
+    if (!view) return "nothing";
+    std::string text = view->typeName();
+    if (const std::string shown = ScreenDriver::visibleText(*view); !shown.empty()) text += " " + inQuotes(shown);
+    if (!view->accessibilityIdentifier().empty()) text += " #" + view->accessibilityIdentifier();
+    return text;
+}
+
+std::string textOf(const std::shared_ptr<ui::View>& input) {
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(input)) return field->text();
+    if (auto textView = std::dynamic_pointer_cast<ui::TextView>(input)) return textView->text();
+    return {};
+}
+
+// A swipe covers most of the screen in its direction, so a paging view turns exactly one page.
+ui::Point swipeTranslation(ScriptStep::Direction direction) {
+    constexpr double kShare = 0.6;
+    const ui::Size screen = ui::Screen::main().size();
+    switch (direction) {
+    case ScriptStep::Direction::Left: return {-screen.width * kShare, 0};
+    case ScriptStep::Direction::Right: return {screen.width * kShare, 0};
+    case ScriptStep::Direction::Up: return {0, -screen.height * kShare};
+    case ScriptStep::Direction::Down: return {0, screen.height * kShare};
+    }
+    return {};
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(Script script, Environment& environment, ScreenDriver& driver, std::ostream& out)
+    : ScriptRunner(std::move(script), environment, driver, out, Options{}) {}
+
+ScriptRunner::ScriptRunner(Script script, Environment& environment, ScreenDriver& driver, std::ostream& out,
+                           Options options)
+    : script_(std::move(script)), environment_(environment), driver_(driver), out_(out), options_(options) {
+    // The first step waits for the first screen.
+    startSettling(options_.startSettleSeconds);
+}
+
+const ScriptStep* ScriptRunner::failedStep() const {
+    return state_ == State::Failed && next_ < script_.steps.size() ? &script_.steps[next_] : nullptr;
+}
+
+std::string ScriptRunner::failureReport() const {
+    const ScriptStep* step = failedStep();
+    if (!step) return {};
+    std::string report = script_.name + ":" + std::to_string(step->line) + ": step failed: " + step->source + "\n";
+    report += "  why: " + failureReason_ + "\n";
+    report += "  visible texts:";
+    if (visibleTexts_.empty()) report += " (none)";
+    for (const auto& text : visibleTexts_) report += " " + inQuotes(text);
+    report += "\n";
+    return report;
+}
+
+void ScriptRunner::startSettling(double seconds) {
+    settling_ = true;
+    quietPolls_ = 0;
+    settleDeadline_ = environment_.now() + seconds;
+}
+
+bool ScriptRunner::stillSettling() {
+    if (!settling_) return false;
+    quietPolls_ = environment_.isSettled() ? quietPolls_ + 1 : 0;
+    if (quietPolls_ >= kQuietPolls || environment_.now() >= settleDeadline_) settling_ = false;
+    return settling_;
+}
+
+ScriptRunner::State ScriptRunner::poll() {
+    while (state_ == State::Running) {
+        if (stillSettling()) return state_;
+        if (next_ >= script_.steps.size()) {
+            state_ = State::Passed;
+            break;
+        }
+        const ScriptStep& step = script_.steps[next_];
+        const Outcome outcome = carryOut(step);
+        if (outcome == Outcome::Waiting) return state_;
+        if (outcome == Outcome::Failed) {
+            state_ = State::Failed;
+            break;
+        }
+        progress_ = {};
+        ++next_;
+        if (step.kind == Kind::Quit) {
+            state_ = State::Passed;
+            break;
+        }
+        if (acts(step)) startSettling(options_.stepSettleSeconds);
+    }
+    return state_;
+}
+
+bool ScriptRunner::acts(const ScriptStep& step) {
+    switch (step.kind) {
+    case Kind::Wait:
+    case Kind::WaitGone:
+    case Kind::Expect:
+    case Kind::ExpectNot:
+    case Kind::Sleep:
+    case Kind::Partner:
+    case Kind::Screenshot:
+    case Kind::Dump:
+    case Kind::Quit: return false;
+    default: return true;
+    }
+}
+
+ScriptRunner::Outcome ScriptRunner::fail(std::string reason) {
+    failureReason_ = std::move(reason);
+    visibleTexts_ = driver_.visibleTexts();
+    return Outcome::Failed;
+}
+
+ScriptRunner::Outcome ScriptRunner::carryOut(const ScriptStep& step) {
+    if (!progress_.started) {
+        progress_.started = true;
+        const double seconds = step.kind == Kind::Wait || step.kind == Kind::WaitGone
+                                   ? step.seconds.value_or(kDefaultWaitSeconds)
+                                   : step.seconds.value_or(0);
+        progress_.deadline = environment_.now() + seconds;
+    }
+    switch (step.kind) {
+    case Kind::Tap: return tap(step);
+    case Kind::TapAt:
+        if (!driver_.tapAt(step.point)) {
+            std::ostringstream why;
+            why << "nothing on screen at (" << step.point.x << ", " << step.point.y << ")";
+            return fail(why.str());
+        }
+        return Outcome::Done;
+    case Kind::Type:
+        if (!driver_.focusedTextInput()) return fail("no text field or text view has the keyboard focus (tap one first)");
+        if (!driver_.typeIntoFocused(step.text)) {
+            return fail(describe(driver_.focusedTextInput()) + " took none of the text (its delegate refused it)");
+        }
+        return Outcome::Done;
+    case Kind::Clear: return clear();
+    case Kind::Return: return pressReturn();
+    case Kind::Swipe: return swipe(step);
+    case Kind::ScrollTo: return scrollTo(step);
+    case Kind::Wait: return waitFor(step, true);
+    case Kind::WaitGone: return waitFor(step, false);
+    case Kind::Expect:
+        if (!driver_.isShowing(step.text)) return fail(inQuotes(step.text) + " is not on screen");
+        return Outcome::Done;
+    case Kind::ExpectNot:
+        if (driver_.isShowing(step.text)) return fail(inQuotes(step.text) + " is on screen");
+        return Outcome::Done;
+    case Kind::Sleep: return environment_.now() >= progress_.deadline ? Outcome::Done : Outcome::Waiting;
+    case Kind::Back: return back();
+    case Kind::Tab: return selectTab(step.index);
+    case Kind::Alert:
+        if (!driver_.tapAlertButton(step.text)) {
+            std::string buttons;
+            for (const auto& alert : driver_.alerts()) {
+                for (const auto& title : alert->alertButtonTitles()) buttons += " " + inQuotes(title);
+            }
+            return fail("no alert or action sheet on screen has a button " + inQuotes(step.text) +
+                        (buttons.empty() ? " (no alert is shown)" : " (its buttons:" + buttons + ")"));
+        }
+        return Outcome::Done;
+    case Kind::OpenUrl:
+        // Exactly what the system does when another app opens one of ours.
+        driver_.application().handOverURL(step.text, step.sourceApplication);
+        return Outcome::Done;
+    case Kind::Push:
+        // A push arriving now, in whatever state the app is in, as the system delivers it.
+        driver_.application().receiveRemoteNotification(*step.payload);
+        return Outcome::Done;
+    case Kind::Partner: return setPartnerAnswer(step);
+    case Kind::Screenshot: return screenshot(step);
+    case Kind::Dump: out_ << driver_.visibleTree() << std::flush; return Outcome::Done;
+    case Kind::Quit: return Outcome::Done;
+    }
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::tap(const ScriptStep& step) {
+    auto view = driver_.findFrontmost(step.text);
+    if (!view) return fail("nothing visible and enabled shows " + inQuotes(step.text) + " or is named so");
+    if (!driver_.tap(view)) {
+        return fail("the tap on " + describe(view) + " landed on " + describe(driver_.lastTouchedView()) + " instead");
+    }
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::clear() {
+    auto input = driver_.focusedTextInput();
+    if (!input) return fail("no text field or text view has the keyboard focus (tap one first)");
+    // The delete key, once per character, as a user empties a field.
+    while (!textOf(input).empty()) {
+        const std::size_t before = textOf(input).size();
+        driver_.deleteBackward();
+        if (textOf(input).size() >= before) return fail(describe(input) + " refused the delete key");
+    }
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::pressReturn() {
+    auto input = driver_.focusedTextInput();
+    if (!input) return fail("no text field or text view has the keyboard focus (tap one first)");
+    // A text field's delegate decides what return does; a text view takes it as a line break.
+    if (std::dynamic_pointer_cast<ui::TextField>(input)) driver_.pressReturn();
+    else driver_.typeIntoFocused("\n");
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::swipe(const ScriptStep& step) {
+    const ui::Point translation = swipeTranslation(step.direction);
+    ui::Point start = ui::Screen::main().bounds().center();
+    if (step.hasTarget) {
+        auto view = driver_.findFrontmost(step.text);
+        if (!view) return fail("nothing visible and enabled shows " + inQuotes(step.text) + " or is named so");
+        start = view->convertPointTo(view->bounds().center(), nullptr);
+    }
+    if (!driver_.swipeAt(start, translation)) return fail("nothing on screen to swipe on");
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::scrollTo(const ScriptStep& step) {
+    if (driver_.isShowing(step.text)) return Outcome::Done;
+    auto scrollView = driver_.frontmostScrollView();
+    if (!scrollView) return fail("no scroll, table or grid view is on screen");
+    // Each page is scrolled once the previous one has settled (a page that loads more rows gets them first), or
+    // after the settle time at the latest.
+    const double now = environment_.now();
+    if (!environment_.isSettled()) {
+        if (progress_.waitingSince < 0) progress_.waitingSince = now;
+        if (now - progress_.waitingSince < options_.stepSettleSeconds) return Outcome::Waiting;
+    }
+    progress_.waitingSince = -1;
+    if (progress_.pages >= kMostScrollPages) {
+        return fail("scrolled " + std::to_string(kMostScrollPages) + " pages without seeing " + inQuotes(step.text));
+    }
+    const ui::Rect bounds = scrollView->bounds();
+    const ui::Size content = scrollView->contentSize();
+    const bool vertical = content.height > bounds.height() || content.width <= bounds.width();
+    const double offset = vertical ? scrollView->contentOffset().y : scrollView->contentOffset().x;
+    if (progress_.pages > 0 && std::abs(offset - progress_.lastOffset) < 0.5) {
+        // This end is reached: go back the other way once, then give up.
+        if (progress_.scrollingBack) {
+            return fail("scrolled " + describe(scrollView) + " from end to end without seeing " + inQuotes(step.text));
+        }
+        progress_.scrollingBack = true;
+    }
+    progress_.lastOffset = offset;
+    ++progress_.pages;
+    // The finger moves against the direction of scrolling: up to see what is below.
+    const double page = 0.8 * (vertical ? bounds.height() : bounds.width());
+    const double finger = progress_.scrollingBack ? page : -page;
+    driver_.drag(scrollView, vertical ? ui::Point{0, finger} : ui::Point{finger, 0});
+    // Like a reader who lets the content come to rest before looking.
+    scrollView->finishScrolling();
+    driver_.settle();
+    return driver_.isShowing(step.text) ? Outcome::Done : Outcome::Waiting;
+}
+
+ScriptRunner::Outcome ScriptRunner::waitFor(const ScriptStep& step, bool shown) {
+    if (driver_.isShowing(step.text) == shown) return Outcome::Done;
+    if (environment_.now() < progress_.deadline) return Outcome::Waiting;
+    std::ostringstream why;
+    why << inQuotes(step.text) << (shown ? " did not appear" : " did not go away") << " within "
+        << step.seconds.value_or(kDefaultWaitSeconds) << " s";
+    return fail(why.str());
+}
+
+ScriptRunner::Outcome ScriptRunner::back() {
+    if (driver_.tapBack()) return Outcome::Done;
+    // No back button: pop the top screen, or close a presented one.
+    auto visible = driver_.visibleViewController();
+    auto navigation = visible ? visible->navigationController() : nullptr;
+    if (navigation && navigation->viewControllers().size() > 1) {
+        navigation->popViewController(true);
+        driver_.settle();
+        return Outcome::Done;
+    }
+    auto presented = navigation ? std::static_pointer_cast<ui::ViewController>(navigation) : visible;
+    if (presented && presented->presentingViewController()) {
+        presented->dismissViewController(true);
+        driver_.settle();
+        return Outcome::Done;
+    }
+    return fail("there is no back button and no screen to go back from");
+}
+
+ScriptRunner::Outcome ScriptRunner::selectTab(int index) {
+    auto tabs = driver_.rootTabBarController();
+    if (!tabs) return fail("the main window shows no tab bar controller");
+    const auto& buttons = tabs->tabBar()->itemButtons();
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) {
+        return fail("there are " + std::to_string(buttons.size()) + " tabs, numbered from 0");
+    }
+    const std::shared_ptr<ui::View> button = buttons[static_cast<std::size_t>(index)];
+    if (!driver_.isOnScreen(button)) return fail("the tab bar is not on screen");
+    if (!driver_.tap(button)) {
+        return fail("the tap on tab " + std::to_string(index) + " landed on " + describe(driver_.lastTouchedView()) +
+                    " instead");
+    }
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::setPartnerAnswer(const ScriptStep& step) {
+    using Answer = ScriptStep::PartnerAnswer;
+    const bool installed = step.partnerAnswer != Answer::NotInstalled;
+    if (step.partnerApp == ScriptStep::PartnerApp::WeChat) {
+        auto& weChat = sdk::wechat::Partner::shared();
+        weChat.setInstalled(installed);
+        switch (step.partnerAnswer) {
+        case Answer::Ok:
+        case Answer::Paid: weChat.setNextAnswer(sdk::wechat::Partner::Answer::Success); break;
+        case Answer::Cancelled: weChat.setNextAnswer(sdk::wechat::Partner::Answer::Cancelled); break;
+        case Answer::Failed: weChat.setNextAnswer(sdk::wechat::Partner::Answer::Failed); break;
+        case Answer::Denied: weChat.setNextAnswer(sdk::wechat::Partner::Answer::Denied); break;
+        case Answer::NotInstalled: break;
+        }
+        return Outcome::Done;
+    }
+    auto& alipay = sdk::alipay::Partner::shared();
+    alipay.setInstalled(installed);
+    switch (step.partnerAnswer) {
+    case Answer::Ok:
+    case Answer::Paid: alipay.setNextAnswer(sdk::alipay::Partner::Answer::Success); break;
+    case Answer::Cancelled: alipay.setNextAnswer(sdk::alipay::Partner::Answer::Cancelled); break;
+    case Answer::Failed:
+    case Answer::Denied: alipay.setNextAnswer(sdk::alipay::Partner::Answer::Failed); break;
+    case Answer::NotInstalled: break;
+    }
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::screenshot(const ScriptStep& step) {
+    const std::filesystem::path path(step.text);
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (!environment_.writeScreenshot(path)) return fail("could not write " + inQuotes(step.text));
+    return Outcome::Done;
+}
+
+} // namespace testing

@@ -1,0 +1,199 @@
+// The kelvora program run with --script against the demo shop on loopback, as a developer or CI runs it: passing
+// and failing scripts, a script with a mistake (nothing starts), and the example of docs/scripting.md.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/base/Bitmap.h"
+#include "tests/tools/DemoShopFixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every run is bounded: a hung program is killed and the test fails.
+constexpr double kRunLimitSeconds = 120;
+
+struct ProgramRun {
+    int exitCode = -1; // -1: killed or did not start
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ScriptedAppRunTest : public demoshop::DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        folder = fs::temp_directory_path() /
+                 ("kelvora-scripted-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "home");
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        DemoShopFixture::TearDown();
+    }
+
+    fs::path writeScript(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return folder / name;
+    }
+
+    // Runs kelvora headless in `folder` with its own home, against this test's demo shop.
+    ProgramRun runKelvora(const fs::path& script) {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string entry = *variable;
+            if (entry.starts_with("KELVORA_HOME=") || entry.starts_with("KELVORA_API_BASE_URL=") ||
+                entry.starts_with("LSAN_OPTIONS=")) {
+                continue;
+            }
+            environment.push_back(entry);
+        }
+        environment.push_back("KELVORA_HOME=" + (folder / "home").string());
+        environment.push_back("KELVORA_API_BASE_URL=" + server->baseUrl());
+        // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see the render
+        // tests' LeakSuppressions.cpp); the program's own allocations stay leak-checked.
+        std::ofstream(folder / "lsan.supp") << "leak:libfontconfig.so\n";
+        environment.push_back("LSAN_OPTIONS=suppressions=" + (folder / "lsan.supp").string());
+        std::vector<char*> envp;
+        for (auto& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> args = {KELVORA_PROGRAM, "--headless", "--screen", "375x667", "--script", script.string()};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        const fs::path outFile = folder / "stdout.txt";
+        const fs::path errFile = folder / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        ProgramRun run;
+        const int spawned = posix_spawn(&pid, KELVORA_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            run.err = "could not start " + std::string(KELVORA_PROGRAM);
+            return run;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRunLimitSeconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "kelvora did not finish within " << kRunLimitSeconds << " s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        run.out = readAll(outFile);
+        run.err = readAll(errFile);
+        return run;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ScriptedAppRunTest, APassingScriptEndsWithZeroAfterWalkingTheTabs) {
+    const auto script = writeScript("tabs.kvs", R"(# the first launch shows the guide
+swipe left
+swipe left
+tap goBtn
+wait-gone goBtn
+tab 1
+expect 商城
+tab 2
+expect 购物车
+screenshot shots/cart.png
+tab 3
+expect 我的
+)");
+    const ProgramRun run = runKelvora(script);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    const auto picture = base::Bitmap::decode(readAll(folder / "shots" / "cart.png"));
+    ASSERT_TRUE(picture) << run.err;
+    EXPECT_EQ(picture->width(), 750);
+    EXPECT_EQ(picture->height(), 1334);
+    EXPECT_FALSE(server->requestsTo("user/detail").empty()) << "the app ran against the demo shop";
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+TEST_F(ScriptedAppRunTest, AFailingStepEndsWithOneNamingTheLineTheStepAndWhatWasShown) {
+    // The guide covers the tabs on a first launch: the tap lands on it.
+    const ProgramRun covered = runKelvora(writeScript("covered.kvs", "tab 1\n"));
+    EXPECT_EQ(covered.exitCode, 1) << covered.err;
+    EXPECT_NE(covered.err.find("covered.kvs:1: step failed: tab 1"), std::string::npos) << covered.err;
+    EXPECT_NE(covered.err.find("landed on"), std::string::npos) << covered.err;
+
+    // Past the guide (a later launch in the same home shows the launch advertisement for a few seconds), the step
+    // that fails is the expectation.
+    ASSERT_EQ(runKelvora(writeScript("pass-guide.kvs", "swipe left\nswipe left\ntap goBtn\n")).exitCode, 0);
+    const ProgramRun run =
+        runKelvora(writeScript("fail.kvs", "wait-gone jumpBtn\ntab 1\n\nexpect \"不存在的 商品\"\ntab 2\n"));
+    EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+    EXPECT_NE(run.err.find("fail.kvs:4: step failed: expect \"不存在的 商品\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"不存在的 商品\" is not on screen"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("visible texts:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"商城\""), std::string::npos) << run.err;
+}
+
+TEST_F(ScriptedAppRunTest, AScriptWithAMistakeStopsBeforeTheAppStarts) {
+    const ProgramRun bad = runKelvora(writeScript("bad.kvs", "tab 1\n# fine so far\ntap \"unclosed\n"));
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("bad.kvs:3: a quote is not closed"), std::string::npos) << bad.err;
+
+    const ProgramRun missing = runKelvora(folder / "missing.kvs");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("missing.kvs: cannot be read"), std::string::npos) << missing.err;
+    EXPECT_EQ(server->requestCount(), 0u) << "nothing was launched";
+}
+
+TEST_F(ScriptedAppRunTest, TheDocumentedExampleWalksTodaysScreensAndWritesItsScreenshots) {
+    const fs::path example = fs::path(KELVORA_SOURCE_DIR) / "docs" / "tour.kvs";
+    const std::string text = readAll(example);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(readAll(fs::path(KELVORA_SOURCE_DIR) / "docs" / "scripting.md").find(text), std::string::npos)
+        << "docs/scripting.md shows docs/tour.kvs as it is";
+
+    const ProgramRun run = runKelvora(example);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    std::size_t pictures = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("screenshot ")) continue;
+        const std::string path = line.substr(11, line.find(' ', 11) - 11);
+        EXPECT_TRUE(base::Bitmap::decode(readAll(folder / path))) << path;
+        ++pictures;
+    }
+    EXPECT_GE(pictures, 5u);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+// The demo shop as tools/shop-server sets it up (the demo fixtures, the run's store behind its routes, the pictures
+// under /images/), on a free loopback port, with a client that signs its posts the way the app does.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/RequestSignature.h"
+#include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoShop.h"
+#include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/StaticFolder.h"
+
+namespace demoshop {
+
+inline const std::filesystem::path kDemoFolder = std::filesystem::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo";
+inline const std::filesystem::path kRegionTree = std::filesystem::path(KELVORA_SOURCE_DIR) / "resources" / "address.json";
+
+class DemoShopFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(store.open(kDemoFolder, kRegionTree, error)) << error;
+        testing::ShopServer::Options options;
+        options.fixtureRoot = kDemoFolder.string();
+        server = std::make_unique<testing::ShopServer>(options);
+        shop = std::make_unique<DemoShop>(*server, store);
+        shop->install();
+        server->setFallback([this](const testing::RecordedRequest& request) {
+            return pictures.reply(request).value_or(testing::ShopServer::notFound());
+        });
+        ASSERT_TRUE(server->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    }
+
+    // The whole reply envelope of a signed post (with the app's common parameters); an empty object (and a test
+    // failure) when there is none.
+    base::Json postSigned(const std::string& path, std::map<std::string, std::string> fields = {}) {
+        fields.emplace("access_token", "demo-guest-token");
+        fields.emplace("device_id", "demo");
+        fields.emplace("platform_name", "ios");
+        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+        auto reply = client->Post("/api/" + path, httplib::Params(fields.begin(), fields.end()));
+        if (!reply || reply->status != 200) {
+            ADD_FAILURE() << path << ": HTTP " << (reply ? std::to_string(reply->status) : "failure");
+            return base::Json::object();
+        }
+        return base::Json::parse(reply->body, nullptr, false);
+    }
+    // The "data" of a signed post that the shop accepted.
+    base::Json dataOf(const std::string& path, std::map<std::string, std::string> fields = {}) {
+        const base::Json reply = postSigned(path, std::move(fields));
+        EXPECT_EQ(reply.value("code", 0), 1) << path << ": " << reply.dump();
+        return reply.is_object() ? reply.value("data", base::Json()) : base::Json();
+    }
+
+    DemoStore store;
+    StaticFolder pictures{"/images/", kDemoFolder / "images"};
+    std::unique_ptr<testing::ShopServer> server;
+    std::unique_ptr<DemoShop> shop;
+    std::unique_ptr<httplib::Client> client;
+};
+
+} // namespace demoshop

@@ -1,0 +1,69 @@
+#include "tools/shop-server/DemoShop.h"
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/shop-server/DemoStore.h"
+
+namespace {
+using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
+} // namespace
+
+DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store) : server_(server), store_(store) {}
+
+testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson) const {
+    base::Json whole = {{"code", code}, {"message", message}, {"has_more", false}};
+    std::string body = whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Splice the data in as text so the picture addresses can be completed in one pass.
+    body.insert(body.size() - 1, ",\"data\":" + dataJson);
+    const std::string placeholder = "{{base}}";
+    const std::string root = server_.rootUrl();
+    for (auto at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + root.size())) {
+        body.replace(at, placeholder.size(), root);
+    }
+    return testing::ShopServer::raw(std::move(body), "application/json; charset=utf-8");
+}
+
+void DemoShop::install() {
+    auto route = [this](const std::string& path, Operation operation) {
+        server_.on(path, [this, operation](const testing::RecordedRequest& request) {
+            const DemoStore::Answer result = operation(request.form);
+            return answer(result.code, result.message,
+                          result.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        });
+    };
+    DemoStore& store = store_;
+    route("version_three/cart_detail", [&store](const DemoStore::Form&) { return store.cart(); });
+    route("version_three/cart_add", [&store](const DemoStore::Form& form) { return store.addToCart(form); });
+    route("version_three/cart_update", [&store](const DemoStore::Form& form) { return store.updateCartCount(form); });
+    route("version_three/select_update",
+          [&store](const DemoStore::Form& form) { return store.updateCartSelection(form); });
+    route("version_three/cart_delete", [&store](const DemoStore::Form& form) { return store.deleteCartItems(form); });
+    route("address/list", [&store](const DemoStore::Form&) { return store.addresses(); });
+    route("address/save", [&store](const DemoStore::Form& form) { return store.saveAddress(form); });
+    route("address/delete", [&store](const DemoStore::Form& form) { return store.deleteAddress(form); });
+    route("order/list", [&store](const DemoStore::Form&) { return store.orders(); });
+    route("order/detail", [&store](const DemoStore::Form& form) { return store.orderDetail(form); });
+    route("order/order_cancel", [&store](const DemoStore::Form& form) { return store.cancelOrder(form); });
+    route("order/unpay_list", [&store](const DemoStore::Form&) { return store.unpaidOrders(); });
+    route("order/no_receipt_list", [&store](const DemoStore::Form&) { return store.ordersAwaitingReceipt(); });
+    route("order/order_count", [&store](const DemoStore::Form&) { return store.orderCounts(); });
+    route("order/create", [&store](const DemoStore::Form& form) { return store.createOrderFromCart(form); });
+    route("order/create_new", [&store](const DemoStore::Form& form) { return store.createOrderNow(form); });
+    // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
+    testing::ShopServer& server = server_;
+    route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
+
+    server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
+        // Alipay stops repeating a notification once it reads "success".
+        return store.settleAlipay(request.form) ? testing::ShopServer::raw("success", "text/plain; charset=utf-8")
+                                                : testing::ShopServer::raw("fail", "text/plain; charset=utf-8", 400);
+    });
+    server_.onExternal(kWeChatNotifyPath, [&store](const testing::RecordedRequest& request) {
+        const bool settled = store.settleWeChat(request.form);
+        return testing::ShopServer::raw(
+            std::string("<xml><return_code>") + (settled ? "SUCCESS" : "FAIL") + "</return_code></xml>",
+            "text/xml; charset=utf-8", settled ? 200 : 400);
+    });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/testing/ShopServer.h"
+
+class DemoStore;
+
+// Puts the demo store behind the shop server's routes: the cart ("version_three/cart_…", "select_update"), the
+// address book ("address/…"), the orders ("order/…"), the payment call ("/api/api/payment/pay") and the payment
+// services' notifications ("/notify/alipay", "/notify/wechat", exempt from the app's signature and checked
+// against the payments the shop handed out). Every other path stays with the server's fixture files. Replies are
+// the shop's envelope; "{{base}}" in the stored picture addresses becomes the server's own address.
+class DemoShop {
+public:
+    static constexpr const char* kAlipayNotifyPath = "/notify/alipay";
+    static constexpr const char* kWeChatNotifyPath = "/notify/wechat";
+
+    DemoShop(testing::ShopServer& server, DemoStore& store);
+    void install();
+
+private:
+    testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson) const;
+
+    testing::ShopServer& server_;
+    DemoStore& store_;
+};
