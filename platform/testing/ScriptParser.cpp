@@ -52,8 +52,6 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
 std::optional<double> parseNumber(const std::string& text) {
     if (text.empty() || text.front() == '+') return std::nullopt;
     double value = 0;

@@ -28,8 +28,6 @@ namespace {
 
 using Kind = ScriptStep::Kind;
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
 // A view as a failure message names it: its type and what it shows.
 std::string describe(const std::shared_ptr<ui::View>& view) {
     if (!view) return "nothing";

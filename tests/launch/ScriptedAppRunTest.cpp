@@ -17,6 +17,7 @@
 
 #include "platform/base/Bitmap.h"
 #include "tests/tools/DemoShopFixture.h"
+#include "KelvoraSourceDir.h"
 
 extern char** environ;
 

@@ -18,6 +18,7 @@
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/StaticFolder.h"
+#include "KelvoraSourceDir.h"
 
 namespace demoshop {
 

@@ -164,7 +164,7 @@ TEST_F(AlipayMerchantTest, APaidOrderIsReportedToTheMerchantBeforeTheAppHearsOfI
     for (bool installed : {true, false}) {
         SCOPED_TRACE(installed ? "app" : "in-app page");
         server_.clearRequests();
-        Partner::shared().setInstalled(installed);
+        AlipayPartner::shared().setInstalled(installed);
         std::vector<base::Json> results;
         Service::defaultService().payOrder(order_, "kelvora", [&](const base::Json& result) {
             EXPECT_EQ(notifications().size(), 1u) << "the merchant heard first";
@@ -182,19 +182,19 @@ TEST_F(AlipayMerchantTest, APaidOrderIsReportedToTheMerchantBeforeTheAppHearsOfI
     // Cancelled and failed payments, and orders without a notify_url, are not reported.
     server_.clearRequests();
     std::vector<base::Json> results;
-    for (auto answer : {Partner::Answer::Cancelled, Partner::Answer::Failed}) {
-        Partner::shared().setNextAnswer(answer);
+    for (auto answer : {AlipayPartner::Answer::Cancelled, AlipayPartner::Answer::Failed}) {
+        AlipayPartner::shared().setNextAnswer(answer);
         Service::defaultService().payOrder(order_, "kelvora", [&](const base::Json& r) { results.push_back(r); });
-        ASSERT_TRUE(waitFor([&] { return results.size() == (answer == Partner::Answer::Cancelled ? 1u : 2u); }));
+        ASSERT_TRUE(waitFor([&] { return results.size() == (answer == AlipayPartner::Answer::Cancelled ? 1u : 2u); }));
     }
-    Partner::shared().setNextAnswer(Partner::Answer::Success);
+    AlipayPartner::shared().setNextAnswer(AlipayPartner::Answer::Success);
     Service::defaultService().payOrder(kOrder, "kelvora", [&](const base::Json& r) { results.push_back(r); });
     ASSERT_TRUE(waitFor([&] { return results.size() == 3u; }));
     EXPECT_TRUE(notifications().empty());
 }
 
 TEST(AlipayOrderFieldsTest, ReadsNamedFieldsWithOrWithoutQuotes) {
-    const auto fields = Partner::orderFields(R"(a="1"&b=2&=x&novalue&c=""&a="again"&d="with=equals")");
+    const auto fields = AlipayPartner::orderFields(R"(a="1"&b=2&=x&novalue&c=""&a="again"&d="with=equals")");
     EXPECT_EQ(fields.at("a"), "1");
     EXPECT_EQ(fields.at("b"), "2");
     EXPECT_EQ(fields.at("c"), "");

@@ -93,7 +93,7 @@ TEST_F(WeChatTest, AuthorisationReturnsACodeAndTheStateOrAnErrorWithoutCode) {
     ASSERT_TRUE(Api::sendReq(authRequest()));
     WeChatPartner::shared().setNextAnswer(WeChatPartner::Answer::Cancelled);
     ASSERT_TRUE(Api::sendReq(authRequest()));
-    Partner::shared().setNextAnswer(Partner::Answer::Denied);
+    WeChatPartner::shared().setNextAnswer(WeChatPartner::Answer::Denied);
     ASSERT_TRUE(Api::sendReq(authRequest()));
     base::RunLoop::main().runUntilIdle();
 
@@ -260,11 +260,11 @@ TEST_F(MerchantServerTest, AWeChatPaymentReachesTheMerchantBeforeTheApp) {
     EXPECT_EQ(app_->weChat.pays[0].errCode, ErrCode::Success);
 
     // A payment that is not completed, or a package without an address, reaches no merchant.
-    for (auto answer : {Partner::Answer::Cancelled, Partner::Answer::Failed}) {
-        Partner::shared().setNextAnswer(answer);
+    for (auto answer : {WeChatPartner::Answer::Cancelled, WeChatPartner::Answer::Failed}) {
+        WeChatPartner::shared().setNextAnswer(answer);
         ASSERT_TRUE(Api::sendReq(notifyingPayRequest()));
     }
-    Partner::shared().setNextAnswer(Partner::Answer::Success);
+    WeChatPartner::shared().setNextAnswer(WeChatPartner::Answer::Success);
     ASSERT_TRUE(Api::sendReq(payRequest()));
     ASSERT_TRUE(waitFor([this] { return app_->weChat.pays.size() == 4; }));
     EXPECT_EQ(notifications().size(), 1u);
