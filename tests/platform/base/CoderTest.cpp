@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
@@ -312,6 +316,42 @@ TEST_F(CoderTest, ListsOfObjectsRoundTripThroughAFile) {
     const auto empty = Coder::unarchiveListFromFile<Frame>(file("empty.plist"));
     ASSERT_TRUE(empty.has_value()) << "an empty list is still a list";
     EXPECT_TRUE(empty->empty());
+}
+
+// Long lists, as the order and address caches grow: every entry comes back once, in order, whichever way it is read.
+TEST_F(CoderTest, LongListsKeepEveryEntryInOrder) {
+    for (const int count : {1, 150, 2'000}) {
+        SCOPED_TRACE(count);
+        std::vector<std::shared_ptr<Lens>> lenses;
+        std::vector<std::string> tags;
+        std::map<std::string, std::string> names;
+        Json values = Json::array();
+        for (int i = 0; i < count; ++i) {
+            lenses.push_back(std::make_shared<Lens>("lens " + std::to_string(i), i * 0.25));
+            if (i % 10 == 3) lenses.push_back(nullptr);
+            tags.push_back("tag " + std::to_string(i));
+            names.emplace("key " + std::to_string(i), "name " + std::to_string(i));
+            values.push_back(i % 2 ? Json(i) : Json({{"at", i}}));
+        }
+        Frame frame;
+        frame.lenses = lenses;
+        frame.tags = tags;
+        frame.names = names;
+        frame.extra = values;
+        ASSERT_TRUE(Coder::archiveToFile(frame, file("long.plist")));
+        const auto restored = Coder::unarchiveFromFile<Frame>(file("long.plist"));
+        ASSERT_TRUE(restored);
+        std::erase(lenses, nullptr);
+        expectSameLenses(restored->lenses, lenses);
+        EXPECT_EQ(restored->tags, tags);
+        EXPECT_EQ(restored->names, names);
+        EXPECT_EQ(restored->extra, values);
+
+        ASSERT_TRUE(Coder::archiveListToFile(lenses, file("lenses.plist")));
+        const auto list = Coder::unarchiveListFromFile<Lens>(file("lenses.plist"));
+        ASSERT_TRUE(list.has_value());
+        expectSameLenses(*list, lenses);
+    }
 }
 
 TEST_F(CoderTest, AnArchiveOfNothingReadsBackAsNothing) {
