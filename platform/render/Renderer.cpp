@@ -370,7 +370,7 @@ base::Bitmap renderScreen() {
 }
 
 bool writePng(const base::Bitmap& bitmap, const std::filesystem::path& path) {
-    auto png = bitmap.encodePng();
+    auto png = bitmap.encodePng(base::Bitmap::PngCompression::Fast); // screenshots: written once, seldom read
     if (!png) return false;
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
