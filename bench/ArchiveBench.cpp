@@ -1,4 +1,6 @@
 // Keyed archives: the list caches (orders, addresses, prescriptions) are written and read as one archive file.
+// Each figure runs at 1k, 8k and 64k records, with the same rows written and read as a JSON file (same safe write)
+// for reference; "per_record" is the time per record, which should stay flat across sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -6,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Coder.h"
 #include "platform/base/Sandbox.h"
 #include "platform/testing/TemporaryHome.h"
@@ -59,55 +64,113 @@ std::vector<std::shared_ptr<Row>> makeRows(int count) {
     return rows;
 }
 
-constexpr int kRows = 1000;
+// The same rows as a JSON array of objects, the reference an archive is compared with.
+nlohmann::json jsonOf(const std::vector<std::shared_ptr<Row>>& rows) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& row : rows) {
+        array.push_back({{"id", row->id},
+                         {"name", row->name},
+                         {"address", row->address},
+                         {"price", row->price},
+                         {"count", row->count},
+                         {"is_default", row->isDefault},
+                         {"tags", row->tags}});
+    }
+    return array;
+}
 
-void BM_WriteArchiveOf1000Rows(benchmark::State& state) {
+std::vector<std::shared_ptr<Row>> rowsOf(const nlohmann::json& array) {
+    std::vector<std::shared_ptr<Row>> rows;
+    rows.reserve(array.size());
+    for (const auto& object : array) {
+        auto row = std::make_shared<Row>();
+        row->id = object.value("id", std::int64_t{0});
+        row->name = object.value("name", std::string());
+        row->address = object.value("address", std::string());
+        row->price = object.value("price", 0.0);
+        row->count = object.value("count", std::int64_t{0});
+        row->isDefault = object.value("is_default", false);
+        row->tags = object.value("tags", std::vector<std::string>());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void reportPerRecord(benchmark::State& state, int rows) {
+    const auto records = static_cast<double>(state.iterations()) * rows;
+    state.SetItemsProcessed(static_cast<std::int64_t>(records));
+    state.counters["per_record"] =
+        benchmark::Counter(records, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_WriteArchive(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     testing::TemporaryHome home;
-    const auto rows = makeRows(kRows);
+    const auto rows = makeRows(count);
     const auto path = base::sandbox::documents() / "rows.plist";
     for (auto _ : state) {
         if (!base::Coder::archiveListToFile(rows, path)) state.SkipWithError("write failed");
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    reportPerRecord(state, count);
 }
-BENCHMARK(BM_WriteArchiveOf1000Rows)->Unit(benchmark::kMillisecond);
 
-void BM_ReadArchiveOf1000Rows(benchmark::State& state) {
+void BM_WriteJson(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    testing::TemporaryHome home;
+    const auto rows = makeRows(count);
+    const auto path = base::sandbox::documents() / "rows.json";
+    for (auto _ : state) {
+        if (!base::AtomicFile::write(path, jsonOf(rows).dump())) state.SkipWithError("write failed");
+    }
+    reportPerRecord(state, count);
+}
+
+void BM_ReadArchive(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     testing::TemporaryHome home;
     const auto path = base::sandbox::documents() / "rows.plist";
-    base::Coder::archiveListToFile(makeRows(kRows), path);
+    base::Coder::archiveListToFile(makeRows(count), path);
     for (auto _ : state) {
         auto rows = base::Coder::unarchiveListFromFile<Row>(path);
-        if (!rows || rows->size() != kRows) state.SkipWithError("read failed");
+        if (!rows || rows->size() != static_cast<std::size_t>(count)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(rows);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    reportPerRecord(state, count);
 }
-BENCHMARK(BM_ReadArchiveOf1000Rows)->Unit(benchmark::kMillisecond);
 
-void BM_WriteThenReadArchiveOf1000Rows(benchmark::State& state) {
+void BM_ReadJson(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     testing::TemporaryHome home;
-    const auto rows = makeRows(kRows);
-    const auto path = base::sandbox::documents() / "rows.plist";
+    const auto path = base::sandbox::documents() / "rows.json";
+    base::AtomicFile::write(path, jsonOf(makeRows(count)).dump());
     for (auto _ : state) {
-        base::Coder::archiveListToFile(rows, path);
-        auto restored = base::Coder::unarchiveListFromFile<Row>(path);
-        benchmark::DoNotOptimize(restored);
+        const auto bytes = base::AtomicFile::read(path);
+        auto rows = rowsOf(nlohmann::json::parse(bytes.value_or("[]"), nullptr, false));
+        if (rows.size() != static_cast<std::size_t>(count)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(rows);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    reportPerRecord(state, count);
 }
-BENCHMARK(BM_WriteThenReadArchiveOf1000Rows)->Unit(benchmark::kMillisecond);
 
 // The encoding and decoding alone, without the file and its flush to disk.
-void BM_InMemoryRoundTripOf1000Rows(benchmark::State& state) {
-    const auto rows = makeRows(kRows);
+void BM_InMemoryRoundTrip(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const auto rows = makeRows(count);
     for (auto _ : state) {
         const std::string bytes = base::Coder::archivedListData(rows);
         auto restored = base::Coder::unarchiveList<Row>(bytes);
         benchmark::DoNotOptimize(restored);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    reportPerRecord(state, count);
 }
-BENCHMARK(BM_InMemoryRoundTripOf1000Rows)->Unit(benchmark::kMillisecond);
+
+void recordSizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(1'000)->Arg(8'000)->Arg(64'000)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_WriteArchive)->Apply(recordSizes);
+BENCHMARK(BM_WriteJson)->Apply(recordSizes);
+BENCHMARK(BM_ReadArchive)->Apply(recordSizes);
+BENCHMARK(BM_ReadJson)->Apply(recordSizes);
+BENCHMARK(BM_InMemoryRoundTrip)->Apply(recordSizes);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Reading a list of 100 addresses, whose names come from the region tree: with the tree parsed once and shared
-// (what address reading does), against loading and parsing the resource for every address.
+// (what address reading does), against loading and parsing the resource for every address. Loading the tree
+// itself is measured against a plain read and parse of the same file, its floor.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "app/api/records/KVRAddress.h"
 #include "app/api/records/KVRArea.h"
 #include "app/api/records/KVRRegionTree.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Bundle.h"
 
 namespace {
@@ -68,5 +70,26 @@ void BM_AddressesParsingTreePerAddress(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kAddressCount);
 }
 BENCHMARK(BM_AddressesParsingTreePerAddress)->Unit(benchmark::kMillisecond);
+
+// What the app does once per process: read address.json and build the tree.
+void BM_LoadRegionTree(benchmark::State& state) {
+    for (auto _ : state) {
+        auto tree = KVRRegionTree::load();
+        if (!tree->provinces || tree->provinces->empty()) state.SkipWithError("no provinces");
+        benchmark::DoNotOptimize(tree);
+    }
+}
+BENCHMARK(BM_LoadRegionTree)->Unit(benchmark::kMillisecond);
+
+// The floor for the above: the file read in one go and parsed by nlohmann::json, no checks and no tree.
+void BM_PlainParseOfRegionFile(benchmark::State& state) {
+    const auto path = *base::Bundle::main().pathForResource("address", "json");
+    for (auto _ : state) {
+        const auto text = base::AtomicFile::read(path);
+        auto json = nlohmann::json::parse(text.value_or("{}"));
+        benchmark::DoNotOptimize(json);
+    }
+}
+BENCHMARK(BM_PlainParseOfRegionFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

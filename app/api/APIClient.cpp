@@ -177,29 +177,10 @@ void APIClient::logRequest(const std::string& url, const net::HttpClient::Form& 
     ApiLog::write("POST " + url + " " + ApiLog::describeMasked(fields));
 }
 
-bool APIClient::isAcceptableReply(const base::Json& reply) {
-    // Iterative walk with an explicit stack, so that the check itself cannot run out of stack.
-    std::vector<std::pair<const base::Json*, std::size_t>> pending = {{&reply, 0}};
-    while (!pending.empty()) {
-        auto [value, depth] = pending.back();
-        pending.pop_back();
-        if (!value->is_structured()) continue;
-        if (depth >= base::kMaxJsonDepth) return false;
-        for (const auto& element : *value) pending.emplace_back(&element, depth + 1);
-    }
-    return true;
-}
-
 net::HttpClient::JsonBlock APIClient::replyBlock(std::string url, SuccessBlock success, FailureBlock failure) {
     return [url = std::move(url), success = std::move(success), failure = std::move(failure)](
                const net::HttpTask& task, const base::Json& reply) {
-        if (!isAcceptableReply(reply)) {
-            ApiLog::write("failed " + url + " the reply is nested too deeply");
-            const net::HttpError error{net::HttpError::Kind::Decoding, task.statusCode(),
-                                       "the reply is nested too deeply"};
-            if (failure) failure(&task, error);
-            return;
-        }
+        // The HTTP client has refused replies nested too deeply before they reach this block.
         ApiLog::write("reply " + url + " " + ApiLog::describeMasked(reply));
         if (success) success(&task, reply);
     };

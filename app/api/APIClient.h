@@ -69,10 +69,6 @@ public:
     // "apple_" followed by the advertising identifier.
     static std::string platformName();
 
-    // Whether a decoded reply nests no deeper than base::kMaxJsonDepth. Deeper replies go to the failure block as
-    // decoding errors: copying, logging or walking them would recurse past the stack.
-    static bool isAcceptableReply(const base::Json& reply);
-
     // Upper-case hex of `text` encrypted with AES-256-ECB/PKCS#7 under the key's first 32 bytes; nothing on failure.
     static std::optional<std::string> AES256EncryptWithKey(std::string_view text, std::string_view key);
     // Upper-case hex, two characters per byte.

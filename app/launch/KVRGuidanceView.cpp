@@ -69,9 +69,10 @@ void KVRGuidanceView::build() {
     pageNames_ = pageImageNames(width, height);
     for (std::size_t page = 0; page < pageNames_.size(); ++page) {
         auto picture = ui::ImageView::create(ui::Rect{width * static_cast<double>(page), 0, width, height});
-        picture->setImage(pageImage(pageNames_[page]));
+        pages_.push_back(picture);
         addSubview(picture);
     }
+    pageLoaded_.assign(pages_.size(), false);
 
     goBtn = ui::Button::create(ui::ButtonType::Custom);
     goBtn->setAccessibilityIdentifier("goBtn");
@@ -86,6 +87,15 @@ void KVRGuidanceView::build() {
     setShowsHorizontalScrollIndicator(false);
     setBounces(false);
     setPagingEnabled(true);
+}
+
+void KVRGuidanceView::visibleRegionDidChange() {
+    const ui::Rect visible = bounds();
+    for (std::size_t page = 0; page < pages_.size(); ++page) {
+        if (pageLoaded_[page] || !pages_[page]->frame().intersects(visible)) continue;
+        pageLoaded_[page] = true;
+        pages_[page]->setImage(pageImage(pageNames_[page]));
+    }
 }
 
 void KVRGuidanceView::show() { setHidden(false); }

@@ -8,6 +8,7 @@
 
 namespace ui {
 class Button;
+class ImageView;
 }
 
 // The first-launch guide: three full-screen pictures side by side, paged horizontally, with a button on the
@@ -35,8 +36,16 @@ public:
     // The names of the pictures the pages asked for, in page order.
     const std::vector<std::string>& pageNames() const { return pageNames_; }
 
+protected:
+    // Decodes the pictures of the pages that have come into sight.
+    void visibleRegionDidChange() override;
+
 private:
     void build();
 
     std::vector<std::string> pageNames_;
+    // Each page's picture view; its picture is decoded only once the page first comes into sight, so a launch
+    // decodes the first page alone.
+    std::vector<std::shared_ptr<ui::ImageView>> pages_;
+    std::vector<bool> pageLoaded_;
 };

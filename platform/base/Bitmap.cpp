@@ -182,6 +182,48 @@ bool encodeJpegInto(const std::uint8_t* pixels, int width, int height, int quali
     return true;
 }
 
+// ---- PNG --------------------------------------------------------------------------------------------------------
+
+// libpng's errors jump back to the encoder, which then reports failure; warnings are silenced.
+void pngErrorExit(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngAppend(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void pngFlush(png_structp) {}
+
+// Compresses RGBA rows in one pass straight into `out` (zlib level 0-9, or -1 for zlib's default). The file is
+// the one libpng's simplified writer makes: 8-bit RGBA, non-interlaced, marked sRGB.
+bool encodePngInto(const std::uint8_t* pixels, int width, int height, int level, std::string* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, pngAppend, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (level >= 0) png_set_compression_level(png, level);
+    png_write_info(png, info);
+    const std::size_t stride = std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y) png_write_row(png, pixels + std::size_t(y) * stride);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 } // namespace
 
 Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t> pixels, int orientation)
@@ -237,20 +279,12 @@ std::optional<Bitmap> Bitmap::decodeJpeg(std::string_view bytes) {
     return Bitmap(result.width, result.height, std::move(result.pixels), result.orientation);
 }
 
-std::optional<std::string> Bitmap::encodePng() const {
+std::optional<std::string> Bitmap::encodePng(PngCompression compression) const {
     if (isEmpty()) return std::nullopt;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width_);
-    image.height = png_uint_32(height_);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    // The first call only measures.
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), 0, nullptr)) return std::nullopt;
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), 0, nullptr)) return std::nullopt;
-    out.resize(size);
+    std::string out;
+    if (!encodePngInto(pixels_.data(), width_, height_, compression == PngCompression::Fast ? 1 : -1, &out)) {
+        return std::nullopt;
+    }
     return out;
 }
 

@@ -26,8 +26,11 @@ public:
     // or more than kMaxPixels gives nothing. A JPEG's EXIF orientation is read but not applied.
     static std::optional<Bitmap> decode(std::string_view bytes);
 
+    // How hard PNG compression works: Fast for pictures written once and seldom read again, such as screenshots.
+    enum class PngCompression { Default, Fast };
+
     // Nothing for an empty bitmap or when the encoder fails.
-    std::optional<std::string> encodePng() const;
+    std::optional<std::string> encodePng(PngCompression compression = PngCompression::Default) const;
     // Quality 0-100 (clamped). JPEG has no alpha: the alpha channel is dropped, colours are kept as they are.
     std::optional<std::string> encodeJpeg(int quality) const;
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/BinaryPlistWriter.h"
 
 namespace base {
 
@@ -85,6 +86,44 @@ std::string textOf(plist_t node) {
     uint64_t length = 0;
     const char* text = plist_get_string_ptr(node, &length);
     return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Calls visit(element) for each element of an array in order until it returns false. libplist finds an element by
+// position by walking from the first one, so reading a list by index would be quadratic in its length; its iterator
+// steps from one element to the next.
+template <typename Visit>
+void forEachElement(plist_t array, Visit&& visit) {
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(array, &iterator);
+    if (!iterator) return;
+    for (;;) {
+        plist_t element = nullptr;
+        plist_array_next_item(array, iterator, &element);
+        if (!element || !visit(element)) break;
+    }
+    std::free(iterator);
+}
+
+// Calls visit(key, value) for each entry of a dictionary in order until it returns false; the key is libplist's
+// own copy, handed over to save copying it again.
+template <typename Visit>
+void forEachEntry(plist_t dictionary, Visit&& visit) {
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(dictionary, &iterator);
+    if (!iterator) return;
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(dictionary, iterator, &key, &value);
+        if (!value) {
+            std::free(key);
+            break;
+        }
+        const bool more = visit(std::string(key ? key : ""), value);
+        std::free(key);
+        if (!more) break;
+    }
+    std::free(iterator);
 }
 
 std::int64_t signedOf(plist_t node) {
@@ -193,38 +232,33 @@ std::optional<Json> jsonFromPlist(plist_t node, int depth) {
     }
     case PLIST_ARRAY: {
         Json array = Json::array();
-        const uint32_t count = plist_array_get_size(node);
-        for (uint32_t i = 0; i < count; ++i) {
-            auto element = jsonFromPlist(plist_array_get_item(node, i), depth + 1);
-            if (!element) return std::nullopt;
+        array.get_ref<Json::array_t&>().reserve(plist_array_get_size(node));
+        bool tooDeep = false;
+        forEachElement(node, [&](plist_t item) {
+            auto element = jsonFromPlist(item, depth + 1);
+            if (!element) {
+                tooDeep = true;
+                return false;
+            }
             array.push_back(std::move(*element));
-        }
+            return true;
+        });
+        if (tooDeep) return std::nullopt;
         return array;
     }
     case PLIST_DICT: {
         if (isNullMarker(node)) return Json(nullptr);
         Json object = Json::object();
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
         bool tooDeep = false;
-        for (;;) {
-            char* key = nullptr;
-            plist_t element = nullptr;
-            plist_dict_next_item(node, iterator, &key, &element);
-            if (!element) {
-                std::free(key);
-                break;
-            }
+        forEachEntry(node, [&](std::string&& key, plist_t element) {
             auto converted = jsonFromPlist(element, depth + 1);
             if (!converted) {
-                std::free(key);
                 tooDeep = true;
-                break;
+                return false;
             }
-            object[key ? key : ""] = std::move(*converted);
-            std::free(key);
-        }
-        std::free(iterator);
+            object[std::move(key)] = std::move(*converted);
+            return true;
+        });
         if (tooDeep) return std::nullopt;
         return object;
     }
@@ -419,13 +453,7 @@ OwnedNode parse(std::string_view bytes) {
 }
 
 std::string binaryOf(plist_t root) {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    if (!bytes) return {};
-    std::string data(bytes, length);
-    plist_to_bin_free(bytes);
-    return data;
+    return BinaryPlistWriter::write(root);
 }
 
 } // namespace
@@ -546,20 +574,10 @@ bool Coder::containsKey(std::string_view key) const {
 std::vector<std::string> Coder::keys() const {
     std::vector<std::string> names;
     if (!dictionary_) return names;
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(dictionary_, &iterator);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(dictionary_, iterator, &key, &value);
-        if (!value) {
-            std::free(key);
-            break;
-        }
-        names.emplace_back(key ? key : "");
-        std::free(key);
-    }
-    std::free(iterator);
+    forEachEntry(dictionary_, [&](std::string&& key, plist_t) {
+        names.push_back(std::move(key));
+        return true;
+    });
     return names;
 }
 
@@ -612,24 +630,24 @@ bool Coder::decodeObjectInto(std::string_view key, Codable& object) const {
 void Coder::forEachObject(std::string_view key, const std::function<void(const Coder&)>& visit) const {
     plist_t node = valueForKey(key);
     if (!node || plist_get_node_type(node) != PLIST_ARRAY) return;
-    const uint32_t count = plist_array_get_size(node);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t element = plist_array_get_item(node, i);
-        if (!element || plist_get_node_type(element) != PLIST_DICT || isNullMarker(element)) continue;
-        const Coder nested(element, false);
-        visit(nested);
-    }
+    forEachElement(node, [&](plist_t element) {
+        if (plist_get_node_type(element) == PLIST_DICT && !isNullMarker(element)) {
+            const Coder nested(element, false);
+            visit(nested);
+        }
+        return true;
+    });
 }
 
 std::vector<std::string> Coder::decodeTexts(std::string_view key) const {
     std::vector<std::string> texts;
     plist_t node = valueForKey(key);
     if (!node || plist_get_node_type(node) != PLIST_ARRAY) return texts;
-    const uint32_t count = plist_array_get_size(node);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t element = plist_array_get_item(node, i);
-        if (element && plist_get_node_type(element) == PLIST_STRING) texts.push_back(textOf(element));
-    }
+    texts.reserve(plist_array_get_size(node));
+    forEachElement(node, [&](plist_t element) {
+        if (plist_get_node_type(element) == PLIST_STRING) texts.push_back(textOf(element));
+        return true;
+    });
     return texts;
 }
 
@@ -637,11 +655,10 @@ std::map<std::string, std::string> Coder::decodeTextDictionary(std::string_view 
     std::map<std::string, std::string> texts;
     plist_t node = valueForKey(key);
     if (!node || plist_get_node_type(node) != PLIST_DICT) return texts;
-    const Coder nested(node, false);
-    for (const auto& name : nested.keys()) {
-        plist_t element = plist_dict_get_item(node, name.c_str());
-        if (element && plist_get_node_type(element) == PLIST_STRING) texts.emplace(name, textOf(element));
-    }
+    forEachEntry(node, [&](std::string&& name, plist_t element) {
+        if (plist_get_node_type(element) == PLIST_STRING) texts.emplace(std::move(name), textOf(element));
+        return true;
+    });
     return texts;
 }
 
@@ -683,17 +700,16 @@ std::optional<std::vector<std::shared_ptr<Codable>>> Coder::unarchiveObjectList(
     const OwnedNode root = parse(bytes);
     if (!root || plist_get_node_type(root.get()) != PLIST_ARRAY || !make) return std::nullopt;
     std::vector<std::shared_ptr<Codable>> objects;
-    const uint32_t count = plist_array_get_size(root.get());
-    objects.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t element = plist_array_get_item(root.get(), i);
-        if (!element || plist_get_node_type(element) != PLIST_DICT || isNullMarker(element)) continue;
+    objects.reserve(plist_array_get_size(root.get()));
+    forEachElement(root.get(), [&](plist_t element) {
+        if (plist_get_node_type(element) != PLIST_DICT || isNullMarker(element)) return true;
         std::shared_ptr<Codable> object = make();
-        if (!object) continue;
+        if (!object) return true;
         const Coder coder(element, false);
         object->decode(coder);
         objects.push_back(std::move(object));
-    }
+        return true;
+    });
     return objects;
 }
 

@@ -63,6 +63,10 @@ const Json* objectForKeyNotNull(const Json& dict, std::string_view key) {
     return nullptr;
 }
 
+bool jsonNestingWithinLimit(std::string_view text) {
+    return nestingWithinLimit(text, kMaxJsonDepth);
+}
+
 std::optional<Json> parseJson(std::string_view text) {
     if (!nestingWithinLimit(text, kMaxJsonDepth)) {
         return std::nullopt;

@@ -62,6 +62,9 @@ public:
     // is "%20" (never "+"); pairs joined by "&" in the given order.
     static std::string formEncode(const Form& fields);
 
+    // Every JSON reply below is decoded on the HTTP worker; one that nests deeper than base::kMaxJsonDepth, like one
+    // that is not JSON, fails with a Decoding error, so onJson may walk what it gets without checking its depth.
+
     // POST of a form-encoded body; a 2xx JSON reply goes to onJson.
     std::shared_ptr<HttpTask> postForm(std::string_view url, const Form& fields, JsonBlock onJson,
                                        FailureBlock onFailure);

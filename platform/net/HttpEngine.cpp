@@ -9,6 +9,7 @@
 #include <curl/header.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/DownloadFileName.h"
 
@@ -263,6 +264,12 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
     }
     switch (transfer.reply) {
     case HttpTransfer::Reply::Json: {
+        // Depth is checked here, once, on the bytes: a reply of a million '[' is refused before it is built, and
+        // whoever receives a reply on the main thread can walk it without checking again.
+        if (!base::jsonNestingWithinLimit(transfer.body)) {
+            outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status, "the reply is nested too deeply"};
+            break;
+        }
         auto json = std::make_shared<base::Json>(base::Json::parse(transfer.body, nullptr, false));
         if (json->is_discarded()) {
             outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status, "the reply is not JSON"};

@@ -59,14 +59,19 @@ SurfacePtr ImageDrawing::surfaceFor(const ui::Image& image) {
 void ImageDrawing::draw(cairo_t* cr, const ui::Image& image, const ui::Rect& destination, double alpha,
                         std::optional<ui::Color> shade) {
     if (destination.width() <= 0 || destination.height() <= 0) return;
-    SurfacePtr surface = surfaceFor(image);
-    if (!surface) return;
-    const int pw = cairo_image_surface_get_width(surface.get());
-    const int ph = cairo_image_surface_get_height(surface.get());
-    if (pw <= 0 || ph <= 0) return;
     cairo_save(cr);
     cairo_rectangle(cr, destination.x(), destination.y(), destination.width(), destination.height());
     cairo_clip(cr);
+    // A picture wholly out of sight is neither converted nor drawn.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    SurfacePtr surface = x2 > x1 && y2 > y1 ? surfaceFor(image) : nullptr;
+    const int pw = surface ? cairo_image_surface_get_width(surface.get()) : 0;
+    const int ph = surface ? cairo_image_surface_get_height(surface.get()) : 0;
+    if (pw <= 0 || ph <= 0) {
+        cairo_restore(cr);
+        return;
+    }
     cairo_translate(cr, destination.x(), destination.y());
     cairo_scale(cr, destination.width() / pw, destination.height() / ph);
     cairo_set_source_surface(cr, surface.get(), 0, 0);

@@ -242,7 +242,27 @@ void Renderer::drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden) {
     cairo_restore(cr);
 }
 
+namespace {
+
+// Whether nothing of a view can show: everything it draws stays inside its bounds (it clips to them; its shadow
+// aside), and neither its bounds nor its shadow meet the current clip. Its subtree is then skipped entirely.
+bool outOfSight(cairo_t* cr, const ui::View& view) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    if (!(x2 > x1 && y2 > y1)) return true; // nothing at all can be drawn here
+    if (!view.clipsToBounds()) return false;
+    const ui::Rect visible = ui::Rect{x1, y1, x2 - x1, y2 - y1}.insetBy(-1, -1);
+    const ui::Rect b = view.bounds().standardized();
+    const ui::Rect shadow = b.offsetBy(view.shadowOffset().width, view.shadowOffset().height);
+    const bool shadowShows = view.shadowOpacity() > 0 && !view.shadowColor().isClear() &&
+                             !view.backgroundColor().isClear() && shadow.intersects(visible);
+    return !b.intersects(visible) && !shadowShows;
+}
+
+} // namespace
+
 void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha) {
+    if (outOfSight(cr, view)) return;
     const ui::Rect bounds = view.bounds();
     const bool group = alpha < 1;
     if (group) cairo_push_group(cr);
@@ -370,7 +390,7 @@ base::Bitmap renderScreen() {
 }
 
 bool writePng(const base::Bitmap& bitmap, const std::filesystem::path& path) {
-    auto png = bitmap.encodePng();
+    auto png = bitmap.encodePng(base::Bitmap::PngCompression::Fast); // screenshots: written once, seldom read
     if (!png) return false;
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);

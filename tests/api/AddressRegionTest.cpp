@@ -147,7 +147,8 @@ TEST(RegionTree, MissingOrBrokenResourceGivesAnEmptyTree) {
     testing::TemporaryHome home;
     const auto broken = home.path() / "address.json";
     std::ofstream(broken) << R"({"areas": [{"province_id": 1,)";
-    for (const auto& path : {broken, home.path() / "missing.json"}) {
+    for (const auto& path : {broken, home.path() / "missing.json", home.path()}) {
+        SCOPED_TRACE(path);
         const auto tree = KVRRegionTree::loadFromFile(path);
         ASSERT_TRUE(tree->provinces);
         EXPECT_TRUE(tree->provinces->empty());

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/APIClient.h"
 #include "app/api/ApiLog.h"
 #include "app/api/KVRAPIs.h"
 #include "app/api/KvrApi.h"
@@ -25,11 +24,11 @@ void touch(const KvrOutcome& outcome) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // The same decoding the HTTP client applies to a 2xx reply body.
+    // The same decoding the HTTP client applies to a 2xx reply body: replies nested too deeply and text that is
+    // not JSON reach callers as decoding failures.
+    if (!base::jsonNestingWithinLimit(bytes)) return 0;
     const base::Json reply = base::Json::parse(bytes, nullptr, false);
     if (reply.is_discarded()) return 0;
-    // The client's own check: deeper replies reach callers as decoding failures.
-    if (!APIClient::isAcceptableReply(reply)) return 0;
 
     auto response = Response::responseWithDict(reply);
     // No app delegate is installed, so no toast is shown; the decision is still made.

@@ -235,6 +235,9 @@ TEST_F(TabBarTest, GuidePagesFindTheirPngPictures) {
     auto guide = KVRGuidanceView::shareGuidanceView();
     auto second = std::dynamic_pointer_cast<ui::ImageView>(guide->subviews()[1]);
     ASSERT_TRUE(second);
+    EXPECT_FALSE(second->image()) << "a page's picture is decoded once the page comes into sight";
+    // Half a page on: the second page is partly in sight.
+    guide->setContentOffset({guide->frame().width() / 2, 0});
     ASSERT_TRUE(second->image());
     EXPECT_EQ(second->image()->size(), (ui::Size{10, 20}));
     EXPECT_FALSE(std::dynamic_pointer_cast<ui::ImageView>(guide->subviews()[0])->image());

@@ -1,12 +1,11 @@
 #include "app/api/records/KVRRegionTree.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Bundle.h"
 
 std::shared_ptr<const KVRArea> KVRRegionTree::shared() {
@@ -24,12 +23,12 @@ std::shared_ptr<KVRArea> KVRRegionTree::load() {
 }
 
 std::shared_ptr<KVRArea> KVRRegionTree::loadFromFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The whole file in one read, parsed once; the tree is built straight from the parsed value, without a copy.
+    const std::optional<std::string> text = base::AtomicFile::read(path);
+    const std::optional<base::Json> parsed = text ? base::parseJson(*text) : std::nullopt;
+    if (!parsed) {
+        // An unreadable resource gives a tree without provinces, so addresses keep the server's names.
+        return KVRArea::areaWithDict(base::Json::object());
     }
-    const std::optional<base::Json> parsed = in ? base::parseJson(text) : std::nullopt;
-    // An unreadable resource gives a tree without provinces, so addresses keep the server's names.
-    return KVRArea::areaWithDict(parsed ? *parsed : base::Json::object());
+    return KVRArea::areaWithDict(*parsed);
 }

@@ -139,15 +139,35 @@ TEST(BitmapTest, GreyAndCmykJpegsDecodeToRgba) {
 }
 
 TEST(BitmapTest, PngRoundTripKeepsEveryPixelAndAlpha) {
-    const Bitmap original = gradient(37, 23);
-    const auto png = original.encodePng();
-    ASSERT_TRUE(png.has_value());
-    const auto decoded = Bitmap::decode(*png);
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(decoded->width(), 37);
-    EXPECT_EQ(decoded->height(), 23);
-    EXPECT_EQ(decoded->pixels(), original.pixels());
-    EXPECT_EQ(decoded->orientation(), 1);
+    struct Case {
+        int width;
+        int height;
+        Bitmap::PngCompression compression;
+    };
+    for (const Case c : {Case{37, 23, Bitmap::PngCompression::Default}, Case{37, 23, Bitmap::PngCompression::Fast},
+                         Case{1, 1, Bitmap::PngCompression::Fast}, Case{300, 2, Bitmap::PngCompression::Default}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " level " << int(c.compression));
+        const Bitmap original = gradient(c.width, c.height);
+        const auto png = original.encodePng(c.compression);
+        ASSERT_TRUE(png.has_value());
+        const auto decoded = Bitmap::decode(*png);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->width(), c.width);
+        EXPECT_EQ(decoded->height(), c.height);
+        EXPECT_EQ(decoded->pixels(), original.pixels());
+        EXPECT_EQ(decoded->orientation(), 1);
+    }
+}
+
+TEST(BitmapTest, PngIsCompressedAtEveryLevel) {
+    const Bitmap flat = Bitmap::filled(256, 256, 0x336699FF);
+    for (const auto compression : {Bitmap::PngCompression::Default, Bitmap::PngCompression::Fast}) {
+        SCOPED_TRACE(int(compression));
+        const auto png = flat.encodePng(compression);
+        ASSERT_TRUE(png.has_value());
+        EXPECT_LT(png->size(), flat.byteCount() / 20) << "a flat picture of 256 KB compresses to a few KB";
+        EXPECT_EQ(Bitmap::decode(*png), flat);
+    }
 }
 
 TEST(BitmapTest, JpegRoundTripKeepsSizeAndColoursApproximately) {

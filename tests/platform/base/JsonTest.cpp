@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Json.h"
 
@@ -63,6 +66,12 @@ TEST(JsonTest, ParseJsonRefusesOverDeepNestingButNotDeepStrings) {
     // Brackets inside texts, even after escaped quotes, are not nesting.
     const std::string bracketsInText = "[\"\\\"" + std::string(limit + 10, '[') + "\"]";
     EXPECT_TRUE(base::parseJson(bracketsInText).has_value());
+
+    // The check on its own, which the HTTP client runs once before parsing a reply, agrees with parseJson.
+    for (const auto& [text, within] : std::vector<std::pair<std::string, bool>>{
+             {atLimit, true}, {tooDeep, false}, {hostile, false}, {bracketsInText, true}, {"{\"a\":[{}]}", true}}) {
+        EXPECT_EQ(base::jsonNestingWithinLimit(text), within) << text.substr(0, 40);
+    }
 }
 
 TEST(JsonTest, WriteJsonIsCompactOrPrettyAndSurvivesInvalidUtf8) {

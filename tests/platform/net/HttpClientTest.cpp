@@ -86,6 +86,10 @@ protected:
         server.server.Get("/malformed", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"list":[1,2,)", "application/json");
         });
+        // Deep enough to exhaust the stack of anything that walks it recursively.
+        server.server.Get("/deep", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string(200000, '[') + std::string(200000, ']'), "application/json");
+        });
         server.server.Get("/html", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<html><body>Maintenance</body></html>", "text/html");
         });
@@ -234,6 +238,7 @@ TEST_F(HttpClientTest, BadRepliesFailOnceWithTheirKind) {
     const std::vector<Case> cases = {
         {"/malformed", HttpError::Kind::Decoding, 200},
         {"/html", HttpError::Kind::Decoding, 200},
+        {"/deep", HttpError::Kind::Decoding, 200},
         {"/empty", HttpError::Kind::Decoding, 200},
         {"/error", HttpError::Kind::HttpStatus, 500},
         {"/missing", HttpError::Kind::HttpStatus, 404},

@@ -296,6 +296,65 @@ TEST_F(RenderViewTest, AspectFillOverflowsOnlyWithoutClipping) {
     }
 }
 
+TEST(RenderImageTest, PicturesOutOfSightAreNotConverted) {
+    struct Case {
+        ui::Rect clip;
+        ui::Rect destination;
+        std::size_t converted;
+    };
+    const Case cases[] = {
+        {{0, 0, 20, 20}, {0, 0, 10, 10}, 1},    // in sight
+        {{0, 0, 20, 20}, {15, 15, 10, 10}, 1},  // partly in sight
+        {{0, 0, 20, 20}, {40, 40, 10, 10}, 0},  // beyond the picture
+        {{0, 0, 20, 20}, {-30, 0, 10, 10}, 0},  // before it
+        {{0, 0, 5, 5}, {10, 10, 5, 5}, 0},      // inside the picture but outside the clip
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.destination.x() << "," << c.destination.y());
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+        cairo_t* cr = cairo_create(surface);
+        cairo_rectangle(cr, c.clip.x(), c.clip.y(), c.clip.width(), c.clip.height());
+        cairo_clip(cr);
+        render::ImageDrawing images;
+        const auto image = redBlueImage();
+        images.draw(cr, *image, c.destination);
+        EXPECT_EQ(images.cachedSurfaceCount(), c.converted);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+}
+
+// A view that clips to its bounds is skipped once neither it nor its shadow can show; one that reaches into sight,
+// or whose shadow does, is still drawn.
+TEST_F(RenderViewTest, ClippingViewsOutOfSightAreSkippedButWhatReachesIntoSightIsDrawn) {
+    struct Case {
+        const char* name;
+        ui::Rect frame;
+        bool shadow;
+        Rgba probe; // at (95, 50)
+    };
+    const Case cases[] = {
+        {"out of sight", {120, 40, 20, 20}, false, kWhite},
+        {"out of sight, its shadow in sight", {120, 40, 20, 20}, true, Rgba{0, 0, 0, 255}},
+        {"partly in sight", {90, 40, 20, 20}, false, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = whiteWindow();
+        auto view = coloured(c.frame, ui::Color::red());
+        view->setClipsToBounds(true);
+        if (c.shadow) {
+            view->setShadowColor(ui::Color::black());
+            view->setShadowOpacity(1);
+            view->setShadowOffset({-30, 0});
+        }
+        view->addSubview(coloured({0, 0, 20, 20}, ui::Color::red()));
+        window->addSubview(view);
+        const base::Bitmap picture = render::renderToBitmap(*window);
+        EXPECT_TRUE(at(picture, 95, 50).near(c.probe));
+    }
+}
+
 // --- Text
 
 ui::Rect inkBox(const base::Bitmap& picture, double scale) {
