@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
-#include "platform/base/BinaryPlistWriter.h"
 
 namespace base {
 
@@ -453,7 +452,13 @@ OwnedNode parse(std::string_view bytes) {
 }
 
 std::string binaryOf(plist_t root) {
-    return BinaryPlistWriter::write(root);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    if (!bytes) return {};
+    std::string data(bytes, length);
+    plist_to_bin_free(bytes);
+    return data;
 }
 
 } // namespace
