@@ -56,5 +56,7 @@ int main(int argc, char** argv) {
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); }, [] { return KVRAppServices::hasPendingWork(); });
     // A closed window or a written screenshot ends the app as well.
     if (code == 0) terminateOnce();
+    // Worker threads stop, and the run loop drops whatever they still post, before any static goes away.
+    KVRAppServices::shutDown();
     return code;
 }
