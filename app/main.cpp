@@ -57,5 +57,7 @@ int main(int argc, char** argv) {
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); }, [] { return KVRAppServices::hasPendingWork(); });
     // A closed window, a written screenshot or the end of a script (passed or failed) ends the app as well.
     if (code != render::Host::kUsageErrorCode) terminateOnce();
+    // Worker threads stop, and the run loop drops whatever they still post, before any static goes away.
+    KVRAppServices::shutDown();
     return code;
 }

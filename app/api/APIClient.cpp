@@ -46,7 +46,10 @@ APIClient::APIClient(std::string baseUrl) : net::HttpClient(std::move(baseUrl)) 
 
 APIClient& APIClient::sharedClient() {
     auto& client = sharedSlot();
-    if (!client) client = std::make_unique<APIClient>(defaultBaseUrl());
+    if (!client) {
+        client = std::make_unique<APIClient>(defaultBaseUrl());
+        client->setDeadline(defaultDeadline());
+    }
     return *client;
 }
 
@@ -56,6 +59,15 @@ std::string APIClient::defaultBaseUrl() {
     const char* overridden = std::getenv("KELVORA_API_BASE_URL");
     if (overridden != nullptr && *overridden != '\0') return overridden;
     return KELVORA_API_BASE_URL_DEFAULT;
+}
+
+double APIClient::defaultDeadline() {
+    const char* overridden = std::getenv("KELVORA_REQUEST_DEADLINE");
+    if (overridden != nullptr) {
+        const double seconds = base::doubleValue(std::string_view(overridden));
+        if (std::isfinite(seconds) && seconds > 0) return seconds;
+    }
+    return kDefaultDeadlineSeconds;
 }
 
 std::string APIClient::platformName() { return "apple_" + base::DeviceIdentifiers::advertisingIdentifier(); }
@@ -174,14 +186,14 @@ void APIClient::failLocally(const std::string& url, FailureBlock failure) {
 void APIClient::logRequest(const std::string& url, const net::HttpClient::Form& form) {
     base::Json fields = base::Json::object();
     for (const auto& [name, value] : form) fields[name] = value;
-    ApiLog::write("POST " + url + " " + ApiLog::describeMasked(fields));
+    ApiLog::write("POST " + url + " " + ApiLog::summary(fields));
 }
 
 net::HttpClient::JsonBlock APIClient::replyBlock(std::string url, SuccessBlock success, FailureBlock failure) {
     return [url = std::move(url), success = std::move(success), failure = std::move(failure)](
                const net::HttpTask& task, const base::Json& reply) {
         // The HTTP client has refused replies nested too deeply before they reach this block.
-        ApiLog::write("reply " + url + " " + ApiLog::describeMasked(reply));
+        ApiLog::write("reply " + url + " " + ApiLog::summary(reply));
         if (success) success(&task, reply);
     };
 }

@@ -32,13 +32,16 @@ public:
 
     explicit APIClient(std::string baseUrl);
 
-    // The shared client, made on first use with `defaultBaseUrl()`.
+    // The shared client, made on first use with `defaultBaseUrl()` and `defaultDeadline()`.
     static APIClient& sharedClient();
     // Drops the shared client (cancelling its requests without calling their blocks); the next use makes a new
     // one, reading the base URL again.
     static void resetForTesting();
     // $KELVORA_API_BASE_URL when set and not empty, else the build's base URL.
     static std::string defaultBaseUrl();
+    // The shared client's deadline per request in seconds: $KELVORA_REQUEST_DEADLINE when it is a positive number,
+    // else net::HttpClient::kDefaultDeadlineSeconds.
+    static double defaultDeadline();
 
     // User rule: `access_token` and `device_id` from the current user, or "0" and the device identifier when
     // there is none; they replace the caller's entries of the same names.

@@ -72,3 +72,16 @@ bool ApiLog::isSecretKey(std::string_view key) {
 base::Json ApiLog::masked(const base::Json& value) { return maskedCopy(value); }
 
 std::string ApiLog::describeMasked(const base::Json& value) { return base::writeJson(maskedCopy(value)); }
+
+std::string ApiLog::summary(const base::Json& value) { return truncated(describeMasked(value)); }
+
+std::string ApiLog::truncated(std::string text) {
+    if (text.size() <= kMaxLoggedBytes) return text;
+    const std::size_t total = text.size();
+    std::size_t cut = kMaxLoggedBytes;
+    // Back to the first byte of a UTF-8 sequence, so the line stays valid text.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    text += "… (" + std::to_string(total) + " bytes in all)";
+    return text;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,11 @@ public:
     static base::Json masked(const base::Json& value);
     // Compact JSON text of the masked value.
     static std::string describeMasked(const base::Json& value);
+    // The same text cut to its first kMaxLoggedBytes (at a character boundary) with the whole text's size noted,
+    // so that a large request or reply costs the log a short line.
+    static std::string summary(const base::Json& value);
+    // `text` cut that way.
+    static std::string truncated(std::string text);
+    static constexpr std::size_t kMaxLoggedBytes = 4096;
     static bool isSecretKey(std::string_view key);
 };

@@ -130,13 +130,13 @@ std::string KvrApi::verifyCodeFileName(std::string_view suggestedName) {
 }
 
 void KvrApi::postUrl(const std::string& url, const base::Json& parameters, KvrCompletion callback) {
-    ApiLog::write("\n 请求地址：" + url + " \n 参数： " + ApiLog::describeMasked(parameters));
+    ApiLog::write("\n 请求地址：" + url + " \n 参数： " + ApiLog::summary(parameters));
     auto shared = std::make_shared<KvrCompletion>(std::move(callback));
     APIClient::sharedClient().request(
         url, parameters,
         [shared](const net::HttpTask*, const base::Json& reply) {
             ApiLog::write("网络请求成功");
-            ApiLog::write("json = " + ApiLog::describeMasked(reply));
+            ApiLog::write("json = " + ApiLog::summary(reply));
             auto outcome = outcomeForReply(reply);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         },

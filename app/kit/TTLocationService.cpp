@@ -27,6 +27,8 @@
 namespace {
 
 constexpr double kGeocoderTimeoutSeconds = 30;
+// A reverse-geocoding reply is a few hundred bytes; a larger one is refused rather than kept.
+constexpr std::size_t kMaxGeocoderReplyBytes = 256 * 1024;
 
 void log(const std::string& text) { std::fprintf(stderr, "TTLocationService: %s\n", text.c_str()); }
 
@@ -37,8 +39,15 @@ std::string formatted(const char* format, double value) {
 }
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
+    auto* text = static_cast<std::string*>(body);
+    if (text->size() + size * count > kMaxGeocoderReplyBytes) return 0; // curl stops with a write error
+    text->append(data, size * count);
     return size * count;
+}
+
+// Ends the request early when the process shuts down, so that the background pool's join does not wait for it.
+int abortOnShutDown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return base::dispatch::backgroundShuttingDown() ? 1 : 0;
 }
 
 // A plain synchronous GET; nothing on a transport failure or a reply outside 2xx.
@@ -52,6 +61,8 @@ std::optional<std::string> fetch(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(kGeocoderTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortOnShutDown);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     const CURLcode result = curl_easy_perform(curl);

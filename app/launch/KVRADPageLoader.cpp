@@ -23,8 +23,10 @@ void storePicture(const std::shared_ptr<ui::Image>& picture) {
     }
 }
 
-void downloadPicture(const base::Json& reply, const std::shared_ptr<ui::Window>& window,
-                     std::function<void()> finished) {
+} // namespace
+
+void KVRADPageLoader::pictureForReply(const base::Json& reply, const std::shared_ptr<ui::Window>& window,
+                                      std::function<void()> finished) {
     static const base::Json kNoData;
     const base::Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
     auto adPage = KVRAdPage::adPageWithDict(data ? *data : kNoData);
@@ -40,14 +42,12 @@ void downloadPicture(const base::Json& reply, const std::shared_ptr<ui::Window>&
     });
 }
 
-} // namespace
-
 void KVRADPageLoader::loadADPage(const std::shared_ptr<ui::Window>& window, std::function<void()> finished) {
     std::weak_ptr<ui::Window> weakWindow = window;
     APIClient::sharedClient().request(
         kPath, base::Json::object(),
         [weakWindow, finished](const net::HttpTask*, const base::Json& reply) {
-            downloadPicture(reply, weakWindow.lock(), finished);
+            pictureForReply(reply, weakWindow.lock(), finished);
         },
         [finished](const net::HttpTask*, const net::HttpError&) {
             if (finished) finished();

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/Json.h"
+
 namespace ui {
 class Window;
 }
@@ -18,4 +20,7 @@ public:
     // picture view sits on `window` (when there is one). `finished` (optional) runs when the work is done,
     // whichever way it ended.
     static void loadADPage(const std::shared_ptr<ui::Window>& window, std::function<void()> finished = {});
+    // The reply's part of that work: reads the picture's address from any reply, downloads it and keeps it.
+    static void pictureForReply(const base::Json& reply, const std::shared_ptr<ui::Window>& window,
+                                std::function<void()> finished);
 };

@@ -15,6 +15,9 @@
 #include "app/launch/KelvoraStoryboards.h"
 #include "app/launch/TTNotificationService.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/HttpTask.h"
 #include "platform/sdk/analytics/Analytics.h"
 #include "platform/sdk/hotpatch/HotPatch.h"
@@ -36,6 +39,12 @@ std::shared_ptr<AppDelegate> KVRAppServices::makeAppDelegate() {
 }
 
 bool KVRAppServices::hasPendingWork() { return net::HttpTask::inFlightCount() > 0; }
+
+void KVRAppServices::shutDown() {
+    net::HttpClient::stopAll();
+    base::dispatch::shutDownBackground();
+    base::RunLoop::main().shutDown();
+}
 
 void KVRAppServices::resetForTesting() { TTNotificationService::resetForTesting(); }
 

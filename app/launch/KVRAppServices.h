@@ -24,6 +24,10 @@ public:
     static std::shared_ptr<AppDelegate> makeAppDelegate();
     // Whether server requests are still under way (a screenshot waits for them).
     static bool hasPendingWork();
+    // The end of the process, after the application terminated: stops and joins the network workers (requests in
+    // flight are dropped without their blocks) and the background pool, then shuts the main run loop down, so that
+    // nothing a worker finishes late is posted to it, and nothing runs while the process's statics are destroyed.
+    static void shutDown();
     // Forgets the shared state of the app's own services (the push-token service).
     static void resetForTesting();
 

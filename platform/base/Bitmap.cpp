@@ -22,6 +22,16 @@ bool validSize(std::uint64_t width, std::uint64_t height) {
     return width > 0 && height > 0 && width * height <= Bitmap::kMaxPixels;
 }
 
+// Within the bounds of a decoded picture (see Bitmap::kMaxDecodedSide).
+bool decodableSize(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= std::uint64_t(Bitmap::kMaxDecodedSide) &&
+           height <= std::uint64_t(Bitmap::kMaxDecodedSide) && width * height * 4 <= Bitmap::kMaxDecodedBytes;
+}
+
+// libjpeg's own working memory (a progressive picture keeps all its coefficients): past this it stops with an
+// error instead of allocating more.
+constexpr long kMaxJpegWorkingBytes = 64L * 1024 * 1024;
+
 // ---- JPEG -------------------------------------------------------------------------------------------------------
 
 // libjpeg's default error handler calls exit(); ours jumps back to the decoder, which then reports "nothing".
@@ -112,7 +122,18 @@ bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeRes
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, size);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !validSize(info.image_width, info.image_height)) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.mem->max_memory_to_use = kMaxJpegWorkingBytes;
+    // Full size when it fits the bounds, else the largest of libjpeg-turbo's scaled decodings that does.
+    info.scale_num = 1;
+    for (info.scale_denom = 1; info.scale_denom <= 8; info.scale_denom *= 2) {
+        jpeg_calc_output_dimensions(&info);
+        if (decodableSize(info.output_width, info.output_height)) break;
+    }
+    if (info.scale_denom > 8) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -129,8 +150,11 @@ bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeRes
     out->width = int(info.output_width);
     out->height = int(info.output_height);
     const std::size_t stride = std::size_t(out->width) * 4;
-    out->pixels.resize(stride * std::size_t(out->height));
-    while (info.output_scanline < info.output_height) {
+    // Rows are added as they decode, so a small file that declares a large picture touches little memory; it stops
+    // at the first sign of missing data rather than decoding the grey rest of a truncated file.
+    out->pixels.reserve(stride * std::size_t(out->height));
+    while (info.output_scanline < info.output_height && !errors.dataMissing) {
+        out->pixels.resize(stride * (std::size_t(info.output_scanline) + 1));
         JSAMPROW row = out->pixels.data() + stride * info.output_scanline;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
     }
@@ -257,7 +281,7 @@ std::optional<Bitmap> Bitmap::decodePng(std::string_view bytes) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-    if (!validSize(image.width, image.height)) {
+    if (!decodableSize(image.width, image.height)) {
         png_image_free(&image);
         return std::nullopt;
     }

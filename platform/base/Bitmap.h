@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,11 @@ class Bitmap {
 public:
     // Pictures above this many pixels are refused: they would cost hundreds of megabytes once decoded.
     static constexpr std::uint64_t kMaxPixels = 50'000'000;
+    // Decoded pictures are bounded by what the app can show: at most this many pixels on either side and this
+    // many bytes of pixels (4096 × 2048, or a 12-megapixel photo at half size). A few hundred bytes of a file can
+    // declare any size, so the bounds are checked before anything is allocated.
+    static constexpr int kMaxDecodedSide = 4096;
+    static constexpr std::size_t kMaxDecodedBytes = 32u * 1024 * 1024;
 
     Bitmap() = default;
 
@@ -23,7 +29,8 @@ public:
     static std::optional<Bitmap> fromRgba(int width, int height, std::vector<std::uint8_t> pixels);
 
     // Decodes PNG or JPEG data, recognised by its signature. Anything else, corrupt or truncated data, a zero size
-    // or more than kMaxPixels gives nothing. A JPEG's EXIF orientation is read but not applied.
+    // or a picture over the decoding bounds gives nothing; a JPEG over them is decoded at 1/2, 1/4 or 1/8 of its
+    // size instead when that fits. A JPEG's EXIF orientation is read but not applied.
     static std::optional<Bitmap> decode(std::string_view bytes);
 
     // How hard PNG compression works: Fast for pictures written once and seldom read again, such as screenshots.

@@ -270,8 +270,9 @@ std::optional<Json> jsonFromPlist(plist_t node, int depth) {
 // Property-list bytes to a tree; nothing for anything libplist cannot read.
 // Structural limits of a binary property list, checked before libplist sees it. libplist parses nested
 // containers recursively (a deeply nested file overflows the stack) and parses an object once per reference
-// (a small file whose containers refer to each other many times expands to billions of nodes). Neither happens in
-// our archives, so such a file is treated as corrupt.
+// (a small file whose containers refer to each other many times expands to billions of nodes); and it aborts the
+// process (an assertion) when it hands out a key or string holding a NUL character, which a UTF-16 text can carry.
+// None of this happens in our archives (texts are kept up to their first NUL), so such a file is treated as corrupt.
 class BinaryPlistLimits {
 public:
     explicit BinaryPlistLimits(std::string_view bytes) : bytes_(bytes) {}
@@ -317,14 +318,16 @@ private:
         return value;
     }
 
-    // The position of the object's child references and their number; false for a malformed object.
+    // The position of the object's child references and their number; false for a malformed object or a text
+    // (ASCII or UTF-16, a key or a value) with an embedded NUL character.
     bool children(uint64_t object, uint64_t& firstRef, uint64_t& count) const {
         const uint64_t offset = readNumber(tableStart_ + object * offsetSize_, offsetSize_);
         if (offset < 8 || offset >= tableStart_) return false;
         const unsigned marker = byteAt(offset);
         const unsigned type = marker >> 4;
         const bool isDictionary = type == 0xD;
-        if (type != 0xA && type != 0xB && type != 0xC && !isDictionary) {
+        const bool isText = type == 0x5 || type == 0x6;
+        if (type != 0xA && type != 0xB && type != 0xC && !isDictionary && !isText) {
             count = 0;
             return true;
         }
@@ -338,6 +341,13 @@ private:
             count = readNumber(position + 1, width);
             position += 1 + width;
         }
+        if (isText) {
+            const uint64_t unitSize = type == 0x6 ? 2 : 1;
+            if (count > (tableStart_ - position) / unitSize) return false;
+            const bool hasNul = textHasNul(position, count, unitSize);
+            count = 0;
+            return !hasNul;
+        }
         if (isDictionary) {
             if (count > (tableStart_ - position) / 2) return false;
             count *= 2; // keys, then values
@@ -345,6 +355,15 @@ private:
         if (count > (tableStart_ - position) / refSize_) return false;
         firstRef = position;
         return true;
+    }
+
+    bool textHasNul(uint64_t position, uint64_t units, uint64_t unitSize) const {
+        const std::string_view text = bytes_.substr(position, units * unitSize);
+        if (unitSize == 1) return text.find('\0') != std::string_view::npos;
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            if (text[i] == '\0' && text[i + 1] == '\0') return true;
+        }
+        return false;
     }
 
     // Depth-first over the object graph with each object measured once, without recursion.

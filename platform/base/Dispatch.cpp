@@ -1,6 +1,7 @@
 #include "platform/base/Dispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -17,22 +18,35 @@ public:
         const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
     }
-    ~BackgroundPool() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (auto& worker : workers_) worker.join();
-    }
+    ~BackgroundPool() { stop(false); }
 
     void add(Task task) {
         {
             std::lock_guard lock(mutex_);
+            if (shutDown_) return; // `task` is destroyed after the lock is released
             tasks_.push_back(std::move(task));
         }
         wake_.notify_one();
     }
+
+    // Joins the workers, after they ran every queued task or (`dropQueued`) only the ones already running.
+    void stop(bool dropQueued) {
+        std::deque<Task> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            if (dropQueued) {
+                shutDown_ = true;
+                dropped.swap(tasks_);
+            }
+        }
+        wake_.notify_all();
+        for (auto& worker : workers_) {
+            if (worker.joinable()) worker.join();
+        }
+    }
+
+    bool shuttingDown() const { return shutDown_.load(); }
 
     void waitForIdle() {
         std::unique_lock lock(mutex_);
@@ -66,6 +80,7 @@ private:
     std::deque<Task> tasks_;
     unsigned running_ = 0;
     bool stopping_ = false;
+    std::atomic<bool> shutDown_ = false;
     std::vector<std::thread> workers_;
 };
 
@@ -83,6 +98,10 @@ void after(double seconds, Task task) { RunLoop::main().postDelayed(seconds, std
 void background(Task task) { pool().add(std::move(task)); }
 
 void waitForBackgroundIdle() { pool().waitForIdle(); }
+
+void shutDownBackground() { pool().stop(true); }
+
+bool backgroundShuttingDown() { return pool().shuttingDown(); }
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), thread_([this] { loop(); }) {}
 

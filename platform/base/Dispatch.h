@@ -15,10 +15,14 @@ using Task = std::function<void()>;
 void onMain(Task task);
 // Runs `task` on the main run loop after `seconds` of `Clock::current()` time.
 void after(double seconds, Task task);
-// Runs `task` on the shared background pool.
+// Runs `task` on the shared background pool; dropped once the pool is shut down.
 void background(Task task);
 // Blocks until the background pool has no queued or running task (for tests and orderly shut-down).
 void waitForBackgroundIdle();
+// The end of the process: drops the queued tasks, waits for the running ones and joins the pool's threads; later
+// tasks are dropped. Long-running tasks watch `backgroundShuttingDown` to end early.
+void shutDownBackground();
+bool backgroundShuttingDown();
 
 // Runs `block` once per flag for the life of the process.
 template <class F>

@@ -4,11 +4,9 @@
 
 namespace base {
 
-namespace {
-
-// Deepest array/object nesting of a JSON text, counted outside strings. Run before parsing so that an
-// adversarial reply of a million '[' is refused cheaply instead of being built up in memory.
-bool nestingWithinLimit(std::string_view text, std::size_t limit) {
+// Run before parsing so that an adversarial reply of a million '[' is refused cheaply instead of being built up in
+// memory.
+bool jsonNestingWithinLimit(std::string_view text, std::size_t limit) {
     std::size_t depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -46,8 +44,6 @@ bool nestingWithinLimit(std::string_view text, std::size_t limit) {
     return true;
 }
 
-} // namespace
-
 const Json* objectForKeyNotNull(const Json& dict, std::string_view key) {
     if (!dict.is_object()) {
         return nullptr;
@@ -63,12 +59,8 @@ const Json* objectForKeyNotNull(const Json& dict, std::string_view key) {
     return nullptr;
 }
 
-bool jsonNestingWithinLimit(std::string_view text) {
-    return nestingWithinLimit(text, kMaxJsonDepth);
-}
-
 std::optional<Json> parseJson(std::string_view text) {
-    if (!nestingWithinLimit(text, kMaxJsonDepth)) {
+    if (!jsonNestingWithinLimit(text, kMaxJsonDepth)) {
         return std::nullopt;
     }
     try {

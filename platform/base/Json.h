@@ -19,9 +19,9 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // A JSON null, a missing key and a `dict` that is not an object all give nullptr, so neither can reach a model.
 const Json* objectForKeyNotNull(const Json& dict, std::string_view key);
 
-// Whether a JSON text nests arrays and objects no deeper than kMaxJsonDepth (brackets inside strings do not count).
-// A fast scan of the bytes, for checking a text once before it is parsed.
-bool jsonNestingWithinLimit(std::string_view text);
+// Whether the arrays and objects of a JSON text nest no deeper than `limit` (counted outside strings, without
+// parsing): a cheap check before a text is parsed.
+bool jsonNestingWithinLimit(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 // Parses a whole JSON text (any top-level value). Never throws: malformed text, trailing garbage or nesting
 // deeper than kMaxJsonDepth give nothing. A JSON null parses to a null value, which is distinct from nothing.

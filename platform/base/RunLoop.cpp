@@ -9,13 +9,15 @@ namespace base {
 RunLoop::RunLoop() : thread_(std::this_thread::get_id()) {}
 
 RunLoop& RunLoop::main() {
-    static RunLoop loop;
-    return loop;
+    // Deliberately never destroyed: a static's destructor would run while worker threads may still post to it.
+    static RunLoop* const loop = new RunLoop();
+    return *loop;
 }
 
 void RunLoop::post(Task task) {
     {
         std::lock_guard lock(mutex_);
+        if (shutDown_) return; // `task` is destroyed after the lock is released
         ready_.push_back(std::move(task));
     }
     wake_.notify_all();
@@ -27,11 +29,32 @@ RunLoop::TaskId RunLoop::postDelayed(double seconds, Task task) {
     {
         std::lock_guard lock(mutex_);
         id = nextId_++;
+        if (shutDown_) return id;
         delayed_.emplace(std::make_pair(deadline, id), std::move(task));
         deadlines_.emplace(id, deadline);
     }
     wake_.notify_all();
     return id;
+}
+
+void RunLoop::shutDown() {
+    std::deque<Task> ready;
+    std::map<std::pair<double, TaskId>, Task> delayed;
+    {
+        std::lock_guard lock(mutex_);
+        shutDown_ = true;
+        quit_ = true;
+        ready.swap(ready_);
+        delayed.swap(delayed_);
+        deadlines_.clear();
+    }
+    wake_.notify_all();
+    // Destroyed outside the lock: a task's captures may post (dropped now) or cancel on destruction.
+}
+
+bool RunLoop::isShutDown() const {
+    std::lock_guard lock(mutex_);
+    return shutDown_;
 }
 
 void RunLoop::cancel(TaskId id) {
@@ -145,6 +168,7 @@ void RunLoop::resetForTesting() {
         delayed.swap(delayed_);
         deadlines_.clear();
         quit_ = false;
+        shutDown_ = false;
         thread_ = std::this_thread::get_id();
     }
     // Destroyed outside the lock: a task's captures may post or cancel on destruction.

@@ -18,12 +18,19 @@ public:
     using Task = std::function<void()>;
     using TaskId = std::uint64_t;
 
+    // Lives for the whole process (it is never destroyed), so a thread may post to it at any time, even during exit.
     static RunLoop& main();
 
-    // Thread-safe.
+    // Thread-safe. After `shutDown` the task is dropped (destroyed at once, never run).
     void post(Task task);
     TaskId postDelayed(double seconds, Task task);
     void cancel(TaskId id);
+
+    // The end of the process, once the worker threads are stopped: drops every queued task, and every task posted
+    // from now on, so that a worker finishing late posts into nothing. Thread-safe; `resetForTesting` opens the
+    // loop again.
+    void shutDown();
+    bool isShutDown() const;
 
     // Runs every task that is due now, including ones queued while running, until none is left.
     std::size_t runUntilIdle();
@@ -39,7 +46,7 @@ public:
     bool hasPendingWork() const;
     bool isCurrentThread() const { return std::this_thread::get_id() == thread_; }
 
-    // Drops every queued task and binds the loop to the calling thread.
+    // Drops every queued task, opens a loop that was shut down and binds the loop to the calling thread.
     void resetForTesting();
 
 private:
@@ -54,6 +61,7 @@ private:
     std::map<TaskId, double> deadlines_;
     TaskId nextId_ = 1;
     bool quit_ = false;
+    bool shutDown_ = false;
     std::thread::id thread_;
 };
 

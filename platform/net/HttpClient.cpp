@@ -100,6 +100,12 @@ void HttpClient::setTimeout(double seconds) {
     if (std::isfinite(seconds) && seconds > 0) timeoutSeconds_ = seconds;
 }
 
+void HttpClient::setDeadline(double seconds) {
+    if (std::isfinite(seconds) && seconds > 0) deadlineSeconds_ = seconds;
+}
+
+void HttpClient::stopAll() { detail::HttpEngine::stopAll(); }
+
 std::string HttpClient::formEncode(const Form& fields) {
     detail::HttpEngine::ensureCurlInitialised();
     std::string body;
@@ -114,8 +120,10 @@ std::string HttpClient::formEncode(const Form& fields) {
 
 std::shared_ptr<HttpTask> HttpClient::makeTask(const char* method, std::string_view url,
                                                HttpTask::Completion completion) {
-    return std::shared_ptr<HttpTask>(
+    std::shared_ptr<HttpTask> task(
         new HttpTask(nextTaskIdentifier++, method, resolve(url), engine_, std::move(completion)));
+    task->armDeadline(deadlineSeconds_);
+    return task;
 }
 
 std::shared_ptr<HttpTask> HttpClient::postForm(std::string_view url, const Form& fields, JsonBlock onJson,

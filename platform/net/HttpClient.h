@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ struct FilePart {
 //
 // Create, use and destroy a client on the main run loop. Destroying it cancels its transfers without calling
 // their blocks.
+//
+// A JSON reply larger than kMaxJsonReplyBytes fails with Transport, one nested deeper than base::kMaxJsonDepth with
+// Decoding; every request fails with Transport once it has run longer than its deadline.
 class HttpClient {
 public:
     // Fields in the order they are sent; values are already text.
@@ -42,6 +46,10 @@ public:
     using FailureBlock = std::function<void(const HttpTask&, const HttpError&)>;
 
     static constexpr double kDefaultTimeoutSeconds = 30;
+    static constexpr double kDefaultDeadlineSeconds = 60;
+    // JSON replies larger than this fail with a Transport error: no reply the app asks for comes near it, and a
+    // larger one would cost many times its size once decoded.
+    static constexpr std::size_t kMaxJsonReplyBytes = 4u * 1024 * 1024;
 
     explicit HttpClient(std::string baseUrl);
     virtual ~HttpClient();
@@ -57,6 +65,16 @@ public:
     // anything but a positive finite number is ignored.
     void setTimeout(double seconds);
     double timeout() const { return timeoutSeconds_; }
+    // A request still running this long after it started fails with a Transport error, however steadily data
+    // moves (a server trickling its reply). Counted on the main run loop in `base::Clock::current()` time. Applies
+    // to requests started later; anything but a positive finite number is ignored.
+    void setDeadline(double seconds);
+    double deadline() const { return deadlineSeconds_; }
+
+    // The end of the process: stops the worker thread of every client (in-flight requests are dropped without
+    // running their blocks, later ones are never sent), so that no reply reaches the main run loop any more.
+    // Main run loop only.
+    static void stopAll();
 
     // application/x-www-form-urlencoded: every byte but A-Z a-z 0-9 - . _ ~ becomes an upper-case %XX, so a space
     // is "%20" (never "+"); pairs joined by "&" in the given order.
@@ -86,6 +104,7 @@ private:
 
     std::string baseUrl_;
     double timeoutSeconds_ = kDefaultTimeoutSeconds;
+    double deadlineSeconds_ = kDefaultDeadlineSeconds;
     std::shared_ptr<detail::HttpEngine> engine_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/DownloadFileName.h"
+#include "platform/net/HttpClient.h"
 
 namespace net::detail {
 
@@ -27,7 +28,7 @@ std::size_t writeReply(char* data, std::size_t size, std::size_t count, void* us
         // A short write makes curl stop with CURLE_WRITE_ERROR.
         return std::fwrite(data, 1, bytes, transfer->file);
     }
-    if (transfer->body.size() + bytes > HttpEngine::kMaxReplyBytes) {
+    if (transfer->body.size() + bytes > transfer->maxBodyBytes()) {
         transfer->bodyTooLarge = true;
         return 0;
     }
@@ -64,10 +65,24 @@ HttpError transportError(std::string message) {
     return HttpError{HttpError::Kind::Transport, 0, std::move(message)};
 }
 
+// Every engine of the process, for stopAll. Never destroyed, like the main run loop: engines may go at exit.
+std::mutex& enginesMutex() {
+    static auto* const mutex = new std::mutex();
+    return *mutex;
+}
+std::vector<std::weak_ptr<HttpEngine>>& engines() {
+    static auto* const list = new std::vector<std::weak_ptr<HttpEngine>>();
+    return *list;
+}
+
 } // namespace
 
 HttpTransfer::HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds)
     : task(std::move(task)), reply(reply), timeoutSeconds(timeoutSeconds), easy(curl_easy_init()) {}
+
+std::size_t HttpTransfer::maxBodyBytes() const {
+    return reply == Reply::Json ? HttpClient::kMaxJsonReplyBytes : HttpEngine::kMaxReplyBytes;
+}
 
 HttpTransfer::~HttpTransfer() {
     if (easy != nullptr) curl_easy_cleanup(easy);
@@ -89,7 +104,21 @@ void HttpEngine::ensureCurlInitialised() {
 std::shared_ptr<HttpEngine> HttpEngine::create() {
     std::shared_ptr<HttpEngine> engine(new HttpEngine());
     engine->worker_ = std::thread([raw = engine.get()] { raw->run(); });
+    std::lock_guard lock(enginesMutex());
+    std::erase_if(engines(), [](const std::weak_ptr<HttpEngine>& known) { return known.expired(); });
+    engines().push_back(engine);
     return engine;
+}
+
+void HttpEngine::stopAll() {
+    std::vector<std::shared_ptr<HttpEngine>> running;
+    {
+        std::lock_guard lock(enginesMutex());
+        for (const auto& known : engines()) {
+            if (auto engine = known.lock()) running.push_back(std::move(engine));
+        }
+    }
+    for (const auto& engine : running) engine->stop();
 }
 
 HttpEngine::HttpEngine() {
@@ -100,21 +129,26 @@ HttpEngine::HttpEngine() {
 }
 
 HttpEngine::~HttpEngine() {
+    stop();
+    curl_multi_cleanup(multi_);
+}
+
+void HttpEngine::stop() {
+    std::vector<std::unique_ptr<HttpTransfer>> queued;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        queued.swap(queued_);
     }
     curl_multi_wakeup(multi_);
     if (worker_.joinable()) worker_.join();
     // Nothing will be delivered any more: let go of what the completion blocks hold.
-    for (auto& transfer : queued_) transfer->task->discard();
+    for (auto& transfer : queued) transfer->task->discard();
     for (auto& [easy, transfer] : active_) {
         curl_multi_remove_handle(multi_, easy);
         transfer->task->discard();
     }
-    queued_.clear();
     active_.clear();
-    curl_multi_cleanup(multi_);
 }
 
 void HttpEngine::submit(std::unique_ptr<HttpTransfer> transfer) {
@@ -130,7 +164,12 @@ void HttpEngine::submit(std::unique_ptr<HttpTransfer> transfer) {
     curl_easy_setopt(raw->easy, CURLOPT_XFERINFODATA, raw);
     {
         std::lock_guard lock(mutex_);
-        queued_.push_back(std::move(transfer));
+        if (!stopping_) queued_.push_back(std::move(transfer));
+    }
+    if (transfer) {
+        // Stopped: the request is never sent and its blocks never run.
+        transfer->task->discard();
+        return;
     }
     curl_multi_wakeup(multi_);
 }
@@ -250,8 +289,8 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
         return outcome;
     }
     if (result != CURLE_OK) {
-        std::string message = transfer.bodyTooLarge ? "the reply is larger than " + std::to_string(kMaxReplyBytes) +
-                                                          " bytes"
+        std::string message = transfer.bodyTooLarge ? "the reply is larger than " +
+                                                          std::to_string(transfer.maxBodyBytes()) + " bytes"
                               : transfer.errorText[0] != '\0' ? std::string(transfer.errorText)
                                                               : std::string(curl_easy_strerror(result));
         outcome.error = transportError(std::move(message));

@@ -37,6 +37,8 @@ struct HttpTransfer {
     enum class Reply { Json, Data, File };
 
     HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds);
+    // The most a reply kept in memory may hold.
+    std::size_t maxBodyBytes() const;
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
     // Frees the curl objects; an unfinished download's temporary file is closed and removed.
@@ -65,7 +67,8 @@ struct HttpTransfer {
 // main run loop, and dropped there once the engine is gone.
 class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
 public:
-    // Replies kept in memory (JSON, data) larger than this fail instead of exhausting memory.
+    // Data replies larger than this fail instead of exhausting memory (JSON replies have a lower limit, see
+    // HttpClient::kMaxJsonReplyBytes).
     static constexpr std::size_t kMaxReplyBytes = 64u * 1024 * 1024;
 
     static std::shared_ptr<HttpEngine> create();
@@ -73,12 +76,20 @@ public:
     // Stops the worker and frees every transfer; no outcome is delivered after this.
     ~HttpEngine();
 
-    // Sets up the transfer's callbacks and hands it to the worker.
+    // Stops and joins the worker, then drops every transfer without delivering an outcome; later submissions are
+    // dropped too. Main run loop only; any number of times.
+    void stop();
+    // `stop` for every engine of the process.
+    static void stopAll();
+
+    // Sets up the transfer's callbacks and hands it to the worker (or drops it once the engine is stopped).
     void submit(std::unique_ptr<HttpTransfer> transfer);
     // Delivers `outcome` to the task's completion on the main run loop, unless the engine is gone by then.
     void deliver(std::shared_ptr<HttpTask> task, HttpOutcome outcome);
     // Delivers a Cancelled failure and tells the worker to drop the transfer.
     void cancel(std::shared_ptr<HttpTask> task);
+    // Makes the worker look at its transfers now (one whose task asks to be cancelled is dropped).
+    void wake() { curl_multi_wakeup(multi_); }
 
 private:
     HttpEngine();

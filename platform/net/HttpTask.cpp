@@ -2,6 +2,11 @@
 
 #include "platform/net/HttpEngine.h"
 
+#include <utility>
+
+#include "platform/base/RunLoop.h"
+#include "platform/base/ValueReading.h"
+
 namespace net {
 
 namespace {
@@ -16,7 +21,10 @@ HttpTask::HttpTask(std::uint64_t identifier, std::string method, std::string url
 }
 
 // A task dropped without an outcome (its run loop was reset, say) stops counting when it goes.
-HttpTask::~HttpTask() { markFinished(); }
+HttpTask::~HttpTask() {
+    markFinished();
+    disarmDeadline();
+}
 
 std::size_t HttpTask::inFlightCount() { return tasksInFlight.load(); }
 
@@ -28,7 +36,32 @@ void HttpTask::markFinished() {
 
 void HttpTask::discard() {
     markFinished();
+    disarmDeadline();
     completion_ = nullptr;
+}
+
+void HttpTask::armDeadline(double seconds) {
+    disarmDeadline();
+    deadlineTimer_ = base::RunLoop::main().postDelayed(seconds, [weak = weak_from_this(), seconds] {
+        if (auto task = weak.lock()) task->expire(seconds);
+    });
+}
+
+void HttpTask::disarmDeadline() {
+    // The run loop's cancel is thread-safe, and a task may go on whichever thread let go of it last.
+    if (deadlineTimer_ != 0) base::RunLoop::main().cancel(std::exchange(deadlineTimer_, 0));
+}
+
+void HttpTask::expire(double seconds) {
+    deadlineTimer_ = 0; // this very timer
+    if (finished_) return;
+    // The worker drops the transfer; whatever it may still deliver finds the task finished.
+    cancelRequested_ = true;
+    if (auto engine = engine_.lock()) engine->wake();
+    detail::HttpOutcome outcome;
+    outcome.error = HttpError{HttpError::Kind::Transport, 0,
+                              "the request took longer than " + base::numberText(seconds) + " s"};
+    complete(outcome);
 }
 
 void HttpTask::cancel() {
@@ -40,6 +73,7 @@ void HttpTask::cancel() {
 void HttpTask::complete(detail::HttpOutcome& outcome) {
     if (finished_) return;
     markFinished();
+    disarmDeadline();
     statusCode_ = outcome.status;
     if (!outcome.error) state_ = State::Succeeded;
     else state_ = outcome.error->kind == HttpError::Kind::Cancelled ? State::Cancelled : State::Failed;

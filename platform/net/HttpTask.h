@@ -48,6 +48,11 @@ private:
     HttpTask(std::uint64_t identifier, std::string method, std::string url, std::weak_ptr<detail::HttpEngine> engine,
              Completion completion);
     bool cancelRequested() const { return cancelRequested_.load(); }
+    // Main run loop only: after `seconds` of `base::Clock::current()` time a task still running stops its transfer
+    // and fails with a Transport error.
+    void armDeadline(double seconds);
+    void expire(double seconds);
+    void disarmDeadline();
     // Main run loop only: runs the completion the first time, ignores later outcomes.
     void complete(detail::HttpOutcome& outcome);
     // Main run loop only: drops the completion block (and what it captured) without running it.
@@ -64,6 +69,7 @@ private:
     std::atomic<bool> cancelRequested_{false};
     Completion completion_;
     bool finished_ = false;
+    std::uint64_t deadlineTimer_ = 0; // a main run loop task id; 0 when none is armed
 };
 
 } // namespace net

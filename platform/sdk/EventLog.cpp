@@ -23,6 +23,7 @@ void EventLog::record(std::string service, std::string operation, base::Json arg
     {
         std::lock_guard lock(mutex_);
         entries_.push_back(entry);
+        if (entries_.size() > kMaxEntries) entries_.pop_front();
         writesFile = writesFile_;
     }
     if (writesFile) appendLine(entry);
@@ -30,7 +31,7 @@ void EventLog::record(std::string service, std::string operation, base::Json arg
 
 std::vector<EventLog::Entry> EventLog::entries() const {
     std::lock_guard lock(mutex_);
-    return entries_;
+    return {entries_.begin(), entries_.end()};
 }
 
 std::vector<EventLog::Entry> EventLog::entriesFor(std::string_view service) const {
@@ -79,6 +80,10 @@ void EventLog::appendLine(const Entry& entry) const {
     const std::string text = base::writeJson(line) + "\n";
     static std::mutex fileMutex;
     std::lock_guard lock(fileMutex);
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size + text.size() > kMaxFileBytes) {
+        std::filesystem::rename(path, path.parent_path() / "sdk-events.1.jsonl", error);
+    }
     std::ofstream out(path, std::ios::app | std::ios::binary);
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

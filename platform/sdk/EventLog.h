@@ -2,6 +2,8 @@
 
 #include "platform/base/Json.h"
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -11,11 +13,16 @@
 
 namespace sdk {
 
-// What the vendor client stand-ins were asked to do. Every call is kept in memory (for tests) and appended as one
-// JSON line to "<sandbox home>/Library/Logs/sdk-events.jsonl" (for people reading what happened in a run).
+// What the vendor client stand-ins were asked to do. The latest kMaxEntries calls are kept in memory (for tests)
+// and every call is appended as one JSON line to "<sandbox home>/Library/Logs/sdk-events.jsonl" (for people reading
+// what happened in a run); a file grown past kMaxFileBytes is moved to "sdk-events.1.jsonl" (replacing the older
+// one) and a new one started, so neither grows without bound in a long run.
 // Writing the file is best effort: a folder or file that cannot be written loses the line, never the call.
 class EventLog {
 public:
+    static constexpr std::size_t kMaxEntries = 1000;
+    static constexpr std::uintmax_t kMaxFileBytes = 4u * 1024 * 1024;
+
     struct Entry {
         std::string service;   // "wechat", "alipay", "im", "analytics", "hotpatch"
         std::string operation; // the call's name, e.g. "sendReq"
@@ -47,7 +54,7 @@ private:
     void appendLine(const Entry& entry) const;
 
     mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_; // the latest kMaxEntries, oldest first
     bool writesFile_ = true;
 };
 

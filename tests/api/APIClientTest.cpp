@@ -300,4 +300,51 @@ TEST_F(APIClientRequestTest, LogsNeverShowTokensPasswordsOrSignaturesInClear) {
     }
 }
 
+// A large reply costs the log one short line: its start and its size. One larger than any shop reply fails as a
+// transport error without being kept.
+TEST_F(APIClientRequestTest, LargeRepliesAreLoggedShortAndTooLargeOnesFail) {
+    std::vector<std::string> lines;
+    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    const std::string text(1'000'000, 'k');
+    server.replyJson("big", {{"list", Json::array({text, "眼镜"})}});
+    server.replyJson("huge", {{"text", std::string(net::HttpClient::kMaxJsonReplyBytes, 'h')}});
+    Outcome big, huge;
+    APIClient::sharedClient().request("big", {{"payload", text}}, onSuccess(big), onFailure(big));
+    APIClient::sharedClient().request("huge", Json::object(), onSuccess(huge), onFailure(huge));
+    ASSERT_TRUE(waitFor([&] { return big.done && huge.done; }));
+    ApiLog::setSink(nullptr);
+
+    EXPECT_TRUE(big.succeeded);
+    EXPECT_EQ(big.reply["data"]["list"][0].get<std::string>().size(), text.size()) << "the reply itself is whole";
+    EXPECT_FALSE(huge.succeeded);
+    EXPECT_EQ(huge.error.kind, net::HttpError::Kind::Transport);
+    ASSERT_FALSE(lines.empty());
+    std::size_t logged = 0;
+    for (const auto& line : lines) {
+        logged += line.size();
+        EXPECT_LE(line.size(), ApiLog::kMaxLoggedBytes + 200) << line.substr(0, 200);
+    }
+    std::string all;
+    for (const auto& line : lines) all += line + "\n";
+    EXPECT_NE(all.find("bytes in all)"), std::string::npos);
+    EXPECT_NE(all.find("larger than"), std::string::npos);
+    EXPECT_LT(logged, 64u * 1024);
+}
+
+TEST(ApiLogTest, TruncatedKeepsShortTextsAndCutsLongOnesAtACharacter) {
+    EXPECT_EQ(ApiLog::truncated("short"), "short");
+    const std::string exact(ApiLog::kMaxLoggedBytes, 'a');
+    EXPECT_EQ(ApiLog::truncated(exact), exact);
+    // Three-byte characters straddle the cut: it moves back to a whole character.
+    std::string chinese;
+    while (chinese.size() <= ApiLog::kMaxLoggedBytes + 10) chinese += "镜";
+    const std::string cut = ApiLog::truncated(chinese);
+    const std::string suffix = "… (" + std::to_string(chinese.size()) + " bytes in all)";
+    ASSERT_TRUE(cut.ends_with(suffix)) << cut.substr(cut.size() - 40);
+    const std::string kept = cut.substr(0, cut.size() - suffix.size());
+    EXPECT_LE(kept.size(), ApiLog::kMaxLoggedBytes);
+    EXPECT_EQ(kept.size() % 3, 0u);
+    EXPECT_TRUE(chinese.starts_with(kept));
+}
+
 } // namespace

@@ -246,7 +246,7 @@ TEST(BitmapTest, CorruptOrTruncatedDataGivesNothing) {
 }
 
 TEST(BitmapTest, ZeroOrOversizedDeclaredSizeGivesNothing) {
-    // 8000 × 7000 is 56 megapixels, above the limit; 2000 × 2000 is allowed, but its pixel data is missing.
+    // 8000 × 7000 is over the decoding bounds; 2000 × 2000 is within them, but its pixel data is missing.
     const std::pair<const char*, std::string> cases[] = {
         {"PNG 8000x7000", pngWithSize(8000, 7000)},
         {"PNG 1000000x1000000", pngWithSize(1'000'000, 1'000'000)},
@@ -264,6 +264,43 @@ TEST(BitmapTest, ZeroOrOversizedDeclaredSizeGivesNothing) {
     // The patching itself is sound: the unchanged size still decodes.
     EXPECT_TRUE(Bitmap::decode(pngWithSize(4, 4)).has_value());
     EXPECT_TRUE(Bitmap::decode(jpegWithSize(8, 8)).has_value());
+}
+
+// A few hundred bytes of a file can declare any size: decoding is bounded by what the app can show. A JPEG over the
+// bounds is decoded at a scale that fits, anything else over them is no picture.
+TEST(BitmapTest, DecodingStaysWithinWhatTheAppCanShow) {
+    const auto halved = Bitmap::decode(*Bitmap::filled(4200, 64, 0x2040D0FF).encodeJpeg(90));
+    ASSERT_TRUE(halved.has_value());
+    EXPECT_EQ(halved->width(), 2100);
+    EXPECT_EQ(halved->height(), 32);
+    EXPECT_TRUE(closeColour(halved->pixelAt(1000, 16), 0x2040D0FF, 8));
+
+    const auto quartered = Bitmap::decode(*Bitmap::filled(16, 9000, 0x808080FF).encodeJpeg(90));
+    ASSERT_TRUE(quartered.has_value());
+    EXPECT_EQ(quartered->width(), 4);
+    EXPECT_EQ(quartered->height(), 2250);
+
+    // Within the side bound but over the byte budget: 4096 × 4096 × 4 bytes is 64 MiB.
+    const auto square = Bitmap::decode(*Bitmap::filled(4096, 4096, 0xD02020FF).encodeJpeg(50));
+    ASSERT_TRUE(square.has_value());
+    EXPECT_EQ(square->width(), 2048);
+    EXPECT_LE(square->byteCount(), Bitmap::kMaxDecodedBytes);
+
+    EXPECT_TRUE(Bitmap::decode(*Bitmap::filled(4096, 8, 0xFFFFFFFF).encodePng()).has_value());
+    EXPECT_FALSE(Bitmap::decode(*Bitmap::filled(4097, 8, 0xFFFFFFFF).encodePng()).has_value());
+    EXPECT_FALSE(Bitmap::decode(*Bitmap::filled(8, 4097, 0xFFFFFFFF).encodePng()).has_value());
+    EXPECT_FALSE(Bitmap::decode(*Bitmap::filled(3000, 3000, 0xFFFFFFFF).encodePng()).has_value())
+        << "over the byte budget";
+
+    // Declared sizes of tiny files: refused, or too big even at 1/8, or their data is missing.
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"PNG 7000x7000", pngWithSize(7000, 7000)},
+                                      {"JPEG 7000x7000", jpegWithSize(7000, 7000)},
+                                      {"JPEG 40000x8", jpegWithSize(40000, 8)},
+                                      {"PNG 4096x4096", pngWithSize(4096, 4096)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(bytes.size(), 1000u);
+        EXPECT_FALSE(Bitmap::decode(bytes).has_value());
+    }
 }
 
 TEST(BitmapTest, InvalidSizesGiveEmptyOrNothing) {

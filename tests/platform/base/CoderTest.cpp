@@ -474,6 +474,60 @@ TEST_F(CoderTest, PathologicalNestingGivesNothing) {
     EXPECT_EQ(value->size(), 2u);
 }
 
+// A binary property list of one dictionary {key: value} of two texts (each under 15 units), written as UTF-16,
+// or as ASCII when `ascii` (then each unit must be below 128).
+std::string binaryTextPair(const std::u16string& key, const std::u16string& value, bool ascii = false) {
+    std::string out = "bplist00";
+    out += "\xD1\x01\x02"; // object 0: a dictionary of one entry, key object 1, value object 2
+    std::vector<std::uint8_t> offsets = {8};
+    for (const auto& text : {key, value}) {
+        offsets.push_back(static_cast<std::uint8_t>(out.size()));
+        out.push_back(static_cast<char>((ascii ? 0x50 : 0x60) | text.size()));
+        for (const char16_t unit : text) {
+            if (!ascii) out.push_back(static_cast<char>(unit >> 8));
+            out.push_back(static_cast<char>(unit & 0xFF));
+        }
+    }
+    const std::size_t table = out.size();
+    for (const auto offset : offsets) out.push_back(static_cast<char>(offset));
+    out.append(6, '\0');
+    out.push_back(1); // offset size
+    out.push_back(1); // reference size
+    out.append(7, '\0');
+    out.push_back(3); // objects
+    out.append(8, '\0'); // top object
+    out.append(7, '\0');
+    out.push_back(static_cast<char>(table));
+    return out;
+}
+
+// libplist aborts the process when it hands out a key or a string holding U+0000; such a file once made the app
+// abort at every launch. It reads as nothing, through every reader, the keys' walk included.
+TEST_F(CoderTest, TextsWithAnEmbeddedNulGiveNothing) {
+    ASSERT_EQ(Coder::unarchiveValue(binaryTextPair(u"名字", u"é")), Json({{"名字", "é"}})) << "the builder is sound";
+    ASSERT_EQ(Coder::unarchiveValue(binaryTextPair(u"ab", u"c", true)), Json({{"ab", "c"}}));
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16 key", binaryTextPair(std::u16string(u"é\0x", 3), u"v")},
+        {"UTF-16 string", binaryTextPair(u"k", std::u16string(u"é\0b", 3))},
+        {"UTF-16 key of NUL alone", binaryTextPair(std::u16string(1, u'\0'), u"v")},
+        {"ASCII key", binaryTextPair(std::u16string(u"a\0b", 3), u"v", true)},
+        {"ASCII string", binaryTextPair(u"k", std::u16string(u"a\0", 2), true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Coder::unarchiveValue(c.bytes).has_value());
+        EXPECT_FALSE(Coder::unarchive<Frame>(c.bytes));
+        EXPECT_FALSE(Coder::unarchiveList<Frame>(c.bytes).has_value());
+        const fs::path path = file("nul.plist");
+        ASSERT_TRUE(base::AtomicFile::write(path, c.bytes));
+        EXPECT_FALSE(Coder::unarchiveValueFromFile(path).has_value());
+    }
+}
+
 TEST_F(CoderTest, HandWrittenXmlArchiveIsReadable) {
     const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">

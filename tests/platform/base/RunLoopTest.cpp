@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +153,55 @@ TEST_F(RunLoopTest, SemaphoreWaitGivesUpAfterTimeout) {
 
 TEST_F(RunLoopTest, RunUntilReturnsFalseWhenNothingHappens) {
     EXPECT_FALSE(loop.runUntil([] { return false; }, 0.05));
+}
+
+// The end of the process: queued work and anything posted later, from any thread, is dropped without running;
+// what a dropped task held is let go at once.
+TEST_F(RunLoopTest, ShutDownDropsQueuedAndLaterWork) {
+    std::atomic<int> ran = 0;
+    auto held = std::make_shared<int>(1);
+    loop.post([&, held] { ++ran; });
+    loop.postDelayed(1, [&, held] { ++ran; });
+    loop.shutDown();
+    EXPECT_TRUE(loop.isShutDown());
+    EXPECT_EQ(held.use_count(), 1);
+    std::thread([&] { loop.post([&, held] { ++ran; }); }).join();
+    loop.postDelayed(0, [&, held] { ++ran; });
+    EXPECT_EQ(held.use_count(), 1);
+    clock->advance(5);
+    EXPECT_EQ(loop.runUntilIdle(), 0u);
+    EXPECT_FALSE(loop.hasPendingWork());
+    EXPECT_EQ(ran, 0);
+
+    loop.resetForTesting();
+    EXPECT_FALSE(loop.isShutDown());
+    loop.post([&] { ++ran; });
+    EXPECT_EQ(loop.runUntilIdle(), 1u);
+}
+
+// A task running when the pool shuts down is waited for; a later one never runs. 0 when that holds.
+int backgroundShutDownScenario() {
+    std::atomic<bool> started = false;
+    std::atomic<bool> finished = false;
+    std::atomic<int> laterRan = 0;
+    base::dispatch::background([&] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    while (!started) std::this_thread::yield();
+    base::dispatch::shutDownBackground();
+    const bool waited = finished;
+    const bool flagged = base::dispatch::backgroundShuttingDown();
+    base::dispatch::background([&] { ++laterRan; });
+    base::dispatch::waitForBackgroundIdle();
+    return waited && flagged && laterRan == 0 ? 0 : 1;
+}
+
+// The background pool cannot be opened again, so its shut-down runs in a process of its own.
+TEST(BackgroundPoolDeathTest, ShutDownWaitsForRunningTasksAndDropsTheRest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(backgroundShutDownScenario()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SystemClockRunLoop, RunUntilWakesForDelayedWorkAndQuitStopsRun) {

@@ -124,6 +124,10 @@ TEST_F(UserDefaultsTest, UnreadableFileReadsAsEmptyAndIsKeptUntilTheFirstChange)
         {"truncated", base::Coder::archivedValueData({{"a", "long enough text"}, {"b", 1}}).substr(0, 30)},
         {"wrong top level", base::Coder::archivedValueData(Json::array({"a", "b"}))},
         {"empty", ""},
+        // {"éU+0000x": 1}: libplist aborts when it hands out this key.
+        {"key with U+0000", std::string("bplist00\xD1\x01\x02\x63\x00\xE9\x00\x00\x00\x78\x10\x01\x08\x0B\x12", 23) +
+                                std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + "\x03" +
+                                std::string(15, '\0') + "\x14"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

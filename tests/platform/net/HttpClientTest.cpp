@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "tests/platform/net/NetTestSupport.h"
@@ -122,6 +126,25 @@ protected:
             response.status = 404;
             response.set_content("not here", "text/plain");
         });
+        server.server.Get(R"(/json-of/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            // A valid JSON text of the given size: {"data":"xxx…"}.
+            const std::size_t size = std::stoul(request.matches[1]);
+            response.set_content("{\"data\":\"" + std::string(size - 11, 'x') + "\"}", "application/json");
+        });
+        server.server.Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
+            // One byte of a never-ending reply every 50 ms (for 10 s at most), so data never stops moving.
+            // Not a type the server compresses: a compressor would hold the bytes back.
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [this](size_t, httplib::DataSink& sink) {
+                trickling = true;
+                for (int i = 0; i < 200; ++i) {
+                    if (!sink.write(i == 0 ? "[" : " ", 1)) return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                sink.done();
+                return true;
+            });
+        });
         server.start();
     }
 
@@ -130,6 +153,7 @@ protected:
     std::string receivedBody, receivedContentType, receivedUserAgent, receivedAcceptEncoding;
     std::string disposition;
     std::map<std::string, httplib::MultipartFormData> receivedParts;
+    std::atomic<bool> trickling = false;
 };
 
 TEST(HttpClientResolveTest, PathsJoinTheBaseUrlAndAbsoluteUrlsStayUnchanged) {
@@ -280,6 +304,111 @@ TEST_F(HttpClientTest, SilentServerTimesOut) {
     EXPECT_EQ(record.error->kind, HttpError::Kind::TimedOut);
     EXPECT_EQ(task->state(), HttpTask::State::Failed);
     EXPECT_EQ(gate.waiting(), 1) << "the request did reach the server";
+}
+
+TEST_F(HttpClientTest, JsonRepliesAboveTheCapFailAsTransportErrors) {
+    startServer();
+    HttpClient client(server.base());
+    Record fits, tooLarge, huge;
+    client.get("/json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes), jsonInto(fits), failureInto(fits));
+    client.get("/json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes + 1), jsonInto(tooLarge),
+               failureInto(tooLarge));
+    client.get("/json-of/" + std::to_string(4 * HttpClient::kMaxJsonReplyBytes), jsonInto(huge), failureInto(huge));
+    ASSERT_TRUE(waitFor([&] { return fits.calls() > 0 && tooLarge.calls() > 0 && huge.calls() > 0; }));
+    EXPECT_EQ(fits.successes, 1);
+    for (const Record* record : {&tooLarge, &huge}) {
+        ASSERT_EQ(record->failures, 1);
+        EXPECT_EQ(record->error->kind, HttpError::Kind::Transport);
+        EXPECT_NE(record->error->message.find("larger than"), std::string::npos) << record->error->message;
+    }
+    // Data replies (pictures) keep their own, larger limit.
+    Record data;
+    client.getData(
+        "/json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes + 1),
+        [&](const HttpTask&, const std::string& bytes, const std::string&) {
+            ++data.successes;
+            data.data = bytes;
+        },
+        failureInto(data));
+    ASSERT_TRUE(waitFor([&] { return data.calls() > 0; }));
+    EXPECT_EQ(data.data.size(), HttpClient::kMaxJsonReplyBytes + 1);
+}
+
+// The idle time-out never fires while a server trickles its reply; the deadline ends the request all the same.
+TEST_F(HttpClientTest, ATricklingReplyFailsAtTheDeadline) {
+    startServer();
+    HttpClient client(server.base());
+    EXPECT_DOUBLE_EQ(client.deadline(), HttpClient::kDefaultDeadlineSeconds);
+    client.setTimeout(0.3);
+    client.setDeadline(1.0);
+    client.setDeadline(0); // ignored
+    EXPECT_DOUBLE_EQ(client.deadline(), 1.0);
+    Record record;
+    const auto started = std::chrono::steady_clock::now();
+    auto task = client.get("/trickle", jsonInto(record), failureInto(record));
+    ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(trickling);
+    ASSERT_EQ(record.failures, 1);
+    EXPECT_EQ(record.error->kind, HttpError::Kind::Transport) << record.error->message;
+    EXPECT_NE(record.error->message.find("took longer than 1 s"), std::string::npos) << record.error->message;
+    EXPECT_EQ(task->state(), HttpTask::State::Failed);
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 5.0);
+    // Nothing more arrives for it, and no timer of it stays behind.
+    base::RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(record.calls(), 1);
+    EXPECT_FALSE(base::RunLoop::main().nextDeadline().has_value());
+}
+
+// The deadline runs on the app's clock: a test advances it instead of waiting a minute.
+TEST_F(HttpClientTest, TheDeadlineFollowsTheManualClock) {
+    startServer();
+    auto clock = std::make_shared<base::ManualClock>();
+    base::Clock::setCurrent(clock);
+    {
+        HttpClient client(server.base());
+        Record trickled, quick;
+        client.get("/trickle", jsonInto(trickled), failureInto(trickled));
+        client.get("/json", jsonInto(quick), failureInto(quick));
+        ASSERT_TRUE(waitFor([&] { return trickling.load() && quick.calls() > 0; }));
+        EXPECT_EQ(quick.successes, 1);
+        clock->advance(HttpClient::kDefaultDeadlineSeconds - 1);
+        EXPECT_EQ(trickled.calls(), 0) << "still within the deadline";
+        clock->advance(1);
+        ASSERT_EQ(trickled.failures, 1);
+        EXPECT_EQ(trickled.error->kind, HttpError::Kind::Transport);
+        EXPECT_EQ(quick.calls(), 1) << "a finished request's deadline was disarmed";
+    }
+    base::Clock::setCurrent(nullptr);
+}
+
+// At the end of the process the workers stop first, then the run loop shuts down: a reply that arrives meanwhile,
+// and anything posted later from any thread, is dropped; nothing runs on a loop that is going away.
+TEST_F(HttpClientTest, ALateReplyDuringShutDownIsDropped) {
+    startServer();
+    auto client = std::make_unique<HttpClient>(server.base());
+    Record pending;
+    client->get("/blocked", jsonInto(pending), failureInto(pending));
+    ASSERT_TRUE(gate.waitForArrivals(1));
+
+    std::thread reply([this] { gate.open(); }); // the reply comes while the workers stop
+    HttpClient::stopAll();
+    reply.join();
+    base::RunLoop::main().shutDown();
+    EXPECT_TRUE(base::RunLoop::main().isShutDown());
+
+    std::atomic<int> ran = 0;
+    std::thread([&] { base::RunLoop::main().post([&] { ++ran; }); }).join();
+    base::RunLoop::main().post([&] { ++ran; });
+    base::RunLoop::main().postDelayed(0, [&] { ++ran; });
+    Record after;
+    client->get("/json", jsonInto(after), failureInto(after));
+    EXPECT_EQ(base::RunLoop::main().runUntilIdle(), 0u);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(pending.calls(), 0);
+    EXPECT_EQ(after.calls(), 0) << "a stopped client sends nothing";
+    client.reset();
 }
 
 TEST_F(HttpClientTest, CancelDeliversOneCancelledFailure) {

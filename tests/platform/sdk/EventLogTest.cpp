@@ -55,6 +55,25 @@ TEST_F(EventLogTest, AnUnwritableLogFolderLosesTheLineButNeverTheCall) {
     EXPECT_TRUE(std::filesystem::is_regular_file(home_.path() / "Library" / "Logs"));
 }
 
+// A long run (or a fuzzer) records without end: memory keeps the latest calls, the file moves aside once large.
+TEST_F(EventLogTest, MemoryAndFileStayBoundedInALongRun) {
+    const std::string bulky(64 * 1024, 'x');
+    const std::size_t calls = EventLog::kMaxEntries + 100;
+    for (std::size_t i = 0; i < calls; ++i) {
+        EventLog::shared().record("im", "send", {{"n", i}, {"text", i % 10 == 0 ? bulky : std::string()}});
+    }
+    const auto entries = EventLog::shared().entries();
+    ASSERT_EQ(entries.size(), EventLog::kMaxEntries);
+    EXPECT_EQ(entries.front().args()["n"], 100) << "the oldest calls go first";
+    EXPECT_EQ(entries.back().args()["n"], calls - 1);
+
+    const auto folder = EventLog::filePath().parent_path();
+    EXPECT_LE(std::filesystem::file_size(EventLog::filePath()), EventLog::kMaxFileBytes);
+    ASSERT_TRUE(std::filesystem::exists(folder / "sdk-events.1.jsonl"));
+    EXPECT_LE(std::filesystem::file_size(folder / "sdk-events.1.jsonl"), EventLog::kMaxFileBytes);
+    EXPECT_EQ(fileLines().back()["arguments"]["n"], calls - 1);
+}
+
 struct EventLogUrlCase {
     const char* url;
     bool parses;

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang + libFuzzer) in build/fuzz and runs every fuzz target for a while, at most two at a
+# time, each on a copy of its seed corpus. Prints one line per target: executions, seconds, coverage, crashes.
+# Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+shift || true
+scripts/install-deps.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+# name, binary folder below build/fuzz, seed corpus folder
+targets=(
+  "archive_fuzz tests/fuzz tests/fuzz/corpus/archives"
+  "record_fuzz tests/fuzz tests/fuzz/corpus/records"
+  "reply_fuzz tests/fuzz tests/fuzz/corpus/replies"
+  "push_route_fuzz tests/fuzz tests/fuzz/corpus/pushes"
+  "plist_fuzz tests/fuzz tests/fuzz/corpus/plists"
+  "picture_fuzz tests/fuzz tests/fuzz/corpus/pictures"
+  "screen_reply_fuzz tests/fuzz tests/fuzz/corpus/screen-replies"
+  "message_route_fuzz tests/fuzz tests/fuzz/corpus/messages"
+  "sdk_hand_over_fuzz tests/fuzz tests/platform/sdk/corpus/handover"
+)
+runs=build/fuzz/runs
+mkdir -p "$runs"
+
+run_one() {
+  local name="$1" folder="$2" seeds="$3" seconds="$4" runs="$5"
+  local work="$runs/$name"
+  rm -rf "$work" && mkdir -p "$work/corpus" "$work/crashes"
+  cp "$seeds"/* "$work/corpus/"
+  # New inputs go to the first folder (the copy); the seeds stay as they are.
+  "build/fuzz/$folder/$name" "$work/corpus" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" >"$work/log" 2>&1 || true
+  local executions time coverage crashes
+  executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo "?")
+  time=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$work/log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "?")
+  coverage=$(grep -o 'cov: [0-9]*' "$work/log" | tail -1 | grep -o '[0-9]*' || echo "?")
+  crashes=$(find "$work/crashes" -type f | wc -l)
+  echo "$name: executions $executions, seconds $time, coverage $coverage, crashes $crashes (log: $work/log)"
+}
+export -f run_one
+
+selected=("$@")
+for entry in "${targets[@]}"; do
+  read -r name folder seeds <<<"$entry"
+  if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " == *" $name "* ]]; then continue; fi
+  printf '%s\0' "$name $folder $seeds"
+done | xargs -0 -P 2 -I{} bash -c 'run_one $1 "$2" "$3"' _ {} "$seconds" "$runs"

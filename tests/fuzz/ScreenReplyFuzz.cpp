@@ -1,0 +1,117 @@
+// Reply data that screens read themselves rather than through a record: the product detail object
+// (KVRGlassDetailObj), the product page's views and cells, a review row (CommentDetailCell) and the launch
+// advertisement loader, each built from arbitrary JSON: the whole value, and its "data" member as a reply
+// envelope carries it. Whatever arrives shows something or nothing, never a crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/launch/KVRADPageLoader.h"
+#include "app/product/KVRDetailCommentView.h"
+#include "app/product/KVRDetailView.h"
+#include "app/product/KVRGlassDetailObj.h"
+#include "app/product/KVRMerchandizeDetailView.h"
+#include "app/product/KVRMerchandiseListViewController.h"
+#include "app/product/KVRMerchandizeSelectFrameView.h"
+#include "app/product/KVRdetailHistoryView.h"
+#include "app/product/KVRdetailSelectFrameView.h"
+#include "app/product/KVRdetailSelectGlassView.h"
+#include "app/product/MerchandiseListCell.h"
+#include "app/product/detailCell.h"
+#include "app/product/detailCommentView.h"
+#include "app/product/glassLensCell.h"
+#include "app/reviews/CommentDetailCell.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Json.h"
+#include "platform/base/RunLoop.h"
+#include "tests/fuzz/FuzzApp.h"
+
+namespace {
+
+// The views live for the whole run, as a page's views live through many reloads.
+struct Screens {
+    Screens() {
+        fuzzing::keepRequestsLocal();
+        fuzzing::quietLogs();
+        base::Clock::setCurrent(clock);
+    }
+
+    testing::TemporaryHome home;
+    std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
+    std::shared_ptr<KVRDetailView> detail = KVRDetailView::create();
+    std::shared_ptr<KVRMerchandizeDetailView> accessory = KVRMerchandizeDetailView::create();
+    std::shared_ptr<KVRDetailCommentView> comments = KVRDetailCommentView::create();
+    std::shared_ptr<detailCommentView> commentFooter = detailCommentView::create();
+    std::shared_ptr<KVRdetailSelectFrameView> frames = KVRdetailSelectFrameView::create();
+    std::shared_ptr<KVRdetailSelectGlassView> lenses = KVRdetailSelectGlassView::create();
+    std::shared_ptr<KVRMerchandizeSelectFrameView> colours = KVRMerchandizeSelectFrameView::create();
+    std::shared_ptr<KVRdetailHistoryView> history = KVRdetailHistoryView::create();
+    std::shared_ptr<MerchandiseListCell> goodsCell =
+        MerchandiseListCell::create(ui::TableViewCellStyle::Default, "goods");
+    std::shared_ptr<CommentDetailCell> reviewCell = CommentDetailCell::create(ui::TableViewCellStyle::Default, "review");
+};
+
+void layOut(const std::shared_ptr<ui::View>& view) {
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+}
+
+void readAll(Screens& screens, const base::Json& value) {
+    const auto object = KVRGlassDetailObj::initWithDict(value);
+    (void)object->getDictFromDetailObj();
+    (void)object->whetherCanMatchTheOpticalLenses();
+    (void)KVRGlassDetailObj::canMatchOpticalLenses(value);
+    (void)KVRDetailView::whetherCanMatchTheOpticalLenses(value);
+    (void)detailCell::tagsFromGuarantee(value);
+    (void)glassLensCell::fitRangeText(value);
+    (void)MerchandiseListCell::priceText(value);
+    (void)MerchandiseListCell::salesMonthText(value);
+    (void)KVRMerchandiseListViewController::productIdText(value);
+
+    screens.detail->detailViewReloadData(value);
+    screens.detail->detailViewReloadData(*object);
+    screens.detail->detailViewReloadCommentData(value);
+    layOut(screens.detail);
+    screens.accessory->detailViewReloadData(value);
+    layOut(screens.accessory);
+    screens.comments->detailCommentReloadData(value);
+    layOut(screens.comments);
+    screens.commentFooter->Comment(value, value);
+    layOut(screens.commentFooter);
+    screens.frames->setColorArr(value);
+    layOut(screens.frames);
+    screens.lenses->setGlassArr(value);
+    layOut(screens.lenses);
+    screens.colours->setColorArr(value);
+    layOut(screens.colours);
+    screens.history->reloadData(value);
+    layOut(screens.history);
+    screens.goodsCell->loadDataWithDict(value);
+    layOut(screens.goodsCell);
+
+    screens.reviewCell->loadDataWith(value);
+    layOut(screens.reviewCell);
+    (void)CommentDetailCell::CommentDetailCellHeightWithDict(value);
+    (void)CommentDetailCell::photoUrls(value);
+
+    // The advertisement reply: its picture is asked for (and fails on this machine), and "no picture" is kept.
+    KVRADPageLoader::pictureForReply(value, nullptr, {});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Screens* screens = new Screens();
+    const auto value = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!value) return 0;
+    readAll(*screens, *value);
+    if (value->is_object()) {
+        if (const auto* member = base::objectForKeyNotNull(*value, "data")) readAll(*screens, *member);
+    }
+    screens->clock->advance(1);
+    base::RunLoop::main().runUntilIdle();
+    return 0;
+}
