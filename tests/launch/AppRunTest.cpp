@@ -33,6 +33,7 @@
 
 #include "platform/base/Coder.h"
 #include "platform/testing/ShopServer.h"
+#include "KelvoraSourceDir.h"
 
 namespace {
 
