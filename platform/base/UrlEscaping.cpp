@@ -1,6 +1,7 @@
 #include "platform/base/UrlEscaping.h"
 
 #include "platform/base/HexDigits.h"
+#include "platform/base/Utf16Text.h"
 #include <climits>
 
 #include <unicode/utf8.h>
@@ -12,23 +13,6 @@ namespace {
 constexpr std::string_view kUnreserved =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 constexpr std::string_view kSubDelimiters = "!$&'()*+,;=";
-
-bool isValidUtf8(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-        return false;
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t at = 0;
-    while (at < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        if (c < 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::optional<std::string> unescape(std::string_view text, bool plusIsSpace) {
     std::string out;

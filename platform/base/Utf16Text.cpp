@@ -360,4 +360,18 @@ std::string toHalfwidth(std::string_view text) {
     return toUtf8(unicode);
 }
 
+bool isValidUtf8(std::string_view text) {
+    // ICU walks with int32_t positions; no text the app checks comes near 2 GB.
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t at = 0;
+    while (at < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 } // namespace base

@@ -38,6 +38,10 @@ struct ComposedCharacter {
 // Number of UTF-16 code units of a UTF-8 text.
 std::size_t utf16Length(std::string_view text);
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
+// code points past U+10FFFF. A text of 2 GB or more is refused.
+bool isValidUtf8(std::string_view text);
+
 // The UTF-16 code units of a UTF-8 text, for rules that look at each unit; and back (a lone surrogate becomes
 // U+FFFD).
 std::u16string toUtf16(std::string_view text);

@@ -1,4 +1,5 @@
 #include "platform/testing/ScriptParser.h"
+#include "platform/base/Utf16Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,42 +16,6 @@ namespace {
 using Kind = ScriptStep::Kind;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 std::optional<double> parseNumber(const std::string& text) {
     if (text.empty() || text.front() == '+') return std::nullopt;
@@ -308,7 +273,7 @@ std::string sourceOf(std::string_view line) {
 
 // What makes a line unreadable before it is split into words; empty when nothing does.
 std::string lineProblem(std::string_view line) {
-    if (!isValidUtf8(line)) return "the line is not valid UTF-8";
+    if (!base::isValidUtf8(line)) return "the line is not valid UTF-8";
     for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte < 0x20 && c != '\t') || byte == 0x7F) return "the line holds a control character";
