@@ -7,7 +7,7 @@
 #   CPUS=6,7 scripts/ci-time.sh   # chosen cores
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-last=$(($(nproc) - 1))
+last=$(($(nproc --all) - 1))
 cpus="${CPUS:-$((last - 1)),$last}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -25,5 +25,5 @@ total=$(($(date +%s) - start))
 grep -E '^(layers|test\.sh):|tests passed|tests failed' "$work/ci.log" || true
 cat "$work/cpu.txt"
 echo "ci-time: .ci/run on cores $cpus took $total s ($((total / 60)) min $((total % 60)) s), exit status $status"
-[ "$status" -eq 0 ] || tail -n 40 "$work/ci.log"
+if [ "$status" -ne 0 ]; then cp "$work/ci.log" "${TMPDIR:-/tmp}/ci-time-failed.log"; tail -n 40 "$work/ci.log"; echo "ci-time: the whole log is in ${TMPDIR:-/tmp}/ci-time-failed.log"; fi
 exit "$status"

@@ -54,8 +54,9 @@ public:
     // Moves the manual clock, running everything that falls due on the way.
     void advance(double seconds);
     void runUntilIdle();
-    // Runs the loop (waiting for other threads' posts, e.g. HTTP replies) until `done` or the real time-out.
-    bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10.0);
+    // Runs the loop (waiting for other threads' posts, e.g. HTTP replies) until `done` or the real time-out, which is
+    // generous so that a loaded two-core machine under the sanitizers never fails a passing test.
+    bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 30.0);
 
     // Presses on the view, holds while the clock moves on by the minimum duration of its (or an ancestor's)
     // long-press recogniser, then lifts. False when there is no such recogniser.
