@@ -251,8 +251,17 @@ TEST_F(RestoreUserTest, AGivenUpRestoreStartsAgainOnReturnToTheForeground) {
     launch();
     ASSERT_TRUE(awaitRestoreAnswer());
     while (restore().state() == State::WaitingToRetry) {
-        driver.advance(KVRUserRestore::retryDelay(restore().failedFetches()));
-        ASSERT_TRUE(driver.runUntil([this] { return restore().state() != State::WaitingToRetry; }));
+        // The pauses themselves are checked by the table above; here the clock moves a second at a time until the
+        // next attempt starts, so a pause that began a little later on the clock still ends.
+        const int failures = restore().failedFetches();
+        for (int second = 0; second <= 2 * KVRUserRestore::retryDelay(failures) &&
+                             restore().state() == State::WaitingToRetry;
+             ++second) {
+            driver.advance(1);
+            driver.runUntilIdle();
+        }
+        ASSERT_TRUE(driver.runUntil([this] { return restore().state() != State::WaitingToRetry; }))
+            << "no new attempt after " << failures << " failed fetches";
         ASSERT_TRUE(awaitRestoreAnswer());
     }
     ASSERT_EQ(restore().state(), State::GaveUp);
