@@ -159,6 +159,12 @@ bool RunLoop::hasPendingWork() const {
     return !ready_.empty() || !delayed_.empty();
 }
 
+bool RunLoop::isIdleAt(double now) const {
+    if (!hasPendingWork()) return true;
+    const auto deadline = nextDeadline();
+    return deadline && *deadline > now;
+}
+
 void RunLoop::resetForTesting() {
     std::deque<Task> ready;
     std::map<std::pair<double, TaskId>, Task> delayed;

@@ -44,6 +44,9 @@ public:
     // The earliest deadline of a delayed task, if any.
     std::optional<double> nextDeadline() const;
     bool hasPendingWork() const;
+    // Whether nothing is due by `now`: no work at all, or only delayed tasks that fall due later (a countdown, a
+    // refresh), which do not keep the app busy.
+    bool isIdleAt(double now) const;
     bool isCurrentThread() const { return std::this_thread::get_id() == thread_; }
 
     // Drops every queued task, opens a loop that was shut down and binds the loop to the calling thread.

@@ -145,11 +145,8 @@ bool Host::displayAvailable() {
 bool Host::isSettledNow() const {
     if (hasPendingWork_ && hasPendingWork_()) return false;
     if (ui::ViewAnimations::pendingCount() > 0) return false;
-    auto& loop = base::RunLoop::main();
-    if (!loop.hasPendingWork()) return true;
     // Only work due now counts; timers waiting for later (a countdown, a refresh) do not keep start-up busy.
-    const auto deadline = loop.nextDeadline();
-    return deadline && *deadline > base::Clock::current().now();
+    return base::RunLoop::main().isIdleAt(base::Clock::current().now());
 }
 
 bool Host::runUntilSettled(double timeoutSeconds) {

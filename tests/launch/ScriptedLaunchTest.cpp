@@ -8,6 +8,7 @@
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ScriptParser.h"
+#include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptRunner.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -18,21 +19,6 @@ namespace {
 
 using launchtest::userData;
 using testing::ScriptRunner;
-
-class DriverEnvironment : public ScriptRunner::Environment {
-public:
-    explicit DriverEnvironment(testing::UiDriver& driver) : driver_(driver) {}
-    double now() override { return driver_.clock().now(); }
-    bool isSettled() override {
-        auto& loop = base::RunLoop::main();
-        const auto deadline = loop.nextDeadline();
-        return KVRAppServices::hasPendingWork() ? false : !loop.hasPendingWork() || (deadline && *deadline > now());
-    }
-    bool writeScreenshot(const std::filesystem::path&) override { return false; }
-
-private:
-    testing::UiDriver& driver_;
-};
 
 class ScriptedLaunchTest : public launchtest::LaunchTest {
 protected:
@@ -67,7 +53,7 @@ protected:
         return stack ? std::dynamic_pointer_cast<MyOrderController>(stack->topViewController()) : nullptr;
     }
 
-    DriverEnvironment environment{driver};
+    testing::DriverScriptEnvironment environment{driver, [] { return KVRAppServices::hasPendingWork(); }};
     std::ostringstream out;
 };
 

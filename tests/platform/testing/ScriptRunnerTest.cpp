@@ -8,6 +8,7 @@
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ScriptParser.h"
+#include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptRunner.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/AlertView.h"
@@ -28,26 +29,7 @@ namespace {
 using testing::ScriptRunner;
 using State = ScriptRunner::State;
 
-// The runner's view of a test: the driver's manual clock, the run loop's own notion of idle, and screenshots
-// that are only remembered.
-class DriverEnvironment : public ScriptRunner::Environment {
-public:
-    explicit DriverEnvironment(testing::UiDriver& driver) : driver_(driver) {}
-    double now() override { return driver_.clock().now(); }
-    bool isSettled() override {
-        auto& loop = base::RunLoop::main();
-        const auto deadline = loop.nextDeadline();
-        return !loop.hasPendingWork() || (deadline && *deadline > now());
-    }
-    bool writeScreenshot(const std::filesystem::path& path) override {
-        screenshots.push_back(path);
-        return path.filename() != "unwritable.png";
-    }
-    std::vector<std::filesystem::path> screenshots;
-
-private:
-    testing::UiDriver& driver_;
-};
+using DriverEnvironment = testing::DriverScriptEnvironment;
 
 // A screen with one of everything a script works: texts, buttons (one disabled, one covered), a text field that
 // takes at most 11 digits, an alert, a swipe panel, a screen to push and a text that shows up later.
