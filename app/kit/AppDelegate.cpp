@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,35 @@ std::shared_ptr<AppDelegate> AppDelegate::appDelegate() {
 }
 
 std::filesystem::path AppDelegate::applicationDocumentsDirectory() { return TTCacheUtil::documentDirectory(); }
+
+namespace {
+
+struct UserDataRegistry {
+    std::vector<std::string> files;
+    std::vector<std::function<void()>> cleaners;
+};
+
+UserDataRegistry& userDataRegistry() {
+    static UserDataRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+void AppDelegate::registerUserFile(std::string fileName) {
+    auto& files = userDataRegistry().files;
+    if (std::find(files.begin(), files.end(), fileName) == files.end()) files.push_back(std::move(fileName));
+}
+
+void AppDelegate::registerUserDataCleaner(std::function<void()> cleaner) {
+    if (cleaner) userDataRegistry().cleaners.push_back(std::move(cleaner));
+}
+
+void AppDelegate::removeUserData() {
+    const auto& registry = userDataRegistry();
+    for (const auto& file : registry.files) TTCacheUtil::removeObjectForName(file);
+    for (const auto& cleaner : registry.cleaners) cleaner();
+}
 
 void AppDelegate::storeUser() {
     if (user_) {

@@ -61,12 +61,26 @@ public:
 
     // Holds the new user, then archives it, or removes the file for nothing. The write's result is not needed:
     // the held user stays current either way, and a failed write keeps the previous file.
+    // When the new user is another member than the one held (or signs out), every registered one-user file and
+    // cleaner is dropped first, so the next user never sees or sends the previous user's data.
     template <class User = KVRUser>
     void setUser(std::shared_ptr<User> user) {
+        const std::shared_ptr<User> previous = this->user<User>();
+        const auto identity = [](const std::shared_ptr<User>& u) {
+            return u ? std::optional<std::int64_t>(u->userID) : std::nullopt;
+        };
+        if (identity(previous) != identity(user)) removeUserData();
         user_ = std::move(user);
         ++userGeneration_;
         storeUser();
     }
+
+    // One user's data: a file of the documents folder (as TTCacheUtil names it), or a cleaner for data kept
+    // elsewhere (user defaults, class-level stores). Registering the same file name twice keeps one entry.
+    static void registerUserFile(std::string fileName);
+    static void registerUserDataCleaner(std::function<void()> cleaner);
+    // Removes every registered file and runs every cleaner; also used on sign-out.
+    static void removeUserData();
     // Counts setUser calls, so that work started for one user can tell when another replaced it.
     std::uint64_t userGeneration() const { return userGeneration_; }
 

@@ -163,4 +163,38 @@ TEST_F(AppDelegateUserTest, UserIsReadLazilyAndArchivedWhenReplaced) {
     EXPECT_FALSE(delegate->user());
 }
 
+TEST_F(AppDelegateUserTest, AnotherMemberOrSignOutRemovesTheRegisteredUserData) {
+    const std::string addresses = "com.kelvora.test.addresses.plist";
+    AppDelegate::registerUserFile(addresses);
+    AppDelegate::registerUserFile(addresses);
+    // The registry outlives this test: the cleaner owns its counter.
+    auto cleaned = std::make_shared<int>(0);
+    AppDelegate::registerUserDataCleaner([cleaned] { ++*cleaned; });
+    const auto writeAddresses = [&] { ASSERT_TRUE(TTCacheUtil::writeJson(base::Json::array(), addresses)); };
+
+    struct Step {
+        const char* what;
+        std::int64_t userID; // 0: sign out
+        bool removed;
+    };
+    const Step steps[] = {
+        {"first sign-in after none", 5000000001, true},
+        {"the same member refreshed", 5000000001, false},
+        {"another member signs in", 5000000002, true},
+        {"sign out", 0, true},
+    };
+    for (const auto& step : steps) {
+        writeAddresses();
+        const int before = *cleaned;
+        std::shared_ptr<KVRUser> user;
+        if (step.userID != 0) {
+            user = userNamed(step.what);
+            user->userID = step.userID;
+        }
+        delegate->setUser(user);
+        EXPECT_EQ(!std::filesystem::exists(documentsFile(addresses)), step.removed) << step.what;
+        EXPECT_EQ(*cleaned - before, step.removed ? 1 : 0) << step.what;
+    }
+}
+
 } // namespace
