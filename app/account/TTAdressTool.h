@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class KVRAddress;
+
+namespace ui {
+class ViewController;
+}
+
+// The shared address service: opens the address list to pick or manage, and owns the cached default address
+// ("com.kelvora.mine.default_address.plist"). Main thread only.
+class TTAdressTool {
+public:
+    static constexpr const char* kDefaultAddressFileName = "com.kelvora.mine.default_address.plist";
+    static constexpr const char* kAddressListCacheFileName = "kelvora_address_list_cache.plist";
+
+    static TTAdressTool& sharedAdressTool();
+
+    // Pick mode, behind the login gate: the block gets the tapped address just before the list pops.
+    void goSelectAddressActionWithViewController(const std::shared_ptr<ui::ViewController>& controller,
+                                                 std::function<void(std::shared_ptr<KVRAddress>)> selectAddress);
+    // Manage mode, no gate.
+    void goManageAddressActionViewController(const std::shared_ptr<ui::ViewController>& controller);
+
+    // The held default address, read from its file when none is held.
+    std::shared_ptr<KVRAddress> defaultAddress();
+    // Holds and writes the address; nothing removes the file.
+    void setDefaultAddress(std::shared_ptr<KVRAddress> address);
+    // After a sign-in: when no default address is cached, takes the first of the user's list (and, when no
+    // default prescription is stored, the first prescription). Reports nothing.
+    void loadDefaultAddress();
+
+private:
+    TTAdressTool() = default;
+    std::shared_ptr<KVRAddress> defaultAddress_;
+};
