@@ -253,15 +253,18 @@ TEST_F(RestoreUserTest, AGivenUpRestoreStartsAgainOnReturnToTheForeground) {
     while (restore().state() == State::WaitingToRetry) {
         // The pauses themselves are checked by the table above; here the clock moves a second at a time until the
         // next attempt starts, so a pause that began a little later on the clock still ends.
+        // A dropped connection can fail within the same idle run, so the next attempt is seen either as a fetch
+        // in flight or as one more failed fetch.
         const int failures = restore().failedFetches();
-        for (int second = 0; second <= 2 * KVRUserRestore::retryDelay(failures) &&
-                             restore().state() == State::WaitingToRetry;
+        const auto nextAttemptStarted = [this, failures] {
+            return restore().state() != State::WaitingToRetry || restore().failedFetches() != failures;
+        };
+        for (int second = 0; second <= 2 * KVRUserRestore::retryDelay(failures) && !nextAttemptStarted();
              ++second) {
             driver.advance(1);
             driver.runUntilIdle();
         }
-        ASSERT_TRUE(driver.runUntil([this] { return restore().state() != State::WaitingToRetry; }))
-            << "no new attempt after " << failures << " failed fetches";
+        ASSERT_TRUE(driver.runUntil(nextAttemptStarted)) << "no new attempt after " << failures << " failed fetches";
         ASSERT_TRUE(awaitRestoreAnswer());
     }
     ASSERT_EQ(restore().state(), State::GaveUp);
