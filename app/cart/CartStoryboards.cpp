@@ -1,5 +1,6 @@
 #include "app/cart/CartStoryboards.h"
 
+#include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/Cart3ViewController.h"
 #include "app/cart/MyOrderController.h"
 #include "platform/ui/Storyboard.h"
@@ -7,6 +8,8 @@
 void registerCartStoryboards() {
     ui::Storyboard::registerFactory(Cart3ViewController::kStoryboardName, Cart3ViewController::kIdentifier,
                                     [] { return std::make_shared<Cart3ViewController>(); });
+    ui::Storyboard::registerFactory(Cart3OrderViewController::kStoryboardName, Cart3OrderViewController::kIdentifier,
+                                    [] { return std::make_shared<Cart3OrderViewController>(); });
     ui::Storyboard::registerFactory(MyOrderController::kStoryboardName, MyOrderController::kIdentifier,
                                     [] { return std::make_shared<MyOrderController>(); });
 }

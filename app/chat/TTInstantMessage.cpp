@@ -6,6 +6,7 @@
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EMAlertView.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/KVRMoney.h"
 #include "app/kit/TTCacheUtil.h"
 #include "app/kit/UIViewControllerTTLoading.h"
 #include "platform/sdk/im/Client.h"
@@ -29,6 +30,7 @@ bool TTInstantMessage::hasUnreadMessage() {
 void TTInstantMessage::loadConversations() {
     // The library keeps no conversation store for the signed-in account yet, so the list is empty until it does.
     conversations_.clear();
+    sentCards_.clear();
 }
 
 void TTInstantMessage::easeMobLoginWithUserName(const std::string& userName, const std::string& password,
@@ -93,6 +95,37 @@ void TTInstantMessage::saveNickNames() const {
 
 void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                                        const std::shared_ptr<ui::ViewController>& viewController) {
+    openChat(chatter, title, nullptr, viewController);
+}
+
+void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
+                                       const base::Json& glassDetail,
+                                       const std::shared_ptr<ui::ViewController>& viewController) {
+    openChat(chatter, title, std::make_shared<const base::Json>(productCard(glassDetail)), viewController);
+}
+
+base::Json TTInstantMessage::productCard(const base::Json& glassDetail) {
+    base::Json card = base::Json::object();
+    const auto copyText = [&](const char* key, const base::Json* value) {
+        if (value && value->is_string()) card[key] = value->get<std::string>();
+    };
+    copyText("merchant_name", base::objectForKeyNotNull(glassDetail, "merchant_name"));
+    copyText("name", base::objectForKeyNotNull(glassDetail, "name"));
+    if (const auto* price = base::objectForKeyNotNull(glassDetail, "price")) {
+        if (auto amount = KVRMoney::fromJson(*price)) card["price"] = amount->oneDecimalText();
+    }
+    if (const auto* images = base::objectForKeyNotNull(glassDetail, "images"); images && images->is_array()) {
+        if (!images->empty() && (*images)[0].is_object()) {
+            copyText("image_url", base::objectForKeyNotNull((*images)[0], "url"));
+        }
+    }
+    copyText("detail_url", base::objectForKeyNotNull(glassDetail, "detail_url"));
+    return card;
+}
+
+void TTInstantMessage::openChat(const std::string& chatter, const std::optional<std::string>& title,
+                                std::shared_ptr<const base::Json> card,
+                                const std::shared_ptr<ui::ViewController>& viewController) {
     auto& titles = nickNameDictionary();
     std::optional<std::string> chatTitle = title;
     if (!chatTitle) {
@@ -103,7 +136,7 @@ void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::op
     }
 
     if (loginSuccess()) {
-        presentChat(chatter, chatTitle, viewController);
+        presentChat(chatter, chatTitle, card, viewController);
         return;
     }
     if (!viewController) return;
@@ -114,11 +147,11 @@ void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::op
     const std::string password = user ? user->userIMPassword.value_or("") : "";
     easeMobLoginWithUserName(
         account, password,
-        [weakController, chatter, chatTitle] {
+        [weakController, chatter, chatTitle, card] {
             auto controller = weakController.lock();
             if (!controller) return;
             UIViewControllerTTLoading::hideLoadingView(*controller);
-            presentChat(chatter, chatTitle, controller);
+            presentChat(chatter, chatTitle, card, controller);
         },
         [weakController](const sdk::im::Error&) {
             // A failed sign-in must not leave the overlay covering the screen for good.
@@ -128,8 +161,10 @@ void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::op
 }
 
 void TTInstantMessage::presentChat(const std::string& chatter, const std::optional<std::string>& title,
+                                   std::shared_ptr<const base::Json> card,
                                    const std::shared_ptr<ui::ViewController>& viewController) {
     if (!viewController) return;
+    if (card) sharedInstantMessage().sentCards_.push_back({chatter, std::move(card)});
     auto chat = std::make_shared<ChatViewController>(chatter);
     if (title) chat->setTitle(*title);
     auto navigation = ui::NavigationController::create(chat);
@@ -140,4 +175,5 @@ void TTInstantMessage::resetForTesting() {
     pendingLogin_.reset();
     nickNames_.reset();
     conversations_.clear();
+    sentCards_.clear();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Json.h"
 #include "platform/sdk/im/Error.h"
 
 namespace ui {
@@ -54,6 +55,21 @@ public:
     void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                          const std::shared_ptr<ui::ViewController>& viewController);
 
+    // The same with a product card sent first: `glassDetail` is the product-detail object a product page shows
+    // (the copy its KVRGlassDetailObj keeps). The card holds "merchant_name", "name", "price" (one decimal, two
+    // when the price has single fen), "image_url" (the first picture) and "detail_url"; values that are missing
+    // are left out.
+    void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
+                         const base::Json& glassDetail, const std::shared_ptr<ui::ViewController>& viewController);
+    static base::Json productCard(const base::Json& glassDetail);
+
+    // A card handed to a chatter when its chat opened, oldest first; sending them is the chat screen's work.
+    struct SentCard {
+        std::string chatter;
+        std::shared_ptr<const base::Json> card;
+    };
+    const std::vector<SentCard>& sentCards() const { return sentCards_; }
+
     // Forgets the loaded titles and conversations.
     void resetForTesting();
 
@@ -61,7 +77,10 @@ private:
     TTInstantMessage() = default;
     void loadConversations();
     void saveNickNames() const;
+    void openChat(const std::string& chatter, const std::optional<std::string>& title,
+                  std::shared_ptr<const base::Json> card, const std::shared_ptr<ui::ViewController>& viewController);
     static void presentChat(const std::string& chatter, const std::optional<std::string>& title,
+                            std::shared_ptr<const base::Json> card,
                             const std::shared_ptr<ui::ViewController>& viewController);
 
     // Callers that joined the sign-in in progress, answered with it.
@@ -74,4 +93,5 @@ private:
     std::optional<PendingLogin> pendingLogin_;
     std::optional<std::map<std::string, std::string>> nickNames_;
     std::vector<Conversation> conversations_;
+    std::vector<SentCard> sentCards_;
 };

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Shop settings fixed when the app is built, each with an environment variable that overrides it for tests and
+// local runs: the customer hotline the product pages dial and the host of the shop's static web pages.
+class KVRBuildSettings {
+public:
+    static constexpr const char* kHotlineVariable = "KELVORA_CUSTOMER_HOTLINE";
+    static constexpr const char* kStaticWebHostVariable = "KELVORA_STATIC_WEB_HOST";
+
+    // $KELVORA_CUSTOMER_HOTLINE when set and not empty, else the build's number.
+    static std::string customerHotline();
+    // Scheme and host without a trailing "/", e.g. "https://m.kelvora.example": $KELVORA_STATIC_WEB_HOST when set
+    // and not empty, else the build's host. A host given without a scheme is reached over https.
+    static std::string staticWebHost();
+    // The static page at `path` (which starts with "/") on that host.
+    static std::string staticWebPage(const std::string& path);
+};

@@ -1,0 +1,5 @@
+#include "app/product/ProductPageStoryboards.h"
+
+#include "app/product/KVRMerchandiseDetailViewController.h"
+
+void registerProductPageStoryboards() { KVRMerchandiseDetailViewController::registerWithGoodsList(); }
