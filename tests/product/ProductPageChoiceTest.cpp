@@ -1,0 +1,183 @@
+#include "tests/product/ProductPageTestSupport.h"
+
+#include "app/account/KVRDefaultOptometryStore.h"
+#include "app/account/KVRLoginViewController.h"
+#include "app/api/records/KVROptometry.h"
+#include "app/product/DetailBottomView.h"
+#include "app/product/KVRDetailView.h"
+#include "app/product/KVRdetailSelectGlassView.h"
+#include "app/kit/KVRCustomBtn.h"
+
+namespace {
+
+using ProductPageChoiceTest = ProductPageTest;
+
+TEST_F(ProductPageChoiceTest, TheFirstFittingPropertyDecidesWhetherLensesAreAsked) {
+    const std::string name = KVRDetailView::kFittingPropertyName;
+    const std::string yes = KVRDetailView::kFittingPropertyValue;
+    struct Case {
+        const char* title;
+        base::Json property;
+        bool fitting;
+    };
+    const std::vector<Case> cases = {
+        {"allowed", {{{"name", name}, {"value", yes}}}, true},
+        {"first decides", {{{"name", "材质"}, {"value", "板材"}}, {{"name", name}, {"value", yes}}, {{"name", name}, {"value", "不可配"}}}, true},
+        {"refused", {{{"name", name}, {"value", "不可配"}}, {{"name", name}, {"value", yes}}}, false},
+        {"no such entry", {{{"name", "材质"}, {"value", yes}}}, false},
+        {"no list", nullptr, false},
+        {"list of the wrong kind", "可配光学镜片", false},
+    };
+    auto stored = std::make_shared<KVROptometry>();
+    stored->optometryId = 77;
+    stored->name = "日常";
+    ASSERT_TRUE(KVRDefaultOptometryStore::storeDefaultOptometry(stored));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto detail = productPageGlasses("1001", "经典板材镜框");
+        detail["property"] = c.property;
+        setProduct("1001", detail);
+        driver.server()->clearRequests();
+        auto page = openPage("1001");
+        EXPECT_EQ(driver.server()->requestsTo("glass_lenses/list_new").size(), c.fitting ? 1u : 0u);
+        EXPECT_EQ(page->optometryData() != nullptr, c.fitting) << "the default prescription only where lenses fit";
+        if (!c.fitting) {
+            page->detailView()->userTapRow({0, 1});
+            EXPECT_TRUE(page->selectGlassView()->isHidden()) << "the lens row does nothing";
+        }
+        app->navigation->popToRootViewController(false);
+        driver.advance(1);
+    }
+}
+
+TEST_F(ProductPageChoiceTest, LensListCarriesThePrescriptionMerchantAndSortOrder) {
+    auto stored = std::make_shared<KVROptometry>();
+    stored->optometryId = 77;
+    stored->name = "日常";
+    ASSERT_TRUE(KVRDefaultOptometryStore::storeDefaultOptometry(stored));
+    auto page = openPage("1001");
+    auto first = driver.server()->lastRequest("glass_lenses/list_new");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ownFields(*first), (std::map<std::string, std::string>{
+                                     {"product_id", "1001"}, {"optometry_id", "0"}, {"merchant_id", "9"}, {"sort", "1"}}))
+        << "the load's request carries the prescription chosen before it";
+    ASSERT_TRUE(page->optometryData());
+    EXPECT_EQ(page->optometryData()->optometryId, 77);
+    EXPECT_EQ(page->detailView()->defaultOptometryName(), "日常");
+
+    for (const char* sort : {"2", "1"}) {
+        page->selectGlassView()->sortBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto request = driver.server()->lastRequest("glass_lenses/list_new");
+        EXPECT_EQ(request->field("sort"), sort);
+        EXPECT_EQ(request->field("optometry_id"), "77");
+    }
+    EXPECT_EQ(driver.server()->requestsTo("glass_lenses/list_new").size(), 3u);
+
+    // A lens list of null changes nothing; a failed one keeps the list and shows the failure text.
+    answer("glass_lenses/list_new", [](const testing::RecordedRequest&) { return testing::ShopServer::envelope(nullptr); });
+    page->sortArr();
+    settle();
+    EXPECT_EQ(page->lensArr().size(), 2u);
+    EXPECT_TRUE(messages().empty());
+    answer("glass_lenses/list_new", [](const testing::RecordedRequest&) { return testing::ShopServer::envelope("x", 7); });
+    page->sortArr();
+    settle();
+    EXPECT_EQ(page->lensArr().size(), 2u);
+    EXPECT_EQ(messages(), std::vector<std::string>{KVRProductDetailViewController::kLoadFailureText});
+}
+
+TEST_F(ProductPageChoiceTest, StockOfTheChosenFrameDecidesWhetherBuyingTakesTaps) {
+    auto detail = productPageGlasses("1001", "经典板材镜框");
+    detail["default_size"] = "54";
+    setProduct("1001", detail);
+    auto page = openPage("1001");
+    EXPECT_FALSE(page->inStock());
+    EXPECT_FALSE(page->bottomView()->addCartBtn()->isUserInteractionEnabled());
+    EXPECT_FALSE(page->bottomView()->buyNowBtn()->isUserInteractionEnabled());
+    driver.server()->clearRequests();
+    page->addCartPress();
+    page->buyNowBtnPress();
+    settle();
+    EXPECT_EQ(driver.server()->requestCount(), 0u);
+
+    struct Case {
+        std::optional<std::string> size;
+        std::optional<std::string> color;
+        bool inStock;
+    };
+    for (const Case& c : {Case{"52", "C1", true}, Case{"54", "C1", false}, Case{"50", "C2", true},
+                          Case{"99", "C2", true}, Case{"54", "C9", true}}) {
+        page->detailSelectFrameViewWithSize(c.size, c.color);
+        EXPECT_EQ(page->inStock(), c.inStock) << c.size.value_or("") << c.color.value_or("");
+        EXPECT_EQ(page->bottomView()->addCartBtn()->isUserInteractionEnabled(), c.inStock);
+    }
+    EXPECT_EQ(page->defaultColorId(), "C9");
+    EXPECT_EQ(page->detailView()->defaultColorName(), "黑色") << "no matching colour keeps the name";
+}
+
+TEST_F(ProductPageChoiceTest, TheLensSheetReportsTheChoiceAndOkWithoutATapKeepsTheDefault) {
+    auto page = openPage("1001");
+    page->detailViewDidSelectDelegateIndex(1);
+    EXPECT_FALSE(page->selectGlassView()->isHidden());
+    page->selectGlassView()->enSureBtnPress();
+    EXPECT_EQ(page->defaultLensId(), "301");
+    EXPECT_EQ(page->defaultLensName(), "1.56 非球面");
+    EXPECT_EQ(page->defaultLensPrice(), "120");
+
+    page->detailViewDidSelectDelegateIndex(1);
+    page->selectGlassView()->mainTableView()->userTapRow({0, 1});
+    page->selectGlassView()->enSureBtnPress();
+    EXPECT_EQ(page->defaultLensId(), "302");
+    EXPECT_EQ(page->defaultLensPrice(), "260.5");
+    EXPECT_EQ(page->detailView()->defaultLensName(), "1.60 超薄");
+    EXPECT_EQ(page->defaultLensImageUrl(), "http://img/l302.png");
+}
+
+TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSelectList) {
+    auto page = openPage("1001");
+    page->detailView()->userTapRow({0, 2});
+    driver.advance(1);
+    auto login = std::dynamic_pointer_cast<KVRLoginViewController>(presented());
+    ASSERT_TRUE(login) << "signed out: the login screen";
+    login->LoginMannger(false);
+    dismissPresented();
+    EXPECT_EQ(app->navigation->topViewController(), page) << "a cancelled sign-in opens nothing";
+
+    page->detailView()->userTapRow({0, 2});
+    driver.advance(1);
+    login = std::dynamic_pointer_cast<KVRLoginViewController>(presented());
+    ASSERT_TRUE(login);
+    signIn();
+    app->navigation->dismissViewController(false);
+    login->LoginMannger(true);
+    driver.advance(1);
+    auto list = std::dynamic_pointer_cast<OptometryListViewController>(app->navigation->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->hideDeleteButton());
+    ASSERT_TRUE(list->OptometrySelectBlock);
+
+    const auto lensRequests = driver.server()->requestsTo("glass_lenses/list_new").size();
+    list->OptometrySelectBlock(nullptr);
+    EXPECT_FALSE(page->optometryData()) << "nothing handed back changes nothing";
+    auto chosen = std::make_shared<KVROptometry>();
+    chosen->optometryId = 55;
+    chosen->name = "办公";
+    list->OptometrySelectBlock(chosen);
+    app->navigation->popViewController(false);
+    driver.advance(1);
+    EXPECT_EQ(page->detailView()->defaultOptometryName(), "办公");
+
+    page->addCartPress();
+    settle();
+    EXPECT_EQ(driver.server()->lastRequest("version_three/cart_add")->field("optometry_id"), "55");
+    EXPECT_EQ(driver.server()->requestsTo("glass_lenses/list_new").size(), lensRequests)
+        << "choosing a prescription does not ask for lenses again";
+    page->buyNowBtnPress();
+    settle();
+    ASSERT_TRUE(checkout());
+    EXPECT_EQ(checkout()->orderArray.at(0)->optometry_id, "55");
+    EXPECT_EQ(checkout()->orderArray.at(0)->eye_examine_name, "办公");
+}
+
+} // namespace
