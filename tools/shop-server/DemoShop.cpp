@@ -1,6 +1,9 @@
 #include "tools/shop-server/DemoShop.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +28,22 @@ testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message
     return testing::ShopServer::raw(std::move(body), "application/json; charset=utf-8");
 }
 
+testing::ShopServer::Reply DemoShop::productReply(const std::string& path, const std::string& productId) const {
+    // Each product's reply is "<path>/<product_id>.json" (the reply's data); "<path>/default.json" answers every
+    // product that has none of its own. Only ids of digits name a file.
+    const bool digits = !productId.empty() && productId.find_first_not_of("0123456789") == std::string::npos;
+    const std::filesystem::path folder = std::filesystem::path(server_.options().fixtureRoot) / path;
+    for (const std::string& name : {digits ? productId : std::string(), std::string("default")}) {
+        if (name.empty()) continue;
+        std::ifstream file(folder / (name + ".json"), std::ios::binary);
+        if (!file) continue;
+        std::ostringstream data;
+        data << file.rdbuf();
+        return answer(1, "", data.str());
+    }
+    return answer(0, "商品不存在", "null");
+}
+
 void DemoShop::install() {
     auto route = [this](const std::string& path, Operation operation) {
         server_.on(path, [this, operation](const testing::RecordedRequest& request) {
@@ -33,6 +52,14 @@ void DemoShop::install() {
                           result.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         });
     };
+    // The product pages: detail, comments, history, similar products, lenses, buy-now price and share link.
+    for (const char* path : {"product/detail_new", "comment/list", "product/product_history", "product/similar_list",
+                             "glass_lenses/list_new", "version_three/discount_price", "share/create/product"}) {
+        const std::string productPath = path;
+        server_.on(productPath, [this, productPath](const testing::RecordedRequest& request) {
+            return productReply(productPath, request.field("product_id").value_or(""));
+        });
+    }
     DemoStore& store = store_;
     route("version_three/cart_detail", [&store](const DemoStore::Form&) { return store.cart(); });
     route("version_three/cart_add", [&store](const DemoStore::Form& form) { return store.addToCart(form); });

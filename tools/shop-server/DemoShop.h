@@ -9,7 +9,8 @@ class DemoStore;
 // Puts the demo store behind the shop server's routes: the cart ("version_three/cart_…", "select_update"), the
 // address book ("address/…"), the orders ("order/…"), the payment call ("/api/api/payment/pay") and the payment
 // services' notifications ("/notify/alipay", "/notify/wechat", exempt from the app's signature and checked
-// against the payments the shop handed out). Every other path stays with the server's fixture files. Replies are
+// against the payments the shop handed out), and the product pages' calls answered per product from
+// "<path>/<product_id>.json" (or "<path>/default.json"). Every other path stays with the server's fixture files. Replies are
 // the shop's envelope; "{{base}}" in the stored picture addresses becomes the server's own address.
 class DemoShop {
 public:
@@ -21,6 +22,7 @@ public:
 
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson) const;
+    testing::ShopServer::Reply productReply(const std::string& path, const std::string& productId) const;
 
     testing::ShopServer& server_;
     DemoStore& store_;

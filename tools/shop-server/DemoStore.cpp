@@ -206,6 +206,7 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     seedCart(*cart);
     seedAddresses(*addressList);
     seedOrders(*orderList);
+    seedProductPages(fixtures);
     if (!db_.executeScript("COMMIT;")) {
         error = "demo store: " + db_.lastError();
         return false;
@@ -222,6 +223,47 @@ void DemoStore::seedCatalogue(const Json& mallList) {
         if (id <= 0) continue;
         db_.execute("INSERT OR IGNORE INTO products VALUES (?, ?, ?, ?)",
                     {id, textOf(product, "name"), fenAt(product, "price"), textOf(product, "image_url")});
+    }
+}
+
+void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
+    // Products shown on the product pages (glasses and accessories), with their colours, and the lens list, so
+    // that adding them to the cart works like adding a catalogue product.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures / "product" / "detail_new", error)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto detail = base::parseJson(text.str());
+        if (!detail || !detail->is_object()) continue;
+        const auto id = integerAt(*detail, "product_id");
+        if (id <= 0) continue;
+        std::string picture;
+        if (const Json* images = base::objectForKeyNotNull(*detail, "images"); images && images->is_array() &&
+                                                                             !images->empty()) {
+            picture = textOf((*images)[0], "url");
+        }
+        db_.execute("INSERT OR IGNORE INTO products VALUES (?, ?, ?, ?)",
+                    {id, textOf(*detail, "name"), fenAt(*detail, "price"), picture});
+        const Json* colours = base::objectForKeyNotNull(*detail, "inventoryList_new");
+        if (!colours || !colours->is_array()) continue;
+        for (const auto& colour : *colours) {
+            const Json* sizes = base::objectForKeyNotNull(colour, "sizeVos");
+            const Json width = sizes && sizes->is_array() && !sizes->empty() ? (*sizes)[0].value("frame_width", Json(""))
+                                                                              : Json("");
+            rememberOptions(colour.value("color_id", Json()), colour.value("color_name", Json()), width, Json(), Json(),
+                            Json(), Json());
+        }
+    }
+    std::ifstream lensFile(fixtures / "glass_lenses" / "list_new" / "default.json", std::ios::binary);
+    std::stringstream lensText;
+    lensText << lensFile.rdbuf();
+    const auto lenses = base::parseJson(lensText.str());
+    if (!lenses || !lenses->is_array()) return;
+    for (const auto& lens : *lenses) {
+        rememberOptions(Json(), Json(), Json(), lens.value("glass_lens_id", Json()), lens.value("name", Json()),
+                        lens.value("price", Json()), lens.value("glass_lens_image", Json()));
     }
 }
 

@@ -93,6 +93,7 @@ public:
 private:
     void seedCatalogue(const base::Json& mallList);
     void seedCart(const base::Json& cart);
+    void seedProductPages(const std::filesystem::path& fixtures);
     void seedAddresses(const base::Json& list);
     void seedOrders(const base::Json& list);
     void rememberOptions(const base::Json& colourId, const base::Json& colourName, const base::Json& frameWidth,
