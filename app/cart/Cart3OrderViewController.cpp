@@ -1,6 +1,7 @@
 #include "app/cart/Cart3OrderViewController.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -23,17 +24,21 @@ void Cart3OrderViewController::viewDidLoad() {
     setBackButton();
     view()->setBackgroundColor(ui::Color::fromRGB255(245, 245, 245));
     const double W = ui::Screen::main().size().width;
-    const double H = ui::Screen::main().size().height;
-    deliveryLabel_ = ui::Label::create({15, H - 49 - 30, W - 30, 30});
+    deliveryLabel_ = ui::Label::create({15, 0, W - 30, 30});
     deliveryLabel_->setFont(ui::Font::systemFont(14));
     deliveryLabel_->setAccessibilityIdentifier("deliveryFeeLabel");
     view()->addSubview(deliveryLabel_);
-    priceLabel_ = ui::Label::create({15, H - 49, W - 30, 49});
+    priceLabel_ = ui::Label::create({15, 0, W - 30, 44});
     priceLabel_->setFont(ui::Font::systemFont(16));
     priceLabel_->setTextColor(ui::Color::fromRGB255(221, 39, 39));
     priceLabel_->setAccessibilityIdentifier("priceLabel");
     view()->addSubview(priceLabel_);
     fillLabels();
+}
+
+void Cart3OrderViewController::viewWillAppear(bool animated) {
+    TTBaseViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 
 void Cart3OrderViewController::setOrderArray(std::vector<std::shared_ptr<KVRCart3ItemInfo>> orderArray) {
@@ -67,6 +72,8 @@ void Cart3OrderViewController::fillLabels() {
         lineLabels_.push_back(label);
         y += 44;
     }
+    deliveryLabel_->setFrame({15, y + 10, W - 30, 30});
+    priceLabel_->setFrame({15, y + 40, W - 30, 44});
     deliveryLabel_->setText("运费：￥" + deliveryFee_);
     priceLabel_->setText("实付款：￥" + totalPrice_);
 }

@@ -18,6 +18,8 @@ public:
 
     std::string typeName() const override { return "Cart3OrderViewController"; }
     void viewDidLoad() override;
+    // Shows the navigation bar, which the product pages hide.
+    void viewWillAppear(bool animated) override;
 
     void setOrderArray(std::vector<std::shared_ptr<KVRCart3ItemInfo>> orderArray) override;
     void setTotalPrice(const std::string& totalPrice) override;

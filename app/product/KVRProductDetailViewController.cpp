@@ -133,6 +133,13 @@ void KVRProductDetailViewController::initUI() {
     wire(topView_->moreBtn(), &KVRProductDetailViewController::moreBtnPress);
     topView_->setProductBtnSelect();
     view()->addSubview(topView_);
+    // Scripts and tests reach the picture-only buttons by the names the page gives them.
+    const auto name = [](const std::shared_ptr<ui::View>& control, const char* identifier) {
+        if (control && control->accessibilityIdentifier().empty()) control->setAccessibilityIdentifier(identifier);
+    };
+    name(topView_->backBtn(), "backBtn");
+    name(topView_->cartBtn(), "cartBtn");
+    name(topView_->moreBtn(), "moreBtn");
 
     bottomView_ = DetailBottomView::create();
     bottomView_->setFrame({0, H - DetailBottomView::kHeight, W, DetailBottomView::kHeight});
@@ -142,6 +149,10 @@ void KVRProductDetailViewController::initUI() {
     wire(bottomView_->buyNowBtn(), &KVRProductDetailViewController::buyNowBtnPress);
     bottomView_->setStockBottomViewStyle();
     inStock_ = true;
+    name(bottomView_->IMServiceBtn(), "IMServiceBtn");
+    name(bottomView_->callServiceBtn(), "callServiceBtn");
+    name(bottomView_->addCartBtn(), "addCartBtn");
+    name(bottomView_->buyNowBtn(), "buyNowBtn");
     view()->addSubview(bottomView_);
 
     constantView_ = makeConstantView();
@@ -277,11 +288,10 @@ void KVRProductDetailViewController::applyDetail(const base::Json& data) {
         getDefaultOptometry();
     } else {
         optometryData_.reset();
-        if (auto table = detailView()) {
-            table->setDefaultOptometryName(std::nullopt);
-            table->reloadData();
-        }
+        if (auto table = detailView()) table->setDefaultOptometryName(std::nullopt);
     }
+    // The rows show the colour name the bar state found.
+    if (auto table = detailView()) table->reloadData();
 }
 
 void KVRProductDetailViewController::fillFrameSheet(const base::Json& colorArr) {
