@@ -61,7 +61,7 @@ void Cart3OrderViewController::fillLabels() {
     const double W = ui::Screen::main().size().width;
     for (const auto& label : lineLabels_) label->removeFromSuperview();
     lineLabels_.clear();
-    double y = 64 + 10;
+    double y = 10;
     for (const auto& line : orderArray_) {
         if (!line) continue;
         auto label = ui::Label::create({15, y, W - 30, 44});

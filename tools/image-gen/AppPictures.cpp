@@ -228,6 +228,16 @@ void addKitIcons(std::vector<Picture>& pictures) {
 void addProductPageIcons(std::vector<Picture>& pictures) {
     addIcon(pictures, "productShare.png", 22, glyph::share, kIconGrey);
     addIcon(pictures, "detailCart.png", 22, glyph::cart, kIconGrey);
+    // The cart button once something has flown into it.
+    addIcon(pictures, "detailCartSelect.png", 22, glyph::cart, glyph::shopRed());
+    // The bottom bar's customer-service and telephone buttons.
+    addIcon(pictures, "IMsrevice.png", 22, glyph::bubble, kIconGrey);
+    pictures.push_back({AppPictures::fileNameFor("callService.png"), 22, 22, 2, [](Canvas& c) {
+                            // A handset: two ear pieces joined by a curved grip.
+                            c.polyline({{5, 4}, {3.5, 8}, {4, 13}, {7, 17}, {12, 19.5}, {17, 19}}, 2.4, kIconGrey);
+                            c.roundedRect(3, 2, 6, 5, 1.5, kIconGrey);
+                            c.roundedRect(14, 15.5, 6, 5, 1.5, kIconGrey);
+                        }});
     auto dots = [](bool unread) {
         return [unread](Canvas& c) {
             for (int i = 0; i < 3; ++i) c.circle(5 + 6 * i, 11, 2, kIconGrey);
