@@ -272,6 +272,11 @@ TEST_F(ProductPagePurchaseTest, ChatHotlineAndLensGuide) {
     ASSERT_TRUE(web);
     EXPECT_EQ(web->webURL(), "https://m.kelvora.example/appStaticWebPage/selectLens/list.html");
     EXPECT_EQ(web->webView()->currentURL(), "https://m.kelvora.example/appStaticWebPage/selectLens/list.html");
+    // The page loads web pages only.
+    const auto loads = web->webView()->loadedURLs().size();
+    for (const char* other : {"javascript:alert(1)", "file:///etc/passwd", "tel://123"}) web->loadWebViewURL(other);
+    EXPECT_EQ(web->webView()->loadedURLs().size(), loads);
+    EXPECT_FALSE(web->shouldStartLoad(*web->webView(), "kelvora://pay", ui::WebNavigationType::LinkClicked));
     web->backBtnPress();
     driver.advance(1);
     EXPECT_FALSE(presented());

@@ -98,6 +98,38 @@ TEST_F(DemoShopTest, TheAppsRecordsReadTheDemoReplies) {
     EXPECT_FALSE(postSigned("version_three/product_mall_filter/list")["data"].empty());
 }
 
+TEST_F(DemoShopTest, ProductPageRepliesArePerProductAndItsGoodsGoIntoTheCart) {
+    struct Case {
+        std::string id;
+        int code;
+        std::string name;
+    };
+    for (const Case& c : {Case{"10001", 1, "经典复古圆框光学镜架"}, Case{"20001", 1, "超细纤维眼镜布"},
+                          Case{"99999", 0, ""}, Case{"../user/detail", 0, ""}, Case{"", 0, ""}}) {
+        SCOPED_TRACE(c.id);
+        const Json reply = postSigned("product/detail_new", {{"product_id", c.id}});
+        EXPECT_EQ(reply.value("code", -1), c.code);
+        if (c.code == 1) {
+            EXPECT_EQ(reply["data"].value("name", ""), c.name);
+            EXPECT_EQ(reply.dump().find("{{base}}"), std::string::npos);
+        }
+    }
+    // Every product gets the shared lists where it has none of its own.
+    for (const char* path : {"comment/list", "product/product_history", "product/similar_list",
+                             "glass_lenses/list_new", "share/create/product"}) {
+        EXPECT_EQ(postSigned(path, {{"product_id", "10002"}}).value("code", 0), 1) << path;
+    }
+    EXPECT_EQ(dataOf("version_three/discount_price", {{"product_id", "10001"}}).value("discount_price", ""), "99.5");
+    // A lens of the lens list and an accessory's colour are known to the cart.
+    const Json glasses = postSigned("version_three/cart_add", {{"product_id", "10001"}, {"count", "1"}, {"is_ambitus", "1"},
+                                                              {"color_id", "12"}, {"size", "50口18-145"},
+                                                              {"lens_product_id", "602"}, {"optometry_id", "0"}});
+    EXPECT_EQ(glasses.value("code", 0), 1) << glasses.dump();
+    const Json cloth = postSigned("version_three/cart_add", {{"product_id", "20001"}, {"count", "1"}, {"is_ambitus", "0"},
+                                                            {"color_id", "71"}, {"size", ""}, {"optometry_id", "0"}});
+    EXPECT_EQ(cloth.value("code", 0), 1) << cloth.dump();
+}
+
 TEST(StaticFolderTest, ServesOnlyPicturesDirectlyInItsFolder) {
     StaticFolder folder("/images/", kDemoFolder / "images");
     struct Case {
