@@ -132,8 +132,8 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     page->historyView()->collectionViews()->userTapItem({0, 0});
     EXPECT_TRUE(page->historyView()->isHidden());
     EXPECT_EQ(page->proID, "1002");
-    ASSERT_TRUE(driver.runUntil([&] { return page->detailLoaded(); }));
-    settle();
+    ASSERT_TRUE(driver.runUntil([&] { return page->detailLoaded() && page->lensArr().size() == 2; }));
+    EXPECT_EQ(page->dict->value("name", ""), "超轻钛架");
 
     // The old product's detail arrives late: it must not replace the one shown.
     firstDetail->release();

@@ -289,7 +289,7 @@ TEST_F(ProductPagePurchaseTest, TheChatCardIsTheProductShown) {
     EXPECT_EQ(card, (base::Json{{"merchant_name", "Kelvora"},
                                 {"name", "经典板材镜框"},
                                 {"price", "199.0"},
-                                {"image_url", "http://127.0.0.1:9/none.png"},
+                                {"image_url", driver.server()->rootUrl() + "/images/none.png"},
                                 {"detail_url", "https://m.kelvora.example/detail/1001.html"}}));
     EXPECT_EQ(TTInstantMessage::productCard(base::Json::array()), base::Json::object());
 }

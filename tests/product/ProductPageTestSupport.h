@@ -84,7 +84,7 @@ inline base::Json productPageGlasses(const std::string& id, const std::string& n
         {"price", "199"},
         {"delivery_fee", "10"},
         {"detail_url", "https://m.kelvora.example/detail/" + id + ".html"},
-        {"images", {{{"url", "http://127.0.0.1:9/none.png"}, {"corlor_id", "C1"}}}},
+        {"images", {{{"url", "{{base}}/images/none.png"}, {"corlor_id", "C1"}}}},
         {"inventoryList_new",
          {{{"color_id", "C1"},
            {"color_name", "玳瑁"},
@@ -146,7 +146,15 @@ protected:
         APIClient::resetForTesting();
     }
 
+    // "{{base}}" in a picture address stands for the loopback server, which answers it at once.
     void setProduct(const std::string& id, base::Json detail) {
+        if (auto images = detail.find("images"); images != detail.end() && images->is_array()) {
+            for (auto& image : *images) {
+                if (!image.is_object() || !image.contains("url") || !image["url"].is_string()) continue;
+                std::string url = image["url"].get<std::string>();
+                if (url.starts_with("{{base}}")) image["url"] = driver.server()->rootUrl() + url.substr(8);
+            }
+        }
         std::lock_guard lock(mutex);
         details[id] = std::move(detail);
     }
