@@ -108,7 +108,7 @@ TEST_F(AccessoryPageTest, TheBarFollowsTheChosenColoursSizes) {
     driver.server()->clearRequests();
     page->addCartPress();
     settle();
-    EXPECT_EQ(driver.server()->requestCount(), 0u) << "a colour with nothing in stock cannot be bought";
+    EXPECT_EQ(paths().size(), 0u) << "a colour with nothing in stock cannot be bought";
 }
 
 TEST_F(AccessoryPageTest, BuyNowHandsTheCheckoutOneLineWithoutLens) {

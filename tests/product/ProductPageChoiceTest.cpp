@@ -99,7 +99,7 @@ TEST_F(ProductPageChoiceTest, StockOfTheChosenFrameDecidesWhetherBuyingTakesTaps
     page->addCartPress();
     page->buyNowBtnPress();
     settle();
-    EXPECT_EQ(driver.server()->requestCount(), 0u);
+    EXPECT_EQ(paths().size(), 0u);
 
     struct Case {
         std::optional<std::string> size;

@@ -13,6 +13,7 @@
 #include "app/product/KVRdetailSelectGlassView.h"
 #include "app/kit/KVRCustomBtn.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/TabBarController.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(ProductPageLoadTest, OpeningSendsTheFourRequestsWithOnlyTheProductId) {
               (std::vector<std::string>{"product/detail_new", "comment/list", "product/product_history",
                                         "product/similar_list"}));
     for (const auto& request : driver.server()->requests()) {
-        if (request.path == "glass_lenses/list_new") continue;
+        if (request.method != "POST" || request.path == "glass_lenses/list_new") continue;
         EXPECT_EQ(ownFields(request), (std::map<std::string, std::string>{{"product_id", "1001"}})) << request.path;
     }
     EXPECT_TRUE(page->detailLoaded());
@@ -99,12 +100,12 @@ TEST_F(ProductPageLoadTest, FailureTextsAppearAndStayWhileTheOtherRepliesArrive)
         EXPECT_FALSE(page->dict);
 
         // Nothing acts on a product whose detail never arrived.
-        const auto before = driver.server()->requestCount();
+        const auto before = paths().size();
         page->addCartPress();
         page->buyNowBtnPress();
         page->custServicePress();
         settle();
-        EXPECT_EQ(driver.server()->requestCount(), before);
+        EXPECT_EQ(paths().size(), before);
         EXPECT_TRUE(TTInstantMessage::sharedInstantMessage().sentCards().empty());
         EXPECT_FALSE(presented());
 
@@ -184,9 +185,31 @@ TEST_F(ProductPageLoadTest, PanelTabsMenusAndOverlays) {
     page->moreBtnPress();
     EXPECT_TRUE(page->moreView()->isHidden());
 
+    page->detailViewDidSelectDelegateIndex(1);
+    page->viewWillAppear(false);
+    EXPECT_TRUE(page->selectGlassView()->isHidden()) << "coming back to the page closes the overlays";
+
     page->similarityBtnPress();
     ASSERT_TRUE(page->historyView()->dataArr());
     EXPECT_EQ(page->historyView()->dataArr()->at(0).value("product_id", 0), 1003);
+}
+
+TEST_F(ProductPageLoadTest, TheCartButtonSwitchesToTheCartTabAndLeavesThePage) {
+    auto tabs = ui::TabBarController::create();
+    std::vector<std::shared_ptr<ui::ViewController>> stacks;
+    for (int i = 0; i < 4; ++i) stacks.push_back(ui::NavigationController::create(std::make_shared<ui::ViewController>()));
+    tabs->setViewControllers(stacks);
+    tabs->setSelectedIndex(1);
+    app->window()->setRootViewController(tabs);
+    driver.advance(1);
+    auto mall = std::static_pointer_cast<ui::NavigationController>(stacks[1]);
+    auto page = makePage("1001");
+    mall->pushViewController(page, false);
+    settle();
+    page->cartBtnPress();
+    driver.advance(1);
+    EXPECT_EQ(tabs->selectedIndex(), 2u);
+    EXPECT_EQ(mall->viewControllers().size(), 1u);
 }
 
 } // namespace

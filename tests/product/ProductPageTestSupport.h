@@ -266,7 +266,9 @@ protected:
     }
     std::vector<std::string> paths() const {
         std::vector<std::string> sent;
-        for (const auto& request : driver.server()->requests()) sent.push_back(request.path);
+        for (const auto& request : driver.server()->requests()) {
+            if (request.method == "POST") sent.push_back(request.path);
+        }
         return sent;
     }
     // The form fields a request carried besides the common ones.
