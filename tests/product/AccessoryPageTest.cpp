@@ -34,6 +34,10 @@ protected:
         ProductPageTest::SetUp();
         setProduct("2048", accessoryDetail());
     }
+    void TearDown() override {
+        KVRMerchandiseListViewController::setProductPageFactory(nullptr);
+        ProductPageTest::TearDown();
+    }
 };
 
 TEST_F(AccessoryPageTest, LoadsWithoutLensesAndTheGoodsListOpensIt) {
