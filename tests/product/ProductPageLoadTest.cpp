@@ -152,6 +152,26 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     ASSERT_TRUE(cart);
     EXPECT_EQ(cart->field("product_id"), "1002");
 
+    // A price asked for this product whose answer comes after the shopper moved on opens no checkout.
+    auto price = hold("version_three/discount_price", "1002");
+    page->buyNowBtnPress();
+    ASSERT_TRUE(waitUntilEntered(*price));
+    // The similar strip leads to a product the shop no longer has: its detail fails.
+    page->similarityBtnPress();
+    page->historyView()->collectionViews()->userTapItem({0, 0});
+    EXPECT_EQ(page->proID, "1003");
+    price->release();
+    settle();
+    EXPECT_EQ(app->navigation->topViewController(), page) << "the late price is dropped";
+    EXPECT_FALSE(page->detailLoaded());
+    EXPECT_EQ(messages(), std::vector<std::string>{KVRProductDetailViewController::kLoadFailureText});
+    driver.server()->clearRequests();
+    page->addCartPress();
+    page->buyNowBtnPress();
+    page->custServicePress();
+    settle();
+    EXPECT_TRUE(paths().empty()) << "nothing acts on the previous product's detail";
+
     page->backBtnPress();
     driver.advance(1);
     EXPECT_EQ(app->navigation->viewControllers().size(), 1u);

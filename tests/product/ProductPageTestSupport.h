@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -64,7 +65,12 @@ public:
 // Holds a server reply until the test lets it go (or the test ends).
 class ProductPageGate {
 public:
-    void wait() { released_.wait_for(std::chrono::seconds(20)); }
+    void wait() {
+        entered_ = true;
+        released_.wait_for(std::chrono::seconds(20));
+    }
+    // Whether a request has reached the gate (the server records a request only once it is answered).
+    bool entered() const { return entered_; }
     void release() {
         std::call_once(once_, [this] { promise_.set_value(); });
     }
@@ -74,6 +80,7 @@ private:
     std::promise<void> promise_;
     std::shared_future<void> released_ = promise_.get_future().share();
     std::once_flag once_;
+    std::atomic<bool> entered_{false};
 };
 
 // A frame product: two colours, "C1" with sizes "52" (stock 3) and "54" (stock 0), "C2" with "50" (stock 5).
@@ -164,6 +171,13 @@ protected:
         std::lock_guard lock(mutex);
         gates[path + "#" + productId] = gate;
         return gate;
+    }
+    // Runs the app until a request has reached the gate (nothing wakes the run loop when it does, so poll).
+    bool waitUntilEntered(const ProductPageGate& gate) {
+        for (int turn = 0; turn < 400 && !gate.entered(); ++turn) {
+            driver.runUntil([&gate] { return gate.entered(); }, 0.05);
+        }
+        return gate.entered();
     }
     void answer(const std::string& path, testing::ShopServer::Handler handler) {
         std::lock_guard lock(mutex);
