@@ -4,19 +4,25 @@
 #include <memory>
 #include <string>
 
-#include "app/account/KVRShareMasterDelegate.h"
 #include "app/account/ShareView.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Request.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 
+// Told whether a share was handed to WeChat (true) or cancelled or impossible (false).
+class KVRShareMasterDelegate {
+public:
+    virtual ~KVRShareMasterDelegate() = default;
+    virtual void shareResult(bool succeeded) = 0;
+};
+
 // Shares a web page to WeChat Moments or a WeChat friend through the sheet it puts over a screen. The screen adds
 // its own actions to the sheet's two targets, stores what to share and asks the master to send it.
 class KVRShareMaster : public std::enable_shared_from_this<KVRShareMaster> {
 public:
-    // The share type of product pages, checkout and order lists.
-    static constexpr std::int64_t kPageShareType = 99;
+    // The share type of product pages, checkout and order lists: the caller's texts.
+    static constexpr int kShareTypeCustom = 99;
 
     static std::shared_ptr<KVRShareMaster> shareDetialWithCurrentVC(const std::shared_ptr<ui::ViewController>& vc) {
         auto master = std::make_shared<KVRShareMaster>();
@@ -42,8 +48,8 @@ public:
         image_ = std::move(image);
         url_ = url;
     }
-    void circleBtnPressWith(std::int64_t type) { send(type, sdk::wechat::Scene::Timeline); }
-    void friendsBtnPressWith(std::int64_t type) { send(type, sdk::wechat::Scene::Session); }
+    bool circleBtnPressWith(int shareType) { return send(shareType, sdk::wechat::Scene::Timeline); }
+    bool friendsBtnPressWith(int shareType) { return send(shareType, sdk::wechat::Scene::Session); }
     void bottomBtnPress() {
         shareView_->setHidden(true);
         report(false);
@@ -63,15 +69,15 @@ private:
     void report(bool result) {
         if (auto delegate = shareDelegate_.lock()) delegate->shareResult(result);
     }
-    void send(std::int64_t type, sdk::wechat::Scene scene) {
+    bool send(int type, sdk::wechat::Scene scene) {
         shareView_->setHidden(true);
         if (!sdk::wechat::Api::isWXAppInstalled() || !sdk::wechat::Api::isWXAppSupportApi()) {
             report(false);
-            return;
+            return false;
         }
         sdk::wechat::SendMessageToWXReq request;
         request.scene = scene;
-        if (type == kPageShareType) {
+        if (type == kShareTypeCustom) {
             request.message.title = scene == sdk::wechat::Scene::Timeline ? description_ : tittle_;
             request.message.description = scene == sdk::wechat::Scene::Timeline ? std::string() : description_;
         }
@@ -82,8 +88,9 @@ private:
         }
         request.message.mediaObject = sdk::wechat::WebpageObject{url_};
         request.message.mediaTagName = "WECHAT_TAG_JUMP_SHOWRANK";
-        sdk::wechat::Api::sendReq(request);
-        report(true);
+        const bool sent = sdk::wechat::Api::sendReq(request);
+        report(sent);
+        return sent;
     }
 
     std::string tittle_;

@@ -7,6 +7,7 @@
 #include "app/account/KVRDefaultOptometryStore.h"
 #include "app/account/KVRLoginMaster.h"
 #include "app/account/KVRShareMaster.h"
+#include "app/account/ShareView.h"
 #include "app/api/Cart3OrderReceiver.h"
 #include "app/api/KVRAPIs.h"
 #include "app/api/records/KVROptometry.h"
@@ -537,14 +538,8 @@ void KVRProductDetailViewController::detailViewDidSelectDelegateIndex(std::int64
         auto navigation = self->navigationController();
         if (!list || !navigation) return;
         list->setHideDeleteButton(true);
-        list->selectOptometryBlock([weakSelf](const std::shared_ptr<KVROptometry>& optometry) {
-            auto page = weakSelf.lock();
-            if (!page || !optometry) return;
-            page->optometryData_ = optometry;
-            if (auto table = page->detailView()) {
-                table->setDefaultOptometryName(optometry->name);
-                table->reloadData();
-            }
+        list->selectOptometryBlock([weakSelf](std::shared_ptr<KVROptometry> optometry) {
+            if (auto page = weakSelf.lock()) page->selectOptometry(optometry);
         });
         navigation->pushViewController(list, true);
     });
@@ -648,6 +643,15 @@ void KVRProductDetailViewController::detailSelectGlassWithLensDict(const base::J
     defaultLensImageLensId_ = defaultLensId_;
     if (auto table = detailView()) {
         table->setDefaultLensName(defaultLensName_);
+        table->reloadData();
+    }
+}
+
+void KVRProductDetailViewController::selectOptometry(const std::shared_ptr<KVROptometry>& optometry) {
+    if (!optometry) return;
+    optometryData_ = optometry;
+    if (auto table = detailView()) {
+        table->setDefaultOptometryName(optometry->name);
         table->reloadData();
     }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/KVRShareMasterDelegate.h"
+#include "app/account/KVRShareMaster.h"
 #include "app/api/KvrError.h"
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/kit/KVRMoney.h"
@@ -61,7 +61,7 @@ public:
     static constexpr double kCartFlyDuration = 1.5;
     static constexpr double kCartFlyRotation = 207.3451;
     static constexpr double kCartFlySide = 240;
-    static constexpr std::int64_t kShareType = 99;
+    static constexpr int kShareType = 99;
     static constexpr int kCartTabIndex = 2;
 
     // Makes the in-app web page (which lives above the product pages) showing a URL; the home subsystem
@@ -124,6 +124,9 @@ public:
     void getGlassLensArrWithSortState(bool sorted);
     bool whetherCanMatchTheOpticalLenses() const;
     void getDefaultOptometry();
+    // What the prescription list hands back in its select mode: the prescription for the next cart or buy-now
+    // action, shown by name in the prescription row; nothing changes nothing.
+    void selectOptometry(const std::shared_ptr<KVROptometry>& optometry);
     void setBottomBarStyle();
     void howToSelectGlassBtn();
     // Whether add to cart and buy now take taps (the bar's stock state).

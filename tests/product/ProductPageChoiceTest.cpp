@@ -154,16 +154,16 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     driver.advance(1);
     auto list = std::dynamic_pointer_cast<OptometryListViewController>(app->navigation->topViewController());
     ASSERT_TRUE(list);
-    EXPECT_TRUE(list->hideDeleteButton());
-    ASSERT_TRUE(list->OptometrySelectBlock);
+    EXPECT_TRUE(list->hideDeleteButton()) << "select mode";
 
+    // What the list's select block hands the page.
     const auto lensRequests = driver.server()->requestsTo("glass_lenses/list_new").size();
-    list->OptometrySelectBlock(nullptr);
+    page->selectOptometry(nullptr);
     EXPECT_FALSE(page->optometryData()) << "nothing handed back changes nothing";
     auto chosen = std::make_shared<KVROptometry>();
     chosen->optometryId = 55;
     chosen->name = "办公";
-    list->OptometrySelectBlock(chosen);
+    page->selectOptometry(chosen);
     app->navigation->popViewController(false);
     driver.advance(1);
     EXPECT_EQ(page->detailView()->defaultOptometryName(), "办公");

@@ -2,6 +2,7 @@
 
 #include "app/account/KVRLoginViewController.h"
 #include "app/account/KVRShareMaster.h"
+#include "app/account/ShareView.h"
 #include "app/api/records/KVROptometry.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/product/DetailTopView.h"
