@@ -13,7 +13,7 @@
 namespace accounttest {
 namespace {
 
-constexpr const char* kPhone = "13812345678";
+constexpr const char* kLoginPhone = "13812345678";
 
 class LoginScreenTest : public AccountScreenTest {
 protected:
@@ -28,7 +28,7 @@ protected:
 
     void askForSmsCode() {
         server->replyJson("user/send_code", 1);
-        type(login->userName(), kPhone);
+        type(login->userName(), kLoginPhone);
         ASSERT_TRUE(driver->tapById("securityBtn"));
         waitForAnswer("user/send_code");
     }
@@ -53,7 +53,7 @@ TEST_F(LoginScreenTest, SmsCodeRequestCountsDownSixtySecondsOnTheClock) {
     askForSmsCode();
     auto sent = server->lastRequest("user/send_code");
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->field("mobile"), kPhone);
+    EXPECT_EQ(sent->field("mobile"), kLoginPhone);
     EXPECT_EQ(sent->field("type"), "1");
     EXPECT_EQ(alertTexts(), (std::vector<std::pair<std::string, std::string>>{
                                 {"提示", KVRLoginViewController::kCodeSentText}}));
@@ -82,7 +82,7 @@ TEST_F(LoginScreenTest, SmsCodeRequestCountsDownSixtySecondsOnTheClock) {
     waitForAnswer("user/send_code_sound");
     auto voice = server->lastRequest("user/send_code_sound");
     ASSERT_TRUE(voice);
-    EXPECT_EQ(voice->field("mobile"), kPhone);
+    EXPECT_EQ(voice->field("mobile"), kLoginPhone);
     EXPECT_EQ(voice->field("type"), "1");
     EXPECT_EQ(alertTexts(), (std::vector<std::pair<std::string, std::string>>{
                                 {"提示", KVRLoginViewController::kCallingText}}));
@@ -128,8 +128,8 @@ TEST_F(LoginScreenTest, SignInInstallsTheMemberSignsInToChatAndClosesWithYes) {
     const auto previousFile = TTCacheUtil::documentDirectory() / "com.kelvora.test.previous.plist";
     std::ofstream(previousFile) << "previous";
 
-    server->replyJson("user/verify_code", memberReply(321, kPhone));
-    type(login->userName(), kPhone);
+    server->replyJson("user/verify_code", memberReply(321, kLoginPhone));
+    type(login->userName(), kLoginPhone);
     type(login->securityFiled(), "246810");
     ASSERT_TRUE(driver->tapById("endBtn"));
     waitForAnswer("user/verify_code");
@@ -137,7 +137,7 @@ TEST_F(LoginScreenTest, SignInInstallsTheMemberSignsInToChatAndClosesWithYes) {
 
     auto request = server->lastRequest("user/verify_code");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->field("mobile"), kPhone);
+    EXPECT_EQ(request->field("mobile"), kLoginPhone);
     EXPECT_EQ(request->field("code"), "246810");
     // device_id: the client's common parameters put the current user's own id over the screen's.
 
@@ -158,11 +158,11 @@ TEST_F(LoginScreenTest, SignInInstallsTheMemberSignsInToChatAndClosesWithYes) {
 }
 
 TEST_F(LoginScreenTest, RewardPopupShowsFirstAndTheScreenClosesWhenItDoes) {
-    base::Json data = memberReply(55, kPhone);
+    base::Json data = memberReply(55, kLoginPhone);
     data["is_flow"] = 1;
     data["flow_count"] = 200;
     server->replyJson("user/verify_code", data);
-    type(login->userName(), kPhone);
+    type(login->userName(), kLoginPhone);
     type(login->securityFiled(), "246810");
     ASSERT_TRUE(driver->tapById("endBtn"));
     waitForAnswer("user/verify_code");
@@ -199,12 +199,12 @@ TEST_F(LoginScreenTest, RepliesWithoutAUsableTokenAreFailuresThatKeepTheScreen) 
         {"not JSON", testing::ShopServer::raw("{\"code\":1,", "application/json"), false,
          KVRSignInSupport::kNetworkErrorText},
         {"cut off", [] {
-             auto reply = testing::ShopServer::envelope(memberReply(1, kPhone));
+             auto reply = testing::ShopServer::envelope(memberReply(1, kLoginPhone));
              reply.closeConnection = true;
              return reply;
          }(), false, KVRSignInSupport::kNetworkErrorText},
     };
-    type(login->userName(), kPhone);
+    type(login->userName(), kLoginPhone);
     type(login->securityFiled(), "246810");
     std::size_t sent = 0;
     for (const auto& failure : cases) {
@@ -226,13 +226,13 @@ TEST_F(LoginScreenTest, RepliesWithoutAUsableTokenAreFailuresThatKeepTheScreen) 
         EXPECT_EQ(currentUser(), nullptr);
         EXPECT_TRUE(gateCalls.empty());
         EXPECT_EQ(driver->visibleViewController(), login);
-        EXPECT_EQ(login->userName()->text(), kPhone);
+        EXPECT_EQ(login->userName()->text(), kLoginPhone);
     }
     EXPECT_TRUE(chatSignIns.empty());
 }
 
 TEST_F(LoginScreenTest, BadNumberOrCodeLengthSendsNothing) {
-    const std::pair<const char*, const char*> cases[] = {{"1381234567", "246810"}, {kPhone, "24681"}, {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"1381234567", "246810"}, {kLoginPhone, "24681"}, {"", ""}};
     for (const auto& [phone, code] : cases) {
         login->userName()->setText(phone);
         login->securityFiled()->setText(code);
