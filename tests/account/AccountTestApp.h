@@ -52,6 +52,11 @@ public:
         return true;
     }
 
+    // WeChat's answers reach the router, as the start-up's URL hand-over routes them.
+    bool openURL(ui::Application&, const std::string& url, const std::string&, const base::Json&) override {
+        return sdk::wechat::Api::handleOpenURL(url, &TTPayObject::sharedPayObject());
+    }
+
 private:
     std::shared_ptr<ui::ViewController> root_;
     std::shared_ptr<ui::NavigationController> navigation_;
@@ -129,6 +134,14 @@ protected:
         while (!driver->alerts().empty()) {
             if (!driver->tapAlertButton("确定")) break;
         }
+    }
+    // Requests the server received on a path outside the API (the WeChat OAuth service).
+    std::vector<testing::RecordedRequest> outsideRequests(const std::string& fullPath) const {
+        std::vector<testing::RecordedRequest> found;
+        for (const auto& request : server->requests()) {
+            if (request.fullPath == fullPath) found.push_back(request);
+        }
+        return found;
     }
     std::vector<std::string> toastTexts() const {
         std::vector<std::string> texts;
