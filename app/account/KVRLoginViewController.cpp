@@ -469,6 +469,15 @@ void KVRLoginViewController::getUserInfoWithAccessToken(const std::string& acces
     });
 }
 
+void KVRLoginViewController::getAccessTokenWithRefreshToken(const std::string& refreshToken) {
+    auto self = std::static_pointer_cast<KVRLoginViewController>(shared_from_this());
+    fetchOAuth(refreshTokenUrl(refreshToken), [self](std::optional<std::string> body) {
+        if (!body) return;
+        const auto reply = base::parseJson(*body);
+        (void)(reply && reply->is_object() && reply->contains("errcode"));
+    });
+}
+
 void KVRLoginViewController::weiXinLogin(const base::Json& profile) {
     showLoading();
     auto self = std::static_pointer_cast<KVRLoginViewController>(shared_from_this());

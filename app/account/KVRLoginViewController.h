@@ -69,6 +69,8 @@ public:
     void getAccessTokenWithCode(const std::string& code);
     void getUserInfoWithAccessToken(const std::string& accessToken, const std::string& openId);
     void weiXinLogin(const base::Json& profile);
+    // Fetches a refreshed token and reads the reply; nothing in the app uses the answer yet.
+    void getAccessTokenWithRefreshToken(const std::string& refreshToken);
 
     // The OAuth URLs, every value percent-escaped as a form value.
     static std::string accessTokenUrl(const std::string& code);

@@ -155,6 +155,10 @@ TEST_F(LoginScreenTest, SignInInstallsTheMemberSignsInToChatAndClosesWithYes) {
     EXPECT_EQ(mineReloads, 1);
     EXPECT_EQ(driver->visibleViewController(), root);
     EXPECT_TRUE(driver->findAllOfType<KVRGetFlowView>().empty());
+    std::weak_ptr<KVRLoginViewController> closed = login;
+    login.reset();
+    driver->advance(1);
+    EXPECT_TRUE(closed.expired());
 }
 
 TEST_F(LoginScreenTest, RewardPopupShowsFirstAndTheScreenClosesWhenItDoes) {

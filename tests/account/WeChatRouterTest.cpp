@@ -3,6 +3,8 @@
 
 #include "tests/account/AccountTestApp.h"
 
+#include "app/account/KVRLoginViewController.h"
+#include "app/account/TTSharedObject.h"
 #include "app/api/records/KVRWeChatPayInfo.h"
 
 namespace accounttest {
@@ -116,6 +118,28 @@ TEST_F(WeChatRouterTest, AReleasedOrLaterReceiverGetsNothing) {
     EXPECT_TRUE(later->authCodes.empty());
     router.onResp(auth);
     EXPECT_EQ(later->authCodes, std::vector<std::string>{"c1"});
+}
+
+TEST_F(WeChatRouterTest, PlainTextGoesToMoments) {
+    EXPECT_EQ(&TTSharedObject::sharedSharedObject(), &TTSharedObject::sharedSharedObject());
+    EXPECT_TRUE(TTSharedObject::sendMsgToWeChatTextContent("戴上新眼镜"));
+    const auto& received = sdk::wechat::Partner::shared().receivedRequests();
+    ASSERT_EQ(received.size(), 1u);
+    const auto* message = dynamic_cast<const sdk::wechat::SendMessageToWXReq*>(received.front().get());
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->bText);
+    EXPECT_EQ(message->text, "戴上新眼镜");
+    EXPECT_EQ(message->scene, sdk::wechat::Scene::Timeline);
+}
+
+TEST_F(WeChatRouterTest, OAuthUrlsEscapeEveryValue) {
+    const std::string base = server->rootUrl();
+    EXPECT_EQ(KVRLoginViewController::accessTokenUrl("a b&c"),
+              base + "/sns/oauth2/access_token?appid=wx5fb2d83c19e0a6b4&secret=e4a90c1d58b26f73d0e5b9a12c4f8d06"
+                     "&code=a%20b%26c&grant_type=authorization_code");
+    EXPECT_EQ(KVRLoginViewController::userInfoUrl("t/+", "o=1"), base + "/sns/userinfo?access_token=t/%2B&openid=o%3D1");
+    EXPECT_EQ(KVRLoginViewController::refreshTokenUrl("r#1"),
+              base + "/sns/oauth2/refresh_token?appid=wx5fb2d83c19e0a6b4&grant_type=refresh_token&refresh_token=r%231");
 }
 
 } // namespace

@@ -114,6 +114,11 @@ TEST_F(WeChatSignInTest, CodeTokenProfileAndShopSignInCarryTheirExactValues) {
     EXPECT_EQ(driver->visibleViewController(), root);
     // No reward popup on this road, whatever the reply says.
     EXPECT_TRUE(driver->findAllOfType<KVRGetFlowView>().empty());
+    // Nothing holds the closed screen: no chain, timer or client keeps it.
+    std::weak_ptr<KVRLoginViewController> closed = login;
+    login.reset();
+    driver->advance(1);
+    EXPECT_TRUE(closed.expired());
     // The URL with the app secret is never written to the log.
     for (const auto& line : logLines) EXPECT_EQ(line.find(KVRWeChatConfig::kAppSecret), std::string::npos) << line;
 }
