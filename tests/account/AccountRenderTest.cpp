@@ -10,6 +10,8 @@
 
 #include "app/account/KVRBindingPhoneNumVController.h"
 #include "app/account/KVRLoginViewController.h"
+#include "app/account/KVRPhoneNumViewController.h"
+#include "app/rewards/KVRGetFlowView.h"
 #include "app/account/KVRShareMaster.h"
 #include "app/account/ShareView.h"
 #include "platform/base/Bitmap.h"
@@ -96,6 +98,21 @@ TEST_F(AccountRenderTest, ShareSheetDrawsItsWhitePanelOverTheDarkCover) {
     auto bitmap = render("share-sheet");
     EXPECT_GT(shareNear(bitmap, inWindow(master->shareView()->bottomBtn()), {255, 255, 255}), 0.5);
     EXPECT_LT(shareNear(bitmap, {0, 100, 375, 100}, {255, 255, 255}), 0.1);
+}
+
+TEST_F(AccountRenderTest, RewardPopupAndBoundPhoneScreen) {
+    app->setUser(makeUser(3, true, "13800138000"));
+    root->presentViewController(std::make_shared<KVRPhoneNumViewController>(), false);
+    driver->settle();
+    auto phone = render("bound-phone");
+    EXPECT_GT(shareNear(phone, {0, 64, 375, 49}, {255, 255, 255}), 0.5);
+
+    auto popup = KVRGetFlowView::initWithFlow(200);
+    popup->show();
+    driver->settle();
+    auto bitmap = render("reward-popup");
+    EXPECT_GT(shareNear(bitmap, inWindow(popup->contentView()), {255, 255, 255}), 0.4);
+    EXPECT_LT(shareNear(bitmap, {0, 0, 375, 100}, {255, 255, 255}), 0.1);
 }
 
 } // namespace
