@@ -146,6 +146,7 @@ void KVRBindingPhoneNumVController::buildViews() {
     secondstrLable_->setTextAlignment(ui::TextAlignment::Left);
     secondstrLable_->setTextColor(kBindingGrey);
     secondstrLable_->setHidden(true);
+    secondstrLable_->setAccessibilityIdentifier("secondstrLable");
     root->addSubview(secondstrLable_);
     secondLable_ = ui::Label::create({textX - 30, panel->frame().maxY() + 5, 30, 35});
     secondLable_->setTextAlignment(ui::TextAlignment::Right);
@@ -249,6 +250,7 @@ void KVRBindingPhoneNumVController::timerFireMethod() {
         times_ = kIdleTimes;
         secondLable_->setHidden(true);
         secondstrLable_->setHidden(true);
+    secondstrLable_->setAccessibilityIdentifier("secondstrLable");
         secondLable_->setText("");
         securityFiled_->setPlaceholder("请输入验证码");
         if (timer_) timer_->invalidate();
