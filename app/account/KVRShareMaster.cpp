@@ -89,7 +89,10 @@ bool KVRShareMaster::determineWhetherToInstall() {
     return false;
 }
 
-sdk::wechat::MediaMessage KVRShareMaster::webpageMessage(int shareType, sdk::wechat::Scene scene) const {
+std::optional<sdk::wechat::MediaMessage> KVRShareMaster::webpageMessage(int shareType,
+                                                                       sdk::wechat::Scene scene) const {
+    auto thumbnail = thumbnailData(image_);
+    if (!thumbnail) return std::nullopt;
     sdk::wechat::MediaMessage message;
     const bool moments = scene == sdk::wechat::Scene::Timeline;
     const auto campaign = [&](const char* text) {
@@ -105,17 +108,17 @@ sdk::wechat::MediaMessage KVRShareMaster::webpageMessage(int shareType, sdk::wec
     case 4: campaign("中国好“眼镜”，你会为哪个我转身？"); break;
     default: break;
     }
-    message.thumbData = thumbnailData(image_);
+    message.thumbData = std::move(*thumbnail);
     message.mediaObject = sdk::wechat::WebpageObject{url_};
     message.mediaTagName = kMediaTagName;
     return message;
 }
 
-std::string KVRShareMaster::thumbnailData(const std::shared_ptr<ui::Image>& image) {
-    if (!image) return {};
+std::optional<std::string> KVRShareMaster::thumbnailData(const std::shared_ptr<ui::Image>& image) {
+    if (!image) return std::string();
     const ui::Size size = image->size();
     if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height)) {
-        return {};
+        return std::string();
     }
     double height = kThumbHeight;
     double width = size.width * kThumbHeight / size.height;
@@ -126,7 +129,7 @@ std::string KVRShareMaster::thumbnailData(const std::shared_ptr<ui::Image>& imag
     // Smaller and plainer until it fits; a picture that never does gets no thumbnail.
     for (int shrink = 0; shrink < 4; ++shrink) {
         auto scaled = image->scaledToSize({std::max(1.0, std::round(width)), std::max(1.0, std::round(height))}, 1.0);
-        if (!scaled) return {};
+        if (!scaled) return std::nullopt;
         for (const double quality : {0.9, 0.7, 0.5, 0.3}) {
             auto data = scaled->jpegData(quality);
             if (data && data->size() <= kMaxThumbBytes) return *data;
@@ -134,7 +137,7 @@ std::string KVRShareMaster::thumbnailData(const std::shared_ptr<ui::Image>& imag
         width /= 2;
         height /= 2;
     }
-    return {};
+    return std::nullopt;
 }
 
 bool KVRShareMaster::send(int shareType, sdk::wechat::Scene scene) {
@@ -143,12 +146,13 @@ bool KVRShareMaster::send(int shareType, sdk::wechat::Scene scene) {
         report(false);
         return false;
     }
+    auto message = webpageMessage(shareType, scene);
     sdk::wechat::SendMessageToWXReq request;
     request.bText = false;
-    request.message = webpageMessage(shareType, scene);
     request.scene = scene;
-    // WeChat refuses what breaks its limits (long texts, no address, a large thumbnail): that is no share.
-    const bool sent = sdk::wechat::Api::sendReq(request);
+    if (message) request.message = std::move(*message);
+    // A picture that makes no thumbnail, and what WeChat refuses (long texts, no address), are no share.
+    const bool sent = message && sdk::wechat::Api::sendReq(request);
     report(sent);
     return sent;
 }

@@ -58,11 +58,12 @@ public:
     const std::shared_ptr<ui::Image>& image() const { return image_; }
     const std::string& url() const { return url_; }
 
-    // The web-page message for a type and scene from the stored values (titles as the type table says).
-    sdk::wechat::MediaMessage webpageMessage(int shareType, sdk::wechat::Scene scene) const;
-    // The thumbnail: the picture redrawn 100 points high (at most 300 wide), as JPEG within WeChat's 32 KB;
-    // empty for no picture, one without size, or one that cannot be brought under the limit.
-    static std::string thumbnailData(const std::shared_ptr<ui::Image>& image);
+    // The web-page message for a type and scene from the stored values (titles as the type table says); nothing
+    // when the stored picture cannot be made into a thumbnail.
+    std::optional<sdk::wechat::MediaMessage> webpageMessage(int shareType, sdk::wechat::Scene scene) const;
+    // The thumbnail: the picture redrawn 100 points high (at most 300 wide), as JPEG within WeChat's 32 KB; empty
+    // for no picture or one without size; nothing for a picture that cannot be brought under the limit.
+    static std::optional<std::string> thumbnailData(const std::shared_ptr<ui::Image>& image);
     // The picture type named by the first byte of image data ("image/jpeg", "image/png", …), else nothing.
     static std::optional<std::string> typeForImageData(const std::string& data);
 

@@ -116,7 +116,7 @@ TEST_F(ShareSheetTest, TypesAndTargetsGiveTheirTitlesScenesAndTag) {
 }
 
 TEST_F(ShareSheetTest, ThumbnailIsAHundredHighJpegWithinTheLimit) {
-    auto thumb = KVRShareMaster::thumbnailData(ui::Image::solid(ui::Color::fromRGB255(200, 30, 30), {600, 300}));
+    auto thumb = KVRShareMaster::thumbnailData(ui::Image::solid(ui::Color::fromRGB255(200, 30, 30), {600, 300})).value_or("");
     auto decoded = base::Bitmap::decode(thumb);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(KVRShareMaster::typeForImageData(thumb), "image/jpeg");
@@ -124,13 +124,13 @@ TEST_F(ShareSheetTest, ThumbnailIsAHundredHighJpegWithinTheLimit) {
     EXPECT_EQ(decoded->height(), 100);
 
     // A wide, noisy picture is capped in width and still fits in 32 KB.
-    auto noisy = KVRShareMaster::thumbnailData(noisyPicture(1600, 200));
+    auto noisy = KVRShareMaster::thumbnailData(noisyPicture(1600, 200)).value_or("");
     ASSERT_FALSE(noisy.empty());
     EXPECT_LE(noisy.size(), KVRShareMaster::kMaxThumbBytes);
     EXPECT_LE(base::Bitmap::decode(noisy)->width(), KVRShareMaster::kMaxThumbWidth);
 
     // No picture, or one without height, gives no thumbnail and the share still goes.
-    EXPECT_TRUE(KVRShareMaster::thumbnailData(nullptr).empty());
+    EXPECT_EQ(KVRShareMaster::thumbnailData(nullptr), std::string());
     auto master = openSheet();
     master->shareDetialWithTittle("t", "d", nullptr, "https://www.kelvora.example/");
     EXPECT_TRUE(master->circleBtnPressWith(99));
