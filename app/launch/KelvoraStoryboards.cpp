@@ -6,6 +6,7 @@
 #include "app/home/HomeStoryboards.h"
 #include "app/launch/KVRTabBarController.h"
 #include "app/product/ProductPageStoryboards.h"
+#include "app/rewards/RewardsStoryboards.h"
 #include "app/kit/KitStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
@@ -18,5 +19,6 @@ void registerKelvoraStoryboards() {
     registerCartStoryboards();
     registerAccountStoryboards();
     registerChatStoryboards();
+    registerRewardsStoryboards();
     registerProductPageStoryboards();
 }
