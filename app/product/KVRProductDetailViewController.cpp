@@ -439,7 +439,9 @@ void KVRProductDetailViewController::historyDidSelectWithProId(const base::Json*
     if (!productId) return;
     std::optional<std::string> id;
     if (productId->is_string()) {
-        id = productId->get<std::string>();
+        // Only a text of digits names a product.
+        const auto text = productId->get<std::string>();
+        if (text.find_first_not_of("0123456789") == std::string::npos) id = text;
     } else if (productId->is_number_integer()) {
         id = base::numberText(productId->get<long long>());
     }

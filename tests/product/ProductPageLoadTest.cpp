@@ -209,6 +209,13 @@ TEST_F(ProductPageLoadTest, PanelTabsMenusAndOverlays) {
     page->viewWillAppear(false);
     EXPECT_TRUE(page->selectGlassView()->isHidden()) << "coming back to the page closes the overlays";
 
+    for (const base::Json& id : {base::Json("12a"), base::Json(""), base::Json(1.5), base::Json::object()}) {
+        page->historyDidSelectWithProId(&id);
+        EXPECT_EQ(page->proID, "1001") << id.dump();
+    }
+    page->historyDidSelectWithProId(nullptr);
+    EXPECT_EQ(page->proID, "1001");
+
     page->similarityBtnPress();
     ASSERT_TRUE(page->historyView()->dataArr());
     EXPECT_EQ(page->historyView()->dataArr()->at(0).value("product_id", 0), 1003);

@@ -296,3 +296,60 @@ TEST_F(ProductPagePurchaseTest, TheChatCardIsTheProductShown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProductPagePurchaseTest, ValuesOfTheWrongKindAreSkippedNotTrusted) {
+    signIn();
+    struct Case {
+        const char* name;
+        std::function<void(base::Json&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"colour list an object", [](base::Json& d) { d["inventoryList_new"] = {{"color_id", "C1"}}; }},
+        {"colour entries of other kinds", [](base::Json& d) { d["inventoryList_new"] = {1, "C1", nullptr, base::Json::array()}; }},
+        {"sizes a text", [](base::Json& d) { d["inventoryList_new"][0]["sizeVos"] = "52"; }},
+        {"stock a text", [](base::Json& d) { d["inventoryList_new"][0]["sizeVos"][0]["stock"] = "lots"; }},
+        {"ids null", [](base::Json& d) {
+             d["default_color_id"] = nullptr;
+             d["default_size"] = nullptr;
+             d["default_lens_id"] = base::Json::object();
+         }},
+        {"pictures an object", [](base::Json& d) { d["images"] = {{"url", 5}}; }},
+        {"price a list", [](base::Json& d) { d["price"] = {1, 2}; }},
+        {"discount a text", [](base::Json& d) { d["discount"] = "half"; }},
+        {"property a text", [](base::Json& d) { d["property"] = "可配光学镜片"; }},
+        {"huge numbers", [](base::Json& d) {
+             d["price"] = 1e300;
+             d["delivery_fee"] = "99999999999999999999999";
+             d["inventoryList_new"][0]["sizeVos"][0]["stock"] = 1e300;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto detail = productPageGlasses("1001", "经典板材镜框");
+        c.spoil(detail);
+        setProduct("1001", detail);
+        answer("version_three/discount_price", [](const testing::RecordedRequest&) {
+            return testing::ShopServer::envelope({{"can_enjoy", 1}, {"discount_price", "88"}});
+        });
+        auto page = openPage("1001");
+        EXPECT_TRUE(page->detailLoaded());
+        const auto cart = page->setAddCartDict();
+        EXPECT_TRUE(cart["product_id"].is_number_integer());
+        const auto line = page->buyNowLineDict();
+        for (const auto& [key, value] : line.items()) EXPECT_TRUE(value.is_string()) << key;
+        if (page->inStock()) {
+            page->buyNowBtnPress();
+            settle();
+            if (auto order = checkout()) {
+                EXPECT_EQ(order->orderArray.size(), 1u);
+                EXPECT_FALSE(order->totalPrice.empty());
+            }
+        }
+        app->navigation->popToRootViewController(false);
+        driver.advance(1);
+    }
+}
+
+} // namespace
