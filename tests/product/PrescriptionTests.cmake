@@ -1,0 +1,5 @@
+# Prescriptions: value texts and wheels, cards, list, editor, popups, photo upload and the chooser.
+kelvora_test(product_prescription_tests LABEL product
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PrescriptionValueTest.cpp
+  LIBS app_product app_account app_kit app_api platform_testing)
