@@ -6,6 +6,7 @@
 #include "app/home/HomeStoryboards.h"
 #include "app/launch/KVRTabBarController.h"
 #include "app/kit/KitStoryboards.h"
+#include "app/product/PrescriptionStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
 void registerKelvoraStoryboards() {
@@ -17,4 +18,5 @@ void registerKelvoraStoryboards() {
     registerCartStoryboards();
     registerAccountStoryboards();
     registerChatStoryboards();
+    registerPrescriptionStoryboards();
 }

@@ -9,4 +9,11 @@ list(APPEND PRODUCT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OptometryImageCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheckButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptometryFooterView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OptometryPhotoEncoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KVRAddAlertView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KVROptometryAlertView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OptometryCell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OptometryListViewController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AddOptometryListViewController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrescriptionStoryboards.cpp
 )
