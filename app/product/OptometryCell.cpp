@@ -120,6 +120,7 @@ void OptometryCell::buildCard() {
 
 void OptometryCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    if (!deleteButton_) return; // still being built
     const double w = bounds().width();
     card_->setFrame({0, 0, w, kHeight});
     nameLabel_->setFrame({15, 10, std::min(w - 90, nameLabel_->sizeThatFits({w, 30}).width + 2), 30});
