@@ -413,7 +413,8 @@ void AddOptometryListViewController::uploadImage(const ui::Image& image) {
             // Success needs an address: without a usable "url" the photo stays as it was.
             const base::Json* data = base::objectForKeyNotNull(reply, "data");
             auto picture = data && data->is_object() ? KVRImage::imageWithDict(*data) : nullptr;
-            if (!picture || !picture->url || picture->url->empty()) {
+            const base::Json* url = picture ? base::objectForKeyNotNull(*data, "url") : nullptr;
+            if (!url || !url->is_string() || !picture->url || picture->url->empty()) {
                 self->showToast(std::string("上传失败"));
                 return;
             }

@@ -3,4 +3,5 @@ kelvora_test(product_prescription_tests LABEL product
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionValueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionListTest.cpp
-  LIBS app_product app_account app_kit app_api platform_testing)
+    ${CMAKE_CURRENT_LIST_DIR}/PrescriptionEditorTest.cpp
+  LIBS app_product app_account app_kit app_api platform_media platform_testing)
