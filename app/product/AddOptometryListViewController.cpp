@@ -95,7 +95,7 @@ void AddOptometryListViewController::viewDidLoad() {
 
 void AddOptometryListViewController::buildForm() {
     const double W = ui::Screen::main().size().width;
-    formView_ = ui::View::create({0, 64, W, 330});
+    formView_ = ui::View::create({0, 10, W, 330});
     formView_->setBackgroundColor(ui::Color::white());
     view()->addSubview(formView_);
     const double column = (W - 20) / 3;
@@ -213,6 +213,16 @@ void AddOptometryListViewController::buildWheel() {
     contentTableView_->addSubview(categoryTableView_);
     mengBanView_->addSubview(contentTableView_);
     view()->addSubview(mengBanView_);
+}
+
+void AddOptometryListViewController::viewDidLayoutSubviews() {
+    TTBaseViewController::viewDidLayoutSubviews();
+    // The wheel panel sits at the bottom of the screen's own area, below the navigation bar.
+    const double W = view()->bounds().width();
+    const double H = view()->bounds().height();
+    mengBanView_->setFrame({0, 0, W, H});
+    mengBanSpaceView_->setFrame({0, 0, W, H - kPanelHeight});
+    contentTableView_->setFrame({0, H - kPanelHeight, W, kPanelHeight});
 }
 
 std::shared_ptr<ui::Label> AddOptometryListViewController::valueLabel(const std::string& name) const {

@@ -52,6 +52,7 @@ public:
     std::string typeName() const override { return "AddOptometryListViewController"; }
 
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
     // --- Form and wheel.
     void setupUI();

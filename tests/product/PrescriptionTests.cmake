@@ -4,4 +4,5 @@ kelvora_test(product_prescription_tests LABEL product
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionValueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionEditorTest.cpp
-  LIBS app_product app_account app_kit app_api platform_media platform_testing)
+    ${CMAKE_CURRENT_LIST_DIR}/PrescriptionScreenshotTest.cpp
+  LIBS app_product app_account app_kit app_api platform_media platform_render platform_testing)
