@@ -5,4 +5,5 @@ kelvora_test(product_prescription_tests LABEL product
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionEditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionScreenshotTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PrescriptionPopupTest.cpp
   LIBS app_product app_account app_kit app_api platform_media platform_render platform_testing)
