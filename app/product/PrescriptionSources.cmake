@@ -15,5 +15,8 @@ list(APPEND PRODUCT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OptometryCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptometryListViewController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AddOptometryListViewController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GlassUploadViewController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GlassSelectedViewController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GlassSelectedViewControllerForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrescriptionStoryboards.cpp
 )
