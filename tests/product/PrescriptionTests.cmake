@@ -6,4 +6,5 @@ kelvora_test(product_prescription_tests LABEL product
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionEditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionScreenshotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrescriptionPopupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PrescriptionChooserTest.cpp
   LIBS app_product app_account app_kit app_api platform_media platform_render platform_testing)
