@@ -166,7 +166,7 @@ void GlassSelectedViewController::buildScreen() {
     auto guide = chooserLabel({10, 0, 100, 44}, "验光单", 14);
     guide->setTextAlignment(ui::TextAlignment::Left);
     howToFillOPtometryView_->addSubview(guide);
-    auto guideLink = ui::Button::create(ui::ButtonType::Custom, {W - 130, 0, 120, 44});
+    auto guideLink = ui::Button::create(ui::ButtonType::Custom, {W - 175, 0, 120, 44});
     guideLink->setTitle(std::string("如何填写验光单？"));
     guideLink->setTitleColor(UIColorHelp::colorFromHexString("#868686"));
     guideLink->titleLabel()->setFont(ui::Font::systemFont(12));

@@ -4,6 +4,7 @@
 
 #include "app/api/records/KVROptometry.h"
 #include "app/product/AddOptometryListViewController.h"
+#include "app/product/GlassSelectedViewController.h"
 #include "app/product/OptometryListViewController.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
@@ -56,6 +57,23 @@ TEST_F(PrescriptionScreenshotTest, ListAndEditorDraw) {
     editor->confirmAction();
     driver.advance(0.3);
     shoot("prescription-editor-name");
+}
+
+TEST_F(PrescriptionScreenshotTest, ChooserDraws) {
+    server().replyJson("glass_lenses/list_new",
+                       base::Json::array({{{"name", "1.56 标准"}, {"price", "0"}, {"degree_min", "0"}, {"degree_max", "400"},
+                                           {"cylinder_min", "0"}, {"cylinder_max", "200"}},
+                                          {{"name", "1.60 超薄"}, {"price", "199"}, {"degree_min", "0"}, {"degree_max", "800"},
+                                           {"cylinder_min", "0"}, {"cylinder_max", "200"}}}));
+    auto chooser = std::make_shared<GlassSelectedViewController>();
+    chooser->productId = "1";
+    app->navigation()->pushViewController(chooser, false);
+    ASSERT_TRUE(driver.runUntil([&] { return chooser->glassArray().size() == 2; }));
+    driver.advance(2);
+    shoot("prescription-chooser-form");
+    chooser->showTableView(1);
+    driver.advance(1);
+    shoot("prescription-chooser-list");
 }
 
 } // namespace

@@ -223,6 +223,13 @@ void addKitIcons(std::vector<Picture>& pictures) {
                         [](Canvas& c) { glyph::cross(c, 0, 0, 20, 2, Rgba::grey(120)); }});
     pictures.push_back({AppPictures::fileNameFor("ture"), 20, 20, 2,
                         [](Canvas& c) { glyph::check(c, 0, 0, 20, 2, glyph::shopRed()); }});
+    // The prescription card's default marker: a red ticked disc, or an empty grey ring.
+    pictures.push_back({AppPictures::fileNameFor("btn_optometry_default_select"), 20, 20, 2, [](Canvas& c) {
+                            c.circle(10, 10, 9, glyph::shopRed());
+                            glyph::check(c, 4, 4, 12, 1.6, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("btn_optometry_default_not_select"), 20, 20, 2,
+                        [](Canvas& c) { c.strokeCircle(10, 10, 8.5, 1.2, Rgba::grey(170)); }});
 }
 
 void addProductPageIcons(std::vector<Picture>& pictures) {
