@@ -225,6 +225,13 @@ TEST_F(PrescriptionEditorTest, WheelReopensAtTheHeldValueAndConfirmingWithoutMov
     EXPECT_EQ(editor->valueLabel("leftDegreeDetailLabel")->text(), "(近视25度)");
     EXPECT_NE(record->leftDegree, -0.25) << "only the editor's copy changed";
 
+    // Scrolling follows the topmost row: its text and value.
+    editor->showTableView(3);
+    editor->categoryTableView()->setContentOffset({0, 8 * AddOptometryListViewController::kWheelRowHeight}, false);
+    EXPECT_EQ(editor->defaultLabel()->text(), "近视散光200度  -2.00");
+    editor->clickSaveButton();
+    EXPECT_DOUBLE_EQ(editor->optometry->leftAstigmatism, -2.0);
+
     // Blank rows take no taps and never change the axis.
     editor->showTableView(6);
     editor->categoryTableView()->userTapRow({0, 182});
