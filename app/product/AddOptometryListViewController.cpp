@@ -361,6 +361,10 @@ void AddOptometryListViewController::scrollViewDidScroll(ui::ScrollView&) {
     defaultLabel_->setText(OptometryEditorWheel::rowText(currentTag_, row));
 }
 
+void AddOptometryListViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&) {
+    view()->endEditing(true);
+}
+
 // --- Photo.
 
 void AddOptometryListViewController::inputPhotoMethod() {

@@ -89,6 +89,8 @@ public:
     std::optional<double> heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    // A touch on the form ends editing.
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event) override;
 
     // --- Views (accessibility identifiers are these names).
     const std::shared_ptr<ui::View>& contentTableView() const { return contentTableView_; }

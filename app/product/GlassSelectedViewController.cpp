@@ -158,6 +158,9 @@ void GlassSelectedViewController::buildScreen() {
 
     scrollView_ = ui::ScrollView::create({0, 64, W, H - 64 - 50});
     scrollView_->setAccessibilityIdentifier("scrollView");
+    if (auto self = std::dynamic_pointer_cast<GlassSelectedViewController>(weak_from_this().lock())) {
+        scrollView_->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(std::static_pointer_cast<ui::CollectionViewDelegate>(self)));
+    }
     view()->addSubview(scrollView_);
 
     howToFillOPtometryView_ = ui::View::create({0, 0, W, 44});

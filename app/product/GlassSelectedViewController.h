@@ -138,6 +138,11 @@ public:
     bool textFieldShouldReturn(ui::TextField& field) override;
     void textFieldDidChange(ui::TextField& field);
 
+    // --- Touches and drags: a touch on the screen closes the value list and ends editing; dragging the scroll
+    // view puts the keyboard away.
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event) override;
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+
     // --- Photo viewer.
     std::shared_ptr<ui::Image> placeholderImageForIndex(ui::ImageViewer& viewer, int index) override;
     std::optional<std::string> highQualityImageURLForIndex(ui::ImageViewer& viewer, int index) override;

@@ -312,6 +312,15 @@ void GlassSelectedViewController::didSelectRow(ui::TableView& table, const ui::I
     table.deselectRow(indexPath, true);
 }
 
+void GlassSelectedViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&) {
+    maskButtonClicked();
+    view()->endEditing(true);
+}
+
+void GlassSelectedViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    if (&scrollView == scrollView_.get()) view()->endEditing(true);
+}
+
 // --- Name field.
 
 void GlassSelectedViewController::textFieldDidBeginEditing(ui::TextField&) { isOptometryEditable_ = false; }
