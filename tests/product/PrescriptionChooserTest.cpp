@@ -187,6 +187,20 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     chooser->categoryTableView()->userTapRow({0, 25});
     EXPECT_EQ(chooser->formLabel("pdLabel")->text(), "75MM");
 
+    // While a list is open a tap on a covered control only closes it; the next tap opens that control's list.
+    chooser->showTableView(1);
+    ASSERT_TRUE(chooser->isValueListOpen());
+    auto control = chooser->valueControl(4);
+    const auto point = control->superview()->convertPointTo(control->center(), nullptr);
+    ASSERT_TRUE(driver.tapAt(point));
+    EXPECT_NE(driver.lastTouchedView(), control) << "the mask takes the tap";
+    EXPECT_FALSE(chooser->isValueListOpen());
+    ASSERT_TRUE(driver.tapAt(point));
+    EXPECT_EQ(driver.lastTouchedView(), control);
+    EXPECT_TRUE(chooser->isValueListOpen());
+    EXPECT_EQ(chooser->categoryTableView()->numberOfRows(0), 81);
+    chooser->maskButtonClicked();
+
     // Plain glass zeroes and locks the values.
     chooser->plainCheckButton()->button()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_FALSE(chooser->isOptometryEditable());
