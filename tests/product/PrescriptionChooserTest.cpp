@@ -70,13 +70,18 @@ protected:
         user->isLogin = true;
         app->setUser(user);
     }
-    std::shared_ptr<GlassSelectedViewController> openChooser(std::size_t expectedRequests) {
+    // Pushes the chooser and waits for both answers: the lenses (three), and the prescriptions (`prescriptions`
+    // entries) when the user is signed in.
+    std::shared_ptr<GlassSelectedViewController> openChooser(std::size_t expectedRequests, std::size_t prescriptions = 0) {
         auto chooser = std::make_shared<GlassSelectedViewController>();
         chooser->productId = "808";
         chooser->glassSelectedBlock([this](std::shared_ptr<KVRGlassSelectedInfo> lens) { chosen = std::move(lens); });
         app->navigation()->pushViewController(chooser, false);
         EXPECT_TRUE(driver.runUntil([&] { return server().requestCount() >= expectedRequests; }));
-        EXPECT_TRUE(driver.runUntil([&] { return spinners() == 0; }));
+        EXPECT_TRUE(driver.runUntil([&] {
+            return spinners() == 0 && chooser->glassArray().size() == 3 &&
+                   chooser->optometryArray().size() == prescriptions;
+        }));
         driver.runUntilIdle();
         return chooser;
     }
@@ -139,7 +144,7 @@ TEST_F(PrescriptionChooserTest, CardsSelectionAndConfirm) {
     server().replyJson("optometry/list_new",
                        base::Json::array({prescriptionEntry(71, "A"), prescriptionEntry(72, "B", -1, 62, "http://x/12345"),
                                           prescriptionEntry(73, "C", -1, 62, "abcdefg"), "junk"}));
-    auto chooser = openChooser(2);
+    auto chooser = openChooser(2, 3);
     ASSERT_EQ(chooser->optometryArray().size(), 3u) << "entries that are not objects are skipped";
     EXPECT_TRUE(chooser->isCardMode());
     EXPECT_EQ(chooser->optometryIndexPath(), 0);
@@ -168,7 +173,7 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     server().replyJson("optometry/list_new",
                        base::Json::array({prescriptionEntry(1, "A"), prescriptionEntry(2, "B"), prescriptionEntry(3, "C")}));
     server().replyJson("optometry/add_new", {{"optometry_id", 4}});
-    auto chooser = openChooser(2);
+    auto chooser = openChooser(2, 3);
     chooser->addOptometryButtonClicked();
     EXPECT_FALSE(chooser->isCardMode());
     EXPECT_FALSE(chooser->optometryIndexPath());

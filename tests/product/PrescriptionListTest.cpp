@@ -28,7 +28,11 @@ protected:
             list->setHideDeleteButton(true);
             list->selectOptometryBlock([this](std::shared_ptr<KVROptometry> chosen) { selected = std::move(chosen); });
         }
+        const auto asked = server().requestsTo(OptometryListViewController::kListPath).size();
         app->navigation()->pushViewController(list, false);
+        // The list asks as it appears; wait for that request, then for its answer.
+        EXPECT_TRUE(driver.runUntil(
+            [&] { return server().requestsTo(OptometryListViewController::kListPath).size() > asked; }));
         settle(list);
         return list;
     }
