@@ -5,6 +5,7 @@
 #include "app/chat/ChatStoryboards.h"
 #include "app/home/HomeStoryboards.h"
 #include "app/launch/KVRTabBarController.h"
+#include "app/rewards/RewardsStoryboards.h"
 #include "app/kit/KitStoryboards.h"
 #include "app/product/PrescriptionStoryboards.h"
 #include "platform/ui/Storyboard.h"
@@ -18,5 +19,6 @@ void registerKelvoraStoryboards() {
     registerCartStoryboards();
     registerAccountStoryboards();
     registerChatStoryboards();
+    registerRewardsStoryboards();
     registerPrescriptionStoryboards();
 }

@@ -291,6 +291,28 @@ std::string AppPictures::fileNameFor(std::string_view requestedName) {
     return name + "@2x.png";
 }
 
+// The sign-in screen's WeChat bar, the share sheet's two targets and the traffic reward popup's banner.
+void addSignInPictures(std::vector<Picture>& pictures) {
+    const Rgba chatGreen = Rgba::rgb(26, 173, 25);
+    pictures.push_back({AppPictures::fileNameFor("wechatSmall.png"), 24, 24, 2, [chatGreen](Canvas& c) {
+                            c.roundedRect(0, 0, 24, 24, 5, chatGreen);
+                            glyph::bubble(c, 4, 4, 16, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("KVRwexin.png"), 50, 50, 2, [chatGreen](Canvas& c) {
+                            c.circle(25, 25, 24, chatGreen);
+                            glyph::bubble(c, 11, 11, 28, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("KVRCircle.png"), 50, 50, 2, [](Canvas& c) {
+                            c.circle(25, 25, 24, Rgba::grey(245));
+                            c.strokeCircle(25, 25, 15, 6, Rgba::rgb(242, 156, 31));
+                            c.strokeCircle(25, 25, 8, 5, Rgba::rgb(58, 145, 226));
+                            c.circle(25, 25, 3, Rgba::rgb(26, 173, 25));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("flow_get_logo"), 250, 37, 2, [](Canvas& c) {
+                            c.roundedRect(0, 0, 250, 37, 18.5, glyph::shopRed());
+                        }});
+}
+
 std::vector<Picture> AppPictures::all() {
     std::vector<Picture> pictures;
     addTabIcons(pictures);
@@ -298,6 +320,7 @@ std::vector<Picture> AppPictures::all() {
     addNavigation(pictures);
     addKitIcons(pictures);
     addProductPageIcons(pictures);
+    addSignInPictures(pictures);
     return pictures;
 }
 
