@@ -99,8 +99,10 @@ std::string OptometryEditorWheel::currentValueLabel(int tag, const KVROptometry&
         return std::string(words) + std::to_string(OptometryValueTexts::degreesOf(value)) + "度 " +
                OptometryValueTexts::symbolsDouble(value);
     }
-    if (editorWheelIsAxis(tag)) return OptometryValueTexts::axisText(static_cast<std::int64_t>(value));
-    if (tag == 7) return OptometryValueTexts::pdText(static_cast<std::int64_t>(value));
+    // Whole numbers straight from the record: a huge one does not survive a trip through a double.
+    if (tag == 5) return OptometryValueTexts::axisText(record.leftAxial);
+    if (tag == 6) return OptometryValueTexts::axisText(record.rightAxial);
+    if (tag == 7) return OptometryValueTexts::pdText(record.pd);
     return "";
 }
 
