@@ -4,6 +4,9 @@
 #include "app/api/records/KVRGlassSelectedInfo.h"
 #include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/HomeWebViewController.h"
+#include "app/kit/KitStoryboards.h"
+#include "platform/base/Bitmap.h"
 #include "app/product/CheckButton.h"
 #include "app/product/GlassSelectedViewController.h"
 #include "app/product/GlassUploadViewController.h"
@@ -266,6 +269,79 @@ TEST_F(PrescriptionChooserTest, PhotoPathUploadsThenSavesAPhotoPrescription) {
     EXPECT_EQ(sent->field("name"), "验光单1");
     driver.advance(1.5);
     EXPECT_EQ(app->navigation()->topViewController(), chooser) << "the upload screen closes a second later";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrescriptionChooserTest, HelpPagesPhotoViewerAndAnEmptyLensList) {
+    registerKitStoryboards();
+    signIn();
+    server().replyJson("optometry/list_new",
+                       base::Json::array({prescriptionEntry(5, "照片", 0, 50, "http://img/paper-5.jpg")}));
+    auto chooser = openChooser(2, 1);
+    EXPECT_DOUBLE_EQ(chooser->optometryCollectionView()->frame().height(), 135) << "one card: 85 + 50";
+
+    // The photo card opens the viewer on that prescription's picture.
+    auto photo = std::dynamic_pointer_cast<OptometryImageCell>(chooser->optometryCollectionView()->cellForItem({0, 0}));
+    ASSERT_TRUE(photo);
+    photo->optometryImageButtonClicked();
+    ASSERT_TRUE(chooser->photoBrowser());
+    EXPECT_TRUE(chooser->photoBrowser()->isShowing());
+    EXPECT_EQ(chooser->highQualityImageURLForIndex(*chooser->photoBrowser(), 0), "http://img/paper-5.jpg");
+
+    chooser->howSelectedGlassButtonClicked();
+    driver.advance(1);
+    auto page = std::dynamic_pointer_cast<HomeWebViewController>(app->navigation()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->webTitle, "如何选择镜片");
+    ASSERT_TRUE(page->webURLString);
+    EXPECT_TRUE(page->webURLString->starts_with("https://"));
+    EXPECT_TRUE(page->webURLString->ends_with("/appStaticWebPage/selectLens/list.html"));
+
+    // A later empty lens reply hides the lens grid and leaves confirm doing nothing.
+    app->navigation()->popViewController(false);
+    driver.runUntilIdle();
+    server().replyJson("glass_lenses/list_new", base::Json::array());
+    chooser->p_getGlassList();
+    ASSERT_TRUE(driver.runUntil([&] { return chooser->glassArray().empty(); }));
+    EXPECT_TRUE(chooser->glassCollectionView()->isHidden());
+    EXPECT_FALSE(chooser->sureButton()->isSelected());
+    chooser->sureButtonClicked();
+    EXPECT_FALSE(chosen);
+}
+
+TEST_F(PrescriptionChooserTest, UploadScreenWithoutCameraAndWithAnUprightCameraPhoto) {
+    auto upload = std::make_shared<GlassUploadViewController>();
+    std::vector<std::string> addresses;
+    upload->glassUploadImageBlock([&](const std::string& url) { addresses.push_back(url); });
+    app->navigation()->pushViewController(upload, false);
+    driver.runUntilIdle();
+    EXPECT_TRUE(app->navigation()->isNavigationBarHidden());
+
+    media::ImagePicker::setCameraAvailable(false);
+    upload->p_openCamera();
+    driver.runUntilIdle();
+    EXPECT_FALSE(upload->presentedViewController()) << "no camera: nothing opens";
+    media::ImagePicker::setCameraAvailable(true);
+
+    // A portrait camera photo (stored sideways with its orientation) goes upright: taller than wide.
+    auto bitmap = std::make_shared<const base::Bitmap>(base::Bitmap::filled(80, 40, 0xff8080ffu));
+    auto sideways = ui::Image::fromBitmap(bitmap, 1.0, ui::ImageOrientation::Right);
+    server().replyJson("optometry/image/upload", {{"image_url", "http://img/up.jpg"}});
+    media::ImagePicker::setNextPick(sideways);
+    upload->p_openCamera();
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.runUntil([&] { return !addresses.empty(); }));
+    auto sent = server().lastRequest("optometry/image/upload");
+    ASSERT_TRUE(sent && sent->files.size() == 1);
+    auto decoded = ui::Image::fromData(sent->files[0].bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 40);
+    EXPECT_EQ(decoded->pixelHeight(), 80);
+    EXPECT_EQ(addresses.front(), "http://img/up.jpg");
+    EXPECT_EQ(upload->imageUrlString(), "http://img/up.jpg");
 }
 
 } // namespace
