@@ -181,6 +181,10 @@ TEST_F(PrescriptionEditorTest, UploadWithoutAUsableAddressIsAFailure) {
         EXPECT_EQ(editor->optometry->optometryImage, "http://img/old.jpg");
         EXPECT_TRUE(toastShown("上传失败"));
     }
+    server().reply("image/upload", testing::ShopServer::raw("<html>", "text/html", 502));
+    uploadPicture(editor, ui::Image::solid(ui::Color::white(), {40, 40}));
+    EXPECT_TRUE(toastShown("网络连接失败，请检查网络稍后重试"));
+    EXPECT_EQ(editor->optometry->optometryImage, "http://img/old.jpg");
     server().replyEnvelope("image/upload", {{"code", 1004}, {"message", "图片太大"}});
     uploadPicture(editor, ui::Image::solid(ui::Color::white(), {40, 40}));
     EXPECT_TRUE(toastShown("图片太大"));
