@@ -382,7 +382,7 @@ std::optional<std::string> EditAddressViewController::titleForRow(ui::PickerView
 }
 
 void EditAddressViewController::didSelectRow(ui::PickerView& picker, int row, int component) {
-    if (component < 0 || component > 2 || row < 0) return;
+    if (component < 0 || component > 2 || row < 0 || row >= numberOfRows(picker, component)) return;
     rowIndex[static_cast<std::size_t>(component)] = std::to_string(row);
     if (component == 0) {
         province = editAddressAt(provinces(), row);

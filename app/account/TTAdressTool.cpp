@@ -32,15 +32,15 @@ bool adressToolSignedIn() {
 }
 
 // The first entry of a successful list reply that is an object (and, for addresses, has an id), or nothing.
-const base::Json* adressToolFirstEntry(const base::Json& reply, bool needsAddressID) {
+std::optional<base::Json> adressToolFirstEntry(const base::Json& reply, bool needsAddressID) {
     auto response = Response::responseWithDict(reply);
-    if (response->code != 1 || !response->data || !response->data->is_array()) return nullptr;
+    if (response->code != 1 || !response->data || !response->data->is_array()) return std::nullopt;
     for (const auto& entry : *response->data) {
         if (!entry.is_object()) continue;
         if (needsAddressID && KVRAddress::addressWithDict(entry)->addressID == 0) continue;
-        return &entry;
+        return entry;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 std::shared_ptr<ManageAddressViewController> adressListScreen() {
@@ -128,7 +128,7 @@ void TTAdressTool::loadDefaultAddress() {
         kListPath, parameters,
         [generation](const net::HttpTask*, const base::Json& reply) {
             if (generation != adressToolGeneration()) return;
-            if (const base::Json* first = adressToolFirstEntry(reply, true)) {
+            if (auto first = adressToolFirstEntry(reply, true)) {
                 sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(*first));
             }
         },
@@ -138,7 +138,7 @@ void TTAdressTool::loadDefaultAddress() {
         kOptometryListPath, parameters,
         [generation](const net::HttpTask*, const base::Json& reply) {
             if (generation != adressToolGeneration()) return;
-            if (const base::Json* first = adressToolFirstEntry(reply, false)) {
+            if (auto first = adressToolFirstEntry(reply, false)) {
                 KVRDefaultOptometryStore::storeDefaultOptometry(KVROptometry::optometryWithDictionary(*first));
             }
         },
