@@ -18,6 +18,7 @@
 #include "platform/base/Utf16Text.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -217,7 +218,30 @@ bool EditAddressViewController::textFieldShouldBeginEditing(ui::TextField& field
     return true;
 }
 
-void EditAddressViewController::textFieldDidBeginEditing(ui::TextField&) {}
+void EditAddressViewController::textFieldDidBeginEditing(ui::TextField& field) {
+    if (&field != addressTextField.get() || !pickerView) return;
+    auto window = view()->window();
+    if (!window) return;
+    if (regionPanel_) regionPanel_->removeFromSuperview();
+    const double width = window->bounds().width();
+    const double barHeight = toolbar ? toolbar->frame().height() : 0;
+    const double height = barHeight + ui::Keyboard::kHeight;
+    regionPanel_ = ui::View::create({0, window->bounds().height() - height, width, height});
+    regionPanel_->setAccessibilityIdentifier("regionPanel");
+    if (auto accessory = addressTextField->inputAccessoryView()) {
+        accessory->setFrame({0, 0, width, barHeight});
+        regionPanel_->addSubview(accessory);
+    }
+    pickerView->setFrame({0, barHeight, width, ui::Keyboard::kHeight});
+    regionPanel_->addSubview(pickerView);
+    window->addSubview(regionPanel_);
+}
+
+void EditAddressViewController::textFieldDidEndEditing(ui::TextField& field) {
+    if (&field != addressTextField.get() || !regionPanel_) return;
+    regionPanel_->removeFromSuperview();
+    regionPanel_.reset();
+}
 
 bool EditAddressViewController::shouldChangeCharacters(ui::TextField& field, base::Utf16Range,
                                                        const std::string&) {

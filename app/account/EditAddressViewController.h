@@ -67,6 +67,7 @@ public:
     // --- Region field and detail view.
     bool textFieldShouldBeginEditing(ui::TextField& field) override;
     void textFieldDidBeginEditing(ui::TextField& field) override;
+    void textFieldDidEndEditing(ui::TextField& field) override;
     bool shouldChangeCharacters(ui::TextField& field, base::Utf16Range range, const std::string& replacement) override;
     void textViewDidBeginEditing(ui::TextView& view) override;
     bool shouldChangeText(ui::TextView& view, base::Utf16Range range, const std::string& replacement) override;
@@ -99,5 +100,7 @@ private:
     std::vector<std::shared_ptr<KVRCity>> cities() const;
     std::vector<std::shared_ptr<KVRDistrict>> districts() const;
     std::vector<std::shared_ptr<ui::TableViewCell>> rows_;
+    // The wheels and their toolbar at the window's bottom while the region field edits (the keyboard area).
+    std::shared_ptr<ui::View> regionPanel_;
     bool saving_ = false;
 };

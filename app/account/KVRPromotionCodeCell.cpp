@@ -1,5 +1,7 @@
 #include "app/account/KVRPromotionCodeCell.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/api/records/KVRPromotionCode.h"
@@ -140,8 +142,10 @@ void KVRPromotionCodeCell::layoutSubviews() {
     const double width = bounds().width();
     const double height = bounds().height();
     const double markX = 15 + cellSelectedImageViewToLeftConstraint;
+    // Pushed out of the row in plain mode, it takes no room and shows nothing.
+    promotionCodeCellSelectedImageView->setHidden(cellSelectedImageViewToLeftConstraint < 0);
     promotionCodeCellSelectedImageView->setFrame({markX, (height - kMarkSize) / 2, kMarkSize, kMarkSize});
-    const double left = markX + kMarkSize + contentViewToLeftImageViewConstraint;
+    const double left = std::max(15.0, markX + kMarkSize + contentViewToLeftImageViewConstraint);
     const double cardWidth = width - left - 15;
     cellBackgroundImageView->setFrame({left, 8, cardWidth, height - 16});
     priceLabel->setFrame({left + 15, 16, cardWidth - 30, 34});

@@ -95,6 +95,11 @@ void MyPromotionCodeViewController::viewDidLoad() {
     showPromotionView();
 }
 
+void MyPromotionCodeViewController::viewDidLayoutSubviews() {
+    TTBaseViewController::viewDidLayoutSubviews();
+    if (tableView) layoutContent();
+}
+
 void MyPromotionCodeViewController::buildViews() {
     auto self = std::static_pointer_cast<MyPromotionCodeViewController>(shared_from_this());
     std::weak_ptr<MyPromotionCodeViewController> weak = self;

@@ -42,6 +42,7 @@ public:
 
     std::string typeName() const override { return "MyPromotionCodeViewController"; }
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     void touchesBegan();
 
     // Merchant ids in order, joined by "," (one id alone, none empty).
