@@ -1,7 +1,9 @@
 #include <memory>
 
 #include "AccountTestApp.h"
+#include "app/account/KVRDefaultOptometryStore.h"
 #include "app/account/ManageAddressViewController.h"
+#include "app/api/records/KVROptometry.h"
 #include "app/account/TTAdressTool.h"
 #include "app/api/records/KVRAddress.h"
 #include "app/kit/TTCacheUtil.h"
@@ -106,6 +108,36 @@ TEST_F(AddressBookTest, DeleteAsksThenDeletesByIdAndMovesTheDefault) {
     EXPECT_EQ(TTAdressTool::sharedAdressTool().defaultAddress()->addressID, list->defaultAddressID);
 }
 
+TEST_F(AddressBookTest, SetDefaultIsLocalAndMalformedListsKeepTheRows) {
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "甲"), addressEntry(802, "乙")}));
+    auto list = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return list->addressArray.size() == 2 && driver.progressHuds().empty(); }));
+    const auto before = server().requestCount();
+    auto second = std::dynamic_pointer_cast<KVRAddressTableViewCell>(
+        list->addressTableView->cellForRow(ui::IndexPath::forRow(2, 0)));
+    ASSERT_TRUE(second);
+    second->manageAddressAction(KVRAddressTableViewCell::kCommandDefault);
+    EXPECT_EQ(list->defaultAddressID, 802);
+    EXPECT_EQ(TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName)->addressID, 802);
+    EXPECT_EQ(server().requestCount(), before);
+
+    // Replies that are no list of addresses change nothing.
+    const base::Json bad[] = {base::Json::object(), nullptr, "text", 12};
+    for (const auto& data : bad) {
+        server().replyJson("address/list", data);
+        const auto asked = requestsTo("address/list");
+        list->loadAddress();
+        ASSERT_TRUE(until([&] { return requestsTo("address/list") > asked; }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(list->addressArray.size(), 2u) << data.dump();
+        EXPECT_EQ(list->defaultAddressID, 802);
+    }
+    server().replyJson("address/list", nullptr, 1003, "请先登录");
+    list->loadAddress();
+    ASSERT_TRUE(until([&] { return driver.isShowing("请先登录"); }));
+    EXPECT_EQ(list->addressArray.size(), 2u);
+}
+
 TEST_F(AddressBookTest, PickModeHandsBackTheAddressAboveASpacerAndBackCallsNothing) {
     server().replyJson("address/list", base::Json::array({addressEntry(801, "甲"), addressEntry(802, "乙")}));
     int calls = 0;
@@ -143,7 +175,12 @@ TEST_F(AddressBookTest, AddressFilesAreOneUsersDataAndGoWithTheUser) {
     ASSERT_TRUE(TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName));
     ASSERT_TRUE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
 
+    ASSERT_TRUE(KVRDefaultOptometryStore::storeDefaultOptometry(
+        KVROptometry::optometryWithDictionary(base::Json{{"optometry_id", 3}})));
+    ASSERT_TRUE(KVRDefaultOptometryStore::defaultOptometry());
+
     signIn(43, "另一位", "13900000000");
+    EXPECT_FALSE(KVRDefaultOptometryStore::defaultOptometry());
     EXPECT_FALSE(TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName));
     EXPECT_FALSE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
     EXPECT_FALSE(TTAdressTool::sharedAdressTool().defaultAddress());

@@ -159,4 +159,34 @@ TEST_F(MineTest, MessageDotBlinksInWhenUnreadAndHidesAtOnceWhenRead) {
     EXPECT_DOUBLE_EQ(button->hotView()->alpha(), 0);
 }
 
+TEST_F(MineTest, BaseScreensPutUpTheMessageButtonThatOpensTheMessageCentre) {
+    std::shared_ptr<ui::ViewController> openedFrom;
+    KVRMessageButton::setMessageCentreOpener(
+        [&](const std::shared_ptr<ui::ViewController>& from) { openedFrom = from; });
+    auto button = app->root->setRightMessageButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->frame().size.width, 44);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tap(button));
+    EXPECT_EQ(openedFrom, app->root);
+    KVRMessageButton::setMessageCentreOpener({});
+}
+
+TEST_F(MineTest, CounterRepliesOfTheWrongKindChangeNothing) {
+    signIn(7, "小林", "13812345678");
+    answerCounts({{"payment", 2}});
+    auto mine = showMine();
+    ASSERT_TRUE(until([&] { return mine->badgeDict != nullptr; }));
+    for (const auto& data : {base::Json::array({1}), base::Json("x"), base::Json(nullptr)}) {
+        answerCounts(data);
+        const auto asked = requestsTo("order/order_count");
+        mine->loadViewInfo();
+        ASSERT_TRUE(until([&] { return requestsTo("order/order_count") > asked; }));
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(mine->badgeDict);
+        EXPECT_TRUE(mine->badgeDict->is_object());
+    }
+    EXPECT_EQ(header(*mine)->userNameLabel->text(), "小林");
+}
+
 } // namespace

@@ -133,6 +133,25 @@ TEST_F(VoucherTest, RedeemSendsTheTrimmedCodeAndReloadsWhenTheReplyIsNoList) {
     EXPECT_EQ(screen->promotionCodes.size(), 1u);
 }
 
+TEST_F(VoucherTest, MalformedListRepliesKeepTheRows) {
+    server().replyJson("promotion_code/listPromotion", base::Json::array({voucher("A", "10", 0)}));
+    TTPromotionCodeTool::sharedtool().goMyPromotionCodeActionViewController(app->root);
+    driver.runUntilIdle();
+    auto screen = std::dynamic_pointer_cast<MyPromotionCodeViewController>(app->navigation->topViewController());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(until([&] { return screen->promotionCodes.size() == 1 && driver.progressHuds().empty(); }));
+    const base::Json bad[] = {base::Json::object(), nullptr, base::Json::array({1, 2}), "text"};
+    for (const auto& data : bad) {
+        server().replyJson("promotion_code/listPromotion", data);
+        const auto asked = requestsTo("promotion_code/listPromotion");
+        screen->loadPromotions();
+        ASSERT_TRUE(until([&] { return requestsTo("promotion_code/listPromotion") > asked; }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(screen->promotionCodes.size(), 1u) << data.dump();
+    }
+    EXPECT_TRUE(driver.isShowing("加载失败，请稍后重试"));
+}
+
 TEST_F(VoucherTest, EmptyStateButtonFollowsTheUsersState) {
     server().replyJson("promotion_code/listPromotion", base::Json::array());
     struct Case {
