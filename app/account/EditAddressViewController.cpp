@@ -166,9 +166,11 @@ void EditAddressViewController::initRowIndex() {
     province = foundProvince;
     city = foundCity;
     district = foundDistrict;
-    if (foundProvince && foundCity && foundDistrict) {
-        rowIndex = {std::to_string(p - 1), std::to_string(c - 1), std::to_string(d - 1)};
-    }
+    // The wheels show what was found; a level missing from the tree (and the levels below it) starts at its
+    // first row, so no wheel points at a row other than the choice.
+    if (foundProvince) rowIndex[0] = std::to_string(p - 1);
+    if (foundCity) rowIndex[1] = std::to_string(c - 1);
+    if (foundDistrict) rowIndex[2] = std::to_string(d - 1);
 }
 
 void EditAddressViewController::loadAddressTextField() {

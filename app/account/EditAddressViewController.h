@@ -42,7 +42,7 @@ public:
 
     // The first province, its first city and that city's first district (each nothing when missing).
     void initArea();
-    // Looks the edited address up in the tree; a level not found is nothing and the wheels start at the first rows.
+    // Looks the edited address up in the tree; a level not found is nothing and its wheel starts at the first row.
     void initRowIndex();
     void loadAddressTextField();
     // Ends editing, runs the checks, and posts the save when they pass.

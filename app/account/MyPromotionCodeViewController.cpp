@@ -291,6 +291,9 @@ void MyPromotionCodeViewController::exchangePromotionCodeAction() {
 }
 
 void MyPromotionCodeViewController::sendExchange(const std::string& code) {
+    // One redeem at a time.
+    if (exchanging_) return;
+    exchanging_ = true;
     base::Json parameters = base::Json::object();
     parameters["promotion_code"] = code;
     parameters["merchant_id"] = action == kActionSelect ? joinedMerchantIds(merchantIds) : std::string();
@@ -301,6 +304,7 @@ void MyPromotionCodeViewController::sendExchange(const std::string& code) {
     APIClient::sharedClient().request(
         kExchangePath, parameters,
         [self](const net::HttpTask*, const base::Json& reply) {
+            self->exchanging_ = false;
             self->hideLoadingView();
             auto response = Response::responseWithDict(reply);
             if (response->code == 1) {
@@ -317,6 +321,7 @@ void MyPromotionCodeViewController::sendExchange(const std::string& code) {
             }
         },
         [self](const net::HttpTask*, const net::HttpError&) {
+            self->exchanging_ = false;
             self->hideLoadingView();
             self->showNetworkNotAvailable();
         });

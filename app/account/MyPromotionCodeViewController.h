@@ -88,4 +88,5 @@ private:
     bool replaceCodesFromData(const base::Json& data);
     void sendExchange(const std::string& code);
     std::uint64_t listTag_ = 0;
+    bool exchanging_ = false;
 };

@@ -144,6 +144,26 @@ TEST_F(AddressEditorTest, EditModeWithADistrictMissingFromTheTreeSendsAnEmptyDis
     ASSERT_TRUE(until([&] { return TTAdressTool::sharedAdressTool().defaultAddress()->realName == "新名字"; }));
 }
 
+TEST_F(AddressEditorTest, AMissingCityOpensItsWheelAtTheFirstRowAndKeepsTheProvinceWheel) {
+    auto tree = KVRRegionTree::shared();
+    ASSERT_TRUE(tree && tree->provinces && tree->provinces->size() > 1);
+    auto second = tree->provinces->at(1);
+    auto address = std::make_shared<KVRAddress>();
+    address->addressID = 5;
+    address->proviceID = second->provinceID;
+    address->cityID = -7; // not in the tree
+    address->districtID = -8;
+    auto editor = openEditor(EditAddressViewController::kActionEdit, address);
+    EXPECT_EQ(editor->province, second);
+    EXPECT_FALSE(editor->city);
+    EXPECT_FALSE(editor->district);
+    EXPECT_EQ(editor->rowIndex, (std::vector<std::string>{"1", "0", "0"}));
+    EXPECT_EQ(editor->addressTextField->text(), second->provinceName.value_or(""));
+    editor->beginRegionEditing();
+    EXPECT_EQ(editor->pickerView->selectedRowInComponent(0), 1);
+    EXPECT_EQ(editor->saveParameters()["city"], "");
+}
+
 TEST_F(AddressEditorTest, ChangingTheProvinceResetsTheLowerWheels) {
     auto editor = openEditor(EditAddressViewController::kActionAdd);
     editor->beginRegionEditing();

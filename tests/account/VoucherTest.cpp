@@ -115,7 +115,9 @@ TEST_F(VoucherTest, RedeemSendsTheTrimmedCodeAndReloadsWhenTheReplyIsNoList) {
     server().replyJson("promotion_code/exchange", base::Json::array({"bad"}));
     screen->promotionCodeTextField->setText("  KV-2027\n");
     screen->exchangePromotionCodeAction();
+    screen->exchangePromotionCodeAction(); // ignored while the first one runs
     ASSERT_TRUE(until([&] { return requestsTo("promotion_code/listPromotion_merchant") == 2; }));
+    EXPECT_EQ(requestsTo("promotion_code/exchange"), 1u);
     auto request = server().lastRequest("promotion_code/exchange");
     EXPECT_EQ(request->field("promotion_code"), "KV-2027");
     EXPECT_EQ(request->field("order_price"), "-1");
