@@ -8,6 +8,8 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -170,6 +172,28 @@ TEST_F(MineTest, BaseScreensPutUpTheMessageButtonThatOpensTheMessageCentre) {
     ASSERT_TRUE(driver.tap(button));
     EXPECT_EQ(openedFrom, app->root);
     KVRMessageButton::setMessageCentreOpener({});
+}
+
+TEST_F(MineTest, AvatarLoadsFromItsAddressOverThePlaceholder) {
+    const auto png = ui::Image::solid(ui::Color::fromRGB255(10, 120, 200), {40, 40}, 1.0)->pngData();
+    ASSERT_TRUE(png);
+    server().onExternal("/pictures/avatar.png",
+                        [&](const testing::RecordedRequest&) { return testing::ShopServer::raw(*png, "image/png"); });
+    auto user = std::make_shared<KVRUser>();
+    user->userID = 9;
+    user->isLogin = true;
+    user->nickName = "小林";
+    user->headImageUrl = server().rootUrl() + "/pictures/avatar.png";
+    app->setUser(user);
+    answerCounts(base::Json::object());
+    auto mine = showMine();
+    auto top = header(*mine);
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(until([&] {
+        auto image = top->userHeaderButton->image();
+        return image && image->size().width == 20; // 40 pixels at scale 2
+    }));
+    EXPECT_EQ(top->userNameLabel->text(), "小林");
 }
 
 TEST_F(MineTest, CounterRepliesOfTheWrongKindChangeNothing) {
