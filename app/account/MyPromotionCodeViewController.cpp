@@ -162,9 +162,7 @@ void MyPromotionCodeViewController::layoutContent() {
     const double height = bounds.height() - top;
     promotionCodeView->setFrame({0, top, bounds.width(), height});
     promotionCodeEmptyView->setFrame({0, top, bounds.width(), height});
-    // The confirm button's bottom edge sits 10 points above the bottom, or below it when moved out of sight.
-    const double confirmY = height - 10 - kPromotionConfirmHeight - confirmButtonToButtonConstraint -
-                            (confirmButtonToButtonConstraint < 0 ? 10 : 0);
+    const double confirmY = height - kPromotionConfirmHeight - confirmButtonToButtonConstraint;
     confirmButton->setFrame({15, confirmY, bounds.width() - 30, kPromotionConfirmHeight});
     const double tableBottom = action == kActionSelect ? confirmY - tableViewToConfirmButtonConstraint : height;
     tableView->setFrame({0, 0, bounds.width(), tableBottom});

@@ -78,7 +78,8 @@ public:
     std::shared_ptr<ui::View> promotionCodeEmptyView;
     std::shared_ptr<ui::View> promotionCodeView;
     std::shared_ptr<ui::TableView> tableView;
-    double confirmButtonToButtonConstraint = 0;
+    // Space under the confirm button; minus its height puts it out of sight.
+    double confirmButtonToButtonConstraint = 10;
     double tableViewToConfirmButtonConstraint = 10;
 
 private:

@@ -55,6 +55,9 @@ TEST_F(VoucherTest, PlainListAsksWithoutMerchantAndShowsStatusLooks) {
     EXPECT_EQ(request->field("merchant_id"), "");
     EXPECT_EQ(request->field("version"), "3.1.0");
     EXPECT_EQ(request->field("order_price"), std::nullopt);
+    // Plain mode: the confirm button is out of sight and the table reaches the bottom.
+    EXPECT_FALSE(driver.isOnScreen(screen->confirmButton));
+    EXPECT_DOUBLE_EQ(screen->tableView->frame().maxY(), screen->promotionCodeView->bounds().height());
     // Signed out: the redeem button ignores touches and the empty view asks for sign-in.
     EXPECT_EQ(screen->userState, 0);
     EXPECT_FALSE(screen->convertButton->isUserInteractionEnabled());
@@ -79,6 +82,7 @@ TEST_F(VoucherTest, SelectModeSendsMerchantsAndPriceAndRefusesUsedVouchers) {
     ASSERT_TRUE(screen);
     ASSERT_TRUE(until([&] { return screen->promotionCodes.size() == 2; }));
     auto request = server().lastRequest("promotion_code/listPromotion_merchant");
+    EXPECT_TRUE(driver.isOnScreen(screen->confirmButton));
     EXPECT_EQ(request->field("merchant_id"), "9,12");
     EXPECT_EQ(request->field("order_price"), "199.00");
     EXPECT_EQ(request->field("version"), "3.1.0");
