@@ -134,6 +134,15 @@ void EditAddressViewController::viewDidLoad() {
     tableView()->reloadData();
 }
 
+void EditAddressViewController::viewWillDisappear(bool animated) {
+    TTBaseTableViewController::viewWillDisappear(animated);
+    // The wheels live on the window: they leave with the screen.
+    if (regionPanel_) {
+        regionPanel_->removeFromSuperview();
+        regionPanel_.reset();
+    }
+}
+
 void EditAddressViewController::initArea() {
     province = editAddressAt(provinces(), 0);
     city = editAddressAt(cities(), 0);

@@ -39,6 +39,7 @@ public:
     EditAddressViewController();
     std::string typeName() const override { return "EditAddressViewController"; }
     void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
 
     // The first province, its first city and that city's first district (each nothing when missing).
     void initArea();

@@ -98,8 +98,12 @@ void MineViewController::viewDidLoad() {
     const double width = view()->bounds().width();
     collectionView->registerSupplementaryView(
         ui::CollectionViewFlowLayout::kSectionHeader, MineHeaderReusableView::kReuseIdentifier,
-        [self, width](const std::string&, const std::string&) -> std::shared_ptr<ui::CollectionReusableView> {
+        [weakSelf = std::weak_ptr<MineViewController>(self),
+         width](const std::string&, const std::string&) -> std::shared_ptr<ui::CollectionReusableView> {
             auto header = MineHeaderReusableView::create({0, 0, width, MineHeaderReusableView::heightForWidth(width)});
+            // The grid keeps this factory: the screen is held weakly, so grid and screen do not keep each other.
+            auto self = weakSelf.lock();
+            if (!self) return header;
             mineWire(header->userHeaderButton, mineWeakAction(self, &MineViewController::viewInfoClicked));
             mineWire(header->userMaskButton, mineWeakAction(self, &MineViewController::viewInfoClicked));
             mineWire(header->paymentButton, mineWeakAction(self, &MineViewController::pendingPayment));

@@ -1,9 +1,12 @@
 #include <memory>
 
 #include "AccountTestApp.h"
+#include "app/account/EditAddressViewController.h"
 #include "app/account/MineCollectionViewCell.h"
 #include "app/account/MineHeaderReusableView.h"
 #include "app/account/MineViewController.h"
+#include "app/account/TTAdressTool.h"
+#include "app/account/TTPromotionCodeTool.h"
 #include "app/kit/KVRMessageButton.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/CollectionView.h"
@@ -194,6 +197,39 @@ TEST_F(MineTest, AvatarLoadsFromItsAddressOverThePlaceholder) {
         return image && image->size().width == 20; // 40 pixels at scale 2
     }));
     EXPECT_EQ(top->userNameLabel->text(), "小林");
+}
+
+TEST_F(MineTest, ClosedScreensAreDestroyed) {
+    signIn(7, "小林", "13812345678");
+    answerCounts(base::Json::object());
+    server().replyJson("address/list", base::Json::array());
+    server().replyJson("promotion_code/listPromotion", base::Json::array());
+    std::weak_ptr<ui::ViewController> mine, list, editor, vouchers;
+    {
+        auto screen = showMine();
+        mine = screen;
+        driver.runUntilIdle();
+        TTAdressTool::sharedAdressTool().goManageAddressActionViewController(screen);
+        driver.runUntilIdle();
+        list = app->navigation->topViewController();
+        auto edit = std::make_shared<EditAddressViewController>();
+        app->navigation->pushViewController(edit, false);
+        driver.runUntilIdle();
+        edit->beginRegionEditing();
+        editor = edit;
+        app->navigation->popToRootViewController(false);
+        TTPromotionCodeTool::sharedtool().goMyPromotionCodeActionViewController(screen);
+        driver.runUntilIdle();
+        vouchers = app->navigation->topViewController();
+        ASSERT_TRUE(settled());
+        app->navigation->setViewControllers({app->root}, false);
+    }
+    ASSERT_TRUE(settled());
+    driver.advance(5);
+    EXPECT_TRUE(mine.expired());
+    EXPECT_TRUE(list.expired());
+    EXPECT_TRUE(editor.expired());
+    EXPECT_TRUE(vouchers.expired());
 }
 
 TEST_F(MineTest, CounterRepliesOfTheWrongKindChangeNothing) {
