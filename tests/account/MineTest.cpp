@@ -138,6 +138,28 @@ TEST_F(MineTest, GatedRowsPushNothingWhenSignInIsCancelledAndOpenRowsNeedNoGate)
         driver.runUntilIdle();
         EXPECT_EQ(driver.navigationStack().size(), 1u);
     }
+    // The four order buttons ask first too.
+    for (auto action : {&MineViewController::pendingPayment, &MineViewController::pendingReceivingButtonClicked,
+                        &MineViewController::pendingCommentButtonClicked,
+                        &MineViewController::pendingRepairButtonClicked}) {
+        ((*mine).*action)();
+        driver.runUntilIdle();
+        auto login = presentedLogin();
+        ASSERT_TRUE(login);
+        login->LoginMannger(false);
+        login->dismissViewController(false);
+        driver.runUntilIdle();
+        EXPECT_EQ(driver.navigationStack().size(), 1u);
+    }
+    // Signed in, the same button opens its screen at once.
+    signIn(7, "小林", "13812345678");
+    mine->pendingPayment();
+    driver.runUntilIdle();
+    EXPECT_FALSE(presentedLogin());
+    EXPECT_EQ(driver.navigationStack().size(), 2u);
+    app->navigation->popToRootViewController(false);
+    signOut();
+    driver.runUntilIdle();
     // 分享得好礼 opens at once, signed out.
     mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(2, 0));
     driver.runUntilIdle();
