@@ -25,6 +25,7 @@ protected:
     }
     void TearDown() override {
         KVRMessageButton::setUnreadSource({});
+        KVRMessageButton::setMessageCentreOpener({});
         AccountTest::TearDown();
     }
 
