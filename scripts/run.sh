@@ -51,6 +51,8 @@ if [ -z "$base_url" ]; then
   exit 1
 fi
 export KELVORA_API_BASE_URL="$base_url"
+# The demo shop also stands in for WeChat's OAuth service of the WeChat sign-in.
+export KELVORA_WECHAT_OAUTH_BASE_URL="${base_url%/api}"
 echo "Demo shop at $base_url (requests are logged to $server_log)"
 
 if [ ! -x "$app_bin" ]; then

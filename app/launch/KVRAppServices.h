@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/account/KVRWeChatConfig.h"
 #include "app/kit/AppLaunchServices.h"
 
 class KVRObjectStore;
@@ -18,7 +19,7 @@ public:
     static constexpr const char* kAnalyticsAppKey = "3a8e71b06d4f92c5e8b13d70";
     static constexpr const char* kInstantMessageAppKey = "qumfatrexo#qumfatrexo";
     static constexpr const char* kInstantMessageApnsCertName = "apns_pro";
-    static constexpr const char* kWeChatAppId = "wx5fb2d83c19e0a6b4";
+    static constexpr const char* kWeChatAppId = KVRWeChatConfig::kAppId;
 
     // The app's delegate with these services installed: what the program and the tests launch.
     static std::shared_ptr<AppDelegate> makeAppDelegate();

@@ -9,6 +9,7 @@
 #include "app/home/HomeStoryboards.h"
 #include "app/launch/KVRTabBarController.h"
 #include "app/kit/KVRMessageButton.h"
+#include "app/rewards/RewardsStoryboards.h"
 #include "app/kit/KitStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
@@ -31,4 +32,5 @@ void registerKelvoraStoryboards() {
         [](const std::string& chatter, const std::string& title, const std::shared_ptr<ui::ViewController>& from) {
             TTInstantMessage::sharedInstantMessage().chatWithChatter(chatter, title, from);
         });
+    registerRewardsStoryboards();
 }

@@ -1,34 +1,38 @@
-// The user centre, the address book and editor, and the vouchers as the renderer draws them, signed in. With
-// KELVORA_RENDER_OUT set, each picture is also written there as PNG, to look at.
+// The login, binding and bound-phone screens and the share sheet as the renderer draws them: a few pixels prove
+// each screen's coloured controls reach the screen. With KELVORA_RENDER_OUT set the pictures are also written
+// there as PNG files.
+
+#include "tests/account/AccountTestApp.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
-#include "AccountTestApp.h"
-#include "app/account/EditAddressViewController.h"
-#include "app/account/ManageAddressViewController.h"
-#include "app/account/MineViewController.h"
-#include "app/account/MyPromotionCodeViewController.h"
-#include "app/account/TTAdressTool.h"
-#include "app/account/TTPromotionCodeTool.h"
+#include "app/account/KVRBindingPhoneNumVController.h"
+#include "app/account/KVRLoginViewController.h"
+#include "app/account/KVRPhoneNumViewController.h"
+#include "app/rewards/KVRGetFlowView.h"
+#include "app/account/KVRShareMaster.h"
+#include "app/account/ShareView.h"
 #include "platform/base/Bitmap.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 
+namespace accounttest {
 namespace {
 
-class AccountRenderTest : public AccountTest {
-protected:
-    void SetUp() override {
-        AccountTest::SetUp();
-        TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
-        signIn(42, "林晓", "13812345678");
-        server().replyFixture("address/list", "demo/address/list.json");
-        server().replyFixture("promotion_code/listPromotion_merchant", "demo/promotion_code/listPromotion_merchant.json");
-        server().replyJson("order/order_count", {{"payment", 2}, {"receiving", 150}, {"comment", 0}, {"aftermarket", 1}});
+struct RenderPixel {
+    int r, g, b;
+    bool near(const RenderPixel& o, int tolerance = 16) const {
+        return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance && std::abs(b - o.b) <= tolerance;
     }
+};
 
+class AccountRenderTest : public AccountScreenTest {
+protected:
     base::Bitmap render(const std::string& name) {
-        driver.runUntilIdle();
+        driver->advance(1);
         auto bitmap = render::renderToBitmap(*app->window());
         if (const char* out = std::getenv("KELVORA_RENDER_OUT")) {
             std::filesystem::create_directories(out);
@@ -36,40 +40,80 @@ protected:
         }
         return bitmap;
     }
+    // The share of pixels in a rectangle (points, window coordinates) near `colour`.
+    static double shareNear(const base::Bitmap& bitmap, const ui::Rect& rect, const RenderPixel& colour) {
+        const double scale = ui::Screen::main().scale();
+        int found = 0;
+        int all = 0;
+        for (int y = static_cast<int>(rect.minY() * scale); y < static_cast<int>(rect.maxY() * scale); ++y) {
+            for (int x = static_cast<int>(rect.minX() * scale); x < static_cast<int>(rect.maxX() * scale); ++x) {
+                if (x < 0 || y < 0 || x >= bitmap.width() || y >= bitmap.height()) continue;
+                const std::uint32_t packed = bitmap.pixelAt(x, y);
+                ++all;
+                if (colour.near({static_cast<int>(packed >> 24 & 0xff), static_cast<int>(packed >> 16 & 0xff),
+                                 static_cast<int>(packed >> 8 & 0xff)}))
+                    ++found;
+            }
+        }
+        return all == 0 ? 0 : static_cast<double>(found) / all;
+    }
+    static ui::Rect inWindow(const std::shared_ptr<ui::View>& view) {
+        return view->convertRectTo(view->bounds(), nullptr);
+    }
 };
 
-TEST_F(AccountRenderTest, SignedInScreensDraw) {
-    auto mine = std::make_shared<MineViewController>();
-    app->navigation->setViewControllers({mine}, false);
-    ASSERT_TRUE(until([&] { return mine->badgeDict != nullptr; }));
-    EXPECT_GT(render("mine-signed-in").width(), 0);
+TEST_F(AccountRenderTest, LoginScreenDrawsItsRedLogInButtonAndTheWeChatBar) {
+    app->setUser<KVRUser>(nullptr);
+    KVRLoginMaster::executionWithCurrentVC(root, {});
+    driver->settle();
+    auto login = std::dynamic_pointer_cast<KVRLoginViewController>(driver->visibleViewController());
+    ASSERT_TRUE(login);
+    type(login->userName(), "13800138000");
+    auto bitmap = render("login");
+    EXPECT_GT(shareNear(bitmap, inWindow(login->endBtn()), {221, 39, 39}), 0.5);
+    EXPECT_GT(shareNear(bitmap, inWindow(login->weChatBar()), {255, 255, 255}), 0.5);
+    EXPECT_TRUE(driver->isShowing("微信登录"));
+}
 
-    TTAdressTool::sharedAdressTool().goManageAddressActionViewController(mine);
-    driver.runUntilIdle();
-    auto list = std::dynamic_pointer_cast<ManageAddressViewController>(app->navigation->topViewController());
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(until([&] { return list->addressArray.size() == 2 && driver.progressHuds().empty(); }));
-    render("address-book");
+TEST_F(AccountRenderTest, BindingScreenDrawsItsGreyPageAndCountdown) {
+    app->setUser(makeUser(3, true, std::nullopt, "union-3"));
+    KVRLoginMaster::bingdingPhoneNumWithCurrentVC(root, {});
+    driver->settle();
+    auto binding = std::dynamic_pointer_cast<KVRBindingPhoneNumVController>(driver->visibleViewController());
+    ASSERT_TRUE(binding);
+    server->replyJson("user/send_code", 1);
+    type(binding->userName(), "13800138000");
+    ASSERT_TRUE(driver->tapById("securityBtn"));
+    waitForAnswer("user/send_code");
+    closeAlerts();
+    driver->advance(11);
+    auto bitmap = render("binding"); // one second more: 12 ticks
+    EXPECT_GT(shareNear(bitmap, {0, 300, 375, 100}, {237, 237, 237}), 0.5);
+    EXPECT_TRUE(driver->isShowing("48"));
+}
 
-    list->addressTableViewCell(*std::dynamic_pointer_cast<KVRAddressTableViewCell>(
-                                   list->addressTableView->cellForRow(ui::IndexPath::forRow(0, 0))),
-                               KVRAddressTableViewCell::kCommandEdit);
-    driver.runUntilIdle();
-    auto editor = std::dynamic_pointer_cast<EditAddressViewController>(app->navigation->topViewController());
-    ASSERT_TRUE(editor);
-    render("address-editor");
-    driver.tap(editor->addressTextField);
-    render("address-region-picker");
+TEST_F(AccountRenderTest, ShareSheetDrawsItsWhitePanelOverTheDarkCover) {
+    auto master = KVRShareMaster::shareDetialWithCurrentVC(root);
+    driver->settle();
+    auto bitmap = render("share-sheet");
+    EXPECT_GT(shareNear(bitmap, inWindow(master->shareView()->bottomBtn()), {255, 255, 255}), 0.5);
+    EXPECT_LT(shareNear(bitmap, {0, 100, 375, 100}, {255, 255, 255}), 0.1);
+}
 
-    app->navigation->popToRootViewController(false);
-    driver.runUntilIdle();
-    TTPromotionCodeTool::sharedtool().goSelectPromotionCodeActionWithViewController(mine, {"9"}, "199.00", {});
-    driver.runUntilIdle();
-    auto vouchers = std::dynamic_pointer_cast<MyPromotionCodeViewController>(app->navigation->topViewController());
-    ASSERT_TRUE(vouchers);
-    ASSERT_TRUE(until([&] { return vouchers->promotionCodes.size() == 2 && driver.progressHuds().empty(); }));
-    vouchers->didSelectRow(*vouchers->tableView, ui::IndexPath::forRow(1, 0));
-    render("voucher-picker");
+TEST_F(AccountRenderTest, RewardPopupAndBoundPhoneScreen) {
+    app->setUser(makeUser(3, true, "13800138000"));
+    root->presentViewController(std::make_shared<KVRPhoneNumViewController>(), false);
+    driver->settle();
+    auto phone = render("bound-phone");
+    EXPECT_GT(shareNear(phone, {0, 64, 375, 49}, {255, 255, 255}), 0.5);
+
+    auto popup = KVRGetFlowView::initWithFlow(200);
+    popup->show();
+    driver->settle();
+    auto bitmap = render("reward-popup");
+    EXPECT_GT(shareNear(bitmap, inWindow(popup->contentView()), {255, 255, 255}), 0.4);
+    EXPECT_LT(shareNear(bitmap, {0, 0, 375, 100}, {255, 255, 255}), 0.1);
 }
 
 } // namespace
+} // namespace accounttest

@@ -1,97 +1,174 @@
 #pragma once
 
-#include <memory>
-#include <string>
+// A test's app for the sign-in screens: the real AppDelegate (current user, one-user files) with a plain screen
+// at the root of its window, a sandbox with a manual clock and a loopback shop server that also answers the
+// WeChat OAuth paths, the WeChat stand-in, and the chat sign-in and reward popup hooks as the app registers them.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
-#include "app/account/AccountStoryboards.h"
-#include "app/account/KVRLoginViewController.h"
+#include "app/account/KVRLoginMaster.h"
+#include "app/account/KVRSignInSupport.h"
+#include "app/account/KVRWeChatConfig.h"
+#include "app/account/TTPayObject.h"
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
-#include "app/kit/TTBaseViewController.h"
-#include "platform/net/HttpTask.h"
+#include "app/kit/UIDeviceExtensions.h"
+#include "app/rewards/RewardsStoryboards.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/sdk/wechat/Api.h"
+#include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/PresentedAlert.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextHud.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-// The app delegate with the account screens registered and a plain first screen in a navigation stack.
+namespace accounttest {
+
 class AccountTestApp : public AppDelegate {
 public:
+    explicit AccountTestApp(std::shared_ptr<ui::ViewController> root) : root_(std::move(root)) {}
+
     bool didFinishLaunching(ui::Application&, const base::Json&) override {
-        registerAccountStoryboards();
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        root = std::make_shared<TTBaseViewController>();
-        navigation = ui::NavigationController::create(root);
-        window->setRootViewController(navigation);
+        auto window = ui::Window::create();
+        navigation_ = ui::NavigationController::create(root_);
+        window->setRootViewController(navigation_);
         window->makeKeyAndVisible();
         setWindow(window);
         return true;
     }
 
-    std::shared_ptr<TTBaseViewController> root;
-    std::shared_ptr<ui::NavigationController> navigation;
+    // WeChat's answers reach the router, as the start-up's URL hand-over routes them.
+    bool openURL(ui::Application&, const std::string& url, const std::string&, const base::Json&) override {
+        return sdk::wechat::Api::handleOpenURL(url, &TTPayObject::sharedPayObject());
+    }
+
+private:
+    std::shared_ptr<ui::ViewController> root_;
+    std::shared_ptr<ui::NavigationController> navigation_;
 };
 
-// A driver with the loopback shop server and the app launched on it.
-class AccountTest : public ::testing::Test {
+inline std::shared_ptr<KVRUser> makeUser(std::int64_t id, bool isLogin, std::optional<std::string> mobile,
+                                         std::optional<std::string> unionId = std::nullopt) {
+    auto user = std::make_shared<KVRUser>();
+    user->userID = id;
+    user->access_token = "token-" + std::to_string(id);
+    user->isLogin = isLogin;
+    user->mobile = std::move(mobile);
+    user->weixin_unionid = std::move(unionId);
+    user->device_id = "device-" + std::to_string(id);
+    return user;
+}
+
+// The data of a successful sign-in reply.
+inline base::Json memberReply(std::int64_t id, const std::string& mobile) {
+    return {{"user_id", id},          {"access_token", "member-" + std::to_string(id)},
+            {"nick_name", "会员"},    {"mobile", mobile},
+            {"user_im_id", "im-" + std::to_string(id)}, {"user_im_password", "pw-" + std::to_string(id)},
+            {"status", 1},            {"type", 1}};
+}
+
+class AccountScreenTest : public ::testing::Test {
 protected:
-    static testing::UiDriver::Options serverOptions() {
+    void SetUp() override {
         testing::UiDriver::Options options;
         options.startShopServer = true;
-        return options;
-    }
-
-    AccountTest() : driver(serverOptions()) {}
-
-    void SetUp() override {
+        driver = std::make_unique<testing::UiDriver>(options);
+        ASSERT_NE(driver->server(), nullptr);
+        server = driver->server();
+        setenv(KVRWeChatConfig::kOAuthBaseUrlVariable, server->rootUrl().c_str(), 1);
         APIClient::resetForTesting();
-        app = std::make_shared<AccountTestApp>();
-        auto delegate = app;
-        driver.launch([delegate] { return delegate; });
-        ASSERT_NE(driver.server(), nullptr);
-        server().setVerifySignatures(false);
+        UIDeviceExtensions::resetForTesting();
+        TTPayObject::sharedPayObject().resetForTesting();
+        sdk::wechat::Api::resetForTesting();
+        sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
+        root = std::make_shared<ui::ViewController>();
+        app = std::make_shared<AccountTestApp>(root);
+        driver->launch([app = app] { return app; });
+        KVRSignInSupport::setChatSignIn([this](const std::string& id, const std::string& password) {
+            chatSignIns.emplace_back(id, password);
+        });
+        registerRewardsStoryboards();
+        observer = base::NotificationCenter::defaultCenter().addObserver(
+            KVRLoginMaster::kMineLoadViewInfoNotification, nullptr,
+            [this](const base::Notification&) { ++mineReloads; });
     }
-    void TearDown() override { APIClient::resetForTesting(); }
 
-    testing::ShopServer& server() { return *driver.server(); }
+    void TearDown() override {
+        observer.reset();
+        KVRSignInSupport::setChatSignIn({});
+        KVRSignInSupport::setFlowPopup({});
+        TTPayObject::sharedPayObject().resetForTesting();
+        sdk::wechat::Api::resetForTesting();
+        unsetenv(KVRWeChatConfig::kOAuthBaseUrlVariable);
+        APIClient::resetForTesting();
+    }
 
-    void signIn(std::int64_t id, const std::string& nickName, const std::string& mobile) {
-        auto user = std::make_shared<KVRUser>();
-        user->userID = id;
-        user->isLogin = true;
-        user->nickName = nickName;
-        user->mobile = mobile;
-        app->setUser(user);
-    }
-    void signOut() { app->setUser<KVRUser>(nullptr); }
+    std::shared_ptr<KVRUser> currentUser() const { return app->user(); }
 
-    void push(const std::shared_ptr<ui::ViewController>& screen) {
-        app->navigation->pushViewController(screen, false);
-        driver.runUntilIdle();
+    // Types into a field the way a person does (one character at a time, editing events included).
+    void type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        ASSERT_TRUE(driver->typeText(field, text));
     }
-    // Runs the app until `done` holds (HTTP answers come from the server's thread).
-    bool until(const std::function<bool()>& done) { return driver.runUntil(done); }
-    // Runs the app until no request is in flight and every answer has been handled.
-    bool settled() {
-        const bool done = driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; });
-        driver.runUntilIdle();
-        return done;
+
+    std::vector<std::pair<std::string, std::string>> alertTexts() const {
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const auto& alert : driver->alerts()) texts.emplace_back(alert->alertTitle(), alert->alertMessage());
+        return texts;
     }
-    std::size_t requestsTo(const std::string& path) { return server().requestsTo(path).size(); }
-    // The login screen the gate put up, or nothing.
-    std::shared_ptr<KVRLoginViewController> presentedLogin() {
-        for (auto controller = std::static_pointer_cast<ui::ViewController>(app->navigation); controller;
-             controller = controller->presentedViewController()) {
-            if (auto login = std::dynamic_pointer_cast<KVRLoginViewController>(controller)) return login;
+    void closeAlerts() {
+        while (!driver->alerts().empty()) {
+            if (!driver->tapAlertButton("确定")) break;
         }
-        return nullptr;
+    }
+    // Requests the server received on a path outside the API (the WeChat OAuth service).
+    std::vector<testing::RecordedRequest> outsideRequests(const std::string& fullPath) const {
+        std::vector<testing::RecordedRequest> found;
+        for (const auto& request : server->requests()) {
+            if (request.fullPath == fullPath) found.push_back(request);
+        }
+        return found;
+    }
+    std::vector<std::string> toastTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& hud : driver->textHuds()) {
+            if (!hud->text().empty()) texts.push_back(hud->text());
+        }
+        return texts;
+    }
+    // Runs the loop until the server has `count` requests to `path` and their answers are handled (no loading
+    // HUD left), or fails.
+    void waitForAnswer(const std::string& path, std::size_t count = 1) {
+        ASSERT_TRUE(driver->runUntil([&] { return server->requestsTo(path).size() >= count; })) << path;
+        ASSERT_TRUE(driver->runUntil([&] {
+            for (const auto& hud : driver->textHuds()) {
+                if (hud->text().empty()) return false;
+            }
+            return true;
+        })) << path;
     }
 
-    testing::UiDriver driver;
+    std::unique_ptr<testing::UiDriver> driver;
+    testing::ShopServer* server = nullptr;
+    std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<AccountTestApp> app;
+    std::vector<std::pair<std::string, std::string>> chatSignIns;
+    int mineReloads = 0;
+    base::ObserverToken observer;
 };
+
+} // namespace accounttest

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "AccountTestApp.h"
+#include "MineTestApp.h"
 #include "app/account/KVRDefaultOptometryStore.h"
 #include "app/account/ManageAddressViewController.h"
 #include "app/api/records/KVROptometry.h"
@@ -16,10 +16,10 @@ base::Json addressEntry(std::int64_t id, const std::string& name) {
             {"province", 310000},    {"city", 310100},     {"district", 310104},      {"address_detail", "衡山路 88 号"}};
 }
 
-class AddressBookTest : public AccountTest {
+class AddressBookTest : public MineScreenTest {
 protected:
     void SetUp() override {
-        AccountTest::SetUp();
+        MineScreenTest::SetUp();
         TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
         TTCacheUtil::removeObjectForName(TTAdressTool::kAddressListCacheFileName);
         signIn(42, "林晓", "13812345678");

@@ -1,7 +1,7 @@
 #include <memory>
 #include <string>
 
-#include "AccountTestApp.h"
+#include "MineTestApp.h"
 #include "app/account/EditAddressViewController.h"
 #include "app/account/TTAdressTool.h"
 #include "app/api/records/KVRAddress.h"
@@ -38,10 +38,10 @@ TreeFirst KVRRegionTreeFirst() {
     return first;
 }
 
-class AddressEditorTest : public AccountTest {
+class AddressEditorTest : public MineScreenTest {
 protected:
     void SetUp() override {
-        AccountTest::SetUp();
+        MineScreenTest::SetUp();
         signIn(42, "林晓", "13812345678");
         TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
     }

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "AccountTestApp.h"
+#include "MineTestApp.h"
 #include "app/account/EditAddressViewController.h"
 #include "app/account/MineCollectionViewCell.h"
 #include "app/account/MineHeaderReusableView.h"
@@ -17,16 +17,16 @@
 
 namespace {
 
-class MineTest : public AccountTest {
+class MineTest : public MineScreenTest {
 protected:
     void SetUp() override {
-        AccountTest::SetUp();
+        MineScreenTest::SetUp();
         KVRMessageButton::setUnreadSource({});
     }
     void TearDown() override {
         KVRMessageButton::setUnreadSource({});
         KVRMessageButton::setMessageCentreOpener({});
-        AccountTest::TearDown();
+        MineScreenTest::TearDown();
     }
 
     std::shared_ptr<MineViewController> showMine() {

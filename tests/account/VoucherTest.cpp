@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "AccountTestApp.h"
+#include "MineTestApp.h"
 #include "app/account/KVRPromotionCodeCell.h"
 #include "app/account/MyPromotionCodeViewController.h"
 #include "app/account/TTPromotionCodeTool.h"
@@ -17,7 +17,7 @@ base::Json voucher(const std::string& code, const base::Json& amount, int status
             {"promotion_name", "新人券"}, {"end_time", "2027-01-31"}};
 }
 
-class VoucherTest : public AccountTest {
+class VoucherTest : public MineScreenTest {
 protected:
     std::shared_ptr<MyPromotionCodeViewController> openSelect(std::vector<std::string> ids,
                                                               std::function<void(std::shared_ptr<KVRPromotionCode>)> block) {

@@ -90,6 +90,8 @@ TEST(AppPicturesTest, EveryImageTheAppNamesLoadsAtItsPointSize) {
         {"cancleImage.png", 14, 14}, {"doneImage.png", 14, 14},   {"pullUp.png", 12, 12},
         {"thicknessUp", 8, 10},      {"thicknessDown", 8, 10},    {"cancle", 20, 20},
         {"ture", 20, 20},
+        {"wechatSmall.png", 24, 24}, {"KVRwexin.png", 50, 50},   {"KVRCircle.png", 50, 50},
+        {"flow_get_logo", 250, 37},
     };
 
     testing::TemporaryHome home;

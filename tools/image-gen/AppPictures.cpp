@@ -294,7 +294,9 @@ void addMinePictures(std::vector<Picture>& pictures) {
                                 drawing(c, 4, 4, 12, Rgba::white());
                             }});
     };
-    roundIcon("mine_promotion_code_item", red, [](Canvas& c, double x, double y, double size, const Rgba& color) { glyph::star(c, x + size / 2, y + size / 2, size / 2, color); });
+    roundIcon("mine_promotion_code_item", red, [](Canvas& c, double x, double y, double size, const Rgba& color) {
+        glyph::star(c, x + size / 2, y + size / 2, size / 2, color);
+    });
     roundIcon("mine_share_gift_item", Rgba::rgb(255, 152, 0), glyph::share);
     roundIcon("mine_invite_code_item", Rgba::rgb(76, 175, 80), glyph::person);
     roundIcon("mine_flow_item", Rgba::rgb(33, 150, 243), glyph::clock);
@@ -333,6 +335,28 @@ void addMinePictures(std::vector<Picture>& pictures) {
     coupon("mine_promotion_code_invalid_bg", 345, Rgba::grey(236), Rgba::grey(200));
 }
 
+// The sign-in screen's WeChat bar, the share sheet's two targets and the traffic reward popup's banner.
+void addSignInPictures(std::vector<Picture>& pictures) {
+    const Rgba chatGreen = Rgba::rgb(26, 173, 25);
+    pictures.push_back({AppPictures::fileNameFor("wechatSmall.png"), 24, 24, 2, [chatGreen](Canvas& c) {
+                            c.roundedRect(0, 0, 24, 24, 5, chatGreen);
+                            glyph::bubble(c, 4, 4, 16, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("KVRwexin.png"), 50, 50, 2, [chatGreen](Canvas& c) {
+                            c.circle(25, 25, 24, chatGreen);
+                            glyph::bubble(c, 11, 11, 28, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("KVRCircle.png"), 50, 50, 2, [](Canvas& c) {
+                            c.circle(25, 25, 24, Rgba::grey(245));
+                            c.strokeCircle(25, 25, 15, 6, Rgba::rgb(242, 156, 31));
+                            c.strokeCircle(25, 25, 8, 5, Rgba::rgb(58, 145, 226));
+                            c.circle(25, 25, 3, Rgba::rgb(26, 173, 25));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("flow_get_logo"), 250, 37, 2, [](Canvas& c) {
+                            c.roundedRect(0, 0, 250, 37, 18.5, glyph::shopRed());
+                        }});
+}
+
 std::vector<Picture> AppPictures::all() {
     std::vector<Picture> pictures;
     addTabIcons(pictures);
@@ -341,6 +365,7 @@ std::vector<Picture> AppPictures::all() {
     addKitIcons(pictures);
     addProductPageIcons(pictures);
     addMinePictures(pictures);
+    addSignInPictures(pictures);
     return pictures;
 }
 

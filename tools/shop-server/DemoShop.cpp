@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -54,6 +55,8 @@ void DemoShop::install() {
     // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
     testing::ShopServer& server = server_;
     route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
+
+    DemoSignIn::install(server_);
 
     server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
         // Alipay stops repeating a notification once it reads "success".

@@ -1,0 +1,104 @@
+#include "tools/shop-server/DemoSignIn.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+testing::ShopServer::Reply signInEnvelope(const base::Json& data, int code = 1, const std::string& message = "") {
+    base::Json whole = {{"code", code}, {"message", message}, {"has_more", false}, {"data", data}};
+    return testing::ShopServer::raw(whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                                    "application/json; charset=utf-8");
+}
+
+std::string signInField(const testing::RecordedRequest& request, const char* name) {
+    return request.field(name).value_or("");
+}
+
+bool isDemoMobile(const std::string& mobile) {
+    return mobile.size() == 11 && mobile[0] == '1' && mobile.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The member record every demo sign-in hands out; a first sign-in grants 200 MB of traffic.
+base::Json demoMember(const std::string& mobile, const std::string& unionId) {
+    return {{"user_id", 100002},
+            {"access_token", DemoSignIn::kMemberToken},
+            {"nick_name", "演示会员"},
+            {"headimgurl", ""},
+            {"birthday", ""},
+            {"gender", 0},
+            {"device_id", ""},
+            {"mobile", mobile},
+            {"status", 1},
+            {"type", 1},
+            {"user_im_id", "kvr_demo_member"},
+            {"user_im_password", "demo-member"},
+            {"weixin_unionid", unionId},
+            {"weixin_openid", unionId.empty() ? "" : "demo-openid"},
+            {"is_flow", 1},
+            {"flow_count", 200}};
+}
+
+} // namespace
+
+void DemoSignIn::install(testing::ShopServer& server) {
+    const auto sendCode = [](const testing::RecordedRequest& request) {
+        if (!isDemoMobile(signInField(request, "mobile"))) return signInEnvelope(nullptr, 0, "手机号不正确");
+        return signInEnvelope(nullptr);
+    };
+    server.on("user/send_code", sendCode);
+    server.on("user/send_code_sound", sendCode);
+    server.on("user/verify_code", [](const testing::RecordedRequest& request) {
+        const std::string mobile = signInField(request, "mobile");
+        if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
+            return signInEnvelope(nullptr, 0, "验证码错误");
+        }
+        return signInEnvelope(demoMember(mobile, ""));
+    });
+    server.on("user/verify_code_weixin", [](const testing::RecordedRequest& request) {
+        if (signInField(request, "weixin_openid").empty()) return signInEnvelope(nullptr, 0, "微信授权无效");
+        base::Json member = demoMember("", signInField(request, "weixin_unionid"));
+        member["nick_name"] = signInField(request, "weixin_nickname");
+        return signInEnvelope(member);
+    });
+    server.on("user/bound_mobile_weixin", [](const testing::RecordedRequest& request) {
+        const std::string mobile = signInField(request, "mobile");
+        if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
+            return signInEnvelope(nullptr, 0, "验证码错误");
+        }
+        base::Json member = demoMember(mobile, signInField(request, "weixin_unionid"));
+        member["is_flow"] = 0;
+        return signInEnvelope(member);
+    });
+
+    // WeChat's OAuth service, as far as the app's sign-in uses it.
+    server.onExternal("/sns/oauth2/access_token", [](const testing::RecordedRequest& request) {
+        const auto query = [&](const char* key) {
+            auto found = request.query.find(key);
+            return found == request.query.end() ? std::string() : found->second;
+        };
+        if (query("appid").empty() || query("code").empty() || query("grant_type") != "authorization_code") {
+            return testing::ShopServer::json({{"errcode", 40029}, {"errmsg", "invalid code"}});
+        }
+        return testing::ShopServer::json({{"access_token", "demo-wechat-token"},
+                                          {"expires_in", 7200},
+                                          {"refresh_token", "demo-wechat-refresh"},
+                                          {"openid", "demo-openid"},
+                                          {"scope", "snsapi_userinfo"}});
+    });
+    server.onExternal("/sns/userinfo", [](const testing::RecordedRequest& request) {
+        auto token = request.query.find("access_token");
+        if (token == request.query.end() || token->second != "demo-wechat-token") {
+            return testing::ShopServer::json({{"errcode", 40001}, {"errmsg", "invalid credential"}});
+        }
+        return testing::ShopServer::json({{"openid", "demo-openid"},
+                                          {"nickname", "微信用户"},
+                                          {"sex", 1},
+                                          {"province", "Guangdong"},
+                                          {"city", "Shenzhen"},
+                                          {"country", "CN"},
+                                          {"headimgurl", ""},
+                                          {"unionid", "demo-union"}});
+    });
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/testing/ShopServer.h"
+
+// The demo shop's sign-in: the code requests ("user/send_code", "user/send_code_sound"), the mobile sign-in
+// ("user/verify_code"), WeChat sign-in ("user/verify_code_weixin") and phone binding ("user/bound_mobile_weixin"),
+// plus a stand-in for WeChat's OAuth web service ("/sns/oauth2/access_token", "/sns/userinfo") that the app reaches
+// when $KELVORA_WECHAT_OAUTH_BASE_URL names this server. Any mainland number signs in with the code kDemoCode.
+class DemoSignIn {
+public:
+    static constexpr const char* kDemoCode = "246810";
+    static constexpr const char* kDemoMobile = "13800138000";
+    static constexpr const char* kMemberToken = "demo-member-token";
+
+    static void install(testing::ShopServer& server);
+};
