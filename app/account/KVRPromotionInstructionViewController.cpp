@@ -23,3 +23,8 @@ void KVRPromotionInstructionViewController::viewDidLoad() {
     text << file.rdbuf();
     webView->loadHTMLString(text.str(), "file://" + path->string());
 }
+
+void KVRPromotionInstructionViewController::viewDidLayoutSubviews() {
+    TTBaseViewController::viewDidLayoutSubviews();
+    if (webView) webView->setFrame(view()->bounds());
+}

@@ -17,6 +17,7 @@ public:
 
     std::string typeName() const override { return "KVRPromotionInstructionViewController"; }
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
     std::shared_ptr<ui::WebView> webView;
 };

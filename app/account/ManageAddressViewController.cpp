@@ -273,3 +273,9 @@ void ManageAddressViewController::addressTableViewCell(KVRAddressTableViewCell& 
         break;
     }
 }
+
+void ManageAddressViewController::viewDidLayoutSubviews() {
+    TTBaseViewController::viewDidLayoutSubviews();
+    if (addressTableView) addressTableView->setFrame(view()->bounds());
+    if (addressNonView) addressNonView->setFrame(view()->bounds());
+}

@@ -44,6 +44,7 @@ public:
 
     std::string typeName() const override { return "ManageAddressViewController"; }
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     void viewWillAppear(bool animated) override;
 
     void loadAddress();

@@ -296,3 +296,9 @@ void MineViewController::didSelectItem(ui::CollectionView& grid, const ui::Index
         option();
     }
 }
+
+void MineViewController::viewDidLayoutSubviews() {
+    TTBaseViewController::viewDidLayoutSubviews();
+    // The grid follows the screen's size, which the tab bar settles after loading.
+    if (collectionView && collectionView->frame() != view()->bounds()) collectionView->setFrame(view()->bounds());
+}

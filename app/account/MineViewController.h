@@ -61,6 +61,7 @@ public:
     ~MineViewController() override;
     std::string typeName() const override { return "MineViewController"; }
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     void viewWillAppear(bool animated) override;
 
     // Asks for the order counters; a successful reply for the user still signed in replaces them.

@@ -164,6 +164,23 @@ TEST_F(AddressEditorTest, AMissingCityOpensItsWheelAtTheFirstRowAndKeepsTheProvi
     EXPECT_EQ(editor->saveParameters()["city"], "");
 }
 
+TEST_F(AddressEditorTest, TheWheelsShowUnderTheRegionFieldAndATapChoosesARow) {
+    auto editor = openEditor(EditAddressViewController::kActionAdd);
+    ASSERT_TRUE(driver.tap(editor->addressTextField));
+    driver.runUntilIdle();
+    ASSERT_TRUE(editor->pickerView);
+    auto second = editor->area->provinces->at(1);
+    const std::string name = second->provinceName.value_or("");
+    ASSERT_TRUE(driver.isShowing(name));
+    ASSERT_TRUE(driver.tap(name));
+    EXPECT_EQ(editor->province, second);
+    EXPECT_EQ(editor->rowIndex[0], "1");
+    EXPECT_EQ(editor->addressTextField->text().rfind(name, 0), 0u);
+    ASSERT_TRUE(driver.tap("完成"));
+    driver.runUntilIdle();
+    EXPECT_FALSE(driver.findById("regionPanel"));
+}
+
 TEST_F(AddressEditorTest, ChangingTheProvinceResetsTheLowerWheels) {
     auto editor = openEditor(EditAddressViewController::kActionAdd);
     editor->beginRegionEditing();
