@@ -13,6 +13,7 @@
 #include "app/api/records/KVRDistrict.h"
 #include "app/api/records/KVRProvince.h"
 #include "app/api/records/KVRRegionTree.h"
+#include "app/kit/AppDelegate.h"
 #include "app/kit/TTValidator.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "platform/base/Utf16Text.h"
@@ -334,9 +335,11 @@ void EditAddressViewController::manageAddressAcrion() {
     saving_ = true;
     showLoadingView();
     auto self = std::static_pointer_cast<EditAddressViewController>(shared_from_this());
+    auto delegate = AppDelegate::appDelegate();
+    const std::uint64_t generation = delegate ? delegate->userGeneration() : 0;
     APIClient::sharedClient().request(
         kSavePath, saveParameters(),
-        [self](const net::HttpTask*, const base::Json& reply) {
+        [self, generation](const net::HttpTask*, const base::Json& reply) {
             self->saving_ = false;
             self->hideLoadingView();
             auto response = Response::responseWithDict(reply);
@@ -346,7 +349,9 @@ void EditAddressViewController::manageAddressAcrion() {
                 if (!message.empty()) UIViewControllerLoading::showHUDWithText(*self, message);
                 return;
             }
-            if (response->data && response->data->is_object()) {
+            auto app = AppDelegate::appDelegate();
+            const bool sameUser = (app ? app->userGeneration() : 0) == generation;
+            if (sameUser && response->data && response->data->is_object()) {
                 auto saved = KVRAddress::addressWithDict(*response->data);
                 auto& tool = TTAdressTool::sharedAdressTool();
                 auto current = tool.defaultAddress();

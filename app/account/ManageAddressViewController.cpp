@@ -9,6 +9,7 @@
 #include "app/api/APIClient.h"
 #include "app/api/Response.h"
 #include "app/api/records/KVRAddress.h"
+#include "app/kit/AppDelegate.h"
 #include "app/kit/TTCacheUtil.h"
 #include "platform/base/Format.h"
 #include "platform/ui/AlertView.h"
@@ -20,6 +21,11 @@
 #include "platform/ui/TableView.h"
 
 namespace {
+
+std::uint64_t addressUserGeneration() {
+    auto delegate = AppDelegate::appDelegate();
+    return delegate ? delegate->userGeneration() : 0;
+}
 
 std::optional<std::string> addressReplyMessage(const Response& response) {
     if (!response.message || !response.message->is_string()) return std::nullopt;
@@ -124,11 +130,13 @@ void ManageAddressViewController::loadAddress() {
     showLoadingView();
     const std::uint64_t tag = ++listTag_;
     auto self = std::static_pointer_cast<ManageAddressViewController>(shared_from_this());
+    const std::uint64_t generation = addressUserGeneration();
     APIClient::sharedClient().request(
         TTAdressTool::kListPath, base::Json{{"last_id", "0"}, {"page_size", "1000"}},
-        [self, tag](const net::HttpTask*, const base::Json& reply) {
+        [self, tag, generation](const net::HttpTask*, const base::Json& reply) {
             self->hideLoadingView();
-            if (tag != self->listTag_) return;
+            // A list asked for one user never lands in another user's cache.
+            if (tag != self->listTag_ || generation != addressUserGeneration()) return;
             auto response = Response::responseWithDict(reply);
             if (response->code != 1) {
                 self->showToast(addressReplyMessage(*response));
@@ -192,11 +200,11 @@ void ManageAddressViewController::deleteAddressWithAddressID(std::int64_t addres
     auto self = std::static_pointer_cast<ManageAddressViewController>(shared_from_this());
     APIClient::sharedClient().request(
         kDeletePath, base::Json{{"address_id", std::to_string(addressID)}},
-        [self, addressID](const net::HttpTask*, const base::Json& reply) {
+        [self, addressID, generation = addressUserGeneration()](const net::HttpTask*, const base::Json& reply) {
             self->hideLoadingView();
             auto response = Response::responseWithDict(reply);
             self->showToast(addressReplyMessage(*response));
-            if (response->code != 1) return;
+            if (response->code != 1 || generation != addressUserGeneration()) return;
             // The address goes by its id, wherever its row is now.
             auto& list = self->addressArray;
             list.erase(std::remove_if(list.begin(), list.end(),

@@ -1,3 +1,4 @@
+#include <future>
 #include <memory>
 
 #include "MineTestApp.h"
@@ -182,6 +183,33 @@ TEST_F(AddressBookTest, AddressFilesAreOneUsersDataAndGoWithTheUser) {
     signIn(43, "另一位", "13900000000");
     EXPECT_FALSE(KVRDefaultOptometryStore::defaultOptometry());
     EXPECT_FALSE(TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName));
+    EXPECT_FALSE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
+    EXPECT_FALSE(TTAdressTool::sharedAdressTool().defaultAddress());
+}
+
+TEST_F(AddressBookTest, AListAnsweredAfterAnotherUserSignedInIsDropped) {
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    server().on("address/list", [gate](const testing::RecordedRequest&) {
+        gate.wait();
+        return testing::ShopServer::envelope(base::Json::array({addressEntry(801, "甲")}));
+    });
+    // The server's thread is never left waiting, whatever fails.
+    struct Opener {
+        std::promise<void>& promise;
+        bool opened = false;
+        void open() {
+            if (!opened) promise.set_value();
+            opened = true;
+        }
+        ~Opener() { open(); }
+    } opener{release};
+    auto list = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return requestsTo("address/list") == 1; }));
+    signIn(43, "另一位", "13900000000");
+    opener.open();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(list->addressArray.empty());
     EXPECT_FALSE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
     EXPECT_FALSE(TTAdressTool::sharedAdressTool().defaultAddress());
 }
