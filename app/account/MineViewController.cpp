@@ -121,9 +121,6 @@ void MineViewController::viewDidLoad() {
 void MineViewController::viewWillAppear(bool animated) {
     TTBaseViewController::viewWillAppear(animated);
     if (collectionView) collectionView->setFrame(view()->bounds());
-    // Nobody signed in: no counters of anyone. The header is refilled for whoever is signed in now.
-    if (!isSignedIn()) badgeDict.reset();
-    if (collectionView) collectionView->reloadData();
     loadViewInfo();
 }
 
@@ -194,6 +191,9 @@ void MineViewController::pushScene(const std::string& storyboardName, const std:
 }
 
 void MineViewController::loadViewInfo() {
+    // The header shows whoever is signed in now (or the sign-in prompt), and nobody's counters when nobody is.
+    if (!isSignedIn()) badgeDict.reset();
+    if (collectionView) collectionView->reloadData();
     const std::uint64_t tag = ++badgeRequestTag_;
     auto delegate = AppDelegate::appDelegate();
     const std::uint64_t generation = delegate ? delegate->userGeneration() : 0;

@@ -90,6 +90,20 @@ TEST_F(MineTest, CountersFollowTheTableAndLeaveWithTheUser) {
     EXPECT_EQ(mine->badgeDict, nullptr);
 }
 
+TEST_F(MineTest, TheReloadNoticeShowsASignOutAtOnce) {
+    signIn(7, "小林", "13812345678");
+    answerCounts({{"payment", 4}});
+    auto mine = showMine();
+    ASSERT_TRUE(until([&] { return mine->badgeDict != nullptr; }));
+    driver.runUntilIdle();
+    EXPECT_FALSE(header(*mine)->payNumberLabel->isHidden());
+    signOut();
+    base::NotificationCenter::defaultCenter().post("KVRMineLoadViewInfo");
+    driver.runUntilIdle();
+    EXPECT_EQ(header(*mine)->userNameLabel->text(), "登录");
+    EXPECT_TRUE(header(*mine)->payNumberLabel->isHidden());
+}
+
 TEST_F(MineTest, CountsAreAskedOnAppearanceAndOnTheReloadNotice) {
     answerCounts(base::Json::object());
     auto mine = showMine();
