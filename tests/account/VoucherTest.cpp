@@ -2,6 +2,7 @@
 
 #include "MineTestApp.h"
 #include "app/account/KVRPromotionCodeCell.h"
+#include "app/account/KVRPromotionInstructionViewController.h"
 #include "app/account/MyPromotionCodeViewController.h"
 #include "app/account/TTPromotionCodeTool.h"
 #include "app/api/records/KVRPromotionCode.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/CustomAlertView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/WebView.h"
 
 namespace {
 
@@ -27,6 +29,20 @@ protected:
         return std::dynamic_pointer_cast<MyPromotionCodeViewController>(app->navigation->topViewController());
     }
 };
+
+TEST_F(VoucherTest, InstructionsShowTheShippedPage) {
+    server().replyJson("promotion_code/listPromotion", base::Json::array());
+    TTPromotionCodeTool::sharedtool().goMyPromotionCodeActionViewController(app->root);
+    driver.runUntilIdle();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(driver.tap("使用说明"));
+    driver.runUntilIdle();
+    auto page = std::dynamic_pointer_cast<KVRPromotionInstructionViewController>(app->navigation->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "使用说明");
+    ASSERT_TRUE(page->webView);
+    EXPECT_NE(page->webView->loadedHTML().find("代金券使用说明"), std::string::npos);
+}
 
 TEST_F(VoucherTest, MerchantIdsJoinWithOneComma) {
     EXPECT_EQ(MyPromotionCodeViewController::joinedMerchantIds({}), "");
