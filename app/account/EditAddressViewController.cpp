@@ -277,7 +277,10 @@ bool EditAddressViewController::acceptsDetailEdit(const std::string& resultingTe
     const auto& font = detailAddressTextView->font();
     const double width = detailAddressTextView->frame().width() - 15;
     const double height = detailAddressTextView->frame().height() * 2;
-    const ui::Size measured = ui::TextMetrics::boundingSize(resultingText, font, {width, height});
+    // A trailing line break opens no line of its own when measured; the typed break is counted below.
+    std::string_view measuredText = resultingText;
+    if (measuredText.ends_with('\n')) measuredText.remove_suffix(1);
+    const ui::Size measured = ui::TextMetrics::boundingSize(measuredText, font, {width, height});
     const double lineHeight = ui::TextMetrics::size("Text", font).height;
     if (lineHeight <= 0) return true;
     int lines = static_cast<int>(std::floor(measured.height / lineHeight));

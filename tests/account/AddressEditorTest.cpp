@@ -10,6 +10,7 @@
 #include "app/api/records/KVRDistrict.h"
 #include "app/api/records/KVRProvince.h"
 #include "app/api/records/KVRRegionTree.h"
+#include "platform/base/Utf16Text.h"
 #include "platform/ui/PickerView.h"
 
 namespace {
@@ -179,6 +180,18 @@ TEST_F(AddressEditorTest, TheWheelsShowUnderTheRegionFieldAndATapChoosesARow) {
     ASSERT_TRUE(driver.tap("完成"));
     driver.runUntilIdle();
     EXPECT_FALSE(driver.findById("regionPanel"));
+}
+
+TEST_F(AddressEditorTest, TheDetailTakesNoMoreThanTwoLines) {
+    auto editor = openEditor(EditAddressViewController::kActionAdd);
+    EXPECT_TRUE(editor->acceptsDetailEdit("衡山路", "路"));
+    EXPECT_TRUE(editor->acceptsDetailEdit("衡山路\n", "\n"));
+    // A line break typed on the second line would start a third.
+    EXPECT_FALSE(editor->acceptsDetailEdit("衡山路\n88 号\n", "\n"));
+    EXPECT_FALSE(editor->acceptsDetailEdit(repeated("路", 200), "路"));
+    // Through the text view's delegate, as typed.
+    editor->detailAddressTextView->setText("衡山路\n88 号");
+    EXPECT_FALSE(editor->shouldChangeText(*editor->detailAddressTextView, {base::utf16Length("衡山路\n88 号"), 0}, "\n"));
 }
 
 TEST_F(AddressEditorTest, ChangingTheProvinceResetsTheLowerWheels) {
