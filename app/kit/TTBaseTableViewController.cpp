@@ -1,6 +1,7 @@
 #include "app/kit/TTBaseTableViewController.h"
 
 
+#include "app/kit/KVRMessageButton.h"
 #include "app/kit/KVRPageViewReporting.h"
 #include "app/kit/TTBarButtons.h"
 #include "app/kit/TTBaseScreenSupport.h"
@@ -146,3 +147,15 @@ void TTBaseTableViewController::showToash(const std::optional<std::string>& text
 }
 
 void TTBaseTableViewController::showNetworkNotAvailable() { showToash(std::string(kNetworkNotAvailableText)); }
+
+std::shared_ptr<KVRMessageButton> TTBaseTableViewController::setRightMessageButton() {
+    auto button = KVRMessageButton::create();
+    auto action = TTBaseScreenSupport::weakly(*this, &TTBaseTableViewController::goMessageCenterAction);
+    button->addAction(ui::ControlEvent::TouchUpInside, [action](ui::Control&) { action(); });
+    TTBarButtons::install(*navigationItem(), TTBarButtons::Side::Right, button);
+    return button;
+}
+
+void TTBaseTableViewController::goMessageCenterAction() {
+    KVRMessageButton::openMessageCentre(std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+}

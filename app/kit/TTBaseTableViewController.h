@@ -11,6 +11,8 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/TableViewController.h"
 
+class KVRMessageButton;
+
 namespace ui {
 class Button;
 }
@@ -63,6 +65,10 @@ public:
     // Always 44 × 44, grey title.
     std::shared_ptr<ui::Button> setRightButton(std::function<void()> action, const std::string& title);
     std::shared_ptr<ui::Button> setRightIconButton(std::function<void()> action, const std::string& iconName);
+    // The message-centre button (KVRMessageButton) on the right; a tap runs goMessageCenterAction.
+    std::shared_ptr<KVRMessageButton> setRightMessageButton();
+    // Opens the message centre from this screen.
+    virtual void goMessageCenterAction();
     void showLoadingView();
     void showLoadingViewWithMessage(const std::optional<std::string>& message);
     void hideLoadingView();

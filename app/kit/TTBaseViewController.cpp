@@ -1,5 +1,6 @@
 #include "app/kit/TTBaseViewController.h"
 
+#include "app/kit/KVRMessageButton.h"
 #include "app/kit/KVRPageViewReporting.h"
 #include "app/kit/TTBarButtons.h"
 #include "app/kit/TTBaseScreenSupport.h"
@@ -91,3 +92,15 @@ void TTBaseViewController::showAlertWithTitle(const std::string& title, const st
 }
 
 void TTBaseViewController::handleTapFrom() { TTBaseScreenSupport::resignTextInputs(*this); }
+
+std::shared_ptr<KVRMessageButton> TTBaseViewController::setRightMessageButton() {
+    auto button = KVRMessageButton::create();
+    auto action = TTBaseScreenSupport::weakly(*this, &TTBaseViewController::goMessageCenterAction);
+    button->addAction(ui::ControlEvent::TouchUpInside, [action](ui::Control&) { action(); });
+    TTBarButtons::install(*navigationItem(), TTBarButtons::Side::Right, button);
+    return button;
+}
+
+void TTBaseViewController::goMessageCenterAction() {
+    KVRMessageButton::openMessageCentre(std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+}

@@ -10,6 +10,8 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/ViewController.h"
 
+class KVRMessageButton;
+
 namespace ui {
 class Button;
 }
@@ -46,6 +48,10 @@ public:
                                                const ui::Color& highlightedTitleColor);
     // 44 × 44 image button.
     std::shared_ptr<ui::Button> setRightIconButton(std::function<void()> action, const std::string& iconName);
+    // The message-centre button (KVRMessageButton) on the right; a tap runs goMessageCenterAction.
+    std::shared_ptr<KVRMessageButton> setRightMessageButton();
+    // Opens the message centre from this screen.
+    virtual void goMessageCenterAction();
 
     // --- Overlay, toasts and alerts.
     void showLoadingView();

@@ -1,13 +1,18 @@
 #include "app/launch/KelvoraStoryboards.h"
 
 #include "app/account/AccountStoryboards.h"
+#include "app/account/MineViewController.h"
 #include "app/cart/CartStoryboards.h"
 #include "app/chat/ChatStoryboards.h"
+#include "app/chat/TTInstantMessage.h"
+#include "app/chat/TTMessageCentreObject.h"
 #include "app/home/HomeStoryboards.h"
 #include "app/launch/KVRTabBarController.h"
+#include "app/kit/KVRMessageButton.h"
 #include "app/product/ProductPageStoryboards.h"
 #include "app/rewards/RewardsStoryboards.h"
 #include "app/kit/KitStoryboards.h"
+#include "app/product/PrescriptionStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
 void registerKelvoraStoryboards() {
@@ -19,6 +24,17 @@ void registerKelvoraStoryboards() {
     registerCartStoryboards();
     registerAccountStoryboards();
     registerChatStoryboards();
+
+    // The kit's message button and the user centre reach the chat subsystem through these.
+    KVRMessageButton::setUnreadSource([] { return TTInstantMessage::sharedInstantMessage().hasUnreadMessage(); });
+    KVRMessageButton::setMessageCentreOpener([](const std::shared_ptr<ui::ViewController>& from) {
+        TTMessageCentreObject::sharedMessageCentreObject().goMessageCentreWithViewController(from);
+    });
+    MineViewController::setFeedbackChatOpener(
+        [](const std::string& chatter, const std::string& title, const std::shared_ptr<ui::ViewController>& from) {
+            TTInstantMessage::sharedInstantMessage().chatWithChatter(chatter, title, from);
+        });
     registerRewardsStoryboards();
+    registerPrescriptionStoryboards();
     registerProductPageStoryboards();
 }

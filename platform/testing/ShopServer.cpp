@@ -25,6 +25,81 @@ std::string lowerCased(std::string text) {
     return text;
 }
 
+constexpr const char* kRawMultipartType = "application/x-kelvora-multipart";
+constexpr const char* kMultipartTypeHeader = "X-Kelvora-Multipart-Content-Type";
+
+struct MultipartPart {
+    std::string name;
+    bool namesFile = false;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+};
+
+// The value of `key="…"` (or an unquoted token) in a header's parameters; nothing when the key is absent.
+std::optional<std::string> headerParameter(std::string_view header, std::string_view key) {
+    std::size_t at = 0;
+    while ((at = header.find(key, at)) != std::string_view::npos) {
+        const bool startsWord = at == 0 || header[at - 1] == ';' || header[at - 1] == ' ' || header[at - 1] == '\t';
+        const std::size_t afterKey = at + key.size();
+        if (startsWord && afterKey < header.size() && header[afterKey] == '=') {
+            std::size_t from = afterKey + 1;
+            if (from < header.size() && header[from] == '"') {
+                const std::size_t close = header.find('"', from + 1);
+                if (close == std::string_view::npos) return std::nullopt;
+                return std::string(header.substr(from + 1, close - from - 1));
+            }
+            const std::size_t end = header.find(';', from);
+            return std::string(header.substr(from, end == std::string_view::npos ? end : end - from));
+        }
+        at = afterKey;
+    }
+    return std::nullopt;
+}
+
+// The parts of a multipart/form-data body; nothing when the boundary is missing or the body is malformed.
+std::optional<std::vector<MultipartPart>> splitMultipart(std::string_view body, std::string_view contentType) {
+    auto boundary = headerParameter(contentType, "boundary");
+    if (!boundary || boundary->empty()) return std::nullopt;
+    const std::string delimiter = "--" + *boundary;
+    std::vector<MultipartPart> parts;
+    std::size_t at = body.find(delimiter);
+    if (at == std::string_view::npos) return std::nullopt;
+    while (true) {
+        at += delimiter.size();
+        if (body.substr(at, 2) == "--") return parts; // closing delimiter
+        if (body.substr(at, 2) != "\r\n") return std::nullopt;
+        at += 2;
+        const std::size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string_view::npos) return std::nullopt;
+        const std::size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
+        if (next == std::string_view::npos) return std::nullopt;
+        MultipartPart part;
+        std::string_view headers = body.substr(at, headersEnd - at);
+        while (!headers.empty()) {
+            const std::size_t lineEnd = headers.find("\r\n");
+            std::string_view line = headers.substr(0, lineEnd);
+            headers = lineEnd == std::string_view::npos ? std::string_view() : headers.substr(lineEnd + 2);
+            const std::size_t colon = line.find(':');
+            if (colon == std::string_view::npos) continue;
+            const std::string name = lowerCased(std::string(line.substr(0, colon)));
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            if (name == "content-disposition") {
+                part.name = headerParameter(value, "name").value_or("");
+                auto fileName = headerParameter(value, "filename");
+                part.namesFile = fileName.has_value();
+                part.fileName = fileName.value_or("");
+            } else if (name == "content-type") {
+                part.contentType = std::string(value);
+            }
+        }
+        part.content = std::string(body.substr(headersEnd + 4, next - headersEnd - 4));
+        parts.push_back(std::move(part));
+        at = next + 2;
+    }
+}
+
 std::string contentTypeForFile(const std::string& file) {
     static const std::map<std::string, std::string> byExtension = {
         {".json", "application/json; charset=utf-8"},
@@ -113,6 +188,20 @@ bool ShopServer::start() {
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
 
+    // httplib's own multipart reader does not tell a part with an empty file name from a text field, so a
+    // multipart body is read raw (its content type is set aside before routing) and split by this server.
+    server->set_pre_routing_handler([](const httplib::Request& constRequest, httplib::Response&) {
+        auto& request = const_cast<httplib::Request&>(constRequest); // the library's own, non-const request
+        if (request.is_multipart_form_data()) {
+            const std::string original = request.get_header_value("Content-Type");
+            for (auto it = request.headers.begin(); it != request.headers.end();) {
+                it = lowerCased(it->first) == "content-type" ? request.headers.erase(it) : std::next(it);
+            }
+            request.headers.emplace("Content-Type", kRawMultipartType);
+            request.headers.emplace(kMultipartTypeHeader, original);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     server->Get(kEveryPath, [this](const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded = describe(request);
         writeReply(handle(std::move(recorded)), response);
@@ -296,29 +385,37 @@ RecordedRequest ShopServer::describe(const httplib::Request& request) const {
     bool belowPrefix = prefix.empty() || request.path == prefix || request.path.starts_with(prefix + "/");
     recorded.path = belowPrefix ? routeKey(request.path) : request.path;
     for (const auto& [name, value] : request.params) recorded.query.emplace(name, value);
-    for (const auto& [name, value] : request.headers) recorded.headers.emplace(lowerCased(name), value);
+    for (const auto& [name, value] : request.headers) {
+        const std::string lower = lowerCased(name);
+        if (lower == lowerCased(kMultipartTypeHeader)) continue;
+        if (lower == "content-type" && request.has_header(kMultipartTypeHeader)) {
+            recorded.headers.emplace(lower, request.get_header_value(kMultipartTypeHeader));
+        } else {
+            recorded.headers.emplace(lower, value);
+        }
+    }
     return recorded;
 }
 
 bool ShopServer::readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
                           RecordedRequest& recorded) const {
-    if (request.is_multipart_form_data()) {
-        std::vector<httplib::MultipartFormData> parts;
-        bool complete = readContent(
-            [&](const httplib::MultipartFormData& header) {
-                parts.push_back(header);
-                return true;
-            },
-            [&](const char* data, std::size_t length) {
-                if (!parts.empty()) parts.back().content.append(data, length);
-                return true;
-            });
-        // A part with a file name is a file; every other part is a text field.
-        for (auto& part : parts) {
-            if (part.filename.empty()) {
-                recorded.formFields.emplace_back(part.name, part.content);
+    if (request.has_header(kMultipartTypeHeader)) {
+        std::string raw;
+        bool complete = readContent([&](const char* data, std::size_t length) {
+            raw.append(data, length);
+            return true;
+        });
+        auto parts = splitMultipart(raw, request.get_header_value(kMultipartTypeHeader));
+        if (!parts) return false;
+        // A part that names a file (even with an empty name) or carries non-text content is a file; every other
+        // part is a text field, as the signature sees it.
+        for (auto& part : *parts) {
+            const std::string type = lowerCased(part.contentType);
+            const bool binaryContent = !type.empty() && !type.starts_with("text/");
+            if (!part.namesFile && !binaryContent) {
+                recorded.formFields.emplace_back(part.name, std::move(part.content));
             } else {
-                recorded.files.push_back(RecordedFilePart{part.name, part.filename, part.content_type,
+                recorded.files.push_back(RecordedFilePart{part.name, part.fileName, part.contentType,
                                                           std::move(part.content)});
             }
         }

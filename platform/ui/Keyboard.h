@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/base/NotificationCenter.h"
@@ -39,12 +41,18 @@ public:
     void startObserving();
 
     bool isVisible() const { return visible_; }
+    // The input mode's primary language, as the phone reports it ("zh-Hans", "en-US", "emoji" for the emoji
+    // keyboard); nothing when the input mode reports none. Tests switch it like a user switches keyboards.
+    static constexpr const char* kDefaultPrimaryLanguage = "zh-Hans";
+    const std::optional<std::string>& primaryLanguage() const { return primaryLanguage_; }
+    void setPrimaryLanguage(std::optional<std::string> language) { primaryLanguage_ = std::move(language); }
     // On screen when visible, just below the screen otherwise.
     Rect frame() const;
 
     void resetForTesting() {
         visible_ = false;
         observers_.clear();
+        primaryLanguage_ = kDefaultPrimaryLanguage;
     }
 
 private:
@@ -54,6 +62,7 @@ private:
     void post(bool showing);
 
     bool visible_ = false;
+    std::optional<std::string> primaryLanguage_ = std::string(kDefaultPrimaryLanguage);
     std::vector<base::ObserverToken> observers_;
 };
 

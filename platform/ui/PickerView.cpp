@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+
 namespace ui {
 
 namespace {
@@ -32,6 +36,8 @@ void PickerView::reloadAllComponents() {
     selected_.resize(static_cast<std::size_t>(components), 0);
     for (int c = 0; c < components; ++c) reloadComponent(c);
     setNeedsDisplay();
+    rowViewsStale_ = true;
+    setNeedsLayout();
 }
 
 void PickerView::reloadComponent(int component) {
@@ -43,6 +49,8 @@ void PickerView::reloadComponent(int component) {
     rowCounts_[index] = rows;
     selected_[index] = std::clamp(selected_[index], 0, std::max(0, rows - 1));
     setNeedsDisplay();
+    rowViewsStale_ = true;
+    setNeedsLayout();
 }
 
 int PickerView::numberOfComponents() {
@@ -60,6 +68,8 @@ void PickerView::selectRow(int row, int component, bool) {
     if (row < 0 || row >= numberOfRowsInComponent(component)) return;
     selected_[static_cast<std::size_t>(component)] = row;
     setNeedsDisplay();
+    rowViewsStale_ = true;
+    setNeedsLayout();
 }
 
 int PickerView::selectedRowInComponent(int component) {
@@ -81,6 +91,51 @@ void PickerView::selectRowAsUser(int row, int component) {
 }
 
 Size PickerView::sizeThatFits(Size) const { return kSize; }
+
+void PickerView::layoutSubviews() {
+    View::layoutSubviews();
+    const int components = numberOfComponents();
+    const Rect b = bounds();
+    if (!rowViewsStale_ && rowViewsSize_ == b.size) return;
+    rowViewsStale_ = false;
+    rowViewsSize_ = b.size;
+    for (const auto& row : rowViews_) row->removeFromSuperview();
+    rowViews_.clear();
+    if (components == 0) return;
+    auto d = delegate();
+    // Column widths as the delegate gives them (equal shares when it gives none), centred as a group.
+    std::vector<double> widths(static_cast<std::size_t>(components), 0);
+    double total = 0;
+    for (int c = 0; c < components; ++c) {
+        double width = d ? d->widthForComponent(*this, c) : 0;
+        if (width <= 0) width = b.width() / components;
+        widths[static_cast<std::size_t>(c)] = width;
+        total += width;
+    }
+    double x = std::max(0.0, (b.width() - total) / 2);
+    std::weak_ptr<View> weak = weak_from_this();
+    for (int c = 0; c < components; ++c) {
+        const double width = widths[static_cast<std::size_t>(c)];
+        const double rowHeight = d ? std::max(1.0, d->rowHeightForComponent(*this, c)) : 32;
+        const int selected = selectedRowInComponent(c);
+        const int rows = numberOfRowsInComponent(c);
+        for (int row = std::max(0, selected - kVisibleNeighbours);
+             selected >= 0 && row < rows && row <= selected + kVisibleNeighbours; ++row) {
+            auto button = Button::create(ButtonType::Custom);
+            button->setFrame({x, b.height() / 2 - rowHeight / 2 + (row - selected) * rowHeight, width, rowHeight});
+            button->setTitle(titleForRow(row, c).value_or(""));
+            const bool chosen = row == selected;
+            button->setTitleColor(chosen ? Color::black() : Color::fromRGB255(160, 160, 160));
+            button->titleLabel()->setFont(chosen ? Font::boldSystemFont(17) : Font::systemFont(15));
+            button->addAction(ControlEvent::TouchUpInside, [weak, row, c](Control&) {
+                if (auto self = std::static_pointer_cast<PickerView>(weak.lock())) self->selectRowAsUser(row, c);
+            });
+            addSubview(button);
+            rowViews_.push_back(button);
+        }
+        x += width;
+    }
+}
 
 std::string PickerView::debugDescription() const {
     std::string out = View::debugDescription();

@@ -82,6 +82,10 @@ public:
 
     Size sizeThatFits(Size size) const override;
     std::string debugDescription() const override;
+    // Shows each wheel as its selected row in the middle with up to kVisibleNeighbours rows above and below;
+    // tapping a shown row chooses it as the user would.
+    void layoutSubviews() override;
+    static constexpr int kVisibleNeighbours = 2;
 
 private:
     void ensureLoaded();
@@ -92,6 +96,10 @@ private:
     bool loaded_ = false;
     std::vector<int> rowCounts_;
     std::vector<int> selected_;
+    std::vector<std::shared_ptr<View>> rowViews_;
+    // The shown rows are rebuilt only when counts, selections or the size changed since they were made.
+    bool rowViewsStale_ = true;
+    Size rowViewsSize_;
 };
 
 } // namespace ui

@@ -146,6 +146,20 @@ expect 我的
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
+TEST_F(ScriptedAppRunTest, TheMineTourSignsInAndWalksTheAddressBookAndTheVouchers) {
+    const ProgramRun run = runKelvora(fs::path(KELVORA_SOURCE_DIR) / "docs" / "mine-tour.kvs");
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    for (const char* shot : {"mine", "address-book", "address-region", "mine-signed-in", "vouchers-redeemed"}) {
+        EXPECT_TRUE(base::Bitmap::decode(readAll(folder / "shots" / (std::string(shot) + ".png")))) << shot;
+    }
+    EXPECT_FALSE(server->requestsTo("order/order_count").empty());
+    EXPECT_FALSE(server->requestsTo("address/list").empty());
+    auto redeem = server->lastRequest("promotion_code/exchange");
+    ASSERT_TRUE(redeem);
+    EXPECT_EQ(redeem->field("promotion_code"), "KVGIFT30");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 TEST_F(ScriptedAppRunTest, AFailingStepEndsWithOneNamingTheLineTheStepAndWhatWasShown) {
     // The guide covers the tabs on a first launch: the tap lands on it.
     const ProgramRun covered = runKelvora(writeScript("covered.kvs", "tab 1\n"));

@@ -223,6 +223,13 @@ void addKitIcons(std::vector<Picture>& pictures) {
                         [](Canvas& c) { glyph::cross(c, 0, 0, 20, 2, Rgba::grey(120)); }});
     pictures.push_back({AppPictures::fileNameFor("ture"), 20, 20, 2,
                         [](Canvas& c) { glyph::check(c, 0, 0, 20, 2, glyph::shopRed()); }});
+    // The prescription card's default marker: a red ticked disc, or an empty grey ring.
+    pictures.push_back({AppPictures::fileNameFor("btn_optometry_default_select"), 20, 20, 2, [](Canvas& c) {
+                            c.circle(10, 10, 9, glyph::shopRed());
+                            glyph::check(c, 4, 4, 12, 1.6, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("btn_optometry_default_not_select"), 20, 20, 2,
+                        [](Canvas& c) { c.strokeCircle(10, 10, 8.5, 1.2, Rgba::grey(170)); }});
 }
 
 void addProductPageIcons(std::vector<Picture>& pictures) {
@@ -294,6 +301,57 @@ std::string AppPictures::fileNameFor(std::string_view requestedName) {
     return name + "@2x.png";
 }
 
+// The user centre, address book and voucher pictures.
+void addMinePictures(std::vector<Picture>& pictures) {
+    const Rgba gold = Rgba::rgb(180, 149, 103);
+    const Rgba red = Rgba::hex("#fd6262");
+    auto roundIcon = [&pictures](const std::string& name, const Rgba& fill, GlyphDrawing drawing) {
+        pictures.push_back({AppPictures::fileNameFor(name), 20, 20, 2, [=](Canvas& c) {
+                                c.circle(10, 10, 10, fill);
+                                drawing(c, 4, 4, 12, Rgba::white());
+                            }});
+    };
+    roundIcon("mine_promotion_code_item", red, [](Canvas& c, double x, double y, double size, const Rgba& color) {
+        glyph::star(c, x + size / 2, y + size / 2, size / 2, color);
+    });
+    roundIcon("mine_share_gift_item", Rgba::rgb(255, 152, 0), glyph::share);
+    roundIcon("mine_invite_code_item", Rgba::rgb(76, 175, 80), glyph::person);
+    roundIcon("mine_flow_item", Rgba::rgb(33, 150, 243), glyph::clock);
+    roundIcon("mine_optometry", gold, glyph::twoFrames);
+    roundIcon("mine_location", Rgba::rgb(0, 150, 136), glyph::house);
+    roundIcon("mine_feedback_item", Rgba::rgb(121, 85, 72), glyph::bubble);
+    addIcon(pictures, "mine_order_payment", 26, glyph::bag, Rgba::grey(90));
+    addIcon(pictures, "mine_order_receiving", 26, glyph::cart, Rgba::grey(90));
+    addIcon(pictures, "mine_order_comment", 26, glyph::bubble, Rgba::grey(90));
+    addIcon(pictures, "mine_order_repair", 26, glyph::share, Rgba::grey(90));
+    addIcon(pictures, "mine_setting_icon", 22, glyph::clock, Rgba::grey(90));
+    pictures.push_back({AppPictures::fileNameFor("mine_arrow"), 8, 14, 2, [](Canvas& c) {
+                            c.polyline({{1, 1}, {7, 7}, {1, 13}}, 1.5, Rgba::grey(180));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("user_login_header"), 64, 64, 2, [gold](Canvas& c) {
+                            c.circle(32, 32, 32, gold);
+                            glyph::person(c, 12, 12, 40, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("mall_try_selected"), 16, 16, 2, [red](Canvas& c) {
+                            c.circle(8, 8, 8, red);
+                            glyph::check(c, 3, 3, 10, 1.8, Rgba::white());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("mall_try_unselected"), 16, 16, 2, [](Canvas& c) {
+                            c.strokeCircle(8, 8, 7.2, 1.2, Rgba::grey(190));
+                        }});
+    auto coupon = [&pictures](const std::string& name, double width, const Rgba& body, const Rgba& edge) {
+        pictures.push_back({AppPictures::fileNameFor(name), width, 84, 2, [=](Canvas& c) {
+                                c.roundedRect(0, 0, width, 84, 6, body);
+                                c.rect(0, 0, 6, 84, edge);
+                                for (double y = 8; y < 84; y += 12) c.circle(width - 1, y, 3, Rgba::grey(240));
+                            }});
+    };
+    coupon("mine_promotion_code_active_long_bg", 345, Rgba::rgb(255, 241, 238), red);
+    coupon("mine_promotion_code_active_short_bg", 310, Rgba::rgb(255, 241, 238), red);
+    coupon("mine_promotion_code_used_bg", 345, Rgba::grey(228), Rgba::grey(170));
+    coupon("mine_promotion_code_invalid_bg", 345, Rgba::grey(236), Rgba::grey(200));
+}
+
 // The sign-in screen's WeChat bar, the share sheet's two targets and the traffic reward popup's banner.
 void addSignInPictures(std::vector<Picture>& pictures) {
     const Rgba chatGreen = Rgba::rgb(26, 173, 25);
@@ -323,6 +381,7 @@ std::vector<Picture> AppPictures::all() {
     addNavigation(pictures);
     addKitIcons(pictures);
     addProductPageIcons(pictures);
+    addMinePictures(pictures);
     addSignInPictures(pictures);
     return pictures;
 }

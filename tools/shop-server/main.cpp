@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/StaticFolder.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
     server.setVerifySignatures(arguments->verify);
     DemoShop shop(server, store);
     shop.install();
+    DemoPrescriptions prescriptions(server, fixtures);
+    prescriptions.install();
     StaticFolder pictures("/images/", fixtures / "images");
     server.setFallback([&pictures](const testing::RecordedRequest& request) {
         return pictures.reply(request).value_or(testing::ShopServer::notFound());

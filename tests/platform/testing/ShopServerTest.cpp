@@ -459,4 +459,32 @@ TEST(ShopServerPortTest, TwoServersGetTheirOwnPorts) {
     EXPECT_FALSE(clash.start());
 }
 
+TEST_F(ShopServerTest, PartsNamingAnEmptyFileOrCarryingBinaryContentAreFiles) {
+    server->replyJson("image/upload", {{"url", "http://img/2.jpg"}});
+    Fields textFields = signedFields({{"access_token", "0"}});
+    const std::string jpeg("\xff\xd8\xff\xe0jpeg\xff\xd9", 10);
+    // As libcurl writes them: a part with filename="" and one with a binary type and no file name at all.
+    const std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"access_token\"\r\n\r\n0\r\n"
+                             "--XyZ\r\nContent-Disposition: form-data; name=\"secret_kvr\"\r\n\r\n" +
+                             textFields["secret_kvr"] +
+                             "\r\n--XyZ\r\nContent-Disposition: form-data; name=\"image\"; filename=\"\"\r\n"
+                             "Content-Type: text/plain\r\n\r\n" + jpeg +
+                             "\r\n--XyZ\r\nContent-Disposition: form-data; name=\"photo\"\r\n"
+                             "Content-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n--XyZ--\r\n";
+    auto reply = client->Post("/api/image/upload", body, "multipart/form-data; boundary=XyZ");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parsed(reply)["code"], 1);
+    auto recorded = server->lastRequest("image/upload");
+    ASSERT_TRUE(recorded);
+    EXPECT_TRUE(recorded->isMultipart());
+    EXPECT_EQ(recorded->signature, SignatureVerdict::Valid);
+    ASSERT_EQ(recorded->formFields.size(), 2u);
+    ASSERT_EQ(recorded->files.size(), 2u);
+    EXPECT_EQ(recorded->files[0].fieldName, "image");
+    EXPECT_EQ(recorded->files[0].fileName, "");
+    EXPECT_EQ(recorded->files[0].bytes, jpeg);
+    EXPECT_EQ(recorded->files[1].fieldName, "photo");
+    EXPECT_EQ(recorded->files[1].contentType, "image/jpeg");
+}
+
 } // namespace

@@ -1,0 +1,229 @@
+#include <future>
+#include <memory>
+
+#include "MineTestApp.h"
+#include "app/account/KVRDefaultOptometryStore.h"
+#include "app/account/ManageAddressViewController.h"
+#include "app/api/records/KVROptometry.h"
+#include "app/account/TTAdressTool.h"
+#include "app/api/records/KVRAddress.h"
+#include "app/kit/TTCacheUtil.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+base::Json addressEntry(std::int64_t id, const std::string& name) {
+    return {{"address_id", id},      {"real_name", name},  {"mobile", "13812345678"}, {"zip_code", "200031"},
+            {"province", 310000},    {"city", 310100},     {"district", 310104},      {"address_detail", "衡山路 88 号"}};
+}
+
+class AddressBookTest : public MineScreenTest {
+protected:
+    void SetUp() override {
+        MineScreenTest::SetUp();
+        TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
+        TTCacheUtil::removeObjectForName(TTAdressTool::kAddressListCacheFileName);
+        signIn(42, "林晓", "13812345678");
+    }
+
+    std::shared_ptr<ManageAddressViewController> openList(int action) {
+        auto list = std::make_shared<ManageAddressViewController>();
+        list->action = action;
+        push(list);
+        return list;
+    }
+};
+
+TEST_F(AddressBookTest, RowCountIsSignedTwoNMinusOne) {
+    EXPECT_EQ(ManageAddressViewController::rowCountForAddressCount(0), 0);
+    EXPECT_EQ(ManageAddressViewController::rowCountForAddressCount(1), 1);
+    EXPECT_EQ(ManageAddressViewController::rowCountForAddressCount(3), 5);
+    EXPECT_EQ(ManageAddressViewController::rowCountForAddressCount(-1), 0);
+}
+
+TEST_F(AddressBookTest, CachedRowsFirstThenTheServerListWithBadEntriesSkipped) {
+    auto cached = KVRAddress::addressWithDict(addressEntry(5, "旧地址"));
+    TTCacheUtil::writeObjects(std::vector<std::shared_ptr<KVRAddress>>{cached},
+                              TTAdressTool::kAddressListCacheFileName);
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "甲"), "not an address",
+                                                          addressEntry(0, "无编号"), addressEntry(802, "乙")}));
+    auto list = std::make_shared<ManageAddressViewController>();
+    list->action = ManageAddressViewController::kActionManage;
+    list->view();
+    ASSERT_EQ(list->addressArray.size(), 1u);
+    EXPECT_EQ(list->addressArray[0]->addressID, 5);
+    push(list);
+    ASSERT_TRUE(until([&] { return list->addressArray.size() == 2; }));
+    auto request = server().lastRequest("address/list");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("last_id"), "0");
+    EXPECT_EQ(request->field("page_size"), "1000");
+    EXPECT_EQ(list->addressArray[1]->addressID, 802);
+    EXPECT_EQ(list->addressTableView->numberOfRows(0), 3);
+    // Nothing was the default: the first address became it, on disk too.
+    EXPECT_EQ(list->defaultAddressID, 801);
+    auto stored = TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->addressID, 801);
+    EXPECT_TRUE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
+}
+
+TEST_F(AddressBookTest, DefaultNoLongerListedGivesWayToTheFirstOrToNone) {
+    TTAdressTool::sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(addressEntry(999, "已删")));
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "甲")}));
+    auto list = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return list->defaultAddressID == 801; }));
+    EXPECT_EQ(TTAdressTool::sharedAdressTool().defaultAddress()->addressID, 801);
+
+    server().replyJson("address/list", base::Json::array());
+    list->loadAddress();
+    ASSERT_TRUE(until([&] { return list->addressArray.empty(); }));
+    EXPECT_EQ(list->defaultAddressID, 0);
+    EXPECT_FALSE(TTAdressTool::sharedAdressTool().defaultAddress());
+    EXPECT_FALSE(list->addressNonView->isHidden());
+}
+
+TEST_F(AddressBookTest, DeleteAsksThenDeletesByIdAndMovesTheDefault) {
+    server().replyJson("address/list",
+                       base::Json::array({addressEntry(801, "甲"), addressEntry(802, "乙"), addressEntry(803, "丙")}));
+    server().replyJson("address/delete", nullptr, 1, "删除成功");
+    auto list = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return list->addressArray.size() == 3; }));
+    ASSERT_EQ(list->defaultAddressID, 801);
+
+    list->confirmDeleteAddress(801);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tapAlertButton("取消"));
+    driver.runUntilIdle();
+    EXPECT_EQ(requestsTo("address/delete"), 0u);
+
+    list->confirmDeleteAddress(801);
+    driver.runUntilIdle();
+    // The list moved under the alert: the id still names the address.
+    std::swap(list->addressArray[0], list->addressArray[2]);
+    ASSERT_TRUE(driver.tapAlertButton("确定"));
+    ASSERT_TRUE(until([&] { return list->addressArray.size() == 2; }));
+    EXPECT_EQ(server().lastRequest("address/delete")->field("address_id"), "801");
+    for (const auto& address : list->addressArray) EXPECT_NE(address->addressID, 801);
+    EXPECT_EQ(list->defaultAddressID, list->addressArray.front()->addressID);
+    EXPECT_EQ(TTAdressTool::sharedAdressTool().defaultAddress()->addressID, list->defaultAddressID);
+}
+
+TEST_F(AddressBookTest, SetDefaultIsLocalAndMalformedListsKeepTheRows) {
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "甲"), addressEntry(802, "乙")}));
+    auto list = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return list->addressArray.size() == 2 && driver.progressHuds().empty(); }));
+    const auto before = server().requestCount();
+    auto second = std::dynamic_pointer_cast<KVRAddressTableViewCell>(
+        list->addressTableView->cellForRow(ui::IndexPath::forRow(2, 0)));
+    ASSERT_TRUE(second);
+    second->manageAddressAction(KVRAddressTableViewCell::kCommandDefault);
+    EXPECT_EQ(list->defaultAddressID, 802);
+    EXPECT_EQ(TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName)->addressID, 802);
+    EXPECT_EQ(server().requestCount(), before);
+
+    // Replies that are no list of addresses change nothing.
+    const base::Json bad[] = {base::Json::object(), nullptr, "text", 12};
+    for (const auto& data : bad) {
+        server().replyJson("address/list", data);
+        const auto asked = requestsTo("address/list");
+        list->loadAddress();
+        ASSERT_TRUE(until([&] { return requestsTo("address/list") > asked; }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(list->addressArray.size(), 2u) << data.dump();
+        EXPECT_EQ(list->defaultAddressID, 802);
+    }
+    server().replyJson("address/list", nullptr, 1003, "请先登录");
+    list->loadAddress();
+    ASSERT_TRUE(until([&] { return driver.isShowing("请先登录"); }));
+    EXPECT_EQ(list->addressArray.size(), 2u);
+}
+
+TEST_F(AddressBookTest, PickModeHandsBackTheAddressAboveASpacerAndBackCallsNothing) {
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "甲"), addressEntry(802, "乙")}));
+    int calls = 0;
+    std::int64_t picked = 0;
+    TTAdressTool::sharedAdressTool().goSelectAddressActionWithViewController(
+        app->root, [&](std::shared_ptr<KVRAddress> address) {
+            ++calls;
+            picked = address->addressID;
+        });
+    driver.runUntilIdle();
+    auto list = std::dynamic_pointer_cast<ManageAddressViewController>(app->navigation->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(until([&] { return list->addressArray.size() == 2; }));
+    list->didSelectRow(*list->addressTableView, ui::IndexPath::forRow(1, 0));
+    driver.runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(picked, 801);
+    EXPECT_EQ(driver.navigationStack().size(), 1u);
+
+    TTAdressTool::sharedAdressTool().goSelectAddressActionWithViewController(
+        app->root, [&](std::shared_ptr<KVRAddress>) { ++calls; });
+    driver.runUntilIdle();
+    ASSERT_EQ(driver.navigationStack().size(), 2u);
+    // The loading overlay covers the window until the list arrives.
+    ASSERT_TRUE(until([&] { return requestsTo("address/list") == 2 && driver.progressHuds().empty(); }));
+    ASSERT_TRUE(driver.tapById("navi_back"));
+    driver.runUntilIdle();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AddressBookTest, AddressFilesAreOneUsersDataAndGoWithTheUser) {
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "甲")}));
+    auto list = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return list->defaultAddressID == 801; }));
+    ASSERT_TRUE(TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName));
+    ASSERT_TRUE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
+
+    ASSERT_TRUE(KVRDefaultOptometryStore::storeDefaultOptometry(
+        KVROptometry::optometryWithDictionary(base::Json{{"optometry_id", 3}})));
+    ASSERT_TRUE(KVRDefaultOptometryStore::defaultOptometry());
+
+    signIn(43, "另一位", "13900000000");
+    EXPECT_FALSE(KVRDefaultOptometryStore::defaultOptometry());
+    EXPECT_FALSE(TTCacheUtil::objectFromFile<KVRAddress>(TTAdressTool::kDefaultAddressFileName));
+    EXPECT_FALSE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
+    EXPECT_FALSE(TTAdressTool::sharedAdressTool().defaultAddress());
+}
+
+TEST_F(AddressBookTest, AListAnsweredAfterAnotherUserSignedInIsDropped) {
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    server().on("address/list", [gate](const testing::RecordedRequest&) {
+        gate.wait();
+        return testing::ShopServer::envelope(base::Json::array({addressEntry(801, "甲")}));
+    });
+    // The server's thread is never left waiting, whatever fails.
+    struct Opener {
+        std::promise<void>& promise;
+        bool opened = false;
+        void open() {
+            if (!opened) promise.set_value();
+            opened = true;
+        }
+        ~Opener() { open(); }
+    } opener{release};
+    auto list = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return requestsTo("address/list") == 1; }));
+    signIn(43, "另一位", "13900000000");
+    opener.open();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(list->addressArray.empty());
+    EXPECT_FALSE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
+    EXPECT_FALSE(TTAdressTool::sharedAdressTool().defaultAddress());
+}
+
+TEST_F(AddressBookTest, LoadDefaultAddressTakesTheFirstValidEntryAndNothingWhenOneIsStored) {
+    server().replyJson("address/list", base::Json::array({42, addressEntry(0, "无编号"), addressEntry(802, "乙")}));
+    server().replyJson("optometry/list_new", base::Json::array());
+    TTAdressTool::sharedAdressTool().loadDefaultAddress();
+    ASSERT_TRUE(until([&] { return TTAdressTool::sharedAdressTool().defaultAddress() != nullptr; }));
+    EXPECT_EQ(TTAdressTool::sharedAdressTool().defaultAddress()->addressID, 802);
+    const auto before = server().requestCount();
+    TTAdressTool::sharedAdressTool().loadDefaultAddress();
+    driver.runUntilIdle();
+    EXPECT_EQ(server().requestCount(), before);
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+#include <memory>
+
+#include "MineTestApp.h"
+#include "app/account/EditAddressViewController.h"
+#include "app/account/MineCollectionViewCell.h"
+#include "app/account/MineHeaderReusableView.h"
+#include "app/account/MineViewController.h"
+#include "app/account/TTAdressTool.h"
+#include "app/account/TTPromotionCodeTool.h"
+#include "app/kit/KVRMessageButton.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+class MineTest : public MineScreenTest {
+protected:
+    void SetUp() override {
+        MineScreenTest::SetUp();
+        KVRMessageButton::setUnreadSource({});
+    }
+    void TearDown() override {
+        KVRMessageButton::setUnreadSource({});
+        KVRMessageButton::setMessageCentreOpener({});
+        MineScreenTest::TearDown();
+    }
+
+    std::shared_ptr<MineViewController> showMine() {
+        auto mine = std::make_shared<MineViewController>();
+        app->navigation->setViewControllers({mine}, false);
+        driver.runUntilIdle();
+        return mine;
+    }
+    std::shared_ptr<MineHeaderReusableView> header(MineViewController& mine) {
+        return std::dynamic_pointer_cast<MineHeaderReusableView>(mine.collectionView->supplementaryView(
+            ui::CollectionViewFlowLayout::kSectionHeader, ui::IndexPath::forItem(0, 0)));
+    }
+    void answerCounts(const base::Json& data) { server().replyJson("order/order_count", data); }
+};
+
+TEST_F(MineTest, SignedOutHeaderShowsTheSignInPromptAndNoCounters) {
+    answerCounts({{"payment", 3}, {"receiving", 1}, {"comment", 0}, {"aftermarket", 0}});
+    auto mine = showMine();
+    ASSERT_TRUE(until([&] { return requestsTo("order/order_count") >= 1; }));
+    driver.runUntilIdle();
+    auto top = header(*mine);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->userNameLabel->text(), "登录");
+    EXPECT_FALSE(top->hintLabel->isHidden());
+    EXPECT_FALSE(top->userMaskButton->isHidden());
+    // Counters of nobody are never shown.
+    EXPECT_TRUE(top->payNumberLabel->isHidden());
+    EXPECT_DOUBLE_EQ(top->userHeaderCenterXConstraint, MineHeaderReusableView::kAvatarSize / 2 - 375.0 / 2 + 20);
+}
+
+TEST_F(MineTest, CountersFollowTheTableAndLeaveWithTheUser) {
+    signIn(7, "", "13812345678");
+    answerCounts({{"payment", 150}, {"receiving", 1}, {"comment", 0}, {"aftermarket", 99}});
+    auto mine = showMine();
+    ASSERT_TRUE(until([&] { return mine->badgeDict != nullptr; }));
+    driver.runUntilIdle();
+    auto top = header(*mine);
+    ASSERT_TRUE(top);
+    // No nickname: the mobile number is the name.
+    EXPECT_EQ(top->userNameLabel->text(), "13812345678");
+    EXPECT_TRUE(top->hintLabel->isHidden());
+    EXPECT_DOUBLE_EQ(top->userHeaderCenterXConstraint, 0);
+    EXPECT_EQ(top->payNumberLabel->text(), "99+");
+    EXPECT_FALSE(top->payNumberLabel->isHidden());
+    EXPECT_EQ(top->receivingNumberLabel->text(), "1");
+    EXPECT_FALSE(top->receivingNumberLabel->isHidden());
+    EXPECT_TRUE(top->commentNumberLabel->isHidden());
+    EXPECT_EQ(top->repairNumberLabel->text(), "99");
+
+    // Signed out elsewhere: the next appearance shows the prompt and no counters, whatever the server says.
+    signOut();
+    auto other = std::make_shared<TTBaseViewController>();
+    app->navigation->pushViewController(other, false);
+    driver.runUntilIdle();
+    app->navigation->popViewController(false);
+    ASSERT_TRUE(until([&] { return requestsTo("order/order_count") >= 2; }));
+    driver.runUntilIdle();
+    top = header(*mine);
+    EXPECT_EQ(top->userNameLabel->text(), "登录");
+    EXPECT_TRUE(top->payNumberLabel->isHidden());
+    EXPECT_EQ(mine->badgeDict, nullptr);
+}
+
+TEST_F(MineTest, TheReloadNoticeShowsASignOutAtOnce) {
+    signIn(7, "小林", "13812345678");
+    answerCounts({{"payment", 4}});
+    auto mine = showMine();
+    ASSERT_TRUE(until([&] { return mine->badgeDict != nullptr; }));
+    driver.runUntilIdle();
+    EXPECT_FALSE(header(*mine)->payNumberLabel->isHidden());
+    signOut();
+    base::NotificationCenter::defaultCenter().post("KVRMineLoadViewInfo");
+    driver.runUntilIdle();
+    EXPECT_EQ(header(*mine)->userNameLabel->text(), "登录");
+    EXPECT_TRUE(header(*mine)->payNumberLabel->isHidden());
+}
+
+TEST_F(MineTest, CountsAreAskedOnAppearanceAndOnTheReloadNotice) {
+    answerCounts(base::Json::object());
+    auto mine = showMine();
+    ASSERT_TRUE(until([&] { return requestsTo("order/order_count") == 1; }));
+    base::NotificationCenter::defaultCenter().post("KVRMineLoadViewInfo");
+    ASSERT_TRUE(until([&] { return requestsTo("order/order_count") == 2; }));
+}
+
+TEST_F(MineTest, GridHasSpacersAndRowsAndTheHeaderHeightOfTheScreenWidth) {
+    answerCounts(base::Json::object());
+    auto mine = showMine();
+    ASSERT_EQ(mine->dataList.size(), 3u);
+    EXPECT_EQ(mine->collectionView->numberOfItems(0), 5);
+    EXPECT_EQ(mine->collectionView->numberOfItems(1), 3);
+    EXPECT_EQ(mine->collectionView->numberOfItems(2), 2);
+    auto size = mine->referenceSizeForHeader(*mine->collectionView, 0);
+    ASSERT_TRUE(size);
+    EXPECT_DOUBLE_EQ(size->height, 281.03125);
+    EXPECT_DOUBLE_EQ(mine->referenceSizeForHeader(*mine->collectionView, 1)->height, 0);
+    auto last = std::dynamic_pointer_cast<MineCollectionViewCell>(
+        mine->collectionView->cellForItem(ui::IndexPath::forItem(4, 0)));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->titleLabel->text(), "我的流量");
+    EXPECT_TRUE(last->lineView->isHidden());
+    auto first = std::dynamic_pointer_cast<MineCollectionViewCell>(
+        mine->collectionView->cellForItem(ui::IndexPath::forItem(1, 0)));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->lineView->isHidden());
+    // The spacer does nothing.
+    mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(0, 0));
+    driver.runUntilIdle();
+    EXPECT_EQ(driver.navigationStack().size(), 1u);
+}
+
+TEST_F(MineTest, GatedRowsPushNothingWhenSignInIsCancelledAndOpenRowsNeedNoGate) {
+    answerCounts(base::Json::object());
+    auto mine = showMine();
+    for (int item : {3, 4}) {
+        const int section = item == 4 ? 0 : 1;
+        const int row = item == 4 ? 4 : 2; // 我的流量, 地址管理
+        mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(row, section));
+        driver.runUntilIdle();
+        auto login = presentedLogin();
+        ASSERT_TRUE(login) << row;
+        login->LoginMannger(false);
+        login->dismissViewController(false);
+        driver.runUntilIdle();
+        EXPECT_EQ(driver.navigationStack().size(), 1u);
+    }
+    // The four order buttons ask first too.
+    for (auto action : {&MineViewController::pendingPayment, &MineViewController::pendingReceivingButtonClicked,
+                        &MineViewController::pendingCommentButtonClicked,
+                        &MineViewController::pendingRepairButtonClicked}) {
+        ((*mine).*action)();
+        driver.runUntilIdle();
+        auto login = presentedLogin();
+        ASSERT_TRUE(login);
+        login->LoginMannger(false);
+        login->dismissViewController(false);
+        driver.runUntilIdle();
+        EXPECT_EQ(driver.navigationStack().size(), 1u);
+    }
+    // Signed in, the same button opens its screen at once.
+    signIn(7, "小林", "13812345678");
+    mine->pendingPayment();
+    driver.runUntilIdle();
+    EXPECT_FALSE(presentedLogin());
+    EXPECT_EQ(driver.navigationStack().size(), 2u);
+    app->navigation->popToRootViewController(false);
+    signOut();
+    driver.runUntilIdle();
+    // 分享得好礼 opens at once, signed out.
+    mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(2, 0));
+    driver.runUntilIdle();
+    EXPECT_FALSE(presentedLogin());
+    EXPECT_EQ(driver.navigationStack().size(), 2u);
+    EXPECT_TRUE(driver.isShowing("分享得好礼"));
+}
+
+TEST_F(MineTest, MessageDotBlinksInWhenUnreadAndHidesAtOnceWhenRead) {
+    bool unread = true;
+    KVRMessageButton::setUnreadSource([&] { return unread; });
+    auto button = KVRMessageButton::create();
+    ASSERT_TRUE(button->hotView());
+    EXPECT_DOUBLE_EQ(button->hotView()->alpha(), 0); // hidden until the first notification
+    base::NotificationCenter::defaultCenter().post(KVRMessageButton::kMessageStateNotification);
+    driver.advance(1.0);
+    driver.advance(1.0);
+    driver.advance(1.0);
+    EXPECT_DOUBLE_EQ(button->hotView()->alpha(), 1);
+    unread = false;
+    base::NotificationCenter::defaultCenter().post(KVRMessageButton::kMessageStateNotification);
+    EXPECT_DOUBLE_EQ(button->hotView()->alpha(), 0);
+    driver.advance(5.0);
+    EXPECT_DOUBLE_EQ(button->hotView()->alpha(), 0);
+}
+
+TEST_F(MineTest, BaseScreensPutUpTheMessageButtonThatOpensTheMessageCentre) {
+    std::shared_ptr<ui::ViewController> openedFrom;
+    KVRMessageButton::setMessageCentreOpener(
+        [&](const std::shared_ptr<ui::ViewController>& from) { openedFrom = from; });
+    auto button = app->root->setRightMessageButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->frame().size.width, 44);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tap(button));
+    EXPECT_EQ(openedFrom, app->root);
+    KVRMessageButton::setMessageCentreOpener({});
+}
+
+TEST_F(MineTest, AvatarLoadsFromItsAddressOverThePlaceholder) {
+    const auto png = ui::Image::solid(ui::Color::fromRGB255(10, 120, 200), {40, 40}, 1.0)->pngData();
+    ASSERT_TRUE(png);
+    server().onExternal("/pictures/avatar.png",
+                        [&](const testing::RecordedRequest&) { return testing::ShopServer::raw(*png, "image/png"); });
+    auto user = std::make_shared<KVRUser>();
+    user->userID = 9;
+    user->isLogin = true;
+    user->nickName = "小林";
+    user->headImageUrl = server().rootUrl() + "/pictures/avatar.png";
+    app->setUser(user);
+    answerCounts(base::Json::object());
+    auto mine = showMine();
+    auto top = header(*mine);
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(until([&] {
+        auto image = top->userHeaderButton->image();
+        return image && image->size().width == 20; // 40 pixels at scale 2
+    }));
+    EXPECT_EQ(top->userNameLabel->text(), "小林");
+}
+
+TEST_F(MineTest, ClosedScreensAreDestroyed) {
+    signIn(7, "小林", "13812345678");
+    answerCounts(base::Json::object());
+    server().replyJson("address/list", base::Json::array());
+    server().replyJson("promotion_code/listPromotion", base::Json::array());
+    std::weak_ptr<ui::ViewController> mine, list, editor, vouchers;
+    {
+        auto screen = showMine();
+        mine = screen;
+        driver.runUntilIdle();
+        TTAdressTool::sharedAdressTool().goManageAddressActionViewController(screen);
+        driver.runUntilIdle();
+        list = app->navigation->topViewController();
+        auto edit = std::make_shared<EditAddressViewController>();
+        app->navigation->pushViewController(edit, false);
+        driver.runUntilIdle();
+        edit->beginRegionEditing();
+        editor = edit;
+        app->navigation->popToRootViewController(false);
+        TTPromotionCodeTool::sharedtool().goMyPromotionCodeActionViewController(screen);
+        driver.runUntilIdle();
+        vouchers = app->navigation->topViewController();
+        ASSERT_TRUE(settled());
+        app->navigation->setViewControllers({app->root}, false);
+    }
+    ASSERT_TRUE(settled());
+    driver.advance(5);
+    EXPECT_TRUE(mine.expired());
+    EXPECT_TRUE(list.expired());
+    EXPECT_TRUE(editor.expired());
+    EXPECT_TRUE(vouchers.expired());
+}
+
+TEST_F(MineTest, CounterRepliesOfTheWrongKindChangeNothing) {
+    signIn(7, "小林", "13812345678");
+    answerCounts({{"payment", 2}});
+    auto mine = showMine();
+    ASSERT_TRUE(until([&] { return mine->badgeDict != nullptr; }));
+    for (const auto& data : {base::Json::array({1}), base::Json("x"), base::Json(nullptr)}) {
+        answerCounts(data);
+        const auto asked = requestsTo("order/order_count");
+        mine->loadViewInfo();
+        ASSERT_TRUE(until([&] { return requestsTo("order/order_count") > asked; }));
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(mine->badgeDict);
+        EXPECT_TRUE(mine->badgeDict->is_object());
+    }
+    EXPECT_EQ(header(*mine)->userNameLabel->text(), "小林");
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "tools/shop-server/DemoPrescriptions.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+double demoNumber(const std::map<std::string, std::string>& form, const char* key) {
+    auto found = form.find(key);
+    if (found == form.end()) return 0;
+    try {
+        return std::stod(found->second);
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures)
+    : server_(server) {
+    std::ifstream file(fixtures / "optometry" / "list_new.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    auto seed = base::Json::parse(text.str(), nullptr, false);
+    if (seed.is_object() && seed.contains("data") && seed["data"].is_array()) records_ = seed["data"];
+}
+
+testing::ShopServer::Reply DemoPrescriptions::answer(const base::Json& data, int code, const std::string& message) const {
+    std::string body = base::Json{{"code", code}, {"message", message}, {"has_more", false}, {"data", data}}.dump();
+    const std::string placeholder = "{{base}}";
+    const std::string root = server_.rootUrl();
+    for (auto at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + root.size())) {
+        body.replace(at, placeholder.size(), root);
+    }
+    return testing::ShopServer::raw(std::move(body), "application/json; charset=utf-8");
+}
+
+void DemoPrescriptions::install() {
+    server_.on("optometry/list_new", [this](const testing::RecordedRequest&) {
+        std::lock_guard lock(mutex_);
+        return answer(records_);
+    });
+    server_.on("optometry/add_new", [this](const testing::RecordedRequest& request) {
+        const auto& form = request.form;
+        std::lock_guard lock(mutex_);
+        auto id = static_cast<std::int64_t>(demoNumber(form, "optometry_id"));
+        base::Json record = {
+            {"name", form.count("name") ? form.at("name") : ""},
+            {"left_sphere", demoNumber(form, "left_sphere")},
+            {"right_sphere", demoNumber(form, "right_sphere")},
+            {"left_cylinder", demoNumber(form, "left_cylinder")},
+            {"right_cylinder", demoNumber(form, "right_cylinder")},
+            {"left_axis", static_cast<std::int64_t>(demoNumber(form, "left_axis"))},
+            {"right_axis", static_cast<std::int64_t>(demoNumber(form, "right_axis"))},
+            {"pupil_distance", static_cast<std::int64_t>(demoNumber(form, "pupil_distance"))},
+            {"image_has", static_cast<std::int64_t>(demoNumber(form, "image_has"))},
+        };
+        if (form.count("optometry_image")) record["optometry_image_url"] = form.at("optometry_image");
+        if (id != 0) {
+            for (auto& existing : records_) {
+                if (existing.value("optometry_id", std::int64_t{0}) == id) {
+                    record["optometry_id"] = id;
+                    existing = record;
+                    return answer(record);
+                }
+            }
+            return answer(nullptr, 1010, "验光单不存在");
+        }
+        record["optometry_id"] = nextId_++;
+        records_.push_back(record);
+        return answer(record);
+    });
+    server_.on("optometry/delete", [this](const testing::RecordedRequest& request) {
+        const auto id = static_cast<std::int64_t>(demoNumber(request.form, "optometry_id"));
+        std::lock_guard lock(mutex_);
+        for (auto it = records_.begin(); it != records_.end(); ++it) {
+            if (it->value("optometry_id", std::int64_t{0}) == id) {
+                records_.erase(it);
+                return answer(nullptr);
+            }
+        }
+        return answer(nullptr, 1010, "验光单不存在");
+    });
+    auto upload = [this](const testing::RecordedRequest& request) {
+        if (request.files.empty() || request.files.front().bytes.empty()) return answer(nullptr, 1011, "请选择图片");
+        const std::string url = "{{base}}/images/brand_story.png";
+        return answer(base::Json{{"url", url}, {"image_url", url}});
+    };
+    server_.on("image/upload", upload);
+    server_.on("optometry/image/upload", upload);
+}
