@@ -144,6 +144,9 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     dismissPresented();
     EXPECT_EQ(app->navigation->topViewController(), page) << "a cancelled sign-in opens nothing";
 
+    driver.server()->replyJson(OptometryListViewController::kListPath,
+                               base::Json::array({{{"optometry_id", 55}, {"name", "办公"}, {"left_sphere", -2.5},
+                                                   {"right_sphere", -2.75}, {"pupil_distance", 62}}}));
     page->detailView()->userTapRow({0, 2});
     driver.advance(1);
     login = std::dynamic_pointer_cast<KVRLoginViewController>(presented());
@@ -155,17 +158,18 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     auto list = std::dynamic_pointer_cast<OptometryListViewController>(app->navigation->topViewController());
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->hideDeleteButton()) << "select mode";
+    settle();
+    ASSERT_EQ(list->optometryList().size(), 1u);
 
-    // What the list's select block hands the page.
+    // Nothing handed back changes nothing; a card tapped in the list is handed back and the list pops.
     const auto lensRequests = driver.server()->requestsTo("glass_lenses/list_new").size();
     page->selectOptometry(nullptr);
-    EXPECT_FALSE(page->optometryData()) << "nothing handed back changes nothing";
-    auto chosen = std::make_shared<KVROptometry>();
-    chosen->optometryId = 55;
-    chosen->name = "办公";
-    page->selectOptometry(chosen);
-    app->navigation->popViewController(false);
+    EXPECT_FALSE(page->optometryData());
+    list->didSelectRow(*list->tableView(), {0, 0});
     driver.advance(1);
+    EXPECT_EQ(app->navigation->topViewController(), page);
+    ASSERT_TRUE(page->optometryData());
+    EXPECT_EQ(page->optometryData()->optometryId, 55);
     EXPECT_EQ(page->detailView()->defaultOptometryName(), "办公");
 
     page->addCartPress();
