@@ -182,6 +182,7 @@ TEST_F(PrescriptionListTest, DeleteOfARecordGoneAfterAReloadRemovesNothingElse) 
     // The list reloads (the record B is gone) while the stale card still shows it.
     serveList(base::Json::array({prescriptionEntry(1, "A")}));
     list->loadData();
+    ASSERT_TRUE(driver.runUntil([&] { return list->optometryList().size() == 1; }));
     settle(list);
     list->deleteCell(*stale);
     driver.runUntilIdle();
