@@ -543,6 +543,8 @@ void KVRProductDetailViewController::detailViewDidSelectDelegateIndex(std::int64
         list->selectOptometryBlock([weakSelf](std::shared_ptr<KVROptometry> optometry) {
             if (auto page = weakSelf.lock()) page->selectOptometry(optometry);
         });
+        // The page hides the navigation bar; the list needs it for its title and back button.
+        navigation->setNavigationBarHidden(false, true);
         navigation->pushViewController(list, true);
     });
 }

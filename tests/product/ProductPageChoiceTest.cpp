@@ -158,6 +158,7 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     auto list = std::dynamic_pointer_cast<OptometryListViewController>(app->navigation->topViewController());
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->hideDeleteButton()) << "select mode";
+    EXPECT_FALSE(app->navigation->isNavigationBarHidden()) << "the list shows its title and back button";
     settle();
     ASSERT_EQ(list->optometryList().size(), 1u);
 
@@ -168,6 +169,7 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     list->didSelectRow(*list->tableView(), {0, 0});
     driver.advance(1);
     EXPECT_EQ(app->navigation->topViewController(), page);
+    EXPECT_TRUE(app->navigation->isNavigationBarHidden()) << "the page hides the bar again";
     ASSERT_TRUE(page->optometryData());
     EXPECT_EQ(page->optometryData()->optometryId, 55);
     EXPECT_EQ(page->detailView()->defaultOptometryName(), "办公");

@@ -14,6 +14,8 @@
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KelvoraStoryboards.h"
 #include "app/product/KVRMerchandiseListViewController.h"
+#include "app/api/records/KVROptometry.h"
+#include "app/product/KVRDetailView.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/net/HttpTask.h"
 #include "platform/render/Renderer.h"
@@ -131,6 +133,20 @@ TEST_F(ProductPageScriptTest, GlassesFromChoiceToCheckout) {
     ASSERT_EQ(carts.size(), 1u);
     EXPECT_EQ(carts[0].field("color_id"), "12");
     EXPECT_EQ(carts[0].field("lens_product_id"), "602");
+}
+
+TEST_F(ProductPageScriptTest, GlassesPrescriptionFromTheSelectList) {
+    auto page = std::make_shared<KVRProductDetailViewController>();
+    page->setProID("10001");
+    launch(std::make_shared<ui::ViewController>());
+    app->navigation->pushViewController(page, false);
+    ASSERT_TRUE(driver.runUntil([&] { return page->detailLoaded() && net::HttpTask::inFlightCount() == 0; }));
+    // The prescription row sits under the bottom bar until the table is scrolled.
+    page->detailView()->setContentOffset({0, 200});
+    driver.runUntilIdle();
+    runScript("glasses-prescription.kvs");
+    ASSERT_TRUE(page->optometryData());
+    EXPECT_EQ(page->optometryData()->optometryId, 301);
 }
 
 TEST_F(ProductPageScriptTest, AccessoryGoodsListToCheckout) {
