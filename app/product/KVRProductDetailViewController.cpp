@@ -92,6 +92,13 @@ void KVRProductDetailViewController::viewWillAppear(bool animated) {
     hideOverlays();
 }
 
+void KVRProductDetailViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    // The page draws its own top bar; a screen pushed over it (message centre, prescription list) or the screen
+    // back returns to gets the navigation bar back. Coming back, viewWillAppear hides it again.
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
 void KVRProductDetailViewController::hideOverlays() {
     if (moreView_) moreView_->Hidden();
     if (historyView_) historyView_->Hidden();
@@ -543,8 +550,6 @@ void KVRProductDetailViewController::detailViewDidSelectDelegateIndex(std::int64
         list->selectOptometryBlock([weakSelf](std::shared_ptr<KVROptometry> optometry) {
             if (auto page = weakSelf.lock()) page->selectOptometry(optometry);
         });
-        // The page hides the navigation bar; the list needs it for its title and back button.
-        navigation->setNavigationBarHidden(false, true);
         navigation->pushViewController(list, true);
     });
 }

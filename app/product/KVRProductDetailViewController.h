@@ -75,6 +75,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // --- Public state.
     std::optional<std::string> proID;

@@ -216,6 +216,14 @@ TEST_F(ProductPageLoadTest, PanelTabsMenusAndOverlays) {
     page->historyDidSelectWithProId(nullptr);
     EXPECT_EQ(page->proID, "1001");
 
+    // A screen pushed over the page gets the navigation bar; back on the page it is hidden again.
+    app->navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver.advance(1);
+    EXPECT_FALSE(app->navigation->isNavigationBarHidden());
+    app->navigation->popViewController(false);
+    driver.advance(1);
+    EXPECT_TRUE(app->navigation->isNavigationBarHidden());
+
     page->similarityBtnPress();
     ASSERT_TRUE(page->historyView()->dataArr());
     EXPECT_EQ(page->historyView()->dataArr()->at(0).value("product_id", 0), 1003);
