@@ -2,6 +2,7 @@
 
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/Cart3ViewController.h"
+#include "app/cart/GoodsListViewController.h"
 #include "app/cart/MyOrderController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -10,6 +11,8 @@ void registerCartStoryboards() {
                                     [] { return std::make_shared<Cart3ViewController>(); });
     ui::Storyboard::registerFactory(Cart3OrderViewController::kStoryboardName, Cart3OrderViewController::kIdentifier,
                                     [] { return std::make_shared<Cart3OrderViewController>(); });
+    ui::Storyboard::registerFactory(Cart3ViewController::kStoryboardName, GoodsListViewController::kIdentifier,
+                                    [] { return std::make_shared<GoodsListViewController>(); });
     ui::Storyboard::registerFactory(MyOrderController::kStoryboardName, MyOrderController::kIdentifier,
                                     [] { return std::make_shared<MyOrderController>(); });
 }
