@@ -285,9 +285,12 @@ bool Cart3ViewController::applyCartReply(const base::Json& data) {
     totalPrice = info->total_price;
     totalCount = info->total_count;
     deliveryFee = info->delivery_fee;
-    if (info->cart_items) {
-        for (const auto& line : *info->cart_items) {
-            if (line) listArray.push_back(line);
+    // Entries that are no object are no cart line.
+    const auto items = data.find("cart_items");
+    if (items != data.end() && items->is_array()) {
+        for (const auto& item : *items) {
+            if (!item.is_object()) continue;
+            if (auto line = KVRCart3ItemInfo::cart3ItemInfoWithDictionary(item)) listArray.push_back(line);
         }
     }
     // Marks of lines the cart no longer holds go with them.
