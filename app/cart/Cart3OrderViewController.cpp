@@ -156,11 +156,7 @@ void Cart3OrderViewController::viewDidLayoutSubviews() {
     topBar_->setFrame({0, 0, width, kCheckoutTopBarHeight});
     const double bottomTop = bounds.height() - kCheckoutBottomBarHeight;
     bottomBar_->setFrame({0, bottomTop, width, kCheckoutBottomBarHeight});
-    // Above the keyboard while the remark is typed.
-    const double keyboardTop = ui::Keyboard::shared().isVisible()
-                                   ? std::min(bottomTop, bounds.height() - ui::Keyboard::kHeight)
-                                   : bottomTop;
-    tableView->setFrame({0, kCheckoutTopBarHeight, width, keyboardTop - kCheckoutTopBarHeight});
+    tableView->setFrame({0, kCheckoutTopBarHeight, width, bottomTop - kCheckoutTopBarHeight});
 }
 
 void Cart3OrderViewController::setOrderArray(std::vector<std::shared_ptr<KVRCart3ItemInfo>> orderArray) {
@@ -219,6 +215,9 @@ void Cart3OrderViewController::buildViews() {
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
     tableView->setTableHeaderView(buildHeader(width));
+    // The remark stays above the keyboard while it is typed, and a drag down puts the keyboard away.
+    tableView->setAvoidsKeyboard(true);
+    tableView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
     view()->addSubview(tableView);
     view()->addSubview(topBar_);
 
