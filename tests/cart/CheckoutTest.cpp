@@ -318,6 +318,14 @@ TEST_F(CheckoutTest, RemarkIsTakenAtSubmitAndKeptFreeOfEmoji) {
     // Still typing: submit takes the text as it stands.
     checkout->commitOrderButtonClicked();
     EXPECT_EQ(checkout->message, "周末送");
+    // The price table keeps the remark above the keyboard; pulling it down puts the keyboard away.
+    driver.runUntilIdle();
+    EXPECT_GT(checkout->tableView->keyboardInset(), 0);
+    ASSERT_TRUE(driver.drag(checkout->tableView, {0, 40}));
+    driver.runUntilIdle();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(checkout->tableView->keyboardInset(), 0);
+    ASSERT_TRUE(driver.typeText(field, "下午"));
 
     // The emoji keyboard types nothing; pasted emoji go when editing ends.
     ui::Keyboard::shared().setPrimaryLanguage(std::string("emoji"));
