@@ -26,6 +26,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextHud.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ bool cartHasId(const KVRCart3ItemInfo& line) {
     return line.cart_item_id && !line.cart_item_id->empty() &&
            std::all_of(line.cart_item_id->begin(), line.cart_item_id->end(),
                        [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Completions hide the loading spinners; a failure text already on screen times out on its own.
+void cartHideSpinners(ui::ViewController& controller) {
+    for (const auto& hud : ui::TextHud::allHudsIn(controller.view())) {
+        if (hud->indicator() == ui::TextHudIndicator::Spinner) hud->dismiss();
+    }
 }
 
 // The row's buttons send their actions to the cart screen with the id of the line the row shows at the tap.
@@ -246,7 +254,7 @@ void Cart3ViewController::sendCartRequest(CartCall call, const base::Json& argum
         bool applied = false;
         if (!error && data && !superseded) applied = self->applyCartReply(*data);
         if (applied) self->appliedSerial_ = serial;
-        if (withHud && call != CartCall::Delete) UIViewControllerLoading::hideAllHUD(*self);
+        if (withHud && call != CartCall::Delete) cartHideSpinners(*self);
         if (call == CartCall::Delete) {
             if (applied) self->deleteArray.clear();
             UIViewControllerLoading::showHUDWithSuccess(*self, applied ? "删除成功" : "删除失败");

@@ -120,6 +120,9 @@ TEST_F(CartScreenTest, TickSendsNumbersAndSelectAllSendsTextsByLineId) {
     ASSERT_TRUE(until([&] { return requestsTo("version_three/select_update") == 1; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(sentItems(), base::Json::parse(R"([{"cart_item_id":"5002","selected":1}])"));
+    for (const auto& hud : ui::TextHud::allHudsIn(cart->view())) {
+        EXPECT_FALSE(hud->isVisible() && hud->indicator() == ui::TextHudIndicator::Spinner);
+    }
     ASSERT_EQ(cart->listArray.size(), 2u);
     EXPECT_EQ(cart->listArray[0]->cart_item_id, "5002");
     EXPECT_TRUE(cart->allSelectedButton->isSelected());
