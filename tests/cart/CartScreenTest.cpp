@@ -1,3 +1,4 @@
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +322,36 @@ TEST_F(CartScreenTest, CheckoutTakesTheTickedLinesOnceAndNeedsAMember) {
     tap(cart->balanceButton);
     ASSERT_TRUE(settled());
     EXPECT_EQ(app->navigation->topViewController(), cart);
+}
+
+TEST_F(CartScreenTest, AnOlderCartAnsweredLateDoesNotReplaceANewerOne) {
+    auto cart = openCart(cartData(base::Json::array({cartLine("5001", "10001", "1", "1")})));
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    // The server's thread is never left waiting, whatever fails.
+    struct Releaser {
+        std::promise<void>& promise;
+        bool released = false;
+        void open() {
+            if (!released) promise.set_value();
+            released = true;
+        }
+        ~Releaser() { open(); }
+    } releaser{release};
+    server().on("version_three/cart_detail", [gate](const testing::RecordedRequest&) {
+        gate.wait();
+        return testing::ShopServer::envelope(cartData(base::Json::array({cartLine("5001", "10001", "1", "1")})));
+    });
+    server().replyJson("version_three/cart_update", cartData(base::Json::array({cartLine("5001", "10001", "1", "2")})));
+    const auto asked = requestsTo("version_three/cart_detail");
+    cart->requestCartDetail();
+    ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_detail") == asked + 1; }));
+    tap(row(*cart, 0)->plusButton);
+    ASSERT_TRUE(until([&] { return cart->listArray.size() == 1 && cart->listArray[0]->count == "2"; }));
+    releaser.open();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(cart->listArray[0]->count, "2");
+    EXPECT_FALSE(driver.isShowing(Cart3ViewController::kLoadFailedText));
 }
 
 } // namespace
