@@ -1,6 +1,6 @@
 // The cart worked by a script against the demo shop, the way a shopper goes through it: a product added from a
-// line's page, a count changed, every line ticked, and the checkout with the default address and a voucher. Every
-// screenshot step is drawn by the renderer into KELVORA_RENDER_OUT (or the test's own home).
+// line's page, a count changed, every line ticked, and the checkout with the default address, a voucher and a share.
+// Every screenshot step is drawn by the renderer into KELVORA_RENDER_OUT (or the test's own home).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/account/KVRWeChatConfig.h"
 #include "app/account/TTAdressTool.h"
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRUser.h"
@@ -17,6 +18,8 @@
 #include "app/launch/KelvoraStoryboards.h"
 #include "platform/net/HttpTask.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/wechat/Api.h"
+#include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptParser.h"
 #include "platform/testing/ScriptRunner.h"
@@ -87,6 +90,9 @@ protected:
 };
 
 TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
+    sdk::wechat::Partner::shared().resetForTesting();
+    sdk::wechat::Api::resetForTesting();
+    sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
     auto app = std::make_shared<CartScriptApp>();
     driver.launch([app] { return app; });
     auto user = std::make_shared<KVRUser>();
@@ -122,6 +128,8 @@ TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
     EXPECT_NE(selects[0].field("cart_items").value_or("").find("\"selected\": \"1\""), std::string::npos);
     EXPECT_EQ(server->requestsTo("version_three/cart_update").size(), 1u);
     EXPECT_EQ(server->requestsTo("version_three/cart_add").size(), 1u);
+    EXPECT_EQ(server->requestsTo("version_three/order_share").size(), 1u);
+    sdk::wechat::Api::resetForTesting();
 }
 
 } // namespace
