@@ -80,7 +80,9 @@ TEST_F(CartScreenTest, QuantityButtonsStayWithinOneToNinetyNine) {
         const char* sent;
     };
     const Case cases[] = {{"2", false, "1"}, {"1", false, "1"}, {"3", false, "2"},
-                          {"98", true, "99"}, {"99", true, "99"}, {"1", true, "2"}};
+                          {"98", true, "99"}, {"99", true, "99"}, {"1", true, "2"},
+                          // Counts the buttons cannot make still end within 1 to 99.
+                          {"-5", true, "1"}, {"100000", false, "99"}, {"99999999999999999999", true, "99"}};
     for (const auto& c : cases) {
         server().replyJson("version_three/cart_detail",
                            cartData(base::Json::array({cartLine("5001", "10001", "1", c.count)})));
