@@ -13,6 +13,7 @@
 #include "app/product/KVRMerchandiseDetailViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/Json.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -341,6 +342,7 @@ TEST_F(CartScreenTest, AnOlderCartAnsweredLateDoesNotReplaceANewerOne) {
         ~Releaser() { open(); }
     } releaser{release};
     server().on("version_three/cart_detail", [gate](const testing::RecordedRequest&) {
+        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
         gate.wait();
         return testing::ShopServer::envelope(cartData(base::Json::array({cartLine("5001", "10001", "1", "1")})));
     });
