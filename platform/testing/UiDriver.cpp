@@ -6,6 +6,7 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/HttpTask.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -87,6 +88,12 @@ bool UiDriver::runUntil(const std::function<bool()>& done, double realTimeoutSec
     const bool reached = base::RunLoop::main().runUntil(done, realTimeoutSeconds);
     settle();
     return reached;
+}
+
+bool UiDriver::runUntilRepliesHandled(double realTimeoutSeconds) {
+    const bool done = runUntil([] { return net::HttpTask::inFlightCount() == 0; }, realTimeoutSeconds);
+    runUntilIdle();
+    return done;
 }
 
 bool UiDriver::longPress(const std::shared_ptr<ui::View>& view) {

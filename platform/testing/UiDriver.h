@@ -57,6 +57,8 @@ public:
     // Runs the loop (waiting for other threads' posts, e.g. HTTP replies) until `done` or the real time-out, which is
     // generous so that a loaded two-core machine under the sanitizers never fails a passing test.
     bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 30.0);
+    // Runs the loop until no HTTP request is in flight and every answer has been handled.
+    bool runUntilRepliesHandled(double realTimeoutSeconds = 30.0);
 
     // Presses on the view, holds while the clock moves on by the minimum duration of its (or an ancestor's)
     // long-press recogniser, then lifts. False when there is no such recogniser.

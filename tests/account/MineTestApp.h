@@ -12,7 +12,6 @@
 #include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
-#include "platform/net/HttpTask.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/NavigationController.h"
@@ -77,11 +76,7 @@ protected:
     // Runs the app until `done` holds (HTTP answers come from the server's thread).
     bool until(const std::function<bool()>& done) { return driver.runUntil(done); }
     // Runs the app until no request is in flight and every answer has been handled.
-    bool settled() {
-        const bool done = driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; });
-        driver.runUntilIdle();
-        return done;
-    }
+    bool settled() { return driver.runUntilRepliesHandled(); }
     std::size_t requestsTo(const std::string& path) { return server().requestsTo(path).size(); }
     // The login screen the gate put up, or nothing.
     std::shared_ptr<KVRLoginViewController> presentedLogin() {

@@ -18,7 +18,6 @@
 #include "app/cart/CartStoryboards.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
-#include "platform/net/HttpTask.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/NavigationController.h"
@@ -105,11 +104,7 @@ protected:
     }
     bool until(const std::function<bool()>& done) { return driver.runUntil(done); }
     // Runs until no request is in flight and every answer has been handled.
-    bool settled() {
-        const bool done = driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; });
-        driver.runUntilIdle();
-        return done;
-    }
+    bool settled() { return driver.runUntilRepliesHandled(); }
     std::size_t requestsTo(const std::string& path) { return server().requestsTo(path).size(); }
     std::shared_ptr<KVRLoginViewController> presentedLogin() {
         for (auto controller = std::static_pointer_cast<ui::ViewController>(app->navigation); controller;
