@@ -26,7 +26,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/DemoShopScriptTest.h"
 
 namespace {
 
@@ -44,50 +44,7 @@ public:
     std::shared_ptr<ui::NavigationController> navigation;
 };
 
-class CartRenderingEnvironment : public testing::DriverScriptEnvironment {
-public:
-    CartRenderingEnvironment(testing::UiDriver& driver, std::filesystem::path folder)
-        : DriverScriptEnvironment(driver, [] { return net::HttpTask::inFlightCount() > 0; }),
-          folder_(std::move(folder)), driver_(driver) {}
-    bool writeScreenshot(const std::filesystem::path& path) override {
-        DriverScriptEnvironment::writeScreenshot(path);
-        screenshots.push_back(path);
-        auto window = driver_.keyWindow();
-        if (!window) return false;
-        std::filesystem::create_directories(folder_);
-        return render::writePng(render::renderToBitmap(*window), folder_ / path.filename());
-    }
-    std::vector<std::filesystem::path> screenshots;
-
-private:
-    std::filesystem::path folder_;
-    testing::UiDriver& driver_;
-};
-
-class CartScriptTest : public demoshop::DemoShopFixture {
-protected:
-    void SetUp() override {
-        DemoShopFixture::SetUp();
-        setenv("KELVORA_API_BASE_URL", server->baseUrl().c_str(), 1);
-        APIClient::resetForTesting();
-    }
-    void TearDown() override {
-        APIClient::resetForTesting();
-        unsetenv("KELVORA_API_BASE_URL");
-        DemoShopFixture::TearDown();
-    }
-
-    std::filesystem::path outputFolder() const {
-        const char* out = std::getenv("KELVORA_RENDER_OUT");
-        return out ? std::filesystem::path(out) : driver.home().path() / "shots";
-    }
-
-    testing::UiDriver driver{[] {
-        testing::UiDriver::Options options;
-        options.screenSize = {375, 667};
-        return options;
-    }()};
-};
+class CartScriptTest : public demoshop::DemoShopScriptTest {};
 
 TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
     sdk::wechat::Partner::shared().resetForTesting();
@@ -104,24 +61,7 @@ TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
     TTAdressTool::sharedAdressTool().loadDefaultAddress();
     driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; });
 
-    const auto file = std::filesystem::path(KELVORA_SOURCE_DIR) / "tests" / "cart" / "scripts" / "cart-to-checkout.kvs";
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = testing::ScriptParser::parse(text.str(), "cart-to-checkout.kvs");
-    ASSERT_TRUE(parsed.script) << parsed.error;
-    CartRenderingEnvironment environment(driver, outputFolder());
-    std::ostringstream out;
-    testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
-    for (int turn = 0; turn < 4000; ++turn) {
-        if (runner.poll() != testing::ScriptRunner::State::Running) break;
-        driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; }, 0.05);
-        driver.advance(0.05);
-    }
-    EXPECT_EQ(runner.state(), testing::ScriptRunner::State::Passed) << runner.failureReport() << out.str();
-    for (const auto& shot : environment.screenshots) {
-        EXPECT_TRUE(std::filesystem::is_regular_file(outputFolder() / shot.filename())) << shot;
-    }
+    runScriptFile("tests/cart/scripts/cart-to-checkout.kvs");
     // The cart kept what the script did: three lines, all ticked.
     const auto selects = server->requestsTo("version_three/select_update");
     ASSERT_EQ(selects.size(), 1u);

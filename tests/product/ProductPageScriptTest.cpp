@@ -25,7 +25,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/DemoShopScriptTest.h"
 
 namespace {
 
@@ -47,38 +47,8 @@ private:
     std::shared_ptr<ui::ViewController> root_;
 };
 
-// Screenshots drawn for real.
-class RenderingScriptEnvironment : public testing::DriverScriptEnvironment {
-public:
-    RenderingScriptEnvironment(testing::UiDriver& driver, std::filesystem::path folder)
-        : DriverScriptEnvironment(driver, [] { return net::HttpTask::inFlightCount() > 0; }),
-          folder_(std::move(folder)), driver_(driver) {}
-    bool writeScreenshot(const std::filesystem::path& path) override {
-        DriverScriptEnvironment::writeScreenshot(path);
-        auto window = driver_.keyWindow();
-        if (!window) return false;
-        std::filesystem::create_directories(folder_);
-        return render::writePng(render::renderToBitmap(*window), folder_ / path.filename());
-    }
-
-private:
-    std::filesystem::path folder_;
-    testing::UiDriver& driver_;
-};
-
-class ProductPageScriptTest : public demoshop::DemoShopFixture {
+class ProductPageScriptTest : public demoshop::DemoShopScriptTest {
 protected:
-    void SetUp() override {
-        DemoShopFixture::SetUp();
-        setenv("KELVORA_API_BASE_URL", server->baseUrl().c_str(), 1);
-        APIClient::resetForTesting();
-    }
-    void TearDown() override {
-        APIClient::resetForTesting();
-        unsetenv("KELVORA_API_BASE_URL");
-        DemoShopFixture::TearDown();
-    }
-
     void launch(std::shared_ptr<ui::ViewController> root) {
         app = std::make_shared<ProductScriptApp>(std::move(root));
         driver.launch([this] { return app; });
@@ -89,37 +59,8 @@ protected:
         app->setUser(user);
     }
 
-    std::filesystem::path outputFolder() const {
-        const char* out = std::getenv("KELVORA_RENDER_OUT");
-        return out ? std::filesystem::path(out) : driver.home().path() / "shots";
-    }
+    void runScript(const std::string& name) { runScriptFile(std::filesystem::path("tests/product/scripts") / name); }
 
-    void runScript(const std::string& name) {
-        const auto file = std::filesystem::path(KELVORA_SOURCE_DIR) / "tests" / "product" / "scripts" / name;
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = testing::ScriptParser::parse(text.str(), name);
-        ASSERT_TRUE(parsed.script) << parsed.error;
-        RenderingScriptEnvironment environment(driver, outputFolder());
-        std::ostringstream out;
-        testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
-        for (int turn = 0; turn < 4000; ++turn) {
-            if (runner.poll() != testing::ScriptRunner::State::Running) break;
-            driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; }, 0.05);
-            driver.advance(0.05);
-        }
-        EXPECT_EQ(runner.state(), testing::ScriptRunner::State::Passed) << runner.failureReport() << out.str();
-        for (const auto& shot : environment.screenshots) {
-            EXPECT_TRUE(std::filesystem::is_regular_file(outputFolder() / shot.filename())) << shot;
-        }
-    }
-
-    testing::UiDriver driver{[] {
-        testing::UiDriver::Options options;
-        options.screenSize = {375, 667};
-        return options;
-    }()};
     std::shared_ptr<ProductScriptApp> app;
 };
 

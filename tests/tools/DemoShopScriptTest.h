@@ -1,0 +1,91 @@
+#pragma once
+
+// A UI script (docs/scripting.md) carried out on screens in this process against the demo shop, with its
+// screenshots drawn for real (kept in KELVORA_RENDER_OUT when it is set).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/api/APIClient.h"
+#include "platform/net/HttpTask.h"
+#include "platform/render/Renderer.h"
+#include "platform/testing/DriverScriptEnvironment.h"
+#include "platform/testing/ScriptParser.h"
+#include "platform/testing/ScriptRunner.h"
+#include "platform/testing/UiDriver.h"
+#include "tests/tools/DemoShopFixture.h"
+
+namespace demoshop {
+
+// Screenshots drawn by the renderer into a folder, as well as remembered.
+class RenderingScriptEnvironment : public testing::DriverScriptEnvironment {
+public:
+    RenderingScriptEnvironment(testing::UiDriver& driver, std::filesystem::path folder)
+        : DriverScriptEnvironment(driver, [] { return net::HttpTask::inFlightCount() > 0; }),
+          folder_(std::move(folder)), driver_(driver) {}
+    bool writeScreenshot(const std::filesystem::path& path) override {
+        DriverScriptEnvironment::writeScreenshot(path);
+        auto window = driver_.keyWindow();
+        if (!window) return false;
+        std::filesystem::create_directories(folder_);
+        return render::writePng(render::renderToBitmap(*window), folder_ / path.filename());
+    }
+
+private:
+    std::filesystem::path folder_;
+    testing::UiDriver& driver_;
+};
+
+class DemoShopScriptTest : public DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        setenv("KELVORA_API_BASE_URL", server->baseUrl().c_str(), 1);
+        APIClient::resetForTesting();
+    }
+    void TearDown() override {
+        APIClient::resetForTesting();
+        unsetenv("KELVORA_API_BASE_URL");
+        DemoShopFixture::TearDown();
+    }
+
+    std::filesystem::path outputFolder() const {
+        const char* out = std::getenv("KELVORA_RENDER_OUT");
+        return out ? std::filesystem::path(out) : driver.home().path() / "shots";
+    }
+
+    // Runs the script at `file` (a path in the source tree) on the launched app until it passes or fails, the clock
+    // moving 50 ms a turn; expects it to pass and every screenshot it took to be written.
+    void runScriptFile(const std::filesystem::path& file) {
+        std::ifstream in(std::filesystem::path(KELVORA_SOURCE_DIR) / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = testing::ScriptParser::parse(text.str(), file.filename().string());
+        ASSERT_TRUE(parsed.script) << parsed.error;
+        RenderingScriptEnvironment environment(driver, outputFolder());
+        std::ostringstream out;
+        testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
+        for (int turn = 0; turn < 4000; ++turn) {
+            if (runner.poll() != testing::ScriptRunner::State::Running) break;
+            driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; }, 0.05);
+            driver.advance(0.05);
+        }
+        EXPECT_EQ(runner.state(), testing::ScriptRunner::State::Passed) << runner.failureReport() << out.str();
+        for (const auto& shot : environment.screenshots) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(outputFolder() / shot.filename())) << shot;
+        }
+    }
+
+    testing::UiDriver driver{[] {
+        testing::UiDriver::Options options;
+        options.screenSize = {375, 667};
+        return options;
+    }()};
+};
+
+} // namespace demoshop
