@@ -1,9 +1,13 @@
 // Keyed archives: the list caches (orders, addresses, prescriptions) are written and read as one archive file.
 // Each figure runs at 1k, 8k and 64k records, with the same rows written and read as a JSON file (same safe write)
-// for reference; "per_record" is the time per record, which should stay flat across sizes.
+// for reference; "per_record" is the time per record, which should stay flat across sizes. After the table the
+// program prints the ratios from the same run: per-record time at each size against 1k (goal: within 1.5x), and
+// archive against JSON at each size (goal: within 1.3x).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,4 +177,60 @@ BENCHMARK(BM_ReadArchive)->Apply(recordSizes);
 BENCHMARK(BM_ReadJson)->Apply(recordSizes);
 BENCHMARK(BM_InMemoryRoundTrip)->Apply(recordSizes);
 
+// Prints the table as usual and keeps each run's wall time per record for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const std::string name = run.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos || run.iterations == 0) continue;
+            const int records = std::stoi(name.substr(slash + 1));
+            // Real time: a write's flush to disk belongs to its cost.
+            perRecord[name.substr(0, slash)][records] = run.GetAdjustedRealTime() / records;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::map<int, double>> perRecord;
+};
+
+void printRatios(const RatioReporter& reporter) {
+    auto figure = [&](const std::string& bench, int records) {
+        const auto it = reporter.perRecord.find(bench);
+        if (it == reporter.perRecord.end()) return 0.0;
+        const auto size = it->second.find(records);
+        return size == it->second.end() ? 0.0 : size->second;
+    };
+    const int sizes[] = {1'000, 8'000, 64'000};
+    std::printf("\nRatios from this run (wall time per record)\n");
+    for (const char* bench : {"BM_WriteArchive", "BM_ReadArchive", "BM_WriteJson", "BM_ReadJson", "BM_InMemoryRoundTrip"}) {
+        const double base = figure(bench, 1'000);
+        if (base <= 0) continue;
+        std::printf("  %-22s per record vs 1k:", bench);
+        for (int records : sizes) {
+            if (figure(bench, records) > 0) std::printf("  %dk %.2fx", records / 1000, figure(bench, records) / base);
+        }
+        std::printf("   (goal <= 1.5x)\n");
+    }
+    for (const auto& [archive, json] : {std::pair{"BM_WriteArchive", "BM_WriteJson"}, std::pair{"BM_ReadArchive", "BM_ReadJson"}}) {
+        std::printf("  %-22s vs %-12s:", archive, json);
+        for (int records : sizes) {
+            if (figure(archive, records) > 0 && figure(json, records) > 0) {
+                std::printf("  %dk %.2fx", records / 1000, figure(archive, records) / figure(json, records));
+            }
+        }
+        std::printf("   (goal <= 1.3x)\n");
+    }
+}
+
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
