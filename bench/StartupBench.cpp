@@ -1,6 +1,7 @@
 // Start-up: `kelvora --headless --screenshot` on a first launch (a fresh home each round) until the PNG is written,
 // against the bare program that links the same libraries and exits. Rounds alternate between the two; the figures
-// are the medians of wall time and of peak memory (resident set), and their ratios.
+// are the medians of wall time and of peak memory (resident set), and their ratios. The app's shop address is a
+// closed loopback port, so its start-up requests fail at once: what is measured is the app, not a network.
 //
 //   startup_bench [rounds]     (default 15)
 #include <fcntl.h>
@@ -35,6 +36,8 @@ Run runOnce(const std::vector<std::string>& arguments, const std::filesystem::pa
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
     environment.push_back("KELVORA_HOME=" + home.string());
+    environment.push_back("KELVORA_API_BASE_URL=http://127.0.0.1:1/api");
+    environment.push_back("KELVORA_GEOCODER_BASE_URL=http://127.0.0.1:1");
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,12 @@ public:
 
     // Nothing for an empty bitmap or when the encoder fails.
     std::optional<std::string> encodePng(PngCompression compression = PngCompression::Default) const;
+    // Encodes a picture held elsewhere (a drawing surface, say) a row at a time, without copying it into a bitmap
+    // first: `row(y, scratch)` gives row y as width × 4 bytes of RGBA, either its own memory or `scratch` (that
+    // many bytes) filled in. Nothing for an invalid size or when the encoder fails.
+    using RowSource = std::function<const std::uint8_t*(int y, std::uint8_t* scratch)>;
+    static std::optional<std::string> encodePngRows(int width, int height, const RowSource& row,
+                                                    PngCompression compression = PngCompression::Default);
     // Quality 0-100 (clamped). JPEG has no alpha: the alpha channel is dropped, colours are kept as they are.
     std::optional<std::string> encodeJpeg(int quality) const;
 

@@ -361,10 +361,10 @@ base::Bitmap Renderer::renderView(const ui::View& view, double scale) {
     return CairoImage::bitmapFromSurface(surface.get());
 }
 
-base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
-                                    double scale) {
+SurfacePtr Renderer::drawScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                double scale) {
     SurfacePtr surface = CairoImage::createSurface(pixels(screenSize.width, scale), pixels(screenSize.height, scale));
-    if (!surface) return {};
+    if (!surface) return nullptr;
     ContextPtr cr(cairo_create(surface.get()));
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
     cairo_paint(cr.get());
@@ -374,8 +374,31 @@ base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window
         layOut(*window);
         drawTree(cr.get(), *window);
     }
-    cr.reset();
-    return CairoImage::bitmapFromSurface(surface.get());
+    return surface;
+}
+
+base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                    double scale) {
+    const SurfacePtr surface = drawScreen(windows, screenSize, scale);
+    return surface ? CairoImage::bitmapFromSurface(surface.get()) : base::Bitmap{};
+}
+
+namespace {
+
+bool writePngBytes(const std::optional<std::string>& png, const std::filesystem::path& path) {
+    if (!png) return false;
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    return base::AtomicFile::write(path, *png, &error);
+}
+
+} // namespace
+
+bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                              double scale, const std::filesystem::path& path) {
+    const SurfacePtr surface = drawScreen(windows, screenSize, scale);
+    // Screenshots: written once, seldom read.
+    return surface && writePngBytes(CairoImage::encodePng(surface.get(), base::Bitmap::PngCompression::Fast), path);
 }
 
 base::Bitmap renderToBitmap(const ui::Window& window) {
@@ -390,18 +413,18 @@ base::Bitmap renderScreen() {
 }
 
 bool writePng(const base::Bitmap& bitmap, const std::filesystem::path& path) {
-    auto png = bitmap.encodePng(base::Bitmap::PngCompression::Fast); // screenshots: written once, seldom read
-    if (!png) return false;
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    return base::AtomicFile::write(path, *png, &error);
+    return writePngBytes(bitmap.encodePng(base::Bitmap::PngCompression::Fast), path); // screenshots
 }
 
 bool snapshot(const ui::Window& window, const std::filesystem::path& path) {
     return writePng(renderToBitmap(window), path);
 }
 
-bool snapshotScreen(const std::filesystem::path& path) { return writePng(renderScreen(), path); }
+bool snapshotScreen(const std::filesystem::path& path) {
+    Renderer renderer;
+    return renderer.writeScreenPng(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                   ui::Screen::main().scale(), path);
+}
 
 void installViewSnapshots() {
     ui::ViewSnapshot::setDrawer([](const ui::View& view, double scale) -> std::optional<base::Bitmap> {

@@ -37,6 +37,9 @@ public:
     // What the screen shows: the visible windows, lowest first, over black.
     base::Bitmap renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
                               double scale);
+    // The same written straight to a PNG file (no bitmap of the whole screen is made on the way).
+    bool writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize, double scale,
+                        const std::filesystem::path& path);
     // The view and its subtree in the view's own coordinates (its visible part at the origin, without its
     // position, transform or alpha) on a transparent picture of its bounds size × `scale`.
     base::Bitmap renderView(const ui::View& view, double scale);
@@ -44,6 +47,8 @@ public:
     void drawTree(cairo_t* cr, const ui::View& view);
 
 private:
+    std::shared_ptr<struct _cairo_surface> drawScreen(const std::vector<std::shared_ptr<ui::Window>>& windows,
+                                                      ui::Size screenSize, double scale);
     void drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden);
     // Background, content, subviews, layers and border; `cr` is in the view's own coordinates.
     void drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha);

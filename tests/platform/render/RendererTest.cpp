@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "platform/base/Bitmap.h"
+#include "platform/render/CairoImage.h"
 #include "platform/render/ImageDrawing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BezierPath.h"
@@ -548,6 +549,30 @@ TEST_F(RenderSnapshotTest, WritesAPngOfTheWindowAtScreenScale) {
     EXPECT_EQ(decoded->height(), 40);
     EXPECT_TRUE(Rgba::of(decoded->pixelAt(30, 20)).near(kRed));
     std::filesystem::remove_all(dir);
+}
+
+// The PNG written straight from a drawing surface holds what the surface's bitmap holds: opaque, clear and
+// half-transparent pixels alike (the surface keeps them premultiplied, the file straight).
+TEST(RenderImageTest, PngOfASurfaceMatchesItsBitmap) {
+    const render::SurfacePtr surface = render::CairoImage::createSurface(6, 3);
+    ASSERT_TRUE(surface);
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_source_rgba(cr, 1, 0, 0, 1);
+    cairo_rectangle(cr, 0, 0, 2, 3);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.2, 0.6, 1, 0.4);
+    cairo_rectangle(cr, 2, 0, 2, 3);
+    cairo_fill(cr);
+    cairo_destroy(cr); // the last two columns stay clear
+    const base::Bitmap bitmap = render::CairoImage::bitmapFromSurface(surface.get());
+    ASSERT_FALSE(bitmap.isEmpty());
+    EXPECT_TRUE(Rgba::of(bitmap.pixelAt(3, 1)).near({51, 153, 255, 102}, 3));
+    const auto png = render::CairoImage::encodePng(surface.get(), base::Bitmap::PngCompression::Fast);
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(base::Bitmap::decode(*png), bitmap);
+    // Back into a surface and out again, the picture is unchanged.
+    const render::SurfacePtr again = render::CairoImage::surfaceFromBitmap(bitmap);
+    EXPECT_EQ(render::CairoImage::bitmapFromSurface(again.get()), bitmap);
 }
 
 TEST_F(RenderSnapshotTest, FailsCleanlyWhereNothingCanBeWritten) {
