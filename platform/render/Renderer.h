@@ -46,6 +46,15 @@ public:
     // Draws `view` and its subtree; `cr` is in the coordinates of the view's superview.
     void drawTree(cairo_t* cr, const ui::View& view);
 
+    // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
+    // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other
+    // without its own drawing (its subviews are each looked at).
+    struct FrameStats {
+        std::size_t viewsDrawn = 0;
+        std::size_t picturesConverted = 0;
+    };
+    const FrameStats& lastFrameStats() const { return stats_; }
+
 private:
     std::shared_ptr<struct _cairo_surface> drawScreen(const std::vector<std::shared_ptr<ui::Window>>& windows,
                                                       ui::Size screenSize, double scale);
@@ -56,7 +65,12 @@ private:
     void drawOverlay(cairo_t* cr, const ui::View& view);
     void drawShapeLayer(cairo_t* cr, const ui::ShapeLayer& layer);
 
+    void beginFrame();
+    void endFrame();
+
     std::unique_ptr<ImageDrawing> images_;
+    FrameStats stats_;
+    std::size_t conversionsBefore_ = 0;
 };
 
 // The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).

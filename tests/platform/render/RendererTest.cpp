@@ -11,6 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/ViewSnapshot.h"
 
 #include <filesystem>
@@ -354,6 +357,106 @@ TEST_F(RenderViewTest, ClippingViewsOutOfSightAreSkippedButWhatReachesIntoSightI
         const base::Bitmap picture = render::renderToBitmap(*window);
         EXPECT_TRUE(at(picture, 95, 50).near(c.probe));
     }
+}
+
+// A view that does not clip is a frame for its subviews: out of sight, its own drawing is skipped and each subview
+// is still looked at, so one that reaches into sight is drawn.
+TEST_F(RenderViewTest, ViewsOutOfSightAreNotDrawnButTheirSubviewsInSightAre) {
+    auto window = whiteWindow();
+    window->addSubview(coloured({10, 10, 20, 20}, ui::Color::red()));                // in sight
+    window->addSubview(coloured({300, 10, 20, 20}, ui::Color::red()));               // beyond the right edge
+    auto frameOnly = coloured({-200, 0, 100, 100}, ui::Color::blue());              // before the left edge
+    frameOnly->addSubview(coloured({-50, 0, 20, 20}, ui::Color::blue()));            // further out still
+    frameOnly->addSubview(coloured({260, 60, 20, 20}, ui::Color::red()));            // at (60, 60) in the window
+    window->addSubview(frameOnly);
+    render::Renderer renderer;
+    const base::Bitmap picture = renderer.render(*window, 2);
+    EXPECT_TRUE(at(picture, 20, 20).near(kRed));
+    EXPECT_TRUE(at(picture, 70, 70).near(kRed));
+    // The window, the view in sight and the subview reaching into sight.
+    EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 3u);
+
+    // A picture placed beyond its view's bounds by its content mode counts as that view's drawing.
+    auto wide = ui::ImageView::create({-40, 40, 30, 10});
+    wide->setImage(ui::Image::solid(ui::Color::red(), {100, 10}));
+    wide->setContentMode(ui::ContentMode::Center);
+    window->addSubview(wide);
+    const base::Bitmap withPicture = renderer.render(*window, 2);
+    EXPECT_TRUE(at(withPicture, 5, 45).near(kRed)) << "the picture overflows into sight";
+    EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 4u);
+}
+
+// Converted pictures are kept within a bound of bytes, least recently drawn out first; a picture larger than the
+// bound is drawn but not kept.
+TEST(RenderImageTest, ConvertedPicturesAreKeptWithinABoundOfBytes) {
+    const std::size_t pictureBytes = 10 * 10 * 4;
+    render::ImageDrawing images(2 * pictureBytes);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* cr = cairo_create(surface);
+    const auto a = ui::Image::solid(ui::Color::red(), {10, 10});
+    const auto b = ui::Image::solid(ui::Color::blue(), {10, 10});
+    const auto c = ui::Image::solid(ui::Color::green(), {10, 10});
+    images.draw(cr, *a, {0, 0, 10, 10});
+    images.draw(cr, *b, {0, 0, 10, 10});
+    images.draw(cr, *a, {0, 0, 10, 10}); // a is now the most recently drawn
+    EXPECT_EQ(images.conversionCount(), 2u);
+    images.draw(cr, *c, {0, 0, 10, 10}); // over the bound: b goes
+    EXPECT_EQ(images.conversionCount(), 3u);
+    EXPECT_EQ(images.cachedSurfaceCount(), 2u);
+    EXPECT_EQ(images.cachedSurfaceBytes(), 2 * pictureBytes);
+    images.draw(cr, *a, {0, 0, 10, 10});
+    EXPECT_EQ(images.conversionCount(), 3u) << "a was kept";
+    images.draw(cr, *b, {0, 0, 10, 10});
+    EXPECT_EQ(images.conversionCount(), 4u) << "b was converted again";
+
+    const auto large = ui::Image::solid(ui::Color::red(), {20, 20});
+    images.draw(cr, *large, {0, 0, 20, 20});
+    EXPECT_EQ(images.conversionCount(), 5u);
+    EXPECT_LE(images.cachedSurfaceBytes(), 2 * pictureBytes);
+    cairo_surface_flush(surface);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    EXPECT_EQ(pixels[15 * 20 + 15], 0xFFFF0000u) << "the large picture was drawn";
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+class CountedRows : public ui::TableViewDataSource {
+public:
+    explicit CountedRows(int rows) : rows_(rows) {}
+    int numberOfRows(ui::TableView&, int) override { return rows_; }
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) override {
+        auto cell = table.dequeueReusableCell("row");
+        cell->textLabel()->setText("Row " + std::to_string(indexPath.row));
+        return cell;
+    }
+
+private:
+    int rows_;
+};
+
+// A scrolled table draws its visible cells only: what a picture of it costs does not grow with its rows.
+TEST_F(RenderViewTest, AScrolledTableDrawsOnlyItsVisibleCells) {
+    std::vector<std::size_t> drawn;
+    for (const int rows : {50, 5000}) {
+        auto window = whiteWindow({320, 220});
+        auto table = ui::TableView::create({0, 0, 320, 220});
+        auto source = std::make_shared<CountedRows>(rows);
+        table->registerCell(
+            "row", [](const std::string& id) { return ui::TableViewCell::create(ui::TableViewCellStyle::Default, id); });
+        table->setRowHeight(44);
+        table->setDataSource(source);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        table->setContentOffset({0, 44 * 20 + 22});
+        render::Renderer renderer;
+        const base::Bitmap picture = renderer.render(*window, 2);
+        ASSERT_FALSE(picture.isEmpty());
+        drawn.push_back(renderer.lastFrameStats().viewsDrawn);
+        // Five rows fill the table; half rows at both ends make six.
+        EXPECT_LE(table->visibleCells().size(), 6u);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_LT(drawn[0], 40u);
 }
 
 // --- Text
