@@ -104,7 +104,7 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
 }
 
 struct JpegDecodeResult {
-    std::vector<std::uint8_t> pixels;
+    PixelBuffer pixels;
     int width = 0;
     int height = 0;
     int orientation = 1;
@@ -256,22 +256,30 @@ bool encodePngInto(int width, int height, const Bitmap::RowSource& rows, Bitmap:
 
 } // namespace
 
-Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t> pixels, int orientation)
+Bitmap::Bitmap(int width, int height, PixelBuffer pixels, int orientation)
     : width_(width), height_(height), orientation_(orientation), pixels_(std::move(pixels)) {}
 
 Bitmap Bitmap::filled(int width, int height, std::uint32_t rgba) {
     if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height))) return {};
     const std::uint8_t colour[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8),
                                     std::uint8_t(rgba)};
-    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    PixelBuffer pixels(std::size_t(width) * std::size_t(height) * 4);
     for (std::size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], colour, 4);
     return Bitmap(width, height, std::move(pixels));
 }
 
-std::optional<Bitmap> Bitmap::fromRgba(int width, int height, std::vector<std::uint8_t> pixels) {
+std::optional<Bitmap> Bitmap::fromRgba(int width, int height, PixelBuffer pixels) {
     if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height))) return std::nullopt;
     if (pixels.size() != std::size_t(width) * std::size_t(height) * 4) return std::nullopt;
     return Bitmap(width, height, std::move(pixels));
+}
+
+std::optional<Bitmap> Bitmap::fromRgba(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    return fromRgba(width, height, PixelBuffer(pixels.begin(), pixels.end()));
+}
+
+std::optional<Bitmap> Bitmap::fromRgba(int width, int height, std::initializer_list<std::uint8_t> pixels) {
+    return fromRgba(width, height, PixelBuffer(pixels.begin(), pixels.end()));
 }
 
 std::optional<Bitmap> Bitmap::decode(std::string_view bytes) {
@@ -292,7 +300,7 @@ std::optional<Bitmap> Bitmap::decodePng(std::string_view bytes) {
         return std::nullopt;
     }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    PixelBuffer pixels(PNG_IMAGE_SIZE(image)); // every byte is written by libpng
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         return std::nullopt;

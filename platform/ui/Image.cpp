@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <list>
 #include <map>
 #include <sstream>
 
@@ -20,8 +21,50 @@ bool swapsAxes(ImageOrientation o) {
 
 double saneScale(double scale) { return std::isfinite(scale) && scale > 0 ? std::min(scale, 8.0) : 1.0; }
 
-std::map<std::string, std::shared_ptr<Image>>& namedCache() {
-    static std::map<std::string, std::shared_ptr<Image>> cache;
+// Named pictures by name, least recently asked for out first once their pixels pass the limit. A picture still
+// shown somewhere lives on with its views; only the cache lets it go.
+struct NamedImageCache {
+    struct Entry {
+        std::shared_ptr<Image> image;
+        std::size_t bytes = 0;
+        std::list<std::string>::iterator recency;
+    };
+    std::map<std::string, Entry> entries;
+    std::list<std::string> recency; // most recent first
+    std::size_t bytes = 0;
+    std::size_t limit = Image::kDefaultNamedCacheLimitBytes;
+
+    std::shared_ptr<Image> find(const std::string& name) {
+        const auto it = entries.find(name);
+        if (it == entries.end()) return nullptr;
+        recency.splice(recency.begin(), recency, it->second.recency);
+        return it->second.image;
+    }
+    void forget(std::map<std::string, Entry>::iterator it) {
+        bytes -= it->second.bytes;
+        recency.erase(it->second.recency);
+        entries.erase(it);
+    }
+    void trimTo(std::size_t bound) {
+        while (bytes > bound && !recency.empty()) forget(entries.find(recency.back()));
+    }
+    void add(const std::string& name, std::shared_ptr<Image> image) {
+        const std::size_t size = image->bitmap().byteCount();
+        if (size > limit) return; // shown, not kept
+        trimTo(limit - size);
+        recency.push_front(name);
+        entries[name] = Entry{std::move(image), size, recency.begin()};
+        bytes += size;
+    }
+    void clear() {
+        entries.clear();
+        recency.clear();
+        bytes = 0;
+    }
+};
+
+NamedImageCache& namedCache() {
+    static NamedImageCache cache;
     return cache;
 }
 
@@ -40,7 +83,7 @@ std::shared_ptr<Image> Image::named(const std::string& requested) {
     if (endsWith(name, "@2x")) name.resize(name.size() - 3);
     if (name.empty()) return nullptr;
     auto& cache = namedCache();
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (auto cached = cache.find(name)) return cached;
 
     const auto& bundle = base::Bundle::main();
     std::shared_ptr<Image> image;
@@ -48,11 +91,19 @@ std::shared_ptr<Image> Image::named(const std::string& requested) {
     if (!image) {
         if (auto path = bundle.pathForResource(name, "png", "images")) image = fromFile(*path, 1.0);
     }
-    if (image) cache[name] = image;
+    if (image) cache.add(name, image);
     return image;
 }
 
 void Image::clearNamedCache() { namedCache().clear(); }
+
+void Image::setNamedCacheLimit(std::size_t bytes) {
+    auto& cache = namedCache();
+    cache.limit = bytes;
+    cache.trimTo(bytes);
+}
+
+std::size_t Image::namedCacheBytes() { return namedCache().bytes; }
 
 std::shared_ptr<Image> Image::fromData(std::string_view bytes, double scale) {
     auto bitmap = base::Bitmap::decode(bytes);
@@ -114,7 +165,7 @@ std::shared_ptr<Image> Image::cropped(const Rect& rect) const {
     int x0 = static_cast<int>(std::floor(inside.minX() + 1e-9)), y0 = static_cast<int>(std::floor(inside.minY() + 1e-9));
     int x1 = static_cast<int>(std::ceil(inside.maxX() - 1e-9)), y1 = static_cast<int>(std::ceil(inside.maxY() - 1e-9));
     if (inside.isEmpty() || x1 <= x0 || y1 <= y0) return nullptr;
-    std::vector<std::uint8_t> out;
+    base::PixelBuffer out;
     out.reserve(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 4);
     const auto& src = upright->pixels();
     for (int y = y0; y < y1; ++y) {
@@ -132,7 +183,7 @@ std::shared_ptr<const base::Bitmap> Image::uprightBitmap() const {
     int w = src.width(), h = src.height();
     bool swap = swapsAxes(orientation_);
     int outW = swap ? h : w, outH = swap ? w : h;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH) * 4);
+    base::PixelBuffer out(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH) * 4); // all written below
     const auto& in = src.pixels();
     for (int y = 0; y < outH; ++y) {
         for (int x = 0; x < outW; ++x) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,9 +32,13 @@ public:
     using Ptr = std::shared_ptr<Image>;
 
     // The resource image "<name>.png" under resources/images, preferring "<name>@2x.png" (scale 2); a name may
-    // carry ".png" or "@2x". Unknown names give nullptr. Loaded images are cached by name.
+    // carry ".png" or "@2x". Unknown names give nullptr. Loaded images are cached by name, within a bound of bytes
+    // of pixels (least recently asked for out first; a picture larger than the bound is not kept).
     static std::shared_ptr<Image> named(const std::string& name);
     static void clearNamedCache();
+    static constexpr std::size_t kDefaultNamedCacheLimitBytes = 24u * 1024 * 1024;
+    static void setNamedCacheLimit(std::size_t bytes);
+    static std::size_t namedCacheBytes();
 
     // PNG or JPEG data; a JPEG's EXIF orientation becomes the image's orientation. Bad data gives nullptr.
     static std::shared_ptr<Image> fromData(std::string_view bytes, double scale = 1.0);
