@@ -8,6 +8,9 @@
 #include <fstream>
 #include <list>
 #include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <sstream>
 
 namespace ui {
@@ -49,7 +52,8 @@ struct NamedImageCache {
         while (bytes > bound && !recency.empty()) forget(entries.find(recency.back()));
     }
     void add(const std::string& name, std::shared_ptr<Image> image) {
-        const std::size_t size = image->bitmap().byteCount();
+        // What its pixels cost once decoded (a named picture is decoded when first drawn).
+        const std::size_t size = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
         if (size > limit) return; // shown, not kept
         trimTo(limit - size);
         recency.push_front(name);
@@ -75,7 +79,62 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 } // namespace
 
 Image::Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scale, ImageOrientation orientation)
-    : bitmap_(std::move(bitmap)), scale_(saneScale(scale)), orientation_(orientation) {}
+    : bitmap_(std::move(bitmap)), pixelWidth_(bitmap_->width()), pixelHeight_(bitmap_->height()),
+      scale_(saneScale(scale)), orientation_(orientation) {
+    std::call_once(decodeOnce_, [] {}); // nothing left to decode
+    isDecoded_ = true;
+}
+
+Image::Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, double scale)
+    : pendingPng_(std::move(pngBytes)), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight),
+      scale_(saneScale(scale)) {}
+
+std::shared_ptr<const base::Bitmap> Image::decoded() const {
+    std::call_once(decodeOnce_, [this] {
+        auto bitmap = base::Bitmap::decode(pendingPng_);
+        // A corrupt file whose header looked right shows nothing rather than the wrong size.
+        bitmap_ = bitmap && bitmap->width() == pixelWidth_ && bitmap->height() == pixelHeight_
+                      ? std::make_shared<const base::Bitmap>(std::move(*bitmap))
+                      : std::make_shared<const base::Bitmap>();
+        std::string().swap(pendingPng_);
+        isDecoded_ = true;
+    });
+    return bitmap_;
+}
+
+bool Image::isDecoded() const { return isDecoded_; }
+
+namespace {
+
+// The width and height a PNG file declares in its header; nothing for anything else or sizes it cannot show.
+std::optional<std::pair<int, int>> pngHeaderSize(std::string_view bytes) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 33 || !bytes.starts_with(kSignature) || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+    auto number = [&](std::size_t at) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const std::uint64_t width = number(16), height = number(20);
+    if (width == 0 || height == 0 || width > std::uint64_t(base::Bitmap::kMaxDecodedSide) ||
+        height > std::uint64_t(base::Bitmap::kMaxDecodedSide) || width * height * 4 > base::Bitmap::kMaxDecodedBytes) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(width), static_cast<int>(height)};
+}
+
+} // namespace
+
+std::shared_ptr<Image> Image::fromPngFileDecodedLater(const std::filesystem::path& path, double scale) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream stream;
+    stream << in.rdbuf();
+    std::string bytes = std::move(stream).str();
+    const auto size = pngHeaderSize(bytes);
+    if (!size) return nullptr;
+    return std::make_shared<Image>(PrivateTag{}, std::move(bytes), size->first, size->second, scale);
+}
 
 std::shared_ptr<Image> Image::named(const std::string& requested) {
     std::string name = requested;
@@ -87,9 +146,9 @@ std::shared_ptr<Image> Image::named(const std::string& requested) {
 
     const auto& bundle = base::Bundle::main();
     std::shared_ptr<Image> image;
-    if (auto path = bundle.pathForResource(name + "@2x", "png", "images")) image = fromFile(*path, 2.0);
+    if (auto path = bundle.pathForResource(name + "@2x", "png", "images")) image = fromPngFileDecodedLater(*path, 2.0);
     if (!image) {
-        if (auto path = bundle.pathForResource(name, "png", "images")) image = fromFile(*path, 1.0);
+        if (auto path = bundle.pathForResource(name, "png", "images")) image = fromPngFileDecodedLater(*path, 1.0);
     }
     if (image) cache.add(name, image);
     return image;
@@ -143,7 +202,7 @@ std::shared_ptr<Image> Image::rounded(Size size, const Color& fill, double borde
 }
 
 Size Image::size() const {
-    double w = bitmap_->width() / scale_, h = bitmap_->height() / scale_;
+    double w = pixelWidth_ / scale_, h = pixelHeight_ / scale_;
     return swapsAxes(orientation_) ? Size{h, w} : Size{w, h};
 }
 
@@ -178,8 +237,8 @@ std::shared_ptr<Image> Image::cropped(const Rect& rect) const {
 }
 
 std::shared_ptr<const base::Bitmap> Image::uprightBitmap() const {
-    if (orientation_ == ImageOrientation::Up) return bitmap_;
-    const base::Bitmap& src = *bitmap_;
+    if (orientation_ == ImageOrientation::Up) return decoded();
+    const base::Bitmap& src = *decoded();
     int w = src.width(), h = src.height();
     bool swap = swapsAxes(orientation_);
     int outW = swap ? h : w, outH = swap ? w : h;
@@ -204,7 +263,7 @@ std::shared_ptr<const base::Bitmap> Image::uprightBitmap() const {
         }
     }
     auto bitmap = base::Bitmap::fromRgba(outW, outH, std::move(out));
-    return bitmap ? std::make_shared<const base::Bitmap>(std::move(*bitmap)) : bitmap_;
+    return bitmap ? std::make_shared<const base::Bitmap>(std::move(*bitmap)) : decoded();
 }
 
 std::shared_ptr<const Image> Image::withOrientationFixed() const {

@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "platform/base/Bitmap.h"
+#include "platform/base/Bundle.h"
 #include "platform/render/CairoImage.h"
 #include "platform/render/ImageDrawing.h"
 #include "platform/ui/Animation.h"
@@ -384,6 +385,34 @@ TEST_F(RenderViewTest, ViewsOutOfSightAreNotDrawnButTheirSubviewsInSightAre) {
     const base::Bitmap withPicture = renderer.render(*window, 2);
     EXPECT_TRUE(at(withPicture, 5, 45).near(kRed)) << "the picture overflows into sight";
     EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 4u);
+}
+
+// A named picture shown by a view built out of sight is not decoded; once its view comes into sight and is drawn,
+// it is.
+TEST_F(RenderViewTest, PicturesOfViewsOutOfSightStayUndecoded) {
+    const auto resources =
+        std::filesystem::temp_directory_path() / ("kelvora-render-resources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(resources / "images");
+    std::ofstream(resources / "images" / "badge.png", std::ios::binary)
+        << *base::Bitmap::filled(8, 8, 0xFF0000FF).encodePng();
+    base::Bundle::main().setResourcePath(resources);
+    ui::Image::clearNamedCache();
+
+    auto window = whiteWindow();
+    auto badge = ui::ImageView::create({140, 10, 8, 8}); // right of the window
+    badge->setImage(ui::Image::named("badge"));
+    window->addSubview(badge);
+    ASSERT_TRUE(badge->image());
+    render::renderToBitmap(*window);
+    EXPECT_FALSE(badge->image()->isDecoded());
+    badge->setFrame({40, 10, 8, 8});
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(badge->image()->isDecoded());
+    EXPECT_TRUE(at(picture, 44, 14).near(kRed));
+
+    ui::Image::clearNamedCache();
+    base::Bundle::main().setResourcePath({});
+    std::filesystem::remove_all(resources);
 }
 
 // Converted pictures are kept within a bound of bytes, least recently drawn out first; a picture larger than the

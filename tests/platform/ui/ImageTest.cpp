@@ -82,6 +82,35 @@ TEST_F(UiImage, NamedCacheIsBoundedByBytesOfPixels) {
     EXPECT_EQ(Image::named("b"), bAgain);
 }
 
+// A named picture is decoded when its pixels are first needed; its size is known from the file's header before.
+TEST_F(UiImage, NamedPicturesAreDecodedWhenFirstNeeded) {
+    writeFile("images/icon@2x.png", png(40, 20, kGreen));
+    const auto icon = Image::named("icon");
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->isDecoded());
+    EXPECT_EQ(icon->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(icon->pixelWidth(), 40);
+    EXPECT_FALSE(icon->isDecoded());
+    EXPECT_EQ(icon->bitmap().pixelAt(39, 19), kGreen);
+    EXPECT_TRUE(icon->isDecoded());
+    // Pictures made from pixels or data have them at once.
+    EXPECT_TRUE(Image::fromBitmap(redGreen())->isDecoded());
+
+    // A file whose header is sound but whose pixels are not shows nothing, at the size it declared.
+    std::string damaged = png(16, 16, kRed);
+    damaged.resize(damaged.size() - 30);
+    writeFile("images/damaged.png", damaged);
+    const auto broken = Image::named("damaged");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->size(), (ui::Size{16, 16}));
+    EXPECT_TRUE(broken->bitmap().isEmpty());
+    // A header declaring a size beyond what can be shown is refused at once.
+    std::string huge = png(1, 1, kRed);
+    huge[16] = '\x7f'; // width 2^30 and more
+    writeFile("images/huge.png", huge);
+    EXPECT_EQ(Image::named("huge"), nullptr);
+}
+
 TEST_F(UiImage, NamedLoadsResourcesPreferringDoubleScale) {
     writeFile("images/tab_home.png", png(20, 20, kRed));
     writeFile("images/tab_home@2x.png", png(40, 40, kGreen));
