@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/base/Bundle.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/ImageContext.h"
 
 #include <algorithm>
@@ -103,6 +104,13 @@ std::shared_ptr<const base::Bitmap> Image::decoded() const {
 }
 
 bool Image::isDecoded() const { return isDecoded_; }
+
+void Image::decodeInBackground() const {
+    if (isDecoded_) return;
+    auto self = weak_from_this().lock();
+    if (!self) return;
+    base::dispatch::background([self] { self->decoded(); });
+}
 
 namespace {
 

@@ -61,6 +61,9 @@ public:
     // Whether the pixels are decoded yet: a named picture waits until they are first needed (drawn, scaled,
     // encoded), so a screen built off the window costs its pictures' file bytes, not their pixels.
     bool isDecoded() const;
+    // Starts decoding a named picture on the background pool, so that it is ready by the time it is drawn (its
+    // first use waits for the decoding under way). Image views do it when they enter a window.
+    void decodeInBackground() const;
     double scale() const { return scale_; }
     ImageOrientation orientation() const { return orientation_; }
     // Size in points as displayed (width and height swap for the left/right orientations).

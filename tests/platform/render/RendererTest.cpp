@@ -2,6 +2,7 @@
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Dispatch.h"
 #include "platform/render/CairoImage.h"
 #include "platform/render/ImageDrawing.h"
 #include "platform/ui/Animation.h"
@@ -387,9 +388,9 @@ TEST_F(RenderViewTest, ViewsOutOfSightAreNotDrawnButTheirSubviewsInSightAre) {
     EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 4u);
 }
 
-// A named picture shown by a view built out of sight is not decoded; once its view comes into sight and is drawn,
-// it is.
-TEST_F(RenderViewTest, PicturesOfViewsOutOfSightStayUndecoded) {
+// A named picture shown by a view that is built but not in a window is not decoded; once the view enters the
+// window it is decoded in the background, and drawn.
+TEST_F(RenderViewTest, PicturesAreDecodedWhenTheirViewEntersTheWindow) {
     const auto resources =
         std::filesystem::temp_directory_path() / ("kelvora-render-resources-" + std::to_string(::getpid()));
     std::filesystem::create_directories(resources / "images");
@@ -399,15 +400,17 @@ TEST_F(RenderViewTest, PicturesOfViewsOutOfSightStayUndecoded) {
     ui::Image::clearNamedCache();
 
     auto window = whiteWindow();
-    auto badge = ui::ImageView::create({140, 10, 8, 8}); // right of the window
+    auto card = ui::View::create({0, 0, 100, 100});
+    auto badge = ui::ImageView::create({40, 10, 8, 8});
     badge->setImage(ui::Image::named("badge"));
-    window->addSubview(badge);
+    card->addSubview(badge);
     ASSERT_TRUE(badge->image());
-    render::renderToBitmap(*window);
-    EXPECT_FALSE(badge->image()->isDecoded());
-    badge->setFrame({40, 10, 8, 8});
-    const base::Bitmap picture = render::renderToBitmap(*window);
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_FALSE(badge->image()->isDecoded()) << "built, not in a window";
+    window->addSubview(card);
+    base::dispatch::waitForBackgroundIdle();
     EXPECT_TRUE(badge->image()->isDecoded());
+    const base::Bitmap picture = render::renderToBitmap(*window);
     EXPECT_TRUE(at(picture, 44, 14).near(kRed));
 
     ui::Image::clearNamedCache();
