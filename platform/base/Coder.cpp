@@ -328,11 +328,16 @@ public:
         if (objectCount > kMaxNodes) return false;
         objectCount_ = objectCount;
         measured_.assign(objectCount, Measure{});
-        return measure(top);
+        const bool fine = measure(top);
+        // A table kept for the thread's next archive saves a large allocation per read, which would also make the
+        // allocator merge the small blocks the last archive's tree left for this one; a huge one is let go.
+        if (measured_.capacity() > kKeptTableEntries) std::vector<Measure>().swap(measured_);
+        return fine;
     }
 
 private:
     static constexpr uint64_t kMaxNodes = 2'000'000;
+    static constexpr std::size_t kKeptTableEntries = 256 * 1024;
 
     enum class State : uint8_t { Unseen, InProgress, Done };
     // Per object, indexed by its number: measured once however often it is referred to.
@@ -453,7 +458,11 @@ private:
     unsigned refSize_ = 0;
     uint64_t tableStart_ = 0;
     uint64_t objectCount_ = 0;
-    std::vector<Measure> measured_;
+    static std::vector<Measure>& keptTable() {
+        thread_local std::vector<Measure> table;
+        return table;
+    }
+    std::vector<Measure>& measured_ = keptTable();
 };
 
 // libplist reads XML without recursion but frees any tree recursively, so XML nesting is bounded as well. Counts
