@@ -5,6 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/render/PointerInput.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TextDrawing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 
@@ -122,8 +123,14 @@ bool handle(const SDL_Event& event, PointerInput& input, const SdlWindow& window
 
 Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::make_unique<Renderer>()) {
     installViewSnapshots();
+    // A run that will draw (a window, or a screenshot once start-up settles) loads its fonts while the app launches
+    // rather than in its first frame.
+    if (options_.screenshotPath || !options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);
 }
-Host::~Host() = default;
+
+Host::~Host() {
+    if (fontWarmUp_.joinable()) fontWarmUp_.join();
+}
 
 int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
                std::function<bool()> hasPendingWork) {

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 namespace rendertest {
 namespace {
@@ -511,6 +512,24 @@ ui::Rect inkBox(const base::Bitmap& picture, double scale) {
 }
 
 using RenderTextTest = RenderTest;
+
+// Fonts loaded on another thread while this one draws text (as the program does during launch) leave the text
+// drawn as it is without them.
+TEST_F(RenderTextTest, FontsLoadedOnAnotherThreadWhileTextIsDrawn) {
+    SKIP_WITHOUT_CJK_FONT();
+    auto window = whiteWindow({200, 60});
+    auto label = ui::Label::create({10, 10, 180, 40});
+    label->setText("首页 Frames 镜框");
+    window->addSubview(label);
+    const base::Bitmap before = render::renderToBitmap(*window);
+    std::vector<std::thread> warmUps;
+    for (int i = 0; i < 3; ++i) warmUps.emplace_back(render::TextDrawing::warmUpFonts);
+    std::vector<base::Bitmap> during;
+    for (int i = 0; i < 3; ++i) during.push_back(render::renderToBitmap(*window));
+    for (auto& thread : warmUps) thread.join();
+    EXPECT_GT(count(before, {10, 10, 180, 40}, isInk), 40);
+    for (const auto& picture : during) EXPECT_EQ(picture, before);
+}
 
 TEST_F(RenderTextTest, LabelGlyphsStayInsideTheirFrame) {
     SKIP_WITHOUT_CJK_FONT();
