@@ -24,6 +24,7 @@ namespace {
 
 struct Run {
     double milliseconds = 0;
+    double cpuMilliseconds = 0; // user and system, all threads
     double megabytes = 0;
     bool ok = false;
 };
@@ -55,6 +56,8 @@ Run runOnce(const std::vector<std::string>& arguments, const std::filesystem::pa
         if (wait4(child, &status, 0, &usage) == child) {
             run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             run.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+            auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+            run.cpuMilliseconds = ms(usage.ru_utime) + ms(usage.ru_stime);
             run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
     }
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch);
     const std::string screenshot = (scratch / "first-screen.png").string();
 
-    std::vector<double> appTimes, appMemory, bareTimes, bareMemory;
+    std::vector<double> appTimes, appMemory, bareTimes, bareMemory, appCpu, bareCpu;
     // One warm-up run of each, so that both start with the libraries in the page cache.
     runOnce({KELVORA_BARE_PROGRAM}, scratch / "warm-bare");
     runOnce({KELVORA_PROGRAM, "--headless", "--screenshot", screenshot}, scratch / "warm-app");
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
         appMemory.push_back(app.megabytes);
         bareTimes.push_back(bare.milliseconds);
         bareMemory.push_back(bare.megabytes);
+        appCpu.push_back(app.cpuMilliseconds);
+        bareCpu.push_back(bare.cpuMilliseconds);
     }
     fs::remove_all(scratch);
 
@@ -106,5 +111,8 @@ int main(int argc, char** argv) {
                 appTime / bareTime);
     std::printf("  peak memory: kelvora %7.1f MB   bare %7.1f MB   ratio %.2fx (goal <= 2x)\n", appPeak, barePeak,
                 appPeak / barePeak);
+    // For reference on a busy machine, where wall time also holds the wait for a processor.
+    std::printf("  processor:   kelvora %7.1f ms   bare %7.1f ms   ratio %.2fx (all threads, user + system)\n",
+                median(appCpu), median(bareCpu), median(appCpu) / median(bareCpu));
     return 0;
 }
