@@ -1,9 +1,15 @@
 // Keyed archives: the list caches (orders, addresses, prescriptions) are written and read as one archive file.
 // Each figure runs at 1k, 8k and 64k records, with the same rows written and read as a JSON file (same safe write)
-// for reference; "per_record" is the time per record, which should stay flat across sizes.
+// for reference; "per_record" is the time per record, which should stay flat across sizes. After the table the
+// program prints the ratios from the same run: per-record time at each size against 1k (goal: within 1.5x), and
+// archive against JSON at each size (goal: within 1.3x). Each figure is the median of five interleaved repetitions
+// unless --benchmark_repetitions says otherwise.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,4 +179,83 @@ BENCHMARK(BM_ReadArchive)->Apply(recordSizes);
 BENCHMARK(BM_ReadJson)->Apply(recordSizes);
 BENCHMARK(BM_InMemoryRoundTrip)->Apply(recordSizes);
 
+// Prints the table as usual and keeps each benchmark's wall time per record for the ratios: the median of its
+// repetitions, or its one run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            std::string name = run.benchmark_name();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            if (median) name = name.substr(0, name.size() - std::string("_median").size());
+            const auto slash = name.find('/');
+            if (slash == std::string::npos || run.iterations == 0) continue;
+            const int records = std::stoi(name.substr(slash + 1));
+            auto& figure = perRecord[name.substr(0, slash)][records];
+            // Processor time: on a shared machine it moves less than wall time with the other work; the archive and
+            // the JSON file are written with the same safe write, so the flush to disk weighs alike on both.
+            if (median || !medianSeen[name]) figure = run.GetAdjustedCPUTime() / records;
+            if (median) medianSeen[name] = true;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::map<int, double>> perRecord;
+    std::map<std::string, bool> medianSeen;
+};
+
+void printRatios(const RatioReporter& reporter) {
+    auto figure = [&](const std::string& bench, int records) {
+        const auto it = reporter.perRecord.find(bench);
+        if (it == reporter.perRecord.end()) return 0.0;
+        const auto size = it->second.find(records);
+        return size == it->second.end() ? 0.0 : size->second;
+    };
+    const int sizes[] = {1'000, 8'000, 64'000};
+    std::printf("\nRatios from this run (processor time per record, medians)\n");
+    for (const char* bench : {"BM_WriteArchive", "BM_ReadArchive", "BM_WriteJson", "BM_ReadJson", "BM_InMemoryRoundTrip"}) {
+        const double base = figure(bench, 1'000);
+        if (base <= 0) continue;
+        std::printf("  %-22s per record vs 1k:", bench);
+        for (int records : sizes) {
+            if (figure(bench, records) > 0) std::printf("  %dk %.2fx", records / 1000, figure(bench, records) / base);
+        }
+        std::printf("   (goal <= 1.5x)\n");
+    }
+    for (const auto& [archive, json] : {std::pair{"BM_WriteArchive", "BM_WriteJson"}, std::pair{"BM_ReadArchive", "BM_ReadJson"}}) {
+        std::printf("  %-22s vs %-12s:", archive, json);
+        for (int records : sizes) {
+            if (figure(archive, records) > 0 && figure(json, records) > 0) {
+                std::printf("  %dk %.2fx", records / 1000, figure(archive, records) / figure(json, records));
+            }
+        }
+        std::printf("   (goal <= 1.3x)\n");
+    }
+}
+
 } // namespace
+
+int main(int argc, char** argv) {
+    // Five repetitions, interleaved, unless asked otherwise: a shared machine's noise then moves every figure alike
+    // and the ratios come from medians.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    const bool chosen = std::any_of(arguments.begin(), arguments.end(),
+                                    [](const char* a) { return std::string(a).starts_with("--benchmark_repetitions"); });
+    if (!chosen) {
+        arguments.push_back(repetitions.data());
+        arguments.push_back(interleaving.data());
+        arguments.push_back(aggregates.data());
+    }
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

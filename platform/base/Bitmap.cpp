@@ -104,7 +104,7 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
 }
 
 struct JpegDecodeResult {
-    std::vector<std::uint8_t> pixels;
+    PixelBuffer pixels;
     int width = 0;
     int height = 0;
     int orientation = 1;
@@ -221,9 +221,12 @@ void pngAppend(png_structp png, png_bytep data, png_size_t length) {
 
 void pngFlush(png_structp) {}
 
-// Compresses RGBA rows in one pass straight into `out` (zlib level 0-9, or -1 for zlib's default). The file is
-// the one libpng's simplified writer makes: 8-bit RGBA, non-interlaced, marked sRGB.
-bool encodePngInto(const std::uint8_t* pixels, int width, int height, int level, std::string* out) {
+// Compresses RGBA rows in one pass straight into `out`. The file is the one libpng's simplified writer makes:
+// 8-bit RGBA, non-interlaced, marked sRGB. Fast compression skips libpng's per-row choice of filter, which costs
+// several times the compression itself, and deflates at level 1: on screenshots (large flat areas) that is also
+// smaller than trying every filter.
+bool encodePngInto(int width, int height, const Bitmap::RowSource& rows, Bitmap::PngCompression compression,
+                   std::string* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -231,6 +234,7 @@ bool encodePngInto(const std::uint8_t* pixels, int width, int height, int level,
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
+    std::vector<std::uint8_t> scratch(std::size_t(width) * 4);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
@@ -239,10 +243,12 @@ bool encodePngInto(const std::uint8_t* pixels, int width, int height, int level,
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    if (level >= 0) png_set_compression_level(png, level);
+    if (compression == Bitmap::PngCompression::Fast) {
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_write_info(png, info);
-    const std::size_t stride = std::size_t(width) * 4;
-    for (int y = 0; y < height; ++y) png_write_row(png, pixels + std::size_t(y) * stride);
+    for (int y = 0; y < height; ++y) png_write_row(png, rows(y, scratch.data()));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -250,22 +256,30 @@ bool encodePngInto(const std::uint8_t* pixels, int width, int height, int level,
 
 } // namespace
 
-Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t> pixels, int orientation)
+Bitmap::Bitmap(int width, int height, PixelBuffer pixels, int orientation)
     : width_(width), height_(height), orientation_(orientation), pixels_(std::move(pixels)) {}
 
 Bitmap Bitmap::filled(int width, int height, std::uint32_t rgba) {
     if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height))) return {};
     const std::uint8_t colour[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8),
                                     std::uint8_t(rgba)};
-    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    PixelBuffer pixels(std::size_t(width) * std::size_t(height) * 4);
     for (std::size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], colour, 4);
     return Bitmap(width, height, std::move(pixels));
 }
 
-std::optional<Bitmap> Bitmap::fromRgba(int width, int height, std::vector<std::uint8_t> pixels) {
+std::optional<Bitmap> Bitmap::fromRgba(int width, int height, PixelBuffer pixels) {
     if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height))) return std::nullopt;
     if (pixels.size() != std::size_t(width) * std::size_t(height) * 4) return std::nullopt;
     return Bitmap(width, height, std::move(pixels));
+}
+
+std::optional<Bitmap> Bitmap::fromRgba(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    return fromRgba(width, height, PixelBuffer(pixels.begin(), pixels.end()));
+}
+
+std::optional<Bitmap> Bitmap::fromRgba(int width, int height, std::initializer_list<std::uint8_t> pixels) {
+    return fromRgba(width, height, PixelBuffer(pixels.begin(), pixels.end()));
 }
 
 std::optional<Bitmap> Bitmap::decode(std::string_view bytes) {
@@ -286,7 +300,7 @@ std::optional<Bitmap> Bitmap::decodePng(std::string_view bytes) {
         return std::nullopt;
     }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    PixelBuffer pixels(PNG_IMAGE_SIZE(image)); // every byte is written by libpng
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         return std::nullopt;
@@ -305,10 +319,18 @@ std::optional<Bitmap> Bitmap::decodeJpeg(std::string_view bytes) {
 
 std::optional<std::string> Bitmap::encodePng(PngCompression compression) const {
     if (isEmpty()) return std::nullopt;
-    std::string out;
-    if (!encodePngInto(pixels_.data(), width_, height_, compression == PngCompression::Fast ? 1 : -1, &out)) {
+    const std::size_t stride = std::size_t(width_) * 4;
+    return encodePngRows(
+        width_, height_, [&](int y, std::uint8_t*) { return pixels_.data() + std::size_t(y) * stride; }, compression);
+}
+
+std::optional<std::string> Bitmap::encodePngRows(int width, int height, const RowSource& row,
+                                                 PngCompression compression) {
+    if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height)) || !row) {
         return std::nullopt;
     }
+    std::string out;
+    if (!encodePngInto(width, height, row, compression, &out)) return std::nullopt;
     return out;
 }
 

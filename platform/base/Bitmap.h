@@ -2,12 +2,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace base {
+
+// An allocator whose elements made by size alone are left uninitialised rather than zeroed: pixel memory is
+// written whole by the decoder or the drawing that fills it, so clearing it first would only touch it twice.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// RGBA bytes of a picture. Made with a size, its bytes are not cleared: give a value (`PixelBuffer(n, 0)`) where
+// a clear picture is wanted.
+using PixelBuffer = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 
 // A decoded picture: width × height pixels, four bytes each (red, green, blue, alpha; alpha not premultiplied),
 // rows top to bottom without padding. A default-made bitmap is empty (0 × 0).
@@ -26,7 +57,10 @@ public:
     // A picture of one colour, given as 0xRRGGBBAA. A zero, negative or oversized size gives an empty bitmap.
     static Bitmap filled(int width, int height, std::uint32_t rgba);
     // Wraps ready pixels; nothing when the size is invalid or `pixels` is not width × height × 4 bytes.
-    static std::optional<Bitmap> fromRgba(int width, int height, std::vector<std::uint8_t> pixels);
+    static std::optional<Bitmap> fromRgba(int width, int height, PixelBuffer pixels);
+    // The same from pixels held elsewhere (copied).
+    static std::optional<Bitmap> fromRgba(int width, int height, const std::vector<std::uint8_t>& pixels);
+    static std::optional<Bitmap> fromRgba(int width, int height, std::initializer_list<std::uint8_t> pixels);
 
     // Decodes PNG or JPEG data, recognised by its signature. Anything else, corrupt or truncated data, a zero size
     // or a picture over the decoding bounds gives nothing; a JPEG over them is decoded at 1/2, 1/4 or 1/8 of its
@@ -38,6 +72,12 @@ public:
 
     // Nothing for an empty bitmap or when the encoder fails.
     std::optional<std::string> encodePng(PngCompression compression = PngCompression::Default) const;
+    // Encodes a picture held elsewhere (a drawing surface, say) a row at a time, without copying it into a bitmap
+    // first: `row(y, scratch)` gives row y as width × 4 bytes of RGBA, either its own memory or `scratch` (that
+    // many bytes) filled in. Nothing for an invalid size or when the encoder fails.
+    using RowSource = std::function<const std::uint8_t*(int y, std::uint8_t* scratch)>;
+    static std::optional<std::string> encodePngRows(int width, int height, const RowSource& row,
+                                                    PngCompression compression = PngCompression::Default);
     // Quality 0-100 (clamped). JPEG has no alpha: the alpha channel is dropped, colours are kept as they are.
     std::optional<std::string> encodeJpeg(int quality) const;
 
@@ -49,7 +89,7 @@ public:
     // Bytes of pixel memory, what the bitmap costs in a memory cache.
     std::size_t byteCount() const { return pixels_.size(); }
 
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const PixelBuffer& pixels() const { return pixels_; }
     // 0xRRGGBBAA at (x, y); 0 outside the picture.
     std::uint32_t pixelAt(int x, int y) const;
     // Ignored outside the picture.
@@ -58,7 +98,7 @@ public:
     bool operator==(const Bitmap& other) const = default;
 
 private:
-    Bitmap(int width, int height, std::vector<std::uint8_t> pixels, int orientation = 1);
+    Bitmap(int width, int height, PixelBuffer pixels, int orientation = 1);
 
     static std::optional<Bitmap> decodePng(std::string_view bytes);
     static std::optional<Bitmap> decodeJpeg(std::string_view bytes);
@@ -66,7 +106,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int orientation_ = 1;
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
 };
 
 } // namespace base

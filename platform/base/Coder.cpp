@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <unordered_map>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -35,20 +36,28 @@ using OwnedNode = std::unique_ptr<void, NodeDeleter>;
 
 // An archive that holds a text which is not well-formed UTF-8 does not read back through libplist, so one bad text
 // would lose the whole archive; such a text is kept with each ill-formed sequence replaced by U+FFFD.
-std::string wellFormedText(std::string_view text) {
+bool isWellFormed(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    const auto length = static_cast<int32_t>(text.size());
     int32_t index = 0;
-    bool wellFormed = true;
-    while (index < length && wellFormed) {
+    while (index < length) {
+        if (bytes[index] < 0x80) {
+            ++index; // ASCII, the common case
+            continue;
+        }
         UChar32 c = 0;
         U8_NEXT(bytes, index, length, c);
-        wellFormed = c >= 0;
+        if (c < 0) return false;
     }
-    if (wellFormed) return std::string(text.substr(0, static_cast<std::size_t>(length)));
+    return true;
+}
+
+std::string repairedText(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
     std::string repaired;
     repaired.reserve(text.size() + 8);
-    index = 0;
+    int32_t index = 0;
     while (index < length) {
         UChar32 c = 0;
         U8_NEXT(bytes, index, length, c);
@@ -61,12 +70,36 @@ std::string wellFormedText(std::string_view text) {
     return repaired;
 }
 
-plist_t newString(std::string_view text) {
-    return plist_new_string(wellFormedText(text).c_str());
-}
+// A text (well-formed, up to its first NUL) as the C string libplist takes. Keys and short texts are put on the
+// stack, so handing a text to libplist costs no allocation beyond libplist's own copy.
+class CText {
+public:
+    explicit CText(std::string_view text) {
+        text = text.substr(0, std::min<std::size_t>({text.find('\0'), text.size(), INT32_MAX}));
+        if (!isWellFormed(text)) {
+            heap_ = repairedText(text);
+            pointer_ = heap_.c_str();
+        } else if (text.size() < sizeof inline_) {
+            std::memcpy(inline_, text.data(), text.size());
+            inline_[text.size()] = '\0';
+            pointer_ = inline_;
+        } else {
+            heap_.assign(text);
+            pointer_ = heap_.c_str();
+        }
+    }
+    CText(const CText&) = delete;
+    CText& operator=(const CText&) = delete;
+    const char* c_str() const { return pointer_; }
 
-std::string keyText(std::string_view key) {
-    return wellFormedText(key);
+private:
+    char inline_[96];
+    std::string heap_;
+    const char* pointer_ = inline_;
+};
+
+plist_t newString(std::string_view text) {
+    return plist_new_string(CText(text).c_str());
 }
 
 plist_t newNullMarker() {
@@ -187,7 +220,7 @@ plist_t plistFromJson(const Json& value, int depth) {
     case Json::value_t::object: {
         plist_t dictionary = plist_new_dict();
         for (const auto& [key, element] : value.items()) {
-            plist_dict_set_item(dictionary, keyText(key).c_str(), plistFromJson(element, depth + 1));
+            plist_dict_set_item(dictionary, CText(key).c_str(), plistFromJson(element, depth + 1));
         }
         return dictionary;
     }
@@ -290,17 +323,28 @@ public:
         if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
         if (objectCount == 0 || top >= objectCount || tableStart_ < kHeader || tableStart_ > trailer) return false;
         if (objectCount > (trailer - tableStart_) / offsetSize_) return false;
+        // Each object of ours is reached at least once, so more objects than nodes is not one of our archives;
+        // this also bounds the table below by the file's size.
+        if (objectCount > kMaxNodes) return false;
         objectCount_ = objectCount;
-        return measure(top);
+        measured_.assign(objectCount, Measure{});
+        const bool fine = measure(top);
+        // A table kept for the thread's next archive saves a large allocation per read, which would also make the
+        // allocator merge the small blocks the last archive's tree left for this one; a huge one is let go.
+        if (measured_.capacity() > kKeptTableEntries) std::vector<Measure>().swap(measured_);
+        return fine;
     }
 
 private:
     static constexpr uint64_t kMaxNodes = 2'000'000;
+    static constexpr std::size_t kKeptTableEntries = 256 * 1024;
 
+    enum class State : uint8_t { Unseen, InProgress, Done };
+    // Per object, indexed by its number: measured once however often it is referred to.
     struct Measure {
-        uint32_t depth = 0;
-        uint64_t nodes = 0;
-        bool done = false;
+        uint32_t nodes = 0;
+        uint16_t depth = 0;
+        State state = State::Unseen;
     };
     struct Frame {
         uint64_t object;
@@ -371,10 +415,10 @@ private:
         std::vector<Frame> stack;
         // Pushes an object not measured yet; false when it is malformed or the graph grows beyond the limits.
         auto enter = [&](uint64_t object) {
-            if (measured_.size() >= kMaxNodes || stack.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
+            if (stack.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
             Frame frame{object, 0, 0, 0, 1, 1};
             if (!children(object, frame.firstRef, frame.childCount)) return false;
-            measured_[object] = Measure{}; // in progress
+            measured_[object].state = State::InProgress;
             stack.push_back(frame);
             return true;
         };
@@ -392,9 +436,9 @@ private:
                 const uint64_t child = readNumber(frame.firstRef + frame.next * refSize_, refSize_);
                 ++frame.next;
                 if (child >= objectCount_) return false;
-                if (const auto known = measured_.find(child); known != measured_.end()) {
-                    if (!known->second.done) return false; // a container inside itself
-                    if (!addToParent(known->second.depth, known->second.nodes)) return false;
+                if (const Measure& known = measured_[child]; known.state != State::Unseen) {
+                    if (known.state != State::Done) return false; // a container inside itself
+                    if (!addToParent(known.depth, known.nodes)) return false;
                     continue;
                 }
                 if (!enter(child)) return false;
@@ -402,7 +446,8 @@ private:
             }
             const Frame finished = frame;
             stack.pop_back();
-            measured_[finished.object] = Measure{finished.depth, finished.nodes, true};
+            measured_[finished.object] = Measure{static_cast<uint32_t>(finished.nodes),
+                                                 static_cast<uint16_t>(finished.depth), State::Done};
             if (!addToParent(finished.depth, finished.nodes)) return false;
         }
         return true;
@@ -413,7 +458,11 @@ private:
     unsigned refSize_ = 0;
     uint64_t tableStart_ = 0;
     uint64_t objectCount_ = 0;
-    std::unordered_map<uint64_t, Measure> measured_;
+    static std::vector<Measure>& keptTable() {
+        thread_local std::vector<Measure> table;
+        return table;
+    }
+    std::vector<Measure>& measured_ = keptTable();
 };
 
 // libplist reads XML without recursion but frees any tree recursively, so XML nesting is bounded as well. Counts
@@ -508,7 +557,7 @@ Coder& Coder::operator=(Coder&& other) noexcept {
 
 Coder::Node Coder::valueForKey(std::string_view key) const {
     if (!dictionary_) return nullptr;
-    return plist_dict_get_item(dictionary_, keyText(key).c_str());
+    return plist_dict_get_item(dictionary_, CText(key).c_str());
 }
 
 void Coder::setValue(std::string_view key, Node value) {
@@ -516,7 +565,7 @@ void Coder::setValue(std::string_view key, Node value) {
         dictionary_ = plist_new_dict();
         owned_ = true;
     }
-    plist_dict_set_item(dictionary_, keyText(key).c_str(), value);
+    plist_dict_set_item(dictionary_, CText(key).c_str(), value);
 }
 
 // --- Encoding ---
@@ -551,7 +600,7 @@ void Coder::encodeJson(std::string_view key, const Json& value) {
 
 void Coder::encodeObject(std::string_view key, const Codable* object) {
     if (!object) {
-        if (dictionary_) plist_dict_remove_item(dictionary_, keyText(key).c_str());
+        if (dictionary_) plist_dict_remove_item(dictionary_, CText(key).c_str());
         return;
     }
     Coder nested;
@@ -584,7 +633,7 @@ void Coder::encodeTexts(std::string_view key, const std::vector<std::string>& te
 void Coder::encodeTextDictionary(std::string_view key, const std::map<std::string, std::string>& texts) {
     plist_t dictionary = plist_new_dict();
     for (const auto& [name, text] : texts) {
-        plist_dict_set_item(dictionary, keyText(name).c_str(), newString(text));
+        plist_dict_set_item(dictionary, CText(name).c_str(), newString(text));
     }
     setValue(key, dictionary);
 }

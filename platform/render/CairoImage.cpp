@@ -20,9 +20,52 @@ std::uint8_t premultiply(std::uint8_t channel, std::uint8_t alpha) {
 }
 
 std::uint8_t unpremultiply(std::uint8_t channel, std::uint8_t alpha) {
-    if (alpha == 0) return 0;
     const int value = (channel * 255 + alpha / 2) / alpha;
     return static_cast<std::uint8_t>(value > 255 ? 255 : value);
+}
+
+// One row of RGBA (straight alpha) as ARGB32 (premultiplied). Opaque and clear pixels, nearly all of a picture,
+// need no arithmetic.
+void premultiplyRow(const std::uint8_t* source, std::uint32_t* row, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = source + static_cast<std::ptrdiff_t>(x) * 4;
+        const std::uint8_t a = p[3];
+        if (a == 255) {
+            row[x] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | std::uint32_t{p[2]};
+        } else if (a == 0) {
+            row[x] = 0;
+        } else {
+            // ARGB32 is a native-endian 32-bit word with alpha in the top byte.
+            row[x] = (std::uint32_t{a} << 24) | (std::uint32_t{premultiply(p[0], a)} << 16) |
+                     (std::uint32_t{premultiply(p[1], a)} << 8) | std::uint32_t{premultiply(p[2], a)};
+        }
+    }
+}
+
+// One row of ARGB32 (premultiplied) as RGBA (straight alpha).
+void unpremultiplyRow(const std::uint32_t* row, std::uint8_t* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = row[x];
+        const auto a = static_cast<std::uint8_t>(p >> 24);
+        std::uint8_t* o = out + static_cast<std::ptrdiff_t>(x) * 4;
+        if (a == 255) {
+            o[0] = static_cast<std::uint8_t>(p >> 16);
+            o[1] = static_cast<std::uint8_t>(p >> 8);
+            o[2] = static_cast<std::uint8_t>(p);
+        } else if (a == 0) {
+            o[0] = o[1] = o[2] = 0;
+        } else {
+            o[0] = unpremultiply(static_cast<std::uint8_t>(p >> 16), a);
+            o[1] = unpremultiply(static_cast<std::uint8_t>(p >> 8), a);
+            o[2] = unpremultiply(static_cast<std::uint8_t>(p), a);
+        }
+        o[3] = a;
+    }
+}
+
+bool isArgbImage(cairo_surface_t* surface) {
+    return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
 }
 } // namespace
 
@@ -41,46 +84,46 @@ SurfacePtr CairoImage::surfaceFromBitmap(const base::Bitmap& bitmap) {
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
-    const std::vector<std::uint8_t>& pixels = bitmap.pixels();
+    const std::uint8_t* pixels = bitmap.pixels().data();
     for (int y = 0; y < bitmap.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(y) * bitmap.width() * 4;
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const std::uint8_t r = source[x * 4], g = source[x * 4 + 1], b = source[x * 4 + 2], a = source[x * 4 + 3];
-            // ARGB32 is a native-endian 32-bit word with alpha in the top byte.
-            row[x] = (std::uint32_t{a} << 24) | (std::uint32_t{premultiply(r, a)} << 16) |
-                     (std::uint32_t{premultiply(g, a)} << 8) | std::uint32_t{premultiply(b, a)};
-        }
+        premultiplyRow(pixels + static_cast<std::size_t>(y) * bitmap.width() * 4,
+                       reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride), bitmap.width());
     }
     cairo_surface_mark_dirty(surface.get());
     return surface;
 }
 
 base::Bitmap CairoImage::bitmapFromSurface(cairo_surface_t* surface) {
-    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-        return {};
-    }
+    if (!isArgbImage(surface)) return {};
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     if (!data || width <= 0 || height <= 0) return {};
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    base::PixelBuffer pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        std::uint8_t* out = pixels.data() + static_cast<std::size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = row[x];
-            const auto a = static_cast<std::uint8_t>(p >> 24);
-            out[x * 4] = unpremultiply(static_cast<std::uint8_t>(p >> 16), a);
-            out[x * 4 + 1] = unpremultiply(static_cast<std::uint8_t>(p >> 8), a);
-            out[x * 4 + 2] = unpremultiply(static_cast<std::uint8_t>(p), a);
-            out[x * 4 + 3] = a;
-        }
+        unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+                         pixels.data() + static_cast<std::size_t>(y) * width * 4, width);
     }
     return base::Bitmap::fromRgba(width, height, std::move(pixels)).value_or(base::Bitmap{});
+}
+
+std::optional<std::string> CairoImage::encodePng(cairo_surface_t* surface, base::Bitmap::PngCompression compression) {
+    if (!isArgbImage(surface)) return std::nullopt;
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data) return std::nullopt;
+    return base::Bitmap::encodePngRows(
+        width, cairo_image_surface_get_height(surface),
+        [&](int y, std::uint8_t* scratch) {
+            unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+                             scratch, width);
+            return static_cast<const std::uint8_t*>(scratch);
+        },
+        compression);
 }
 
 } // namespace render

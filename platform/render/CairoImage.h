@@ -5,6 +5,8 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace render {
 
@@ -20,6 +22,9 @@ public:
     static SurfacePtr createSurface(int width, int height);
     // The surface's pixels as a bitmap (un-premultiplied); empty for a surface that is not ARGB32.
     static base::Bitmap bitmapFromSurface(cairo_surface_t* surface);
+    // The surface as a PNG file's bytes, converted a row at a time (no bitmap of the whole picture is made);
+    // nothing for a surface that is not ARGB32 or when encoding fails.
+    static std::optional<std::string> encodePng(cairo_surface_t* surface, base::Bitmap::PngCompression compression);
 };
 
 } // namespace render

@@ -5,6 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/render/PointerInput.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TextDrawing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 
@@ -23,6 +24,7 @@ namespace {
 constexpr double kFrameInterval = 1.0 / 60.0;
 // Each wait of the settle loop is short so the check runs again soon after work arrives.
 constexpr double kSettleSlice = 0.02;
+constexpr double kSettleConfirmation = 0.004;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -121,8 +123,14 @@ bool handle(const SDL_Event& event, PointerInput& input, const SdlWindow& window
 
 Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::make_unique<Renderer>()) {
     installViewSnapshots();
+    // A run that will draw (a window, or a screenshot once start-up settles) loads its fonts while the app launches
+    // rather than in its first frame.
+    if (options_.screenshotPath || !options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);
 }
-Host::~Host() = default;
+
+Host::~Host() {
+    if (fontWarmUp_.joinable()) fontWarmUp_.join();
+}
 
 int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
                std::function<bool()> hasPendingWork) {
@@ -152,24 +160,20 @@ bool Host::isSettledNow() const {
 bool Host::runUntilSettled(double timeoutSeconds) {
     auto& loop = base::RunLoop::main();
     const double giveUp = steadySeconds() + std::max(0.0, timeoutSeconds);
-    int quietTurns = 0;
     while (true) {
-        // Settled twice in a row: a completion posted from another thread in between would have shown up.
-        const bool settled = loop.runUntil(
-            [&] {
-                quietTurns = isSettledNow() ? quietTurns + 1 : 0;
-                return quietTurns >= 2;
-            },
-            kSettleSlice);
-        if (settled) return true;
+        if (loop.runUntil([&] { return isSettledNow(); }, kSettleSlice)) {
+            // Settled twice in a row, a moment apart: a completion posted from another thread in between would have
+            // shown up. The moment is short, so that a screenshot of a settled start-up is not held back a slice.
+            loop.runUntil([] { return false; }, kSettleConfirmation);
+            if (isSettledNow()) return true;
+        }
         if (steadySeconds() >= giveUp) return false;
     }
 }
 
 bool Host::writeScreenshot(const std::filesystem::path& path) {
-    const base::Bitmap picture = renderer_->renderScreen(ui::Application::shared().windows(), ui::Screen::main().size(),
-                                                         ui::Screen::main().scale());
-    return writePng(picture, path);
+    return renderer_->writeScreenPng(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                     ui::Screen::main().scale(), path);
 }
 
 int Host::run(const ui::Application::DelegateFactory& delegateFactory) {

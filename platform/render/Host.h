@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <optional>
 
 namespace render {
@@ -75,6 +76,8 @@ private:
     std::function<bool()> hasPendingWork_;
     TurnHandler turnHandler_;
     std::unique_ptr<Renderer> renderer_;
+    // Loads fonts while the app launches (see TextDrawing::warmUpFonts); joined before the host goes.
+    std::thread fontWarmUp_;
     std::atomic<bool> quitRequested_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/render/ImageDrawing.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace render {
 
@@ -37,22 +38,42 @@ ui::Rect ImageDrawing::rectForContentMode(ui::Size imageSize, const ui::Rect& bo
     return bounds;
 }
 
+void ImageDrawing::forget(std::map<Key, Entry>::iterator entry) {
+    cachedBytes_ -= entry->second.bytes;
+    recency_.erase(entry->second.recency);
+    cache_.erase(entry);
+}
+
 void ImageDrawing::dropDeadEntries() {
-    std::erase_if(cache_, [](const auto& entry) { return entry.second.bitmap.expired(); });
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const auto next = std::next(it);
+        if (it->second.bitmap.expired()) forget(it);
+        it = next;
+    }
 }
 
 SurfacePtr ImageDrawing::surfaceFor(const ui::Image& image) {
-    const auto key = std::make_pair(&image.bitmap(), static_cast<int>(image.orientation()));
+    const Key key{&image.bitmap(), static_cast<int>(image.orientation())};
     if (auto it = cache_.find(key); it != cache_.end()) {
-        if (!it->second.bitmap.expired()) return it->second.surface;
-        cache_.erase(it);
+        if (!it->second.bitmap.expired()) {
+            recency_.splice(recency_.begin(), recency_, it->second.recency);
+            return it->second.surface;
+        }
+        forget(it); // another bitmap now at the same address
     }
     auto upright = image.withOrientationFixed();
     if (!upright) return nullptr;
     SurfacePtr surface = CairoImage::surfaceFromBitmap(upright->bitmap());
     if (!surface) return nullptr;
-    if (cache_.size() >= 256) dropDeadEntries();
-    cache_[key] = Entry{image.sharedBitmap(), surface};
+    ++conversions_;
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get())) *
+                              static_cast<std::size_t>(cairo_image_surface_get_height(surface.get()));
+    if (bytes > byteLimit_) return surface; // drawn, not kept
+    if (cachedBytes_ + bytes > byteLimit_ || cache_.size() >= 256) dropDeadEntries();
+    while (cachedBytes_ + bytes > byteLimit_ && !recency_.empty()) forget(cache_.find(recency_.back()));
+    recency_.push_front(key);
+    cache_[key] = Entry{image.sharedBitmap(), surface, bytes, recency_.begin()};
+    cachedBytes_ += bytes;
     return surface;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+#include <list>
 #include <map>
 #include <optional>
 #include <memory>
@@ -15,10 +17,15 @@
 
 namespace render {
 
-// Draws ui::Image pictures. Converted surfaces are kept while their bitmap lives, so a window redrawn every frame
-// does not convert the same pictures again.
+// Draws ui::Image pictures. Converted surfaces are kept, keyed by the image's bitmap and orientation, while that
+// bitmap lives and within a bound of bytes (least recently drawn first out), so a window redrawn every frame does
+// not convert the same pictures again and a long scroll through pictures does not keep them all.
 class ImageDrawing {
 public:
+    static constexpr std::size_t kDefaultByteLimit = 48u * 1024 * 1024;
+
+    explicit ImageDrawing(std::size_t byteLimit = kDefaultByteLimit) : byteLimit_(byteLimit) {}
+
     // Where an image of `imageSize` points goes inside `bounds` for a content mode.
     static ui::Rect rectForContentMode(ui::Size imageSize, const ui::Rect& bounds, ui::ContentMode mode);
 
@@ -31,16 +38,29 @@ public:
               std::optional<ui::Color> shade = std::nullopt);
 
     std::size_t cachedSurfaceCount() const { return cache_.size(); }
+    // Bytes of pixels of the kept surfaces.
+    std::size_t cachedSurfaceBytes() const { return cachedBytes_; }
+    // Pictures converted into surfaces so far (a cached one is not converted again).
+    std::size_t conversionCount() const { return conversions_; }
 
 private:
-    SurfacePtr surfaceFor(const ui::Image& image);
-    void dropDeadEntries();
-
+    using Key = std::pair<const base::Bitmap*, int>;
     struct Entry {
         std::weak_ptr<const base::Bitmap> bitmap;
         SurfacePtr surface;
+        std::size_t bytes = 0;
+        std::list<Key>::iterator recency;
     };
-    std::map<std::pair<const base::Bitmap*, int>, Entry> cache_;
+
+    SurfacePtr surfaceFor(const ui::Image& image);
+    void forget(std::map<Key, Entry>::iterator entry);
+    void dropDeadEntries();
+
+    std::size_t byteLimit_;
+    std::size_t cachedBytes_ = 0;
+    std::size_t conversions_ = 0;
+    std::map<Key, Entry> cache_;
+    std::list<Key> recency_; // most recently drawn first
 };
 
 } // namespace render

@@ -259,17 +259,57 @@ bool outOfSight(cairo_t* cr, const ui::View& view) {
     return !b.intersects(visible) && !shadowShows;
 }
 
+// Whether anything of the view's own drawing (shadow, background, content, border; not its subviews) can show.
+// Content stays within the bounds (labels clip to them, controls draw inside them) but for a picture placed by its
+// content mode and a navigation bar's shadow below it; a few points of slack cover strokes and antialiasing.
+bool ownDrawingInSight(cairo_t* cr, const ui::View& view) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const ui::Rect visible{x1, y1, x2 - x1, y2 - y1};
+    const ui::Rect b = view.bounds().standardized();
+    ui::Rect extent = b;
+    if (view.shadowOpacity() > 0) {
+        extent = extent.unionWith(b.offsetBy(view.shadowOffset().width, view.shadowOffset().height));
+    }
+    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view); imageView && !view.clipsToBounds()) {
+        if (auto image = imageView->displayedImage()) {
+            const ui::Rect placed = ImageDrawing::rectForContentMode(image->size(), b, view.contentMode());
+            if (finite(placed)) extent = extent.unionWith(placed.standardized());
+        }
+    } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+        if (auto shadow = bar->shadowImage(); shadow && std::isfinite(shadow->size().height)) {
+            extent = extent.unionWith({b.x(), b.maxY(), b.width(), std::max(0.0, shadow->size().height)});
+        }
+    }
+    constexpr double kSlack = 4;
+    return extent.insetBy(-kSlack, -kSlack).intersects(visible);
+}
+
 } // namespace
+
+void Renderer::beginFrame() {
+    stats_ = FrameStats{};
+    conversionsBefore_ = images_->conversionCount();
+}
+
+void Renderer::endFrame() {
+    stats_.picturesConverted = images_->conversionCount() - conversionsBefore_;
+}
 
 void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha) {
     if (outOfSight(cr, view)) return;
+    // A view whose own drawing is out of sight is only a frame for its subviews, each of which is looked at.
+    const bool ownInSight = ownDrawingInSight(cr, view);
+    if (!ownInSight && view.subviews().empty() && view.sublayers().empty()) return;
+    if (ownInSight) ++stats_.viewsDrawn;
     const ui::Rect bounds = view.bounds();
     const bool group = alpha < 1;
     if (group) cairo_push_group(cr);
 
     const double radius = view.cornerRadius();
     const Decoration own = visiblePart(cr, bounds, radius);
-    if (view.shadowOpacity() > 0 && !view.shadowColor().isClear() && !view.backgroundColor().isClear()) {
+    if (ownInSight && view.shadowOpacity() > 0 && !view.shadowColor().isClear() &&
+        !view.backgroundColor().isClear()) {
         const Decoration shadow =
             visiblePart(cr, bounds.offsetBy(view.shadowOffset().width, view.shadowOffset().height), radius);
         ControlDrawing::roundedRectPath(cr, shadow.rect, shadow.radius);
@@ -287,7 +327,7 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         ControlDrawing::roundedRectPath(cr, outline->bounds(), outline->cornerRadius(), outline->roundedCorners());
         cairo_clip(cr);
     }
-    if (!view.backgroundColor().isClear()) {
+    if (ownInSight && !view.backgroundColor().isClear()) {
         ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
         setColor(cr, view.backgroundColor());
         cairo_fill(cr);
@@ -298,13 +338,13 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
         cairo_clip(cr);
     }
-    drawContent(cr, view);
+    if (ownInSight) drawContent(cr, view);
     for (const auto& subview : view.subviews()) drawView(cr, *subview, false);
-    drawOverlay(cr, view);
+    if (ownInSight) drawOverlay(cr, view);
     for (const auto& layer : view.sublayers()) drawShapeLayer(cr, *layer);
     cairo_restore(cr);
 
-    if (view.borderWidth() > 0 && !view.borderColor().isClear() && std::isfinite(view.borderWidth())) {
+    if (ownInSight && view.borderWidth() > 0 && !view.borderColor().isClear() && std::isfinite(view.borderWidth())) {
         const ui::Rect b = bounds.standardized();
         const double width = std::min(view.borderWidth(), std::min(b.width(), b.height()) / 2);
         if (width > 0 && !own.cut) {
@@ -332,6 +372,7 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
 
 base::Bitmap Renderer::render(const ui::Window& window, double scale) {
     layOut(window);
+    beginFrame();
     const ui::Rect frame = window.frame();
     const int width = pixels(frame.width(), scale);
     const int height = pixels(frame.height(), scale);
@@ -342,6 +383,7 @@ base::Bitmap Renderer::render(const ui::Window& window, double scale) {
     cairo_translate(cr.get(), -frame.x(), -frame.y());
     // A window asked for by name is drawn even before it is made visible.
     drawView(cr.get(), window, true);
+    endFrame();
     cr.reset();
     return CairoImage::bitmapFromSurface(surface.get());
 }
@@ -356,26 +398,53 @@ base::Bitmap Renderer::renderView(const ui::View& view, double scale) {
     cairo_scale(cr.get(), scale, scale);
     // The view's visible part at the picture's origin, without its own position, transform or alpha.
     cairo_translate(cr.get(), -bounds.x(), -bounds.y());
+    beginFrame();
     drawViewInOwnCoordinates(cr.get(), view, 1.0);
+    endFrame();
     cr.reset();
     return CairoImage::bitmapFromSurface(surface.get());
 }
 
-base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
-                                    double scale) {
+SurfacePtr Renderer::drawScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                double scale) {
     SurfacePtr surface = CairoImage::createSurface(pixels(screenSize.width, scale), pixels(screenSize.height, scale));
-    if (!surface) return {};
+    if (!surface) return nullptr;
     ContextPtr cr(cairo_create(surface.get()));
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
     cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
+    beginFrame();
     for (const auto& window : windows) {
         if (!window) continue;
         layOut(*window);
         drawTree(cr.get(), *window);
     }
-    cr.reset();
-    return CairoImage::bitmapFromSurface(surface.get());
+    endFrame();
+    return surface;
+}
+
+base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                    double scale) {
+    const SurfacePtr surface = drawScreen(windows, screenSize, scale);
+    return surface ? CairoImage::bitmapFromSurface(surface.get()) : base::Bitmap{};
+}
+
+namespace {
+
+bool writePngBytes(const std::optional<std::string>& png, const std::filesystem::path& path) {
+    if (!png) return false;
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    return base::AtomicFile::write(path, *png, &error);
+}
+
+} // namespace
+
+bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                              double scale, const std::filesystem::path& path) {
+    const SurfacePtr surface = drawScreen(windows, screenSize, scale);
+    // Screenshots: written once, seldom read.
+    return surface && writePngBytes(CairoImage::encodePng(surface.get(), base::Bitmap::PngCompression::Fast), path);
 }
 
 base::Bitmap renderToBitmap(const ui::Window& window) {
@@ -390,18 +459,18 @@ base::Bitmap renderScreen() {
 }
 
 bool writePng(const base::Bitmap& bitmap, const std::filesystem::path& path) {
-    auto png = bitmap.encodePng(base::Bitmap::PngCompression::Fast); // screenshots: written once, seldom read
-    if (!png) return false;
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    return base::AtomicFile::write(path, *png, &error);
+    return writePngBytes(bitmap.encodePng(base::Bitmap::PngCompression::Fast), path); // screenshots
 }
 
 bool snapshot(const ui::Window& window, const std::filesystem::path& path) {
     return writePng(renderToBitmap(window), path);
 }
 
-bool snapshotScreen(const std::filesystem::path& path) { return writePng(renderScreen(), path); }
+bool snapshotScreen(const std::filesystem::path& path) {
+    Renderer renderer;
+    return renderer.writeScreenPng(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                   ui::Screen::main().scale(), path);
+}
 
 void installViewSnapshots() {
     ui::ViewSnapshot::setDrawer([](const ui::View& view, double scale) -> std::optional<base::Bitmap> {

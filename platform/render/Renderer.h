@@ -37,13 +37,27 @@ public:
     // What the screen shows: the visible windows, lowest first, over black.
     base::Bitmap renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
                               double scale);
+    // The same written straight to a PNG file (no bitmap of the whole screen is made on the way).
+    bool writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize, double scale,
+                        const std::filesystem::path& path);
     // The view and its subtree in the view's own coordinates (its visible part at the origin, without its
     // position, transform or alpha) on a transparent picture of its bounds size × `scale`.
     base::Bitmap renderView(const ui::View& view, double scale);
     // Draws `view` and its subtree; `cr` is in the coordinates of the view's superview.
     void drawTree(cairo_t* cr, const ui::View& view);
 
+    // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
+    // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other
+    // without its own drawing (its subviews are each looked at).
+    struct FrameStats {
+        std::size_t viewsDrawn = 0;
+        std::size_t picturesConverted = 0;
+    };
+    const FrameStats& lastFrameStats() const { return stats_; }
+
 private:
+    std::shared_ptr<struct _cairo_surface> drawScreen(const std::vector<std::shared_ptr<ui::Window>>& windows,
+                                                      ui::Size screenSize, double scale);
     void drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden);
     // Background, content, subviews, layers and border; `cr` is in the view's own coordinates.
     void drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha);
@@ -51,7 +65,12 @@ private:
     void drawOverlay(cairo_t* cr, const ui::View& view);
     void drawShapeLayer(cairo_t* cr, const ui::ShapeLayer& layer);
 
+    void beginFrame();
+    void endFrame();
+
     std::unique_ptr<ImageDrawing> images_;
+    FrameStats stats_;
+    std::size_t conversionsBefore_ = 0;
 };
 
 // The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).

@@ -181,6 +181,21 @@ bool TextDrawing::hasPreferredFamily() {
     return found;
 }
 
+void TextDrawing::warmUpFonts() {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    // Chinese and Latin at the regular and bold weights: drawing these loads the faces and glyphs a first screen
+    // uses into the process-wide font caches.
+    for (const bool bold : {false, true}) {
+        auto layout = makeLayout(cr, "首页商城购物车我的 Frames 0123",
+                                 bold ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17));
+        pango_cairo_show_layout(cr, layout.get());
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 void TextDrawing::drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui::Rect& textRect, const Style& style,
                              const ui::AttributedString* attributed) {
     double y = textRect.y();

@@ -34,6 +34,10 @@ public:
     // Whether the preferred CJK family is installed (checked once).
     static bool hasPreferredFamily();
 
+    // Loads the font configuration and the preferred family's faces (regular and bold), so the first text drawn
+    // finds them ready. Safe on any thread: the program calls it on a thread of its own while the app launches.
+    static void warmUpFonts();
+
     // Draws `layout`'s lines top down from `textRect`'s top, each placed within `textRect` by the alignment.
     // With `attributed`, fonts, colours and decorations of its runs apply to the characters each line shows.
     static void drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui::Rect& textRect, const Style& style,

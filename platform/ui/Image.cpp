@@ -1,12 +1,17 @@
 #include "platform/ui/Image.h"
 
 #include "platform/base/Bundle.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/ImageContext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <list>
 #include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <sstream>
 
 namespace ui {
@@ -20,8 +25,51 @@ bool swapsAxes(ImageOrientation o) {
 
 double saneScale(double scale) { return std::isfinite(scale) && scale > 0 ? std::min(scale, 8.0) : 1.0; }
 
-std::map<std::string, std::shared_ptr<Image>>& namedCache() {
-    static std::map<std::string, std::shared_ptr<Image>> cache;
+// Named pictures by name, least recently asked for out first once their pixels pass the limit. A picture still
+// shown somewhere lives on with its views; only the cache lets it go.
+struct NamedImageCache {
+    struct Entry {
+        std::shared_ptr<Image> image;
+        std::size_t bytes = 0;
+        std::list<std::string>::iterator recency;
+    };
+    std::map<std::string, Entry> entries;
+    std::list<std::string> recency; // most recent first
+    std::size_t bytes = 0;
+    std::size_t limit = Image::kDefaultNamedCacheLimitBytes;
+
+    std::shared_ptr<Image> find(const std::string& name) {
+        const auto it = entries.find(name);
+        if (it == entries.end()) return nullptr;
+        recency.splice(recency.begin(), recency, it->second.recency);
+        return it->second.image;
+    }
+    void forget(std::map<std::string, Entry>::iterator it) {
+        bytes -= it->second.bytes;
+        recency.erase(it->second.recency);
+        entries.erase(it);
+    }
+    void trimTo(std::size_t bound) {
+        while (bytes > bound && !recency.empty()) forget(entries.find(recency.back()));
+    }
+    void add(const std::string& name, std::shared_ptr<Image> image) {
+        // What its pixels cost once decoded (a named picture is decoded when first drawn).
+        const std::size_t size = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
+        if (size > limit) return; // shown, not kept
+        trimTo(limit - size);
+        recency.push_front(name);
+        entries[name] = Entry{std::move(image), size, recency.begin()};
+        bytes += size;
+    }
+    void clear() {
+        entries.clear();
+        recency.clear();
+        bytes = 0;
+    }
+};
+
+NamedImageCache& namedCache() {
+    static NamedImageCache cache;
     return cache;
 }
 
@@ -32,7 +80,69 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 } // namespace
 
 Image::Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scale, ImageOrientation orientation)
-    : bitmap_(std::move(bitmap)), scale_(saneScale(scale)), orientation_(orientation) {}
+    : bitmap_(std::move(bitmap)), pixelWidth_(bitmap_->width()), pixelHeight_(bitmap_->height()),
+      scale_(saneScale(scale)), orientation_(orientation) {
+    std::call_once(decodeOnce_, [] {}); // nothing left to decode
+    isDecoded_ = true;
+}
+
+Image::Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, double scale)
+    : pendingPng_(std::move(pngBytes)), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight),
+      scale_(saneScale(scale)) {}
+
+std::shared_ptr<const base::Bitmap> Image::decoded() const {
+    std::call_once(decodeOnce_, [this] {
+        auto bitmap = base::Bitmap::decode(pendingPng_);
+        // A corrupt file whose header looked right shows nothing rather than the wrong size.
+        bitmap_ = bitmap && bitmap->width() == pixelWidth_ && bitmap->height() == pixelHeight_
+                      ? std::make_shared<const base::Bitmap>(std::move(*bitmap))
+                      : std::make_shared<const base::Bitmap>();
+        std::string().swap(pendingPng_);
+        isDecoded_ = true;
+    });
+    return bitmap_;
+}
+
+bool Image::isDecoded() const { return isDecoded_; }
+
+void Image::decodeInBackground() const {
+    if (isDecoded_) return;
+    auto self = weak_from_this().lock();
+    if (!self) return;
+    base::dispatch::background([self] { self->decoded(); });
+}
+
+namespace {
+
+// The width and height a PNG file declares in its header; nothing for anything else or sizes it cannot show.
+std::optional<std::pair<int, int>> pngHeaderSize(std::string_view bytes) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 33 || !bytes.starts_with(kSignature) || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+    auto number = [&](std::size_t at) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const std::uint64_t width = number(16), height = number(20);
+    if (width == 0 || height == 0 || width > std::uint64_t(base::Bitmap::kMaxDecodedSide) ||
+        height > std::uint64_t(base::Bitmap::kMaxDecodedSide) || width * height * 4 > base::Bitmap::kMaxDecodedBytes) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(width), static_cast<int>(height)};
+}
+
+} // namespace
+
+std::shared_ptr<Image> Image::fromPngFileDecodedLater(const std::filesystem::path& path, double scale) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream stream;
+    stream << in.rdbuf();
+    std::string bytes = std::move(stream).str();
+    const auto size = pngHeaderSize(bytes);
+    if (!size) return nullptr;
+    return std::make_shared<Image>(PrivateTag{}, std::move(bytes), size->first, size->second, scale);
+}
 
 std::shared_ptr<Image> Image::named(const std::string& requested) {
     std::string name = requested;
@@ -40,19 +150,27 @@ std::shared_ptr<Image> Image::named(const std::string& requested) {
     if (endsWith(name, "@2x")) name.resize(name.size() - 3);
     if (name.empty()) return nullptr;
     auto& cache = namedCache();
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (auto cached = cache.find(name)) return cached;
 
     const auto& bundle = base::Bundle::main();
     std::shared_ptr<Image> image;
-    if (auto path = bundle.pathForResource(name + "@2x", "png", "images")) image = fromFile(*path, 2.0);
+    if (auto path = bundle.pathForResource(name + "@2x", "png", "images")) image = fromPngFileDecodedLater(*path, 2.0);
     if (!image) {
-        if (auto path = bundle.pathForResource(name, "png", "images")) image = fromFile(*path, 1.0);
+        if (auto path = bundle.pathForResource(name, "png", "images")) image = fromPngFileDecodedLater(*path, 1.0);
     }
-    if (image) cache[name] = image;
+    if (image) cache.add(name, image);
     return image;
 }
 
 void Image::clearNamedCache() { namedCache().clear(); }
+
+void Image::setNamedCacheLimit(std::size_t bytes) {
+    auto& cache = namedCache();
+    cache.limit = bytes;
+    cache.trimTo(bytes);
+}
+
+std::size_t Image::namedCacheBytes() { return namedCache().bytes; }
 
 std::shared_ptr<Image> Image::fromData(std::string_view bytes, double scale) {
     auto bitmap = base::Bitmap::decode(bytes);
@@ -92,7 +210,7 @@ std::shared_ptr<Image> Image::rounded(Size size, const Color& fill, double borde
 }
 
 Size Image::size() const {
-    double w = bitmap_->width() / scale_, h = bitmap_->height() / scale_;
+    double w = pixelWidth_ / scale_, h = pixelHeight_ / scale_;
     return swapsAxes(orientation_) ? Size{h, w} : Size{w, h};
 }
 
@@ -114,7 +232,7 @@ std::shared_ptr<Image> Image::cropped(const Rect& rect) const {
     int x0 = static_cast<int>(std::floor(inside.minX() + 1e-9)), y0 = static_cast<int>(std::floor(inside.minY() + 1e-9));
     int x1 = static_cast<int>(std::ceil(inside.maxX() - 1e-9)), y1 = static_cast<int>(std::ceil(inside.maxY() - 1e-9));
     if (inside.isEmpty() || x1 <= x0 || y1 <= y0) return nullptr;
-    std::vector<std::uint8_t> out;
+    base::PixelBuffer out;
     out.reserve(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 4);
     const auto& src = upright->pixels();
     for (int y = y0; y < y1; ++y) {
@@ -127,12 +245,12 @@ std::shared_ptr<Image> Image::cropped(const Rect& rect) const {
 }
 
 std::shared_ptr<const base::Bitmap> Image::uprightBitmap() const {
-    if (orientation_ == ImageOrientation::Up) return bitmap_;
-    const base::Bitmap& src = *bitmap_;
+    if (orientation_ == ImageOrientation::Up) return decoded();
+    const base::Bitmap& src = *decoded();
     int w = src.width(), h = src.height();
     bool swap = swapsAxes(orientation_);
     int outW = swap ? h : w, outH = swap ? w : h;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH) * 4);
+    base::PixelBuffer out(static_cast<std::size_t>(outW) * static_cast<std::size_t>(outH) * 4); // all written below
     const auto& in = src.pixels();
     for (int y = 0; y < outH; ++y) {
         for (int x = 0; x < outW; ++x) {
@@ -153,7 +271,7 @@ std::shared_ptr<const base::Bitmap> Image::uprightBitmap() const {
         }
     }
     auto bitmap = base::Bitmap::fromRgba(outW, outH, std::move(out));
-    return bitmap ? std::make_shared<const base::Bitmap>(std::move(*bitmap)) : bitmap_;
+    return bitmap ? std::make_shared<const base::Bitmap>(std::move(*bitmap)) : decoded();
 }
 
 std::shared_ptr<const Image> Image::withOrientationFixed() const {

@@ -4,8 +4,11 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +34,13 @@ public:
     using Ptr = std::shared_ptr<Image>;
 
     // The resource image "<name>.png" under resources/images, preferring "<name>@2x.png" (scale 2); a name may
-    // carry ".png" or "@2x". Unknown names give nullptr. Loaded images are cached by name.
+    // carry ".png" or "@2x". Unknown names give nullptr. Loaded images are cached by name, within a bound of bytes
+    // of pixels (least recently asked for out first; a picture larger than the bound is not kept).
     static std::shared_ptr<Image> named(const std::string& name);
     static void clearNamedCache();
+    static constexpr std::size_t kDefaultNamedCacheLimitBytes = 24u * 1024 * 1024;
+    static void setNamedCacheLimit(std::size_t bytes);
+    static std::size_t namedCacheBytes();
 
     // PNG or JPEG data; a JPEG's EXIF orientation becomes the image's orientation. Bad data gives nullptr.
     static std::shared_ptr<Image> fromData(std::string_view bytes, double scale = 1.0);
@@ -48,14 +55,21 @@ public:
     static std::shared_ptr<Image> rounded(Size size, const Color& fill, double borderWidth, const Color& borderColor,
                                           double cornerRadius, double scale = 1.0);
 
-    const base::Bitmap& bitmap() const { return *bitmap_; }
-    std::shared_ptr<const base::Bitmap> sharedBitmap() const { return bitmap_; }
+    // The pixels; a named picture is decoded here the first time (an empty bitmap if its file turns out corrupt).
+    const base::Bitmap& bitmap() const { return *decoded(); }
+    std::shared_ptr<const base::Bitmap> sharedBitmap() const { return decoded(); }
+    // Whether the pixels are decoded yet: a named picture waits until they are first needed (drawn, scaled,
+    // encoded), so a screen built off the window costs its pictures' file bytes, not their pixels.
+    bool isDecoded() const;
+    // Starts decoding a named picture on the background pool, so that it is ready by the time it is drawn (its
+    // first use waits for the decoding under way). Image views do it when they enter a window.
+    void decodeInBackground() const;
     double scale() const { return scale_; }
     ImageOrientation orientation() const { return orientation_; }
     // Size in points as displayed (width and height swap for the left/right orientations).
     Size size() const;
-    int pixelWidth() const { return bitmap_->width(); }
-    int pixelHeight() const { return bitmap_->height(); }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
 
     // Stretched to `size` (aspect not kept) at `scale`, drawn upright.
     std::shared_ptr<Image> scaledToSize(Size size, double scale = 1.0) const;
@@ -73,12 +87,23 @@ private:
 
 public:
     Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scale, ImageOrientation orientation);
+    // A PNG file's bytes of the given size in pixels, decoded when first needed.
+    Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, double scale);
 
 private:
+    static std::shared_ptr<Image> fromPngFileDecodedLater(const std::filesystem::path& path, double scale);
+    std::shared_ptr<const base::Bitmap> decoded() const;
+
     // The pixels turned upright (the bitmap itself when already up).
     std::shared_ptr<const base::Bitmap> uprightBitmap() const;
 
-    std::shared_ptr<const base::Bitmap> bitmap_;
+    // Set once: at construction, or by the first decoded() of a named picture (which then drops its file bytes).
+    mutable std::shared_ptr<const base::Bitmap> bitmap_;
+    mutable std::string pendingPng_;
+    mutable std::once_flag decodeOnce_;
+    mutable std::atomic<bool> isDecoded_{false};
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
     double scale_ = 1.0;
     ImageOrientation orientation_ = ImageOrientation::Up;
 };

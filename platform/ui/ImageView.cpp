@@ -40,7 +40,17 @@ std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<Image> image) {
 void ImageView::setImage(std::shared_ptr<Image> image) {
     cancelImageLoad();
     image_ = std::move(image);
+    decodeShownImageIfInWindow();
     setNeedsDisplay();
+}
+
+void ImageView::didMoveToWindow() {
+    View::didMoveToWindow();
+    decodeShownImageIfInWindow();
+}
+
+void ImageView::decodeShownImageIfInWindow() const {
+    if (image_ && !image_->isDecoded() && window()) image_->decodeInBackground();
 }
 
 std::shared_ptr<Image> ImageView::displayedImage() const {

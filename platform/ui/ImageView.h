@@ -29,6 +29,9 @@ public:
     // The image shown now: the current animation frame, else the highlighted image while highlighted, else image.
     std::shared_ptr<Image> displayedImage() const;
 
+    // A named picture starts decoding in the background once its view is in a window (see Image::isDecoded).
+    void didMoveToWindow() override;
+
     // Frame animation: frames shown in turn over `animationDuration` (default: 1/30 s per frame), repeated
     // `animationRepeatCount` times (0: until stopped). Frames advance with the run loop's clock.
     const std::vector<std::shared_ptr<Image>>& animationImages() const { return animationImages_; }
@@ -55,6 +58,7 @@ public:
     std::string debugDescription() const override;
 
 private:
+    void decodeShownImageIfInWindow() const;
     void scheduleNextFrame();
 
     std::shared_ptr<Image> image_;

@@ -159,6 +159,33 @@ TEST(BitmapTest, PngRoundTripKeepsEveryPixelAndAlpha) {
     }
 }
 
+// A picture held elsewhere is encoded a row at a time, from the rows' own memory or from the scratch row.
+TEST(BitmapTest, PngFromRowsMatchesTheBitmapItWasGivenAsRows) {
+    const Bitmap original = gradient(41, 17);
+    const std::size_t stride = std::size_t(original.width()) * 4;
+    for (const bool intoScratch : {false, true}) {
+        SCOPED_TRACE(intoScratch ? "scratch" : "own rows");
+        const auto png = Bitmap::encodePngRows(
+            original.width(), original.height(),
+            [&](int y, std::uint8_t* scratch) -> const std::uint8_t* {
+                const std::uint8_t* row = original.pixels().data() + std::size_t(y) * stride;
+                if (!intoScratch) return row;
+                std::copy(row, row + stride, scratch);
+                return scratch;
+            },
+            Bitmap::PngCompression::Fast);
+        ASSERT_TRUE(png.has_value());
+        EXPECT_EQ(Bitmap::decode(*png), original);
+    }
+    const Bitmap::RowSource never = [](int, std::uint8_t*) -> const std::uint8_t* {
+        ADD_FAILURE() << "no row is asked for a picture of no size";
+        return nullptr;
+    };
+    EXPECT_FALSE(Bitmap::encodePngRows(0, 5, never).has_value());
+    EXPECT_FALSE(Bitmap::encodePngRows(5, -1, never).has_value());
+    EXPECT_FALSE(Bitmap::encodePngRows(5, 5, nullptr).has_value());
+}
+
 TEST(BitmapTest, PngIsCompressedAtEveryLevel) {
     const Bitmap flat = Bitmap::filled(256, 256, 0x336699FF);
     for (const auto compression : {Bitmap::PngCompression::Default, Bitmap::PngCompression::Fast}) {

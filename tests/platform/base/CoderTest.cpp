@@ -466,6 +466,26 @@ TEST_F(CoderTest, PathologicalNestingGivesNothing) {
         EXPECT_FALSE(Coder::unarchiveList<Frame>(c.bytes).has_value());
     }
 
+    // A table of more objects than an archive of ours can hold nodes (all but the top one unreachable) is refused
+    // before anything is allocated per object.
+    std::string crowded = "bplist00";
+    crowded += '\xA0'; // object 0: an empty array
+    const std::uint64_t crowdedCount = 2'000'001;
+    crowded.append(crowdedCount, '\x08'); // every object at offset 8
+    crowded.append(6, '\0');
+    crowded += '\x01';
+    crowded += '\x01';
+    for (int shift = 56; shift >= 0; shift -= 8) crowded.push_back(static_cast<char>((crowdedCount >> shift) & 0xFF));
+    crowded.append(8, '\0'); // top object
+    crowded.append(7, '\0');
+    crowded += '\x09'; // the table starts after the array
+    EXPECT_FALSE(Coder::unarchiveValue(crowded).has_value());
+    // With the table cut to its one reachable object the same file is readable.
+    crowded.replace(crowded.size() - 24, 8, std::string("\0\0\0\0\0\0\0\x01", 8));
+    crowded.erase(9, crowdedCount - 1);
+    ASSERT_TRUE(Coder::unarchiveValue(crowded).has_value());
+    EXPECT_TRUE(Coder::unarchiveValue(crowded)->empty());
+
     // Sensible nesting and sharing stay readable.
     std::vector<std::vector<std::uint32_t>> modest(10);
     for (std::uint32_t i = 0; i + 1 < modest.size(); ++i) modest[i] = {i + 1, i + 1};

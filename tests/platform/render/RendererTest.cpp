@@ -1,6 +1,9 @@
 #include "RenderTestSupport.h"
 
 #include "platform/base/Bitmap.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/Dispatch.h"
+#include "platform/render/CairoImage.h"
 #include "platform/render/ImageDrawing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BezierPath.h"
@@ -10,12 +13,16 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/ViewSnapshot.h"
 
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 namespace rendertest {
 namespace {
@@ -355,6 +362,136 @@ TEST_F(RenderViewTest, ClippingViewsOutOfSightAreSkippedButWhatReachesIntoSightI
     }
 }
 
+// A view that does not clip is a frame for its subviews: out of sight, its own drawing is skipped and each subview
+// is still looked at, so one that reaches into sight is drawn.
+TEST_F(RenderViewTest, ViewsOutOfSightAreNotDrawnButTheirSubviewsInSightAre) {
+    auto window = whiteWindow();
+    window->addSubview(coloured({10, 10, 20, 20}, ui::Color::red()));                // in sight
+    window->addSubview(coloured({300, 10, 20, 20}, ui::Color::red()));               // beyond the right edge
+    auto frameOnly = coloured({-200, 0, 100, 100}, ui::Color::blue());              // before the left edge
+    frameOnly->addSubview(coloured({-50, 0, 20, 20}, ui::Color::blue()));            // further out still
+    frameOnly->addSubview(coloured({260, 60, 20, 20}, ui::Color::red()));            // at (60, 60) in the window
+    window->addSubview(frameOnly);
+    render::Renderer renderer;
+    const base::Bitmap picture = renderer.render(*window, 2);
+    EXPECT_TRUE(at(picture, 20, 20).near(kRed));
+    EXPECT_TRUE(at(picture, 70, 70).near(kRed));
+    // The window, the view in sight and the subview reaching into sight.
+    EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 3u);
+
+    // A picture placed beyond its view's bounds by its content mode counts as that view's drawing.
+    auto wide = ui::ImageView::create({-40, 40, 30, 10});
+    wide->setImage(ui::Image::solid(ui::Color::red(), {100, 10}));
+    wide->setContentMode(ui::ContentMode::Center);
+    window->addSubview(wide);
+    const base::Bitmap withPicture = renderer.render(*window, 2);
+    EXPECT_TRUE(at(withPicture, 5, 45).near(kRed)) << "the picture overflows into sight";
+    EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 4u);
+}
+
+// A named picture shown by a view that is built but not in a window is not decoded; once the view enters the
+// window it is decoded in the background, and drawn.
+TEST_F(RenderViewTest, PicturesAreDecodedWhenTheirViewEntersTheWindow) {
+    const auto resources =
+        std::filesystem::temp_directory_path() / ("kelvora-render-resources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(resources / "images");
+    std::ofstream(resources / "images" / "badge.png", std::ios::binary)
+        << *base::Bitmap::filled(8, 8, 0xFF0000FF).encodePng();
+    base::Bundle::main().setResourcePath(resources);
+    ui::Image::clearNamedCache();
+
+    auto window = whiteWindow();
+    auto card = ui::View::create({0, 0, 100, 100});
+    auto badge = ui::ImageView::create({40, 10, 8, 8});
+    badge->setImage(ui::Image::named("badge"));
+    card->addSubview(badge);
+    ASSERT_TRUE(badge->image());
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_FALSE(badge->image()->isDecoded()) << "built, not in a window";
+    window->addSubview(card);
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_TRUE(badge->image()->isDecoded());
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(picture, 44, 14).near(kRed));
+
+    ui::Image::clearNamedCache();
+    base::Bundle::main().setResourcePath({});
+    std::filesystem::remove_all(resources);
+}
+
+// Converted pictures are kept within a bound of bytes, least recently drawn out first; a picture larger than the
+// bound is drawn but not kept.
+TEST(RenderImageTest, ConvertedPicturesAreKeptWithinABoundOfBytes) {
+    const std::size_t pictureBytes = 10 * 10 * 4;
+    render::ImageDrawing images(2 * pictureBytes);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* cr = cairo_create(surface);
+    const auto a = ui::Image::solid(ui::Color::red(), {10, 10});
+    const auto b = ui::Image::solid(ui::Color::blue(), {10, 10});
+    const auto c = ui::Image::solid(ui::Color::green(), {10, 10});
+    images.draw(cr, *a, {0, 0, 10, 10});
+    images.draw(cr, *b, {0, 0, 10, 10});
+    images.draw(cr, *a, {0, 0, 10, 10}); // a is now the most recently drawn
+    EXPECT_EQ(images.conversionCount(), 2u);
+    images.draw(cr, *c, {0, 0, 10, 10}); // over the bound: b goes
+    EXPECT_EQ(images.conversionCount(), 3u);
+    EXPECT_EQ(images.cachedSurfaceCount(), 2u);
+    EXPECT_EQ(images.cachedSurfaceBytes(), 2 * pictureBytes);
+    images.draw(cr, *a, {0, 0, 10, 10});
+    EXPECT_EQ(images.conversionCount(), 3u) << "a was kept";
+    images.draw(cr, *b, {0, 0, 10, 10});
+    EXPECT_EQ(images.conversionCount(), 4u) << "b was converted again";
+
+    const auto large = ui::Image::solid(ui::Color::red(), {20, 20});
+    images.draw(cr, *large, {0, 0, 20, 20});
+    EXPECT_EQ(images.conversionCount(), 5u);
+    EXPECT_LE(images.cachedSurfaceBytes(), 2 * pictureBytes);
+    cairo_surface_flush(surface);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    EXPECT_EQ(pixels[15 * 20 + 15], 0xFFFF0000u) << "the large picture was drawn";
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+class CountedRows : public ui::TableViewDataSource {
+public:
+    explicit CountedRows(int rows) : rows_(rows) {}
+    int numberOfRows(ui::TableView&, int) override { return rows_; }
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) override {
+        auto cell = table.dequeueReusableCell("row");
+        cell->textLabel()->setText("Row " + std::to_string(indexPath.row));
+        return cell;
+    }
+
+private:
+    int rows_;
+};
+
+// A scrolled table draws its visible cells only: what a picture of it costs does not grow with its rows.
+TEST_F(RenderViewTest, AScrolledTableDrawsOnlyItsVisibleCells) {
+    std::vector<std::size_t> drawn;
+    for (const int rows : {50, 5000}) {
+        auto window = whiteWindow({320, 220});
+        auto table = ui::TableView::create({0, 0, 320, 220});
+        auto source = std::make_shared<CountedRows>(rows);
+        table->registerCell(
+            "row", [](const std::string& id) { return ui::TableViewCell::create(ui::TableViewCellStyle::Default, id); });
+        table->setRowHeight(44);
+        table->setDataSource(source);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        table->setContentOffset({0, 44 * 20 + 22});
+        render::Renderer renderer;
+        const base::Bitmap picture = renderer.render(*window, 2);
+        ASSERT_FALSE(picture.isEmpty());
+        drawn.push_back(renderer.lastFrameStats().viewsDrawn);
+        // Five rows fill the table; half rows at both ends make six.
+        EXPECT_LE(table->visibleCells().size(), 6u);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_LT(drawn[0], 40u);
+}
+
 // --- Text
 
 ui::Rect inkBox(const base::Bitmap& picture, double scale) {
@@ -375,6 +512,24 @@ ui::Rect inkBox(const base::Bitmap& picture, double scale) {
 }
 
 using RenderTextTest = RenderTest;
+
+// Fonts loaded on another thread while this one draws text (as the program does during launch) leave the text
+// drawn as it is without them.
+TEST_F(RenderTextTest, FontsLoadedOnAnotherThreadWhileTextIsDrawn) {
+    SKIP_WITHOUT_CJK_FONT();
+    auto window = whiteWindow({200, 60});
+    auto label = ui::Label::create({10, 10, 180, 40});
+    label->setText("首页 Frames 镜框");
+    window->addSubview(label);
+    const base::Bitmap before = render::renderToBitmap(*window);
+    std::vector<std::thread> warmUps;
+    for (int i = 0; i < 3; ++i) warmUps.emplace_back(render::TextDrawing::warmUpFonts);
+    std::vector<base::Bitmap> during;
+    for (int i = 0; i < 3; ++i) during.push_back(render::renderToBitmap(*window));
+    for (auto& thread : warmUps) thread.join();
+    EXPECT_GT(count(before, {10, 10, 180, 40}, isInk), 40);
+    for (const auto& picture : during) EXPECT_EQ(picture, before);
+}
 
 TEST_F(RenderTextTest, LabelGlyphsStayInsideTheirFrame) {
     SKIP_WITHOUT_CJK_FONT();
@@ -548,6 +703,30 @@ TEST_F(RenderSnapshotTest, WritesAPngOfTheWindowAtScreenScale) {
     EXPECT_EQ(decoded->height(), 40);
     EXPECT_TRUE(Rgba::of(decoded->pixelAt(30, 20)).near(kRed));
     std::filesystem::remove_all(dir);
+}
+
+// The PNG written straight from a drawing surface holds what the surface's bitmap holds: opaque, clear and
+// half-transparent pixels alike (the surface keeps them premultiplied, the file straight).
+TEST(RenderImageTest, PngOfASurfaceMatchesItsBitmap) {
+    const render::SurfacePtr surface = render::CairoImage::createSurface(6, 3);
+    ASSERT_TRUE(surface);
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_source_rgba(cr, 1, 0, 0, 1);
+    cairo_rectangle(cr, 0, 0, 2, 3);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.2, 0.6, 1, 0.4);
+    cairo_rectangle(cr, 2, 0, 2, 3);
+    cairo_fill(cr);
+    cairo_destroy(cr); // the last two columns stay clear
+    const base::Bitmap bitmap = render::CairoImage::bitmapFromSurface(surface.get());
+    ASSERT_FALSE(bitmap.isEmpty());
+    EXPECT_TRUE(Rgba::of(bitmap.pixelAt(3, 1)).near({51, 153, 255, 102}, 3));
+    const auto png = render::CairoImage::encodePng(surface.get(), base::Bitmap::PngCompression::Fast);
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(base::Bitmap::decode(*png), bitmap);
+    // Back into a surface and out again, the picture is unchanged.
+    const render::SurfacePtr again = render::CairoImage::surfaceFromBitmap(bitmap);
+    EXPECT_EQ(render::CairoImage::bitmapFromSurface(again.get()), bitmap);
 }
 
 TEST_F(RenderSnapshotTest, FailsCleanlyWhereNothingCanBeWritten) {

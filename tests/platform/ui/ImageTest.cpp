@@ -32,6 +32,7 @@ protected:
     void TearDown() override {
         base::Bundle::main().setResourcePath({});
         Image::clearNamedCache();
+        Image::setNamedCacheLimit(Image::kDefaultNamedCacheLimitBytes);
         std::error_code ignored;
         fs::remove_all(root_, ignored);
         UiCoreTest::TearDown();
@@ -50,6 +51,65 @@ protected:
 
     fs::path root_;
 };
+
+// The named cache keeps pictures within a bound of bytes, the least recently asked for going first; one larger
+// than the bound is handed out but not kept.
+TEST_F(UiImage, NamedCacheIsBoundedByBytesOfPixels) {
+    const std::size_t picture = 10 * 10 * 4;
+    for (const char* name : {"a", "b", "c"}) writeFile(std::string("images/") + name + ".png", png(10, 10, kRed));
+    writeFile("images/large.png", png(20, 20, kBlue));
+    Image::setNamedCacheLimit(2 * picture);
+    const auto a = Image::named("a");
+    const auto b = Image::named("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(Image::named("a"), a); // a is now the most recently asked for
+    EXPECT_EQ(Image::namedCacheBytes(), 2 * picture);
+    const auto c = Image::named("c"); // b goes
+    EXPECT_EQ(Image::namedCacheBytes(), 2 * picture);
+    EXPECT_EQ(Image::named("a"), a);
+    EXPECT_EQ(Image::named("c"), c);
+    const auto bAgain = Image::named("b");
+    ASSERT_TRUE(bAgain);
+    EXPECT_NE(bAgain, b) << "b was read again";
+    const auto large = Image::named("large");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->pixelWidth(), 20);
+    EXPECT_NE(Image::named("large"), large) << "not kept";
+    EXPECT_LE(Image::namedCacheBytes(), 2 * picture);
+    // A lower bound lets the least recent go at once.
+    Image::setNamedCacheLimit(picture);
+    EXPECT_EQ(Image::namedCacheBytes(), picture);
+    EXPECT_EQ(Image::named("b"), bAgain);
+}
+
+// A named picture is decoded when its pixels are first needed; its size is known from the file's header before.
+TEST_F(UiImage, NamedPicturesAreDecodedWhenFirstNeeded) {
+    writeFile("images/icon@2x.png", png(40, 20, kGreen));
+    const auto icon = Image::named("icon");
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->isDecoded());
+    EXPECT_EQ(icon->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(icon->pixelWidth(), 40);
+    EXPECT_FALSE(icon->isDecoded());
+    EXPECT_EQ(icon->bitmap().pixelAt(39, 19), kGreen);
+    EXPECT_TRUE(icon->isDecoded());
+    // Pictures made from pixels or data have them at once.
+    EXPECT_TRUE(Image::fromBitmap(redGreen())->isDecoded());
+
+    // A file whose header is sound but whose pixels are not shows nothing, at the size it declared.
+    std::string damaged = png(16, 16, kRed);
+    damaged.resize(damaged.size() - 30);
+    writeFile("images/damaged.png", damaged);
+    const auto broken = Image::named("damaged");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->size(), (ui::Size{16, 16}));
+    EXPECT_TRUE(broken->bitmap().isEmpty());
+    // A header declaring a size beyond what can be shown is refused at once.
+    std::string huge = png(1, 1, kRed);
+    huge[16] = '\x7f'; // width 2^30 and more
+    writeFile("images/huge.png", huge);
+    EXPECT_EQ(Image::named("huge"), nullptr);
+}
 
 TEST_F(UiImage, NamedLoadsResourcesPreferringDoubleScale) {
     writeFile("images/tab_home.png", png(20, 20, kRed));
