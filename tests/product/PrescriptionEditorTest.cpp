@@ -77,15 +77,16 @@ protected:
     // Picks `picture` from the library through the photo sheet and waits for the upload's answer.
     void uploadPicture(const std::shared_ptr<AddOptometryListViewController>& editor,
                        const std::shared_ptr<ui::Image>& picture) {
+        // Counted before the pick: the upload may reach the server while the clock moves on.
+        const auto before = server().requestsTo("image/upload").size();
         media::ImagePicker::setNextPick(picture);
         editor->inputPhotoMethod();
         driver.runUntilIdle();
         ASSERT_TRUE(driver.tapAlertButton("到相册"));
         driver.advance(1);
-        const auto before = server().requestsTo("image/upload").size();
         ASSERT_TRUE(driver.runUntil([&] { return server().requestsTo("image/upload").size() > before; }));
+        ASSERT_TRUE(driver.runUntilRepliesHandled());
         ASSERT_TRUE(driver.runUntil([&] { return editor->HUD() == nullptr; }));
-        driver.runUntilIdle();
     }
 
     std::vector<KVROptometry> savedRecords;
