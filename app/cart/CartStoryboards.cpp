@@ -2,7 +2,7 @@
 
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/Cart3ViewController.h"
-#include "app/cart/MyOrderController.h"
+#include "app/cart/OrderStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
 void registerCartStoryboards() {
@@ -10,6 +10,5 @@ void registerCartStoryboards() {
                                     [] { return std::make_shared<Cart3ViewController>(); });
     ui::Storyboard::registerFactory(Cart3OrderViewController::kStoryboardName, Cart3OrderViewController::kIdentifier,
                                     [] { return std::make_shared<Cart3OrderViewController>(); });
-    ui::Storyboard::registerFactory(MyOrderController::kStoryboardName, MyOrderController::kIdentifier,
-                                    [] { return std::make_shared<MyOrderController>(); });
+    registerOrderStoryboards();
 }
