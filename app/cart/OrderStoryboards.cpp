@@ -2,6 +2,7 @@
 
 #include "app/cart/Cart3PayViewController.h"
 #include "app/cart/ExpressListViewController.h"
+#include "app/cart/KVRWaitReceivingViewController.h"
 #include "app/cart/MyOrderController.h"
 #include "app/cart/OrderDetailForPayViewController.h"
 #include "platform/ui/Storyboard.h"
@@ -14,6 +15,9 @@ void registerOrderStoryboards() {
                                     [] { return std::make_shared<OrderDetailForPayViewController>(); });
     ui::Storyboard::registerFactory(ExpressListViewController::kStoryboardName, ExpressListViewController::kIdentifier,
                                     [] { return std::make_shared<ExpressListViewController>(); });
+    ui::Storyboard::registerFactory(KVRWaitReceivingViewController::kStoryboardName,
+                                    KVRWaitReceivingViewController::kIdentifier,
+                                    [] { return std::make_shared<KVRWaitReceivingViewController>(); });
     // The order list's cache is one user's data from the start.
     MyOrderController::registerUserData();
 }
