@@ -109,6 +109,8 @@ void MyOrderController::viewDidLoad() {
 
 void MyOrderController::viewWillAppear(bool animated) {
     TTBaseTableViewController::viewWillAppear(animated);
+    // Screens below (the home feed, the product page) hide the bar; this list shows its title and buttons in it.
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
     loadData();
 }
 
