@@ -270,8 +270,9 @@ void MyOrderController::NewOrderCellCorrectAction(NewOrderCell& cell) {
     }
     case 30: {
         const auto& items = order->orderItems;
-        const bool reviewed = !items || items->empty() || !items->front() || items->front()->comment_status != 0;
-        if (reviewed) {
+        // A completed order without items has nothing to review or discuss.
+        if (!items || items->empty() || !items->front()) break;
+        if (items->front()->comment_status != 0) {
             chatAboutOrder(*order);
             break;
         }

@@ -149,6 +149,22 @@ TEST_F(OrderListTest, StateActionsFollowTheOrdersState) {
     }
 }
 
+TEST_F(OrderListTest, ACompletedOrderWithoutItemsDoesNothing) {
+    signInChat();
+    auto entry = orderEntry(8, "1700000000000", 30);
+    entry["items"] = base::Json::array();
+    server().replyJson("order/list", base::Json::array({entry}));
+    auto list = openList();
+    auto row = card(*list, 0);
+    ASSERT_TRUE(row);
+    list->NewOrderCellCorrectAction(*row);
+    list->NewOrderCellCallService(*row);
+    driver.runUntilIdle();
+    EXPECT_EQ(app->navigation->topViewController(), list);
+    // Only the contact button talks to the service.
+    EXPECT_EQ(TTInstantMessage::sharedInstantMessage().sentCards().size(), 1u);
+}
+
 TEST_F(OrderListTest, CacheHoldsNoTokensAndGoesWithTheUser) {
     signIn(1);
     server().replyJson("order/list", base::Json::array({orderEntry(1, "1700000000000", 0)}));
