@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/APIClient.h"
+#include "app/api/KvrApi.h"
+#include "app/api/records/KVRWeChatPayInfo.h"
 #include "app/api/records/KVROrder.h"
 #include "app/api/records/KVROrderItem.h"
 #include "app/api/records/RecordReading.h"
@@ -316,4 +318,30 @@ void MyOrderController::addCommentFinishedWithProId(const std::string& proId) {
     auto comments = std::make_shared<KVRProCommentViewController>();
     comments->setProId(proId);
     if (auto navigation = navigationController()) navigation->pushViewController(comments, true);
+}
+
+void MyOrderController::payResult(int) { loadData(); }
+
+void MyOrderController::weixinButtonClicked(const std::shared_ptr<KVROrder>& order) {
+    if (!order || paying_) return;
+    paying_ = true;
+    showLoadingView();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    KvrApi::sharedKvrApi().payWithOrderId(
+        std::to_string(static_cast<std::uint64_t>(order->orderId)),
+        order->orderNo ? base::Json(*order->orderNo) : base::Json(), "20", amountToPay(*order),
+        [weakSelf](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
+            auto self = std::dynamic_pointer_cast<MyOrderController>(weakSelf.lock());
+            if (!self) return;
+            self->paying_ = false;
+            self->hideLoadingView();
+            if (data && data->is_object() && !error) {
+                auto info = KVRWeChatPayInfo::weChatPayInfoWithDict(*data);
+                TTPayObject::sharedPayObject().setDelegate(std::weak_ptr<TTPayObjectDelegate>(self));
+                TTPayObject::sharedPayObject().payOrderByWeChat(*info);
+                return;
+            }
+            const std::string text = error ? error->text() : std::string();
+            self->showToash(text.empty() ? std::string("获取支付信息失败") : text);
+        });
 }

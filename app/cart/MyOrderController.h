@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/account/TTPayObject.h"
 #include "app/cart/NewOrderCellDelegate.h"
 #include "app/kit/TTBaseTableViewController.h"
 #include "app/reviews/addCommentDelegate.h"
@@ -16,7 +17,10 @@ class KVROrder;
 // The list of all the user's orders, newest first, one card per order with the action of its state. The last
 // list is kept in a file (one user's data) so the screen shows it at once; opened for an order notice it scrolls to
 // that order after every load. Storyboard "MyOrder", identifier "MyOrderController".
-class MyOrderController : public TTBaseTableViewController, public NewOrderCellDelegate, public addCommentDelegate {
+class MyOrderController : public TTBaseTableViewController,
+                          public NewOrderCellDelegate,
+                          public addCommentDelegate,
+                          public TTPayObjectDelegate {
 public:
     static constexpr const char* kStoryboardName = "MyOrder";
     static constexpr const char* kIdentifier = "MyOrderController";
@@ -62,6 +66,11 @@ public:
     void NewOrderCellCallService(NewOrderCell& cell) override;
     void NewOrderCellMerchandiseDetailAction(NewOrderCell& cell, const KVROrderItem& item) override;
     void addCommentFinishedWithProId(const std::string& proId) override;
+    // The answer of a direct WeChat payment: the list reloads.
+    void payResult(int result) override;
+    // Pays an order with WeChat at once (no screen of the app offers it): asks the shop for the payment data and
+    // hands it to WeChat with this screen waiting for the answer. Taps while the request runs are ignored.
+    void weixinButtonClicked(const std::shared_ptr<KVROrder>& order);
 
     // The order shown at a table row (cards sit on even rows); nothing for spacers and rows out of range.
     std::shared_ptr<KVROrder> orderAtRow(int row) const;
@@ -75,4 +84,5 @@ private:
     std::optional<std::int64_t> orderID_;
     std::vector<std::shared_ptr<KVROrder>> orderList_;
     std::uint64_t listGeneration_ = 0;
+    bool paying_ = false;
 };

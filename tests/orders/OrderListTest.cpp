@@ -165,6 +165,40 @@ TEST_F(OrderListTest, ACompletedOrderWithoutItemsDoesNothing) {
     EXPECT_EQ(TTInstantMessage::sharedInstantMessage().sentCards().size(), 1u);
 }
 
+TEST_F(OrderListTest, DirectWeChatPaymentAsksOnceAndReloadsOnTheAnswer) {
+    server().replyJson("order/list", base::Json::array({orderEntry(7, "1700000000000", 0)}));
+    auto list = openList();
+    server().replyJson("api/payment/pay", {{"appid", "wx1"}, {"noncestr", "n"}, {"package", "Sign=WXPay"},
+                                           {"partnerid", "p"}, {"prepayid", "pp"}, {"sign", "s"}, {"timestamp", "1700000000"}});
+    list->weixinButtonClicked(list->orderList()[0]);
+    list->weixinButtonClicked(list->orderList()[0]); // ignored while the first runs
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(server().requestsTo("api/payment/pay").size(), 1u);
+    auto request = server().lastRequest("api/payment/pay");
+    EXPECT_EQ(request->field("order_id"), "7");
+    EXPECT_EQ(request->field("order_no"), "KV7");
+    EXPECT_EQ(request->field("pay_type"), "20");
+    EXPECT_EQ(request->field("total_price"), "428.50");
+    EXPECT_EQ(TTPayObject::sharedPayObject().delegate(), list);
+    const auto loads = server().requestsTo("order/list").size();
+    list->payResult(1);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(server().requestsTo("order/list").size(), loads + 1);
+
+    const struct {
+        int code;
+        const char* message;
+        const char* toast;
+    } failures[] = {{1002, "订单已支付", "订单已支付"}, {0, "", "获取支付信息失败"}};
+    for (const auto& failure : failures) {
+        driver.advance(2);
+        server().replyJson("api/payment/pay", nullptr, failure.code, failure.message);
+        list->weixinButtonClicked(list->orderList()[0]);
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(toastShown(failure.toast)) << failure.code;
+    }
+}
+
 TEST_F(OrderListTest, CacheHoldsNoTokensAndGoesWithTheUser) {
     signIn(1);
     server().replyJson("order/list", base::Json::array({orderEntry(1, "1700000000000", 0)}));

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/account/TTPayObject.h"
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRUser.h"
 #include "app/cart/CartStoryboards.h"
@@ -104,6 +105,7 @@ protected:
         server().setVerifySignatures(false);
     }
     void TearDown() override {
+        TTPayObject::sharedPayObject().resetForTesting();
         sdk::im::Client::shared().resetForTesting();
         APIClient::resetForTesting();
     }
