@@ -2,6 +2,7 @@
 
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/Cart3ViewController.h"
+#include "app/cart/GoodsListViewController.h"
 #include "app/cart/OrderStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
@@ -10,5 +11,7 @@ void registerCartStoryboards() {
                                     [] { return std::make_shared<Cart3ViewController>(); });
     ui::Storyboard::registerFactory(Cart3OrderViewController::kStoryboardName, Cart3OrderViewController::kIdentifier,
                                     [] { return std::make_shared<Cart3OrderViewController>(); });
+    ui::Storyboard::registerFactory(Cart3ViewController::kStoryboardName, GoodsListViewController::kIdentifier,
+                                    [] { return std::make_shared<GoodsListViewController>(); });
     registerOrderStoryboards();
 }

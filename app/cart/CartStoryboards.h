@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the cart subsystem's storyboard scenes ("Cart3.0" → "Cart3ViewController", "MyOrder" →
+// Registers the cart subsystem's storyboard scenes ("Cart3.0" → the cart, the checkout and the goods list; "MyOrder" →
 // "MyOrderController").
 void registerCartStoryboards();

@@ -1,9 +1,11 @@
 #include "platform/ui/ScrollView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/RefreshControl.h"
 
 namespace ui {
@@ -110,10 +112,75 @@ Point ScrollView::restingOffset(Point from, Point velocity) const {
                           snap(from.y, travelled.y, velocity.y, page.height)});
 }
 
+void ScrollView::dismissKeyboardForDrag(Point translation) {
+    if (keyboardDismissMode_ == ScrollViewKeyboardDismissMode::None) return;
+    // Interactive: only a drag that pulls the content down, towards the keyboard.
+    if (keyboardDismissMode_ == ScrollViewKeyboardDismissMode::Interactive && !(translation.y > 0)) return;
+    auto* responder = dynamic_cast<View*>(Responder::currentFirstResponder());
+    if (!responder || !window() || responder->window() != window()) return;
+    responder->endEditing(true);
+}
+
+void ScrollView::setAvoidsKeyboard(bool avoids) {
+    if (avoids == avoidsKeyboard_) return;
+    avoidsKeyboard_ = avoids;
+    if (!avoids) {
+        keyboardShowToken_ = {};
+        keyboardHideToken_ = {};
+        if (keyboardInset_ != 0) {
+            EdgeInsets insets = contentInset_;
+            insets.bottom -= keyboardInset_;
+            keyboardInset_ = 0;
+            setContentInset(insets);
+        }
+        return;
+    }
+    std::weak_ptr<View> weak = weak_from_this();
+    const auto observe = [weak](bool showing) {
+        return [weak, showing](const base::Notification& note) {
+            auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+            const Rect* frame = note.get<Rect>(Keyboard::kFrameEndKey);
+            if (self && frame) self->keyboardWillMove(*frame, showing);
+        };
+    };
+    auto& centre = base::NotificationCenter::defaultCenter();
+    keyboardShowToken_ = centre.addObserver(Keyboard::kWillShowNotification, nullptr, observe(true));
+    keyboardHideToken_ = centre.addObserver(Keyboard::kWillHideNotification, nullptr, observe(false));
+}
+
+void ScrollView::keyboardWillMove(const Rect& keyboardFrame, bool showing) {
+    double covered = 0;
+    if (showing && window()) {
+        // Both in window coordinates; the window covers the screen.
+        const Rect mine = convertRectTo(bounds(), nullptr);
+        const double keyboardTop = keyboardFrame.origin.y;
+        covered = std::clamp(mine.origin.y + mine.height() - keyboardTop, 0.0, mine.height());
+    }
+    EdgeInsets insets = contentInset_;
+    insets.bottom += covered - keyboardInset_;
+    keyboardInset_ = covered;
+    setContentInset(insets);
+    if (!showing) {
+        setContentOffset(clampedOffset(contentOffset()));
+        return;
+    }
+    auto* responder = dynamic_cast<View*>(Responder::currentFirstResponder());
+    if (responder && responder->isDescendantOf(this)) {
+        // Into the part of the view the keyboard leaves uncovered.
+        const Rect field = responder->convertRectTo(responder->bounds(), this);
+        const double visible = bounds().height() - covered;
+        Point offset = contentOffset();
+        if (field.origin.y + field.height() > offset.y + visible) offset.y = field.origin.y + field.height() - visible;
+        if (field.origin.y < offset.y) offset.y = field.origin.y;
+        setContentOffset(clampedOffset(offset));
+    }
+}
+
 void ScrollView::simulateDrag(Point translation) {
     if (!scrollEnabled_) return;
     cancelPendingMotion();
     auto keepAlive = shared_from_this();
+    dismissKeyboardForDrag(translation);
     dragging_ = true;
     if (auto d = scrollDelegate()) d->scrollViewWillBeginDragging(*this);
     const Point start = contentOffset();
@@ -141,6 +208,7 @@ void ScrollView::simulateFling(Point velocity) {
     if (!scrollEnabled_) return;
     cancelPendingMotion();
     auto keepAlive = shared_from_this();
+    dismissKeyboardForDrag(velocity);
     velocity.x = canScrollHorizontally() ? finiteOr(velocity.x, 0) : 0;
     velocity.y = canScrollVertically() ? finiteOr(velocity.y, 0) : 0;
     dragging_ = true;

@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/View.h"
 
 namespace ui {
+
+// What a drag of the scroll view does to the keyboard: nothing, end editing on any drag, or end it when the drag
+// pulls the content down towards the keyboard (the interactive dismissal).
+enum class ScrollViewKeyboardDismissMode { None, OnDrag, Interactive };
 
 // A view whose bounds origin is the content offset, so that subviews placed in content coordinates move as the
 // content scrolls. There is no physics: a drag or fling moves the content at once to where it would come to
@@ -44,6 +49,16 @@ public:
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
     Point clampedOffset(Point offset) const;
+
+    ScrollViewKeyboardDismissMode keyboardDismissMode() const { return keyboardDismissMode_; }
+    void setKeyboardDismissMode(ScrollViewKeyboardDismissMode mode) { keyboardDismissMode_ = mode; }
+    // Keeps its content clear of the keyboard: while the keyboard covers part of the view, the bottom inset grows
+    // by that part and the text input being edited inside the view is scrolled into sight; the inset goes back
+    // when the keyboard falls.
+    bool avoidsKeyboard() const { return avoidsKeyboard_; }
+    void setAvoidsKeyboard(bool avoids);
+    // The part of the bottom inset added for the keyboard.
+    double keyboardInset() const { return keyboardInset_; }
 
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
@@ -116,6 +131,14 @@ private:
     bool animating_ = false;
     std::uint64_t pendingDeceleration_ = 0;
     std::uint64_t pendingAnimation_ = 0;
+    ScrollViewKeyboardDismissMode keyboardDismissMode_ = ScrollViewKeyboardDismissMode::None;
+    bool avoidsKeyboard_ = false;
+    double keyboardInset_ = 0;
+    base::ObserverToken keyboardShowToken_;
+    base::ObserverToken keyboardHideToken_;
+
+    void dismissKeyboardForDrag(Point translation);
+    void keyboardWillMove(const Rect& keyboardFrame, bool showing);
 };
 
 } // namespace ui

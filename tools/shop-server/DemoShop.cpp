@@ -68,6 +68,19 @@ void DemoShop::install() {
     route("version_three/select_update",
           [&store](const DemoStore::Form& form) { return store.updateCartSelection(form); });
     route("version_three/cart_delete", [&store](const DemoStore::Form& form) { return store.deleteCartItems(form); });
+    // Share-to-save: the order counts as shared once the app reports a share; the demo's delivery is free, so the
+    // saving stays 0.
+    auto shared = orderShared_;
+    server_.on("version_three/share_order_deliver", [this, shared](const testing::RecordedRequest&) {
+        const base::Json data = {{"status", shared->load() ? 0 : 1},
+                                 {"share_url", server_.rootUrl() + "/share/order.html"},
+                                 {"amount", "0"}};
+        return answer(1, "", data.dump());
+    });
+    server_.on("version_three/order_share", [this, shared](const testing::RecordedRequest&) {
+        shared->store(true);
+        return answer(1, "分享成功", "{}");
+    });
     route("address/list", [&store](const DemoStore::Form&) { return store.addresses(); });
     route("address/save", [&store](const DemoStore::Form& form) { return store.saveAddress(form); });
     route("address/delete", [&store](const DemoStore::Form& form) { return store.deleteAddress(form); });

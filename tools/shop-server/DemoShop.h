@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "platform/testing/ShopServer.h"
@@ -26,4 +28,6 @@ private:
 
     testing::ShopServer& server_;
     DemoStore& store_;
+    // Whether the checkout's order has been shared this run (share-to-save).
+    std::shared_ptr<std::atomic<bool>> orderShared_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/UiDriver.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
@@ -166,6 +169,44 @@ TEST_F(ScrollViewTest, AFingerDragMovesTheNearestScrollViewThatCanScrollThatWay)
     EXPECT_TRUE(drag({-200, 10}).recognized);
     EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 120}));
     EXPECT_EQ(strip->contentOffset().x, 320) << "released past the middle of the page: the next page";
+}
+
+TEST_F(ScrollViewTest, KeepsTheEditedFieldAboveTheKeyboardAndADragDismissesIt) {
+    ui::Keyboard::shared().resetForTesting();
+    auto window = ui::Window::create({0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    scroll->setFrame({0, 100, 375, 500}); // its bottom 600 lies under the keyboard's top at 451
+    window->addSubview(scroll);
+    auto field = ui::TextField::create({0, 900, 375, 44});
+    scroll->addSubview(field);
+    scroll->setAvoidsKeyboard(true);
+    scroll->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(scroll->keyboardInset(), 149);
+    EXPECT_EQ(scroll->contentInset().bottom, 149);
+    // The field's bottom (944) shows above the keyboard: visible height 500 − 149.
+    EXPECT_EQ(scroll->contentOffset().y, 944 - (500 - 149));
+
+    // Dragging the content up leaves the keyboard; pulling it down ends editing and the inset goes.
+    driver.drag(scroll, {0, -20});
+    EXPECT_TRUE(field->isFirstResponder());
+    driver.drag(scroll, {0, 40});
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(scroll->keyboardInset(), 0);
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+
+    // Off again: the keyboard no longer moves anything.
+    scroll->setAvoidsKeyboard(false);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+    field->resignFirstResponder();
+    ui::Keyboard::shared().resetForTesting();
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+#pragma once
+
+// The cart and checkout tests' app: the real AppDelegate (current user, one-user files) with the account and cart
+// scenes registered and a plain first screen in a navigation stack, on a manual clock and the loopback shop server.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/account/AccountStoryboards.h"
+#include "app/account/KVRLoginViewController.h"
+#include "app/api/APIClient.h"
+#include "app/api/records/KVRUser.h"
+#include "app/cart/CartStoryboards.h"
+#include "app/kit/AppDelegate.h"
+#include "app/kit/TTBaseViewController.h"
+#include "platform/net/HttpTask.h"
+#include "platform/testing/ShopServer.h"
+#include "platform/testing/UiDriver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace carttest {
+
+class CartTestApp : public AppDelegate {
+public:
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        registerAccountStoryboards();
+        registerCartStoryboards();
+        auto window = ui::Window::create(ui::Screen::main().bounds());
+        root = std::make_shared<TTBaseViewController>();
+        navigation = ui::NavigationController::create(root);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        setWindow(window);
+        return true;
+    }
+
+    std::shared_ptr<TTBaseViewController> root;
+    std::shared_ptr<ui::NavigationController> navigation;
+};
+
+// One cart line as the server writes it: every value a text.
+inline base::Json cartLine(const std::string& id, const std::string& productId, const std::string& checked,
+                           const std::string& count = "1", const std::string& lensId = "0",
+                           const std::string& isAmbitus = "1") {
+    return {{"cart_item_id", id},          {"product_id", productId},      {"is_ambitus", isAmbitus},
+            {"product_name", "镜架" + id}, {"product_price", "128"},       {"special_price", "0"},
+            {"product_thumb_url", ""},     {"color_id", "11"},             {"color_name", "玳瑁色"},
+            {"size", "M"},                 {"count", count},               {"lens_product_id", lensId},
+            {"lens_product_name", "镜片"}, {"p_lens_price", "60"},         {"lens_thumb_url", ""},
+            {"optometry_id", "0"},         {"checked", checked},           {"frame_width", "136"},
+            {"eye_examine_name", ""},      {"activity_name", ""},          {"activity_id", "0"},
+            {"use_special_price", "0"},    {"activity_tag", ""}};
+}
+
+inline base::Json cartData(const base::Json& lines, const std::string& totalPrice = "128",
+                           const std::string& totalCount = "1", const std::string& deliveryFee = "0") {
+    return {{"total_price", totalPrice},
+            {"total_count", totalCount},
+            {"delivery_fee", deliveryFee},
+            {"total_special_price", totalPrice},
+            {"cart_items", lines}};
+}
+
+class CartScreenTestBase : public ::testing::Test {
+protected:
+    static testing::UiDriver::Options serverOptions() {
+        testing::UiDriver::Options options;
+        options.startShopServer = true;
+        return options;
+    }
+
+    CartScreenTestBase() : driver(serverOptions()) {}
+
+    void SetUp() override {
+        APIClient::resetForTesting();
+        app = std::make_shared<CartTestApp>();
+        auto delegate = app;
+        driver.launch([delegate] { return delegate; });
+        ASSERT_NE(driver.server(), nullptr);
+        server().setVerifySignatures(false);
+    }
+    void TearDown() override { APIClient::resetForTesting(); }
+
+    testing::ShopServer& server() { return *driver.server(); }
+
+    void signIn(std::int64_t id = 42) {
+        auto user = std::make_shared<KVRUser>();
+        user->userID = id;
+        user->isLogin = true;
+        user->nickName = "林晓";
+        user->mobile = "13812345678";
+        app->setUser(user);
+    }
+
+    void push(const std::shared_ptr<ui::ViewController>& screen) {
+        app->navigation->pushViewController(screen, false);
+        driver.runUntilIdle();
+    }
+    bool until(const std::function<bool()>& done) { return driver.runUntil(done); }
+    // Runs until no request is in flight and every answer has been handled.
+    bool settled() {
+        const bool done = driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; });
+        driver.runUntilIdle();
+        return done;
+    }
+    std::size_t requestsTo(const std::string& path) { return server().requestsTo(path).size(); }
+    std::shared_ptr<KVRLoginViewController> presentedLogin() {
+        for (auto controller = std::static_pointer_cast<ui::ViewController>(app->navigation); controller;
+             controller = controller->presentedViewController()) {
+            if (auto login = std::dynamic_pointer_cast<KVRLoginViewController>(controller)) return login;
+        }
+        return nullptr;
+    }
+
+    testing::UiDriver driver;
+    std::shared_ptr<CartTestApp> app;
+};
+
+} // namespace carttest
