@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/base/Json.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"

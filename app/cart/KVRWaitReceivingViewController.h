@@ -7,6 +7,8 @@
 #include "app/account/KVRShareMaster.h"
 #include "app/api/KvrError.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/base/Json.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"

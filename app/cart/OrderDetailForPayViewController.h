@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/base/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
