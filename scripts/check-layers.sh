@@ -22,7 +22,7 @@ app/account: app/kit app/api app/api/records platform/base platform/net platform
 app/chat: app/account app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 app/reviews: app/account app/chat app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 app/product: app/account app/chat app/reviews app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
-app/cart: app/account app/chat app/product app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
+app/cart: app/account app/chat app/reviews app/product app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 app/home: app/account app/chat app/product app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 app/mall: app/account app/chat app/product app/home app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk
 app/rewards: app/account app/chat app/kit app/api app/api/records platform/base platform/net platform/ui platform/media platform/sdk

@@ -3,7 +3,7 @@
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/Cart3ViewController.h"
 #include "app/cart/GoodsListViewController.h"
-#include "app/cart/MyOrderController.h"
+#include "app/cart/OrderStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
 void registerCartStoryboards() {
@@ -13,6 +13,5 @@ void registerCartStoryboards() {
                                     [] { return std::make_shared<Cart3OrderViewController>(); });
     ui::Storyboard::registerFactory(Cart3ViewController::kStoryboardName, GoodsListViewController::kIdentifier,
                                     [] { return std::make_shared<GoodsListViewController>(); });
-    ui::Storyboard::registerFactory(MyOrderController::kStoryboardName, MyOrderController::kIdentifier,
-                                    [] { return std::make_shared<MyOrderController>(); });
+    registerOrderStoryboards();
 }

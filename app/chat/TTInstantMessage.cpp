@@ -2,7 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/api/KVRAPIs.h"
+#include "app/api/records/KVROrder.h"
 #include "app/api/records/KVRUser.h"
+#include "app/kit/DateHelp.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EMAlertView.h"
 #include "app/kit/AppDelegate.h"
@@ -121,6 +127,38 @@ base::Json TTInstantMessage::productCard(const base::Json& glassDetail) {
     }
     copyText("detail_url", base::objectForKeyNotNull(glassDetail, "detail_url"));
     return card;
+}
+
+base::Json TTInstantMessage::orderCard(const base::Json& orderDict) {
+    base::Json card = base::Json::object();
+    for (const char* key : {"order_no", "order_price", "create_time", "order_state", "order_count"}) {
+        const base::Json* value = orderDict.is_object() ? base::objectForKeyNotNull(orderDict, key) : nullptr;
+        card[key] = value && value->is_string() ? value->get<std::string>() : std::string();
+    }
+    return card;
+}
+
+void TTInstantMessage::chatWithChatterOrderDict(const std::string& chatter, const std::optional<std::string>& title,
+                                                const base::Json& orderDict,
+                                                const std::shared_ptr<ui::ViewController>& viewController) {
+    openChat(chatter, title, std::make_shared<const base::Json>(orderCard(orderDict)), viewController);
+}
+
+base::Json TTInstantMessage::orderCardOfOrder(const KVROrder& order) {
+    const auto price = order.totalPrice ? KVRMoney::fromText(*order.totalPrice) : std::nullopt;
+    const double count = std::isfinite(order.totalCount) ? order.totalCount : 0.0;
+    return orderCard({{"order_no", order.orderNo.value_or("")},
+                      {"order_price", price ? price->oneDecimalText() : std::string()},
+                      {"create_time", order.createTime ? DateHelp::getFormateDateToSecond(base::Json(*order.createTime))
+                                                       : std::string()},
+                      {"order_state", KVRAPIs::p_getOrderStateStringWithOrderState(order.status)},
+                      {"order_count", std::to_string(static_cast<long long>(std::clamp(count, -1e15, 1e15)))}});
+}
+
+void TTInstantMessage::chatWithChatterOrder(const std::string& chatter, const std::optional<std::string>& title,
+                                            const KVROrder& order,
+                                            const std::shared_ptr<ui::ViewController>& viewController) {
+    openChat(chatter, title, std::make_shared<const base::Json>(orderCardOfOrder(order)), viewController);
 }
 
 void TTInstantMessage::openChat(const std::string& chatter, const std::optional<std::string>& title,

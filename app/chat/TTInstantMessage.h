@@ -10,6 +10,8 @@
 #include "platform/base/Json.h"
 #include "platform/sdk/im/Error.h"
 
+class KVROrder;
+
 namespace ui {
 class ViewController;
 }
@@ -62,6 +64,17 @@ public:
     void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                          const base::Json& glassDetail, const std::shared_ptr<ui::ViewController>& viewController);
     static base::Json productCard(const base::Json& glassDetail);
+
+    // The same with an order card sent first. The card holds the texts "order_no", "order_price", "create_time",
+    // "order_state" and "order_count"; a value the caller lacks is sent as the empty text.
+    void chatWithChatterOrderDict(const std::string& chatter, const std::optional<std::string>& title,
+                                  const base::Json& orderDict, const std::shared_ptr<ui::ViewController>& viewController);
+    static base::Json orderCard(const base::Json& orderDict);
+    // The card of an order of the order list: its number, total with one decimal, creation time, state text and
+    // number of pieces.
+    void chatWithChatterOrder(const std::string& chatter, const std::optional<std::string>& title,
+                              const KVROrder& order, const std::shared_ptr<ui::ViewController>& viewController);
+    static base::Json orderCardOfOrder(const KVROrder& order);
 
     // A card handed to a chatter when its chat opened, oldest first; sending them is the chat screen's work.
     struct SentCard {

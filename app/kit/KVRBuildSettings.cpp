@@ -9,6 +9,10 @@
 #define KELVORA_STATIC_WEB_HOST_VALUE "https://m.kelvora.example"
 #endif
 
+#ifndef KELVORA_COURIER_TRACKING_HOST_VALUE
+#define KELVORA_COURIER_TRACKING_HOST_VALUE "https://tracking.kelvora.example"
+#endif
+
 namespace {
 
 std::string buildSettingOrOverride(const char* variable, const char* builtIn) {
@@ -23,11 +27,21 @@ std::string KVRBuildSettings::customerHotline() {
     return buildSettingOrOverride(kHotlineVariable, KELVORA_CUSTOMER_HOTLINE_VALUE);
 }
 
-std::string KVRBuildSettings::staticWebHost() {
-    std::string host = buildSettingOrOverride(kStaticWebHostVariable, KELVORA_STATIC_WEB_HOST_VALUE);
+namespace {
+std::string buildSettingHost(const char* variable, const char* builtIn) {
+    std::string host = buildSettingOrOverride(variable, builtIn);
     if (host.find("://") == std::string::npos) host = "https://" + host;
     while (!host.empty() && host.back() == '/') host.pop_back();
     return host;
+}
+} // namespace
+
+std::string KVRBuildSettings::staticWebHost() {
+    return buildSettingHost(kStaticWebHostVariable, KELVORA_STATIC_WEB_HOST_VALUE);
+}
+
+std::string KVRBuildSettings::courierTrackingHost() {
+    return buildSettingHost(kCourierTrackingHostVariable, KELVORA_COURIER_TRACKING_HOST_VALUE);
 }
 
 std::string KVRBuildSettings::staticWebPage(const std::string& path) { return staticWebHost() + path; }

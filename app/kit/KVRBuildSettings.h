@@ -8,12 +8,15 @@ class KVRBuildSettings {
 public:
     static constexpr const char* kHotlineVariable = "KELVORA_CUSTOMER_HOTLINE";
     static constexpr const char* kStaticWebHostVariable = "KELVORA_STATIC_WEB_HOST";
+    static constexpr const char* kCourierTrackingHostVariable = "KELVORA_COURIER_TRACKING_HOST";
 
     // $KELVORA_CUSTOMER_HOTLINE when set and not empty, else the build's number.
     static std::string customerHotline();
     // Scheme and host without a trailing "/", e.g. "https://m.kelvora.example": $KELVORA_STATIC_WEB_HOST when set
     // and not empty, else the build's host. A host given without a scheme is reached over https.
     static std::string staticWebHost();
+    // Scheme and host of the outside courier-tracking pages, the same way: https when no scheme is given.
+    static std::string courierTrackingHost();
     // The static page at `path` (which starts with "/") on that host.
     static std::string staticWebPage(const std::string& path);
 };

@@ -48,6 +48,16 @@ TEST(BuildSettingsTest, StaticWebHostDefaultsToHttpsAndTakesItsOverride) {
     }
 }
 
+TEST(BuildSettingsTest, CourierTrackingHostDefaultsToHttpsAndTakesItsOverride) {
+    BuildSettingsOverride host(KVRBuildSettings::kCourierTrackingHostVariable);
+    host.clear();
+    EXPECT_TRUE(KVRBuildSettings::courierTrackingHost().starts_with("https://")) << KVRBuildSettings::courierTrackingHost();
+    host.set("track.example/");
+    EXPECT_EQ(KVRBuildSettings::courierTrackingHost(), "https://track.example");
+    host.set("http://127.0.0.1:9000");
+    EXPECT_EQ(KVRBuildSettings::courierTrackingHost(), "http://127.0.0.1:9000");
+}
+
 TEST(BuildSettingsTest, HotlineTakesItsOverride) {
     BuildSettingsOverride hotline(KVRBuildSettings::kHotlineVariable);
     hotline.clear();

@@ -160,6 +160,22 @@ TEST_F(ScriptedAppRunTest, TheMineTourSignsInAndWalksTheAddressBookAndTheVoucher
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
+TEST_F(ScriptedAppRunTest, TheOrdersTourOpensTheNoticedOrderAndFollowsItsParcel) {
+    const ProgramRun run = runKelvora(fs::path(KELVORA_SOURCE_DIR) / "docs" / "orders-tour.kvs");
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    for (const char* shot : {"orders", "waiting-for-receipt", "order-detail", "parcel-tracking"}) {
+        EXPECT_TRUE(base::Bitmap::decode(readAll(folder / "shots" / (std::string(shot) + ".png")))) << shot;
+    }
+    EXPECT_FALSE(server->requestsTo("order/list").empty());
+    auto detail = server->lastRequest("order/detail");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->field("order_no"), "KV2025120900034");
+    auto parcel = server->lastRequest("logistic/logistic_list");
+    ASSERT_TRUE(parcel);
+    EXPECT_EQ(parcel->field("order_no"), "KV2025120900034");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 TEST_F(ScriptedAppRunTest, AFailingStepEndsWithOneNamingTheLineTheStepAndWhatWasShown) {
     // The guide covers the tabs on a first launch: the tap lands on it.
     const ProgramRun covered = runKelvora(writeScript("covered.kvs", "tab 1\n"));

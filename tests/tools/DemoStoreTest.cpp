@@ -333,6 +333,30 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     }
 }
 
+TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineNewestFirst) {
+    const Json parcel = dataOf("logistic/logistic_list", {{"order_no", "KV2025120900034"}});
+    EXPECT_EQ(parcel.value("company", ""), "顺丰速运");
+    EXPECT_EQ(parcel.value("logistic_no", ""), "SF1402376691027");
+    const Json& infos = parcel["infos"];
+    ASSERT_EQ(infos.size(), 5u);
+    for (std::size_t i = 1; i < infos.size(); ++i) {
+        EXPECT_GT(infos[i - 1].value("time", ""), infos[i].value("time", "")) << "newest first";
+    }
+    // The waiting list and the detail show the latest entry.
+    const std::string latest = infos[0].value("info", "");
+    bool shown = false;
+    const Json waiting = dataOf("order/no_receipt_list");
+    for (const auto& order : waiting["order_list"]) {
+        if (order["order_no"] == "KV2025120900034") shown = order.value("order_logistics", "") == latest;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dataOf("order/detail", {{"order_no", "KV2025120900034"}}).value("scanner_address", ""), latest);
+    // An unpaid order has no parcel yet; an unknown one is refused.
+    const Json unpaid = dataOf("logistic/logistic_list", {{"order_no", "KV2025120600021"}});
+    EXPECT_TRUE(unpaid["infos"].empty());
+    EXPECT_EQ(postSigned("logistic/logistic_list", {{"order_no", "KV-none"}}).value("code", 0), DemoStore::kRefused);
+}
+
 TEST_F(DemoStoreTest, EveryAppRequestIsStillSigned) {
     for (const char* path : {"order/list", "version_three/cart_add", "address/save", "api/payment/pay"}) {
         auto reply = client->Post(std::string("/api/") + path, httplib::Params{{"access_token", "0"}, {"product_id", "10001"}});

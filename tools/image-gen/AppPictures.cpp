@@ -374,6 +374,24 @@ void addSignInPictures(std::vector<Picture>& pictures) {
                         }});
 }
 
+// The order screens: the parcel timeline's dots, the share-for-data button and the empty list.
+void addOrderPictures(std::vector<Picture>& pictures) {
+    pictures.push_back({AppPictures::fileNameFor("express_circle_red"), 12, 12, 2, [](Canvas& c) {
+                            c.circle(6, 6, 6, Rgba::hex("#fd6262", 0.3));
+                            c.circle(6, 6, 4, glyph::shopRed());
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("express_circle_grey"), 12, 12, 2,
+                        [](Canvas& c) { c.circle(6, 6, 4, Rgba::grey(200)); }});
+    pictures.push_back({AppPictures::fileNameFor("waitRecevied"), 18, 18, 2, [](Canvas& c) {
+                            c.roundedRect(1, 5, 16, 12, 2, Rgba::rgb(254, 120, 75));
+                            c.roundedRect(3, 1, 12, 5, 2, Rgba::rgb(254, 160, 120));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("couponNone"), 80, 80, 2, [](Canvas& c) {
+                            c.circle(40, 40, 38, Rgba::grey(240));
+                            glyph::glasses(c, 40, 40, 48, FrameShape::Round, Rgba::grey(205), Rgba::grey(240));
+                        }});
+}
+
 std::vector<Picture> AppPictures::all() {
     std::vector<Picture> pictures;
     addTabIcons(pictures);
@@ -383,6 +401,7 @@ std::vector<Picture> AppPictures::all() {
     addProductPageIcons(pictures);
     addMinePictures(pictures);
     addSignInPictures(pictures);
+    addOrderPictures(pictures);
     return pictures;
 }
 

@@ -89,6 +89,7 @@ void DemoShop::install() {
     route("order/order_cancel", [&store](const DemoStore::Form& form) { return store.cancelOrder(form); });
     route("order/unpay_list", [&store](const DemoStore::Form&) { return store.unpaidOrders(); });
     route("order/no_receipt_list", [&store](const DemoStore::Form&) { return store.ordersAwaitingReceipt(); });
+    route("logistic/logistic_list", [&store](const DemoStore::Form& form) { return store.parcel(form); });
     route("order/order_count", [&store](const DemoStore::Form&) { return store.orderCounts(); });
     route("order/create", [&store](const DemoStore::Form& form) { return store.createOrderFromCart(form); });
     route("order/create_new", [&store](const DemoStore::Form& form) { return store.createOrderNow(form); });

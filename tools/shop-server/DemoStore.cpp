@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <set>
@@ -705,7 +706,7 @@ DemoStore::Answer DemoStore::orderDetail(const Form& form) {
                {"user_phone", columnText(row, "user_phone")},
                {"pcd", columnText(row, "pcd")},
                {"address_detail", columnText(row, "address_detail")},
-               {"scanner_address", ""},
+               {"scanner_address", latestParcelLine(parcelEntries(row))},
                {"scanner_time", ""},
                {"products", productsOf(orderItems(columnInteger(row, "order_id")))}});
 }
@@ -745,7 +746,7 @@ DemoStore::Answer DemoStore::ordersAwaitingReceipt() {
         list.push_back({{"order_no", columnText(row, "order_no")},
                         {"merchant_name", columnText(row, "merchant_name")},
                         {"order_price", moneyText(orderTotal(row))},
-                        {"order_logistics", ""},
+                        {"order_logistics", latestParcelLine(parcelEntries(row))},
                         {"scanner_address", ""},
                         {"create_time", std::to_string(columnInteger(row, "create_time"))},
                         {"order_state", std::to_string(columnInteger(row, "status"))},
@@ -753,6 +754,46 @@ DemoStore::Answer DemoStore::ordersAwaitingReceipt() {
                         {"products", productsOf(orderItems(columnInteger(row, "order_id")))}});
     }
     return ok({{"order_list", std::move(list)}});
+}
+
+namespace {
+const char* carrierName(const std::string& code) {
+    if (code == "shunfeng") return "顺丰速运";
+    if (code == "yunda") return "韵达快递";
+    if (code == "zhongtong") return "中通快递";
+    return "";
+}
+std::string parcelTime(std::int64_t milliseconds) {
+    const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+} // namespace
+
+std::string DemoStore::latestParcelLine(const base::Json& entries) {
+    return entries.empty() ? std::string() : entries.front().value("info", std::string());
+}
+
+base::Json DemoStore::parcelEntries(const base::Json& row) {
+    Json entries = Json::array();
+    if (columnInteger(row, "status") < kAwaitingReceipt || columnInteger(row, "status") == kClosed) return entries;
+    const std::int64_t start = columnInteger(row, "create_time");
+    const char* steps[] = {"【上海市】Kelvora仓库已揽收", "【上海市】快件已到达上海转运中心", "【上海市】快件已从上海转运中心发出",
+                           "【杭州市】快件已到达杭州西湖营业部", "【杭州市】快递员正在派件，请保持电话畅通"};
+    const std::int64_t hour = 3600 * 1000;
+    for (int i = 4; i >= 0; --i) entries.push_back({{"info", steps[i]}, {"time", parcelTime(start + (6 + 5 * i) * hour)}});
+    return entries;
+}
+
+DemoStore::Answer DemoStore::parcel(const Form& form) {
+    std::lock_guard lock(mutex_);
+    const auto order = orderByNumber(field(form, "order_no").value_or(""));
+    if (!order) return refused("订单不存在");
+    const std::string code = columnText(*order, "com");
+    return ok({{"company", carrierName(code)}, {"logistic_no", columnText(*order, "nu")}, {"infos", parcelEntries(*order)}});
 }
 
 DemoStore::Answer DemoStore::orderCounts() {

@@ -75,6 +75,8 @@ public:
     Answer cancelOrder(const Form& form);
     Answer unpaidOrders();
     Answer ordersAwaitingReceipt();
+    // The parcel of a shipped order: its carrier, waybill number and a timeline, newest first.
+    Answer parcel(const Form& form);
     Answer orderCounts();
     Answer createOrderFromCart(const Form& form);
     Answer createOrderNow(const Form& form);
@@ -112,6 +114,9 @@ private:
     std::pair<std::int64_t, std::string> createOrder(const std::vector<base::Json>& lines, const base::Json& address,
                                                      const std::string& comment, std::int64_t deliveryTypeId);
     static std::int64_t nowMilliseconds();
+    // The demo timeline of a shipped order (entries {"info", "time"}, newest first); empty before shipping.
+    static base::Json parcelEntries(const base::Json& row);
+    static std::string latestParcelLine(const base::Json& entries);
 
     std::mutex mutex_;
     SqliteDatabase db_;
