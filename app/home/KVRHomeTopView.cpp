@@ -1,6 +1,5 @@
 #include "app/home/KVRHomeTopView.h"
 
-#include "app/chat/TTInstantMessage.h"
 #include "app/kit/KVRCustomBtn.h"
 #include "app/kit/KVRMessageButton.h"
 #include "platform/ui/Image.h"
@@ -45,7 +44,8 @@ void KVRHomeTopView::initUI() {
         });
 }
 
-bool KVRHomeTopView::hasMessage() { return TTInstantMessage::sharedInstantMessage().hasUnreadMessage(); }
+// The chat's unread state, through the source the app's start-up gives the message buttons.
+bool KVRHomeTopView::hasMessage() { return KVRMessageButton::hasUnreadMessage(); }
 
 void KVRHomeTopView::loadMessageImage() { setMessageImage(hasMessage() ? kUnreadImage : kMessageImage); }
 

@@ -97,6 +97,7 @@ void KVRHomeViewController::getHomeDecData() {
     KVRAPIs::sharedKVRAPIs().getHomeDecWithParameters(
         base::Json::object(), [weak, request](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
             auto self = weak.lock();
+            if (self) ++self->answered_;
             // An answer to a request that a later one has replaced is dropped, failure or not.
             if (!self || request != self->latestRequest_) return;
             if (data && data->is_object()) {

@@ -67,6 +67,8 @@ public:
     // Hands a reply's data object to the feed, the header and the hot page (what a successful request does).
     void applyHomeReply(const base::Json& data);
     const base::Json& dict() const { return dict_; }
+    // How many home requests have had their answer (applied, dropped or failed).
+    std::uint64_t answeredRequests() const { return answered_; }
 
     const std::shared_ptr<KVRHomeTopView>& topView() const { return topView_; }
     const std::shared_ptr<KVRHomeItmeList>& itemListView() const { return itemListView_; }
@@ -117,6 +119,7 @@ private:
 
     base::Json dict_ = base::Json::object();
     std::uint64_t latestRequest_ = 0;
+    std::uint64_t answered_ = 0;
     std::shared_ptr<KVRHomeTopView> topView_;
     std::shared_ptr<KVRHomeItmeList> itemListView_;
     std::shared_ptr<KVRHomeTipsList> tipsListView_;
