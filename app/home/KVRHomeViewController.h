@@ -61,6 +61,8 @@ public:
     void awakeFromNib() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The screen draws its own top bar.
+    std::optional<bool> prefersNavigationBarHidden() const override { return true; }
 
     // Requests the home reply; only the answer to the latest request is applied.
     void getHomeDecData();
