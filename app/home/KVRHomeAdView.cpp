@@ -25,6 +25,7 @@ void KVRHomeAdView::initUI() {
     setBackgroundColor(ui::Color::clear());
     adtableView_ = ui::TableView::create({0, 0, W, rowHeight()});
     adtableView_->setShowsVerticalScrollIndicator(false);
+    adtableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     adtableView_->setShowsHorizontalScrollIndicator(false);
     adtableView_->setBackgroundColor(ui::Color::fromRGB255(250, 249, 249));
     adtableView_->setAccessibilityIdentifier("adtableView");

@@ -24,6 +24,7 @@ void KVRHomeItmeList::initUI() {
     setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(self));
     setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(self));
     setShowsVerticalScrollIndicator(false);
+    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     setShowsHorizontalScrollIndicator(false);
     setBackgroundColor(ui::Color::fromRGB255(250, 249, 249));
     setAccessibilityIdentifier("itemListView");
