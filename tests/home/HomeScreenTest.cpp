@@ -293,3 +293,36 @@ TEST_F(HomeNarrowScreenTest, TopBarTintFollowsTheFeedOffset) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HomeNarrowScreenTest, TileMosaicsFollowTheItemCount) {
+    auto row = app->home->itemListView()->theme();
+    auto items = [](int n) {
+        base::Json list = base::Json::array();
+        for (int i = 0; i < n; ++i) list.push_back({{"theme_id", i}});
+        return list;
+    };
+    auto four = items(4);
+    row->loadData(&four);
+    EXPECT_EQ(row->imageV(0)->frame(), (ui::Rect{0, 40, 137, 178}));
+    EXPECT_EQ(row->imageV(1)->frame(), (ui::Rect{137, 40, 183, 89}));
+    EXPECT_EQ(row->imageV(2)->frame(), (ui::Rect{137, 129, 91.5, 89}));
+    EXPECT_EQ(row->imageV(3)->frame(), (ui::Rect{228.5, 129, 91.5, 89}));
+    EXPECT_EQ(row->imageV(0)->imageURL(), "") << "an item without a picture shows the placeholder";
+    const struct {
+        int count;
+        int shown;
+    } cases[] = {{0, 0}, {2, 0}, {3, 3}, {5, 5}, {7, 5}};
+    for (const auto& c : cases) {
+        auto list = items(c.count);
+        row->loadData(&list);
+        EXPECT_EQ(row->shownTileCount(), c.shown) << c.count << " items";
+        for (int i = 0; i < HomeItemThemeCell::kTileCount; ++i) EXPECT_EQ(row->imageV(i)->isHidden(), i >= c.shown);
+    }
+    const base::Json notAList = "themes";
+    row->loadData(&notAList);
+    EXPECT_EQ(row->shownTileCount(), 5) << "anything but a list leaves the row as it was";
+}
+
+} // namespace
