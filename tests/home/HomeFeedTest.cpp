@@ -9,6 +9,7 @@
 #include "app/home/KVRHomeAdView.h"
 #include "app/home/KVRHomeItemHeadView.h"
 #include "app/home/KVRHomeTipsList.h"
+#include "app/home/MerchandiseCell.h"
 #include "app/home/spikeCell.h"
 #include "app/home/tipCell.h"
 #include "platform/ui/CollectionView.h"
@@ -216,6 +217,17 @@ TEST_F(HomeFeedTest, BrandStoryAndAdvertisementRowsReportTheirAddress) {
     list->brandStory()->clickCategory();
     EXPECT_EQ(recorder->urls, (std::vector<std::optional<std::string>>{
                                   "https://shop.example/story.html", "https://shop.example/footer.html", std::nullopt}));
+}
+
+TEST(HomeMerchandiseCellTest, ShowsNameAndExactPrice) {
+    testing::UiDriver driver;
+    MerchandiseCell cell;
+    cell.setData({{"merchandise_name", "眼镜布"}, {"merchandise_price", "9.95"}});
+    EXPECT_EQ(cell.tittleLable()->text(), "眼镜布");
+    EXPECT_EQ(cell.priceLable()->text(), "¥9.95");
+    cell.setData(base::Json::array());
+    EXPECT_EQ(cell.tittleLable()->text(), "");
+    EXPECT_EQ(cell.priceLable()->text(), "¥0.0");
 }
 
 } // namespace

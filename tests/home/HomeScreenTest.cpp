@@ -11,6 +11,7 @@
 
 #include "app/home/HomeItemThemeCell.h"
 #include "app/home/KVRHomeActivityView.h"
+#include "app/home/KVRHomeAdView.h"
 #include "app/home/KVRHomeItemHeadView.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRWebPageViewController.h"
@@ -198,6 +199,15 @@ TEST_F(HomeScreenTest, RowsAndHotPageOpenWhatTheirTapsAddress) {
     auto web = std::dynamic_pointer_cast<KVRWebPageViewController>(navigation->topViewController());
     ASSERT_TRUE(web);
     EXPECT_EQ(web->webURL(), std::optional<std::string>("https://shop.example/b2.html"));
+    popToHome();
+    // An advertisement row of the ticker: the web page with its address.
+    app->home->itemListView()->header()->adView()->didSelectRow(
+        *app->home->itemListView()->header()->adView()->adtableView(), ui::IndexPath::forRow(1, 0));
+    navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
+    ASSERT_TRUE(navigation);
+    web = std::dynamic_pointer_cast<KVRWebPageViewController>(navigation->topViewController());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->webURL(), std::optional<std::string>("https://shop.example/ad2.html"));
     popToHome();
     app->home->bannerDidSelect(3);
     EXPECT_FALSE(presented());
