@@ -223,6 +223,7 @@ void ControlDrawing::drawTextView(cairo_t* cr, const ui::TextView& view) {
 }
 
 void ControlDrawing::drawTableSeparators(cairo_t* cr, const ui::TableView& table) {
+    if (table.separatorStyle() == ui::TableViewCellSeparatorStyle::None) return;
     for (const auto& subview : table.subviews()) {
         auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(subview);
         if (!cell || cell->isHidden()) continue;

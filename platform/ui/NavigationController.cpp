@@ -148,6 +148,13 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
 
     const bool onScreen = isViewLoaded() && isVisible();
     const bool topChanged = oldTop != newTop;
+    // The new top screen's wish for the bar holds before its will-appear code (which may still change it).
+    if (topChanged && newTop) {
+        if (auto hidden = newTop->prefersNavigationBarHidden()) {
+            barHidden_ = *hidden;
+            if (bar_) bar_->setHidden(*hidden);
+        }
+    }
     if (topChanged && isViewLoaded()) {
         if (shownView_) shownView_->removeFromSuperview();
         shownView_ = newTop ? newTop->view() : nullptr;

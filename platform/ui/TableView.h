@@ -20,6 +20,7 @@ class TableViewCell;
 
 enum class TableViewStyle { Plain, Grouped };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewCellSeparatorStyle { None, SingleLine };
 enum class TableViewRowAnimation { None, Fade, Right, Left, Top, Bottom, Middle, Automatic };
 
 // A vertical list of sections and rows fed by a data source. Row positions come from prefix sums of the heights,
@@ -46,6 +47,10 @@ public:
     // Also the table's scroll delegate.
     void setDelegate(std::weak_ptr<TableViewDelegate> delegate);
     std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
+
+    // Hairlines under the rows (drawn by the renderer); SingleLine unless a table turns them off.
+    TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(TableViewCellSeparatorStyle style) { separatorStyle_ = style; }
 
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height);
@@ -179,6 +184,7 @@ private:
     bool geometryValid_ = false;
     TilePasses tiles_;
 
+    TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
     bool editing_ = false;

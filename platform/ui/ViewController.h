@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ public:
     void setTabBarItem(std::shared_ptr<TabBarItem> item);
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+    // The navigation bar this screen wants while it is the top of a navigation stack: hidden (true) or shown
+    // (false), applied by the navigation controller before the screen's will-appear code runs. No wish (the
+    // default) leaves the bar as it is.
+    virtual std::optional<bool> prefersNavigationBarHidden() const { return std::nullopt; }
 
     // --- Containment.
     std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }

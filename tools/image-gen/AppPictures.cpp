@@ -392,6 +392,25 @@ void addOrderPictures(std::vector<Picture>& pictures) {
                         }});
 }
 
+// The home tab's top bar, section titles and service strip.
+void addHomePictures(std::vector<Picture>& pictures) {
+    addIcon(pictures, "homeFilter", 20, glyph::funnel, Rgba::white());
+    addIcon(pictures, "homeMessage", 20, glyph::bubble, Rgba::white());
+    pictures.push_back({AppPictures::fileNameFor("homeSearch"), 16, 16, 2, [](Canvas& c) {
+                            c.strokeCircle(6.5, 6.5, 5, 1.6, Rgba::grey(150));
+                            c.polyline({{10.2, 10.2}, {14.5, 14.5}}, 1.8, Rgba::grey(150));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("homeTittleBar"), 4, 16, 2,
+                        [](Canvas& c) { c.roundedRect(0, 0, 4, 16, 2, Rgba::rgb(221, 39, 39)); }});
+    pictures.push_back({AppPictures::fileNameFor("homeMore"), 8, 12, 2, [](Canvas& c) {
+                            c.polyline({{2, 1.5}, {6.5, 6}, {2, 10.5}}, 1.4, Rgba::grey(134));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("homeService"), 14, 14, 2, [](Canvas& c) {
+                            c.circle(7, 7, 7, glyph::shopRed());
+                            glyph::check(c, 2.5, 2.5, 9, 1.4, Rgba::white());
+                        }});
+}
+
 std::vector<Picture> AppPictures::all() {
     std::vector<Picture> pictures;
     addTabIcons(pictures);
@@ -402,6 +421,7 @@ std::vector<Picture> AppPictures::all() {
     addMinePictures(pictures);
     addSignInPictures(pictures);
     addOrderPictures(pictures);
+    addHomePictures(pictures);
     return pictures;
 }
 

@@ -306,3 +306,47 @@ TEST_F(ViewControllerTest, ClosedScreensAreDestroyed) {
 }
 
 } // namespace
+
+namespace {
+
+// A screen that states whether it wants the navigation bar, and records the bar's state when its own will-appear
+// code runs.
+class BarWishController : public ui::ViewController {
+public:
+    explicit BarWishController(std::optional<bool> hidden) : hidden_(hidden) {}
+    std::optional<bool> prefersNavigationBarHidden() const override { return hidden_; }
+    void viewWillAppear(bool animated) override {
+        ui::ViewController::viewWillAppear(animated);
+        if (auto navigation = navigationController()) seen.push_back(navigation->isNavigationBarHidden());
+    }
+    std::vector<bool> seen;
+
+private:
+    std::optional<bool> hidden_;
+};
+
+TEST_F(ViewControllerTest, EachScreensBarWishHoldsBeforeItsWillAppearAndNoWishLeavesTheBar) {
+    auto hides = std::make_shared<BarWishController>(true);
+    auto shows = std::make_shared<BarWishController>(false);
+    auto indifferent = std::make_shared<BarWishController>(std::nullopt);
+    auto navigation = ui::NavigationController::create(hides);
+    show(navigation);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(hides->seen, std::vector<bool>{true});
+
+    navigation->pushViewController(shows, false);
+    EXPECT_EQ(shows->seen, std::vector<bool>{false});
+    navigation->pushViewController(indifferent, false);
+    EXPECT_EQ(indifferent->seen, std::vector<bool>{false}) << "no wish keeps the bar as it was";
+    navigation->popToRootViewController(false);
+    EXPECT_EQ(hides->seen, (std::vector<bool>{true, true})) << "coming back hides it again";
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    navigation->setInteractivePopEnabled(false);
+    navigation->pushViewController(shows, false);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(navigation->simulateInteractivePop());
+    EXPECT_TRUE(navigation->popViewController(false)) << "the back button's way back does not depend on the swipe";
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Screens the home feed opens by storyboard name take the values they are opened with through this, under the
+// name of the setter that receives it ("setThemeId", "setTitleString", "setMainSpikeProId", "setActivityId",
+// "setSignUp", "initWithFunctionID"). A screen that does not adopt it is opened without them.
+class KVRHomeRouteTarget {
+public:
+    virtual ~KVRHomeRouteTarget() = default;
+    virtual void setHomeRouteValue(const std::string& setter, const std::string& value) = 0;
+};
