@@ -104,11 +104,13 @@ void SearchViewController::refresh() {
     p_getListFromHistory();
     if (historyTableView_) historyTableView_->reloadData();
     const auto tag = ++hotRequestTag_;
+    loadingHotWords_ = true;
     std::weak_ptr<SearchViewController> weakSelf = std::static_pointer_cast<SearchViewController>(shared_from_this());
     KvrApi::sharedKvrApi().getHotSearchWordsListWithCallback(
         [weakSelf, tag](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
             auto self = weakSelf.lock();
             if (!self || tag != self->hotRequestTag_) return;
+            self->loadingHotWords_ = false;
             // Failures stay silent: the grid stays as it is.
             if (error || !data || !data->is_object()) return;
             std::vector<std::string> words;

@@ -47,6 +47,8 @@ public:
     void refresh();
     void backButtonClicked();
 
+    // True from the hot-word request until its reply (whatever it brings) has been taken.
+    bool isLoadingHotWords() const { return loadingHotWords_; }
     const std::vector<std::string>& hotArray() const { return hotArray_; }
     const std::vector<std::string>& historyReadonlyArray() const { return historyReadonlyArray_; }
     const std::shared_ptr<ui::TextField>& textField() const { return textField_; }
@@ -79,6 +81,7 @@ private:
     std::vector<std::string> historyReadonlyArray_;
     // Only the latest hot-word request's reply is applied.
     std::uint64_t hotRequestTag_ = 0;
+    bool loadingHotWords_ = false;
 
     std::shared_ptr<ui::TextField> textField_;
     std::shared_ptr<ui::Button> cancelButton_;
