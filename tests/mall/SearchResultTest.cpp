@@ -1,8 +1,10 @@
 #include "tests/mall/MallSearchTestSupport.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
+#include "app/api/ApiLog.h"
 #include "app/mall/SearchResultCell.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/ui/CollectionView.h"
@@ -87,6 +89,10 @@ TEST_F(SearchResultTest, OnlyTheLatestRequestsReplyIsShown) {
         }
         return testing::ShopServer::json({{"code", 1}, {"data", base::Json::array({searchRow(2, "新", "2"), searchRow(3, "新2", "3")})}});
     });
+    std::atomic<int> replies{0};
+    ApiLog::setSink([&replies](const std::string& line) {
+        if (line.starts_with("reply ") && line.find("keyword/search_words_result") != std::string::npos) ++replies;
+    });
     auto results = std::make_shared<SearchResultViewController>();
     results->setKeyword("镜");
     app->navigation()->pushViewController(results, false);
@@ -98,10 +104,10 @@ TEST_F(SearchResultTest, OnlyTheLatestRequestsReplyIsShown) {
         secondAnswered = true;
     }
     released.notify_all();
-    // Let the held reply arrive: a later request's completion proves the earlier one was taken and dropped.
-    server().replyJson("keyword/search_words_result", base::Json::array({searchRow(2, "新", "2"), searchRow(3, "新2", "3")}));
-    ASSERT_TRUE(driver.runUntil([&] { return server().requestsTo("keyword/search_words_result").size() >= 2; }));
+    // The held reply reaches the client after the newer one and must change nothing.
+    EXPECT_TRUE(driver.runUntil([&] { return replies.load() >= 2; }));
     driver.runUntilIdle();
+    ApiLog::setSink(nullptr);
     EXPECT_EQ(results->dataArray().size(), 2u);
     EXPECT_EQ(results->dataArray()[0].at("product_name"), "新");
 }
