@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
