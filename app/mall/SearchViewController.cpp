@@ -10,6 +10,7 @@
 #include "app/mall/SearchHistoryTableViewCell.h"
 #include "app/mall/SearchHotCell.h"
 #include "app/mall/SearchResultViewController.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Color.h"
@@ -155,7 +156,10 @@ void SearchViewController::p_chooseWord(const std::string& word) {
 }
 
 void SearchViewController::p_gotoSearchResultViewControllerWithKeyword(const std::string& keyword) {
+    // The tap or return key that got here is still on the stack inside this screen's views: keep the screen
+    // until the run loop's next turn, however it leaves.
     auto self = std::static_pointer_cast<SearchViewController>(shared_from_this());
+    base::dispatch::onMain([self] {});
     if (auto opener = currentVC_) {
         auto results = std::make_shared<SearchResultViewController>();
         dismissViewController(false, [opener, results, keyword] {
