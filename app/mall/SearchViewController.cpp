@@ -95,8 +95,11 @@ void SearchViewController::viewDidLayoutSubviews() {
     cancelButton_->setFrame({w - 58, 20, 50, 44});
     hotTitleLabel_->setFrame({15, kSearchTopBarHeight + 8, w - 30, 24});
     const double hotTop = kSearchTopBarHeight + 36;
-    hotCollectionView_->setFrame({0, hotTop, w, 3 * kSearchHotRowHeight + 20});
-    const double historyTop = hotTop + 3 * kSearchHotRowHeight + 28;
+    // The grid is as tall as its rows of four words, at most three rows.
+    const auto rows = static_cast<double>(std::min<std::size_t>(3, (hotArray_.size() + 3) / 4));
+    const double hotHeight = rows > 0 ? rows * kSearchHotRowHeight + (rows - 1) * 10 : 0;
+    hotCollectionView_->setFrame({0, hotTop, w, hotHeight});
+    const double historyTop = hotTop + hotHeight + 16;
     historyTitleLabel_->setFrame({15, historyTop, w - 30, 24});
     historyTableView_->setFrame({0, historyTop + 28, w, h - historyTop - 28});
 }
@@ -123,6 +126,7 @@ void SearchViewController::refresh() {
             }
             self->hotArray_ = std::move(words);
             if (self->hotCollectionView_) self->hotCollectionView_->reloadData();
+            if (self->isViewLoaded()) self->view()->setNeedsLayout();
             if (self->historyTableView_) self->historyTableView_->reloadData();
         });
 }
