@@ -67,7 +67,9 @@ endfunction()
 # the cases themselves under the sanitizers), or with KELVORA_TEST_PER_CASE each case as its own CTest test.
 function(kelvora_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Every test program may draw text, so each tells the sanitizers' leak checker about fontconfig's fonts.
+  set(leak_suppressions ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${leak_suppressions})
   target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   kelvora_unity(${name})
   if(KELVORA_TEST_PER_CASE)

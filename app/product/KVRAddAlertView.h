@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/product/KVRPopupCardView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -12,10 +13,8 @@
 
 // A two-button popup over the whole key window: a white card with an optional title and message, a line and one
 // or two buttons (outlined left, red right, each with a small icon). Only the buttons close it.
-class KVRAddAlertView : public ui::View {
+class KVRAddAlertView : public KVRPopupCardView {
 public:
-    using Block = std::function<void()>;
-
     // Nothing unless a button title and a title or message are given.
     static std::shared_ptr<KVRAddAlertView> create(std::optional<std::string> title,
                                                    std::optional<std::string> message,
@@ -25,33 +24,18 @@ public:
     std::string typeName() const override { return "KVRAddAlertView"; }
 
     void show();
-    void dismiss();
-    void buttonClicked(ui::Button& button);
-    void setLeftBlock(Block block) { leftBlock_ = std::move(block); }
-    void setRightBlock(Block block) { rightBlock_ = std::move(block); }
-    void setDismissBlock(Block block) { dismissBlock_ = std::move(block); }
 
     // Icon x inside a button for a screen height: 18 up to 568, 35 up to 667, 40 above.
     static double iconX(double screenHeight);
 
-    const std::shared_ptr<ui::View>& contentView() const { return contentView_; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Label>& messageLabel() const { return messageLabel_; }
-    const std::shared_ptr<ui::Button>& leftButton() const { return leftButton_; }
-    const std::shared_ptr<ui::Button>& rightButton() const { return rightButton_; }
     const std::shared_ptr<ui::View>& lineView() const { return lineView_; }
-    const std::shared_ptr<ui::ImageView>& leftButtonImg() const { return leftButtonImg_; }
-    const std::shared_ptr<ui::ImageView>& rightButtonImg() const { return rightButtonImg_; }
 
 private:
     void build();
 
     std::optional<std::string> title_, message_, leftButtonTitle_, rightButtonTitle_;
-    Block leftBlock_, rightBlock_, dismissBlock_;
-    std::shared_ptr<ui::View> contentView_;
     std::shared_ptr<ui::Label> titleLabel_, messageLabel_;
-    std::shared_ptr<ui::Button> leftButton_, rightButton_;
     std::shared_ptr<ui::View> lineView_;
-    std::shared_ptr<ui::ImageView> leftButtonImg_, rightButtonImg_;
-    bool dismissing_ = false;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/product/KVRPopupCardView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
@@ -12,10 +13,8 @@
 
 // The prescription name popup: a dimmed overlay on the key window with a white card holding the caller's text
 // field, a line and up to two buttons with icons. It does not judge the text; the caller's blocks do.
-class KVROptometryAlertView : public ui::View {
+class KVROptometryAlertView : public KVRPopupCardView {
 public:
-    using Block = std::function<void()>;
-
     // Nothing when both titles are missing. The buttons are placed from the field's frame as it is now.
     static std::shared_ptr<KVROptometryAlertView> create(std::shared_ptr<ui::TextField> textField,
                                                          std::optional<std::string> leftButtonTitle,
@@ -24,32 +23,18 @@ public:
     std::string typeName() const override { return "KVROptometryAlertView"; }
 
     void show();
-    void dismiss();
-    void buttonClicked(ui::Button& button);
-    void setLeftBlock(Block block) { leftBlock_ = std::move(block); }
-    void setRightBlock(Block block) { rightBlock_ = std::move(block); }
-    void setDismissBlock(Block block) { dismissBlock_ = std::move(block); }
 
     // Button width for a screen width: (SW − 80) / 2 − 17; icon x: 40 on screens taller than 568, else 20.
     static double buttonWidth(double screenWidth) { return (screenWidth - 80) / 2 - 17; }
     static double iconX(double screenHeight) { return screenHeight > 568 ? 40 : 20; }
 
     const std::shared_ptr<ui::TextField>& textField() const { return textField_; }
-    const std::shared_ptr<ui::View>& contentView() const { return contentView_; }
-    const std::shared_ptr<ui::Button>& leftButton() const { return leftButton_; }
-    const std::shared_ptr<ui::Button>& rightButton() const { return rightButton_; }
     const std::shared_ptr<ui::ImageView>& lineView() const { return lineView_; }
-    const std::shared_ptr<ui::ImageView>& leftButtonImg() const { return leftButtonImg_; }
-    const std::shared_ptr<ui::ImageView>& rightButtonImg() const { return rightButtonImg_; }
 
 private:
     void build();
 
     std::shared_ptr<ui::TextField> textField_;
     std::optional<std::string> leftButtonTitle_, rightButtonTitle_;
-    Block leftBlock_, rightBlock_, dismissBlock_;
-    std::shared_ptr<ui::View> contentView_;
-    std::shared_ptr<ui::Button> leftButton_, rightButton_;
-    std::shared_ptr<ui::ImageView> lineView_, leftButtonImg_, rightButtonImg_;
-    bool dismissing_ = false;
+    std::shared_ptr<ui::ImageView> lineView_;
 };

@@ -331,30 +331,22 @@ void KVRProductDetailViewController::getCommentData() {
 }
 
 void KVRProductDetailViewController::getHistoryData() {
-    showSpinner();
-    const auto requested = generation_;
-    std::weak_ptr<KVRProductDetailViewController> weakSelf = sharedSelf();
-    KVRAPIs::sharedKVRAPIs().getBrowsingHistoryWithParameters(
-        {{"product_id", proID.value_or("")}},
-        [weakSelf, requested](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
-            auto self = weakSelf.lock();
-            if (!self || !self->isCurrent(requested)) return;
-            if (!data || !data->is_array()) {
-                self->showFailure(error);
-                return;
-            }
-            self->hideSpinners();
-            *self->historyArr_ = *data;
-        });
+    loadStrip(&KVRAPIs::getBrowsingHistoryWithParameters, &KVRProductDetailViewController::historyArr_);
 }
 
 void KVRProductDetailViewController::getSimilarData() {
+    loadStrip(&KVRAPIs::getSimilarWithParameters, &KVRProductDetailViewController::similarArr_);
+}
+
+// The history and similar strips load alike: one list for the shown product, kept only while it is still shown.
+void KVRProductDetailViewController::loadStrip(void (KVRAPIs::*call)(const base::Json&, KvrCompletion),
+                                               std::unique_ptr<base::Json> KVRProductDetailViewController::*target) {
     showSpinner();
     const auto requested = generation_;
     std::weak_ptr<KVRProductDetailViewController> weakSelf = sharedSelf();
-    KVRAPIs::sharedKVRAPIs().getSimilarWithParameters(
+    (KVRAPIs::sharedKVRAPIs().*call)(
         {{"product_id", proID.value_or("")}},
-        [weakSelf, requested](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
+        [weakSelf, requested, target](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
             auto self = weakSelf.lock();
             if (!self || !self->isCurrent(requested)) return;
             if (!data || !data->is_array()) {
@@ -362,7 +354,7 @@ void KVRProductDetailViewController::getSimilarData() {
                 return;
             }
             self->hideSpinners();
-            *self->similarArr_ = *data;
+            *(self.get()->*target) = *data;
         });
 }
 

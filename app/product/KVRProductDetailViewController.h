@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/account/KVRShareMaster.h"
+#include "app/api/KVRAPIs.h"
 #include "app/api/KvrError.h"
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/kit/KVRMoney.h"
@@ -91,6 +92,8 @@ public:
     void getCommentData();
     void getHistoryData();
     void getSimilarData();
+    void loadStrip(void (KVRAPIs::*call)(const base::Json&, KvrCompletion),
+                   std::unique_ptr<base::Json> KVRProductDetailViewController::*target);
     // Whether a detail for the product now shown has arrived.
     bool detailLoaded() const { return detailLoaded_; }
 

@@ -11,6 +11,7 @@ list(APPEND PRODUCT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OptometryFooterView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptometryPhotoEncoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KVRAddAlertView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KVRPopupCardView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KVROptometryAlertView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptometryCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptometryListViewController.cpp

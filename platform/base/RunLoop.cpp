@@ -106,9 +106,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
         if (done()) return true;
         const auto now = steady_clock::now();
         if (now >= giveUp) return done();
-        // Sleep until something is posted, a delayed task may be due, or the time-out; and look again every few
-        // milliseconds, since `done` may wait on another thread's state that posts nothing here.
-        auto wakeAt = std::min(giveUp, now + milliseconds(5));
+        // Sleep until something is posted, a delayed task may be due, or the time-out.
+        auto wakeAt = giveUp;
         // A manual clock does not move by itself, so only the system clock's deadlines are a reason to wake.
         auto deadline = nextDeadline();
         if (deadline && dynamic_cast<SystemClock*>(&Clock::current()) != nullptr) {

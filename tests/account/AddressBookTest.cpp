@@ -8,6 +8,7 @@
 #include "app/account/TTAdressTool.h"
 #include "app/api/records/KVRAddress.h"
 #include "app/kit/TTCacheUtil.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -191,6 +192,7 @@ TEST_F(AddressBookTest, AListAnsweredAfterAnotherUserSignedInIsDropped) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
     server().on("address/list", [gate](const testing::RecordedRequest&) {
+        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
         gate.wait();
         return testing::ShopServer::envelope(base::Json::array({addressEntry(801, "甲")}));
     });

@@ -74,8 +74,8 @@ protected:
         }
         environment.push_back("KELVORA_HOME=" + (folder / "home").string());
         environment.push_back("KELVORA_API_BASE_URL=" + server->baseUrl());
-        // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see the render
-        // tests' LeakSuppressions.cpp); the program's own allocations stay leak-checked.
+        // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see
+        // tests/LeakSuppressions.cpp); the program's own allocations stay leak-checked.
         std::ofstream(folder / "lsan.supp") << "leak:libfontconfig.so\n";
         environment.push_back("LSAN_OPTIONS=suppressions=" + (folder / "lsan.supp").string());
         std::vector<char*> envp;
