@@ -7,6 +7,7 @@
 #include "app/api/ApiLog.h"
 #include "app/mall/SearchResultCell.h"
 #include "app/product/KVRProductDetailViewController.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Image.h"
 
@@ -81,6 +82,7 @@ TEST_F(SearchResultTest, OnlyTheLatestRequestsReplyIsShown) {
     std::condition_variable released;
     bool secondAnswered = false;
     server().on("keyword/search_words_result", [&](const testing::RecordedRequest& request) {
+        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
         const bool first = request.form.at("sort_type") == "0";
         if (first) {
             std::unique_lock lock(mutex);
@@ -91,7 +93,10 @@ TEST_F(SearchResultTest, OnlyTheLatestRequestsReplyIsShown) {
     });
     std::atomic<int> replies{0};
     ApiLog::setSink([&replies](const std::string& line) {
-        if (line.starts_with("reply ") && line.find("keyword/search_words_result") != std::string::npos) ++replies;
+        if (line.starts_with("reply ") && line.find("keyword/search_words_result") != std::string::npos) {
+            ++replies;
+            base::RunLoop::main().post([] {});
+        }
     });
     auto results = std::make_shared<SearchResultViewController>();
     results->setKeyword("镜");
