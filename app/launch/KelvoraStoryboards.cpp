@@ -8,6 +8,7 @@
 #include "app/chat/TTMessageCentreObject.h"
 #include "app/home/HomeStoryboards.h"
 #include "app/launch/KVRTabBarController.h"
+#include "app/mall/MallStoryboards.h"
 #include "app/kit/KVRMessageButton.h"
 #include "app/product/ProductPageStoryboards.h"
 #include "app/rewards/RewardsStoryboards.h"
@@ -21,6 +22,7 @@ void registerKelvoraStoryboards() {
                                     [] { return KVRTabBarController::makeFromStoryboard(); });
     ui::Storyboard::setInitialIdentifier(KVRTabBarController::kStoryboardName, KVRTabBarController::kIdentifier);
     registerHomeStoryboards();
+    registerMallStoryboards();
     registerCartStoryboards();
     registerAccountStoryboards();
     registerChatStoryboards();

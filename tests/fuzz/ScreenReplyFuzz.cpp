@@ -1,7 +1,7 @@
 // Reply data that screens read themselves rather than through a record: the product detail object
-// (KVRGlassDetailObj), the product page's views and cells, a review row (CommentDetailCell) and the launch
-// advertisement loader, each built from arbitrary JSON: the whole value, and its "data" member as a reply
-// envelope carries it. Whatever arrives shows something or nothing, never a crash.
+// (KVRGlassDetailObj), the product page's views and cells, a review row (CommentDetailCell), the launch
+// advertisement loader and a search result row, each built from arbitrary JSON: the whole value, and its "data"
+// member as a reply envelope carries it. Whatever arrives shows something or nothing, never a crash.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/api/records/KVRFilterResultInfo.h"
+#include "app/api/records/KVRSearchResultInfo.h"
 #include "app/launch/KVRADPageLoader.h"
+#include "app/mall/SearchResultCell.h"
+#include "app/mall/SearchResultViewController.h"
 #include "app/product/KVRDetailCommentView.h"
 #include "app/product/KVRDetailView.h"
 #include "app/product/KVRGlassDetailObj.h"
@@ -52,6 +56,7 @@ struct Screens {
     std::shared_ptr<MerchandiseListCell> goodsCell =
         MerchandiseListCell::create(ui::TableViewCellStyle::Default, "goods");
     std::shared_ptr<CommentDetailCell> reviewCell = CommentDetailCell::create(ui::TableViewCellStyle::Default, "review");
+    std::shared_ptr<SearchResultCell> searchCell = std::make_shared<SearchResultCell>();
 };
 
 void layOut(const std::shared_ptr<ui::View>& view) {
@@ -96,6 +101,22 @@ void readAll(Screens& screens, const base::Json& value) {
     layOut(screens.reviewCell);
     (void)CommentDetailCell::CommentDetailCellHeightWithDict(value);
     (void)CommentDetailCell::photoUrls(value);
+
+    // A search result row, and every row of a list.
+    auto searchRow = [&screens](const base::Json& row) {
+        (void)SearchResultViewController::productIdOfRow(row);
+        (void)SearchResultCell::priceText(row);
+        static const base::Json kNothing;
+        const auto* price = row.is_object() ? base::objectForKeyNotNull(row, "product_price") : nullptr;
+        screens.searchCell->setCellWithSearchInfo(*KVRSearchResultInfo::searchResultInfoWithDictionary(row),
+                                                  price ? *price : kNothing);
+        screens.searchCell->setCellWithFilterInfo(*KVRFilterResultInfo::filterResultInfoWithDictionary(row), row);
+        layOut(screens.searchCell);
+    };
+    searchRow(value);
+    if (value.is_array()) {
+        for (const auto& row : value) searchRow(row);
+    }
 
     // The advertisement reply: its picture is asked for (and fails on this machine), and "no picture" is kept.
     KVRADPageLoader::pictureForReply(value, nullptr, {});

@@ -25,6 +25,7 @@ const char* const kDemoPaths[] = {
     "device/register",      "version_three/home",               "version_three/product_mall_filter/list",
     "version_three/cart_detail", "order/order_count",           "order/list",
     "order/unpay_list",     "order/no_receipt_list",            "address/list",
+    "keyword/search_words", "keyword/search_words_result",      "filter/product_list",
 };
 
 using DemoShopTest = demoshop::DemoShopFixture;

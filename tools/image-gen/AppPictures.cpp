@@ -205,6 +205,11 @@ void addKitIcons(std::vector<Picture>& pictures) {
     };
     pictures.push_back({AppPictures::fileNameFor("placeholder"), 100, 100, 2, placeholder(100)});
     pictures.push_back({AppPictures::fileNameFor("home_placeholder"), 60, 60, 2, placeholder(60)});
+    // The old mall filter's brand tile until the logo arrives.
+    pictures.push_back({AppPictures::fileNameFor("mall_filter_default_brand_image"), 60, 24, 2, [](Canvas& c) {
+        c.fill(Rgba::grey(245));
+        glyph::glasses(c, 30, 12, 20, FrameShape::Round, Rgba::grey(200), Rgba::grey(245));
+    }});
     pictures.push_back({AppPictures::fileNameFor("share_product_default_image.png"), 375, 375, 2, [](Canvas& c) {
                             c.fill(Rgba::grey(245));
                             glyph::glasses(c, 187.5, 170, 220, FrameShape::Round, Rgba::grey(205), Rgba::grey(245));

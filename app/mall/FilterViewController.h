@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/kit/KVRPageTrackingViewController.h"
+#include "app/mall/FilterBorderButton.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+
+// The home screen's filter panel: at most one option in each of five groups (gender, kind of goods, frame type,
+// frame material, colour); confirming pushes the filter result list for the chosen codes, titled with the chosen
+// options. Storyboard "Filter", identifier "FilterViewController".
+class FilterViewController : public KVRPageTrackingViewController {
+public:
+    static constexpr const char* kStoryboardName = "Filter";
+    static constexpr const char* kIdentifier = "FilterViewController";
+
+    enum Group { Gender, GoodsKinds, FrameType, FrameMaterial, Color, GroupCount };
+    // One option button: its outlet name (also its accessibility identifier), title, group and code.
+    struct Option {
+        const char* outlet;
+        const char* title;
+        Group group;
+        unsigned code;
+    };
+    // The 22 options in the fixed button order.
+    static const std::array<Option, 22>& options();
+    // The result keys of the groups: "gender", "goodsKinds", "frameType", "frameMaterial", "color".
+    static const char* resultKey(Group group);
+
+    std::string typeName() const override { return "FilterViewController"; }
+
+    void setImage(std::shared_ptr<ui::Image> image) { image_ = std::move(image); }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    // The option action of the button at `index` of the fixed order.
+    void optionTapped(std::size_t index);
+    // Taps the option whose outlet is `outlet`; false for an unknown name.
+    bool optionTapped(const std::string& outlet);
+    void clearButton();
+    void sureButton();
+    void backButtonClicked();
+
+    unsigned code(Group group) const { return codes_[group]; }
+    const nlohmann::json& filterDict() const { return filterDict_; }
+    const std::vector<std::shared_ptr<FilterBorderButton>>& filterButtonArray() const { return filterButtonArray_; }
+    // The chosen options' titles in button order, each followed by two spaces.
+    std::string p_getFilterString() const;
+
+private:
+    void p_initData();
+
+    std::shared_ptr<ui::Image> image_;
+    std::array<unsigned, GroupCount> codes_{};
+    nlohmann::json filterDict_ = nlohmann::json::object();
+    std::vector<std::shared_ptr<FilterBorderButton>> filterButtonArray_;
+
+    std::shared_ptr<ui::ImageView> maskImageView_;
+    std::shared_ptr<ui::View> topBar_;
+    std::shared_ptr<ui::Button> backButton_;
+    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::vector<std::shared_ptr<ui::Label>> groupLabels_;
+    std::shared_ptr<ui::Button> clearButton_;
+    std::shared_ptr<ui::Button> sureButton_;
+};
