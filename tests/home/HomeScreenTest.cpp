@@ -17,6 +17,7 @@
 #include "app/home/KVRWebPageViewController.h"
 #include "app/kit/KVRCustomBtn.h"
 #include "app/product/KVRProductDetailViewController.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextHud.h"
 
@@ -94,6 +95,7 @@ TEST_F(HomeScreenTest, TheLatestRequestsAnswerWinsOverAnEarlierOneArrivingLater)
     std::atomic<int> calls{0};
     driver.server()->on("version_three/home", [&, released](const testing::RecordedRequest&) {
         if (calls.fetch_add(1) == 0) {
+            base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
             released.wait_for(std::chrono::seconds(20));
             return testing::ShopServer::envelope({{"spike", base::Json::array()}});
         }
@@ -104,6 +106,8 @@ TEST_F(HomeScreenTest, TheLatestRequestsAnswerWinsOverAnEarlierOneArrivingLater)
         if (line.starts_with("reply ") && line.find("version_three/home") != std::string::npos) ++replies;
     });
     app->home->getHomeDecData(); // held by the server
+    // The second request leaves only once the first has arrived, so the server holds the earlier one.
+    ASSERT_TRUE(driver.runUntil([&] { return calls.load() >= 1; }));
     app->home->getHomeDecData(); // answered at once
     const auto before = app->home->answeredRequests();
     ASSERT_TRUE(driver.runUntil([&] { return app->home->answeredRequests() >= before + 1; }));
