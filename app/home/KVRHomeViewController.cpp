@@ -13,6 +13,7 @@
 #include "app/home/KVRWebPageViewController.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRCustomBtn.h"
+#include "app/kit/KVRSearchOpener.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/UrlEscaping.h"
@@ -186,6 +187,8 @@ ui::Color KVRHomeViewController::topTintForOffset(double y, double W) {
 void KVRHomeViewController::filterBtnPress() { push(scene(kFilterStoryboard, kFilterIdentifier, "筛选")); }
 
 void KVRHomeViewController::searchBtnPress() {
+    // The mall's opener keeps this screen as the one its results are pushed onto.
+    if (KVRSearchOpener::openSearchFrom(shared_from_this())) return;
     auto search = scene(kFilterStoryboard, kSearchIdentifier, "搜索");
     presentViewController(search, true);
 }

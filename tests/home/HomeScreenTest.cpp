@@ -16,6 +16,7 @@
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/kit/KVRCustomBtn.h"
+#include "app/kit/KVRSearchOpener.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
@@ -264,6 +265,17 @@ TEST_F(HomeScreenTest, MoreButtonsAndTopBarOpenTheirScreens) {
     auto search = std::dynamic_pointer_cast<KVRHomePlaceholderViewController>(presented());
     ASSERT_TRUE(search) << "the search screen is presented on its own";
     EXPECT_EQ(search->identifier(), KVRHomeViewController::kSearchIdentifier);
+    search->dismissViewController(false);
+    driver.runUntilIdle();
+    // With the mall's opener registered, it opens search from the home screen itself.
+    std::shared_ptr<ui::ViewController> openedFrom;
+    KVRSearchOpener::setOpener([&](const std::shared_ptr<ui::ViewController>& from) {
+        openedFrom = from;
+        return true;
+    });
+    ASSERT_TRUE(driver.tap(app->home->topView()->searchBtn()));
+    KVRSearchOpener::setOpener(nullptr);
+    EXPECT_EQ(openedFrom, app->home);
 }
 
 TEST_F(HomeScreenTest, TopBarMessagePictureFollowsTheUnreadState) {
