@@ -1,6 +1,8 @@
 #include "app/cart/CartStoryboards.h"
 
 #include "app/cart/Cart3OrderViewController.h"
+#include "app/cart/Cart3PayViewController.h"
+#include "app/cart/Cart3SuccessViewController.h"
 #include "app/cart/Cart3ViewController.h"
 #include "app/cart/GoodsListViewController.h"
 #include "app/cart/MyOrderController.h"
@@ -13,6 +15,11 @@ void registerCartStoryboards() {
                                     [] { return std::make_shared<Cart3OrderViewController>(); });
     ui::Storyboard::registerFactory(Cart3ViewController::kStoryboardName, GoodsListViewController::kIdentifier,
                                     [] { return std::make_shared<GoodsListViewController>(); });
+    ui::Storyboard::registerFactory(Cart3PayViewController::kStoryboardName, Cart3PayViewController::kIdentifier,
+                                    [] { return std::make_shared<Cart3PayViewController>(); });
+    ui::Storyboard::registerFactory(Cart3SuccessViewController::kStoryboardName,
+                                    Cart3SuccessViewController::kIdentifier,
+                                    [] { return std::make_shared<Cart3SuccessViewController>(); });
     ui::Storyboard::registerFactory(MyOrderController::kStoryboardName, MyOrderController::kIdentifier,
                                     [] { return std::make_shared<MyOrderController>(); });
 }
