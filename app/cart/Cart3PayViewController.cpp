@@ -4,6 +4,7 @@
 #include "app/api/records/KVRWeChatPayInfo.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "platform/sdk/alipay/Service.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextHud.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -36,12 +39,18 @@ std::shared_ptr<ui::Button> payButton(const ui::Rect& frame, const std::string& 
     return button;
 }
 
-// The tab bar at the root of the app's window, reached from any controller on screen.
+// The tab bar at the root of the app's window, reached from any controller on screen, presented ones included.
 std::shared_ptr<ui::TabBarController> payRootTabBar(const ui::ViewController& from) {
     if (auto tabs = from.tabBarController()) return tabs;
-    if (auto presenter = from.presentingViewController()) {
+    std::shared_ptr<ui::ViewController> top;
+    for (auto parent = from.parentViewController(); parent; parent = parent->parentViewController()) top = parent;
+    for (auto presenter = top ? top->presentingViewController() : from.presentingViewController(); presenter;
+         presenter = presenter->presentingViewController()) {
         if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(presenter)) return tabs;
-        return presenter->tabBarController();
+        if (auto tabs = presenter->tabBarController()) return tabs;
+    }
+    if (auto window = ui::Application::shared().keyWindow()) {
+        return std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController());
     }
     return nullptr;
 }
@@ -187,7 +196,11 @@ void Cart3PayViewController::payReceived(int type, std::shared_ptr<const base::J
         UIViewControllerLoading::showHUDWithText(*this, text.empty() ? kPayInfoFailed : text);
         return;
     }
-    if (!data) return;
+    // A refusal without a message arrives as neither data nor error: still a failure the user must see.
+    if (!data) {
+        UIViewControllerLoading::showHUDWithText(*this, kPayInfoFailed);
+        return;
+    }
     if (type == 1) {
         if (!data->is_string() || data->get<std::string>().empty()) {
             UIViewControllerLoading::showHUDWithText(*this, kPayInfoFailed);
@@ -238,9 +251,15 @@ void Cart3PayViewController::payResult(int result) {
 }
 
 void Cart3PayViewController::showResultText(const std::string& text) {
-    // A text-only overlay that closes after a second, in the look of the success message.
-    UIViewControllerLoading::showLoadingHUDWithText(*this, "");
-    UIViewControllerLoading::showHUDWithSuccess(*this, text);
+    // A text-only overlay that closes after a second, in the look of the success message; made here, since the
+    // first overlay of the view may be the loading one still fading out.
+    auto hud = ui::TextHud::create(ui::TextHudStyle::Dark);
+    hud->setIndicator(ui::TextHudIndicator::None);
+    hud->setInteraction(ui::TextHudInteraction::BlockAllTouches);
+    hud->setText(text);
+    hud->setPosition(ui::TextHudPosition::Center);
+    hud->showInView(view());
+    hud->dismissAfterDelay(UIViewControllerLoading::kSuccessSeconds);
 }
 
 // --- Routing.
