@@ -287,3 +287,32 @@ TEST_F(PayScreenTest, BackAsksFirst) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PayScreenTest, SuccessScreenEndsThePresentationAndGoesHome) {
+    replyAlipay();
+    auto pay = openPay(std::make_shared<TTBaseViewController>());
+    tap(pay->alipayButton);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(driver.runUntil([&] { return pay->navigationController()->viewControllers().size() == 2; }));
+    driver.advance(1);
+    auto success = std::dynamic_pointer_cast<Cart3SuccessViewController>(pay->navigationController()->viewControllers().back());
+    ASSERT_TRUE(success);
+    EXPECT_EQ(app->tabs->selectedIndex(), 3u);
+    tap(success->backHomeButton);
+    driver.advance(1);
+    EXPECT_EQ(app->tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(app->tabs->selectedIndex(), 0u);
+    EXPECT_EQ(app->stack(3)->viewControllers().size(), 2u) << "the Mine tab keeps what it was given";
+
+    // Presented alone (nothing to pay): viewing the orders only ends the presentation.
+    auto alone = std::make_shared<Cart3SuccessViewController>();
+    app->tabs->presentViewController(alone, false);
+    driver.runUntilIdle();
+    tap(alone->checkListButton);
+    driver.advance(1);
+    EXPECT_EQ(app->tabs->presentedViewController(), nullptr);
+}
+
+} // namespace
