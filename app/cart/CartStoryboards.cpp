@@ -6,6 +6,7 @@
 #include "app/cart/Cart3ViewController.h"
 #include "app/cart/GoodsListViewController.h"
 #include "app/cart/MyOrderController.h"
+#include "app/cart/PendingPaymentListViewController.h"
 #include "platform/ui/Storyboard.h"
 
 void registerCartStoryboards() {
@@ -20,6 +21,9 @@ void registerCartStoryboards() {
     ui::Storyboard::registerFactory(Cart3SuccessViewController::kStoryboardName,
                                     Cart3SuccessViewController::kIdentifier,
                                     [] { return std::make_shared<Cart3SuccessViewController>(); });
+    ui::Storyboard::registerFactory(PendingPaymentListViewController::kStoryboardName,
+                                    PendingPaymentListViewController::kIdentifier,
+                                    [] { return std::make_shared<PendingPaymentListViewController>(); });
     ui::Storyboard::registerFactory(MyOrderController::kStoryboardName, MyOrderController::kIdentifier,
                                     [] { return std::make_shared<MyOrderController>(); });
 }
