@@ -15,7 +15,11 @@
 #include "app/api/records/KVRUser.h"
 #include "app/cart/Cart3ViewController.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/TTBaseViewController.h"
+#include "app/launch/KVRURLHandOver.h"
 #include "app/launch/KelvoraStoryboards.h"
+#include "platform/sdk/alipay/Service.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/net/HttpTask.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/wechat/Api.h"
@@ -42,6 +46,34 @@ public:
         return true;
     }
     std::shared_ptr<ui::NavigationController> navigation;
+};
+
+// The app's shape for paying: the cart on the first of four tabs, payment apps answering through the URL hand-over.
+class PayHandOverServices : public AppLaunchServices {
+public:
+    bool openURL(const std::string& url, const std::string& sourceApplication, const base::Json& annotation) override {
+        return KVRURLHandOver::openURL(url, sourceApplication, annotation);
+    }
+};
+
+class PayScriptApp : public AppDelegate {
+public:
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        registerKelvoraStoryboards();
+        setLaunchServices(std::make_shared<PayHandOverServices>());
+        auto window = ui::Window::create(ui::Screen::main().bounds());
+        auto tabs = ui::TabBarController::create();
+        std::vector<std::shared_ptr<ui::ViewController>> stacks{
+            ui::NavigationController::create(std::make_shared<Cart3ViewController>())};
+        for (int index = 1; index < 4; ++index) {
+            stacks.push_back(ui::NavigationController::create(std::make_shared<TTBaseViewController>()));
+        }
+        tabs->setViewControllers(stacks);
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        setWindow(window);
+        return true;
+    }
 };
 
 class CartRenderingEnvironment : public testing::DriverScriptEnvironment {
@@ -130,6 +162,45 @@ TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
     EXPECT_EQ(server->requestsTo("version_three/cart_add").size(), 1u);
     EXPECT_EQ(server->requestsTo("version_three/order_share").size(), 1u);
     sdk::wechat::Api::resetForTesting();
+}
+
+void runPayScript(testing::UiDriver& driver, testing::ShopServer& shop, const std::filesystem::path& shots,
+                  const char* script) {
+    sdk::alipay::Service::defaultService().resetForTesting();
+    auto app = std::make_shared<PayScriptApp>();
+    driver.launch([app] { return app; });
+    auto user = std::make_shared<KVRUser>();
+    user->userID = 1;
+    user->access_token = "demo-guest-token";
+    user->isLogin = true;
+    app->setUser(user);
+    TTAdressTool::sharedAdressTool().loadDefaultAddress();
+    driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; });
+
+    const auto file = std::filesystem::path(KELVORA_SOURCE_DIR) / "tests" / "cart" / "scripts" / script;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = testing::ScriptParser::parse(text.str(), script);
+    ASSERT_TRUE(parsed.script) << parsed.error;
+    CartRenderingEnvironment environment(driver, shots);
+    std::ostringstream out;
+    testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
+    for (int turn = 0; turn < 4000; ++turn) {
+        if (runner.poll() != testing::ScriptRunner::State::Running) break;
+        driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; }, 0.05);
+        driver.advance(0.05);
+    }
+    EXPECT_EQ(runner.state(), testing::ScriptRunner::State::Passed) << runner.failureReport() << out.str();
+    EXPECT_EQ(shop.requestsTo("order/create").size(), 1u);
+    EXPECT_EQ(shop.requestsTo("api/payment/pay").size(), 1u);
+    sdk::alipay::Service::defaultService().resetForTesting();
+}
+
+TEST_F(CartScriptTest, CheckoutToAPaidOrder) { runPayScript(driver, *server, outputFolder(), "checkout-to-paid.kvs"); }
+
+TEST_F(CartScriptTest, CheckoutToACancelledPayment) {
+    runPayScript(driver, *server, outputFolder(), "checkout-pay-cancelled.kvs");
 }
 
 } // namespace
