@@ -1,5 +1,7 @@
 #include "app/cart/Cart3PayViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/api/KvrApi.h"
 #include "app/api/records/KVRWeChatPayInfo.h"
 #include "app/kit/UIViewControllerLoading.h"

@@ -1,5 +1,7 @@
 #include "app/cart/PendingPaymentCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/api/records/KVRPendingPaymentListInfo.h"
 #include "app/kit/DateHelp.h"
 #include "app/kit/KVRMoney.h"

@@ -1,5 +1,7 @@
 #include "app/cart/PendingPaymentListViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/ShareView.h"
 #include "app/api/APIClient.h"
 #include "app/api/KVRAPIs.h"

@@ -10,6 +10,8 @@
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRUser.h"
 #include "app/cart/Cart3PayViewController.h"
+#include "app/cart/KVRBaseAlertView.h"
+#include "app/cart/KVRPayQuitAlertView.h"
 #include "app/cart/Cart3SuccessViewController.h"
 #include "app/cart/CartStoryboards.h"
 #include "app/kit/AppDelegate.h"
@@ -313,6 +315,43 @@ TEST_F(PayScreenTest, SuccessScreenEndsThePresentationAndGoesHome) {
     tap(alone->checkListButton);
     driver.advance(1);
     EXPECT_EQ(app->tabs->presentedViewController(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PayScreenTest, OverlayAlertGrowsInCentredAndLeavesAfterItsFadeOut) {
+    auto host = app->stack(0)->viewControllers().front()->view();
+    auto alert = KVRBaseAlertView::create();
+    alert->contentView()->setFrame({0, 0, 200, 100});
+    alert->showInView(host);
+    EXPECT_EQ(alert->superview(), host);
+    EXPECT_EQ(alert->frame().size.width, host->bounds().width());
+    EXPECT_DOUBLE_EQ(alert->contentView()->center().x, host->bounds().width() / 2);
+    EXPECT_DOUBLE_EQ(alert->contentView()->center().y, host->bounds().height() / 2);
+    EXPECT_EQ(alert->contentView()->cornerRadius(), 10);
+    driver.advance(KVRBaseAlertView::kInSeconds + 0.1);
+    EXPECT_EQ(alert->alpha(), 1);
+    alert->dismiss();
+    EXPECT_EQ(alert->superview(), host) << "still there while it fades";
+    driver.advance(KVRBaseAlertView::kOutSeconds + 0.1);
+    EXPECT_EQ(alert->superview(), nullptr);
+
+    auto tip = ui::Label::create();
+    auto content = ui::Label::create();
+    auto confirm = ui::Button::create(ui::ButtonType::Custom, {});
+    auto cancel = ui::Button::create(ui::ButtonType::Custom, {});
+    auto quit = std::make_shared<KVRPayQuitAlertView>("提示", "确定要离开吗？", "取消", "确定", [] {}, [] {}, tip,
+                                                      content, confirm, cancel);
+    EXPECT_EQ(tip->text(), "提示");
+    EXPECT_EQ(content->text(), "确定要离开吗？");
+    EXPECT_EQ(confirm->title(), "确定");
+    EXPECT_EQ(cancel->title(), "取消");
+    quit->setFrame({10, 20, 30, 40});
+    quit->setSize({300, 200});
+    EXPECT_EQ(quit->frame().origin.x, 10);
+    EXPECT_EQ(quit->frame().size.width, 300);
 }
 
 } // namespace
