@@ -16,6 +16,7 @@
 #include "app/cart/Cart3PayViewController.h"
 #include "app/cart/Cart3SuccessViewController.h"
 #include "app/cart/GoodsListViewController.h"
+#include "app/cart/OrderDetailOpening.h"
 #include "app/cart/Order3Cell.h"
 #include "app/cart/Order3ProductCell.h"
 #include "app/kit/KVRBuildSettings.h"
@@ -767,12 +768,17 @@ void Cart3OrderViewController::showSuccessScreen() {
         if (!tabs) return;
         auto selected = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
         if (!selected) return;
-        // The waiting-for-receipt list, from the order screens' storyboard; it shows the new order on top.
+        // The waiting-for-receipt list and over it the new order's detail.
         auto orders = ui::Storyboard::named(kStoryboardName);
         if (!orders) return;
-        if (auto waiting = orders->instantiate(kWaitReceivingIdentifier)) {
+        std::shared_ptr<ui::ViewController> waiting = orders->instantiate(kWaitReceivingIdentifier);
+        if (waiting) {
             waiting->setHidesBottomBarWhenPushed(true);
             selected->pushViewController(waiting, false);
+        }
+        if (auto detail = OrderDetailOpening::make(1, number)) {
+            auto on = waiting && waiting->navigationController() ? waiting->navigationController() : selected;
+            on->pushViewController(detail, true);
         }
     });
 }

@@ -4,6 +4,7 @@
 
 #include "app/api/KvrApi.h"
 #include "app/api/records/KVRWeChatPayInfo.h"
+#include "app/cart/OrderDetailOpening.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "platform/sdk/alipay/Service.h"
 #include "platform/ui/Application.h"
@@ -282,6 +283,7 @@ void Cart3PayViewController::pushSuccessViewController() {
                     waiting->setHidesBottomBarWhenPushed(true);
                     mine->pushViewController(waiting, false);
                 }
+                if (auto detail = OrderDetailOpening::make(1, orderNo)) mine->pushViewController(detail, false);
             }
         }
     }

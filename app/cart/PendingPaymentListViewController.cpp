@@ -8,6 +8,7 @@
 #include "app/api/KvrApi.h"
 #include "app/api/records/KVRPendingPaymentListInfo.h"
 #include "app/cart/Cart3PayViewController.h"
+#include "app/cart/OrderDetailOpening.h"
 #include "app/cart/PendingPaymentCell.h"
 #include "app/kit/KVRBuildSettings.h"
 #include "app/kit/UIViewControllerLoading.h"
@@ -212,10 +213,8 @@ void PendingPaymentListViewController::showFailure(const std::optional<KvrError>
 
 void PendingPaymentListViewController::openDetailAt(long long index) {
     auto order = orderAt(index);
-    auto storyboard = ui::Storyboard::named(kStoryboardName);
-    if (!order || !storyboard) return;
-    // The detail is the order screens' own; it is found by its storyboard name.
-    if (auto detail = storyboard->instantiate("OrderDetailForPayViewController")) {
+    if (!order) return;
+    if (auto detail = OrderDetailOpening::make(0, order->order_no.value_or(""))) {
         if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
     }
 }

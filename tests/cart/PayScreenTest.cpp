@@ -12,6 +12,7 @@
 #include "app/cart/Cart3PayViewController.h"
 #include "app/cart/KVRBaseAlertView.h"
 #include "app/cart/KVRPayQuitAlertView.h"
+#include "app/cart/OrderDetailOpening.h"
 #include "app/cart/Cart3SuccessViewController.h"
 #include "app/cart/CartStoryboards.h"
 #include "app/kit/AppDelegate.h"
@@ -101,6 +102,7 @@ protected:
         app->setUser(user);
     }
     void TearDown() override {
+        OrderDetailOpening::setMaker(nullptr);
         sdk::wechat::Api::resetForTesting();
         sdk::alipay::Service::defaultService().resetForTesting();
         APIClient::resetForTesting();
@@ -153,7 +155,17 @@ protected:
     std::shared_ptr<PayTestApp> app;
 };
 
+// The order detail as the order screens would make it, telling what it was made for.
+class MadeDetail : public TTBaseViewController {
+public:
+    MadeDetail(int type, std::string orderNo) : type(type), orderNo(std::move(orderNo)) {}
+    int type;
+    std::string orderNo;
+};
+
 TEST_F(PayScreenTest, ShowsAndSendsTheSameAmountAndAlipayPaidRoutesToSuccess) {
+    OrderDetailOpening::setMaker(
+        [](int type, const std::string& orderNo) { return std::make_shared<MadeDetail>(type, orderNo); });
     replyAlipay();
     auto pay = openPay(std::make_shared<TTBaseViewController>());
     EXPECT_EQ(pay->countLabel->text(), "共3件");
@@ -178,8 +190,12 @@ TEST_F(PayScreenTest, ShowsAndSendsTheSameAmountAndAlipayPaidRoutesToSuccess) {
               nullptr);
     EXPECT_EQ(hudText(pay), "支付成功");
     EXPECT_EQ(app->tabs->selectedIndex(), 3u);
-    EXPECT_EQ(app->stack(3)->viewControllers().size(), 2u) << "the waiting-for-receipt list on the Mine tab";
-    EXPECT_TRUE(mineTop()->hidesBottomBarWhenPushed());
+    ASSERT_EQ(app->stack(3)->viewControllers().size(), 3u) << "the waiting list and the detail on the Mine tab";
+    EXPECT_TRUE(app->stack(3)->viewControllers()[1]->hidesBottomBarWhenPushed());
+    auto detail = std::dynamic_pointer_cast<MadeDetail>(mineTop());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->type, 1);
+    EXPECT_EQ(detail->orderNo, "KV9001");
 }
 
 TEST_F(PayScreenTest, AlipayCancelledOrFailedLeadsToThePendingList) {

@@ -5,6 +5,7 @@
 #include "app/account/KVRWeChatConfig.h"
 #include "app/account/ShareView.h"
 #include "app/cart/Cart3PayViewController.h"
+#include "app/cart/OrderDetailOpening.h"
 #include "app/cart/PendingPaymentCell.h"
 #include "app/cart/PendingPaymentListViewController.h"
 #include "platform/sdk/wechat/Api.h"
@@ -139,6 +140,20 @@ TEST_F(PendingPaymentTest, PayHandsOverThePriceUnchangedAndTheListAsOpener) {
     EXPECT_EQ(pay->orderPrice, "128.5");
     EXPECT_EQ(pay->count, "2");
     EXPECT_EQ(pay->currentViewController.lock(), list);
+    app->navigation->dismissViewController(false);
+    driver.runUntilIdle();
+
+    // A tap on the card opens that order's detail, type 0.
+    std::pair<int, std::string> made{-1, ""};
+    OrderDetailOpening::setMaker([&made](int type, const std::string& orderNo) {
+        made = {type, orderNo};
+        return std::make_shared<TTBaseViewController>();
+    });
+    list->didSelectItem(*list->collectionView, ui::IndexPath::forItem(0, 0));
+    driver.runUntilIdle();
+    OrderDetailOpening::setMaker(nullptr);
+    EXPECT_EQ(made, (std::pair<int, std::string>{0, "KV1"}));
+    EXPECT_EQ(app->navigation->viewControllers().size(), 3u);
 }
 
 TEST_F(PendingPaymentTest, ShareAsksTheLinkAndReportsOnlyASentShare) {
