@@ -371,3 +371,20 @@ TEST_F(PayScreenTest, OverlayAlertGrowsInCentredAndLeavesAfterItsFadeOut) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PayScreenTest, WeChatCancelledLeadsToThePendingList) {
+    sdk::wechat::Partner::shared().setNextAnswer(sdk::wechat::Partner::Answer::Cancelled);
+    replyWeChat();
+    auto pay = openPay(std::make_shared<TTBaseViewController>());
+    tap(pay->weixinButton);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(driver.runUntil([&] { return hudText(pay) == "支付失败"; }));
+    driver.advance(1);
+    EXPECT_EQ(app->tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(app->tabs->selectedIndex(), 3u);
+    EXPECT_EQ(mineTop()->title(), "待付款");
+}
+
+} // namespace
