@@ -1,6 +1,7 @@
 #include "app/cart/Cart3OrderViewController.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +11,12 @@
 #include "app/api/KvrApi.h"
 #include "app/api/records/KVRAddress.h"
 #include "app/api/records/KVRCart3ItemInfo.h"
+#include "app/api/records/KVRCreateOrderNew.h"
 #include "app/api/records/KVRPromotionCode.h"
+#include "app/cart/Cart3PayViewController.h"
+#include "app/cart/Cart3SuccessViewController.h"
 #include "app/cart/GoodsListViewController.h"
+#include "app/cart/OrderDetailOpening.h"
 #include "app/cart/Order3Cell.h"
 #include "app/cart/Order3ProductCell.h"
 #include "app/kit/KVRBuildSettings.h"
@@ -28,7 +33,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/base/Utf16Text.h"
 
 namespace {
 
@@ -72,9 +79,86 @@ std::shared_ptr<ui::View> checkoutRow(double top, double width, const std::strin
     return row;
 }
 
+// An id or state as decimal text: a whole number or a text of digits; anything else is no id ("").
+std::string checkoutIdText(const base::Json& value) {
+    if (value.is_number_integer() || value.is_number_unsigned()) return base::describe(value);
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (number >= 0 && number < 9e15 && number == static_cast<double>(static_cast<std::int64_t>(number))) {
+            return std::to_string(static_cast<std::int64_t>(number));
+        }
+        return "";
+    }
+    if (!value.is_string()) return "";
+    const std::string text = value.get<std::string>();
+    if (text.empty() || text.size() > 40) return "";
+    for (const char c : text) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return "";
+    }
+    return text;
+}
+
 } // namespace
 
 // --- Rules.
+
+base::Json Cart3OrderViewController::merchantEntryFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines,
+                                                      const std::optional<std::string>& remark,
+                                                      const std::string& deliveryFee) {
+    base::Json items = base::Json::array();
+    for (const auto& line : lines) {
+        base::Json item = base::Json::object();
+        if (line && line->cart_item_id) item["cart_item_id"] = *line->cart_item_id;
+        items.push_back(std::move(item));
+    }
+    return {{"items", std::move(items)},
+            {"merchant_id", kMerchantId},
+            {"comment", remark.value_or("")},
+            {"delivery_type_id", checkoutMoney(deliveryFee).fen() > 0 ? 1 : 0}};
+}
+
+std::shared_ptr<KVRCreateOrderNew> Cart3OrderViewController::createOrderFor(
+    const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines, std::int64_t addressId,
+    const std::optional<std::string>& promotionCode, const std::optional<std::string>& remark,
+    const std::string& deliveryFee) {
+    auto order = KVRCreateOrderNew::init();
+    for (const auto& line : lines) {
+        if (!line) continue;
+        order->productId = line->product_id;
+        order->size = line->size;
+        order->colorId = line->color_id;
+        order->colorName = line->color_name;
+        order->count = line->count;
+        order->glassLensId = line->lens_product_id;
+        order->optometryId = line->optometry_id;
+    }
+    order->deliveryTypeId = checkoutMoney(deliveryFee).fen() > 0 ? "1" : "0";
+    order->comment = remark && !remark->empty() ? remark : std::nullopt;
+    order->addressId = std::to_string(addressId);
+    order->promotionCode = promotionCode && !promotionCode->empty() ? promotionCode : std::nullopt;
+    return order;
+}
+
+bool Cart3OrderViewController::isValidRemark(const std::string& remark) {
+    static const std::u16string punctuation = u"，。！？、：；“”‘’（）";
+    for (const auto& character : base::composedCharacters(remark)) {
+        if (NSStringEmoji::isValidChar(character.text)) continue;
+        const std::u16string units = base::toUtf16(character.text);
+        if (units.size() == 1 && punctuation.find(units[0]) != std::u16string::npos) continue;
+        return false;
+    }
+    return true;
+}
+
+std::int64_t Cart3OrderViewController::itemCountFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines) {
+    std::int64_t count = 0;
+    for (const auto& line : lines) {
+        if (!line) continue;
+        const std::int64_t each = std::clamp<std::int64_t>(checkoutInteger(line->count), 0, kMostUnitsPerLine);
+        count += each;
+    }
+    return std::max<std::int64_t>(count, 1);
+}
 
 KVRMoney Cart3OrderViewController::orderPriceFor(KVRMoney total, KVRMoney delivery, KVRMoney coupon, KVRMoney share,
                                                   bool isShare) {
@@ -559,8 +643,144 @@ void Cart3OrderViewController::commitOrderButtonClicked() {
 }
 
 void Cart3OrderViewController::submitOrder() {
-    // Creating the order from `orderArray`, `address`, `promotionCode`, `message` and `orderPrice`, and the payment
-    // that follows, are the next step of the checkout; until it is in place the button stops here.
+    // One request at a time: taps while the order is being created are ignored.
+    if (submitting_ || !address) return;
+    if (message && !message->empty() && !isValidRemark(*message)) {
+        UIViewControllerLoading::showHUDWithText(*this, kRemarkRefused);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    auto completion = [weak, cartPath = from_ == 0](std::shared_ptr<const base::Json> data,
+                                                      std::optional<KvrError> error) {
+        if (auto self = std::dynamic_pointer_cast<Cart3OrderViewController>(weak.lock())) {
+            self->orderCreated(std::move(data), std::move(error), cartPath);
+        }
+    };
+    if (from_ == 0) {
+        orderList = base::Json::array();
+        addressId = std::to_string(address->addressID);
+        orderList.push_back(merchantEntryFor(orderArray_, message, deliveryFee_));
+        submitting_ = true;
+        UIViewControllerLoading::showLoadingHUDWithText(*this, kSubmitting);
+        KvrApi::sharedKvrApi().createOrderWithAddressId(
+            base::Json(addressId), promotionCode ? base::Json(*promotionCode) : base::Json(), orderList,
+            std::move(completion));
+    } else if (from_ == 1) {
+        createOrder = createOrderFor(orderArray_, address->addressID, promotionCode, message, deliveryFee_);
+        submitting_ = true;
+        UIViewControllerLoading::showLoadingHUDWithText(*this, kSubmitting);
+        KvrApi::sharedKvrApi().createOrderNewWithCreateOrderNew(*createOrder, std::move(completion));
+    }
+}
+
+void Cart3OrderViewController::orderCreated(std::shared_ptr<const base::Json> data, std::optional<KvrError> error,
+                                            bool cartPath) {
+    submitting_ = false;
+    if (!data || error || !data->is_object()) {
+        const bool serverSaid = cartPath && error && error->isServerMessage() && !error->text().empty();
+        UIViewControllerLoading::showHUDWithSuccess(*this, serverSaid ? error->text() : kSubmitFailed);
+        return;
+    }
+    const base::Json* status = (data->contains("status") ? &(*data)["status"] : nullptr);
+    if (status && base::integerValue(*status) == kStatusTimedOut) {
+        UIViewControllerLoading::showHUDWithSuccess(*this, kOrderTimedOut);
+        return;
+    }
+    // Without both ids there is no order to pay: a pay screen with empty ids could only fail later.
+    const base::Json* id = (data->contains("order_id") ? &(*data)["order_id"] : nullptr);
+    const base::Json* number = (data->contains("order_no") ? &(*data)["order_no"] : nullptr);
+    const std::string idText = id ? checkoutIdText(*id) : "";
+    const std::string numberText = number ? checkoutIdText(*number) : "";
+    if (idText.empty() || numberText.empty() || idText == "0") {
+        UIViewControllerLoading::showHUDWithSuccess(*this, kSubmitFailed);
+        return;
+    }
+    UIViewControllerLoading::showHUDWithSuccess(*this, kSubmitted);
+    orderId = idText;
+    orderNo = numberText;
+    if (checkoutMoney(orderPrice).fen() <= 0) {
+        confirmNothingToPay();
+    } else {
+        showPayScreen();
+    }
+}
+
+void Cart3OrderViewController::confirmNothingToPay() {
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    KvrApi::sharedKvrApi().getMineOrderDetailWithOrderNo(
+        base::Json(orderNo), [weak](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
+            auto self = std::dynamic_pointer_cast<Cart3OrderViewController>(weak.lock());
+            if (!self) return;
+            // Only a server state past "waiting for payment" (and not closed) means nothing is due; anything
+            // else, unreadable replies included, leaves the payment to the pay screen.
+            std::int64_t state = -1;
+            if (data && !error && data->is_object()) {
+                if (const base::Json* value = (data->contains("order_statu") ? &(*data)["order_statu"] : nullptr)) {
+                    const std::string text = checkoutIdText(*value);
+                    if (!text.empty()) state = static_cast<std::int64_t>(base::integerValue(*value));
+                }
+            }
+            const bool paid = state == 10 || state == 20 || state == 30 || state == 100;
+            if (paid) {
+                self->showSuccessScreen();
+            } else {
+                self->showPayScreen();
+            }
+        });
+}
+
+void Cart3OrderViewController::showPayScreen() {
+    auto storyboard = ui::Storyboard::named(Cart3PayViewController::kStoryboardName);
+    auto pay = std::dynamic_pointer_cast<Cart3PayViewController>(
+        storyboard ? storyboard->instantiate(Cart3PayViewController::kIdentifier) : nullptr);
+    if (!pay) return;
+    pay->orderId = orderId;
+    pay->orderNo = orderNo;
+    pay->orderPrice = checkoutMoney(orderPrice).twoDecimalText();
+    pay->currentViewController = weak_from_this();
+    pay->count = std::to_string(itemCountFor(orderArray_));
+    auto navigation = ui::NavigationController::create(pay);
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    presentViewController(navigation, true, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        // The screen under the checkout shows when the pay screen goes away.
+        if (auto own = self->navigationController()) {
+            auto stack = own->viewControllers();
+            if (!stack.empty() && stack.back() == self) own->popViewController(false);
+        }
+    });
+}
+
+void Cart3OrderViewController::showSuccessScreen() {
+    auto storyboard = ui::Storyboard::named(Cart3SuccessViewController::kStoryboardName);
+    auto success = storyboard ? storyboard->instantiate(Cart3SuccessViewController::kIdentifier) : nullptr;
+    if (!success) return;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    const std::string number = orderNo;
+    presentViewController(success, true, [weak, number] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto own = self->navigationController();
+        auto tabs = self->tabBarController();
+        if (tabs) tabs->setSelectedIndex(kMineTabIndex);
+        if (own) own->popToRootViewController(false);
+        if (!tabs) return;
+        auto selected = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+        if (!selected) return;
+        // The waiting-for-receipt list and over it the new order's detail.
+        auto orders = ui::Storyboard::named(kStoryboardName);
+        if (!orders) return;
+        std::shared_ptr<ui::ViewController> waiting = orders->instantiate(kWaitReceivingIdentifier);
+        if (waiting) {
+            waiting->setHidesBottomBarWhenPushed(true);
+            selected->pushViewController(waiting, false);
+        }
+        if (auto detail = OrderDetailOpening::make(1, number)) {
+            auto on = waiting && waiting->navigationController() ? waiting->navigationController() : selected;
+            on->pushViewController(detail, true);
+        }
+    });
 }
 
 // --- Price table.

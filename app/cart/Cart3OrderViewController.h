@@ -8,6 +8,7 @@
 
 #include "app/account/KVRShareMaster.h"
 #include "app/api/Cart3OrderReceiver.h"
+#include "app/api/KvrError.h"
 #include "app/kit/KVRMoney.h"
 #include "app/kit/KVRPageTrackingViewController.h"
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #include "platform/ui/TextField.h"
 
 class KVRAddress;
+class KVRCreateOrderNew;
 class KVRPromotionCode;
 
 namespace ui {
@@ -78,6 +80,29 @@ public:
     // The goods entries of order lines: per unit of a line's count a frame entry, then a lens entry when it has a lens.
     static std::vector<std::shared_ptr<KVRCart3ItemInfo>> goodsEntriesFor(
         const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines);
+    // The merchant entry of a cart order: the lines' cart ids, merchant "9", the remark ("" without one) and
+    // delivery type 1 when the delivery fee is above 0, else 0.
+    static base::Json merchantEntryFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines,
+                                       const std::optional<std::string>& remark, const std::string& deliveryFee);
+    // The buy-now order request from the line (the last of several stands); a missing voucher or remark is left
+    // out rather than sent as "0".
+    static std::shared_ptr<KVRCreateOrderNew> createOrderFor(
+        const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines, std::int64_t addressId,
+        const std::optional<std::string>& promotionCode, const std::optional<std::string>& remark,
+        const std::string& deliveryFee);
+    // A remark the server takes: Chinese characters, printable ASCII and ordinary Chinese punctuation.
+    static bool isValidRemark(const std::string& remark);
+    // The number of items ordered: the sum of the lines' counts (at least 1).
+    static std::int64_t itemCountFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines);
+    static constexpr const char* kRemarkRefused = "留言不能包含表情";
+    static constexpr const char* kSubmitting = "正在提交订单...";
+    static constexpr const char* kSubmitted = "提交成功";
+    static constexpr const char* kSubmitFailed = "提交失败";
+    static constexpr const char* kOrderTimedOut = "订单超时取消";
+    static constexpr int kStatusTimedOut = 20;
+    static constexpr std::size_t kMineTabIndex = 3;
+    static constexpr const char* kWaitReceivingIdentifier = "KVRWaitReceivingViewController";
+
     // The "product_ids" list of the share-status request.
     static base::Json shareProductsFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines);
 
@@ -131,6 +156,13 @@ public:
     std::optional<std::string> message;
     std::string orderPrice = "0.00";
     bool isAppear = false;
+    // Order creation.
+    std::string addressId;
+    base::Json orderList = base::Json::array();
+    std::shared_ptr<KVRCreateOrderNew> createOrder;
+    std::string orderId;
+    std::string orderNo;
+    bool isSubmitting() const { return submitting_; }
 
     // Outlets.
     std::shared_ptr<ui::TableView> tableView;
@@ -163,6 +195,11 @@ private:
     void reportOrderShared();
     // Order creation and payment take over here.
     void submitOrder();
+    void orderCreated(std::shared_ptr<const base::Json> data, std::optional<KvrError> error, bool cartPath);
+    // Nothing to pay by the local amount: the server's order state decides between success and the pay screen.
+    void confirmNothingToPay();
+    void showPayScreen();
+    void showSuccessScreen();
 
     std::vector<std::shared_ptr<KVRCart3ItemInfo>> orderArray_;
     std::string totalPrice_;
@@ -172,4 +209,5 @@ private:
     std::shared_ptr<ui::View> bottomBar_;
     std::uint64_t shareSerial_ = 0;
     bool shareReportRunning_ = false;
+    bool submitting_ = false;
 };

@@ -295,16 +295,15 @@ void MyOrderController::NewOrderCellCorrectAction(NewOrderCell& cell) {
 }
 
 void MyOrderController::payWithKVROrder(const std::shared_ptr<KVROrder>& order) {
-    Cart3PayViewController::registerIfMissing();
     auto storyboard = ui::Storyboard::named(Cart3PayViewController::kStoryboardName);
     auto pay = std::dynamic_pointer_cast<Cart3PayViewController>(
         storyboard ? storyboard->instantiate(Cart3PayViewController::kIdentifier) : nullptr);
     if (!pay) return;
-    pay->setOrderId(std::to_string(static_cast<std::uint64_t>(order->orderId)));
-    pay->setOrderNo(order->orderNo);
-    pay->setOrderPrice(amountToPay(*order));
-    pay->setCount(base::numberText(order->totalCount));
-    pay->setCurrentViewController(weak_from_this());
+    pay->orderId = std::to_string(static_cast<std::uint64_t>(order->orderId));
+    pay->orderNo = order->orderNo.value_or("");
+    pay->orderPrice = amountToPay(*order);
+    pay->count = base::numberText(order->totalCount);
+    pay->currentViewController = weak_from_this();
     presentViewController(ui::NavigationController::create(pay), true);
 }
 

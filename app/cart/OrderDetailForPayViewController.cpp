@@ -449,16 +449,15 @@ void OrderDetailForPayViewController::cancelButtonClicked() {
 
 void OrderDetailForPayViewController::payButtonClicked() {
     if (!detailInfo) return;
-    Cart3PayViewController::registerIfMissing();
     auto storyboard = ui::Storyboard::named(Cart3PayViewController::kStoryboardName);
     auto pay = std::dynamic_pointer_cast<Cart3PayViewController>(
         storyboard ? storyboard->instantiate(Cart3PayViewController::kIdentifier) : nullptr);
     if (!pay) return;
-    pay->setOrderId(detailInfo->order_no);
-    pay->setOrderNo(detailInfo->order_no);
-    pay->setOrderPrice(orderPrice);
-    pay->setCount(std::to_string(dataArray.size()));
-    pay->setCurrentViewController(weak_from_this());
+    pay->orderId = detailInfo->order_no.value_or("");
+    pay->orderNo = detailInfo->order_no.value_or("");
+    pay->orderPrice = orderPrice;
+    pay->count = std::to_string(dataArray.size());
+    pay->currentViewController = weak_from_this();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     presentViewController(ui::NavigationController::create(pay), true, [weakSelf] {
         // The screen below this page is what remains when the pay screen goes away.

@@ -15,7 +15,11 @@
 #include "app/api/records/KVRUser.h"
 #include "app/cart/Cart3ViewController.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/TTBaseViewController.h"
+#include "app/launch/KVRURLHandOver.h"
 #include "app/launch/KelvoraStoryboards.h"
+#include "platform/sdk/alipay/Service.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/net/HttpTask.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/wechat/Api.h"
@@ -44,7 +48,38 @@ public:
     std::shared_ptr<ui::NavigationController> navigation;
 };
 
-class CartScriptTest : public demoshop::DemoShopScriptTest {};
+// The app's shape for paying: the cart on the first of four tabs, payment apps answering through the URL hand-over.
+class PayHandOverServices : public AppLaunchServices {
+public:
+    bool openURL(const std::string& url, const std::string& sourceApplication, const base::Json& annotation) override {
+        return KVRURLHandOver::openURL(url, sourceApplication, annotation);
+    }
+};
+
+class PayScriptApp : public AppDelegate {
+public:
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        registerKelvoraStoryboards();
+        setLaunchServices(std::make_shared<PayHandOverServices>());
+        auto window = ui::Window::create(ui::Screen::main().bounds());
+        auto tabs = ui::TabBarController::create();
+        std::vector<std::shared_ptr<ui::ViewController>> stacks{
+            ui::NavigationController::create(std::make_shared<Cart3ViewController>())};
+        for (int index = 1; index < 4; ++index) {
+            stacks.push_back(ui::NavigationController::create(std::make_shared<TTBaseViewController>()));
+        }
+        tabs->setViewControllers(stacks);
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        setWindow(window);
+        return true;
+    }
+};
+
+class CartScriptTest : public demoshop::DemoShopScriptTest {
+protected:
+    void runPayScript(const char* script);
+};
 
 TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
     sdk::wechat::Partner::shared().resetForTesting();
@@ -70,6 +105,30 @@ TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
     EXPECT_EQ(server->requestsTo("version_three/cart_add").size(), 1u);
     EXPECT_EQ(server->requestsTo("version_three/order_share").size(), 1u);
     sdk::wechat::Api::resetForTesting();
+}
+
+// From the cart to a created order paid (or not) through the Alipay partner, in the four-tab app.
+void CartScriptTest::runPayScript(const char* script) {
+    sdk::alipay::Service::defaultService().resetForTesting();
+    auto app = std::make_shared<PayScriptApp>();
+    driver.launch([app] { return app; });
+    auto user = std::make_shared<KVRUser>();
+    user->userID = 1;
+    user->access_token = "demo-guest-token";
+    user->isLogin = true;
+    app->setUser(user);
+    TTAdressTool::sharedAdressTool().loadDefaultAddress();
+    driver.runUntilRepliesHandled();
+    runScriptFile(std::filesystem::path("tests/cart/scripts") / script);
+    EXPECT_EQ(server->requestsTo("order/create").size(), 1u);
+    EXPECT_EQ(server->requestsTo("api/payment/pay").size(), 1u);
+    sdk::alipay::Service::defaultService().resetForTesting();
+}
+
+TEST_F(CartScriptTest, CheckoutToAPaidOrder) { runPayScript("checkout-to-paid.kvs"); }
+
+TEST_F(CartScriptTest, CheckoutToACancelledPayment) {
+    runPayScript("checkout-pay-cancelled.kvs");
 }
 
 } // namespace
