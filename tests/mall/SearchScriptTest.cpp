@@ -29,93 +29,20 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/DemoShopScriptTest.h"
 
 namespace {
 
-class SearchScriptApp : public AppDelegate {
-public:
-    explicit SearchScriptApp(std::shared_ptr<ui::ViewController> root) : root_(std::move(root)) {}
-    bool didFinishLaunching(ui::Application&, const base::Json&) override {
-        registerKelvoraStoryboards();
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        navigation = ui::NavigationController::create(root_);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        setWindow(window);
-        return true;
-    }
-    std::shared_ptr<ui::NavigationController> navigation;
-
-private:
-    std::shared_ptr<ui::ViewController> root_;
-};
-
-class SearchRenderingEnvironment : public testing::DriverScriptEnvironment {
-public:
-    SearchRenderingEnvironment(testing::UiDriver& driver, std::filesystem::path folder)
-        : DriverScriptEnvironment(driver, [] { return net::HttpTask::inFlightCount() > 0; }),
-          folder_(std::move(folder)), driver_(driver) {}
-    bool writeScreenshot(const std::filesystem::path& path) override {
-        DriverScriptEnvironment::writeScreenshot(path);
-        auto window = driver_.keyWindow();
-        if (!window) return false;
-        std::filesystem::create_directories(folder_);
-        return render::writePng(render::renderToBitmap(*window), folder_ / path.filename());
-    }
-
-private:
-    std::filesystem::path folder_;
-    testing::UiDriver& driver_;
-};
-
-class SearchScriptTest : public demoshop::DemoShopFixture {
+class SearchScriptTest : public demoshop::DemoShopScriptTest {
 protected:
-    void SetUp() override {
-        DemoShopFixture::SetUp();
-        setenv("KELVORA_API_BASE_URL", server->baseUrl().c_str(), 1);
-        APIClient::resetForTesting();
-    }
-    void TearDown() override {
-        APIClient::resetForTesting();
-        unsetenv("KELVORA_API_BASE_URL");
-        DemoShopFixture::TearDown();
-    }
+    void runScript(const std::string& name) { runScriptFile(std::filesystem::path("tests/mall/scripts") / name); }
 
-    std::filesystem::path outputFolder() const {
-        const char* out = std::getenv("KELVORA_RENDER_OUT");
-        return out ? std::filesystem::path(out) : driver.home().path() / "shots";
-    }
-
-    void runScript(const std::string& name) {
-        const auto file = std::filesystem::path(KELVORA_SOURCE_DIR) / "tests" / "mall" / "scripts" / name;
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = testing::ScriptParser::parse(text.str(), name);
-        ASSERT_TRUE(parsed.script) << parsed.error;
-        SearchRenderingEnvironment environment(driver, outputFolder());
-        std::ostringstream out;
-        testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
-        for (int turn = 0; turn < 4000; ++turn) {
-            if (runner.poll() != testing::ScriptRunner::State::Running) break;
-            driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; }, 0.05);
-            driver.advance(0.05);
-        }
-        EXPECT_EQ(runner.state(), testing::ScriptRunner::State::Passed) << runner.failureReport() << out.str();
-    }
-
-    testing::UiDriver driver{[] {
-        testing::UiDriver::Options options;
-        options.screenSize = {375, 667};
-        return options;
-    }()};
-    std::shared_ptr<SearchScriptApp> app;
+    std::shared_ptr<demoshop::StackScriptApp> app;
 };
 
 TEST_F(SearchScriptTest, FromHomeThroughResultsToAProductPage) {
     auto home = std::make_shared<ui::ViewController>();
-    app = std::make_shared<SearchScriptApp>(home);
+    app = std::make_shared<demoshop::StackScriptApp>(home);
     driver.launch([this] { return app; });
     base::UserDefaults::standard().setObject(base::Json::array({"圆框", "防蓝光"}), KVRSearchHistory::kHistoryListKey);
     // The home top bar's search button opens the screen this way.
@@ -127,7 +54,7 @@ TEST_F(SearchScriptTest, FromHomeThroughResultsToAProductPage) {
 
 TEST_F(SearchScriptTest, HomeFilterPanelToFilterResults) {
     auto home = std::make_shared<ui::ViewController>();
-    app = std::make_shared<SearchScriptApp>(home);
+    app = std::make_shared<demoshop::StackScriptApp>(home);
     driver.launch([this] { return app; });
     auto panel = ui::Storyboard::named(FilterViewController::kStoryboardName)->instantiate(FilterViewController::kIdentifier);
     ASSERT_TRUE(panel);
@@ -144,7 +71,7 @@ TEST_F(SearchScriptTest, HomeFilterPanelToFilterResults) {
 // The old filter popup is not opened by any screen; an owner presents it here so that it can be looked at.
 TEST_F(SearchScriptTest, OldFilterPopupOverAScreen) {
     auto home = std::make_shared<ui::ViewController>();
-    app = std::make_shared<SearchScriptApp>(home);
+    app = std::make_shared<demoshop::StackScriptApp>(home);
     driver.launch([this] { return app; });
     auto popup = KVRFilterPopupView::create(home->view()->bounds());
     popup->parentVC = home;

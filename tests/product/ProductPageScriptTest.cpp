@@ -29,28 +29,10 @@
 
 namespace {
 
-class ProductScriptApp : public AppDelegate {
-public:
-    explicit ProductScriptApp(std::shared_ptr<ui::ViewController> root) : root_(std::move(root)) {}
-    bool didFinishLaunching(ui::Application&, const base::Json&) override {
-        registerKelvoraStoryboards();
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        navigation = ui::NavigationController::create(root_);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        setWindow(window);
-        return true;
-    }
-    std::shared_ptr<ui::NavigationController> navigation;
-
-private:
-    std::shared_ptr<ui::ViewController> root_;
-};
-
 class ProductPageScriptTest : public demoshop::DemoShopScriptTest {
 protected:
     void launch(std::shared_ptr<ui::ViewController> root) {
-        app = std::make_shared<ProductScriptApp>(std::move(root));
+        app = std::make_shared<demoshop::StackScriptApp>(std::move(root));
         driver.launch([this] { return app; });
         auto user = std::make_shared<KVRUser>();
         user->userID = 1;
@@ -61,7 +43,7 @@ protected:
 
     void runScript(const std::string& name) { runScriptFile(std::filesystem::path("tests/product/scripts") / name); }
 
-    std::shared_ptr<ProductScriptApp> app;
+    std::shared_ptr<demoshop::StackScriptApp> app;
 };
 
 TEST_F(ProductPageScriptTest, GlassesFromChoiceToCheckout) {

@@ -12,15 +12,39 @@
 #include <string>
 
 #include "app/api/APIClient.h"
+#include "app/kit/AppDelegate.h"
+#include "app/launch/KelvoraStoryboards.h"
 #include "platform/net/HttpTask.h"
 #include "platform/render/Renderer.h"
 #include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptParser.h"
 #include "platform/testing/ScriptRunner.h"
 #include "platform/testing/UiDriver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 #include "tests/tools/DemoShopFixture.h"
 
 namespace demoshop {
+
+// The app as a script sees it: one navigation stack on the given screen, with every subsystem's scenes registered.
+class StackScriptApp : public AppDelegate {
+public:
+    explicit StackScriptApp(std::shared_ptr<ui::ViewController> root) : root_(std::move(root)) {}
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        registerKelvoraStoryboards();
+        auto window = ui::Window::create(ui::Screen::main().bounds());
+        navigation = ui::NavigationController::create(root_);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        setWindow(window);
+        return true;
+    }
+    std::shared_ptr<ui::NavigationController> navigation;
+
+private:
+    std::shared_ptr<ui::ViewController> root_;
+};
 
 // Screenshots drawn by the renderer into a folder, as well as remembered.
 class RenderingScriptEnvironment : public testing::DriverScriptEnvironment {
