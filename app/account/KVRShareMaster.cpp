@@ -70,6 +70,12 @@ void KVRShareMaster::shareDetialWithTittle(const std::string& tittle, const std:
     url_ = url;
 }
 
+void KVRShareMaster::onTargetChosen(std::function<void(bool timeline)> handler) {
+    if (!shareView_ || !handler) return;
+    shareView_->circleBtn()->addAction(ui::ControlEvent::TouchUpInside, [handler](ui::Control&) { handler(true); });
+    shareView_->friendsBtn()->addAction(ui::ControlEvent::TouchUpInside, [handler](ui::Control&) { handler(false); });
+}
+
 bool KVRShareMaster::circleBtnPressWith(int shareType) { return send(shareType, sdk::wechat::Scene::Timeline); }
 
 bool KVRShareMaster::friendsBtnPressWith(int shareType) { return send(shareType, sdk::wechat::Scene::Session); }

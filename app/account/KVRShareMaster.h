@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ public:
     bool friendsBtnPressWith(int shareType);
     // Hides the sheet and reports false.
     void bottomBtnPress();
+    // Calls `handler` when the shopper taps a target on the sheet: true for WeChat Moments, false for a friend.
+    void onTargetChosen(std::function<void(bool timeline)> handler);
 
     const std::shared_ptr<ShareView>& shareView() const { return shareView_; }
     std::shared_ptr<KVRShareMasterDelegate> shareDelegate() const { return shareDelegate_.lock(); }

@@ -607,10 +607,7 @@ void Cart3OrderViewController::shareButtonClicked() {
             master->friendsBtnPressWith(kShareType);
         }
     };
-    shareMaster->shareView()->circleBtn()->addAction(ui::ControlEvent::TouchUpInside,
-                                                      [share](ui::Control&) { share(true); });
-    shareMaster->shareView()->friendsBtn()->addAction(ui::ControlEvent::TouchUpInside,
-                                                       [share](ui::Control&) { share(false); });
+    shareMaster->onTargetChosen(share);
 }
 
 void Cart3OrderViewController::shareResult(bool succeeded) {

@@ -205,14 +205,15 @@ void KVRWaitReceivingViewController::shareBtnPress() {
         shareMaster->setShareDelegate(std::weak_ptr<KVRShareMasterDelegate>(self));
     }
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    if (const auto& sheet = shareMaster->shareView()) {
-        sheet->circleBtn()->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-            if (auto self = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(weakSelf.lock())) self->circleBtnPress();
-        });
-        sheet->friendsBtn()->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-            if (auto self = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(weakSelf.lock())) self->friendsBtnPress();
-        });
-    }
+    shareMaster->onTargetChosen([weakSelf](bool timeline) {
+        auto self = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(weakSelf.lock());
+        if (!self) return;
+        if (timeline) {
+            self->circleBtnPress();
+        } else {
+            self->friendsBtnPress();
+        }
+    });
 }
 
 void KVRWaitReceivingViewController::sendShare(bool moments) {

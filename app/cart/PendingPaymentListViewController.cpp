@@ -186,10 +186,7 @@ void PendingPaymentListViewController::shareOrderAt(long long index) {
             master->friendsBtnPressWith(kShareType);
         }
     };
-    shareMaster->shareView()->circleBtn()->addAction(ui::ControlEvent::TouchUpInside,
-                                                      [share](ui::Control&) { share(true); });
-    shareMaster->shareView()->friendsBtn()->addAction(ui::ControlEvent::TouchUpInside,
-                                                       [share](ui::Control&) { share(false); });
+    shareMaster->onTargetChosen(share);
 }
 
 void PendingPaymentListViewController::shareResult(bool succeeded) {

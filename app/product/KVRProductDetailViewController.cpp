@@ -469,11 +469,14 @@ void KVRProductDetailViewController::shareBtnPress() {
     shareMaster_ = KVRShareMaster::shareDetialWithCurrentVC(sharedSelf());
     shareMaster_->setShareDelegate(std::weak_ptr<KVRShareMasterDelegate>(sharedSelf()));
     std::weak_ptr<KVRProductDetailViewController> weakSelf = sharedSelf();
-    shareMaster_->shareView()->circleBtn()->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = weakSelf.lock()) self->circleBtnPress();
-    });
-    shareMaster_->shareView()->friendsBtn()->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = weakSelf.lock()) self->friendsBtnPress();
+    shareMaster_->onTargetChosen([weakSelf](bool timeline) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        if (timeline) {
+            self->circleBtnPress();
+        } else {
+            self->friendsBtnPress();
+        }
     });
 }
 
