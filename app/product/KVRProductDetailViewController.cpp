@@ -239,21 +239,8 @@ void KVRProductDetailViewController::getDetailsByProID() {
     if (takesLenses()) {
         if (auto table = detailView()) table->setHidden(true);
     }
-    showSpinner();
-    const auto requested = generation_;
-    std::weak_ptr<KVRProductDetailViewController> weakSelf = sharedSelf();
-    KVRAPIs::sharedKVRAPIs().getGoodsDetailsWithParameters(
-        {{"product_id", proID.value_or("")}},
-        [weakSelf, requested](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
-            auto self = weakSelf.lock();
-            if (!self || !self->isCurrent(requested)) return;
-            if (!data || !data->is_object()) {
-                self->showFailure(error);
-                return;
-            }
-            self->applyDetail(*data);
-            self->hideSpinners();
-        });
+    loadForShownProduct(&KVRAPIs::getGoodsDetailsWithParameters, false,
+                        [](KVRProductDetailViewController& self, const base::Json& data) { self.applyDetail(data); });
 }
 
 void KVRProductDetailViewController::applyDetail(const base::Json& data) {
@@ -311,50 +298,46 @@ void KVRProductDetailViewController::fillFrameSheet(const base::Json& colorArr) 
 }
 
 void KVRProductDetailViewController::getCommentData() {
-    showSpinner();
-    const auto requested = generation_;
-    std::weak_ptr<KVRProductDetailViewController> weakSelf = sharedSelf();
-    KVRAPIs::sharedKVRAPIs().getProCommentWithParameters(
-        {{"product_id", proID.value_or("")}},
-        [weakSelf, requested](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
-            auto self = weakSelf.lock();
-            if (!self || !self->isCurrent(requested)) return;
-            if (!data || !data->is_object()) {
-                self->showFailure(error);
-                return;
-            }
-            self->hideSpinners();
-            const base::Json* comments = api::arrayForKey(*data, "comment_list");
-            if (auto table = self->detailView()) table->detailViewReloadCommentData(comments ? *comments : base::Json::array());
-            self->constantView_->commentView()->detailCommentReloadData(*data);
-        });
+    loadForShownProduct(&KVRAPIs::getProCommentWithParameters, false,
+                        [](KVRProductDetailViewController& self, const base::Json& data) {
+                            const base::Json* comments = api::arrayForKey(data, "comment_list");
+                            if (auto table = self.detailView()) {
+                                table->detailViewReloadCommentData(comments ? *comments : base::Json::array());
+                            }
+                            self.constantView_->commentView()->detailCommentReloadData(data);
+                        });
 }
 
 void KVRProductDetailViewController::getHistoryData() {
-    loadStrip(&KVRAPIs::getBrowsingHistoryWithParameters, &KVRProductDetailViewController::historyArr_);
+    loadForShownProduct(&KVRAPIs::getBrowsingHistoryWithParameters, true,
+                        [](KVRProductDetailViewController& self, const base::Json& data) { *self.historyArr_ = data; });
 }
 
 void KVRProductDetailViewController::getSimilarData() {
-    loadStrip(&KVRAPIs::getSimilarWithParameters, &KVRProductDetailViewController::similarArr_);
+    loadForShownProduct(&KVRAPIs::getSimilarWithParameters, true,
+                        [](KVRProductDetailViewController& self, const base::Json& data) { *self.similarArr_ = data; });
 }
 
-// The history and similar strips load alike: one list for the shown product, kept only while it is still shown.
-void KVRProductDetailViewController::loadStrip(void (KVRAPIs::*call)(const base::Json&, KvrCompletion),
-                                               std::unique_ptr<base::Json> KVRProductDetailViewController::*target) {
+// The page's loads go alike: one call for the shown product with its spinner; a reply of the wrong kind is the
+// failure text, and a reply for a product no longer shown is dropped.
+void KVRProductDetailViewController::loadForShownProduct(
+    void (KVRAPIs::*call)(const base::Json&, KvrCompletion), bool wantsList,
+    std::function<void(KVRProductDetailViewController&, const base::Json&)> apply) {
     showSpinner();
     const auto requested = generation_;
     std::weak_ptr<KVRProductDetailViewController> weakSelf = sharedSelf();
     (KVRAPIs::sharedKVRAPIs().*call)(
         {{"product_id", proID.value_or("")}},
-        [weakSelf, requested, target](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
+        [weakSelf, requested, wantsList, apply = std::move(apply)](std::shared_ptr<const base::Json> data,
+                                                                   std::optional<KvrError> error) {
             auto self = weakSelf.lock();
             if (!self || !self->isCurrent(requested)) return;
-            if (!data || !data->is_array()) {
+            if (!data || (wantsList ? !data->is_array() : !data->is_object())) {
                 self->showFailure(error);
                 return;
             }
+            apply(*self, *data);
             self->hideSpinners();
-            *(self.get()->*target) = *data;
         });
 }
 

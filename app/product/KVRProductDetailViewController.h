@@ -92,8 +92,8 @@ public:
     void getCommentData();
     void getHistoryData();
     void getSimilarData();
-    void loadStrip(void (KVRAPIs::*call)(const base::Json&, KvrCompletion),
-                   std::unique_ptr<base::Json> KVRProductDetailViewController::*target);
+    void loadForShownProduct(void (KVRAPIs::*call)(const base::Json&, KvrCompletion), bool wantsList,
+                             std::function<void(KVRProductDetailViewController&, const base::Json&)> apply);
     // Whether a detail for the product now shown has arrived.
     bool detailLoaded() const { return detailLoaded_; }
 
