@@ -1,5 +1,6 @@
 #include "app/home/KVRWebPageViewController.h"
 
+#include "app/account/KVREasyNavBar.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -29,25 +30,15 @@ void KVRWebPageViewController::initUI() {
     const double W = ui::Screen::main().size().width;
     const double H = ui::Screen::main().size().height;
     view()->setBackgroundColor(ui::Color::white());
-    topBar_ = ui::View::create({0, 0, W, kTopBarHeight});
-    topBar_->setBackgroundColor(ui::Color::white());
-    backBtn_ = ui::Button::create(ui::ButtonType::Custom, {0, 20, 44, 44});
-    backBtn_->setImage(ui::Image::named("tip_back.png"));
-    backBtn_->setAccessibilityIdentifier("backBtn");
+    auto bar = std::make_shared<KVREasyNavBar>();
+    topBar_ = bar;
+    backBtn_ = bar->backBtn();
+    tittleLable_ = bar->tittleLable();
+    tittleLable_->setText(kDefaultTitle);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     backBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
         if (auto self = std::dynamic_pointer_cast<KVRWebPageViewController>(weakSelf.lock())) self->backBtnPress();
     });
-    topBar_->addSubview(backBtn_);
-    tittleLable_ = ui::Label::create({50, 20, W - 100, 44});
-    tittleLable_->setFont(ui::Font::systemFont(17));
-    tittleLable_->setTextAlignment(ui::TextAlignment::Center);
-    tittleLable_->setText(kDefaultTitle);
-    tittleLable_->setAccessibilityIdentifier("tittleLable");
-    topBar_->addSubview(tittleLable_);
-    auto line = ui::View::create({0, kTopBarHeight - 0.5, W, 0.5});
-    line->setBackgroundColor(ui::Color::fromRGB255(221, 221, 221));
-    topBar_->addSubview(line);
     view()->addSubview(topBar_);
 
     webView_ = ui::WebView::create({0, kTopBarHeight, W, H - kTopBarHeight});

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/account/KVREasyNavBar.h"
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "platform/ui/WebView.h"
 
@@ -18,7 +19,7 @@ class Label;
 class KVRWebPageViewController : public KVRPageTrackingViewController, public ui::WebViewDelegate {
 public:
     static constexpr const char* kDefaultTitle = "Kelvora";
-    static constexpr double kTopBarHeight = 64;
+    static constexpr double kTopBarHeight = KVREasyNavBar::kHeight;
 
     std::string typeName() const override { return "KVRWebPageViewController"; }
 
