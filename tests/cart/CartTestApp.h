@@ -16,6 +16,7 @@
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRUser.h"
 #include "app/cart/CartStoryboards.h"
+#include "tests/account/LoopbackScreenTest.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/testing/ShopServer.h"
@@ -67,28 +68,8 @@ inline base::Json cartData(const base::Json& lines, const std::string& totalPric
             {"cart_items", lines}};
 }
 
-class CartScreenTestBase : public ::testing::Test {
+class CartScreenTestBase : public LoopbackScreenTest<CartTestApp> {
 protected:
-    static testing::UiDriver::Options serverOptions() {
-        testing::UiDriver::Options options;
-        options.startShopServer = true;
-        return options;
-    }
-
-    CartScreenTestBase() : driver(serverOptions()) {}
-
-    void SetUp() override {
-        APIClient::resetForTesting();
-        app = std::make_shared<CartTestApp>();
-        auto delegate = app;
-        driver.launch([delegate] { return delegate; });
-        ASSERT_NE(driver.server(), nullptr);
-        server().setVerifySignatures(false);
-    }
-    void TearDown() override { APIClient::resetForTesting(); }
-
-    testing::ShopServer& server() { return *driver.server(); }
-
     void signIn(std::int64_t id = 42) {
         auto user = std::make_shared<KVRUser>();
         user->userID = id;
@@ -97,25 +78,6 @@ protected:
         user->mobile = "13812345678";
         app->setUser(user);
     }
-
-    void push(const std::shared_ptr<ui::ViewController>& screen) {
-        app->navigation->pushViewController(screen, false);
-        driver.runUntilIdle();
-    }
-    bool until(const std::function<bool()>& done) { return driver.runUntil(done); }
-    // Runs until no request is in flight and every answer has been handled.
-    bool settled() { return driver.runUntilRepliesHandled(); }
-    std::size_t requestsTo(const std::string& path) { return server().requestsTo(path).size(); }
-    std::shared_ptr<KVRLoginViewController> presentedLogin() {
-        for (auto controller = std::static_pointer_cast<ui::ViewController>(app->navigation); controller;
-             controller = controller->presentedViewController()) {
-            if (auto login = std::dynamic_pointer_cast<KVRLoginViewController>(controller)) return login;
-        }
-        return nullptr;
-    }
-
-    testing::UiDriver driver;
-    std::shared_ptr<CartTestApp> app;
 };
 
 } // namespace carttest
