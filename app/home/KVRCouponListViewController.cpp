@@ -90,12 +90,15 @@ void KVRCouponListViewController::receiveCouponWithDict(const base::Json& coupon
             auto self = std::dynamic_pointer_cast<KVRCouponListViewController>(weakSelf.lock());
             if (!self) return;
             self->receiving_ = false;
-            UIViewControllerLoading::hideAllHUD(*self);
             if (data && !data->is_null()) {
                 if (!self->isTaken(coupon)) self->selectArr_.push_back(coupon);
                 self->couponTableView_->reloadData();
+                // The loading HUD turns into the success text.
                 UIViewControllerLoading::showHUDWithSuccess(*self, kReceivedText);
-            } else if (error && error->isTransport()) {
+                return;
+            }
+            UIViewControllerLoading::hideAllHUD(*self);
+            if (error && error->isTransport()) {
                 UIViewControllerLoading::showHUDWithText(*self, kNetworkFailureText);
             } else {
                 UIViewControllerLoading::showHUDWithText(*self, kLoadFailureText);
