@@ -106,6 +106,36 @@ TEST_F(ThemeScreensTest, TheListLoadsOnceAndATileOpensItsTheme) {
     EXPECT_EQ(requestsTo("version_three/theme_more"), 1u);
 }
 
+TEST_F(ThemeScreensTest, AFailedOrMalformedListShowsItsTextOverAnEmptyGrid) {
+    struct Case {
+        const char* label;
+        std::function<void()> reply;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"refused", [&] { server().replyJson("version_three/theme_more", {}, 1002, "稍后再试"); }, "加载失败"},
+        {"null data", [&] { server().replyEnvelope("version_three/theme_more", {{"code", 1}, {"data", nullptr}}); },
+         "加载失败"},
+        {"theme an object", [&] { replyData("version_three/theme_more", {{"theme", {{"theme_id", 1}}}}); },
+         "加载成功"},
+        {"no theme", [&] { replyData("version_three/theme_more", base::Json::object()); }, "加载成功"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.reply();
+        auto list = make<ThemeMoreViewController>("ThemeMoreViewController");
+        open(list);
+        EXPECT_EQ(hudTexts(), (std::vector<std::string>{c.text}));
+        EXPECT_TRUE(list->dataArray().empty());
+        list->didSelectItem(*list->collectionView(), ui::IndexPath::forItem(0, 0));
+        driver.settle();
+        EXPECT_EQ(top(), list);
+        list->backButtonClicked();
+        driver.advance(2);
+        EXPECT_EQ(top(), app->root);
+    }
+}
+
 TEST_F(ThemeScreensTest, AListAboveADetailHandsItTheThemeAndGoesBack) {
     auto shown = detail("301", "复古");
     open(shown);
