@@ -166,6 +166,20 @@ TEST_F(WebPageTest, CommandsOpenTheirScreensAboveThePage) {
     }
 }
 
+TEST_F(WebPageTest, APageOpenedWithACommandRunsItOverAnEmptyPage) {
+    open("https://m.kelvora.example/go?kvr_client_product_thememore");
+    EXPECT_TRUE(std::dynamic_pointer_cast<ThemeMoreViewController>(pushedOverPage()));
+    EXPECT_TRUE(page->urlArry().empty());
+    pageNavigation->popViewController(false);
+    driver.settle();
+    page->backBtnPress();
+    driver.advance(1.0);
+    EXPECT_FALSE(app->navigation->presentedViewController()) << "an empty history closes the page";
+    // The same command link on another host opens nothing.
+    open("https://evil.example/go?kvr_client_product_thememore");
+    EXPECT_FALSE(pushedOverPage());
+}
+
 TEST_F(WebPageTest, CommandsFromOtherOriginsOrBrokenArgumentsOpenNothing) {
     const std::string command = R"(kvr_client_product_detail&data={"params":{"product_id":12}})";
     struct Case {
