@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/mall/FilterBorderButton.h"
+#include "app/mall/FilterCodes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -21,19 +21,6 @@ class FilterViewController : public KVRPageTrackingViewController {
 public:
     static constexpr const char* kStoryboardName = "Filter";
     static constexpr const char* kIdentifier = "FilterViewController";
-
-    enum Group { Gender, GoodsKinds, FrameType, FrameMaterial, Color, GroupCount };
-    // One option button: its outlet name (also its accessibility identifier), title, group and code.
-    struct Option {
-        const char* outlet;
-        const char* title;
-        Group group;
-        unsigned code;
-    };
-    // The 22 options in the fixed button order.
-    static const std::array<Option, 22>& options();
-    // The result keys of the groups: "gender", "goodsKinds", "frameType", "frameMaterial", "color".
-    static const char* resultKey(Group group);
 
     std::string typeName() const override { return "FilterViewController"; }
 
@@ -52,7 +39,8 @@ public:
     void sureButton();
     void backButtonClicked();
 
-    unsigned code(Group group) const { return codes_[group]; }
+    unsigned code(FilterCodes::Group group) const { return codes_.code(group); }
+    const FilterCodes& codes() const { return codes_; }
     const nlohmann::json& filterDict() const { return filterDict_; }
     const std::vector<std::shared_ptr<FilterBorderButton>>& filterButtonArray() const { return filterButtonArray_; }
     // The chosen options' titles in button order, each followed by two spaces.
@@ -62,7 +50,7 @@ private:
     void p_initData();
 
     std::shared_ptr<ui::Image> image_;
-    std::array<unsigned, GroupCount> codes_{};
+    FilterCodes codes_;
     nlohmann::json filterDict_ = nlohmann::json::object();
     std::vector<std::shared_ptr<FilterBorderButton>> filterButtonArray_;
 
