@@ -70,10 +70,15 @@ void FilterViewController::viewDidLoad() {
     bind(clearButton_, &FilterViewController::clearButton);
     bind(sureButton_, &FilterViewController::sureButton);
 
-    for (const auto& sub : std::initializer_list<std::shared_ptr<ui::View>>{maskImageView_, scrollView_, topBar_,
-                                                                          clearButton_, sureButton_}) {
-        view()->addSubview(sub);
+    panelView_ = ui::View::create();
+    panelView_->setAccessibilityIdentifier("filterPanel");
+    panelView_->setBackgroundColor(ui::Color::fromRGB255(255, 255, 255));
+    for (const auto& sub : std::initializer_list<std::shared_ptr<ui::View>>{scrollView_, topBar_, clearButton_,
+                                                                          sureButton_}) {
+        panelView_->addSubview(sub);
     }
+    view()->addSubview(maskImageView_);
+    view()->addSubview(panelView_);
     p_initData();
 }
 
@@ -89,10 +94,13 @@ void FilterViewController::viewWillDisappear(bool animated) {
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
 }
 
+ui::Rect FilterViewController::panelFrame() { return view()->bounds(); }
+
 void FilterViewController::viewDidLayoutSubviews() {
-    const double w = view()->bounds().width();
-    const double h = view()->bounds().height();
     maskImageView_->setFrame(view()->bounds());
+    panelView_->setFrame(panelFrame());
+    const double w = panelView_->bounds().width();
+    const double h = panelView_->bounds().height();
     topBar_->setFrame({0, 0, w, kFilterTopBarHeight});
     backButton_->setFrame({0, 20, 60, 44});
     titleLabel_->setFrame({60, 20, w - 120, 44});
@@ -121,6 +129,7 @@ void FilterViewController::viewDidLayoutSubviews() {
 }
 
 void FilterViewController::optionTapped(std::size_t index) {
+    if (!acceptsTaps()) return;
     if (index >= filterButtonArray_.size() || index >= FilterCodes::kOptionCount) return;
     codes_.toggle(index);
     const auto group = FilterCodes::options()[index].group;
@@ -137,6 +146,7 @@ bool FilterViewController::optionTapped(const std::string& outlet) {
 }
 
 void FilterViewController::clearButton() {
+    if (!acceptsTaps()) return;
     codes_.clear();
     for (const auto& button : filterButtonArray_) button->p_setSelected(false);
 }
@@ -150,6 +160,7 @@ std::string FilterViewController::p_getFilterString() const {
 }
 
 void FilterViewController::sureButton() {
+    if (!acceptsTaps()) return;
     filterDict_ = codes_.resultDict();
     auto navigation = navigationController();
     if (!navigation) return;

@@ -36,8 +36,8 @@ public:
     // Taps the option whose outlet is `outlet`; false for an unknown name.
     bool optionTapped(const std::string& outlet);
     void clearButton();
-    void sureButton();
-    void backButtonClicked();
+    virtual void sureButton();
+    virtual void backButtonClicked();
 
     unsigned code(FilterCodes::Group group) const { return codes_.code(group); }
     const FilterCodes& codes() const { return codes_; }
@@ -45,6 +45,18 @@ public:
     const std::vector<std::shared_ptr<FilterBorderButton>>& filterButtonArray() const { return filterButtonArray_; }
     // The chosen options' titles in button order, each followed by two spaces.
     std::string p_getFilterString() const;
+
+    // The picture behind the panel.
+    const std::shared_ptr<ui::ImageView>& maskImageView() const { return maskImageView_; }
+    // The panel itself: top bar, options, clear and confirm; it fills the screen here.
+    const std::shared_ptr<ui::View>& panelView() const { return panelView_; }
+
+protected:
+    void setFilterDict(nlohmann::json dict) { filterDict_ = std::move(dict); }
+    // Where the panel lies in the view; the whole view here.
+    virtual ui::Rect panelFrame();
+    // The option, clear, confirm and back controls act only while this holds.
+    virtual bool acceptsTaps() const { return true; }
 
 private:
     void p_initData();
@@ -55,6 +67,7 @@ private:
     std::vector<std::shared_ptr<FilterBorderButton>> filterButtonArray_;
 
     std::shared_ptr<ui::ImageView> maskImageView_;
+    std::shared_ptr<ui::View> panelView_;
     std::shared_ptr<ui::View> topBar_;
     std::shared_ptr<ui::Button> backButton_;
     std::shared_ptr<ui::Label> titleLabel_;
