@@ -168,7 +168,11 @@ void KVRMallViewController::p_applyReply(std::uint64_t tag, std::int64_t pageInd
             if (element.is_object()) datas_.push_back(KVRMallProductModel::productWithDict(element));
         }
     }
-    if (auto grid = collectionView()) grid->reloadData();
+    if (auto grid = collectionView()) {
+        grid->reloadData();
+        // A new first page (another sort or filter, or a refresh) is shown from its top.
+        if (pageIndex == 1) grid->setContentOffset(grid->minimumContentOffset());
+    }
     if (footer_) {
         if (response->hasMore) {
             footer_->resetNoMoreData();
