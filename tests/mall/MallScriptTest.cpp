@@ -66,14 +66,15 @@ TEST_F(MallScriptTest, GridSortPagesFilterAndProductPage) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().field("sort_type"), "2");
     EXPECT_EQ(sent.back().field("gender"), "2");
-    EXPECT_EQ(sent.back().field("color"), "5");
+    EXPECT_EQ(sent.back().field("frame_material"), "5");
+    EXPECT_EQ(sent.back().field("color"), "0");
     EXPECT_EQ(sent.back().field("goods_type"), "0");
 
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->tabs->selectedViewController());
     ASSERT_TRUE(navigation);
     auto page = std::dynamic_pointer_cast<KVRProductDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->proID, std::optional<std::string>("10005"));
+    EXPECT_EQ(page->proID, std::optional<std::string>("10002"));
 }
 
 } // namespace
