@@ -199,6 +199,13 @@ TEST_F(MallScreenTest, SortBarSendsTheKitCodesAndKeepsTheFilter) {
         EXPECT_EQ(lastFields().at("page_index"), "1");
     }
     EXPECT_EQ(mall->productParameter()->sortType, 3);
+
+    // A newly sorted list shows from its top, wherever the old one was scrolled to.
+    auto grid = mall->collectionView();
+    grid->setContentOffset(grid->maximumContentOffset());
+    ASSERT_GT(grid->contentOffset().y, 0);
+    tapSort(2);
+    EXPECT_EQ(grid->contentOffset(), grid->minimumContentOffset());
 }
 
 TEST_F(MallScreenTest, PagesFollowTheHeldCountAndTheFooterFollowsHasMore) {
@@ -400,6 +407,13 @@ TEST_F(MallScreenTest, AProductTapOpensItsProductPage) {
     EXPECT_EQ(page->proID, std::optional<std::string>("12345"));
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     EXPECT_EQ(app->navigation()->viewControllers().size(), 2u);
+
+    // Back on the mall, its navigation bar shows again.
+    app->navigation()->popViewController(false);
+    driver.advance(1);
+    driver.runUntilIdle();
+    EXPECT_EQ(app->navigation()->topViewController(), mall);
+    EXPECT_FALSE(app->navigation()->isNavigationBarHidden());
 }
 
 } // namespace
