@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/kit/UIViewLayer.h"
+#include "app/mall/FilterBorderButton.h"
 #include "app/mall/FilterCodes.h"
 
 namespace {
@@ -113,6 +115,32 @@ TEST(FilterCodesTest, ReadingAResultDictionaryToleratesWrongKinds) {
         {base::Json("gender"), {0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(FilterCodes::fromResultDict(c.dict).codes, c.codes) << c.dict.dump();
+}
+
+} // namespace
+
+namespace {
+
+// The layer attributes the filter buttons are styled with.
+TEST(FilterCodesTest, LayerAttributesClipOnlyWithARadiusAndButtonsFollowTheirSelection) {
+    auto view = ui::View::create({0, 0, 40, 20});
+    UIViewLayer::setCornerRadius(*view, 4);
+    EXPECT_TRUE(view->clipsToBounds());
+    EXPECT_DOUBLE_EQ(view->cornerRadius(), 4);
+    UIViewLayer::setCornerRadius(*view, 0);
+    EXPECT_FALSE(view->clipsToBounds());
+    UIViewLayer::setBorderWidth(*view, 3);
+    EXPECT_DOUBLE_EQ(view->borderWidth(), 3);
+
+    auto button = FilterBorderButton::create("女款", "femaleButton");
+    EXPECT_TRUE(button->clipsToBounds());
+    EXPECT_DOUBLE_EQ(button->cornerRadius(), 2);
+    EXPECT_DOUBLE_EQ(button->borderWidth(), 1);
+    button->p_setSelected(true);
+    EXPECT_TRUE(button->isSelected());
+    EXPECT_EQ(button->borderColor(), ui::Color::fromRGB255(0xdd, 0x27, 0x27));
+    button->p_setSelected(false);
+    EXPECT_EQ(button->borderColor(), ui::Color::fromRGB255(0xd2, 0xd2, 0xd2));
 }
 
 } // namespace
