@@ -15,6 +15,7 @@
 #include "app/mall/FilterMallViewController.h"
 #include "app/mall/KVRMallViewController.h"
 #include "app/mall/MallStoryboards.h"
+#include "app/mall/TTMallObject.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/ui/Button.h"
@@ -373,9 +374,13 @@ TEST_F(MallScreenTest, FilterPanelCodesReloadPageOneWithTheSortKept) {
 }
 
 TEST_F(MallScreenTest, ASecondMallTakesOnlyItsOwnFilterResults) {
-    auto second = std::make_shared<KVRMallViewController>();
-    app->navigation()->pushViewController(second, false);
+    // The old opener pushes a second mall over the first.
+    TTMallObject::sharedMallObject().goMallViewController(mall, nullptr);
+    driver.advance(1);
     settled();
+    auto second = std::dynamic_pointer_cast<KVRMallViewController>(app->navigation()->topViewController());
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, mall);
     auto before = asked();
     second->sortView()->buttons[3]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     auto panel = std::dynamic_pointer_cast<FilterMallViewController>(app->navigation()->topViewController());
