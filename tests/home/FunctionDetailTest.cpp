@@ -21,15 +21,15 @@
 
 namespace {
 
-using Screen = KVRPDHDetaileViewController;
+using DetailScreen = KVRPDHDetaileViewController;
 
 class FunctionDetailTest : public FunctionMarketTest {
 protected:
     void SetUp() override {
         FunctionMarketTest::SetUp();
-        server().replyJson(Screen::kFunctionListPath, functionMarketList());
+        server().replyJson(DetailScreen::kFunctionListPath, functionMarketList());
         // Each function's page: three products whose ids carry the function id (function 203 → 20300…20302).
-        server().on(Screen::kFunctionDetailPath, [this](const testing::RecordedRequest& request) {
+        server().on(DetailScreen::kFunctionDetailPath, [this](const testing::RecordedRequest& request) {
             const int function = std::atoi(request.field("function_id").value_or("0").c_str());
             base::Json products = base::Json::array();
             for (int i = 0; i < productsPerPage.load(); ++i) {
@@ -42,13 +42,13 @@ protected:
         });
     }
 
-    std::shared_ptr<Screen> open(std::int64_t functionID) {
-        auto screen = Screen::initWithFunctionID(functionID);
+    std::shared_ptr<DetailScreen> open(std::int64_t functionID) {
+        auto screen = DetailScreen::initWithFunctionID(functionID);
         push(screen);
         EXPECT_TRUE(settled());
         return screen;
     }
-    std::vector<testing::RecordedRequest> pageRequests() { return server().requestsTo(Screen::kFunctionDetailPath); }
+    std::vector<testing::RecordedRequest> pageRequests() { return server().requestsTo(DetailScreen::kFunctionDetailPath); }
     // The function ids of the page requests, in order.
     std::vector<std::string> askedFunctions() {
         std::vector<std::string> ids;
@@ -61,19 +61,19 @@ protected:
         return sorts;
     }
     // The product ids a page holds.
-    static std::vector<std::int64_t> shownIds(const Screen& screen, std::size_t page) {
+    static std::vector<std::int64_t> shownIds(const DetailScreen& screen, std::size_t page) {
         std::vector<std::int64_t> ids;
         const auto& data = screen.datas()[page];
         for (std::size_t i = 0; i < data->productCount(); ++i) ids.push_back(data->productAt(i)->ID);
         return ids;
     }
-    void swipeTo(Screen& screen, double page) {
+    void swipeTo(DetailScreen& screen, double page) {
         auto pager = screen.scrollView();
         pager->setContentOffset({page * pager->frame().size.width, 0});
         screen.scrollViewDidEndDecelerating(*pager);
         driver.runUntilIdle();
     }
-    void tapSort(Screen& screen, std::size_t page, const std::string& title) {
+    void tapSort(DetailScreen& screen, std::size_t page, const std::string& title) {
         auto bar = screen.sortOptionView(page);
         ASSERT_TRUE(bar) << "the page's grid made its sort bar";
         for (const auto& button : bar->buttons) {
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(FunctionDetailTest, OpensAtTheFunctionAskedForAndAsksForItsFirstPageOnce) {
     auto screen = open(203);
-    EXPECT_EQ(requestsTo(Screen::kFunctionListPath), 1u);
+    EXPECT_EQ(requestsTo(DetailScreen::kFunctionListPath), 1u);
     ASSERT_EQ(screen->pdhMoreInfos().size(), 5u);
     EXPECT_EQ(screen->index(), 2);
     EXPECT_EQ(screen->topView()->selectedIndex(), 2);
@@ -115,10 +115,10 @@ TEST_F(FunctionDetailTest, FromTheFunctionListItStartsAtThePositionGiven) {
     std::vector<std::shared_ptr<KVRPDHMoreInfo>> infos;
     const base::Json list = functionMarketList();
     for (const auto& entry : list["function"]) infos.push_back(KVRPDHMoreInfo::pdhMoreInfoWithDictionary(entry));
-    auto screen = Screen::initWithIndex(2, infos);
+    auto screen = DetailScreen::initWithIndex(2, infos);
     push(screen);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(requestsTo(Screen::kFunctionListPath), 0u);
+    EXPECT_EQ(requestsTo(DetailScreen::kFunctionListPath), 0u);
     EXPECT_EQ(askedFunctions(), (std::vector<std::string>{"203"}));
     EXPECT_EQ(screen->topView()->selectedIndex(), 2);
     EXPECT_DOUBLE_EQ(screen->scrollView()->contentOffset().x, 2 * screen->scrollView()->frame().size.width);
@@ -184,7 +184,7 @@ TEST_F(FunctionDetailTest, EachPageKeepsItsOwnSortAndRepliesLandOnThePageAskedFo
 TEST_F(FunctionDetailTest, AFailedReloadEmptiesTheGridAndAMalformedPageShowsNothing) {
     auto screen = open(201);
     ASSERT_EQ(screen->collectionViews()[0]->visibleCells().size(), 3u);
-    server().reply(Screen::kFunctionDetailPath, testing::ShopServer::raw("", "text/plain", 500));
+    server().reply(DetailScreen::kFunctionDetailPath, testing::ShopServer::raw("", "text/plain", 500));
     tapSort(*screen, 0, "销量");
     ASSERT_TRUE(settled());
     EXPECT_EQ(screen->datas()[0]->productCount(), 0u);
@@ -208,7 +208,7 @@ TEST_F(FunctionDetailTest, AFailedReloadEmptiesTheGridAndAMalformedPageShowsNoth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server().replyEnvelope(Screen::kFunctionDetailPath, c.reply);
+        server().replyEnvelope(DetailScreen::kFunctionDetailPath, c.reply);
         tapSort(*screen, 0, "大小");
         ASSERT_TRUE(settled());
         EXPECT_EQ(screen->datas()[0]->productCount(), c.products);
@@ -225,12 +225,12 @@ TEST_F(FunctionDetailTest, AFailedFunctionListLeavesABackButton) {
     const std::vector<Case> cases = {
         {"transport", testing::ShopServer::raw("", "text/plain", 500), TTBaseViewController::kNetworkNotAvailableText},
         {"refused", testing::ShopServer::envelope(nullptr, 1001, "暂停营业"), "暂停营业"},
-        {"data a list", testing::ShopServer::envelope(base::Json::array({1})), Screen::kLoadFailureText},
-        {"data a number", testing::ShopServer::envelope(3), Screen::kLoadFailureText},
+        {"data a list", testing::ShopServer::envelope(base::Json::array({1})), DetailScreen::kLoadFailureText},
+        {"data a number", testing::ShopServer::envelope(3), DetailScreen::kLoadFailureText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server().reply(Screen::kFunctionListPath, c.reply);
+        server().reply(DetailScreen::kFunctionListPath, c.reply);
         auto screen = open(201);
         EXPECT_TRUE(showsMessage(c.message));
         EXPECT_TRUE(screen->pdhMoreInfos().empty());
@@ -242,7 +242,7 @@ TEST_F(FunctionDetailTest, AFailedFunctionListLeavesABackButton) {
     }
 
     // A list without functions: the bar without titles, an empty pager, nothing asked for.
-    server().replyJson(Screen::kFunctionListPath, {{"function", "none"}});
+    server().replyJson(DetailScreen::kFunctionListPath, {{"function", "none"}});
     auto screen = open(201);
     EXPECT_TRUE(screen->pdhMoreInfos().empty());
     EXPECT_TRUE(screen->collectionViews().empty());
