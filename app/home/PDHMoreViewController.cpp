@@ -44,6 +44,12 @@ void PDHMoreViewController::viewWillAppear(bool animated) {
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
 }
 
+void PDHMoreViewController::viewDidLayoutSubviews() {
+    ui::ViewController::viewDidLayoutSubviews();
+    // The grid fills the view under the navigation bar, whatever size the view gets.
+    if (pdhCollectionView_) pdhCollectionView_->setFrame(view()->bounds());
+}
+
 void PDHMoreViewController::setBackBarButtonItem() {
     auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, 44, 44});
     button->setImage(ui::Image::named("navi_back"), ui::ControlState::Normal);

@@ -27,6 +27,7 @@ public:
     std::string typeName() const override { return "PDHMoreViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     void backAction();
 
     const std::vector<std::shared_ptr<KVRPDHMoreInfo>>& dataArray() const { return dataArray_; }
