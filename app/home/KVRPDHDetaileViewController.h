@@ -53,6 +53,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
+    // The function asked for when opened by id.
+    const std::optional<std::int64_t>& functionID() const { return functionID_; }
     const std::vector<std::shared_ptr<KVRPDHMoreInfo>>& pdhMoreInfos() const { return pdhMoreInfos_; }
     std::int64_t index() const { return index_; }
     const std::shared_ptr<KVRPDHDetailTopView>& topView() const { return topView_; }
