@@ -63,7 +63,7 @@ void KVRPDHDetailProductCell::placeSubviews(double w) {
     const double rest = w * 0.6 - 5;
     salesCaption_->setFrame({w * 0.4, priceTop, rest * 2 / 3, 25});
     salesLable_->setFrame({w * 0.4 + rest * 2 / 3, priceTop, rest / 3, 25});
-    if (auto overlay = stockView()) overlay->setFrame(imageView_->frame());
+    updateStockOut();
 }
 
 void KVRPDHDetailProductCell::layoutSubviews() {
@@ -82,10 +82,14 @@ void KVRPDHDetailProductCell::setProduct(std::shared_ptr<const KVRProductCellDis
     priceLable_->setText(shown ? priceText(*shown) : "¥0.0");
     salesLable_->setText(std::to_string(shown ? shown->displaySales() : 0));
 
-    const auto inventory = shown ? shown->displayInventory() : std::nullopt;
+    updateStockOut();
+}
+
+void KVRPDHDetailProductCell::updateStockOut() {
+    const auto inventory = product_ ? product_->displayInventory() : std::nullopt;
     const bool soldOut = inventory && *inventory <= 0;
     auto overlay = stockView();
-    if (soldOut && !overlay) {
+    if (soldOut && !overlay && imageView_->frame().size.width > 0) {
         overlay = KVRStockOutView::create(imageView_->frame());
         contentView()->insertSubviewAbove(overlay, imageView_);
         stockView_ = overlay;

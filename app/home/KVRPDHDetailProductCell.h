@@ -56,6 +56,8 @@ public:
 private:
     void initUI();
     void placeSubviews(double width);
+    // Shows or hides the sold-out overlay for the current product; it is made once the picture has its size.
+    void updateStockOut();
 
     std::shared_ptr<const KVRProductCellDisplay> product_;
     bool canSelected_ = false;

@@ -116,6 +116,15 @@ TEST_F(FunctionProductCellTest, EveryProductKindDrawsTheSame) {
     EXPECT_TRUE(first->showsStockOut());
     EXPECT_TRUE(second->showsStockOut());
 
+    // A grid hands out cells before giving them their size: the overlay's texts still span the picture.
+    auto late = std::make_shared<KVRPDHDetailProductCell>();
+    late->setProduct(model);
+    late->setFrame({0, 0, 160, 223});
+    late->layoutSubviews();
+    ASSERT_TRUE(late->showsStockOut());
+    EXPECT_DOUBLE_EQ(late->stockView()->stockOutHintLabel()->frame().size.width, 160);
+    EXPECT_DOUBLE_EQ(late->stockView()->waitingWonderfulLabel()->frame().size.width, 160);
+
     // The layout of a 160-point cell: picture square, texts under it, W + 61 points in all.
     EXPECT_EQ(first->imageView()->frame(), (ui::Rect{0, 0, 160, 160}));
     EXPECT_EQ(first->tittleLable()->frame(), (ui::Rect{10, 161, 140, 20}));

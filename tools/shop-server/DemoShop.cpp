@@ -125,6 +125,10 @@ void DemoShop::install() {
     server_.on("filter/product_list", [this](const testing::RecordedRequest& request) {
         return catalogueReply(request.form, false);
     });
+    // A function page's reply is "version_three/function_detail/<function_id>.json", found like a product's.
+    server_.on("version_three/function_detail", [this](const testing::RecordedRequest& request) {
+        return productReply("version_three/function_detail", request.field("function_id").value_or(""));
+    });
     DemoStore& store = store_;
     route("version_three/cart_detail", [&store](const DemoStore::Form&) { return store.cart(); });
     route("version_three/cart_add", [&store](const DemoStore::Form& form) { return store.addToCart(form); });
