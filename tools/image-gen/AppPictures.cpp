@@ -344,6 +344,13 @@ void addMinePictures(std::vector<Picture>& pictures) {
     pictures.push_back({AppPictures::fileNameFor("mall_try_unselected"), 16, 16, 2, [](Canvas& c) {
                             c.strokeCircle(8, 8, 7.2, 1.2, Rgba::grey(190));
                         }});
+    // The try-on control's glasses, grey at rest and red while it is in use.
+    for (const auto& [name, colour] : {std::pair<const char*, Rgba>{"mall_try_glass", Rgba::grey(90)},
+                                       std::pair<const char*, Rgba>{"mall_try_glass_selected", red}}) {
+        pictures.push_back({AppPictures::fileNameFor(name), 22, 12, 2, [colour](Canvas& c) {
+                                glyph::glasses(c, 11, 6, 21, FrameShape::Round, colour, Rgba::white());
+                            }});
+    }
     // The sold-out overlay's cup, white on the overlay's dark veil.
     pictures.push_back({AppPictures::fileNameFor("coffee1"), 30, 26, 2, [](Canvas& c) {
                             c.strokeRoundedRect(4, 8, 18, 16, 3, 2, Rgba::white());
