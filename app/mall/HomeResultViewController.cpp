@@ -203,11 +203,16 @@ void HomeResultViewController::p_request(long long page, bool firstPage, HomeLis
             auto products = HomeListPaging::productsOf(*data);
             if (firstPage) {
                 self->products_ = std::move(products);
-                if (self->paging_.isLoaded) self->footer_->endRefreshingWithNoMoreData();
                 self->p_showProducts();
             } else {
                 for (auto& product : products) self->products_.push_back(std::move(product));
                 self->collectionView_->reloadData();
+            }
+            if (firstPage && self->paging_.isLoaded) {
+                self->footer_->endRefreshingWithNoMoreData();
+            } else if (!self->paging_.isLoaded) {
+                // A pull-up refused while this request ran left the footer saying "no more"; more pages follow.
+                self->footer_->resetNoMoreData();
             }
         });
 }

@@ -334,6 +334,8 @@ void HomeViewController::p_request(unsigned tier, long long page, bool firstPage
             }
             self->currentProducts_ = list;
             self->homeCollectionView_->reloadData();
+            // A pull-up refused while this request ran left the footer saying "no more"; more pages follow.
+            if (!self->paging_.isLoaded) self->footer_->resetNoMoreData();
             if (firstPage) self->p_lineAnimationWithPrice(tier);
         });
 }
