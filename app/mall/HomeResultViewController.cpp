@@ -1,6 +1,7 @@
 #include "app/mall/HomeResultViewController.h"
 
 #include "app/api/KvrApi.h"
+#include "app/home/KVRHomePlaceholderViewController.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "app/mall/HomeResultCell.h"
 #include "app/mall/HomeSearchViewController.h"
@@ -251,10 +252,12 @@ void HomeResultViewController::resultClickBtn() {
 }
 
 void HomeResultViewController::themeMoreButtonClicked() {
-    auto storyboard = ui::Storyboard::named("Theme");
-    auto themes = storyboard ? storyboard->instantiate("ThemeMoreViewController") : nullptr;
+    auto storyboard = ui::Storyboard::named(kThemeStoryboard);
+    auto themes = storyboard ? storyboard->instantiate(kThemeMoreIdentifier) : nullptr;
+    // Until the theme list is registered, the home screen's stand-in takes its place.
+    if (!themes) themes = std::make_shared<KVRHomePlaceholderViewController>("特别推荐", kThemeMoreIdentifier);
     auto navigation = navigationController();
-    if (!themes || !navigation) return;
+    if (!navigation) return;
     navigation->pushViewController(themes, true);
 }
 

@@ -34,6 +34,8 @@ public:
     static constexpr const char* kFailureText = "出错了，稍后重试";
     // The price index of a keyword search (sent as "0").
     static constexpr unsigned kKeywordPriceIndex = 100;
+    static constexpr const char* kThemeStoryboard = "Theme";
+    static constexpr const char* kThemeMoreIdentifier = "ThemeMoreViewController";
 
     ~HomeResultViewController() override;
     std::string typeName() const override { return "HomeResultViewController"; }

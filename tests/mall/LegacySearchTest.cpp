@@ -8,6 +8,7 @@
 #include "app/mall/HomeResultViewController.h"
 #include "app/mall/HomeSearchViewController.h"
 #include "app/mall/KVRSearchHistory.h"
+#include "app/product/KVRProductDetailViewController.h"
 #include "tests/mall/LegacyHomeTestSupport.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST_F(LegacySearchTest, TheHistoryKeepsTheFiveNewest) {
         driver.advance(1);
     }
     EXPECT_EQ(KVRSearchHistory::keywords(), (std::vector<std::string>{"b", "c", "d", "e", "f"}));
+    EXPECT_EQ(app->navigation()->viewControllers().size(), 1u) << "without an opener nothing is pushed";
     // A longer list left by the other search screen keeps its length: one in, one out.
     const std::vector<std::string> seven = {"1", "2", "3", "4", "5", "6", "7"};
     base::UserDefaults::standard().setObject(base::Json(seven), KVRSearchHistory::kHistoryListKey);
@@ -267,6 +269,29 @@ TEST_F(LegacySearchTest, ATileShowsNamePriceAndMonthlySales) {
         cell.setCellWithDict(nullptr);
         EXPECT_EQ(cell.titleLabel()->text(), "镜架5") << "nothing to show leaves the tile";
     }
+}
+
+TEST_F(LegacySearchTest, ATileOpensItsProductPageAndTheThemeButtonTheThemeList) {
+    server().replyJson("home/product_price_list",
+                       {{"total_count", 3},
+                        {"products", base::Json::array({legacyProduct(10002), {{"product_id", "x1"}}, {{"product_id", 1.5}}})}});
+    auto results = pushResults("墨镜");
+    auto grid = results->collectionView();
+    for (int item : {1, 2}) {
+        grid->userTapItem(ui::IndexPath::forItem(item, 0));
+        EXPECT_EQ(app->navigation()->topViewController(), results) << "no usable id, nothing opens";
+    }
+    grid->userTapItem(ui::IndexPath::forItem(0, 0));
+    driver.advance(1);
+    auto page = std::dynamic_pointer_cast<KVRProductDetailViewController>(app->navigation()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->proID.value_or(""), "10002");
+    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+    app->navigation()->popViewController(false);
+    settle();
+    ASSERT_TRUE(driver.tap(driver.findById("themeMoreButtonClicked")));
+    driver.advance(1);
+    EXPECT_NE(app->navigation()->topViewController(), results);
 }
 
 } // namespace
