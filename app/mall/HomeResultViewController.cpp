@@ -15,8 +15,16 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextHud.h"
 
 namespace {
+
+// A reply ends the loading spinners; a failure message still showing stays until it times out.
+void homeResultHideSpinners(ui::ViewController& controller) {
+    for (const auto& hud : ui::TextHud::allHudsIn(controller.view())) {
+        if (hud->indicator() == ui::TextHudIndicator::Spinner) hud->dismiss();
+    }
+}
 
 constexpr double kHomeResultTopBarHeight = 64;
 
@@ -190,7 +198,7 @@ void HomeResultViewController::p_request(long long page, bool firstPage, HomeLis
             auto self = weakSelf.lock();
             if (!self || tag != self->requestTag_) return;
             if (firstPage) {
-                UIViewControllerLoading::hideAllHUD(*self);
+                homeResultHideSpinners(*self);
                 self->header_->endRefreshing();
             } else {
                 self->footer_->endRefreshing();

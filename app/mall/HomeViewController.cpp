@@ -20,8 +20,16 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextHud.h"
 
 namespace {
+
+// A reply ends the loading spinners; a failure message still showing stays until it times out.
+void homePriceHideSpinners(ui::ViewController& controller) {
+    for (const auto& hud : ui::TextHud::allHudsIn(controller.view())) {
+        if (hud->indicator() == ui::TextHudIndicator::Spinner) hud->dismiss();
+    }
+}
 
 constexpr const char* kHomeTipsTitle69 = "69块9带镜片包邮的到底是个什么玩意？猛戳我！";
 constexpr const char* kHomeTipsTitle99 = "99块9带镜片包邮的到底是个什么玩意？猛戳我！";
@@ -312,7 +320,7 @@ void HomeViewController::p_request(unsigned tier, long long page, bool firstPage
             // A reply to a request that a later tier, filter or page replaced changes nothing.
             if (!self || tag != self->requestTag_) return;
             if (firstPage) {
-                UIViewControllerLoading::hideAllHUD(*self);
+                homePriceHideSpinners(*self);
             } else {
                 self->footer_->endRefreshing();
             }
