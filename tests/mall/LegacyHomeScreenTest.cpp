@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "app/kit/HomeWebViewController.h"
 #include "app/kit/KVRBuildSettings.h"
 #include "app/mall/HomeDropView.h"
@@ -201,6 +203,35 @@ TEST_F(LegacyHomeScreenTest, BannersOpenOnlyWebPagesOfTypeOneAndIndexesAreChecke
     home->bannerTapped(1);
     driver.advance(1);
     EXPECT_FALSE(openedWebPage());
+}
+
+// The first appearance asks for the banners a second time; the two replies may differ in length. Only the latest
+// counts, the carousel shows it, and a tap is checked against it.
+TEST_F(LegacyHomeScreenTest, TwoBannerRepliesOfDifferentLengthsCannotMisleadATap) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    server().on("home/list", [calls](const testing::RecordedRequest&) {
+        base::Json banners = base::Json::array();
+        const int count = calls->fetch_add(1) == 0 ? 3 : 1;
+        for (int i = 0; i < count; ++i) {
+            banners.push_back({{"image_url", ""}, {"type", 1}, {"link_url", "https://m.kelvora.example/" + std::to_string(i)}});
+        }
+        return testing::ShopServer::envelope({{"banner", banners}});
+    });
+    launchHome();
+    ASSERT_EQ(server().requestsTo("home/list").size(), 2u);
+    const auto shown = home->bannerArray().size();
+    home->homeCollectionView()->layoutIfNeeded();
+    EXPECT_EQ(home->carousel()->imageURLs().size(), shown);
+    for (int index = 0; index < 3; ++index) {
+        home->bannerTapped(index);
+        driver.advance(1);
+        const bool opened = openedWebPage() != nullptr;
+        EXPECT_EQ(opened, static_cast<std::size_t>(index) < shown) << index;
+        if (opened) {
+            app->navigation()->popViewController(false);
+            settle();
+        }
+    }
 }
 
 TEST_F(LegacyHomeScreenTest, TheFilterPanelsCodesReloadTheSelectedTier) {

@@ -117,6 +117,23 @@ TEST_F(LegacySearchTest, AnEmptyReturnAsksForAKeywordAndAChosenOneOpensTheResult
     EXPECT_EQ(lastField("page_count"), "20");
 }
 
+TEST_F(LegacySearchTest, ASearchFromTheResultGridPushesAFurtherGrid) {
+    auto results = pushResults("墨镜");
+    ASSERT_TRUE(driver.tap(driver.findById("resultClickBtn")));
+    settle();
+    auto search = std::dynamic_pointer_cast<HomeSearchViewController>(app->navigation()->presentedViewController());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->currentVC(), results);
+    ASSERT_TRUE(driver.tap(driver.find("近视镜")));
+    settle();
+    ASSERT_EQ(app->navigation()->viewControllers().size(), 3u);
+    auto further = std::dynamic_pointer_cast<HomeResultViewController>(app->navigation()->topViewController());
+    ASSERT_TRUE(further);
+    EXPECT_NE(further, results);
+    EXPECT_EQ(further->keyWord().value_or(""), "近视镜");
+    EXPECT_EQ(lastField("keyword"), "近视镜");
+}
+
 TEST_F(LegacySearchTest, FortyFiveProductsLoadInThreePagesAndThenNoMore) {
     auto results = pushResults("墨镜");
     auto grid = results->collectionView();
