@@ -1,6 +1,7 @@
 #include "app/mall/MallStoryboards.h"
 
 #include "app/kit/KVRSearchOpener.h"
+#include "app/mall/FilterMallViewController.h"
 #include "app/mall/FilterViewController.h"
 #include "app/mall/HomeResultViewController.h"
 #include "app/mall/HomeSearchViewController.h"
@@ -17,6 +18,8 @@ void registerMallStoryboards() {
                                     [] { return std::make_shared<SearchResultViewController>(); });
     ui::Storyboard::registerFactory(FilterViewController::kStoryboardName, FilterViewController::kIdentifier,
                                     [] { return std::make_shared<FilterViewController>(); });
+    ui::Storyboard::registerFactory(FilterMallViewController::kStoryboardName, FilterMallViewController::kIdentifier,
+                                    [] { return std::make_shared<FilterMallViewController>(); });
     // The older price-tier home family: nothing in the app opens it; it is reached by these names.
     ui::Storyboard::registerFactory(HomeViewController::kStoryboardName, HomeViewController::kIdentifier,
                                     [] { return std::make_shared<HomeViewController>(); });
