@@ -1,5 +1,6 @@
 #pragma once
 
 // Registers the mall subsystem's storyboard scenes: "Filter" → "SearchViewController",
-// "SearchResultViewController" and "FilterViewController".
+// "SearchResultViewController", "FilterViewController" and "FilterMallViewController"; "Home" → "HomeViewController",
+// "HomeSearchViewController" and "HomeResultViewController" (the older price-tier family).
 void registerMallStoryboards();
