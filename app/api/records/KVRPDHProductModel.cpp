@@ -4,21 +4,6 @@
 
 #include "app/api/records/RecordReading.h"
 
-namespace {
-
-// A stock count only when the reply gives a number or a text of digits; anything else is an unknown stock.
-std::optional<std::int64_t> pdhProductStockCount(const base::Json& dict) {
-    const base::Json* value = base::objectForKeyNotNull(dict, "inventory");
-    if (!value || value->is_boolean()) return std::nullopt;
-    if (value->is_number()) return api::readInteger(dict, "inventory");
-    if (!value->is_string()) return std::nullopt;
-    const auto& text = value->get_ref<const std::string&>();
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return api::readInteger(dict, "inventory");
-}
-
-} // namespace
-
 std::shared_ptr<KVRPDHProductModel> KVRPDHProductModel::productWithDict(const base::Json& dict) {
     auto product = std::make_shared<KVRPDHProductModel>();
     if (!dict.is_object()) return product;
@@ -29,7 +14,7 @@ std::shared_ptr<KVRPDHProductModel> KVRPDHProductModel::productWithDict(const ba
     product->glass_lenss = api::readScalarText(dict, "glass_lenss");
     product->image_url = api::readScalarText(dict, "image_url");
     product->sales = api::readInteger(dict, "product_sales");
-    product->inventory = pdhProductStockCount(dict);
+    product->inventory = api::readCount(dict, "inventory");
     return product;
 }
 

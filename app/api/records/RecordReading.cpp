@@ -25,6 +25,16 @@ std::int64_t readInteger(const base::Json& dict, std::string_view key) {
     return value ? static_cast<std::int64_t>(base::integerValue(*value)) : 0;
 }
 
+std::optional<std::int64_t> readCount(const base::Json& dict, std::string_view key) {
+    const base::Json* value = base::objectForKeyNotNull(dict, key);
+    if (!value || value->is_boolean()) return std::nullopt;
+    if (value->is_number()) return readInteger(dict, key);
+    if (!value->is_string()) return std::nullopt;
+    const auto& text = value->get_ref<const std::string&>();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return readInteger(dict, key);
+}
+
 double readDouble(const base::Json& dict, std::string_view key) {
     const base::Json* value = base::objectForKeyNotNull(dict, key);
     return value ? base::doubleValue(*value) : 0.0;

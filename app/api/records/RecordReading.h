@@ -24,6 +24,9 @@ std::optional<std::string> readText(const base::Json& dict, std::string_view key
 std::optional<std::string> readScalarText(const base::Json& dict, std::string_view key);
 // A number, or a text read by its numeric prefix; absent or not numeric gives 0.
 std::int64_t readInteger(const base::Json& dict, std::string_view key);
+// A count only when the value is a number or a text of digits; anything else (absent, boolean, other text) is
+// unknown. Stock counts, where unknown and 0 mean different things.
+std::optional<std::int64_t> readCount(const base::Json& dict, std::string_view key);
 double readDouble(const base::Json& dict, std::string_view key);
 float readFloat(const base::Json& dict, std::string_view key);
 // The platform's boolean rule; absent gives false.
