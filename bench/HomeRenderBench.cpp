@@ -1,5 +1,5 @@
-// Drawing a screen of the Home feed: the app launched in a sandbox against a loopback shop (no launch pages, first
-// tab), drawn at 375 × 667 points @2x as the screen draws a frame. Reports the time per frame with one renderer
+// Drawing a screen of the Home feed: the app launched in a sandbox against a loopback shop that answers the demo
+// shop's Home reply and serves its pictures (no launch pages, first tab), drawn at 375 × 667 points @2x as the screen draws a frame. Reports the time per frame with one renderer
 // kept across frames (as the screen keeps it), the first frame of a fresh renderer (pictures converted), and how
 // many views each frame drew.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "tools/shop-server/StaticFolder.h"
+#include "KelvoraSourceDir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +35,10 @@ public:
         KVRAppServices::resetForTesting();
         driver_.server()->replyJson("version_three/ad", base::Json::object());
         driver_.server()->replyJson("device/register", nullptr);
+        driver_.server()->replyFixture("version_three/home", (kDemoFolder / "version_three" / "home.json").string());
+        driver_.server()->setFallback([this](const testing::RecordedRequest& request) {
+            return pictures_.reply(request).value_or(testing::ShopServer::notFound());
+        });
         base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
         app_ = std::dynamic_pointer_cast<AppDelegate>(
             driver_.launch([] { return KVRAppServices::makeAppDelegate(); }));
@@ -64,6 +70,9 @@ private:
         return options;
     }
 
+    static inline const std::filesystem::path kDemoFolder =
+        std::filesystem::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo";
+    StaticFolder pictures_{"/images/", kDemoFolder / "images"};
     testing::UiDriver driver_;
     std::shared_ptr<AppDelegate> app_;
 };

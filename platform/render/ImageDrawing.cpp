@@ -98,7 +98,13 @@ void ImageDrawing::draw(cairo_t* cr, const ui::Image& image, const ui::Rect& des
     cairo_set_source_surface(cr, surface.get(), 0, 0);
     // Padding the edges keeps scaled pictures from fading out at their borders.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    // Bilinear sampling is exact enough down to half size and several times cheaper than cairo's box filter, which
+    // is kept for pictures shrunk further (where bilinear sampling would skip source pixels).
+    double sx = 1, sy = 0, tx = 0, ty = 1;
+    cairo_user_to_device_distance(cr, &sx, &sy);
+    cairo_user_to_device_distance(cr, &tx, &ty);
+    const bool shrunkFar = std::hypot(sx, sy) < 0.5 || std::hypot(tx, ty) < 0.5;
+    cairo_pattern_set_filter(cairo_get_source(cr), shrunkFar ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_paint_with_alpha(cr, alpha);
     if (shade && !shade->isClear()) {
         cairo_set_source_rgba(cr, shade->r, shade->g, shade->b, shade->a * alpha);
