@@ -1,0 +1,101 @@
+// The main road as a shopper walks it, end to end: the kelvora program runs each script of this folder headless, in
+// a fresh home, against the demo shop on loopback, and must end on the script's last screen. The test then checks
+// what the shop was told, and that the script's screenshots were written (into output/<script>/ of the build folder,
+// or $KELVORA_RENDER_OUT/<script>/).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "platform/base/Bitmap.h"
+#include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/KelvoraProgramRun.h"
+#include "KelvoraSourceDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainRoadTest : public demoshop::DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        home = fs::temp_directory_path() /
+               ("kelvora-e2e-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home);
+        fs::create_directories(home);
+    }
+    void TearDown() override {
+        fs::remove_all(home);
+        DemoShopFixture::TearDown();
+    }
+
+    static fs::path outputRoot() {
+        const char* out = std::getenv("KELVORA_RENDER_OUT");
+        return out && *out ? fs::path(out) : fs::path(KELVORA_E2E_OUTPUT);
+    }
+
+    // Runs tests/e2e/<name>.kvs in this test's home; its screenshots and logs go to the output folder <name>/, which
+    // starts empty.
+    demoshop::ProgramRun runScript(const std::string& name, const std::string& baseUrl = {}) {
+        const fs::path output = outputRoot() / name;
+        fs::remove_all(output);
+        demoshop::KelvoraRunOptions options;
+        options.program = KELVORA_PROGRAM;
+        options.home = home;
+        options.apiBaseUrl = baseUrl.empty() ? server->baseUrl() : baseUrl;
+        options.workFolder = output;
+        options.logFolder = output;
+        options.arguments = {"--script", (fs::path(KELVORA_SOURCE_DIR) / "tests" / "e2e" / (name + ".kvs")).string()};
+        return demoshop::runKelvoraProgram(options);
+    }
+
+    // The script's failure report, or the end of what the program wrote.
+    static std::string failureOf(const demoshop::ProgramRun& run) {
+        if (const auto at = run.err.find("kelvora: script "); at != std::string::npos) return run.err.substr(at);
+        return run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    }
+
+    static void expectScreenshots(const std::string& name, std::initializer_list<const char*> shots) {
+        for (const char* shot : shots) {
+            const auto picture = base::Bitmap::decode(demoshop::readWholeFile(outputRoot() / name / (std::string(shot) + ".png")));
+            ASSERT_TRUE(picture) << name << "/" << shot << ".png";
+            EXPECT_EQ(picture->width(), 750) << shot;
+            EXPECT_EQ(picture->height(), 1334) << shot;
+        }
+    }
+
+    fs::path home;
+};
+
+// A first launch to a paid order: guide, Home feed, the hot page past its end, a glasses product with colour, size
+// and lens chosen, buy now, sign-in with the demo code, another address, Alipay answering "paid", the success
+// screen, and the order waiting for receipt.
+TEST_F(MainRoadTest, FirstLaunchToAnOrderPaidWithAlipay) {
+    const auto run = runScript("first-purchase");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("first-purchase", {"guide", "home", "hot-page", "product", "lens-choice", "sign-in", "checkout",
+                                         "pay", "paid", "waiting-for-receipt"});
+
+    const auto created = server->lastRequest("order/create_new");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->field("product_id"), "10001");
+    EXPECT_EQ(created->field("color_name"), "亮黑色");
+    EXPECT_EQ(created->field("size"), "50口18-145");
+    EXPECT_EQ(created->field("glass_lens_id"), "602");
+    EXPECT_EQ(created->field("address_id"), "802");
+    const auto pay = server->lastRequest("api/payment/pay");
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->field("pay_type"), std::to_string(DemoStore::kAlipay));
+    EXPECT_EQ(pay->field("total_price"), "267.50");
+    EXPECT_EQ(store.orderState(pay->field("order_no").value_or("")), DemoStore::kAwaitingShipment);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+} // namespace
