@@ -98,4 +98,22 @@ TEST_F(MainRoadTest, FirstLaunchToAnOrderPaidWithAlipay) {
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
+// The same road paid with WeChat Pay: cancelled first ("支付失败" over the pending-payment list), then paid from
+// that list.
+TEST_F(MainRoadTest, ACancelledWeChatPaymentIsPaidFromThePendingList) {
+    const auto run = runScript("wechat-cancelled-then-paid");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("wechat-cancelled-then-paid", {"pay", "pay-failed", "paid", "pending-after"});
+
+    const auto pays = server->requestsTo("api/payment/pay");
+    ASSERT_EQ(pays.size(), 2u);
+    for (const auto& pay : pays) {
+        EXPECT_EQ(pay.field("pay_type"), std::to_string(DemoStore::kWeChatPay));
+        EXPECT_EQ(pay.field("order_no"), pays[0].field("order_no")) << "the same order, paid from the list";
+    }
+    EXPECT_EQ(store.orderState(pays[0].field("order_no").value_or("")), DemoStore::kAwaitingShipment);
+    EXPECT_EQ(server->requestsTo("order/create_new").size(), 1u);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 } // namespace
