@@ -15,6 +15,7 @@
 #include "platform/base/Bitmap.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
+#include "tools/shop-server/DemoSignIn.h"
 #include "KelvoraSourceDir.h"
 
 namespace {
@@ -114,6 +115,48 @@ TEST_F(MainRoadTest, ACancelledWeChatPaymentIsPaidFromThePendingList) {
     EXPECT_EQ(store.orderState(pays[0].field("order_no").value_or("")), DemoStore::kAwaitingShipment);
     EXPECT_EQ(server->requestsTo("order/create_new").size(), 1u);
     EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Search from the Home top bar, a product from the results, and back to Home.
+TEST_F(MainRoadTest, SearchFromHomeToAProductAndBack) {
+    const auto run = runScript("search-from-home");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("search-from-home", {"search", "results", "product", "home"});
+    EXPECT_FALSE(server->requestsTo("keyword/search_words").empty());
+    const auto results = server->lastRequest("keyword/search_words_result");
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->field("keyword"), "墨镜");
+    const auto detail = server->lastRequest("product/detail_new");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->field("product_id"), "10004");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Three launches in one home: signed in and the cart changed; restarted, the member and the cart are kept;
+// restarted with the shop stopped, the member is still signed in and the screens say the network failed.
+TEST_F(MainRoadTest, ARestartKeepsTheMemberAndTheCartAndOfflineSaysSo) {
+    auto run = runScript("restart-sign-in");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    EXPECT_EQ(server->requestsTo("version_three/cart_update").size(), 1u);
+    EXPECT_EQ(server->requestsTo("version_three/select_update").size(), 1u);
+
+    server->clearRequests();
+    run = runScript("restart-signed-in");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    const auto restore = server->lastRequest("user/detail");
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->field("access_token"), DemoSignIn::kMemberToken) << "the stored member, not a new guest";
+    EXPECT_TRUE(server->requestsTo("user/verify_code").empty()) << "no second sign-in";
+
+    // The shop's address stays, with nothing answering on it.
+    const std::string address = server->baseUrl();
+    server->stop();
+    run = runScript("restart-offline", address);
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+
+    expectScreenshots("restart-sign-in", {"mine", "cart"});
+    expectScreenshots("restart-signed-in", {"mine", "cart"});
+    expectScreenshots("restart-offline", {"home", "mine", "cart"});
 }
 
 } // namespace
