@@ -1,6 +1,9 @@
 #include "app/home/HomeStoryboards.h"
 
 #include "app/home/KVRHomeViewController.h"
+#include "app/home/KVRPDHDetaileViewController.h"
+#include "app/home/KVRSpikeListViewController.h"
+#include "app/home/PDHMoreViewController.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/ui/Storyboard.h"
@@ -8,6 +11,13 @@
 void registerHomeStoryboards() {
     ui::Storyboard::registerFactory(KVRHomeViewController::kStoryboardName, KVRHomeViewController::kIdentifier,
                                     [] { return std::make_shared<KVRHomeViewController>(); });
+    // The function market and the flash-sale list, opened by the home feed and the web page by these names.
+    ui::Storyboard::registerFactory(KVRSpikeListViewController::kStoryboardName, KVRSpikeListViewController::kIdentifier,
+                                    [] { return std::make_shared<KVRSpikeListViewController>(); });
+    ui::Storyboard::registerFactory(PDHMoreViewController::kStoryboardName, PDHMoreViewController::kIdentifier,
+                                    [] { return std::make_shared<PDHMoreViewController>(); });
+    ui::Storyboard::registerFactory(KVRPDHDetaileViewController::kStoryboardName, KVRPDHDetaileViewController::kIdentifier,
+                                    [] { return std::make_shared<KVRPDHDetaileViewController>(); });
     // The glasses page's lens guide opens the in-app web page.
     KVRProductDetailViewController::setWebPageFactory([](const std::string& url) {
         auto page = std::make_shared<KVRWebPageViewController>();

@@ -1,16 +1,16 @@
 #include "app/mall/FilterBorderButton.h"
 
 #include "app/kit/UIColorHelp.h"
+#include "app/kit/UIViewLayer.h"
 #include "platform/ui/Font.h"
 
 FilterBorderButton::FilterBorderButton() : ui::Button(ui::ButtonType::Custom) {
     setTitleColor(UIColorHelp::colorFromHexString(kNormalTitleColor));
     setTitleColor(UIColorHelp::colorFromHexString(kSelectedColor), ui::ControlState::Selected);
     setTitleColor(UIColorHelp::colorFromHexString(kSelectedColor), ui::ControlState::Highlighted);
-    setBorderWidth(1);
-    setBorderColor(UIColorHelp::colorFromHexString(kBorderColor));
-    setCornerRadius(2);
-    setClipsToBounds(true);
+    UIViewLayer::setBorderWidth(*this, 1);
+    UIViewLayer::setBorderColor(*this, UIColorHelp::colorFromHexString(kBorderColor));
+    UIViewLayer::setCornerRadius(*this, 2);
     titleLabel()->setFont(ui::Font::systemFont(13));
     setBackgroundColor(ui::Color::clear());
 }
@@ -24,5 +24,5 @@ std::shared_ptr<FilterBorderButton> FilterBorderButton::create(const std::string
 
 void FilterBorderButton::p_setSelected(bool selected) {
     setSelected(selected);
-    setBorderColor(UIColorHelp::colorFromHexString(selected ? kSelectedColor : kBorderColor));
+    UIViewLayer::setBorderColor(*this, UIColorHelp::colorFromHexString(selected ? kSelectedColor : kBorderColor));
 }

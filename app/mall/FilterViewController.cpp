@@ -7,44 +7,10 @@
 
 namespace {
 
-constexpr const char* kFilterGroupTitles[FilterViewController::GroupCount] = {"性别", "类型", "镜框", "材质", "颜色"};
 constexpr double kFilterTopBarHeight = 64;
 constexpr double kFilterBottomBarHeight = 49;
 
 } // namespace
-
-const std::array<FilterViewController::Option, 22>& FilterViewController::options() {
-    static const std::array<Option, 22> kOptions = {{
-        {"maleButton", "男款", Gender, 1},
-        {"femaleButton", "女款", Gender, 2},
-        {"glassButton", "太阳镜", GoodsKinds, 1},
-        {"opticalFrameButton", "光学镜架", GoodsKinds, 2},
-        {"fullFrameButton", "全框", FrameType, 1},
-        {"halfFrameButton", "半框", FrameType, 2},
-        {"rimlessButton", "无框", FrameType, 3},
-        {"titaniumSteelButton", "钛钢", FrameMaterial, 1},
-        {"sheetButton", "板材", FrameMaterial, 2},
-        {"metalButton", "金属", FrameMaterial, 3},
-        {"plasitcButton", "塑料", FrameMaterial, 4},
-        {"titaniumButton", "纯钛", FrameMaterial, 5},
-        {"otherMaterialButton", "其他材质", FrameMaterial, 6},
-        {"redButton", "红色", Color, 1},
-        {"blueButton", "蓝色", Color, 2},
-        {"greenButton", "绿色", Color, 3},
-        {"blownButton", "棕色", Color, 4},
-        {"blackButton", "黑色", Color, 5},
-        {"gunColorButton", "枪色", Color, 6},
-        {"goldenButton", "金色", Color, 7},
-        {"silverButton", "银色", Color, 8},
-        {"otherColorButton", "其他颜色", Color, 9},
-    }};
-    return kOptions;
-}
-
-const char* FilterViewController::resultKey(Group group) {
-    static constexpr const char* kKeys[GroupCount] = {"gender", "goodsKinds", "frameType", "frameMaterial", "color"};
-    return group < GroupCount ? kKeys[group] : "";
-}
 
 void FilterViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
@@ -68,16 +34,16 @@ void FilterViewController::viewDidLoad() {
     topBar_->addSubview(titleLabel_);
     scrollView_ = ui::ScrollView::create();
 
-    for (const char* title : kFilterGroupTitles) {
+    for (int group = 0; group < FilterCodes::GroupCount; ++group) {
         auto label = ui::Label::create();
-        label->setText(title);
+        label->setText(FilterCodes::groupTitle(static_cast<FilterCodes::Group>(group)));
         label->setFont(ui::Font::systemFont(14));
         label->setTextColor(ui::Color::fromRGB255(56, 49, 49));
         groupLabels_.push_back(label);
         scrollView_->addSubview(label);
     }
-    for (std::size_t i = 0; i < options().size(); ++i) {
-        auto button = FilterBorderButton::create(options()[i].title, options()[i].outlet);
+    for (std::size_t i = 0; i < FilterCodes::kOptionCount; ++i) {
+        auto button = FilterBorderButton::create(FilterCodes::options()[i].title, FilterCodes::options()[i].outlet);
         button->addAction(ui::ControlEvent::TouchUpInside, [weakSelf, i](ui::Control&) {
             if (auto self = weakSelf.lock()) self->optionTapped(i);
         });
@@ -104,14 +70,19 @@ void FilterViewController::viewDidLoad() {
     bind(clearButton_, &FilterViewController::clearButton);
     bind(sureButton_, &FilterViewController::sureButton);
 
-    for (const auto& sub : std::initializer_list<std::shared_ptr<ui::View>>{maskImageView_, scrollView_, topBar_,
-                                                                          clearButton_, sureButton_}) {
-        view()->addSubview(sub);
+    panelView_ = ui::View::create();
+    panelView_->setAccessibilityIdentifier("filterPanel");
+    panelView_->setBackgroundColor(ui::Color::fromRGB255(255, 255, 255));
+    for (const auto& sub : std::initializer_list<std::shared_ptr<ui::View>>{scrollView_, topBar_, clearButton_,
+                                                                          sureButton_}) {
+        panelView_->addSubview(sub);
     }
+    view()->addSubview(maskImageView_);
+    view()->addSubview(panelView_);
     p_initData();
 }
 
-void FilterViewController::p_initData() { codes_.fill(0); }
+void FilterViewController::p_initData() { codes_.clear(); }
 
 void FilterViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
@@ -123,10 +94,13 @@ void FilterViewController::viewWillDisappear(bool animated) {
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
 }
 
+ui::Rect FilterViewController::panelFrame() { return view()->bounds(); }
+
 void FilterViewController::viewDidLayoutSubviews() {
-    const double w = view()->bounds().width();
-    const double h = view()->bounds().height();
     maskImageView_->setFrame(view()->bounds());
+    panelView_->setFrame(panelFrame());
+    const double w = panelView_->bounds().width();
+    const double h = panelView_->bounds().height();
     topBar_->setFrame({0, 0, w, kFilterTopBarHeight});
     backButton_->setFrame({0, 20, 60, 44});
     titleLabel_->setFrame({60, 20, w - 120, 44});
@@ -134,12 +108,12 @@ void FilterViewController::viewDidLayoutSubviews() {
     const double gap = 10;
     const double buttonWidth = (w - 30 - 3 * gap) / 4;
     double y = 10;
-    for (int group = 0; group < GroupCount; ++group) {
+    for (int group = 0; group < FilterCodes::GroupCount; ++group) {
         groupLabels_[static_cast<std::size_t>(group)]->setFrame({15, y, w - 30, 24});
         y += 30;
         int column = 0;
-        for (std::size_t i = 0; i < options().size(); ++i) {
-            if (options()[i].group != group) continue;
+        for (std::size_t i = 0; i < FilterCodes::kOptionCount; ++i) {
+            if (FilterCodes::options()[i].group != group) continue;
             if (column == 4) {
                 column = 0;
                 y += 40;
@@ -155,29 +129,25 @@ void FilterViewController::viewDidLayoutSubviews() {
 }
 
 void FilterViewController::optionTapped(std::size_t index) {
-    if (index >= filterButtonArray_.size() || index >= options().size()) return;
-    const auto& option = options()[index];
-    auto& button = filterButtonArray_[index];
-    const bool nowSelected = !button->isSelected();
-    button->p_setSelected(nowSelected);
-    codes_[option.group] = nowSelected ? option.code : 0;
+    if (!acceptsTaps()) return;
+    if (index >= filterButtonArray_.size() || index >= FilterCodes::kOptionCount) return;
+    codes_.toggle(index);
+    const auto group = FilterCodes::options()[index].group;
     for (std::size_t i = 0; i < filterButtonArray_.size(); ++i) {
-        if (i != index && options()[i].group == option.group) filterButtonArray_[i]->p_setSelected(false);
+        if (FilterCodes::options()[i].group == group) filterButtonArray_[i]->p_setSelected(codes_.isChosen(i));
     }
 }
 
 bool FilterViewController::optionTapped(const std::string& outlet) {
-    for (std::size_t i = 0; i < options().size(); ++i) {
-        if (outlet == options()[i].outlet) {
-            optionTapped(i);
-            return true;
-        }
-    }
-    return false;
+    const std::size_t index = FilterCodes::indexOfOutlet(outlet);
+    if (index >= FilterCodes::kOptionCount) return false;
+    optionTapped(index);
+    return true;
 }
 
 void FilterViewController::clearButton() {
-    codes_.fill(0);
+    if (!acceptsTaps()) return;
+    codes_.clear();
     for (const auto& button : filterButtonArray_) button->p_setSelected(false);
 }
 
@@ -190,9 +160,8 @@ std::string FilterViewController::p_getFilterString() const {
 }
 
 void FilterViewController::sureButton() {
-    nlohmann::json dict = nlohmann::json::object();
-    for (int group = 0; group < GroupCount; ++group) dict[resultKey(static_cast<Group>(group))] = codes_[group];
-    filterDict_ = dict;
+    if (!acceptsTaps()) return;
+    filterDict_ = codes_.resultDict();
     auto navigation = navigationController();
     if (!navigation) return;
     auto results = std::make_shared<SearchResultViewController>();

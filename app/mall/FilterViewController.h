@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/mall/FilterBorderButton.h"
+#include "app/mall/FilterCodes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -21,19 +21,6 @@ class FilterViewController : public KVRPageTrackingViewController {
 public:
     static constexpr const char* kStoryboardName = "Filter";
     static constexpr const char* kIdentifier = "FilterViewController";
-
-    enum Group { Gender, GoodsKinds, FrameType, FrameMaterial, Color, GroupCount };
-    // One option button: its outlet name (also its accessibility identifier), title, group and code.
-    struct Option {
-        const char* outlet;
-        const char* title;
-        Group group;
-        unsigned code;
-    };
-    // The 22 options in the fixed button order.
-    static const std::array<Option, 22>& options();
-    // The result keys of the groups: "gender", "goodsKinds", "frameType", "frameMaterial", "color".
-    static const char* resultKey(Group group);
 
     std::string typeName() const override { return "FilterViewController"; }
 
@@ -49,24 +36,38 @@ public:
     // Taps the option whose outlet is `outlet`; false for an unknown name.
     bool optionTapped(const std::string& outlet);
     void clearButton();
-    void sureButton();
-    void backButtonClicked();
+    virtual void sureButton();
+    virtual void backButtonClicked();
 
-    unsigned code(Group group) const { return codes_[group]; }
+    unsigned code(FilterCodes::Group group) const { return codes_.code(group); }
+    const FilterCodes& codes() const { return codes_; }
     const nlohmann::json& filterDict() const { return filterDict_; }
     const std::vector<std::shared_ptr<FilterBorderButton>>& filterButtonArray() const { return filterButtonArray_; }
     // The chosen options' titles in button order, each followed by two spaces.
     std::string p_getFilterString() const;
 
+    // The picture behind the panel.
+    const std::shared_ptr<ui::ImageView>& maskImageView() const { return maskImageView_; }
+    // The panel itself: top bar, options, clear and confirm; it fills the screen here.
+    const std::shared_ptr<ui::View>& panelView() const { return panelView_; }
+
+protected:
+    void setFilterDict(nlohmann::json dict) { filterDict_ = std::move(dict); }
+    // Where the panel lies in the view; the whole view here.
+    virtual ui::Rect panelFrame();
+    // The option, clear, confirm and back controls act only while this holds.
+    virtual bool acceptsTaps() const { return true; }
+
 private:
     void p_initData();
 
     std::shared_ptr<ui::Image> image_;
-    std::array<unsigned, GroupCount> codes_{};
+    FilterCodes codes_;
     nlohmann::json filterDict_ = nlohmann::json::object();
     std::vector<std::shared_ptr<FilterBorderButton>> filterButtonArray_;
 
     std::shared_ptr<ui::ImageView> maskImageView_;
+    std::shared_ptr<ui::View> panelView_;
     std::shared_ptr<ui::View> topBar_;
     std::shared_ptr<ui::Button> backButton_;
     std::shared_ptr<ui::Label> titleLabel_;

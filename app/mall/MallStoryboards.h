@@ -1,5 +1,5 @@
 #pragma once
 
 // Registers the mall subsystem's storyboard scenes: "Filter" → "SearchViewController",
-// "SearchResultViewController" and "FilterViewController".
+// "SearchResultViewController", "FilterViewController" and "FilterMallViewController".
 void registerMallStoryboards();

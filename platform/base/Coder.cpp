@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/BinaryPlistWriter.h"
 
 namespace base {
 
@@ -520,13 +521,7 @@ OwnedNode parse(std::string_view bytes) {
 }
 
 std::string binaryOf(plist_t root) {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    if (!bytes) return {};
-    std::string data(bytes, length);
-    plist_to_bin_free(bytes);
-    return data;
+    return BinaryPlistWriter::write(root);
 }
 
 } // namespace

@@ -223,11 +223,15 @@ std::shared_ptr<ui::View> ScreenDriver::touch(const std::shared_ptr<ui::Window>&
     lastTouched_ = result.view;
     // A tap inside a cell that no control or recogniser took selects the row or item.
     if (result.view && !result.recognized && !ancestorOfType<ui::Control>(result.view)) {
-        if (auto cell = ancestorOfType<ui::TableViewCell>(result.view)) {
+        // The innermost cell takes the tap: a grid inside a table row selects its item, not the row.
+        auto cell = ancestorOfType<ui::TableViewCell>(result.view);
+        auto gridCell = ancestorOfType<ui::CollectionViewCell>(result.view);
+        if (cell && gridCell && gridCell->isDescendantOf(cell.get())) cell = nullptr;
+        if (cell) {
             if (auto table = ancestorOfType<ui::TableView>(cell->superview())) {
                 if (auto indexPath = table->indexPathForCell(*cell)) table->userTapRow(*indexPath);
             }
-        } else if (auto gridCell = ancestorOfType<ui::CollectionViewCell>(result.view)) {
+        } else if (gridCell) {
             if (auto grid = ancestorOfType<ui::CollectionView>(gridCell->superview())) {
                 if (auto indexPath = grid->indexPathForCell(*gridCell)) grid->userTapItem(*indexPath);
             }

@@ -7,6 +7,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScrollEdgeControl.h"
 
 namespace ui {
 
@@ -25,7 +26,24 @@ void ScrollView::setContentSize(Size size) {
     size.height = std::max(0.0, finiteOr(size.height, 0));
     if (size == contentSize_) return;
     contentSize_ = size;
+    edgeControlsContentDidChange();
     visibleRegionDidChange();
+}
+
+std::vector<std::shared_ptr<ScrollEdgeControl>> ScrollView::edgeControls() const {
+    std::vector<std::shared_ptr<ScrollEdgeControl>> controls;
+    for (const auto& subview : subviews()) {
+        if (auto control = std::dynamic_pointer_cast<ScrollEdgeControl>(subview)) controls.push_back(control);
+    }
+    return controls;
+}
+
+void ScrollView::edgeControlsContentDidChange() {
+    for (const auto& control : edgeControls()) control->scrollViewContentDidChange(*this);
+}
+
+void ScrollView::edgeControlsDragDidEnd(Point releasedOffset) {
+    for (const auto& control : edgeControls()) control->scrollViewDidEndDrag(*this, releasedOffset);
 }
 
 void ScrollView::setContentOffset(Point offset) {
@@ -197,6 +215,7 @@ void ScrollView::simulateDrag(Point translation) {
     }
     // A finger lifted without speed: rest where it is, or at the nearest edge or page.
     const Point dragged = contentOffset();
+    edgeControlsDragDidEnd(dragged);
     const Point rest = restingOffset(dragged, {0, 0});
     const bool decelerate = rest != dragged;
     dragging_ = false;
@@ -214,6 +233,7 @@ void ScrollView::simulateFling(Point velocity) {
     dragging_ = true;
     if (auto d = scrollDelegate()) d->scrollViewWillBeginDragging(*this);
     const Point start = contentOffset();
+    edgeControlsDragDidEnd({start.x - velocity.x * kFlingTravelSeconds, start.y - velocity.y * kFlingTravelSeconds});
     const Point rest = restingOffset(start, velocity);
     const bool decelerate = rest != start || velocity.x != 0 || velocity.y != 0;
     dragging_ = false;
@@ -260,6 +280,7 @@ void ScrollView::setBounds(const Rect& newBounds) {
     const Rect old = bounds();
     View::setBounds(newBounds);
     if (bounds() == old) return;
+    if (bounds().size.width != old.size.width) edgeControlsContentDidChange();
     if (bounds().origin != old.origin) {
         if (auto d = scrollDelegate()) d->scrollViewDidScroll(*this);
     }
@@ -269,6 +290,7 @@ void ScrollView::setBounds(const Rect& newBounds) {
 void ScrollView::setFrame(const Rect& frame) {
     const Rect old = bounds();
     View::setFrame(frame);
+    if (bounds().size.width != old.size.width) edgeControlsContentDidChange();
     if (bounds() != old) visibleRegionDidChange();
 }
 

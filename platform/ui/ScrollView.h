@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/View.h"
 
 namespace ui {
+
+class ScrollEdgeControl;
 
 // What a drag of the scroll view does to the keyboard: nothing, end editing on any drag, or end it when the drag
 // pulls the content down towards the keyboard (the interactive dismissal).
@@ -138,6 +141,10 @@ private:
     base::ObserverToken keyboardHideToken_;
 
     void dismissKeyboardForDrag(Point translation);
+    // The pull-to-refresh header and load-more footer among the subviews.
+    std::vector<std::shared_ptr<ScrollEdgeControl>> edgeControls() const;
+    void edgeControlsContentDidChange();
+    void edgeControlsDragDidEnd(Point releasedOffset);
     void keyboardWillMove(const Rect& keyboardFrame, bool showing);
 };
 

@@ -14,6 +14,8 @@
 #include "app/home/KVRHomeAdView.h"
 #include "app/home/KVRHomeItemHeadView.h"
 #include "app/home/KVRHomeTopView.h"
+#include "app/home/KVRPDHDetaileViewController.h"
+#include "app/home/KVRSpikeListViewController.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/kit/KVRCustomBtn.h"
 #include "app/kit/KVRSearchOpener.h"
@@ -181,9 +183,10 @@ TEST_F(HomeScreenTest, RowsAndHotPageOpenWhatTheirTapsAddress) {
     // A flash-sale product: the flash-sale list at that product; one without an id opens nothing.
     app->home->homeItemSpikeDidSelectDelegateWithItemSpike(*list->spiker(), "52031");
     driver.runUntilIdle();
-    ASSERT_TRUE(pushedPlaceholder());
-    EXPECT_EQ(pushedPlaceholder()->routeValues(),
-              (std::map<std::string, std::string>{{"setMainSpikeProId", "52031"}}));
+    auto spikeList = std::dynamic_pointer_cast<KVRSpikeListViewController>(top());
+    ASSERT_TRUE(spikeList);
+    EXPECT_EQ(spikeList->spikerId(), std::optional<std::string>("52031"));
+    EXPECT_TRUE(spikeList->hidesBottomBarWhenPushed());
     popToHome();
     app->home->homeItemSpikeDidSelectDelegateWithItemSpike(*list->spiker(), std::nullopt);
     app->home->tipsListDidSelectProductId(std::nullopt);
@@ -239,10 +242,9 @@ TEST_F(HomeScreenTest, ShrinkingFromFiveToThreeFunctionsLeavesNoFormerTileToTap)
     EXPECT_EQ(top(), app->home) << "a former tile opens nothing";
     function->clickCategory(2);
     driver.runUntilIdle();
-    ASSERT_TRUE(pushedPlaceholder());
-    EXPECT_EQ(pushedPlaceholder()->identifier(), KVRHomeViewController::kPdhDetailIdentifier);
-    EXPECT_EQ(pushedPlaceholder()->routeValues(),
-              (std::map<std::string, std::string>{{"initWithFunctionID", "9"}}));
+    auto detail = std::dynamic_pointer_cast<KVRPDHDetaileViewController>(top());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->functionID(), std::optional<std::int64_t>(9));
 }
 
 TEST_F(HomeScreenTest, MoreButtonsAndTopBarOpenTheirScreens) {
@@ -255,9 +257,14 @@ TEST_F(HomeScreenTest, MoreButtonsAndTopBarOpenTheirScreens) {
     for (const auto& [tap, identifier] : cases) {
         tap();
         driver.runUntilIdle();
-        ASSERT_TRUE(pushedPlaceholder()) << identifier;
-        EXPECT_EQ(pushedPlaceholder()->identifier(), identifier);
-        EXPECT_TRUE(pushedPlaceholder()->routeValues().empty());
+        // The real screen once its subsystem registers it, a stand-in until then; either way opened without values.
+        ASSERT_TRUE(top() != app->home) << identifier;
+        if (auto placeholder = pushedPlaceholder()) {
+            EXPECT_EQ(placeholder->identifier(), identifier);
+            EXPECT_TRUE(placeholder->routeValues().empty());
+        } else {
+            EXPECT_EQ(top()->typeName(), identifier);
+        }
         popToHome();
     }
     ASSERT_TRUE(driver.tap(app->home->topView()->searchBtn()));

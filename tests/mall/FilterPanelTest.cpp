@@ -88,18 +88,18 @@ TEST_F(FilterPanelTest, ChosenOptionsGiveTheirCodesAndTheirTitlesInButtonOrder) 
 TEST_F(FilterPanelTest, TogglesKeepOneOptionPerGroupAndClearUnselectsEverything) {
     struct Case {
         std::vector<const char*> taps;
-        FilterViewController::Group group;
+        FilterCodes::Group group;
         unsigned code;
         std::vector<std::string> selected;
     };
     const std::vector<Case> cases = {
-        {{"maleButton", "femaleButton"}, FilterViewController::Gender, 2, {"femaleButton"}},
-        {{"femaleButton", "femaleButton"}, FilterViewController::Gender, 0, {}},
-        {{"redButton", "goldenButton", "goldenButton"}, FilterViewController::Color, 0, {}},
-        {{"titaniumButton", "rimlessButton"}, FilterViewController::FrameMaterial, 5, {"rimlessButton", "titaniumButton"}},
-        {{"plasitcButton"}, FilterViewController::FrameMaterial, 4, {"plasitcButton"}},
-        {{"blownButton"}, FilterViewController::Color, 4, {"blownButton"}},
-        {{"opticalFrameButton"}, FilterViewController::GoodsKinds, 2, {"opticalFrameButton"}},
+        {{"maleButton", "femaleButton"}, FilterCodes::Gender, 2, {"femaleButton"}},
+        {{"femaleButton", "femaleButton"}, FilterCodes::Gender, 0, {}},
+        {{"redButton", "goldenButton", "goldenButton"}, FilterCodes::Color, 0, {}},
+        {{"titaniumButton", "rimlessButton"}, FilterCodes::FrameMaterial, 5, {"rimlessButton", "titaniumButton"}},
+        {{"plasitcButton"}, FilterCodes::FrameMaterial, 4, {"plasitcButton"}},
+        {{"blownButton"}, FilterCodes::Color, 4, {"blownButton"}},
+        {{"opticalFrameButton"}, FilterCodes::GoodsKinds, 2, {"opticalFrameButton"}},
     };
     for (const auto& c : cases) {
         auto panel = openPanel();
@@ -116,7 +116,7 @@ TEST_F(FilterPanelTest, TogglesKeepOneOptionPerGroupAndClearUnselectsEverything)
     for (const char* tap : {"maleButton", "glassButton", "halfFrameButton", "metalButton", "greenButton"}) {
         panel->optionTapped(tap);
     }
-    EXPECT_EQ(panel->code(FilterViewController::FrameType), 2u);
+    EXPECT_EQ(panel->code(FilterCodes::FrameType), 2u);
     auto chosen = button(panel, "greenButton");
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->borderColor(), UIColorHelp::colorFromHexString("#dd2727"));
@@ -125,8 +125,8 @@ TEST_F(FilterPanelTest, TogglesKeepOneOptionPerGroupAndClearUnselectsEverything)
     EXPECT_TRUE(selected(panel).empty());
     EXPECT_EQ(chosen->borderColor(), UIColorHelp::colorFromHexString("#d2d2d2"));
     EXPECT_EQ(chosen->currentTitleColor(), UIColorHelp::colorFromHexString("#868686"));
-    for (int group = 0; group < FilterViewController::GroupCount; ++group) {
-        EXPECT_EQ(panel->code(static_cast<FilterViewController::Group>(group)), 0u);
+    for (int group = 0; group < FilterCodes::GroupCount; ++group) {
+        EXPECT_EQ(panel->code(static_cast<FilterCodes::Group>(group)), 0u);
     }
     EXPECT_FALSE(panel->optionTapped("noSuchButton"));
 

@@ -1,5 +1,7 @@
 #include "DemoShopFixture.h"
 
+#include <set>
+
 #include "app/api/records/KVRAdPage.h"
 #include "app/api/records/KVRCart3Info.h"
 #include "app/api/records/KVRCart3ItemInfo.h"
@@ -163,6 +165,50 @@ TEST(StaticFolderTest, ServesOnlyPicturesDirectlyInItsFolder) {
             EXPECT_TRUE(base::Bitmap::decode(reply->body));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoShopTest, MallGridPagesSortsAndFiltersTheCatalogue) {
+    std::vector<std::size_t> sizes;
+    std::vector<bool> more;
+    std::set<long long> ids;
+    for (const char* page : {"1", "2", "3", "4"}) {
+        const Json reply = postSigned("version_three/product_mall_filter/list",
+                                      {{"sort_type", "0"}, {"page_index", page}, {"page_size", "20"}, {"gender", "0"},
+                                       {"color", "0"}, {"frame_type", "0"}, {"frame_material", "0"}, {"goods_type", "0"}});
+        ASSERT_TRUE(reply["data"].is_array()) << page;
+        sizes.push_back(reply["data"].size());
+        more.push_back(reply.value("has_more", false));
+        for (const auto& product : reply["data"]) {
+            ids.insert(product.value("product_id", 0LL));
+            EXPECT_TRUE(product.value("image_url", "").starts_with("http://127.0.0.1")) << product.dump();
+        }
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{20, 20, 5, 0}));
+    EXPECT_EQ(more, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(ids.size(), 45u);
+
+    // 销量 first tap: most sold first.
+    const Json sorted = dataOf("version_three/product_mall_filter/list", {{"sort_type", "2"}, {"page_index", "1"}});
+    ASSERT_GE(sorted.size(), 2u);
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_GE(sorted[i - 1].value("sales_month", 0), sorted[i].value("sales_month", 0));
+
+    // Female and black: every product is for women or for everyone, and black.
+    const Json filtered = dataOf("version_three/product_mall_filter/list",
+                                 {{"page_index", "1"}, {"gender", "2"}, {"color", "5"}});
+    ASSERT_FALSE(filtered.empty());
+    for (const auto& product : filtered) {
+        EXPECT_NE(product.value("gender", 0), 1) << product.dump();
+        EXPECT_EQ(product.value("color", 0), 5) << product.dump();
+    }
+    const Json found = dataOf("filter/product_list", {{"gender", "2"}, {"color", "8"}, {"frame_material", "5"}});
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].value("name", ""), "超轻钛合金方框眼镜");
+    EXPECT_TRUE(dataOf("filter/product_list", {{"goods_type", "1"}, {"frame_type", "3"}}).empty());
 }
 
 } // namespace

@@ -344,6 +344,13 @@ void addMinePictures(std::vector<Picture>& pictures) {
     pictures.push_back({AppPictures::fileNameFor("mall_try_unselected"), 16, 16, 2, [](Canvas& c) {
                             c.strokeCircle(8, 8, 7.2, 1.2, Rgba::grey(190));
                         }});
+    // The sold-out overlay's cup, white on the overlay's dark veil.
+    pictures.push_back({AppPictures::fileNameFor("coffee1"), 30, 26, 2, [](Canvas& c) {
+                            c.strokeRoundedRect(4, 8, 18, 16, 3, 2, Rgba::white());
+                            c.strokeCircle(23, 15, 4, 2, Rgba::white());
+                            c.polyline({{9, 2}, {11, 5}, {9, 7}}, 1.5, Rgba::white());
+                            c.polyline({{15, 2}, {17, 5}, {15, 7}}, 1.5, Rgba::white());
+                        }});
     auto coupon = [&pictures](const std::string& name, double width, const Rgba& body, const Rgba& edge) {
         pictures.push_back({AppPictures::fileNameFor(name), width, 84, 2, [=](Canvas& c) {
                                 c.roundedRect(0, 0, width, 84, 6, body);

@@ -178,6 +178,19 @@ std::vector<Picture> DemoPictures::all() {
         }));
     }
 
+    // The function pages' banners, 640 × 300 as the function detail shows them.
+    constexpr std::array<Banner, 4> functionBanners = {{
+        {"近视配镜", "镜架镜片 一站配齐", "#d83a3a", "#a51d1d", 1},
+        {"太阳眼镜", "偏光护眼 畅享阳光", "#3b4b63", "#1f2a3a", 3},
+        {"防蓝光镜", "久看屏幕 眼睛不累", "#2f7fc1", "#1d4f7a", 4},
+        {"儿童眼镜", "轻软安全 呵护成长", "#3a9a5b", "#236b3c", 6},
+    }};
+    for (std::size_t i = 0; i < functionBanners.size(); ++i) {
+        const auto& banner = functionBanners[i];
+        pictures.push_back(picture("function_banner" + std::to_string(i + 1) + ".png", 640, 300,
+                                   [banner](Canvas& c) { drawBanner(c, banner); }));
+    }
+
     pictures.push_back(picture("brand_story.png", 750, 143, [](Canvas& c) {
         drawStrip(c, "品牌故事", "匠心打磨 每一副好眼镜", "#3b4b63");
     }));

@@ -1,5 +1,6 @@
 #include "tools/shop-server/DemoShop.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +46,62 @@ testing::ShopServer::Reply DemoShop::productReply(const std::string& path, const
     return answer(0, "商品不存在", "null");
 }
 
+testing::ShopServer::Reply DemoShop::catalogueReply(const std::map<std::string, std::string>& form,
+                                                    bool paged) const {
+    const auto number = [&form](const char* key, long long fallback) {
+        auto found = form.find(key);
+        if (found == form.end() || found->second.empty()) return fallback;
+        try {
+            return std::stoll(found->second);
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
+    std::ifstream file(std::filesystem::path(server_.options().fixtureRoot) / "version_three/product_mall_filter/list.json",
+                       std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const base::Json whole = base::Json::parse(text.str(), nullptr, false);
+    const base::Json* all = whole.is_object() ? base::objectForKeyNotNull(whole, "data") : nullptr;
+    std::vector<base::Json> chosen;
+    if (all && all->is_array()) {
+        for (const auto& product : *all) {
+            bool suits = product.is_object();
+            for (const char* key : {"gender", "goods_type", "frame_type", "frame_material", "color"}) {
+                const long long wanted = number(key, 0);
+                const long long has = suits ? product.value(key, 0LL) : 0;
+                if (wanted != 0 && has != 0 && has != wanted) suits = false;
+            }
+            if (suits) chosen.push_back(product);
+        }
+    }
+    const long long sort = number("sort_type", 0);
+    static const char* const kSortKeys[] = {"sales_month", "size", "weight"};
+    if (sort >= 1 && sort <= 6) {
+        const char* key = kSortKeys[(sort - 1) / 2];
+        const bool most = sort % 2 == 0;
+        std::stable_sort(chosen.begin(), chosen.end(), [key, most](const base::Json& a, const base::Json& b) {
+            return most ? a.value(key, 0LL) > b.value(key, 0LL) : a.value(key, 0LL) < b.value(key, 0LL);
+        });
+    }
+    bool hasMore = false;
+    if (paged) {
+        const long long size = std::clamp(number("page_size", 20), 1LL, 100LL);
+        const long long page = std::max(1LL, number("page_index", 1));
+        const auto total = static_cast<long long>(chosen.size());
+        const long long start = std::min(total, (page - 1) * size);
+        const long long end = std::min(total, start + size);
+        hasMore = end < total;
+        chosen = std::vector<base::Json>(chosen.begin() + start, chosen.begin() + end);
+    }
+    auto reply = answer(1, "", base::Json(chosen).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (hasMore) {
+        const std::string flag = "\"has_more\":false";
+        if (auto at = reply.body.find(flag); at != std::string::npos) reply.body.replace(at, flag.size(), "\"has_more\":true");
+    }
+    return reply;
+}
+
 void DemoShop::install() {
     auto route = [this](const std::string& path, Operation operation) {
         server_.on(path, [this, operation](const testing::RecordedRequest& request) {
@@ -61,6 +118,17 @@ void DemoShop::install() {
             return productReply(productPath, request.field("product_id").value_or(""));
         });
     }
+    // The mall grid pages through the catalogue; the home filter search lists all it finds.
+    server_.on("version_three/product_mall_filter/list", [this](const testing::RecordedRequest& request) {
+        return catalogueReply(request.form, true);
+    });
+    server_.on("filter/product_list", [this](const testing::RecordedRequest& request) {
+        return catalogueReply(request.form, false);
+    });
+    // A function page's reply is "version_three/function_detail/<function_id>.json", found like a product's.
+    server_.on("version_three/function_detail", [this](const testing::RecordedRequest& request) {
+        return productReply("version_three/function_detail", request.field("function_id").value_or(""));
+    });
     DemoStore& store = store_;
     route("version_three/cart_detail", [&store](const DemoStore::Form&) { return store.cart(); });
     route("version_three/cart_add", [&store](const DemoStore::Form& form) { return store.addToCart(form); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,8 @@ class DemoStore;
 // address book ("address/…"), the orders ("order/…"), the payment call ("/api/api/payment/pay") and the payment
 // services' notifications ("/notify/alipay", "/notify/wechat", exempt from the app's signature and checked
 // against the payments the shop handed out), and the product pages' calls answered per product from
-// "<path>/<product_id>.json" (or "<path>/default.json"). Every other path stays with the server's fixture files. Replies are
+// "<path>/<product_id>.json" (or "<path>/default.json"), the mall grid and the filter search from the catalogue.
+// Every other path stays with the server's fixture files. Replies are
 // the shop's envelope; "{{base}}" in the stored picture addresses becomes the server's own address.
 class DemoShop {
 public:
@@ -25,6 +27,10 @@ public:
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson) const;
     testing::ShopServer::Reply productReply(const std::string& path, const std::string& productId) const;
+    // The catalogue ("version_three/product_mall_filter/list.json") narrowed by the five filter codes (0: any; a
+    // product's 0 suits every choice), sorted by "sort_type" (销量 2/1, 大小 4/3, 重量 6/5: even codes from the
+    // most, odd from the least) and, when `paged`, cut to "page_index" / "page_size" with "has_more".
+    testing::ShopServer::Reply catalogueReply(const std::map<std::string, std::string>& form, bool paged) const;
 
     testing::ShopServer& server_;
     DemoStore& store_;

@@ -354,6 +354,44 @@ TEST_F(CoderTest, LongListsKeepEveryEntryInOrder) {
     }
 }
 
+// Values at the edges of the binary format's encodings: integer widths, counts that no longer fit in a marker,
+// texts stored as bytes or as UTF-16, shared texts, and enough objects to need wider references.
+TEST_F(CoderTest, BinaryEncodingEdgesReadBack) {
+    const std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+    Json integers = Json::array();
+    for (const std::int64_t value : {std::int64_t{0}, std::int64_t{255}, std::int64_t{256}, std::int64_t{65535},
+                                     std::int64_t{65536}, std::int64_t{4294967295}, std::int64_t{4294967296},
+                                     std::int64_t{-1}, int64Min, int64Max}) {
+        integers.push_back(value);
+    }
+    Json wide = Json::object();
+    for (int i = 0; i < 20; ++i) wide["key " + std::to_string(i)] = "key " + std::to_string(i);
+    Json distinct = Json::array();
+    for (int i = 0; i < 300; ++i) distinct.push_back("text " + std::to_string(i));
+    struct Case {
+        const char* name;
+        Json value;
+    };
+    const Case cases[] = {
+        {"integers of every width", integers},
+        {"reals", Json::array({0.0, -0.5, 1e300, 0.1})},
+        {"texts around the marker's limit", Json::array({"", "fourteen chars", "fifteen chars!!", "镜框镜框镜框镜框镜框镜框镜框镜", "🕶 é"})},
+        {"data around the marker's limit", Json::array({Json::binary({}), Json::binary(std::vector<std::uint8_t>(14, 7)),
+                                                        Json::binary(std::vector<std::uint8_t>(300, 9))})},
+        {"containers of more than fourteen entries, keys shared with texts", Json::array({wide, Json(std::vector<int>(20, 1))})},
+        {"an empty key", Json::object({{"", 1}})},
+        {"more than 255 objects", distinct},
+        {"more than 65535 objects", Json(std::vector<int>(70'000, 5))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto restored = Coder::unarchiveValue(Coder::archivedValueData(c.value));
+        ASSERT_TRUE(restored.has_value());
+        EXPECT_EQ(*restored, c.value);
+    }
+}
+
 TEST_F(CoderTest, AnArchiveOfNothingReadsBackAsNothing) {
     ASSERT_TRUE(Coder::archiveNothingToFile(file("nothing.plist")));
     EXPECT_FALSE(Coder::unarchiveFromFile<Frame>(file("nothing.plist")));

@@ -4,6 +4,8 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
 
 namespace {
 
@@ -145,6 +147,78 @@ TEST_F(CollectionViewTest, ACustomLayoutDecidesWhatIsVisible) {
     view->setContentOffset({500, 500});
     EXPECT_EQ(view->indexPathsForVisibleItems().front(), IndexPath::forItem(10, 0));
     EXPECT_EQ(view->contentSize(), (ui::Size{2000, 2000}));
+}
+
+
+// The grid screens' pull-to-refresh header and load-more footer: each fires once per pull past its edge while idle,
+// the footer follows the content's end, and a footer with no more data stays quiet until it is reset.
+TEST_F(CollectionViewTest, EdgeControlsFireOnPullsPastTheirEdge) {
+    layout->setItemSize({160, 100});
+    layout->setMinimumInteritemSpacing(0);
+    layout->setMinimumLineSpacing(0);
+    auto grid = std::make_shared<Grid>(std::vector<int>{20});
+    auto view = makeGrid(grid);
+    int refreshes = 0;
+    int loads = 0;
+    auto header = ui::RefreshHeader::attach(*view, [&] { ++refreshes; });
+    auto footer = ui::LoadMoreFooter::attach(*view, [&] { ++loads; });
+    view->visibleCells();
+    EXPECT_EQ(footer->frame().origin.y, 1000) << "ten rows of 100";
+    EXPECT_EQ(footer->frame().width(), 320);
+    EXPECT_EQ(header->frame().maxY(), 0);
+
+    view->simulateDrag({0, 40});
+    EXPECT_EQ(refreshes, 0) << "not pulled far enough";
+    view->simulateDrag({0, 70});
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(header->state(), ui::RefreshState::Refreshing);
+    EXPECT_EQ(header->stateText(), "正在刷新…");
+    view->simulateDrag({0, 70});
+    EXPECT_EQ(refreshes, 1) << "already refreshing";
+    header->endRefreshing();
+    EXPECT_EQ(header->state(), ui::RefreshState::Idle);
+    view->finishScrolling();
+
+    // Scrolling to the end is not enough; pulling past it is.
+    view->simulateDrag({0, -520});
+    EXPECT_EQ(loads, 0);
+    view->finishScrolling();
+    view->simulateDrag({0, -50});
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(footer->isRefreshing());
+    footer->endRefreshingWithNoMoreData();
+    EXPECT_EQ(footer->stateText(), "没有更多了");
+    footer->endRefreshing();
+    EXPECT_EQ(footer->state(), ui::RefreshState::NoMoreData) << "ending a load keeps the no-more-data state";
+    view->finishScrolling();
+    view->simulateDrag({0, -80});
+    EXPECT_EQ(loads, 1) << "no more data";
+
+    // More rows move the footer; after a reset it fires again, also on a fling off the end.
+    grid->counts = {30};
+    view->reloadData();
+    view->visibleCells();
+    EXPECT_EQ(footer->frame().origin.y, 1500);
+    footer->resetNoMoreData();
+    view->finishScrolling();
+    view->setContentOffset(view->maximumContentOffset());
+    view->simulateFling({0, -400});
+    EXPECT_EQ(loads, 2);
+}
+
+// A short list still bounces, so an empty grid can be pulled to refresh.
+TEST_F(CollectionViewTest, AnEmptyGridCanBePulledToRefresh) {
+    auto grid = std::make_shared<Grid>(std::vector<int>{0});
+    auto view = makeGrid(grid);
+    int refreshes = 0;
+    int loads = 0;
+    ui::RefreshHeader::attach(*view, [&] { ++refreshes; });
+    ui::LoadMoreFooter::attach(*view, [&] { ++loads; });
+    view->simulateDrag({0, 80});
+    EXPECT_EQ(refreshes, 1);
+    view->finishScrolling();
+    view->simulateDrag({0, -60});
+    EXPECT_EQ(loads, 1);
 }
 
 } // namespace
