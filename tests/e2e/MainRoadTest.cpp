@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/base/Bitmap.h"
 #include "tests/tools/DemoShopFixture.h"
@@ -157,6 +158,34 @@ TEST_F(MainRoadTest, ARestartKeepsTheMemberAndTheCartAndOfflineSaysSo) {
     expectScreenshots("restart-sign-in", {"mine", "cart"});
     expectScreenshots("restart-signed-in", {"mine", "cart"});
     expectScreenshots("restart-offline", {"home", "mine", "cart"});
+}
+
+// The Mall tab to a submitted order: sort, page and filter the grid, a product into the cart, then in the Cart tab
+// a count changed, every line ticked, and the checkout with a voucher and the order shared.
+TEST_F(MainRoadTest, MallToACheckoutWithAVoucherAndTheShareDiscount) {
+    const auto run = runScript("mall-to-checkout");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("mall-to-checkout", {"mall", "mall-page-two", "filter", "filtered", "product", "cart",
+                                           "cart-ticked", "checkout", "pay"});
+
+    // The first page unsorted, then the sorted pages one after the other, then the filtered first page.
+    std::vector<std::string> pages;
+    for (const auto& page : server->requestsTo("version_three/product_mall_filter/list")) {
+        pages.push_back(page.field("page_index").value_or("") + (page.field("sort_type") == "0" ? "" : " sorted"));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "1 sorted", "2 sorted", "3 sorted", "1 sorted"}));
+    const auto filtered = server->lastRequest("version_three/product_mall_filter/list");
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(filtered->field("gender"), "2");
+    EXPECT_EQ(filtered->field("frame_material"), "5");
+    const auto added = server->lastRequest("version_three/cart_add");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->field("product_id"), "10002");
+    EXPECT_EQ(server->requestsTo("version_three/order_share").size(), 1u);
+    const auto created = server->lastRequest("order/create");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->field("promotion_code"), "KV2027NEW");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
 } // namespace
