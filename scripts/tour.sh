@@ -22,7 +22,7 @@ KELVORA_RENDER_OUT="$shots" build/dev/tests/e2e/e2e_tests \
 }
 
 mkdir -p docs/images/tour
-for picture in home hot-page product checkout pay waiting-for-receipt; do
+for picture in home hot-page product lens-choice checkout waiting-for-receipt; do
   cp "$shots/first-purchase/$picture.png" "docs/images/tour/$picture.png"
 done
 echo "tour.sh: docs/images/tour/ holds the tour's pictures"
