@@ -48,6 +48,10 @@ void KVRPDHDetailProductCell::initUI() {
     for (const auto& label : {tittleLable_, materialLable_, glassLenssLable_, priceLable_, salesCaption_, salesLable_}) {
         content->addSubview(label);
     }
+    selectMark_ = ui::ImageView::create();
+    selectMark_->setAccessibilityIdentifier("selectMark");
+    content->addSubview(selectMark_);
+    updateSelectMark();
     placeSubviews(frame().size.width);
 }
 
@@ -63,6 +67,7 @@ void KVRPDHDetailProductCell::placeSubviews(double w) {
     const double rest = w * 0.6 - 5;
     salesCaption_->setFrame({w * 0.4, priceTop, rest * 2 / 3, 25});
     salesLable_->setFrame({w * 0.4 + rest * 2 / 3, priceTop, rest / 3, 25});
+    updateSelectMark();
     updateStockOut();
 }
 
@@ -83,6 +88,25 @@ void KVRPDHDetailProductCell::setProduct(std::shared_ptr<const KVRProductCellDis
     salesLable_->setText(std::to_string(shown ? shown->displaySales() : 0));
 
     updateStockOut();
+}
+
+void KVRPDHDetailProductCell::setCanSelected(bool canSelected) {
+    canSelected_ = canSelected;
+    updateSelectMark();
+}
+
+void KVRPDHDetailProductCell::setSelectedState(bool selectedState) {
+    selectedState_ = selectedState;
+    updateSelectMark();
+}
+
+void KVRPDHDetailProductCell::updateSelectMark() {
+    if (!selectMark_) return;
+    selectMark_->setImage(ui::Image::named(selectedState_ ? "mall_try_selected" : "mall_try_unselected"));
+    selectMark_->setHidden(!canSelected_);
+    const double w = frame().size.width;
+    selectMark_->setFrame({w - 24, 8, 16, 16});
+    contentView()->bringSubviewToFront(selectMark_);
 }
 
 void KVRPDHDetailProductCell::updateStockOut() {
@@ -109,4 +133,5 @@ void KVRPDHDetailProductCell::prepareForReuse() {
     ui::CollectionViewCell::prepareForReuse();
     canSelected_ = false;
     selectedState_ = false;
+    updateSelectMark();
 }

@@ -33,9 +33,11 @@ public:
 
     // A tap selects instead of opening the product (the try-on mode of the function pages).
     bool canSelected() const { return canSelected_; }
-    void setCanSelected(bool canSelected) { canSelected_ = canSelected; }
+    void setCanSelected(bool canSelected);
     bool selectedState() const { return selectedState_; }
-    void setSelectedState(bool selectedState) { selectedState_ = selectedState; }
+    // While the cell can be selected, a mark in the picture's corner shows the state.
+    void setSelectedState(bool selectedState);
+    const std::shared_ptr<ui::ImageView>& selectMark() const { return selectMark_; }
 
     // The sold-out overlay slot; the overlay lies over the picture whenever it is shown.
     std::shared_ptr<KVRStockOutView> stockView() const { return stockView_.lock(); }
@@ -58,6 +60,7 @@ private:
     void placeSubviews(double width);
     // Shows or hides the sold-out overlay for the current product; it is made once the picture has its size.
     void updateStockOut();
+    void updateSelectMark();
 
     std::shared_ptr<const KVRProductCellDisplay> product_;
     bool canSelected_ = false;
@@ -71,4 +74,5 @@ private:
     std::shared_ptr<ui::Label> priceLable_;
     std::shared_ptr<ui::Label> salesCaption_;
     std::shared_ptr<ui::Label> salesLable_;
+    std::shared_ptr<ui::ImageView> selectMark_;
 };

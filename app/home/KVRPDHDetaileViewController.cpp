@@ -11,7 +11,9 @@
 #include "app/api/records/KVRPDHDetailDataModel.h"
 #include "app/api/records/KVRPDHMoreInfo.h"
 #include "app/home/KVRPDHDetailProductCell.h"
+#include "app/home/KVRDropDownTryView.h"
 #include "app/home/KVRPDHDetailTopView.h"
+#include "app/home/KVRPDHDetailTryView.h"
 #include "app/home/KVRStickyHeaderLayout.h"
 #include "app/kit/SortOptionView.h"
 #include "app/product/KVRProductDetailViewController.h"
@@ -143,6 +145,7 @@ void KVRPDHDetaileViewController::initUI() {
     datas_.clear();
     for (std::size_t i = 0; i < count; ++i) datas_.push_back(std::make_shared<KVRPDHDetailDataModel>());
     pageStates_.assign(count, PageState::NotLoaded);
+    tryGoodDictionarys_.assign(count, {});
     pageRequests_.assign(count, 0);
 
     const ui::Rect bounds = view()->bounds();
@@ -336,9 +339,10 @@ std::shared_ptr<ui::CollectionViewCell> KVRPDHDetaileViewController::cellForItem
     auto product = datas_[*page]->productAt(static_cast<std::size_t>(indexPath.item()));
     if (!product) return cell;
     cell->setProduct(product);
-    // No sort bar carries the try-on control, so products are never selectable.
-    cell->setCanSelected(false);
-    cell->setSelectedState(false);
+    // Products are selectable while the page's try-on control is in use.
+    auto tryView = tryViewOf(*page);
+    cell->setCanSelected(tryView && tryView->option() != 0);
+    cell->setSelectedState(tryGoodDictionarys_[*page].count(product->ID) > 0);
     return cell;
 }
 
@@ -356,6 +360,11 @@ std::shared_ptr<ui::CollectionReusableView> KVRPDHDetaileViewController::viewFor
     header->sortBlock = [weak, p](unsigned code) {
         if (auto self = weak.lock()) self->sortPage(p, code);
     };
+    if (auto tryView = std::dynamic_pointer_cast<KVRPDHDetailTryView>(header->tryView)) {
+        tryView->optionBlock = [weak, p](std::int64_t state) {
+            if (auto self = weak.lock()) self->tryAction(p, state);
+        };
+    }
     sortOptionViews_[p] = header;
     return header;
 }
@@ -371,9 +380,73 @@ void KVRPDHDetaileViewController::didSelectItem(ui::CollectionView& collectionVi
     const auto page = pageOf(collectionView);
     if (!page) return;
     auto product = datas_[*page]->productAt(static_cast<std::size_t>(indexPath.item()));
+    if (!product) return;
+    auto cell = std::dynamic_pointer_cast<KVRPDHDetailProductCell>(collectionView.cellForItem(indexPath));
+    if (cell && cell->canSelected()) {
+        auto& selection = tryGoodDictionarys_[*page];
+        cell->setSelectedState(!cell->selectedState());
+        if (cell->selectedState()) {
+            selection.insert(product->ID);
+        } else {
+            selection.erase(product->ID);
+        }
+        if (auto tryView = tryViewOf(*page)) tryView->setOption(selection.empty() ? 1 : 3);
+        return;
+    }
     auto navigation = navigationController();
-    if (!product || !navigation) return;
+    if (!navigation) return;
     auto detail = std::make_shared<KVRProductDetailViewController>();
     detail->setProID(std::to_string(product->ID));
     navigation->pushViewController(detail, true);
+}
+
+// --- Try-on selection.
+
+std::shared_ptr<KVRPDHDetailTryView> KVRPDHDetaileViewController::tryViewOf(std::size_t page) const {
+    auto header = sortOptionView(page);
+    return header ? std::dynamic_pointer_cast<KVRPDHDetailTryView>(header->tryView) : nullptr;
+}
+
+const std::set<std::int64_t>& KVRPDHDetaileViewController::tryGoods(std::size_t page) const {
+    static const std::set<std::int64_t> none;
+    return page < tryGoodDictionarys_.size() ? tryGoodDictionarys_[page] : none;
+}
+
+void KVRPDHDetaileViewController::tryAction(std::size_t page, std::int64_t state) {
+    auto tryView = tryViewOf(page);
+    if (!tryView || page >= collectionViews_.size()) return;
+    std::weak_ptr<KVRPDHDetaileViewController> weak =
+        std::static_pointer_cast<KVRPDHDetaileViewController>(shared_from_this());
+    std::weak_ptr<KVRPDHDetailTryView> weakTry = tryView;
+    switch (state) {
+    case 0: {
+        auto menu = KVRDropDownTryView::view();
+        tryView->setOption(4);
+        menu->block = [weak, weakTry, page](int choice) {
+            auto self = weak.lock();
+            auto control = weakTry.lock();
+            if (!self || !control) return;
+            if (choice == KVRDropDownTryView::kChooseTag) {
+                control->setOption(1);
+                self->collectionViews_[page]->reloadData();
+            } else {
+                // Trying all on, or leaving the menu, ends with the control at rest, so it can be used again.
+                control->setOption(0);
+            }
+        };
+        menu->showFromView(*tryView);
+        break;
+    }
+    case 1:
+        tryGoodDictionarys_[page].clear();
+        tryView->setOption(0);
+        collectionViews_[page]->reloadData();
+        break;
+    case 3:
+        tryView->setOption(0);
+        collectionViews_[page]->reloadData();
+        break;
+    default:
+        break;
+    }
 }

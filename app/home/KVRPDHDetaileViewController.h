@@ -21,6 +21,7 @@ class ScrollView;
 } // namespace ui
 class KVRPDHDetailDataModel;
 class KVRPDHDetailTopView;
+class KVRPDHDetailTryView;
 class KVRPDHMoreInfo;
 class SortOptionView;
 
@@ -66,6 +67,9 @@ public:
     // The sort bar of a page once its grid made it; nullptr before.
     std::shared_ptr<SortOptionView> sortOptionView(std::size_t page) const;
 
+    // The try-on selection of a page: the selected products' ids.
+    const std::set<std::int64_t>& tryGoods(std::size_t page) const;
+
     // Grids.
     int numberOfItems(ui::CollectionView& collectionView, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& collectionView,
@@ -88,6 +92,8 @@ private:
     void applyProducts(std::size_t page, const base::Json& reply);
     void selectFunction(const std::shared_ptr<KVRPDHMoreInfo>& info);
     void sortPage(std::size_t page, unsigned code);
+    void tryAction(std::size_t page, std::int64_t state);
+    std::shared_ptr<KVRPDHDetailTryView> tryViewOf(std::size_t page) const;
     std::optional<std::size_t> pageOf(const ui::CollectionView& collectionView) const;
     void requestStarted();
     void requestEnded();
@@ -104,6 +110,7 @@ private:
     std::vector<KVRPDHDetailParameter> productParameters_;
     std::vector<std::shared_ptr<KVRPDHDetailDataModel>> datas_;
     std::vector<PageState> pageStates_;
+    std::vector<std::set<std::int64_t>> tryGoodDictionarys_;
     // Each page's latest request; an answer to an older one is dropped.
     std::vector<std::uint64_t> pageRequests_;
     std::uint64_t nextRequest_ = 0;

@@ -44,7 +44,7 @@ public:
         PageControl::layoutSubviews();
         const Size used = sizeForNumberOfPages(numberOfPages());
         const Rect b = bounds();
-        double x = b.x() + (b.width() - used.width) / 2;
+        double x = alignRight ? b.x() + b.width() - used.width - kRightMargin : b.x() + (b.width() - used.width) / 2;
         const double y = b.y() + (b.height() - dotSize.height) / 2;
         for (const auto& dot : subviews()) {
             dot->setFrame({x, y, dotSize.width, dotSize.height});
@@ -53,7 +53,9 @@ public:
         }
     }
 
+    static constexpr double kRightMargin = 10;
     Size dotSize;
+    bool alignRight = false;
 };
 
 } // namespace
@@ -130,6 +132,15 @@ void ImageCarouselView::setPageDotSize(Size size) {
     if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height)) return;
     dotSize_ = size;
     if (auto dots = std::dynamic_pointer_cast<CarouselPageControl>(pageControl_)) dots->dotSize = size;
+    pageControl_->setNeedsLayout();
+    pageControl_->layoutIfNeeded();
+}
+
+void ImageCarouselView::setPageDotAlignment(PageDotAlignment alignment) {
+    dotAlignment_ = alignment;
+    if (auto dots = std::dynamic_pointer_cast<CarouselPageControl>(pageControl_)) {
+        dots->alignRight = alignment == PageDotAlignment::Right;
+    }
     pageControl_->setNeedsLayout();
     pageControl_->layoutIfNeeded();
 }

@@ -40,8 +40,11 @@ public:
     void setPlaceholderImage(std::shared_ptr<Image> image);
     const std::shared_ptr<Image>& placeholderImage() const { return placeholder_; }
 
-    // Page dots: centred at the bottom, hidden for fewer than two pictures.
+    // Page dots: centred at the bottom (or at its right end), hidden for fewer than two pictures.
+    enum class PageDotAlignment { Center, Right };
     const std::shared_ptr<PageControl>& pageControl() const { return pageControl_; }
+    PageDotAlignment pageDotAlignment() const { return dotAlignment_; }
+    void setPageDotAlignment(PageDotAlignment alignment);
     void setCurrentPageDotColor(const Color& color);
     void setPageDotColor(const Color& color);
     Size pageDotSize() const { return dotSize_; }
@@ -83,6 +86,7 @@ private:
     std::shared_ptr<PageControl> pageControl_;
     std::map<int, std::shared_ptr<ImageView>> pages_;
     Size dotSize_;
+    PageDotAlignment dotAlignment_ = PageDotAlignment::Center;
     bool autoScroll_ = false;
     double autoScrollInterval_ = kDefaultAutoScrollInterval;
     std::shared_ptr<base::Timer> timer_;

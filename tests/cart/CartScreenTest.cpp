@@ -318,8 +318,9 @@ TEST_F(CartScreenTest, CheckoutTakesTheTickedLinesOnceAndNeedsAMember) {
     // The cart asks again when it shows after the login screen.
     ASSERT_TRUE(settled());
     const auto asked = requestsTo("version_three/cart_detail");
-    tap(cart->balanceButton);
-    tap(cart->balanceButton);
+    // A double tap: the second comes before the cart's reply can arrive.
+    cart->balanceButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    cart->balanceButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(until([&] { return std::dynamic_pointer_cast<Cart3OrderViewController>(
                                        app->navigation->topViewController()) != nullptr; }));
     ASSERT_TRUE(settled());

@@ -12,6 +12,10 @@
 #include "app/api/records/KVRFilterResultInfo.h"
 #include "app/api/records/KVRSearchResultInfo.h"
 #include "app/launch/KVRADPageLoader.h"
+#include "app/mall/HomeDropView.h"
+#include "app/mall/HomeHeaderCell.h"
+#include "app/mall/HomeListPaging.h"
+#include "app/mall/HomeResultCell.h"
 #include "app/mall/SearchResultCell.h"
 #include "app/mall/SearchResultViewController.h"
 #include "app/product/KVRDetailCommentView.h"
@@ -57,6 +61,8 @@ struct Screens {
         MerchandiseListCell::create(ui::TableViewCellStyle::Default, "goods");
     std::shared_ptr<CommentDetailCell> reviewCell = CommentDetailCell::create(ui::TableViewCellStyle::Default, "review");
     std::shared_ptr<SearchResultCell> searchCell = std::make_shared<SearchResultCell>();
+    std::shared_ptr<HomeResultCell> legacyResultCell = std::make_shared<HomeResultCell>();
+    std::shared_ptr<HomeHeaderCell> legacyHomeCell = std::make_shared<HomeHeaderCell>();
 };
 
 void layOut(const std::shared_ptr<ui::View>& view) {
@@ -117,6 +123,17 @@ void readAll(Screens& screens, const base::Json& value) {
     if (value.is_array()) {
         for (const auto& row : value) searchRow(row);
     }
+
+    // A page of the older price-tier lists: its counts, its products and their tiles, and filter codes.
+    HomeListPaging paging;
+    paging.applyReply(value);
+    for (const auto& product : HomeListPaging::productsOf(value)) {
+        screens.legacyResultCell->setCellWithDict(product);
+        layOut(screens.legacyResultCell);
+        screens.legacyHomeCell->setCellWithDict(product);
+        layOut(screens.legacyHomeCell);
+    }
+    for (const char* key : HomeDropView::groupKeys()) (void)HomeDropView::codeOf(value, key);
 
     // The advertisement reply: its picture is asked for (and fails on this machine), and "no picture" is kept.
     KVRADPageLoader::pictureForReply(value, nullptr, {});

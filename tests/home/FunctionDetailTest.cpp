@@ -10,6 +10,7 @@
 #include "app/home/KVRPDHDetailProductCell.h"
 #include "app/home/KVRPDHDetailTopView.h"
 #include "app/home/KVRPDHDetaileViewController.h"
+#include "app/home/KVRPDHDetailTryView.h"
 #include "app/home/KVRStickyHeaderLayout.h"
 #include "app/kit/SortOptionView.h"
 #include "app/product/KVRProductDetailViewController.h"
@@ -310,6 +311,78 @@ TEST(StickyHeaderLayoutTest, PinsTheHeaderUnderTheLineWhileItsSectionPasses) {
     grid->reloadData();
     grid->layoutSubviews();
     EXPECT_DOUBLE_EQ(headerAt(0), 6) << "an empty section lets its header move by its insets at most";
+}
+
+} // namespace
+
+namespace {
+
+class FunctionTryOnTest : public FunctionDetailTest {};
+
+TEST_F(FunctionTryOnTest, TheTryOnControlTurnsProductTapsIntoASelection) {
+    auto screen = open(201);
+    auto grid = screen->collectionViews()[0];
+    auto bar = screen->sortOptionView(0);
+    ASSERT_TRUE(bar);
+    auto tryView = KVRPDHDetailTryView::create({300, 0, 60, 39});
+    bar->tryView = tryView;
+    bar->addSubview(tryView);
+    grid->reloadData();
+    grid->layoutSubviews();
+    ASSERT_TRUE(tryView->optionBlock) << "the page listens to the control of its sort bar";
+    const auto cellAt = [&](int item) {
+        grid->layoutSubviews();
+        return std::dynamic_pointer_cast<KVRPDHDetailProductCell>(grid->cellForItem(ui::IndexPath::forItem(item, 0)));
+    };
+    const auto tapProduct = [&](int item) {
+        screen->didSelectItem(*grid, ui::IndexPath::forItem(item, 0));
+        driver.runUntilIdle();
+    };
+
+    // The menu: leaving it or trying all on leaves the control at rest; choosing makes the products selectable.
+    tryView->tryButtonClicked();
+    EXPECT_EQ(tryView->option(), 4);
+    EXPECT_TRUE(driver.tapAt({10, 600}));
+    EXPECT_EQ(tryView->option(), 0);
+    tryView->tryButtonClicked();
+    EXPECT_TRUE(driver.tap("全部试戴"));
+    EXPECT_EQ(tryView->option(), 0) << "the control can be used again after trying all on";
+    EXPECT_FALSE(cellAt(0)->canSelected());
+    tryView->tryButtonClicked();
+    EXPECT_TRUE(driver.tap("选择试戴"));
+    EXPECT_EQ(tryView->option(), 1);
+    ASSERT_TRUE(cellAt(1)->canSelected());
+    EXPECT_FALSE(cellAt(1)->selectMark()->isHidden());
+
+    tapProduct(1);
+    EXPECT_EQ(top(), screen) << "a selectable product is selected, not opened";
+    EXPECT_TRUE(cellAt(1)->selectedState());
+    EXPECT_EQ(tryView->option(), 3);
+    EXPECT_EQ(screen->tryGoods(0), (std::set<std::int64_t>{20101}));
+    tapProduct(1);
+    EXPECT_EQ(tryView->option(), 1);
+    EXPECT_TRUE(screen->tryGoods(0).empty());
+    tapProduct(0);
+    tapProduct(9);
+
+    // 完成 keeps the selection for the next time; products open again meanwhile.
+    tryView->tryButtonClicked();
+    EXPECT_EQ(tryView->option(), 0);
+    EXPECT_FALSE(cellAt(0)->canSelected());
+    EXPECT_TRUE(cellAt(0)->selectMark()->isHidden());
+    EXPECT_EQ(screen->tryGoods(0), (std::set<std::int64_t>{20100}));
+    tryView->tryButtonClicked();
+    EXPECT_TRUE(driver.tap("选择试戴"));
+    EXPECT_TRUE(cellAt(0)->selectedState());
+    EXPECT_EQ(tryView->option(), 1);
+    // 取消 empties it.
+    tryView->tryButtonClicked();
+    EXPECT_EQ(tryView->option(), 0);
+    EXPECT_TRUE(screen->tryGoods(0).empty());
+    tapProduct(0);
+    auto product = std::dynamic_pointer_cast<KVRProductDetailViewController>(top());
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->proID, "20100");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/image-gen/AppPictures.h"
 
 #include <array>
+#include <tuple>
 
 #include "tools/image-gen/Glyphs.h"
 
@@ -344,6 +345,13 @@ void addMinePictures(std::vector<Picture>& pictures) {
     pictures.push_back({AppPictures::fileNameFor("mall_try_unselected"), 16, 16, 2, [](Canvas& c) {
                             c.strokeCircle(8, 8, 7.2, 1.2, Rgba::grey(190));
                         }});
+    // The try-on control's glasses, grey at rest and red while it is in use.
+    for (const auto& [name, colour] : {std::pair<const char*, Rgba>{"mall_try_glass", Rgba::grey(90)},
+                                       std::pair<const char*, Rgba>{"mall_try_glass_selected", red}}) {
+        pictures.push_back({AppPictures::fileNameFor(name), 22, 12, 2, [colour](Canvas& c) {
+                                glyph::glasses(c, 11, 6, 21, FrameShape::Round, colour, Rgba::white());
+                            }});
+    }
     // The sold-out overlay's cup, white on the overlay's dark veil.
     pictures.push_back({AppPictures::fileNameFor("coffee1"), 30, 26, 2, [](Canvas& c) {
                             c.strokeRoundedRect(4, 8, 18, 16, 3, 2, Rgba::white());
@@ -423,6 +431,36 @@ void addHomePictures(std::vector<Picture>& pictures) {
                         }});
 }
 
+// The older price-tier home: logo, filter icon (plain and with choices made), search and tips marks, and the
+// drop-down filter's gender marks and confirm tick.
+void addLegacyHomePictures(std::vector<Picture>& pictures) {
+    const Rgba legacyRed = Rgba::hex("#fd6262");
+    pictures.push_back({AppPictures::fileNameFor("home_logo"), 160, 30, 2, [legacyRed](Canvas& c) {
+                            glyph::glasses(c, 18, 15, 30, FrameShape::Round, legacyRed, Rgba::grey(255, 0));
+                            c.text("Kelvora", 80, 15, 20, legacyRed, true);
+                        }});
+    addIcon(pictures, "home_filter", 22, glyph::funnel, Rgba::grey(100));
+    addIcon(pictures, "home_filter_already", 22, glyph::funnel, legacyRed);
+    pictures.push_back({AppPictures::fileNameFor("home_search"), 14, 14, 2, [](Canvas& c) {
+                            c.strokeCircle(6, 6, 4.5, 1.4, Rgba::grey(134));
+                            c.polyline({{9.3, 9.3}, {13, 13}}, 1.6, Rgba::grey(134));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("home_tips"), 14, 14, 2, [](Canvas& c) {
+                            c.strokeCircle(7, 7, 6, 1.2, Rgba::grey(134));
+                            c.text("?", 7, 7.2, 9, Rgba::grey(134), true);
+                        }});
+    for (const auto& [name, mark, color] : std::vector<std::tuple<const char*, const char*, Rgba>>{
+             {"filter_male_gray", "\u2642", Rgba::grey(134)},
+             {"filter_male_red", "\u2642", legacyRed},
+             {"filter_female_gray", "\u2640", Rgba::grey(134)},
+             {"filter_female_red", "\u2640", legacyRed}}) {
+        pictures.push_back({AppPictures::fileNameFor(name), 14, 14, 2,
+                            [mark, color](Canvas& c) { c.text(mark, 7, 7, 12, color, true); }});
+    }
+    pictures.push_back({AppPictures::fileNameFor("filter_check"), 14, 14, 2,
+                        [](Canvas& c) { glyph::check(c, 1.5, 1.5, 11, 1.6, Rgba::white()); }});
+}
+
 std::vector<Picture> AppPictures::all() {
     std::vector<Picture> pictures;
     addTabIcons(pictures);
@@ -434,6 +472,7 @@ std::vector<Picture> AppPictures::all() {
     addSignInPictures(pictures);
     addOrderPictures(pictures);
     addHomePictures(pictures);
+    addLegacyHomePictures(pictures);
     return pictures;
 }
 

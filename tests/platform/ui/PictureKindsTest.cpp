@@ -83,6 +83,10 @@ TEST_F(CarouselTest, DotsTakeTheirSizeAndColourAndSitAtTheBottom) {
     for (const auto& dot : dots->subviews()) EXPECT_EQ(dot->frame().size, (ui::Size{4, 4}));
     carousel->setPageDotSize({0, 4}); // ignored
     EXPECT_EQ(carousel->pageDotSize(), (ui::Size{4, 4}));
+    // Aligned right, the dots end 10 points before the carousel's right edge.
+    carousel->setPageDotAlignment(ui::ImageCarouselView::PageDotAlignment::Right);
+    EXPECT_DOUBLE_EQ(dots->subviews().back()->frame().maxX(), 290);
+    EXPECT_DOUBLE_EQ(dots->subviews().front()->frame().x(), 290 - 3 * 4 - 2 * ui::PageControl::kDotSpacing);
 }
 
 TEST_F(CarouselTest, AutomaticScrollingMovesOnAndWrapsOnlyWhileSwitchedOn) {
