@@ -1,6 +1,10 @@
 #include "app/home/HomeStoryboards.h"
 
+#include "app/home/KVRCouponListViewController.h"
 #include "app/home/KVRHomeViewController.h"
+#include "app/home/KVRnewUserExclusiveViewController.h"
+#include "app/home/ThemeDetailViewController.h"
+#include "app/home/ThemeMoreViewController.h"
 #include "app/home/KVRPDHDetaileViewController.h"
 #include "app/home/KVRSpikeListViewController.h"
 #include "app/home/PDHMoreViewController.h"
@@ -11,6 +15,15 @@
 void registerHomeStoryboards() {
     ui::Storyboard::registerFactory(KVRHomeViewController::kStoryboardName, KVRHomeViewController::kIdentifier,
                                     [] { return std::make_shared<KVRHomeViewController>(); });
+    ui::Storyboard::registerFactory(KVRCouponListViewController::kStoryboardName, KVRCouponListViewController::kIdentifier,
+                                    [] { return std::make_shared<KVRCouponListViewController>(); });
+    ui::Storyboard::registerFactory(KVRnewUserExclusiveViewController::kStoryboardName,
+                                    KVRnewUserExclusiveViewController::kIdentifier,
+                                    [] { return std::make_shared<KVRnewUserExclusiveViewController>(); });
+    ui::Storyboard::registerFactory(ThemeMoreViewController::kStoryboardName, ThemeMoreViewController::kIdentifier,
+                                    [] { return std::make_shared<ThemeMoreViewController>(); });
+    ui::Storyboard::registerFactory(ThemeDetailViewController::kStoryboardName, ThemeDetailViewController::kIdentifier,
+                                    [] { return std::make_shared<ThemeDetailViewController>(); });
     // The function market and the flash-sale list, opened by the home feed and the web page by these names.
     ui::Storyboard::registerFactory(KVRSpikeListViewController::kStoryboardName, KVRSpikeListViewController::kIdentifier,
                                     [] { return std::make_shared<KVRSpikeListViewController>(); });

@@ -9,6 +9,7 @@
 #include "app/home/HomeReplyValues.h"
 #include "app/home/KVRHomeItemHeadView.h"
 #include "app/home/KVRHomePlaceholderViewController.h"
+#include "app/home/KVRHomeScenes.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/kit/AppDelegate.h"
@@ -154,13 +155,7 @@ std::shared_ptr<ui::ViewController> KVRHomeViewController::scene(const std::stri
                                                                  const std::string& identifier,
                                                                  const std::string& title,
                                                                  const std::map<std::string, std::string>& values) {
-    std::shared_ptr<ui::ViewController> controller;
-    if (auto board = ui::Storyboard::named(storyboard)) controller = board->instantiate(identifier);
-    if (!controller) controller = std::make_shared<KVRHomePlaceholderViewController>(title, identifier);
-    if (auto target = std::dynamic_pointer_cast<KVRHomeRouteTarget>(controller)) {
-        for (const auto& [setter, value] : values) target->setHomeRouteValue(setter, value);
-    }
-    return controller;
+    return homeScene(storyboard, identifier, title, values);
 }
 
 void KVRHomeViewController::gate(std::function<void(const std::shared_ptr<KVRHomeViewController>&)> action) {

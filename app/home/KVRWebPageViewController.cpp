@@ -1,28 +1,38 @@
 #include "app/home/KVRWebPageViewController.h"
 
 #include "app/account/KVREasyNavBar.h"
+#include "app/account/KVRLoginMaster.h"
+#include "app/account/KVRShareMaster.h"
+#include "app/account/ShareView.h"
+#include "app/home/KVRHomeScenes.h"
+#include "app/kit/KVRBuildSettings.h"
+#include "app/product/KVRMerchandiseDetailViewController.h"
+#include "app/product/KVRMerchandiseListViewController.h"
+#include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/UrlEscaping.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/URLCache.h"
 
-bool KVRWebPageViewController::isWebURL(const std::string& url) {
-    auto lower = url.substr(0, 8);
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.starts_with("http://") || lower.starts_with("https://");
+std::string KVRWebPageViewController::URLEncodedStringWithURLString(const std::string& url) {
+    static const auto allowed = base::UrlAllowedCharacters::unreserved().adding("!$&'()*+,-./:;=?@_~%#[]");
+    return base::percentEscape(url, allowed);
 }
 
 void KVRWebPageViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
     initUI();
-    reloadWebView();
+    loadCurrentURL();
 }
 
 void KVRWebPageViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
+    ui::URLCache::shared().removeAllCachedResponses();
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
 }
 
@@ -34,7 +44,7 @@ void KVRWebPageViewController::initUI() {
     topBar_ = bar;
     backBtn_ = bar->backBtn();
     tittleLable_ = bar->tittleLable();
-    tittleLable_->setText(kDefaultTitle);
+    tittleLable_->setText(tittleString_.empty() ? kDefaultTitle : tittleString_);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     backBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
         if (auto self = std::dynamic_pointer_cast<KVRWebPageViewController>(weakSelf.lock())) self->backBtnPress();
@@ -42,37 +52,175 @@ void KVRWebPageViewController::initUI() {
     view()->addSubview(topBar_);
 
     webView_ = ui::WebView::create({0, kTopBarHeight, W, H - kTopBarHeight});
+    webView_->setAccessibilityIdentifier("webView");
     webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(weakSelf.lock()));
     view()->addSubview(webView_);
 }
 
 void KVRWebPageViewController::loadWebViewURL(const std::string& url) {
-    static const auto allowed = base::UrlAllowedCharacters::unreserved().adding("!$&'()*+,-./:;=?@_~%#[]");
-    webURL_ = base::percentEscape(url, allowed);
-    reloadWebView();
+    chineseUrlString_ = URLEncodedStringWithURLString(url);
+    webURL_ = chineseUrlString_;
+    loadCurrentURL();
 }
 
-void KVRWebPageViewController::reloadWebView() {
-    if (!webView_ || !webURL_ || !isWebURL(*webURL_)) return;
-    webView_->loadRequest(*webURL_);
+void KVRWebPageViewController::loadLocalViewName(const std::string& title) {
+    tittleString_ = title;
+    if (tittleLable_) tittleLable_->setText(title.empty() ? kDefaultTitle : title);
+}
+
+void KVRWebPageViewController::loadCurrentURL() {
+    if (!webView_ || chineseUrlString_.empty()) return;
+    webView_->loadRequest(chineseUrlString_);
 }
 
 void KVRWebPageViewController::backBtnPress() {
+    if (urlArry_.size() < 2) {
+        auto navigation = navigationController();
+        if (navigation && navigation->viewControllers().size() > 1 &&
+            navigation->viewControllers().front().get() != this) {
+            navigation->popViewController(true);
+        } else if (navigation && navigation->presentingViewController()) {
+            navigation->dismissViewController(true);
+        } else {
+            dismissViewController(true);
+        }
+        return;
+    }
+    chineseUrlString_ = urlArry_[urlArry_.size() - 2];
+    urlArry_.resize(urlArry_.size() - 2);
+    loadCurrentURL();
+}
+
+bool KVRWebPageViewController::shouldStartLoad(ui::WebView& webView, const std::string& url,
+                                               ui::WebNavigationType type) {
+    return shouldStartLoad(webView, url, type, true);
+}
+
+bool KVRWebPageViewController::shouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType,
+                                               bool isMainFrame) {
+    if (!isInteriorInterface(url, isMainFrame)) return false;
+    if (!isWebURL(url)) return false;
+    // Inner frames load but are no step of the page's history.
+    if (isMainFrame) {
+        chineseUrlString_ = url;
+        urlArry_.push_back(url);
+    }
+    return true;
+}
+
+bool KVRWebPageViewController::isInteriorInterface(const std::string& url, bool isMainFrame) {
+    auto command = KVRWebCommandBridge::commandInURL(url);
+    if (!command) return true;
+    const std::string document = webView_ ? webView_->currentURL() : std::string();
+    if (command->runnable &&
+        KVRWebCommandBridge::mayObey(url, document, isMainFrame, KVRBuildSettings::webCommandHosts())) {
+        runCommand(*command);
+    }
+    return false;
+}
+
+void KVRWebPageViewController::pushScreen(const std::shared_ptr<ui::ViewController>& controller) {
     auto navigation = navigationController();
-    if (navigation && navigation->viewControllers().size() > 1) {
-        navigation->popViewController(true);
-    } else if (navigation && navigation->presentingViewController()) {
-        navigation->dismissViewController(true);
-    } else {
-        dismissViewController(true);
+    if (!controller || !navigation) return;
+    controller->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(controller, true);
+}
+
+void KVRWebPageViewController::runCommand(const KVRWebCommand& command) {
+    switch (command.name) {
+    case KVRWebCommandName::ProductDetail: {
+        std::shared_ptr<KVRProductDetailViewController> page;
+        if (command.isMerchandise) page = std::make_shared<KVRMerchandiseDetailViewController>();
+        else page = std::make_shared<KVRProductDetailViewController>();
+        page->setProID(command.productId);
+        pushScreen(page);
+        break;
+    }
+    case KVRWebCommandName::SpikeList:
+        pushScreen(homeScene("Home_Dec", "KVRSpikeListViewController", "秒杀",
+                             {{"setMainSpikeProId", command.spikerId.value_or("")}}));
+        break;
+    case KVRWebCommandName::FunctionMore: pushScreen(homeScene("PdhMore", "PDHMoreViewController", "特色市场")); break;
+    case KVRWebCommandName::FunctionDetail:
+        pushScreen(homeScene("PdhMore", "KVRPDHDetaileViewController", "特色市场",
+                             {{"initWithFunctionID", std::to_string(command.functionId)}}));
+        break;
+    case KVRWebCommandName::ThemeMore: pushScreen(homeScene("Theme", "ThemeMoreViewController", "特别推荐")); break;
+    case KVRWebCommandName::ThemeDetail: {
+        std::map<std::string, std::string> values{{"setThemeId", command.themeId.value_or("")}};
+        if (command.themeName) values["setTitleString"] = *command.themeName;
+        pushScreen(homeScene("Theme", "ThemeDetailViewController", "特别推荐", values));
+        break;
+    }
+    case KVRWebCommandName::NewUser:
+        pushScreen(homeScene("KVRNewUserStoryboard", "KVRnewUserExclusiveViewController", "新人专享",
+                             {{"setActivityId", std::to_string(command.activityId)}}));
+        break;
+    case KVRWebCommandName::MerchandiseMore: pushScreen(std::make_shared<KVRMerchandiseListViewController>()); break;
+    case KVRWebCommandName::Share: kClientShare(command); break;
+    case KVRWebCommandName::Login: kClientLogin(); break;
     }
 }
 
-bool KVRWebPageViewController::shouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
-    return isWebURL(url);
+bool KVRWebPageViewController::isShareSheetOnScreen() const {
+    if (!shareMaster_ || !shareMaster_->shareView()) return false;
+    const auto& sheet = shareMaster_->shareView();
+    return sheet->superview() && !sheet->isHidden();
+}
+
+void KVRWebPageViewController::kClientShare(const KVRWebCommand& command) {
+    // A page that asks again while its sheet is up (or its picture still loading) gets the one sheet.
+    if (shareIconLoading_ || isShareSheetOnScreen()) return;
+    shareCommand_ = command;
+    shareImage_ = ui::Image::named(kPlaceholderImage);
+    if (!command.icon) {
+        p_popShareView();
+        return;
+    }
+    shareIconLoading_ = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    net::ImageLoader::shared().load(*command.icon, [weakSelf](std::shared_ptr<const base::Bitmap> bitmap,
+                                                              std::optional<net::HttpError>) {
+        auto self = std::static_pointer_cast<KVRWebPageViewController>(weakSelf.lock());
+        if (!self) return;
+        self->shareIconLoading_ = false;
+        auto picture = bitmap ? ui::Image::fromBitmap(bitmap) : nullptr;
+        self->shareImage_ = picture ? picture : ui::Image::named(kPlaceholderImage);
+        self->p_popShareView();
+    });
+}
+
+void KVRWebPageViewController::p_popShareView() {
+    shareMaster_ = KVRShareMaster::shareDetialWithCurrentVC(shared_from_this());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    shareMaster_->onTargetChosen([weakSelf](bool timeline) {
+        if (auto self = std::static_pointer_cast<KVRWebPageViewController>(weakSelf.lock())) self->shareTo(timeline);
+    });
+}
+
+void KVRWebPageViewController::shareTo(bool timeline) {
+    if (!shareMaster_) return;
+    shareMaster_->shareDetialWithTittle(shareCommand_.title.value_or(""), shareCommand_.description.value_or(""),
+                                        shareImage_, shareCommand_.shareUrl.value_or(""));
+    // The outcome is not reported to the page.
+    if (timeline) shareMaster_->circleBtnPressWith(KVRShareMaster::kShareTypeCustom);
+    else shareMaster_->friendsBtnPressWith(KVRShareMaster::kShareTypeCustom);
+}
+
+void KVRWebPageViewController::kClientLogin() {
+    // One gate at a time: a page that asks again while the login screen is up is not answered twice.
+    if (loginRunning_) return;
+    loginRunning_ = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    KVRLoginMaster::executionWithCurrentVC(shared_from_this(), [weakSelf](bool isLogin) {
+        auto self = std::static_pointer_cast<KVRWebPageViewController>(weakSelf.lock());
+        if (!self) return;
+        self->loginRunning_ = false;
+        if (self->webView_) self->webView_->evaluateJavaScript(isLogin ? kLoginSucceededScript : kLoginFailedScript);
+    });
 }
 
 void KVRWebPageViewController::didFinishLoad(ui::WebView& webView) {
     auto title = webView.evaluateJavaScript("document.title");
-    if (!title.empty()) tittleLable_->setText(title);
+    if (tittleLable_) tittleLable_->setText(title.empty() ? kDefaultTitle : title);
 }

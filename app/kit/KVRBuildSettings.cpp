@@ -1,5 +1,6 @@
 #include "app/kit/KVRBuildSettings.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #ifndef KELVORA_CUSTOMER_HOTLINE_VALUE
@@ -7,6 +8,10 @@
 #endif
 #ifndef KELVORA_STATIC_WEB_HOST_VALUE
 #define KELVORA_STATIC_WEB_HOST_VALUE "https://m.kelvora.example"
+#endif
+
+#ifndef KELVORA_WEB_COMMAND_HOSTS_VALUE
+#define KELVORA_WEB_COMMAND_HOSTS_VALUE "m.kelvora.example"
 #endif
 
 #ifndef KELVORA_COURIER_TRACKING_HOST_VALUE
@@ -45,3 +50,18 @@ std::string KVRBuildSettings::courierTrackingHost() {
 }
 
 std::string KVRBuildSettings::staticWebPage(const std::string& path) { return staticWebHost() + path; }
+
+std::vector<std::string> KVRBuildSettings::webCommandHosts() {
+    const std::string list = buildSettingOrOverride(kWebCommandHostsVariable, KELVORA_WEB_COMMAND_HOSTS_VALUE);
+    std::vector<std::string> hosts;
+    std::string current;
+    for (char c : list + ",") {
+        if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+            if (!current.empty()) hosts.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        }
+    }
+    return hosts;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Shop settings fixed when the app is built, each with an environment variable that overrides it for tests and
 // local runs: the customer hotline the product pages dial and the host of the shop's static web pages.
@@ -9,6 +10,7 @@ public:
     static constexpr const char* kHotlineVariable = "KELVORA_CUSTOMER_HOTLINE";
     static constexpr const char* kStaticWebHostVariable = "KELVORA_STATIC_WEB_HOST";
     static constexpr const char* kCourierTrackingHostVariable = "KELVORA_COURIER_TRACKING_HOST";
+    static constexpr const char* kWebCommandHostsVariable = "KELVORA_WEB_COMMAND_HOSTS";
 
     // $KELVORA_CUSTOMER_HOTLINE when set and not empty, else the build's number.
     static std::string customerHotline();
@@ -17,6 +19,10 @@ public:
     static std::string staticWebHost();
     // Scheme and host of the outside courier-tracking pages, the same way: https when no scheme is given.
     static std::string courierTrackingHost();
+    // The host names (lower case, no scheme or port) whose pages may ask the app for native screens through the web
+    // page's command bridge: $KELVORA_WEB_COMMAND_HOSTS when set and not empty, else the build's list; names are
+    // separated by commas or blanks.
+    static std::vector<std::string> webCommandHosts();
     // The static page at `path` (which starts with "/") on that host.
     static std::string staticWebPage(const std::string& path);
 };

@@ -37,7 +37,15 @@ void UIViewControllerLoading::showLoadingHUDWithText(ui::ViewController& control
 void UIViewControllerLoading::showHUDWithSuccess(ui::ViewController& controller, const std::string& text) {
     auto huds = ui::TextHud::allHudsIn(controller.view());
     if (huds.empty()) return;
-    auto& hud = huds.front();
+    // The first spinner still turning is the one to finish: a message of an earlier request may still be fading
+    // out in front of it.
+    auto hud = huds.front();
+    for (const auto& candidate : huds) {
+        if (candidate->isVisible() && candidate->indicator() == ui::TextHudIndicator::Spinner) {
+            hud = candidate;
+            break;
+        }
+    }
     hud->setIndicator(ui::TextHudIndicator::None);
     hud->setText(text);
     hud->setPosition(ui::TextHudPosition::Center);

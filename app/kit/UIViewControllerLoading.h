@@ -16,7 +16,8 @@ struct UIViewControllerLoading {
 
     // Several calls stack several spinners.
     static void showLoadingHUDWithText(ui::ViewController& controller, const std::string& text);
-    // Turns the first overlay in the view into the message, gone after a second; nothing when there is none.
+    // Turns the first spinning overlay in the view (else the first overlay) into the message, gone after a
+    // second; nothing when there is none.
     static void showHUDWithSuccess(ui::ViewController& controller, const std::string& text);
     static void showHUDWithText(ui::ViewController& controller, const std::string& text);
     static void showTryLiveHUDWithText(ui::ViewController& controller, const std::string& text);

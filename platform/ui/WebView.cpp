@@ -2,6 +2,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/URLCache.h"
 
 namespace ui {
 
@@ -55,7 +56,7 @@ bool WebView::simulateNavigation(const std::string& url, WebNavigationType type)
 
 bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrdiff_t historyIndex) {
     auto keepAlive = shared_from_this();
-    if (auto delegate = this->delegate(); delegate && !delegate->shouldStartLoad(*this, url, type)) return false;
+    if (auto delegate = this->delegate(); delegate && !delegate->shouldStartLoad(*this, url, type, true)) return false;
     // A new load cancels the one in progress, which reports the cancellation.
     if (loading_) endLoad(generation_, Error{"WebKitErrorDomain", kErrorCancelled, "cancelled"});
 
@@ -89,9 +90,37 @@ bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrd
     return true;
 }
 
+bool WebView::simulateFrameNavigation(const std::string& url, WebNavigationType type) {
+    auto keepAlive = shared_from_this();
+    if (auto delegate = this->delegate(); delegate && !delegate->shouldStartLoad(*this, url, type, false)) return false;
+    frameURLs_.push_back(url);
+    std::weak_ptr<View> weak = weak_from_this();
+    base::RunLoop::main().post([weak] {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (!self) return;
+        if (auto delegate = self->delegate()) delegate->didFinishLoad(*self);
+    });
+    return true;
+}
+
+bool WebView::simulateRedirect(const std::string& url) {
+    auto keepAlive = shared_from_this();
+    if (index_ < 0) return false;
+    if (auto delegate = this->delegate();
+        delegate && !delegate->shouldStartLoad(*this, url, WebNavigationType::Other, true)) {
+        // A refused redirect ends the load it belonged to.
+        stopLoading();
+        return false;
+    }
+    history_[static_cast<std::size_t>(index_)] = url;
+    loadedURLs_.push_back(url);
+    return true;
+}
+
 void WebView::endLoad(std::uint64_t generation, std::optional<Error> error) {
     if (generation != generation_ || !loading_) return;
     loading_ = false;
+    if (!error) URLCache::shared().storeCachedResponse(currentURL(), html_);
     auto delegate = this->delegate();
     if (!delegate) return;
     if (error) delegate->didFailLoad(*this, *error);

@@ -28,6 +28,12 @@ public:
         (void)type;
         return true;
     }
+    // Asked for every request, the page's own (main frame) and those of its inner frames. By default the
+    // three-argument form answers for both.
+    virtual bool shouldStartLoad(WebView& webView, const std::string& url, WebNavigationType type, bool isMainFrame) {
+        (void)isMainFrame;
+        return shouldStartLoad(webView, url, type);
+    }
     virtual void didStartLoad(WebView& webView) { (void)webView; }
     virtual void didFinishLoad(WebView& webView) { (void)webView; }
     virtual void didFailLoad(WebView& webView, const Error& error) {
@@ -79,6 +85,15 @@ public:
     // The page itself navigates (a link tapped, a form sent, a script changing location). Returns whether the
     // delegate let it start.
     bool simulateNavigation(const std::string& url, WebNavigationType type = WebNavigationType::LinkClicked);
+    // An inner frame of the page loads a URL: the delegate is asked with the main-frame flag off; an allowed load
+    // leaves the page's history alone and reports a finished load on the next loop turn.
+    bool simulateFrameNavigation(const std::string& url, WebNavigationType type = WebNavigationType::Other);
+    // The server answers the page's current load with a redirect: the delegate is asked about the new URL (main
+    // frame, type Other) while the redirecting page is still the current one; an allowed redirect takes the
+    // current history entry's place.
+    bool simulateRedirect(const std::string& url);
+    // URLs that inner frames were allowed to load, in order.
+    const std::vector<std::string>& frameURLs() const { return frameURLs_; }
     // Load outcomes: per-URL failures, or manual control of when a started load ends.
     void setLoadFailure(const std::string& url, std::optional<Error> error);
     void setFinishesLoadsAutomatically(bool automatic) { autoFinish_ = automatic; }
@@ -100,6 +115,7 @@ private:
     std::string html_;
     std::vector<std::string> loadedURLs_;
     std::vector<std::string> scripts_;
+    std::vector<std::string> frameURLs_;
     std::function<std::optional<std::string>(const std::string&)> responder_;
     std::map<std::string, std::string> results_;
     std::map<std::string, Error> failures_;

@@ -160,11 +160,11 @@ TEST_F(HomeScreenTest, ActivitiesOpenTheirScreensBehindTheLoginGateWhereNeeded) 
             EXPECT_EQ(page->webURL(), APIClient::defaultBaseUrl() + "/reward/share?access_token=tok%2Ben%26%3D1")
                 << "the token escaped as a form value";
         } else {
-            auto placeholder = pushedPlaceholder();
-            ASSERT_TRUE(placeholder);
-            EXPECT_EQ(placeholder->identifier(), c.opens);
-            EXPECT_EQ(placeholder->routeValues(), c.values);
-            EXPECT_TRUE(placeholder->hidesBottomBarWhenPushed());
+            auto route = pushedRoute();
+            ASSERT_TRUE(route);
+            EXPECT_EQ(route->identifier, c.opens);
+            EXPECT_EQ(route->values, c.values);
+            EXPECT_TRUE(route->hidesBottomBar);
         }
         popToHome();
     }
@@ -175,9 +175,9 @@ TEST_F(HomeScreenTest, RowsAndHotPageOpenWhatTheirTapsAddress) {
     // Theme tile 1: the theme detail with that theme's name and id.
     app->home->homeItemThemeDidSelectDelegateWithItemTheme(*list->theme(), 1);
     driver.runUntilIdle();
-    ASSERT_TRUE(pushedPlaceholder());
-    EXPECT_EQ(pushedPlaceholder()->identifier(), KVRHomeViewController::kThemeDetailIdentifier);
-    EXPECT_EQ(pushedPlaceholder()->routeValues(),
+    ASSERT_TRUE(pushedRoute());
+    EXPECT_EQ(pushedRoute()->identifier, KVRHomeViewController::kThemeDetailIdentifier);
+    EXPECT_EQ(pushedRoute()->values,
               (std::map<std::string, std::string>{{"setThemeId", "302"}, {"setTitleString", "商务"}}));
     popToHome();
     // A flash-sale product: the flash-sale list at that product; one without an id opens nothing.

@@ -13,7 +13,11 @@
 #include "app/api/records/KVRUser.h"
 #include "app/home/HomeStoryboards.h"
 #include "app/home/KVRHomePlaceholderViewController.h"
+#include "app/home/KVRCouponListViewController.h"
 #include "app/home/KVRHomeViewController.h"
+#include "app/home/KVRnewUserExclusiveViewController.h"
+#include "app/home/ThemeDetailViewController.h"
+#include "app/home/ThemeMoreViewController.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRMessageButton.h"
 #include "platform/testing/ShopServer.h"
@@ -115,6 +119,36 @@ protected:
     std::shared_ptr<ui::ViewController> top() const { return app->navigation->topViewController(); }
     std::shared_ptr<KVRHomePlaceholderViewController> pushedPlaceholder() const {
         return std::dynamic_pointer_cast<KVRHomePlaceholderViewController>(top());
+    }
+    // The storyboard identifier and opening values of the screen on top, whether a placeholder or a registered
+    // screen of the home subsystem; nothing for any other screen.
+    struct PushedRoute {
+        std::string identifier;
+        std::map<std::string, std::string> values;
+        bool hidesBottomBar = false;
+    };
+    std::optional<PushedRoute> pushedRoute() const {
+        auto screen = top();
+        if (!screen || screen == app->home) return std::nullopt;
+        const bool hides = screen->hidesBottomBarWhenPushed();
+        if (auto placeholder = pushedPlaceholder()) return PushedRoute{placeholder->identifier(), placeholder->routeValues(), hides};
+        if (auto theme = std::dynamic_pointer_cast<ThemeDetailViewController>(screen)) {
+            std::map<std::string, std::string> values;
+            if (theme->themeId()) values["setThemeId"] = *theme->themeId();
+            if (theme->titleString()) values["setTitleString"] = *theme->titleString();
+            return PushedRoute{ThemeDetailViewController::kIdentifier, values, hides};
+        }
+        if (std::dynamic_pointer_cast<ThemeMoreViewController>(screen)) {
+            return PushedRoute{ThemeMoreViewController::kIdentifier, {}, hides};
+        }
+        if (std::dynamic_pointer_cast<KVRCouponListViewController>(screen)) {
+            return PushedRoute{KVRCouponListViewController::kIdentifier, {}, hides};
+        }
+        if (auto offers = std::dynamic_pointer_cast<KVRnewUserExclusiveViewController>(screen)) {
+            return PushedRoute{KVRnewUserExclusiveViewController::kIdentifier,
+                               {{"setActivityId", std::to_string(offers->activityId())}}, hides};
+        }
+        return std::nullopt;
     }
     // What the home screen presented (its outermost parent, the navigation controller, presents it).
     std::shared_ptr<ui::ViewController> presented() const { return app->navigation->presentedViewController(); }

@@ -431,6 +431,27 @@ void addHomePictures(std::vector<Picture>& pictures) {
                         }});
 }
 
+// The coupon centre's card and taken mark, the offer list's placeholder and the theme share thumbnail.
+void addPromotionPictures(std::vector<Picture>& pictures) {
+    pictures.push_back({AppPictures::fileNameFor("couponCellBg"), 290, 90, 2, [](Canvas& c) {
+                            c.roundedRect(0, 0, 290, 90, 6, Rgba::rgb(255, 241, 236));
+                            c.roundedRect(0, 65, 290, 25, 0, Rgba::rgb(248, 100, 101));
+                            c.rect(238, 0, 1, 65, Rgba::rgb(248, 180, 170));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("couponCellSelect"), 56, 56, 2, [](Canvas& c) {
+                            c.strokeCircle(28, 28, 25, 2.5, Rgba::rgb(248, 100, 101, 0.8));
+                            c.text("已领", 28, 28, 14, Rgba::rgb(248, 100, 101, 0.8), true);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("tlChangetwo"), 100, 100, 2, [](Canvas& c) {
+                            c.fill(Rgba::grey(240));
+                            glyph::glasses(c, 50, 50, 60, FrameShape::Round, Rgba::grey(205), Rgba::grey(240));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("share_theme"), 100, 100, 2, [](Canvas& c) {
+                            c.fill(glyph::shopRed());
+                            glyph::glasses(c, 50, 50, 64, FrameShape::Round, Rgba::white(), glyph::shopRed());
+                        }});
+}
+
 // The older price-tier home: logo, filter icon (plain and with choices made), search and tips marks, and the
 // drop-down filter's gender marks and confirm tick.
 void addLegacyHomePictures(std::vector<Picture>& pictures) {
@@ -472,6 +493,7 @@ std::vector<Picture> AppPictures::all() {
     addSignInPictures(pictures);
     addOrderPictures(pictures);
     addHomePictures(pictures);
+    addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);
     return pictures;
 }

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/UiDriver.h"
+#include "platform/ui/URLCache.h"
 #include "platform/ui/WebView.h"
 
 namespace {
 
 class Navigation : public ui::WebViewDelegate {
 public:
+    bool shouldStartLoad(ui::WebView& w, const std::string& url, ui::WebNavigationType type, bool mainFrame) override {
+        if (!mainFrame) {
+            events.push_back("frame " + url);
+            return url.find("blocked") == std::string::npos;
+        }
+        return shouldStartLoad(w, url, type);
+    }
     bool shouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType type) override {
         events.push_back("ask " + url + " " + std::to_string(static_cast<int>(type)));
         return url.rfind("kelvora://", 0) != 0; // app commands never load
@@ -91,6 +99,44 @@ TEST_F(WebViewTest, ScriptsAreRecordedAndAnsweredAsScripted) {
     EXPECT_EQ(web->evaluateJavaScript("echo:42"), "42");
     EXPECT_EQ(web->evaluateJavaScript("unknown()"), "");
     EXPECT_EQ(web->evaluatedScripts(), (std::vector<std::string>{"document.title", "echo:42", "unknown()"}));
+}
+
+TEST_F(WebViewTest, InnerFramesAndRedirectsAreAskedAboutWithTheirFrame) {
+    web->loadRequest("https://m.kelvora.example/a");
+    driver.runUntilIdle();
+    delegate->take();
+
+    // Inner frames: asked with the flag off, kept out of the page's history, finished loads reported.
+    EXPECT_TRUE(web->simulateFrameNavigation("https://ads.example/frame"));
+    EXPECT_FALSE(web->simulateFrameNavigation("https://ads.example/blocked"));
+    driver.runUntilIdle();
+    EXPECT_EQ(delegate->take(), (Events{"frame https://ads.example/frame", "frame https://ads.example/blocked",
+                                        "finish https://m.kelvora.example/a"}));
+    EXPECT_EQ(web->frameURLs(), (std::vector<std::string>{"https://ads.example/frame"}));
+    EXPECT_FALSE(web->canGoBack());
+
+    // A redirect is asked about while the redirecting page is current, and takes its place when allowed.
+    web->simulateNavigation("https://m.kelvora.example/b");
+    EXPECT_TRUE(web->simulateRedirect("https://m.kelvora.example/c"));
+    EXPECT_EQ(web->currentURL(), "https://m.kelvora.example/c");
+    EXPECT_FALSE(web->simulateRedirect("kelvora://command"));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->currentURL(), "https://m.kelvora.example/c");
+}
+
+TEST_F(WebViewTest, FinishedPagesFillTheSharedCacheUntilItIsEmptied) {
+    auto& cache = ui::URLCache::shared();
+    cache.removeAllCachedResponses();
+    web->loadHTMLString("<p>hi</p>", "https://m.kelvora.example/page");
+    driver.runUntilIdle();
+    EXPECT_EQ(cache.cachedResponse("https://m.kelvora.example/page"), std::optional<std::string>("<p>hi</p>"));
+    web->setLoadFailure("https://m.kelvora.example/down", ui::Error{"NSURLErrorDomain", -1004, "down"});
+    web->loadRequest("https://m.kelvora.example/down");
+    driver.runUntilIdle();
+    EXPECT_FALSE(cache.cachedResponse("https://m.kelvora.example/down"));
+    EXPECT_EQ(cache.count(), 1u);
+    cache.removeAllCachedResponses();
+    EXPECT_EQ(cache.count(), 0u);
 }
 
 } // namespace

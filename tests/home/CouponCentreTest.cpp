@@ -1,0 +1,195 @@
+// The coupon centre against the loopback shop: the list request, the cards' texts, taking a coupon, the empty
+// state and every malformed reply.
+
+#include "tests/home/PromotionTestApp.h"
+
+#include "app/home/KVRCouponListViewController.h"
+#include "app/home/couponCell.h"
+#include "platform/base/TimeZone.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextHud.h"
+
+namespace {
+
+class CouponCentreTest : public PromotionScreenTest {
+protected:
+    void TearDown() override {
+        base::TimeZone::resetDefault();
+        PromotionScreenTest::TearDown();
+    }
+    // Opens the centre and waits for the list; HUDs are left to time out unless `keepHuds`.
+    std::shared_ptr<KVRCouponListViewController> openCentre(bool keepHuds = false) {
+        auto screen = std::dynamic_pointer_cast<KVRCouponListViewController>(
+            ui::Storyboard::named("Home_Dec")->instantiate("KVRCouponListViewController"));
+        EXPECT_TRUE(screen);
+        push(screen);
+        EXPECT_TRUE(settled());
+        driver.settle();
+        if (!keepHuds) driver.advance(1.0);
+        return screen;
+    }
+    std::shared_ptr<couponCell> cellAt(KVRCouponListViewController& screen, int row) {
+        return std::dynamic_pointer_cast<couponCell>(
+            screen.couponTableView()->cellForRow(ui::IndexPath::forRow(row, 0)));
+    }
+    void tapRow(KVRCouponListViewController& screen, int row) {
+        screen.didSelectRow(*screen.couponTableView(), ui::IndexPath::forRow(row, 0));
+    }
+    std::vector<std::string> hudTexts() {
+        std::vector<std::string> texts;
+        for (const auto& hud : driver.textHuds()) texts.push_back(testing::ScreenDriver::visibleText(*hud));
+        return texts;
+    }
+    bool showsHud(const std::string& text) {
+        const auto texts = hudTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+};
+
+// Two good coupons around entries of the wrong kind.
+base::Json couponList() {
+    return base::Json::array({
+        {{"coupon_id", 71}, {"title", "满199减20"}, {"price", 12}, {"desc", "全场通用"},
+         {"start_time", 1717171440123LL}, {"end_time", 1719763199999LL}},
+        "not a coupon",
+        {{"coupon_id", "c-72"}, {"title", "镜片券"}, {"price", "9.95"}, {"desc", 5}},
+        nullptr,
+    });
+}
+
+TEST_F(CouponCentreTest, ListsTheCouponsWithTheirTexts) {
+    base::TimeZone::setDefault("Asia/Shanghai");
+    replyData("version_three/coupon/list", couponList());
+    auto screen = openCentre();
+    ASSERT_EQ(requestsTo("version_three/coupon/list"), 1u);
+    EXPECT_EQ(server().lastRequest("version_three/coupon/list")->form.at("version"), "3.1.0");
+    ASSERT_EQ(screen->dataArr().size(), 2u) << "entries that are no objects are skipped";
+    EXPECT_EQ(screen->numberOfRows(*screen->couponTableView(), 0), 2);
+
+    auto first = cellAt(*screen, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->titleLable()->text(), "满199减20");
+    EXPECT_EQ(first->priceLable()->text(), "12.0");
+    EXPECT_EQ(first->descLable()->text(), "全场通用");
+    // 2024-05-31 16:04:00.123 UTC is already 1 June in Shanghai; the end is 30 June 23:59:59.999 there.
+    EXPECT_EQ(first->workingLifeLable()->text(), "2024.06.01-2024.06.30");
+    EXPECT_EQ(first->stateLable()->text(), "立\n即\n领\n取");
+    EXPECT_TRUE(first->couponCellSelectV()->isHidden());
+    auto second = cellAt(*screen, 1);
+    EXPECT_EQ(second->priceLable()->text(), "9.95") << "single fen are never cut off";
+    EXPECT_EQ(second->descLable()->text(), "") << "a description of the wrong kind shows nothing";
+    EXPECT_EQ(second->workingLifeLable()->text(), "-");
+    EXPECT_EQ(couponCell::priceText({{"price", "9.9"}}), "9.9");
+}
+
+TEST_F(CouponCentreTest, TakingACouponMarksItAndASecondTapSendsNothing) {
+    replyData("version_three/coupon/list", couponList());
+    replyData("version_three/coupon/receive", base::Json::object());
+    auto screen = openCentre();
+    tapRow(*screen, 1);
+    ASSERT_TRUE(settled());
+    auto sent = server().lastRequest("version_three/coupon/receive");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->form.at("coupon_id"), "c-72");
+    EXPECT_EQ(sent->form.at("version"), "3.1.0");
+    EXPECT_TRUE(showsHud("领取成功！"));
+    auto cell = cellAt(*screen, 1);
+    EXPECT_EQ(cell->stateLable()->text(), "已\n领\n取");
+    EXPECT_FALSE(cell->couponCellSelectV()->isHidden());
+    EXPECT_EQ(cellAt(*screen, 0)->stateLable()->text(), "立\n即\n领\n取");
+    tapRow(*screen, 1);
+    tapRow(*screen, 7);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(requestsTo("version_three/coupon/receive"), 1u);
+    // A new visit shows every coupon as not taken again.
+    app->navigation->popViewController(false);
+    auto again = openCentre();
+    EXPECT_TRUE(again->selectArr().empty());
+}
+
+TEST_F(CouponCentreTest, FailedTakesLeaveTheCouponToTakeAgain) {
+    replyData("version_three/coupon/list", couponList());
+    auto screen = openCentre();
+    struct Case {
+        const char* label;
+        std::function<void()> reply;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"code 1 without data",
+         [&] { server().replyEnvelope("version_three/coupon/receive", {{"code", 1}, {"message", ""}}); },
+         "加载失败，请稍后重试"},
+        {"code 1 with null data",
+         [&] { server().replyEnvelope("version_three/coupon/receive", {{"code", 1}, {"data", nullptr}}); },
+         "加载失败，请稍后重试"},
+        {"refused", [&] { server().replyJson("version_three/coupon/receive", {{"ok", 1}}, 1002, "已领完"); },
+         "加载失败，请稍后重试"},
+        {"not JSON",
+         [&] {
+             testing::ShopServer::Reply broken;
+             broken.body = "<html>";
+             server().reply("version_three/coupon/receive", broken);
+         },
+         "网络异常，请检查网络后重试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.reply();
+        const auto before = requestsTo("version_three/coupon/receive");
+        tapRow(*screen, 0);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(requestsTo("version_three/coupon/receive"), before + 1);
+        EXPECT_TRUE(showsHud(c.text)) << testing::ScreenDriver::visibleText(*driver.textHuds().back());
+        EXPECT_FALSE(screen->isTaken(screen->dataArr()[0]));
+        EXPECT_FALSE(showsHud("领取成功！"));
+        driver.advance(2);
+    }
+}
+
+TEST_F(CouponCentreTest, EmptyAndMalformedListsShowTheEmptyRow) {
+    struct Case {
+        const char* label;
+        std::function<void()> reply;
+        const char* text; // nothing for a good empty list
+    };
+    const std::vector<Case> cases = {
+        {"empty list", [&] { replyData("version_three/coupon/list", base::Json::array()); }, nullptr},
+        {"null data",
+         [&] { server().replyEnvelope("version_three/coupon/list", {{"code", 1}, {"data", nullptr}}); },
+         "加载失败，请稍后重试"},
+        {"an object for the list", [&] { replyData("version_three/coupon/list", {{"title", "x"}}); },
+         "加载失败，请稍后重试"},
+        {"refused", [&] { server().replyJson("version_three/coupon/list", base::Json::array(), 0); },
+         "加载失败，请稍后重试"},
+        {"connection dropped",
+         [&] {
+             testing::ShopServer::Reply dropped;
+             dropped.closeConnection = true;
+             server().reply("version_three/coupon/list", dropped);
+         },
+         "网络异常，请检查网络后重试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.reply();
+        auto screen = openCentre(true);
+        if (c.text) {
+            EXPECT_TRUE(showsHud(c.text));
+        }
+        ASSERT_EQ(screen->numberOfRows(*screen->couponTableView(), 0), 1);
+        EXPECT_EQ(screen->heightForRow(*screen->couponTableView(), ui::IndexPath::forRow(0, 0)),
+                  screen->couponTableView()->frame().height());
+        auto cell = cellAt(*screen, 0);
+        ASSERT_TRUE(cell);
+        EXPECT_FALSE(cell->noneStyleView()->isHidden());
+        EXPECT_TRUE(driver.find("暂无代金券可领，敬请期待"));
+        tapRow(*screen, 0);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(requestsTo("version_three/coupon/receive"), 0u);
+        app->navigation->popViewController(false);
+        driver.advance(2);
+    }
+}
+
+} // namespace
