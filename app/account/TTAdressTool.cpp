@@ -15,6 +15,7 @@
 #include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTCacheUtil.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -130,6 +131,7 @@ void TTAdressTool::loadDefaultAddress() {
             if (generation != adressToolGeneration()) return;
             if (auto first = adressToolFirstEntry(reply, true)) {
                 sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(*first));
+                base::NotificationCenter::defaultCenter().post(kDefaultAddressLoadedNotification);
             }
         },
         [](const net::HttpTask*, const net::HttpError&) {});

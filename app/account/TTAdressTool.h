@@ -16,6 +16,8 @@ class TTAdressTool {
 public:
     static constexpr const char* kDefaultAddressFileName = "com.kelvora.mine.default_address.plist";
     static constexpr const char* kAddressListCacheFileName = "kelvora_address_list_cache.plist";
+    // Posted on the main thread when loadDefaultAddress has fetched and stored the member's default address.
+    static constexpr const char* kDefaultAddressLoadedNotification = "TTDefaultAddressLoaded";
 
     static TTAdressTool& sharedAdressTool();
 

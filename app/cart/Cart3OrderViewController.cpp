@@ -220,6 +220,10 @@ void Cart3OrderViewController::viewDidLoad() {
     buildGoodsEntries();
     rebuildPriceLines();
     applyAddress(TTAdressTool::sharedAdressTool().defaultAddress());
+    // A sign-in just before this screen opened may still be fetching the default address: it fills an empty one.
+    base::NotificationCenter::defaultCenter().addObserver(
+        std::static_pointer_cast<Cart3OrderViewController>(shared_from_this()),
+        &Cart3OrderViewController::defaultAddressLoaded, TTAdressTool::kDefaultAddressLoadedNotification);
     reloadAllViews();
     requestCouponNumber();
     requestShareStatus();
@@ -475,6 +479,10 @@ void Cart3OrderViewController::updateCouponLabels() {
     const std::int64_t usable = checkoutInteger(couponNumber);
     couponNumberLabel->setText(usable < 1 ? std::string("无可用") : std::to_string(usable) + "张可用");
     couponStatusLabel->setText(couponPrice.value_or(KVRMoney()) > KVRMoney() ? "已使用" : "未使用");
+}
+
+void Cart3OrderViewController::defaultAddressLoaded(const base::Notification&) {
+    if (!address) applyAddress(TTAdressTool::sharedAdressTool().defaultAddress());
 }
 
 void Cart3OrderViewController::applyAddress(std::shared_ptr<KVRAddress> chosen) {

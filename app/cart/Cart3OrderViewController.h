@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -119,6 +120,8 @@ public:
     void applyPromotionCode(const std::shared_ptr<KVRPromotionCode>& code);
     // The address picker's choice.
     void applyAddress(std::shared_ptr<KVRAddress> address);
+    // The default address fetched after this screen opened, taken when no address is shown yet.
+    void defaultAddressLoaded(const base::Notification& notification);
     // Asks the share status (at load and at every appearance).
     void requestShareStatus();
 

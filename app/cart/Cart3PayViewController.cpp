@@ -255,13 +255,15 @@ void Cart3PayViewController::payResult(int result) {
 
 void Cart3PayViewController::showResultText(const std::string& text) {
     // A text-only overlay that closes after a second, in the look of the success message; made here, since the
-    // first overlay of the view may be the loading one still fading out.
+    // first overlay of the view may be the loading one still fading out. The failure sits on the window, so that it
+    // stays for its second while this screen closes and the pending list shows; the success screen says so itself.
+    auto host = text == kPayFailed && view()->window() ? view()->window() : view();
     auto hud = ui::TextHud::create(ui::TextHudStyle::Dark);
     hud->setIndicator(ui::TextHudIndicator::None);
     hud->setInteraction(ui::TextHudInteraction::BlockAllTouches);
     hud->setText(text);
     hud->setPosition(ui::TextHudPosition::Center);
-    hud->showInView(view());
+    hud->showInView(host);
     hud->dismissAfterDelay(UIViewControllerLoading::kSuccessSeconds);
 }
 

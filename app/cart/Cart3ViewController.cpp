@@ -321,7 +321,8 @@ void Cart3ViewController::reloadViews() {
 
 void Cart3ViewController::updateEmptyState() {
     if (!emptyView) return;
-    emptyView->setHidden(!listArray.empty());
+    // Empty is what the shop answered: a cart that could not be loaded (no network, a bad reply) is not called empty.
+    emptyView->setHidden(!cartInfo || !listArray.empty());
     editAllButton->setHidden(listArray.empty());
 }
 

@@ -19,6 +19,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpTask.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/sdk/analytics/Analytics.h"
 #include "platform/sdk/hotpatch/HotPatch.h"
 #include "platform/sdk/im/Client.h"
@@ -38,7 +39,10 @@ std::shared_ptr<AppDelegate> KVRAppServices::makeAppDelegate() {
     return delegate;
 }
 
-bool KVRAppServices::hasPendingWork() { return net::HttpTask::inFlightCount() > 0; }
+bool KVRAppServices::hasPendingWork() {
+    // A picture still on its way changes the screen when it arrives, after its download ends.
+    return net::HttpTask::inFlightCount() > 0 || net::ImageLoader::shared().pendingLoadCount() > 0;
+}
 
 void KVRAppServices::shutDown() {
     net::HttpClient::stopAll();

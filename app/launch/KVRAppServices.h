@@ -23,7 +23,7 @@ public:
 
     // The app's delegate with these services installed: what the program and the tests launch.
     static std::shared_ptr<AppDelegate> makeAppDelegate();
-    // Whether server requests are still under way (a screenshot waits for them).
+    // Whether server requests or pictures are still under way (a screenshot waits for them).
     static bool hasPendingWork();
     // The end of the process, after the application terminated: stops and joins the network workers (requests in
     // flight are dropped without their blocks) and the background pool, then shuts the main run loop down, so that

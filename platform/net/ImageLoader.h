@@ -48,6 +48,10 @@ public:
     // The picture if it is in memory now (for showing it without a flicker).
     std::shared_ptr<const base::Bitmap> memoryCached(const std::string& url) const;
 
+    // Pictures on their way (read from disk, downloaded or decoded), whether or not anyone still waits for them:
+    // until it is 0, views may still change their pictures.
+    std::size_t pendingLoadCount() const { return pending_.size(); }
+
     std::size_t memoryCacheBytes() const { return memoryBytes_; }
     void clearMemory();
     // Bytes of the files in the disk cache.

@@ -8,6 +8,7 @@
 #include "platform/render/TextDrawing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -153,6 +154,9 @@ bool Host::displayAvailable() {
 bool Host::isSettledNow() const {
     if (hasPendingWork_ && hasPendingWork_()) return false;
     if (ui::ViewAnimations::pendingCount() > 0) return false;
+    // A screen still sliding in or out (push, pop, present, dismiss) ends on the clock, later: until then the
+    // screens on show are not the ones the slide ends on.
+    if (ui::ViewController::hasPendingTransitions()) return false;
     // Only work due now counts; timers waiting for later (a countdown, a refresh) do not keep start-up busy.
     return base::RunLoop::main().isIdleAt(base::Clock::current().now());
 }

@@ -231,6 +231,23 @@ TEST_F(CartScreenTest, BottomBarTotalsAndAnEmptyCart) {
     EXPECT_TRUE(cart->allSelectedButton->isSelected());
 }
 
+TEST_F(CartScreenTest, ACartThatCouldNotBeLoadedIsNotCalledEmpty) {
+    server().reply("version_three/cart_detail", testing::ShopServer::raw("<html>down</html>", "text/html", 502));
+    auto cart = std::make_shared<Cart3ViewController>();
+    push(cart);
+    ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_detail") == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(driver.isShowing(Cart3ViewController::kLoadFailedText));
+    EXPECT_TRUE(cart->emptyView->isHidden()) << "nothing says the cart is empty";
+
+    driver.advance(3);
+    server().replyJson("version_three/cart_detail", cartData(base::Json::array()));
+    cart->requestCartDetail();
+    ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_detail") == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(cart->emptyView->isHidden()) << "the shop said so";
+}
+
 TEST_F(CartScreenTest, MalformedRepliesKeepTheCartAndSayLoadingFailed) {
     auto cart = openCart(cartData(base::Json::array({cartLine("5001", "10001", "1")})));
     ASSERT_EQ(cart->listArray.size(), 1u);

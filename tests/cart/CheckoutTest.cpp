@@ -308,6 +308,29 @@ TEST_F(CheckoutTest, AddressFromTheToolAndTheSubmitButton) {
     EXPECT_EQ(checkout->nameAndTelLabel->text(), "王磊  13812345678");
 }
 
+// Signing in at buy now opens the checkout while the member's default address is still being fetched: it fills the
+// empty address when it arrives, and never replaces one the shopper has chosen.
+TEST_F(CheckoutTest, ADefaultAddressFetchedAfterOpeningFillsOnlyAnEmptyAddress) {
+    shareStatus(1, "0");
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "林晓"), addressEntry(802, "王磊")}));
+    auto checkout = openCheckout({orderLine("1", "0")}, "100", "10");
+    ASSERT_FALSE(checkout->commitButton->isEnabled());
+    TTAdressTool::sharedAdressTool().loadDefaultAddress();
+    ASSERT_TRUE(until([&] { return requestsTo("address/list") == 1; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(checkout->address);
+    EXPECT_EQ(checkout->address->addressID, 801);
+    EXPECT_EQ(checkout->nameAndTelLabel->text(), "林晓  13812345678");
+    EXPECT_TRUE(checkout->commitButton->isEnabled());
+
+    checkout->applyAddress(KVRAddress::addressWithDict(addressEntry(802, "王磊")));
+    TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
+    TTAdressTool::sharedAdressTool().loadDefaultAddress();
+    ASSERT_TRUE(until([&] { return requestsTo("address/list") == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(checkout->address->addressID, 802) << "the shopper's choice stays";
+}
+
 TEST_F(CheckoutTest, RemarkIsTakenAtSubmitAndKeptFreeOfEmoji) {
     shareStatus(1, "0");
     TTAdressTool::sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(addressEntry(801, "林晓")));

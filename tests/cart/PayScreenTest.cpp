@@ -136,8 +136,12 @@ protected:
         return done;
     }
     std::string hudText(const std::shared_ptr<ui::ViewController>& screen) {
-        // The newest overlay; an older one may still be fading out.
+        // The newest overlay on the screen or, for the payment's outcome, on the window above whatever comes next;
+        // an older one may still be fading out.
         auto huds = ui::TextHud::allHudsIn(screen->view());
+        if (auto window = driver.keyWindow()) {
+            for (auto& hud : ui::TextHud::allHudsIn(window)) huds.push_back(hud);
+        }
         return huds.empty() ? "" : huds.back()->text();
     }
     void replyAlipay() { server().replyJson("api/payment/pay", "partner=\"2088\"&out_trade_no=\"KV9001\"&sign=\"x\""); }
@@ -208,8 +212,11 @@ TEST_F(PayScreenTest, AlipayCancelledOrFailedLeadsToThePendingList) {
         tap(pay->alipayButton);
         ASSERT_TRUE(settled());
         ASSERT_TRUE(driver.runUntil([&] { return hudText(pay) == "支付失败"; }));
-        driver.advance(1);
+        driver.advance(ui::ViewController::kTransitionDuration + 0.1);
         EXPECT_EQ(app->tabs->presentedViewController(), nullptr) << "the pay screen is dismissed";
+        EXPECT_TRUE(driver.isShowing("支付失败")) << "the failure stays in sight over the pending list";
+        driver.advance(1);
+        EXPECT_FALSE(driver.isShowing("支付失败"));
         EXPECT_EQ(app->tabs->selectedIndex(), 3u);
         EXPECT_EQ(mineTop()->title(), "待付款");
         TearDown();

@@ -3,43 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/base/Bitmap.h"
 #include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/KelvoraProgramRun.h"
 #include "KelvoraSourceDir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using demoshop::ProgramRun;
 
-// Every run is bounded: a hung program is killed and the test fails.
-constexpr double kRunLimitSeconds = 120;
-
-struct ProgramRun {
-    int exitCode = -1; // -1: killed or did not start
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readAll(const fs::path& file) { return demoshop::readWholeFile(file); }
 
 class ScriptedAppRunTest : public demoshop::DemoShopFixture {
 protected:
@@ -63,60 +43,14 @@ protected:
 
     // Runs kelvora headless in `folder` with its own home, against this test's demo shop.
     ProgramRun runKelvora(const fs::path& script) {
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable; ++variable) {
-            const std::string entry = *variable;
-            if (entry.starts_with("KELVORA_HOME=") || entry.starts_with("KELVORA_API_BASE_URL=") ||
-                entry.starts_with("LSAN_OPTIONS=")) {
-                continue;
-            }
-            environment.push_back(entry);
-        }
-        environment.push_back("KELVORA_HOME=" + (folder / "home").string());
-        environment.push_back("KELVORA_API_BASE_URL=" + server->baseUrl());
-        // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see
-        // tests/LeakSuppressions.cpp); the program's own allocations stay leak-checked.
-        std::ofstream(folder / "lsan.supp") << "leak:libfontconfig.so\n";
-        environment.push_back("LSAN_OPTIONS=suppressions=" + (folder / "lsan.supp").string());
-        std::vector<char*> envp;
-        for (auto& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> args = {KELVORA_PROGRAM, "--headless", "--screen", "375x667", "--script", script.string()};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        const fs::path outFile = folder / "stdout.txt";
-        const fs::path errFile = folder / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        ProgramRun run;
-        const int spawned = posix_spawn(&pid, KELVORA_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            run.err = "could not start " + std::string(KELVORA_PROGRAM);
-            return run;
-        }
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRunLimitSeconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > giveUp) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "kelvora did not finish within " << kRunLimitSeconds << " s";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-        run.out = readAll(outFile);
-        run.err = readAll(errFile);
-        return run;
+        demoshop::KelvoraRunOptions options;
+        options.program = KELVORA_PROGRAM;
+        options.home = folder / "home";
+        options.apiBaseUrl = server->baseUrl();
+        options.workFolder = folder;
+        options.logFolder = folder;
+        options.arguments = {"--script", script.string()};
+        return demoshop::runKelvoraProgram(options);
     }
 
     fs::path folder;

@@ -29,6 +29,26 @@ TEST_F(DemoSignInTest, TheDemoCodeSignsANumberInAndAnyOtherCodeIsRefused) {
     EXPECT_EQ(bound["data"]["weixin_unionid"], "u");
 }
 
+// A stored member restored at start-up is described by its token: the member last signed in (the demo number when
+// nobody signed in since the shop started), without the first sign-in's traffic; any other token is the guest.
+TEST_F(DemoSignInTest, UserDetailDescribesTheMemberOfTheToken) {
+    auto detail = [this](const char* token) { return postSigned("user/detail", {{"access_token", token}})["data"]; };
+    EXPECT_EQ(detail("demo-guest-token")["nick_name"], "游客");
+    EXPECT_EQ(detail("some-other-token")["user_id"], 100001);
+    auto restored = detail(DemoSignIn::kMemberToken);
+    EXPECT_EQ(restored["nick_name"], "演示会员");
+    EXPECT_EQ(restored["mobile"], DemoSignIn::kDemoMobile);
+    EXPECT_EQ(restored["access_token"], DemoSignIn::kMemberToken);
+    EXPECT_EQ(restored["is_flow"], 0);
+
+    ASSERT_EQ(postSigned("user/verify_code", {{"mobile", "13912345678"}, {"code", DemoSignIn::kDemoCode}}).value("code", 0), 1);
+    restored = detail(DemoSignIn::kMemberToken);
+    EXPECT_EQ(restored["mobile"], "13912345678");
+    EXPECT_EQ(restored["user_id"], 100002);
+    EXPECT_EQ(restored["is_flow"], 0);
+    EXPECT_EQ(detail("demo-guest-token")["nick_name"], "游客");
+}
+
 TEST_F(DemoSignInTest, OAuthStandInAnswersTheTwoCalls) {
     auto token = client->Get("/sns/oauth2/access_token?appid=wx1&secret=s&code=c&grant_type=authorization_code");
     ASSERT_TRUE(token);

@@ -333,6 +333,40 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     }
 }
 
+// A buy-now order costs what the buy-now price call offered: the offer where the shopper can enjoy one, else the
+// list price, plus the lens; paying anything else is refused.
+TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {
+    struct Case {
+        const char* productId;
+        const char* lensId;
+        const char* total;
+        const char* otherTotal;
+    };
+    const Case cases[] = {
+        {"10001", "602", "267.50", "296"},  // offer 99.5 (list 128) + lens 168
+        {"10002", "0", "299", "0.01"},      // no offer: list price
+        {"10004", "601", "259", "319"},     // offer 199 + lens 60
+    };
+    for (const auto& c : cases) {
+        const Json created = dataOf("order/create_new", {{"product_id", c.productId},
+                                                         {"size", "50口18-145"},
+                                                         {"color_id", "12"},
+                                                         {"color_name", "亮黑色"},
+                                                         {"count", "1"},
+                                                         {"glass_lens_id", c.lensId},
+                                                         {"address_id", "801"}});
+        ASSERT_TRUE(created.contains("order_no")) << c.productId;
+        const std::string orderNo = created["order_no"];
+        const std::string orderId = std::to_string(created["order_id"].get<std::int64_t>());
+        auto pay = [&](const char* total) {
+            return postSigned("api/payment/pay",
+                              {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"}, {"total_price", total}});
+        };
+        EXPECT_EQ(pay(c.otherTotal).value("code", 0), DemoStore::kRefused) << c.productId;
+        EXPECT_EQ(pay(c.total).value("code", 0), 1) << c.productId;
+    }
+}
+
 TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineNewestFirst) {
     const Json parcel = dataOf("logistic/logistic_list", {{"order_no", "KV2025120900034"}});
     EXPECT_EQ(parcel.value("company", ""), "顺丰速运");

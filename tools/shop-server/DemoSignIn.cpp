@@ -1,5 +1,10 @@
 #include "tools/shop-server/DemoSignIn.h"
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -40,36 +45,68 @@ base::Json demoMember(const std::string& mobile, const std::string& unionId) {
             {"flow_count", 200}};
 }
 
+// The member last signed in, as "user/detail" describes it when the app restores its stored member.
+struct DemoSignedInMember {
+    std::mutex mutex;
+    base::Json record;
+
+    base::Json remember(base::Json member) {
+        std::lock_guard lock(mutex);
+        record = member;
+        return member;
+    }
+    base::Json current() {
+        std::lock_guard lock(mutex);
+        base::Json member = record.is_object() ? record : demoMember(DemoSignIn::kDemoMobile, "");
+        // Traffic is granted on a first sign-in, not on every restore.
+        member["is_flow"] = 0;
+        member["flow_count"] = 0;
+        return member;
+    }
+};
+
 } // namespace
 
 void DemoSignIn::install(testing::ShopServer& server) {
+    auto member = std::make_shared<DemoSignedInMember>();
+    // The member's token describes the member; any other token the guest of the fixtures.
+    const std::filesystem::path guestFile = std::filesystem::path(server.options().fixtureRoot) / "user" / "detail.json";
+    server.on("user/detail", [member, guestFile](const testing::RecordedRequest& request) {
+        if (signInField(request, "access_token") == kMemberToken) return signInEnvelope(member->current());
+        std::ifstream in(guestFile, std::ios::binary);
+        std::stringstream guest;
+        guest << in.rdbuf();
+        if (!in) return signInEnvelope(nullptr, 0, "用户不存在");
+        return testing::ShopServer::raw(guest.str(), "application/json; charset=utf-8");
+    });
+
     const auto sendCode = [](const testing::RecordedRequest& request) {
         if (!isDemoMobile(signInField(request, "mobile"))) return signInEnvelope(nullptr, 0, "手机号不正确");
         return signInEnvelope(nullptr);
     };
     server.on("user/send_code", sendCode);
     server.on("user/send_code_sound", sendCode);
-    server.on("user/verify_code", [](const testing::RecordedRequest& request) {
+    server.on("user/verify_code", [member](const testing::RecordedRequest& request) {
         const std::string mobile = signInField(request, "mobile");
         if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
-        return signInEnvelope(demoMember(mobile, ""));
+        return signInEnvelope(member->remember(demoMember(mobile, "")));
     });
-    server.on("user/verify_code_weixin", [](const testing::RecordedRequest& request) {
+    server.on("user/verify_code_weixin", [member](const testing::RecordedRequest& request) {
         if (signInField(request, "weixin_openid").empty()) return signInEnvelope(nullptr, 0, "微信授权无效");
-        base::Json member = demoMember("", signInField(request, "weixin_unionid"));
-        member["nick_name"] = signInField(request, "weixin_nickname");
-        return signInEnvelope(member);
+        base::Json record = demoMember("", signInField(request, "weixin_unionid"));
+        record["nick_name"] = signInField(request, "weixin_nickname");
+        return signInEnvelope(member->remember(record));
     });
-    server.on("user/bound_mobile_weixin", [](const testing::RecordedRequest& request) {
+    server.on("user/bound_mobile_weixin", [member](const testing::RecordedRequest& request) {
         const std::string mobile = signInField(request, "mobile");
         if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
-        base::Json member = demoMember(mobile, signInField(request, "weixin_unionid"));
-        member["is_flow"] = 0;
-        return signInEnvelope(member);
+        base::Json record = demoMember(mobile, signInField(request, "weixin_unionid"));
+        record["is_flow"] = 0;
+        return signInEnvelope(member->remember(record));
     });
 
     // WeChat's OAuth service, as far as the app's sign-in uses it.

@@ -21,6 +21,7 @@ using base::Json;
 constexpr const char* kSchema = R"(
 CREATE TABLE products (
   product_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, image_url TEXT NOT NULL);
+CREATE TABLE buy_now_prices (product_id INTEGER PRIMARY KEY, price_fen INTEGER NOT NULL);
 CREATE TABLE colours (color_id INTEGER PRIMARY KEY, color_name TEXT NOT NULL, frame_width TEXT NOT NULL);
 CREATE TABLE lenses (
   lens_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, thumb_url TEXT NOT NULL);
@@ -247,6 +248,15 @@ void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
         }
         db_.execute("INSERT OR IGNORE INTO products VALUES (?, ?, ?, ?)",
                     {id, textOf(*detail, "name"), fenAt(*detail, "price"), picture});
+        // The price the buy-now price call offers (when the shopper can enjoy it) is what a buy-now order costs.
+        std::ifstream offerFile(fixtures / "version_three" / "discount_price" / (std::to_string(id) + ".json"),
+                                std::ios::binary);
+        std::stringstream offerText;
+        offerText << offerFile.rdbuf();
+        if (const auto offer = base::parseJson(offerText.str());
+            offer && offer->is_object() && integerAt(*offer, "can_enjoy") == 1 && fenAt(*offer, "discount_price") > 0) {
+            db_.execute("INSERT OR REPLACE INTO buy_now_prices VALUES (?, ?)", {id, fenAt(*offer, "discount_price")});
+        }
         const Json* colours = base::objectForKeyNotNull(*detail, "inventoryList_new");
         if (!colours || !colours->is_array()) continue;
         for (const auto& colour : *colours) {
@@ -262,9 +272,14 @@ void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
     lensText << lensFile.rdbuf();
     const auto lenses = base::parseJson(lensText.str());
     if (!lenses || !lenses->is_array()) return;
+    // The lens list is the shop's price list today: it wins over what older orders and cart lines were sold at.
     for (const auto& lens : *lenses) {
-        rememberOptions(Json(), Json(), Json(), lens.value("glass_lens_id", Json()), lens.value("name", Json()),
-                        lens.value("price", Json()), lens.value("glass_lens_image", Json()));
+        const auto id = integerOf(lens.value("glass_lens_id", Json()));
+        const Json name = lens.value("name", Json());
+        const Json thumb = lens.value("glass_lens_image", Json());
+        if (!id || *id <= 0) continue;
+        db_.execute("INSERT OR REPLACE INTO lenses VALUES (?, ?, ?, ?)",
+                    {*id, name.is_string() ? name : Json(""), fenAt(lens, "price"), thumb.is_string() ? thumb : Json("")});
     }
 }
 
@@ -892,11 +907,12 @@ DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
     const auto lens = db_.query("SELECT * FROM lenses WHERE lens_id = ?", {lensId});
     if (lensId > 0 && lens.empty()) return refused("镜片不存在");
     const Json& product = products.front();
+    const auto offer = db_.query("SELECT price_fen FROM buy_now_prices WHERE product_id = ?", {*productId});
     Json line = {{"product_id", *productId},
                  {"product_name", columnText(product, "name")},
                  {"product_price_fen", columnInteger(product, "price_fen")},
-                 {"special_price_fen", 0},
-                 {"use_special_price", 0},
+                 {"special_price_fen", offer.empty() ? 0 : columnInteger(offer.front(), "price_fen")},
+                 {"use_special_price", offer.empty() ? 0 : 1},
                  {"thumb_url", columnText(product, "image_url")},
                  {"color_id", integerField(form, "color_id").value_or(0)},
                  {"color_name", field(form, "color_name").value_or("").substr(0, kLongestText)},

@@ -135,6 +135,26 @@ TEST_F(ImageLoaderTest, SimultaneousLoadsOfOneUrlShareOneFetch) {
     EXPECT_EQ(a.bitmap->width(), 30);
 }
 
+// A picture counts as on its way from the load until its completion runs (through the fetch and the decoding off
+// the main thread), found or not; one from memory is never on its way.
+TEST_F(ImageLoaderTest, ALoadIsPendingUntilItsCompletionRuns) {
+    auto loader = makeLoader();
+    for (const char* path : {"/green.png", "/missing.png", "/corrupt.png", "/green.png"}) {
+        Result result;
+        bool idleTooEarly = false;
+        loader->load(server.url(path), into(result));
+        EXPECT_EQ(loader->pendingLoadCount(), std::string(path) == "/green.png" && hitsOf(path) > 0 ? 0u : 1u) << path;
+        ASSERT_TRUE(waitFor([&] {
+            if (result.calls == 0 && loader->pendingLoadCount() == 0 && !loader->memoryCached(server.url(path))) {
+                idleTooEarly = true;
+            }
+            return result.calls > 0;
+        })) << path;
+        EXPECT_FALSE(idleTooEarly) << path;
+        EXPECT_EQ(loader->pendingLoadCount(), 0u) << path;
+    }
+}
+
 TEST_F(ImageLoaderTest, FailuresReportAnErrorAndCacheNothing) {
     auto loader = makeLoader();
     struct Case {

@@ -35,7 +35,23 @@ public:
         button->addAction(ui::ControlEvent::TouchUpInside, [this, count](ui::Control&) {
             count->setText("次数:" + std::to_string(++taps));
         });
-        for (const auto& view : std::vector<std::shared_ptr<ui::View>>{greeting, count, button}) {
+        // A sheet that slides up over the counter and back down again.
+        auto open = ui::Button::create(ui::ButtonType::System, {20, 180, 100, 44});
+        open->setTitle("打开");
+        std::weak_ptr<ui::ViewController> weakRoot = root;
+        open->addAction(ui::ControlEvent::TouchUpInside, [weakRoot](ui::Control&) {
+            auto sheet = std::make_shared<ui::ViewController>();
+            sheet->view()->setBackgroundColor(ui::Color::white());
+            auto close = ui::Button::create(ui::ButtonType::System, {20, 120, 100, 44});
+            close->setTitle("关闭");
+            std::weak_ptr<ui::ViewController> weakSheet = sheet;
+            close->addAction(ui::ControlEvent::TouchUpInside, [weakSheet](ui::Control&) {
+                if (auto strong = weakSheet.lock()) strong->dismissViewController(true);
+            });
+            sheet->view()->addSubview(close);
+            if (auto strong = weakRoot.lock()) strong->presentViewController(sheet, true);
+        });
+        for (const auto& view : std::vector<std::shared_ptr<ui::View>>{greeting, count, button, open}) {
             root->view()->addSubview(view);
         }
         window_ = ui::Window::create();
@@ -100,6 +116,16 @@ TEST_F(ScriptedHostTest, APassingScriptRunsOnTheLaunchedAppAndEndsWithZero) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width(), 640);
     EXPECT_EQ(picture->height(), 960);
+}
+
+// A screen sliding in or out keeps the app busy: the next step acts on the screen the slide ends on.
+TEST_F(ScriptedHostTest, TheNextStepWaitsForAScreenToFinishSlidingInOrOut) {
+    base::Clock::setCurrent(nullptr); // the slides end on the real clock, as in the program
+    const auto script = write("sheet.kvs", "tap 打开\ntap 关闭\ntap 加一\ntap 打开\nback\ntap 加一\nexpect 次数:2\n");
+    std::string err;
+    EXPECT_EQ(run({"--headless", "--script", script.string()}, err), 0) << err;
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->taps, 2);
 }
 
 TEST_F(ScriptedHostTest, AFailingStepEndsWithOneAndSaysWhereWhatAndWhy) {

@@ -1,0 +1,191 @@
+// The main road as a shopper walks it, end to end: the kelvora program runs each script of this folder headless, in
+// a fresh home, against the demo shop on loopback, and must end on the script's last screen. The test then checks
+// what the shop was told, and that the script's screenshots were written (into output/<script>/ of the build folder,
+// or $KELVORA_RENDER_OUT/<script>/).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/base/Bitmap.h"
+#include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/KelvoraProgramRun.h"
+#include "tools/shop-server/DemoSignIn.h"
+#include "KelvoraSourceDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainRoadTest : public demoshop::DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        home = fs::temp_directory_path() /
+               ("kelvora-e2e-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home);
+        fs::create_directories(home);
+    }
+    void TearDown() override {
+        fs::remove_all(home);
+        DemoShopFixture::TearDown();
+    }
+
+    static fs::path outputRoot() {
+        const char* out = std::getenv("KELVORA_RENDER_OUT");
+        return out && *out ? fs::path(out) : fs::path(KELVORA_E2E_OUTPUT);
+    }
+
+    // Runs tests/e2e/<name>.kvs in this test's home; its screenshots and logs go to the output folder <name>/, which
+    // starts empty.
+    demoshop::ProgramRun runScript(const std::string& name, const std::string& baseUrl = {}) {
+        const fs::path output = outputRoot() / name;
+        fs::remove_all(output);
+        demoshop::KelvoraRunOptions options;
+        options.program = KELVORA_PROGRAM;
+        options.home = home;
+        options.apiBaseUrl = baseUrl.empty() ? server->baseUrl() : baseUrl;
+        options.workFolder = output;
+        options.logFolder = output;
+        options.arguments = {"--script", (fs::path(KELVORA_SOURCE_DIR) / "tests" / "e2e" / (name + ".kvs")).string()};
+        return demoshop::runKelvoraProgram(options);
+    }
+
+    // The script's failure report, or the end of what the program wrote.
+    static std::string failureOf(const demoshop::ProgramRun& run) {
+        if (const auto at = run.err.find("kelvora: script "); at != std::string::npos) return run.err.substr(at);
+        return run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    }
+
+    static void expectScreenshots(const std::string& name, std::initializer_list<const char*> shots) {
+        for (const char* shot : shots) {
+            const auto picture = base::Bitmap::decode(demoshop::readWholeFile(outputRoot() / name / (std::string(shot) + ".png")));
+            ASSERT_TRUE(picture) << name << "/" << shot << ".png";
+            EXPECT_EQ(picture->width(), 750) << shot;
+            EXPECT_EQ(picture->height(), 1334) << shot;
+        }
+    }
+
+    fs::path home;
+};
+
+// A first launch to a paid order: guide, Home feed, the hot page past its end, a glasses product with colour, size
+// and lens chosen, buy now, sign-in with the demo code, another address, Alipay answering "paid", the success
+// screen, and the order waiting for receipt.
+TEST_F(MainRoadTest, FirstLaunchToAnOrderPaidWithAlipay) {
+    const auto run = runScript("first-purchase");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("first-purchase", {"guide", "home", "hot-page", "product", "lens-choice", "sign-in", "checkout",
+                                         "pay", "paid", "waiting-for-receipt"});
+
+    const auto created = server->lastRequest("order/create_new");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->field("product_id"), "10001");
+    EXPECT_EQ(created->field("color_name"), "亮黑色");
+    EXPECT_EQ(created->field("size"), "50口18-145");
+    EXPECT_EQ(created->field("glass_lens_id"), "602");
+    EXPECT_EQ(created->field("address_id"), "802");
+    const auto pay = server->lastRequest("api/payment/pay");
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->field("pay_type"), std::to_string(DemoStore::kAlipay));
+    EXPECT_EQ(pay->field("total_price"), "267.50");
+    EXPECT_EQ(store.orderState(pay->field("order_no").value_or("")), DemoStore::kAwaitingShipment);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// The same road paid with WeChat Pay: cancelled first ("支付失败" over the pending-payment list), then paid from
+// that list.
+TEST_F(MainRoadTest, ACancelledWeChatPaymentIsPaidFromThePendingList) {
+    const auto run = runScript("wechat-cancelled-then-paid");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("wechat-cancelled-then-paid", {"pay", "pay-failed", "paid", "pending-after"});
+
+    const auto pays = server->requestsTo("api/payment/pay");
+    ASSERT_EQ(pays.size(), 2u);
+    for (const auto& pay : pays) {
+        EXPECT_EQ(pay.field("pay_type"), std::to_string(DemoStore::kWeChatPay));
+        EXPECT_EQ(pay.field("order_no"), pays[0].field("order_no")) << "the same order, paid from the list";
+    }
+    EXPECT_EQ(store.orderState(pays[0].field("order_no").value_or("")), DemoStore::kAwaitingShipment);
+    EXPECT_EQ(server->requestsTo("order/create_new").size(), 1u);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Search from the Home top bar, a product from the results, and back to Home.
+TEST_F(MainRoadTest, SearchFromHomeToAProductAndBack) {
+    const auto run = runScript("search-from-home");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("search-from-home", {"search", "results", "product", "home"});
+    EXPECT_FALSE(server->requestsTo("keyword/search_words").empty());
+    const auto results = server->lastRequest("keyword/search_words_result");
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->field("keyword"), "墨镜");
+    const auto detail = server->lastRequest("product/detail_new");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->field("product_id"), "10004");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Three launches in one home: signed in and the cart changed; restarted, the member and the cart are kept;
+// restarted with the shop stopped, the member is still signed in and the screens say the network failed.
+TEST_F(MainRoadTest, ARestartKeepsTheMemberAndTheCartAndOfflineSaysSo) {
+    auto run = runScript("restart-sign-in");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    EXPECT_EQ(server->requestsTo("version_three/cart_update").size(), 1u);
+    EXPECT_EQ(server->requestsTo("version_three/select_update").size(), 1u);
+
+    server->clearRequests();
+    run = runScript("restart-signed-in");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    const auto restore = server->lastRequest("user/detail");
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->field("access_token"), DemoSignIn::kMemberToken) << "the stored member, not a new guest";
+    EXPECT_TRUE(server->requestsTo("user/verify_code").empty()) << "no second sign-in";
+
+    // The shop's address stays, with nothing answering on it.
+    const std::string address = server->baseUrl();
+    server->stop();
+    run = runScript("restart-offline", address);
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+
+    expectScreenshots("restart-sign-in", {"mine", "cart"});
+    expectScreenshots("restart-signed-in", {"mine", "cart"});
+    expectScreenshots("restart-offline", {"home", "mine", "cart"});
+}
+
+// The Mall tab to a submitted order: sort, page and filter the grid, a product into the cart, then in the Cart tab
+// a count changed, every line ticked, and the checkout with a voucher and the order shared.
+TEST_F(MainRoadTest, MallToACheckoutWithAVoucherAndTheShareDiscount) {
+    const auto run = runScript("mall-to-checkout");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("mall-to-checkout", {"mall", "mall-page-two", "filter", "filtered", "product", "cart",
+                                           "cart-ticked", "checkout", "pay"});
+
+    // The first page unsorted, then the sorted pages one after the other, then the filtered first page.
+    std::vector<std::string> pages;
+    for (const auto& page : server->requestsTo("version_three/product_mall_filter/list")) {
+        pages.push_back(page.field("page_index").value_or("") + (page.field("sort_type") == "0" ? "" : " sorted"));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "1 sorted", "2 sorted", "3 sorted", "1 sorted"}));
+    const auto filtered = server->lastRequest("version_three/product_mall_filter/list");
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(filtered->field("gender"), "2");
+    EXPECT_EQ(filtered->field("frame_material"), "5");
+    const auto added = server->lastRequest("version_three/cart_add");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->field("product_id"), "10002");
+    EXPECT_EQ(server->requestsTo("version_three/order_share").size(), 1u);
+    const auto created = server->lastRequest("order/create");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->field("promotion_code"), "KV2027NEW");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+} // namespace

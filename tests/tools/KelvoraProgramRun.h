@@ -1,0 +1,111 @@
+#pragma once
+
+// The kelvora program run as a developer or CI runs it: its own process with its own home, against a shop address,
+// headless on a phone-sized screen, in a given folder, bounded in time (a hung program is killed and the test fails).
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace demoshop {
+
+struct ProgramRun {
+    int exitCode = -1; // -1: killed or did not start
+    std::string out;
+    std::string err;
+};
+
+inline std::string readWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct KelvoraRunOptions {
+    std::filesystem::path program;
+    std::filesystem::path home;       // KELVORA_HOME
+    std::string apiBaseUrl;           // KELVORA_API_BASE_URL
+    std::filesystem::path workFolder; // the current folder: relative screenshot paths land here
+    std::filesystem::path logFolder;  // stdout.txt and stderr.txt
+    std::vector<std::string> arguments;
+    double limitSeconds = 120;
+};
+
+// Runs the program with `options.arguments` after "--headless --screen 375x667" and waits for it to end.
+inline ProgramRun runKelvoraProgram(const KelvoraRunOptions& options) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string entry = *variable;
+        if (entry.starts_with("KELVORA_HOME=") || entry.starts_with("KELVORA_API_BASE_URL=") ||
+            entry.starts_with("LSAN_OPTIONS=")) {
+            continue;
+        }
+        environment.push_back(entry);
+    }
+    environment.push_back("KELVORA_HOME=" + options.home.string());
+    environment.push_back("KELVORA_API_BASE_URL=" + options.apiBaseUrl);
+    // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see
+    // tests/LeakSuppressions.cpp); the program's own allocations stay leak-checked.
+    fs::create_directories(options.logFolder);
+    std::ofstream(options.logFolder / "lsan.supp") << "leak:libfontconfig.so\n";
+    environment.push_back("LSAN_OPTIONS=suppressions=" + (options.logFolder / "lsan.supp").string());
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> args = {options.program.string(), "--headless", "--screen", "375x667"};
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    fs::create_directories(options.workFolder);
+    const fs::path outFile = options.logFolder / "stdout.txt";
+    const fs::path errFile = options.logFolder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, options.workFolder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    const int spawned = posix_spawn(&pid, options.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.err = "could not start " + options.program.string();
+        return run;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.limitSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << options.program << " did not finish within " << options.limitSeconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = readWholeFile(outFile);
+    run.err = readWholeFile(errFile);
+    return run;
+}
+
+} // namespace demoshop
