@@ -310,7 +310,8 @@ TEST_F(PrescriptionEditorTest, EditSendsTheIdAndTheListRecordChangesOnlyAfterSuc
 
     server().replyJson("optometry/add_new", nullptr);
     saveWithName(editor, "");
-    ASSERT_TRUE(waitForSave(2));
+    // The failure's text may still show, so the wait is for the saved record itself.
+    ASSERT_TRUE(driver.runUntil([&] { return !savedRecords.empty(); }));
     ASSERT_EQ(savedRecords.size(), 1u);
     EXPECT_EQ(savedRecords[0].pd, 70);
     // Another screen on top by the time the delay ends: the editor does not pop it.
