@@ -1,26 +1,49 @@
 #include "app/launch/KVRADPageLoader.h"
 
+#include <cstdint>
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRAdPage.h"
 #include "app/launch/KVRADPageView.h"
 #include "app/kit/TTCacheUtil.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-// Keeps the downloaded picture for the next start, or "no picture" when there is none.
-void storePicture(const std::shared_ptr<ui::Image>& picture) {
-    std::optional<std::string> png = picture ? picture->pngData() : std::nullopt;
-    if (png) {
-        TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png->begin(), png->end())),
-                               KVRADPageView::kCacheFileName);
-    } else {
-        TTCacheUtil::writeObject(static_cast<const base::Codable*>(nullptr), KVRADPageView::kCacheFileName);
+// Keeps the downloaded picture for the next start, or "no picture" when there is none. Encoding a full-screen
+// picture takes longer than a frame and nothing needs it before the next start, so it runs off the main loop;
+// `finished` runs on the main loop once the file is written. Of two stores in flight the later one wins.
+void storePicture(const std::shared_ptr<ui::Image>& picture, std::function<void()> finished) {
+    static std::mutex writing;
+    static std::uint64_t requested = 0; // both guarded by `writing`
+    static std::uint64_t written = 0;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(writing);
+        generation = ++requested;
     }
+    base::dispatch::background([picture, finished, generation] {
+        std::optional<std::string> png = picture ? picture->pngData() : std::nullopt;
+        {
+            std::lock_guard lock(writing);
+            if (generation > written) {
+                written = generation;
+                if (png) {
+                    TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png->begin(), png->end())),
+                                           KVRADPageView::kCacheFileName);
+                } else {
+                    TTCacheUtil::writeObject(static_cast<const base::Codable*>(nullptr), KVRADPageView::kCacheFileName);
+                }
+            }
+        }
+        if (finished) base::dispatch::onMain(finished);
+    });
 }
 
 } // namespace
@@ -36,9 +59,8 @@ void KVRADPageLoader::pictureForReply(const base::Json& reply, const std::shared
     if (window) window->addSubview(pictureView);
     // The completion keeps the view alive while the loader works, whether or not it sits on a window.
     pictureView->setImageWithURL(url, nullptr, [pictureView, finished](std::shared_ptr<ui::Image> picture) {
-        storePicture(picture);
         pictureView->removeFromSuperview();
-        if (finished) finished();
+        storePicture(picture, finished);
     });
 }
 
