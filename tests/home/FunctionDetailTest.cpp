@@ -97,7 +97,7 @@ TEST_F(FunctionDetailTest, OpensAtTheFunctionAskedForAndAsksForItsFirstPageOnce)
     EXPECT_EQ(screen->topView()->selectedIndex(), 2);
     EXPECT_DOUBLE_EQ(screen->scrollView()->contentOffset().x, 2 * screen->scrollView()->frame().size.width);
     ASSERT_EQ(pageRequests().size(), 1u) << "the first page is asked for once";
-    const auto& request = pageRequests().front();
+    const auto request = pageRequests().front();
     EXPECT_EQ(request.field("function_id"), "203");
     EXPECT_EQ(request.field("sort_type"), "0");
     EXPECT_EQ(request.field("page_index"), "1");

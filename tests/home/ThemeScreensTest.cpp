@@ -83,7 +83,8 @@ protected:
 TEST_F(ThemeScreensTest, TheListLoadsOnceAndATileOpensItsTheme) {
     auto list = make<ThemeMoreViewController>("ThemeMoreViewController");
     ASSERT_TRUE(list);
-    push(list);
+    // The loading text shows as the screen loads, before its reply can arrive.
+    app->navigation->pushViewController(list, false);
     EXPECT_EQ(hudTexts(), (std::vector<std::string>{"场景加载"}));
     ASSERT_TRUE(settled());
     driver.settle();
@@ -162,7 +163,7 @@ TEST_F(ThemeScreensTest, AListAboveADetailHandsItTheThemeAndGoesBack) {
 
 TEST_F(ThemeScreensTest, TheDetailShowsOnePagePerProductAndReloadsOnEveryAppearance) {
     auto shown = detail("301", "复古");
-    push(shown);
+    app->navigation->pushViewController(shown, false);
     EXPECT_EQ(hudTexts(), (std::vector<std::string>{"加载场景"}));
     ASSERT_TRUE(settled());
     driver.settle();
