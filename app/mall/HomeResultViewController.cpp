@@ -277,12 +277,7 @@ int HomeResultViewController::numberOfItems(ui::CollectionView&, int) { return s
 
 std::shared_ptr<ui::CollectionViewCell> HomeResultViewController::cellForItem(ui::CollectionView& collectionView,
                                                                               const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<HomeResultCell>(
-        collectionView.dequeueReusableCell(HomeResultCell::kReuseIdentifier, indexPath));
-    if (cell && indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < products_.size()) {
-        cell->setCellWithDict(products_[static_cast<std::size_t>(indexPath.item())]);
-    }
-    return cell;
+    return HomeProductTileCell::dequeueFilled(collectionView, HomeResultCell::kReuseIdentifier, indexPath, products_);
 }
 
 std::optional<ui::Size> HomeResultViewController::sizeForItem(ui::CollectionView&, const ui::IndexPath&) {

@@ -408,12 +408,8 @@ int HomeViewController::numberOfItems(ui::CollectionView&, int) { return static_
 
 std::shared_ptr<ui::CollectionViewCell> HomeViewController::cellForItem(ui::CollectionView& collectionView,
                                                                         const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<HomeHeaderCell>(
-        collectionView.dequeueReusableCell(HomeHeaderCell::kReuseIdentifier, indexPath));
-    if (cell && indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < currentProducts_.size()) {
-        cell->setCellWithDict(currentProducts_[static_cast<std::size_t>(indexPath.item())]);
-    }
-    return cell;
+    return HomeProductTileCell::dequeueFilled(collectionView, HomeHeaderCell::kReuseIdentifier, indexPath,
+                                              currentProducts_);
 }
 
 std::shared_ptr<ui::CollectionReusableView> HomeViewController::viewForSupplementaryElement(
