@@ -6,7 +6,7 @@
 #include "app/mall/HomeResultCell.h"
 #include "app/mall/HomeSearchViewController.h"
 #include "app/mall/SearchResultViewController.h"
-#include "app/product/KVRProductDetailViewController.h"
+#include "app/product/ProductPageOpener.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -274,8 +274,5 @@ void HomeResultViewController::didSelectItem(ui::CollectionView&, const ui::Inde
     auto productId = SearchResultViewController::productIdOfRow(products_[static_cast<std::size_t>(indexPath.item())]);
     auto navigation = navigationController();
     if (!productId || !navigation) return;
-    auto page = std::make_shared<KVRProductDetailViewController>();
-    page->setProID(*productId);
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, true);
+    pushProductPage(*navigation, *productId);
 }

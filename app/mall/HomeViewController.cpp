@@ -11,7 +11,7 @@
 #include "app/mall/HomeHeaderCell.h"
 #include "app/mall/HomeSearchViewController.h"
 #include "app/mall/SearchResultViewController.h"
-#include "app/product/KVRProductDetailViewController.h"
+#include "app/product/ProductPageOpener.h"
 #include "platform/base/ValueReading.h"
 #include "platform/ui/CollectionReusableView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -431,8 +431,5 @@ void HomeViewController::didSelectItem(ui::CollectionView&, const ui::IndexPath&
         SearchResultViewController::productIdOfRow(currentProducts_[static_cast<std::size_t>(indexPath.item())]);
     auto navigation = navigationController();
     if (!productId || !navigation) return;
-    auto page = std::make_shared<KVRProductDetailViewController>();
-    page->setProID(*productId);
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, true);
+    pushProductPage(*navigation, *productId);
 }
