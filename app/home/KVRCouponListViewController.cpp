@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/account/KVREasyNavBar.h"
 #include "app/api/KVRAPIs.h"
+#include "app/home/HomePageNavBar.h"
 #include "app/home/couponCell.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "platform/ui/Button.h"
@@ -27,14 +27,8 @@ void KVRCouponListViewController::viewWillAppear(bool animated) {
 void KVRCouponListViewController::initUI() {
     const double W = ui::Screen::main().size().width;
     const double H = ui::Screen::main().size().height;
-    view()->setBackgroundColor(ui::Color::white());
-    navBar_ = std::make_shared<KVREasyNavBar>();
-    navBar_->tittleLable()->setText(kTitle);
+    navBar_ = addHomePageNavBar(*this, kTitle, &KVRCouponListViewController::backBtnPress);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    navBar_->backBtn()->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<KVRCouponListViewController>(weakSelf.lock())) self->backBtnPress();
-    });
-    view()->addSubview(navBar_);
 
     const double top = navBar_->frame().maxY();
     couponTableView_ = ui::TableView::create({0, top, W, H - top});

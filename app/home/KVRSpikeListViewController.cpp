@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/account/KVREasyNavBar.h"
 #include "app/api/KVRAPIs.h"
+#include "app/home/HomePageNavBar.h"
 #include "app/home/HomeReplyValues.h"
 #include "app/home/SpikeListCell.h"
 #include "app/kit/UIViewControllerLoading.h"
@@ -44,14 +44,7 @@ void KVRSpikeListViewController::viewWillAppear(bool animated) {
 
 void KVRSpikeListViewController::initUI() {
     const ui::Size screen = ui::Screen::main().size();
-    view()->setBackgroundColor(ui::Color::white());
-    navBar_ = std::make_shared<KVREasyNavBar>();
-    std::weak_ptr<ui::ViewController> weak = std::static_pointer_cast<ui::ViewController>(shared_from_this());
-    navBar_->backBtn()->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = std::static_pointer_cast<KVRSpikeListViewController>(weak.lock())) self->backBtnPress();
-    });
-    navBar_->tittleLable()->setText(kTitle);
-    view()->addSubview(navBar_);
+    navBar_ = addHomePageNavBar(*this, kTitle, &KVRSpikeListViewController::backBtnPress);
 
     spikeTableView_ = ui::TableView::create({0, 64, screen.width, screen.height - 64});
     spikeTableView_->setShowsVerticalScrollIndicator(false);

@@ -12,7 +12,7 @@
 #include "app/home/ThemeMoreViewController.h"
 #include "app/kit/KVRBuildSettings.h"
 #include "app/kit/UIViewControllerLoading.h"
-#include "app/product/KVRProductDetailViewController.h"
+#include "app/product/ProductPageOpener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Font.h"
@@ -176,10 +176,7 @@ void ThemeDetailViewController::detailButtonClicked(ui::Button& sender) {
     const auto productId = idText(*product, "product_id");
     auto navigation = navigationController();
     if (!productId || !navigation) return;
-    auto page = std::make_shared<KVRProductDetailViewController>();
-    page->setProID(*productId);
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, true);
+    pushProductPage(*navigation, *productId);
 }
 
 void ThemeDetailViewController::moreButtonClicked() {

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/account/KVREasyNavBar.h"
 #include "app/api/KvrApi.h"
+#include "app/home/HomePageNavBar.h"
 #include "app/home/KVRHomeScenes.h"
 #include "app/home/ThemeDetailViewController.h"
 #include "app/home/ThemeMoreCell.h"
@@ -20,14 +20,8 @@ void ThemeMoreViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
     const double W = ui::Screen::main().size().width;
     const double H = ui::Screen::main().size().height;
-    view()->setBackgroundColor(ui::Color::white());
-    navBar_ = std::make_shared<KVREasyNavBar>();
-    navBar_->tittleLable()->setText(kTitle);
+    navBar_ = addHomePageNavBar(*this, kTitle, &ThemeMoreViewController::backButtonClicked);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    navBar_->backBtn()->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<ThemeMoreViewController>(weakSelf.lock())) self->backButtonClicked();
-    });
-    view()->addSubview(navBar_);
 
     // Two tiles fill a row: no spacing, no insets.
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();

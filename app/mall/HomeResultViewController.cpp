@@ -6,7 +6,7 @@
 #include "app/mall/HomeResultCell.h"
 #include "app/mall/HomeSearchViewController.h"
 #include "app/mall/SearchResultViewController.h"
-#include "app/product/KVRProductDetailViewController.h"
+#include "app/product/ProductPageOpener.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -54,7 +54,7 @@ void HomeResultViewController::viewDidLoad() {
         });
     };
 
-    isFilterButtonClicked_ = false;
+    filter_.panelOpen = false;
     topBar_ = ui::View::create();
     topBar_->setBackgroundColor(ui::Color::fromRGB255(255, 255, 255));
     backButton_ = ui::Button::create(ui::ButtonType::Custom);
@@ -128,7 +128,7 @@ void HomeResultViewController::viewDidLoad() {
     header_ = ui::RefreshHeader::attach(*collectionView_, [weakSelf] {
         if (auto strong = weakSelf.lock()) strong->p_refresh();
     });
-    filterDict_ = HomeDropView::zeroFilterDictionary();
+    filter_.filterDict = HomeDropView::zeroFilterDictionary();
     p_refresh();
 }
 
@@ -141,7 +141,7 @@ void HomeResultViewController::viewWillAppear(bool animated) {
 void HomeResultViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     if (dropView_) dropView_->hide();
-    isFilterButtonClicked_ = false;
+    filter_.panelOpen = false;
 }
 
 void HomeResultViewController::viewDidLayoutSubviews() {
@@ -157,20 +157,13 @@ void HomeResultViewController::viewDidLayoutSubviews() {
     emptyView_->setFrame(collectionView_->frame());
 }
 
-void HomeResultViewController::p_getFilterDictionary() {
-    genderString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kGenderKey);
-    typeString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kTypeKey);
-    frameString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kFrameKey);
-    materialString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kMaterialKey);
-}
-
 void HomeResultViewController::p_refresh() {
     footer_->resetNoMoreData();
     // A load-more overtaken by this refresh ends here; its reply will not count.
     if (footer_->isRefreshing()) footer_->endRefreshing();
     HomeListPaging restore = paging_;
     paging_.beginRefresh();
-    p_getFilterDictionary();
+    filter_.readCodes();
     UIViewControllerLoading::showLoadingHUDWithText(*this, "");
     p_request(paging_.currentPage, true, restore);
 }
@@ -181,7 +174,7 @@ void HomeResultViewController::p_loadMoreData() {
         footer_->endRefreshingWithNoMoreData();
         return;
     }
-    p_getFilterDictionary();
+    filter_.readCodes();
     p_request(paging_.nextPage, false, restore);
 }
 
@@ -192,8 +185,8 @@ void HomeResultViewController::p_request(long long page, bool firstPage, HomeLis
     std::weak_ptr<HomeResultViewController> weakSelf =
         std::static_pointer_cast<HomeResultViewController>(shared_from_this());
     KvrApi::sharedKvrApi().getHomeProductListWithKeyword(
-        keyWord_ ? base::Json(*keyWord_) : base::Json(), kKeywordPriceIndex, genderString_, typeString_, frameString_,
-        materialString_, page,
+        keyWord_ ? base::Json(*keyWord_) : base::Json(), kKeywordPriceIndex, filter_.gender, filter_.type,
+        filter_.frame, filter_.material, page,
         [weakSelf, tag, firstPage, restore](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
             auto self = weakSelf.lock();
             if (!self || tag != self->requestTag_) return;
@@ -234,22 +227,13 @@ void HomeResultViewController::p_showProducts() {
 }
 
 void HomeResultViewController::filterButtonClicked() {
-    if (!isFilterButtonClicked_) {
-        dropView()->showWithFilterDict(filterDict_);
-    } else {
-        dropView()->hide();
-    }
-    isFilterButtonClicked_ = !isFilterButtonClicked_;
+    filter_.togglePanel(*dropView());
 }
 
 void HomeResultViewController::getFilterResultDictionary(const base::Json& filterDict, const ui::Button& clickButton) {
-    isFilterButtonClicked_ = false;
-    filterDict_ = HomeDropView::zeroFilterDictionary();
-    for (const char* key : HomeDropView::groupKeys()) filterDict_[key] = HomeDropView::codeOf(filterDict, key);
     // Closed by a tap outside: the codes wait for the next load.
-    if (clickButton.tag() == HomeDropView::kMaskTag) return;
-    p_getFilterDictionary();
-    filterButton_->setSelected(genderString_ != 0 || typeString_ != 0 || frameString_ != 0 || materialString_ != 0);
+    if (!filter_.takeAnswer(filterDict, clickButton)) return;
+    filterButton_->setSelected(filter_.isFiltering());
     p_refresh();
 }
 
@@ -277,12 +261,7 @@ int HomeResultViewController::numberOfItems(ui::CollectionView&, int) { return s
 
 std::shared_ptr<ui::CollectionViewCell> HomeResultViewController::cellForItem(ui::CollectionView& collectionView,
                                                                               const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<HomeResultCell>(
-        collectionView.dequeueReusableCell(HomeResultCell::kReuseIdentifier, indexPath));
-    if (cell && indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < products_.size()) {
-        cell->setCellWithDict(products_[static_cast<std::size_t>(indexPath.item())]);
-    }
-    return cell;
+    return HomeProductTileCell::dequeueFilled(collectionView, HomeResultCell::kReuseIdentifier, indexPath, products_);
 }
 
 std::optional<ui::Size> HomeResultViewController::sizeForItem(ui::CollectionView&, const ui::IndexPath&) {
@@ -295,8 +274,5 @@ void HomeResultViewController::didSelectItem(ui::CollectionView&, const ui::Inde
     auto productId = SearchResultViewController::productIdOfRow(products_[static_cast<std::size_t>(indexPath.item())]);
     auto navigation = navigationController();
     if (!productId || !navigation) return;
-    auto page = std::make_shared<KVRProductDetailViewController>();
-    page->setProID(*productId);
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, true);
+    pushProductPage(*navigation, *productId);
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/mall/HomeDropView.h"
+#include "app/mall/HomeFilterState.h"
 #include "app/mall/HomeDropViewDelegate.h"
 #include "app/mall/HomeListPaging.h"
 #include "platform/base/Json.h"
@@ -58,10 +59,10 @@ public:
 
     void getFilterResultDictionary(const base::Json& filterDict, const ui::Button& clickButton) override;
 
-    const base::Json& filterDict() const { return filterDict_; }
+    const base::Json& filterDict() const { return filter_.filterDict; }
     const base::Json& products() const { return products_; }
     const HomeListPaging& paging() const { return paging_; }
-    bool isFilterButtonClicked() const { return isFilterButtonClicked_; }
+    bool isFilterButtonClicked() const { return filter_.panelOpen; }
     // The panel, made on first use with this screen as its delegate.
     const std::shared_ptr<HomeDropView>& dropView();
     const std::shared_ptr<ui::TextField>& resultSearch() const { return resultSearch_; }
@@ -81,17 +82,11 @@ public:
 
 
 private:
-    void p_getFilterDictionary();
     void p_request(long long page, bool firstPage, HomeListPaging restore);
     void p_showProducts();
 
     std::optional<std::string> keyWord_;
-    base::Json filterDict_ = HomeDropView::zeroFilterDictionary();
-    unsigned long long genderString_ = 0;
-    unsigned long long typeString_ = 0;
-    unsigned long long frameString_ = 0;
-    unsigned long long materialString_ = 0;
-    bool isFilterButtonClicked_ = false;
+    HomeFilterState filter_;
     HomeListPaging paging_;
     base::Json products_ = base::Json::array();
     // Only the reply to the latest request is applied.

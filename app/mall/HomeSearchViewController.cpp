@@ -7,6 +7,7 @@
 #include "app/mall/HomeResultViewController.h"
 #include "app/mall/HomeSearchCell.h"
 #include "app/mall/KVRSearchHistory.h"
+#include "app/mall/SearchScreenHelpers.h"
 #include "platform/base/Dispatch.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Color.h"
@@ -22,18 +23,8 @@ void HomeSearchViewController::viewDidLoad() {
 
     topBar_ = ui::View::create();
     topBar_->setBackgroundColor(ui::Color::fromRGB255(255, 255, 255));
-    textField_ = ui::TextField::create();
-    textField_->setAccessibilityIdentifier("textField");
-    textField_->setBorderStyle(ui::TextBorderStyle::RoundedRect);
-    textField_->setFont(ui::Font::systemFont(14));
-    textField_->setPlaceholder("搜索商品 名称");
-    textField_->setReturnKeyType(ui::ReturnKeyType::Search);
-    textField_->setDelegate(self);
-    cancelButton_ = ui::Button::create(ui::ButtonType::Custom);
-    cancelButton_->setTitle("取消");
-    cancelButton_->setTitleColor(ui::Color::fromRGB255(56, 49, 49));
-    cancelButton_->setAccessibilityIdentifier("backButtonClicked");
-    cancelButton_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
+    textField_ = searchscreen::makeSearchField("搜索商品 名称", self);
+    cancelButton_ = searchscreen::makeCancelButton([weakSelf] {
         if (auto strong = weakSelf.lock()) strong->backButtonClicked();
     });
     topBar_->addSubview(textField_);
@@ -87,13 +78,7 @@ void HomeSearchViewController::p_getSearchWordsList() {
                 UIViewControllerLoading::showHUDWithText(*self, kFailureText);
                 return;
             }
-            std::vector<std::string> words;
-            auto hot = data->find("hot_words");
-            if (hot != data->end() && hot->is_array()) {
-                for (const auto& word : *hot) {
-                    if (word.is_string()) words.push_back(word.get<std::string>());
-                }
-            }
+            auto words = searchscreen::hotWordsOf(*data);
             self->searchArray_ = words;
             self->p_mergeData(words);
         });
@@ -133,13 +118,7 @@ void HomeSearchViewController::p_gotoResultWithKeyword(const std::string& keywor
         return;
     }
     auto results = std::make_shared<HomeResultViewController>();
-    dismissViewController(false, [opener, results, keyword] {
-        results->setKeyWord(keyword);
-        if (auto navigation = opener->navigationController()) {
-            results->setHidesBottomBarWhenPushed(true);
-            navigation->pushViewController(results, true);
-        }
-    });
+    searchscreen::pushResultsAfterDismiss(*this, opener, results, [results, keyword] { results->setKeyWord(keyword); });
     // The opener is not held once the hand-off is under way.
     currentVC_.reset();
 }

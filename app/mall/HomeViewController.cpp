@@ -11,7 +11,7 @@
 #include "app/mall/HomeHeaderCell.h"
 #include "app/mall/HomeSearchViewController.h"
 #include "app/mall/SearchResultViewController.h"
-#include "app/product/KVRProductDetailViewController.h"
+#include "app/product/ProductPageOpener.h"
 #include "platform/base/ValueReading.h"
 #include "platform/ui/CollectionReusableView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -87,21 +87,14 @@ void HomeViewController::viewWillDisappear(bool animated) {
     KVRPageTrackingViewController::viewWillDisappear(animated);
     // The panel does not stay over the screens that come next.
     if (dropView_) dropView_->hide();
-    isFilterButtonClicked_ = false;
+    filter_.panelOpen = false;
 }
 
-void HomeViewController::p_initFilterDictionary() { filterDict_ = HomeDropView::zeroFilterDictionary(); }
-
-void HomeViewController::p_getFilterDictionary() {
-    genderString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kGenderKey);
-    typeString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kTypeKey);
-    frameString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kFrameKey);
-    materialString_ = HomeDropView::codeOf(filterDict_, HomeDropView::kMaterialKey);
-}
+void HomeViewController::p_initFilterDictionary() { filter_.filterDict = HomeDropView::zeroFilterDictionary(); }
 
 void HomeViewController::p_initUI() {
     p_initFilterDictionary();
-    isFilterButtonClicked_ = false;
+    filter_.panelOpen = false;
     const double w = homeScreenWidth();
     const double h = homeScreenHeight();
     auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
@@ -292,7 +285,7 @@ void HomeViewController::p_refreshWithPrice(unsigned tier) {
     const unsigned restoreTier = priceString_;
     paging_.beginRefresh();
     priceString_ = tier;
-    p_getFilterDictionary();
+    filter_.readCodes();
     UIViewControllerLoading::showLoadingHUDWithText(*this, "");
     p_request(tier, paging_.currentPage, true, restore, restoreTier);
 }
@@ -303,7 +296,7 @@ void HomeViewController::p_loadMoreData() {
         footer_->endRefreshingWithNoMoreData();
         return;
     }
-    p_getFilterDictionary();
+    filter_.readCodes();
     p_request(priceString_, paging_.nextPage, false, restore, priceString_);
 }
 
@@ -313,7 +306,7 @@ void HomeViewController::p_request(unsigned tier, long long page, bool firstPage
     restore.isLoading = false;
     std::weak_ptr<HomeViewController> weakSelf = std::static_pointer_cast<HomeViewController>(shared_from_this());
     KvrApi::sharedKvrApi().getHomeProductListWithKeyword(
-        base::Json(), tier, genderString_, typeString_, frameString_, materialString_, page,
+        base::Json(), tier, filter_.gender, filter_.type, filter_.frame, filter_.material, page,
         [weakSelf, tag, tier, firstPage, restore, restoreTier](std::shared_ptr<const base::Json> data,
                                                                 std::optional<KvrError> error) {
             auto self = weakSelf.lock();
@@ -349,21 +342,12 @@ void HomeViewController::p_request(unsigned tier, long long page, bool firstPage
 }
 
 void HomeViewController::clickFilterButton() {
-    if (isFilterButtonClicked_) {
-        dropView()->hide();
-    } else {
-        dropView()->showWithFilterDict(filterDict_);
-    }
-    isFilterButtonClicked_ = !isFilterButtonClicked_;
+    filter_.togglePanel(*dropView());
 }
 
 void HomeViewController::getFilterResultDictionary(const base::Json& filterDict, const ui::Button& clickButton) {
-    isFilterButtonClicked_ = false;
-    filterDict_ = HomeDropView::zeroFilterDictionary();
-    for (const char* key : HomeDropView::groupKeys()) filterDict_[key] = HomeDropView::codeOf(filterDict, key);
-    if (clickButton.tag() == HomeDropView::kMaskTag) return;
-    p_getFilterDictionary();
-    filterButton_->setSelected(genderString_ != 0 || typeString_ != 0 || frameString_ != 0 || materialString_ != 0);
+    if (!filter_.takeAnswer(filterDict, clickButton)) return;
+    filterButton_->setSelected(filter_.isFiltering());
     p_refreshWithPrice(priceString_);
 }
 
@@ -408,12 +392,8 @@ int HomeViewController::numberOfItems(ui::CollectionView&, int) { return static_
 
 std::shared_ptr<ui::CollectionViewCell> HomeViewController::cellForItem(ui::CollectionView& collectionView,
                                                                         const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<HomeHeaderCell>(
-        collectionView.dequeueReusableCell(HomeHeaderCell::kReuseIdentifier, indexPath));
-    if (cell && indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < currentProducts_.size()) {
-        cell->setCellWithDict(currentProducts_[static_cast<std::size_t>(indexPath.item())]);
-    }
-    return cell;
+    return HomeProductTileCell::dequeueFilled(collectionView, HomeHeaderCell::kReuseIdentifier, indexPath,
+                                              currentProducts_);
 }
 
 std::shared_ptr<ui::CollectionReusableView> HomeViewController::viewForSupplementaryElement(
@@ -451,8 +431,5 @@ void HomeViewController::didSelectItem(ui::CollectionView&, const ui::IndexPath&
         SearchResultViewController::productIdOfRow(currentProducts_[static_cast<std::size_t>(indexPath.item())]);
     auto navigation = navigationController();
     if (!productId || !navigation) return;
-    auto page = std::make_shared<KVRProductDetailViewController>();
-    page->setProID(*productId);
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, true);
+    pushProductPage(*navigation, *productId);
 }

@@ -10,6 +10,7 @@
 
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/mall/HomeDropView.h"
+#include "app/mall/HomeFilterState.h"
 #include "app/mall/HomeDropViewDelegate.h"
 #include "app/mall/HomeListPaging.h"
 #include "app/mall/PriceButton.h"
@@ -68,9 +69,9 @@ public:
     void bannerTapped(int index);
 
     unsigned priceString() const { return priceString_; }
-    const base::Json& filterDict() const { return filterDict_; }
+    const base::Json& filterDict() const { return filter_.filterDict; }
     const HomeListPaging& paging() const { return paging_; }
-    bool isFilterButtonClicked() const { return isFilterButtonClicked_; }
+    bool isFilterButtonClicked() const { return filter_.panelOpen; }
     // The loaded list of a tier (0, 1, 2).
     const base::Json& productsOfTier(unsigned tier) const;
     const base::Json& currentProducts() const { return currentProducts_; }
@@ -99,7 +100,6 @@ public:
 private:
     void p_initUI();
     void p_initFilterDictionary();
-    void p_getFilterDictionary();
     void p_lineAnimationWithPrice(unsigned tier);
     void p_gotoTipsWebView();
     void p_gotoSearchViewControler();
@@ -108,12 +108,7 @@ private:
     base::Json& p_tierList(unsigned tier);
 
     unsigned priceString_ = 0;
-    unsigned long long genderString_ = 0;
-    unsigned long long typeString_ = 0;
-    unsigned long long frameString_ = 0;
-    unsigned long long materialString_ = 0;
-    base::Json filterDict_ = HomeDropView::zeroFilterDictionary();
-    bool isFilterButtonClicked_ = false;
+    HomeFilterState filter_;
     std::array<base::Json, 3> tierProducts_{base::Json::array(), base::Json::array(), base::Json::array()};
     base::Json currentProducts_ = base::Json::array();
     base::Json bannerArray_ = base::Json::array();

@@ -11,7 +11,7 @@
 #include "app/kit/SortAndFilterOptionView.h"
 #include "app/kit/UIViewScreenshots.h"
 #include "app/mall/FilterMallViewController.h"
-#include "app/product/KVRProductDetailViewController.h"
+#include "app/product/ProductPageOpener.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -227,8 +227,5 @@ void KVRMallViewController::didSelectItem(ui::CollectionView&, const ui::IndexPa
     if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= datas_.size()) return;
     auto navigation = navigationController();
     if (!navigation) return;
-    auto page = std::make_shared<KVRProductDetailViewController>();
-    page->setHidesBottomBarWhenPushed(true);
-    page->setProID(std::to_string(datas_[static_cast<std::size_t>(indexPath.item())]->ID));
-    navigation->pushViewController(page, true);
+    pushProductPage(*navigation, std::to_string(datas_[static_cast<std::size_t>(indexPath.item())]->ID));
 }

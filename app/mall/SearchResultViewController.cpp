@@ -11,7 +11,7 @@
 #include "app/kit/UIViewControllerLoading.h"
 #include "app/mall/SearchResultCell.h"
 #include "app/mall/SearchViewController.h"
-#include "app/product/KVRProductDetailViewController.h"
+#include "app/product/ProductPageOpener.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -323,8 +323,5 @@ void SearchResultViewController::didSelectItem(ui::CollectionView&, const ui::In
     if (!productId) return;
     auto navigation = navigationController();
     if (!navigation) return;
-    auto page = std::make_shared<KVRProductDetailViewController>();
-    page->setProID(*productId);
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, true);
+    pushProductPage(*navigation, *productId);
 }

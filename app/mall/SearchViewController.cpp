@@ -10,6 +10,7 @@
 #include "app/mall/SearchHistoryTableViewCell.h"
 #include "app/mall/SearchHotCell.h"
 #include "app/mall/SearchResultViewController.h"
+#include "app/mall/SearchScreenHelpers.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -38,18 +39,8 @@ void SearchViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<SearchViewController>(shared_from_this());
     std::weak_ptr<SearchViewController> weakSelf = self;
 
-    textField_ = ui::TextField::create();
-    textField_->setAccessibilityIdentifier("textField");
-    textField_->setBorderStyle(ui::TextBorderStyle::RoundedRect);
-    textField_->setFont(ui::Font::systemFont(14));
-    textField_->setPlaceholder("搜索商品");
-    textField_->setReturnKeyType(ui::ReturnKeyType::Search);
-    textField_->setDelegate(self);
-    cancelButton_ = ui::Button::create(ui::ButtonType::Custom);
-    cancelButton_->setTitle("取消");
-    cancelButton_->setTitleColor(ui::Color::fromRGB255(56, 49, 49));
-    cancelButton_->setAccessibilityIdentifier("backButtonClicked");
-    cancelButton_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
+    textField_ = searchscreen::makeSearchField("搜索商品", self);
+    cancelButton_ = searchscreen::makeCancelButton([weakSelf] {
         if (auto strong = weakSelf.lock()) strong->backButtonClicked();
     });
 
@@ -117,13 +108,7 @@ void SearchViewController::refresh() {
             self->loadingHotWords_ = false;
             // Failures stay silent: the grid stays as it is.
             if (error || !data || !data->is_object()) return;
-            std::vector<std::string> words;
-            auto hot = data->find("hot_words");
-            if (hot != data->end() && hot->is_array()) {
-                for (const auto& word : *hot) {
-                    if (word.is_string()) words.push_back(word.get<std::string>());
-                }
-            }
+            auto words = searchscreen::hotWordsOf(*data);
             self->hotArray_ = std::move(words);
             if (self->hotCollectionView_) self->hotCollectionView_->reloadData();
             if (self->isViewLoaded()) self->view()->setNeedsLayout();
@@ -166,13 +151,8 @@ void SearchViewController::p_gotoSearchResultViewControllerWithKeyword(const std
     base::dispatch::onMain([self] {});
     if (auto opener = currentVC_) {
         auto results = std::make_shared<SearchResultViewController>();
-        dismissViewController(false, [opener, results, keyword] {
-            results->setKeyword(keyword);
-            if (auto navigation = opener->navigationController()) {
-                results->setHidesBottomBarWhenPushed(true);
-                navigation->pushViewController(results, true);
-            }
-        });
+        searchscreen::pushResultsAfterDismiss(*this, opener, results,
+                                              [results, keyword] { results->setKeyword(keyword); });
         // The home screen is no longer held once the hand-off is under way.
         currentVC_.reset();
         return;

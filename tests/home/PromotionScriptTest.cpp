@@ -5,40 +5,19 @@
 
 #include "app/home/KVRHomeViewController.h"
 #include "app/home/ThemeDetailViewController.h"
-#include "app/kit/AppDelegate.h"
-#include "app/launch/KelvoraStoryboards.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
 #include "tests/tools/DemoShopScriptTest.h"
 
 namespace {
 
-class PromotionScriptApp : public AppDelegate {
-public:
-    bool didFinishLaunching(ui::Application&, const base::Json&) override {
-        registerKelvoraStoryboards();
-        home = std::dynamic_pointer_cast<KVRHomeViewController>(
-            ui::Storyboard::named(KVRHomeViewController::kStoryboardName)->instantiate(KVRHomeViewController::kIdentifier));
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        navigation = ui::NavigationController::create(home);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        setWindow(window);
-        return true;
-    }
-    std::shared_ptr<KVRHomeViewController> home;
-    std::shared_ptr<ui::NavigationController> navigation;
-};
-
 class PromotionScriptTest : public demoshop::DemoShopScriptTest {
 protected:
-    std::shared_ptr<PromotionScriptApp> app;
+    std::shared_ptr<demoshop::StackScriptApp> app;
 };
 
 TEST_F(PromotionScriptTest, OffersCouponsAndThemes) {
-    app = std::make_shared<PromotionScriptApp>();
+    app = demoshop::StackScriptApp::withStoryboardRoot(KVRHomeViewController::kStoryboardName,
+                                                       KVRHomeViewController::kIdentifier);
     driver.launch([this] { return app; });
     runScriptFile("tests/home/scripts/home-promotions.kvs");
     // The list lay above the first theme: it handed the chosen theme back instead of stacking another screen.

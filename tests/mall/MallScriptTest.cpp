@@ -4,36 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/kit/AppDelegate.h"
 #include "app/launch/KVRGuidanceView.h"
-#include "app/launch/KVRTabBarController.h"
-#include "app/launch/KelvoraStoryboards.h"
 #include "app/mall/KVRMallViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewSnapshot.h"
-#include "platform/ui/Window.h"
+#include "tests/launch/TabTestApp.h"
 #include "tests/tools/DemoShopScriptTest.h"
 
 namespace {
-
-// The app's window with the main storyboard's four tabs, without the rest of the start-up.
-class MallScriptApp : public AppDelegate {
-public:
-    bool didFinishLaunching(ui::Application&, const base::Json&) override {
-        registerKelvoraStoryboards();
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        auto storyboard = ui::Storyboard::named(KVRTabBarController::kStoryboardName);
-        tabs = std::dynamic_pointer_cast<KVRTabBarController>(storyboard ? storyboard->instantiateInitial() : nullptr);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
-        setWindow(window);
-        return true;
-    }
-    std::shared_ptr<KVRTabBarController> tabs;
-};
 
 class MallScriptTest : public demoshop::DemoShopScriptTest {
 protected:
@@ -48,11 +27,11 @@ protected:
         demoshop::DemoShopScriptTest::TearDown();
     }
 
-    std::shared_ptr<MallScriptApp> app;
+    std::shared_ptr<TabTestApp> app;
 };
 
 TEST_F(MallScriptTest, GridSortPagesFilterAndProductPage) {
-    app = std::make_shared<MallScriptApp>();
+    app = std::make_shared<TabTestApp>();
     driver.launch([this] { return app; });
     ASSERT_TRUE(app->tabs);
     // The first-launch guide (drawn from pictures this test has not got) is not what this walk is about.

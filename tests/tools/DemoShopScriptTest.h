@@ -22,6 +22,7 @@
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "tests/tools/DemoShopFixture.h"
 
@@ -31,8 +32,19 @@ namespace demoshop {
 class StackScriptApp : public AppDelegate {
 public:
     explicit StackScriptApp(std::shared_ptr<ui::ViewController> root) : root_(std::move(root)) {}
+    // The root made by its storyboard, once the scenes are registered at launch.
+    static std::shared_ptr<StackScriptApp> withStoryboardRoot(std::string storyboard, std::string identifier) {
+        auto app = std::make_shared<StackScriptApp>(nullptr);
+        app->rootStoryboard_ = std::move(storyboard);
+        app->rootIdentifier_ = std::move(identifier);
+        return app;
+    }
     bool didFinishLaunching(ui::Application&, const base::Json&) override {
         registerKelvoraStoryboards();
+        if (!root_ && !rootStoryboard_.empty()) {
+            auto storyboard = ui::Storyboard::named(rootStoryboard_);
+            if (storyboard) root_ = storyboard->instantiate(rootIdentifier_);
+        }
         auto window = ui::Window::create(ui::Screen::main().bounds());
         navigation = ui::NavigationController::create(root_);
         window->setRootViewController(navigation);
@@ -44,6 +56,8 @@ public:
 
 private:
     std::shared_ptr<ui::ViewController> root_;
+    std::string rootStoryboard_;
+    std::string rootIdentifier_;
 };
 
 // Screenshots drawn by the renderer into a folder, as well as remembered.
