@@ -1,6 +1,7 @@
 #include "platform/base/BinaryPlistWriter.h"
 
-#include <plist/plist.h>
+#include "platform/base/ArchiveNode.h"
+
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -81,10 +82,7 @@ std::size_t textHash(std::string_view text) { return std::hash<std::string_view>
 
 } // namespace
 
-void BinaryPlistWriter::FreeKey::operator()(char* key) const { std::free(key); }
-
-std::string BinaryPlistWriter::write(void* root) {
-    if (!root) return {};
+std::string BinaryPlistWriter::write(const ArchiveNode& root) {
     BinaryPlistWriter writer;
     writer.add(root, 0);
     return writer.encode();
@@ -134,100 +132,52 @@ std::uint64_t BinaryPlistWriter::addText(std::string_view text, bool isKey) {
     return index;
 }
 
-std::uint64_t BinaryPlistWriter::add(void* node, std::size_t depth) {
-    const plist_type type = plist_get_node_type(node);
-    if (type == PLIST_STRING) {
-        std::uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return addText(text ? std::string_view(text, static_cast<std::size_t>(length)) : std::string_view(), false);
-    }
+std::uint64_t BinaryPlistWriter::add(const ArchiveNode& node, std::size_t depth) {
+    using NodeKind = ArchiveNode::Kind;
+    if (node.kind == NodeKind::Text) return addText(node.bytes, false);
     const std::uint64_t index = objects_.size();
     objects_.emplace_back();
     sizeEstimate_ += 10;
-    if (type != PLIST_ARRAY && type != PLIST_DICT) {
+    if (node.kind != NodeKind::Array && node.kind != NodeKind::Dictionary) {
         Object& object = objects_[index];
-        switch (type) {
-        case PLIST_BOOLEAN:
+        switch (node.kind) {
+        case NodeKind::Bool:
             object.kind = Kind::Bool;
-            object.flag = plist_bool_val_is_true(node);
+            object.flag = node.flag;
             break;
-        case PLIST_UINT:
+        case NodeKind::Integer:
             object.kind = Kind::Integer;
-            plist_get_uint_val(node, &object.integer);
+            object.integer = node.integer;
             break;
-        case PLIST_REAL:
+        case NodeKind::Real:
             object.kind = Kind::Real;
-            plist_get_real_val(node, &object.real);
+            object.real = node.real;
             break;
-        case PLIST_DATE: {
-            std::int32_t seconds = 0;
-            std::int32_t microseconds = 0;
-            plist_get_date_val(node, &seconds, &microseconds);
-            object.kind = Kind::Date;
-            object.real = seconds + microseconds / 1e6;
-            break;
-        }
-        case PLIST_DATA: {
-            std::uint64_t length = 0;
-            const char* bytes = plist_get_data_ptr(node, &length);
-            object.kind = Kind::Data;
-            if (bytes) object.bytes = std::string_view(bytes, static_cast<std::size_t>(length));
-            sizeEstimate_ += object.bytes.size();
-            break;
-        }
         default:
+            object.kind = Kind::Data;
+            object.bytes = node.bytes;
+            sizeEstimate_ += object.bytes.size();
             break;
         }
         return index;
     }
 
-    // A container: its references are collected at this nesting level, then moved to the flat table.
+    // A container: its references are collected at this nesting level, then moved to the flat table. Keys come
+    // first, values after them, as the format lays a dictionary out.
     if (scratch_.size() <= depth) scratch_.resize(depth + 1);
     std::vector<std::uint64_t>& refs = scratch_[depth].refs;
-    std::vector<std::uint64_t>& values = scratch_[depth].values;
     refs.clear();
-    values.clear();
-    std::uint64_t count = 0;
-    if (type == PLIST_ARRAY) {
-        plist_array_iter iterator = nullptr;
-        plist_array_new_iter(node, &iterator);
-        for (plist_t element = nullptr; iterator;) {
-            plist_array_next_item(node, iterator, &element);
-            if (!element) break;
-            const std::uint64_t ref = add(element, depth + 1);
-            refs.push_back(ref);
-        }
-        std::free(iterator);
-        count = refs.size();
-    } else {
-        // Keys first, values after them, as the format lays a dictionary out.
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        while (iterator) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iterator, &key, &value);
-            if (!value) {
-                std::free(key);
-                break;
-            }
-            std::unique_ptr<char, FreeKey> owned(key);
-            const std::string_view name = key ? std::string_view(key) : std::string_view();
-            const std::size_t before = objects_.size();
-            refs.push_back(addText(name, true));
-            // A new key's text lives in the copy libplist handed over, kept until the end.
-            if (objects_.size() != before) keys_.push_back(std::move(owned));
-            const std::uint64_t ref = add(value, depth + 1);
-            values.push_back(ref);
-        }
-        std::free(iterator);
-        count = values.size();
-        refs.insert(refs.end(), values.begin(), values.end());
+    if (node.kind == NodeKind::Dictionary) {
+        for (const std::string& key : node.keys) refs.push_back(addText(key, true));
+    }
+    for (const ArchiveNode& child : node.children) {
+        const std::uint64_t ref = add(child, depth + 1);
+        refs.push_back(ref);
     }
     Object& object = objects_[index];
-    object.kind = type == PLIST_ARRAY ? Kind::Array : Kind::Dictionary;
+    object.kind = node.kind == NodeKind::Array ? Kind::Array : Kind::Dictionary;
     object.integer = refs_.size();
-    object.count = count;
+    object.count = node.children.size();
     refs_.insert(refs_.end(), refs.begin(), refs.end());
     sizeEstimate_ += 8 * refs.size();
     return index;
@@ -247,9 +197,6 @@ void BinaryPlistWriter::encodeObject(std::string& out, const Object& object, uns
     case Kind::Real:
         putDouble(out, 0x23, object.real);
         break;
-    case Kind::Date:
-        putDouble(out, 0x33, object.real);
-        break;
     case Kind::Data:
         putMarker(out, 0x4, object.bytes.size());
         out.append(object.bytes);
@@ -261,10 +208,6 @@ void BinaryPlistWriter::encodeObject(std::string& out, const Object& object, uns
         for (std::size_t i = 0; i < refCount; ++i) putBigEndian(out, refs_[object.integer + i], refSize);
         break;
     }
-    case Kind::Other:
-        // Keys and UIDs are not values of our archives; anything else is written as an empty dictionary.
-        putMarker(out, 0xD, 0);
-        break;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/ArchiveNode.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/BinaryPlistWriter.h"
 
@@ -99,13 +100,39 @@ private:
     const char* pointer_ = inline_;
 };
 
-plist_t newString(std::string_view text) {
-    return plist_new_string(CText(text).c_str());
+// A text as archives keep it: up to its first NUL, well-formed.
+std::string archivedText(std::string_view text) {
+    text = text.substr(0, std::min<std::size_t>({text.find('\0'), text.size(), INT32_MAX}));
+    return isWellFormed(text) ? std::string(text) : repairedText(text);
 }
 
-plist_t newNullMarker() {
-    plist_t marker = plist_new_dict();
-    plist_dict_set_item(marker, kNullMarkerKey, plist_new_bool(1));
+// A dictionary from entries with unique keys. They are appended as they come unless some key changes on its way
+// into the archive (cut at a NUL, repaired): then two keys may meet, and each entry is set so that the later wins.
+template <class Entries, class KeyOf, class ValueOf>
+ArchiveNode dictionaryOfEntries(const Entries& entries, KeyOf keyOf, ValueOf valueOf) {
+    bool keysChange = false;
+    for (const auto& entry : entries) {
+        const std::string_view key = keyOf(entry);
+        if (key.find('\0') != std::string_view::npos || !isWellFormed(key)) {
+            keysChange = true;
+            break;
+        }
+    }
+    ArchiveNode dictionary = ArchiveNode::dictionary();
+    for (const auto& entry : entries) {
+        std::string key = archivedText(keyOf(entry));
+        if (keysChange) {
+            dictionary.set(std::move(key), valueOf(entry));
+        } else {
+            dictionary.append(std::move(key), valueOf(entry));
+        }
+    }
+    return dictionary;
+}
+
+ArchiveNode newNullMarker() {
+    ArchiveNode marker = ArchiveNode::dictionary();
+    marker.append(kNullMarkerKey, ArchiveNode::boolean(true));
     return marker;
 }
 
@@ -191,40 +218,39 @@ std::optional<double> numberOf(plist_t node) {
     }
 }
 
-plist_t plistFromJson(const Json& value, int depth) {
+ArchiveNode archiveNodeFromJson(const Json& value, int depth) {
     if (depth > kMaxDepth) return newNullMarker();
     switch (value.type()) {
     case Json::value_t::boolean:
-        return plist_new_bool(value.get<bool>() ? 1 : 0);
+        return ArchiveNode::boolean(value.get<bool>());
     case Json::value_t::number_integer:
-        return plist_new_uint(static_cast<uint64_t>(value.get<std::int64_t>()));
+        return ArchiveNode::integerNumber(value.get<std::int64_t>());
     case Json::value_t::number_unsigned: {
         const auto number = value.get<std::uint64_t>();
         if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return plist_new_real(static_cast<double>(number));
+            return ArchiveNode::realNumber(static_cast<double>(number));
         }
-        return plist_new_uint(number);
+        return ArchiveNode::integerNumber(static_cast<std::int64_t>(number));
     }
     case Json::value_t::number_float:
-        return plist_new_real(value.get<double>());
+        return ArchiveNode::realNumber(value.get<double>());
     case Json::value_t::string:
-        return newString(value.get_ref<const std::string&>());
+        return ArchiveNode::text(archivedText(value.get_ref<const std::string&>()));
     case Json::value_t::binary: {
         const auto& bytes = value.get_binary();
-        return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return ArchiveNode::data(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     case Json::value_t::array: {
-        plist_t array = plist_new_array();
-        for (const auto& element : value) plist_array_append_item(array, plistFromJson(element, depth + 1));
+        ArchiveNode array = ArchiveNode::array();
+        array.children.reserve(value.size());
+        for (const auto& element : value) array.children.push_back(archiveNodeFromJson(element, depth + 1));
         return array;
     }
-    case Json::value_t::object: {
-        plist_t dictionary = plist_new_dict();
-        for (const auto& [key, element] : value.items()) {
-            plist_dict_set_item(dictionary, CText(key).c_str(), plistFromJson(element, depth + 1));
-        }
-        return dictionary;
-    }
+    case Json::value_t::object:
+        return dictionaryOfEntries(
+            value.get_ref<const Json::object_t&>(),
+            [](const auto& entry) { return std::string_view(entry.first); },
+            [depth](const auto& entry) { return archiveNodeFromJson(entry.second, depth + 1); });
     case Json::value_t::null:
     case Json::value_t::discarded:
         break;
@@ -520,13 +546,10 @@ OwnedNode parse(std::string_view bytes) {
     return OwnedNode(root);
 }
 
-std::string binaryOf(plist_t root) {
-    return BinaryPlistWriter::write(root);
-}
 
 } // namespace
 
-Coder::Coder() : dictionary_(plist_new_dict()), owned_(true) {}
+Coder::Coder() : writing_(std::make_unique<ArchiveNode>()) {}
 
 Coder::Coder(Node dictionary, bool owned) : dictionary_(dictionary), owned_(owned) {}
 
@@ -534,7 +557,8 @@ Coder::~Coder() {
     if (owned_ && dictionary_) plist_free(dictionary_);
 }
 
-Coder::Coder(Coder&& other) noexcept : dictionary_(other.dictionary_), owned_(other.owned_) {
+Coder::Coder(Coder&& other) noexcept
+    : dictionary_(other.dictionary_), owned_(other.owned_), writing_(std::move(other.writing_)) {
     other.dictionary_ = nullptr;
     other.owned_ = false;
 }
@@ -544,6 +568,7 @@ Coder& Coder::operator=(Coder&& other) noexcept {
         if (owned_ && dictionary_) plist_free(dictionary_);
         dictionary_ = other.dictionary_;
         owned_ = other.owned_;
+        writing_ = std::move(other.writing_);
         other.dictionary_ = nullptr;
         other.owned_ = false;
     }
@@ -555,62 +580,58 @@ Coder::Node Coder::valueForKey(std::string_view key) const {
     return plist_dict_get_item(dictionary_, CText(key).c_str());
 }
 
-void Coder::setValue(std::string_view key, Node value) {
-    if (!dictionary_) {
-        dictionary_ = plist_new_dict();
-        owned_ = true;
-    }
-    plist_dict_set_item(dictionary_, CText(key).c_str(), value);
+void Coder::setValue(std::string_view key, ArchiveNode value) {
+    if (!writing_) writing_ = std::make_unique<ArchiveNode>();
+    writing_->set(archivedText(key), std::move(value));
 }
 
 // --- Encoding ---
 
 void Coder::encodeInt64(std::string_view key, std::int64_t value) {
-    setValue(key, plist_new_uint(static_cast<uint64_t>(value)));
+    setValue(key, ArchiveNode::integerNumber(value));
 }
 
 void Coder::encodeDouble(std::string_view key, double value) {
-    setValue(key, plist_new_real(value));
+    setValue(key, ArchiveNode::realNumber(value));
 }
 
 void Coder::encodeFloat(std::string_view key, float value) {
-    setValue(key, plist_new_real(static_cast<double>(value)));
+    setValue(key, ArchiveNode::realNumber(static_cast<double>(value)));
 }
 
 void Coder::encodeBool(std::string_view key, bool value) {
-    setValue(key, plist_new_bool(value ? 1 : 0));
+    setValue(key, ArchiveNode::boolean(value));
 }
 
 void Coder::encodeText(std::string_view key, std::string_view text) {
-    setValue(key, newString(text));
+    setValue(key, ArchiveNode::text(archivedText(text)));
 }
 
 void Coder::encodeData(std::string_view key, std::string_view bytes) {
-    setValue(key, plist_new_data(bytes.data(), bytes.size()));
+    setValue(key, ArchiveNode::data(bytes));
 }
 
 void Coder::encodeJson(std::string_view key, const Json& value) {
-    setValue(key, plistFromJson(value, 0));
+    setValue(key, archiveNodeFromJson(value, 0));
 }
 
 void Coder::encodeObject(std::string_view key, const Codable* object) {
     if (!object) {
-        if (dictionary_) plist_dict_remove_item(dictionary_, CText(key).c_str());
+        if (writing_) writing_->remove(archivedText(key));
         return;
     }
     Coder nested;
     object->encode(nested);
-    setValue(key, nested.dictionary_);
-    nested.dictionary_ = nullptr; // now owned by this coder's dictionary
+    setValue(key, std::move(*nested.writing_));
 }
 
-Coder::Node Coder::newObjectArray(const std::vector<const Codable*>& objects) {
-    plist_t array = plist_new_array();
+ArchiveNode Coder::newObjectArray(const std::vector<const Codable*>& objects) {
+    ArchiveNode array = ArchiveNode::array();
+    array.children.reserve(objects.size());
     for (const Codable* object : objects) {
         Coder element;
         object->encode(element);
-        plist_array_append_item(array, element.dictionary_);
-        element.dictionary_ = nullptr; // now owned by the array
+        array.children.push_back(std::move(*element.writing_));
     }
     return array;
 }
@@ -620,17 +641,16 @@ void Coder::encodeObjectList(std::string_view key, const std::vector<const Codab
 }
 
 void Coder::encodeTexts(std::string_view key, const std::vector<std::string>& texts) {
-    plist_t array = plist_new_array();
-    for (const auto& text : texts) plist_array_append_item(array, newString(text));
-    setValue(key, array);
+    ArchiveNode array = ArchiveNode::array();
+    array.children.reserve(texts.size());
+    for (const auto& text : texts) array.children.push_back(ArchiveNode::text(archivedText(text)));
+    setValue(key, std::move(array));
 }
 
 void Coder::encodeTextDictionary(std::string_view key, const std::map<std::string, std::string>& texts) {
-    plist_t dictionary = plist_new_dict();
-    for (const auto& [name, text] : texts) {
-        plist_dict_set_item(dictionary, CText(name).c_str(), newString(text));
-    }
-    setValue(key, dictionary);
+    setValue(key, dictionaryOfEntries(
+                      texts, [](const auto& entry) { return std::string_view(entry.first); },
+                      [](const auto& entry) { return ArchiveNode::text(archivedText(entry.second)); }));
 }
 
 // --- Decoding ---
@@ -735,22 +755,19 @@ std::map<std::string, std::string> Coder::decodeTextDictionary(std::string_view 
 std::string Coder::archivedData(const Codable& root) {
     Coder coder;
     root.encode(coder);
-    return binaryOf(coder.dictionary_);
+    return BinaryPlistWriter::write(*coder.writing_);
 }
 
 std::string Coder::archivedObjectListData(const std::vector<const Codable*>& objects) {
-    const OwnedNode root(newObjectArray(objects));
-    return binaryOf(root.get());
+    return BinaryPlistWriter::write(newObjectArray(objects));
 }
 
 std::string Coder::archivedValueData(const Json& value) {
-    const OwnedNode root(plistFromJson(value, 0));
-    return binaryOf(root.get());
+    return BinaryPlistWriter::write(archiveNodeFromJson(value, 0));
 }
 
 std::string Coder::archivedNothingData() {
-    const OwnedNode root(newNullMarker());
-    return binaryOf(root.get());
+    return BinaryPlistWriter::write(newNullMarker());
 }
 
 std::shared_ptr<Codable> Coder::unarchiveObject(std::string_view bytes, const Factory& make) {

@@ -16,6 +16,7 @@
 namespace base {
 
 class Coder;
+struct ArchiveNode;
 
 // Something that can be kept in a keyed archive: it writes its fields into a Coder under keys and reads them
 // back under the same keys. Types that are unarchived by type (`Coder::unarchive<T>`) are default-constructible.
@@ -168,11 +169,11 @@ private:
 
     Coder(Node dictionary, bool owned);
     Node valueForKey(std::string_view key) const;
-    void setValue(std::string_view key, Node value);
+    void setValue(std::string_view key, ArchiveNode value);
     bool decodeObjectInto(std::string_view key, Codable& object) const;
     void forEachObject(std::string_view key, const std::function<void(const Coder&)>& visit) const;
     void encodeObjectList(std::string_view key, const std::vector<const Codable*>& objects);
-    static Node newObjectArray(const std::vector<const Codable*>& objects);
+    static ArchiveNode newObjectArray(const std::vector<const Codable*>& objects);
     static std::string archivedObjectListData(const std::vector<const Codable*>& objects);
     static bool writeArchive(const std::string& bytes, const std::filesystem::path& path);
     static std::optional<std::string> readArchive(const std::filesystem::path& path);
@@ -196,8 +197,10 @@ private:
         return typed;
     }
 
+    // Read from: the archive's dictionary (libplist). Written to: the tree an object encodes itself into.
     Node dictionary_ = nullptr;
     bool owned_ = false;
+    std::unique_ptr<ArchiveNode> writing_;
 };
 
 } // namespace base

@@ -207,6 +207,35 @@ TEST_F(CoderTest, MalformedUtf8IsRepairedInsteadOfLosingTheArchive) {
     }
 }
 
+// Keys are cut at a NUL and repaired like texts, so two different keys can meet on their way into an archive:
+// the dictionary then holds the key once, with the value set last (a map's and JSON's keys come in byte order).
+// Encoding a key again replaces its value in place; a null object removes the key.
+TEST_F(CoderTest, KeysThatMeetAreStoredOnceWithTheLaterValue) {
+    const std::string repaired = "\xef\xbf\xbd";
+    Frame frame;
+    frame.names = {{"a", "first"}, {std::string("a\0b", 3), "second"}, {"\xc0", "bad"}, {repaired, "literal"}};
+    frame.extra = {{"a", 1}, {std::string("a\0b", 3), 2}, {"z", 3}};
+    const auto restored = Coder::unarchive<Frame>(Coder::archivedData(frame));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->names, (std::map<std::string, std::string>{{"a", "second"}, {repaired, "literal"}}));
+    EXPECT_EQ(restored->extra, Json({{"a", 2}, {"z", 3}}));
+
+    struct Replacing : base::Codable {
+        void encode(Coder& coder) const override {
+            coder.encodeText("b", "kept");
+            coder.encodeInt64("a", 1);
+            coder.encodeText("a", "again");
+            coder.encodeObject("gone", &inner);
+            coder.encodeObject("gone", nullptr);
+        }
+        void decode(const Coder&) override {}
+        Frame inner;
+    } replacing;
+    const auto value = Coder::unarchiveValue(Coder::archivedData(replacing));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, Json({{"a", "again"}, {"b", "kept"}}));
+}
+
 TEST_F(CoderTest, JsonValuesKeepTheirKinds) {
     const Json value = {
         {"null", nullptr},
