@@ -72,8 +72,8 @@ std::string repairedText(std::string_view text) {
     return repaired;
 }
 
-// A text (well-formed, up to its first NUL) as the C string libplist takes. Keys and short texts are put on the
-// stack, so handing a text to libplist costs no allocation beyond libplist's own copy.
+// A key (well-formed, up to its first NUL) as the C string libplist looks up. Short keys are put on the
+// stack, so a look-up costs no allocation.
 class CText {
 public:
     explicit CText(std::string_view text) {

@@ -27,7 +27,8 @@ public:
     virtual void decode(const Coder& coder) = 0;
 };
 
-// A keyed archive, stored as a property list (written in the binary format with libplist; binary and XML are read).
+// A keyed archive, stored as a property list (written in the binary format by BinaryPlistWriter; binary and XML
+// archives are read with libplist).
 //
 // Layout:
 // - An object is one dictionary holding the keys it encoded; a nested object is a dictionary under its key, and
