@@ -72,12 +72,17 @@ std::string repairedText(std::string_view text) {
     return repaired;
 }
 
+// The part of a text an archive keeps: up to its first NUL (and within libplist's 32-bit lengths).
+std::string_view upToNul(std::string_view text) {
+    return text.substr(0, std::min<std::size_t>({text.find('\0'), text.size(), INT32_MAX}));
+}
+
 // A key (well-formed, up to its first NUL) as the C string libplist looks up. Short keys are put on the
 // stack, so a look-up costs no allocation.
 class CText {
 public:
     explicit CText(std::string_view text) {
-        text = text.substr(0, std::min<std::size_t>({text.find('\0'), text.size(), INT32_MAX}));
+        text = upToNul(text);
         if (!isWellFormed(text)) {
             heap_ = repairedText(text);
             pointer_ = heap_.c_str();
@@ -102,7 +107,7 @@ private:
 
 // A text as archives keep it: up to its first NUL, well-formed.
 std::string archivedText(std::string_view text) {
-    text = text.substr(0, std::min<std::size_t>({text.find('\0'), text.size(), INT32_MAX}));
+    text = upToNul(text);
     return isWellFormed(text) ? std::string(text) : repairedText(text);
 }
 
@@ -113,7 +118,7 @@ ArchiveNode dictionaryOfEntries(const Entries& entries, KeyOf keyOf, ValueOf val
     bool keysChange = false;
     for (const auto& entry : entries) {
         const std::string_view key = keyOf(entry);
-        if (key.find('\0') != std::string_view::npos || !isWellFormed(key)) {
+        if (upToNul(key).size() != key.size() || !isWellFormed(key)) {
             keysChange = true;
             break;
         }
