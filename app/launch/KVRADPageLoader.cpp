@@ -10,16 +10,18 @@
 #include "app/launch/KVRADPageView.h"
 #include "app/kit/TTCacheUtil.h"
 #include "platform/base/Dispatch.h"
-#include "platform/ui/Image.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-// Keeps the downloaded picture for the next start, or "no picture" when there is none. Encoding a full-screen
-// picture takes longer than a frame and nothing needs it before the next start, so it runs off the main loop;
-// `finished` runs on the main loop once the file is written. Of two stores in flight the later one wins.
-void storePicture(const std::shared_ptr<ui::Image>& picture, std::function<void()> finished) {
+// Keeps the downloaded picture's file for the next start, or "no picture" when there is none. The file is kept
+// as it was downloaded: decoding a full-screen picture and encoding it again would cost the start-up that fetches
+// it a picture's worth of memory and processor time, for a picture only the next start shows. The write (flushed
+// to disk) runs off the main loop; `finished` runs on the main loop once it is done. Of two stores in flight the
+// later one wins.
+void storePicture(std::optional<std::string> file, std::function<void()> finished) {
     static std::mutex writing;
     static std::uint64_t requested = 0; // both guarded by `writing`
     static std::uint64_t written = 0;
@@ -28,14 +30,13 @@ void storePicture(const std::shared_ptr<ui::Image>& picture, std::function<void(
         std::lock_guard lock(writing);
         generation = ++requested;
     }
-    base::dispatch::background([picture, finished, generation] {
-        std::optional<std::string> png = picture ? picture->pngData() : std::nullopt;
+    base::dispatch::background([file = std::move(file), finished, generation] {
         {
             std::lock_guard lock(writing);
             if (generation > written) {
                 written = generation;
-                if (png) {
-                    TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png->begin(), png->end())),
+                if (file) {
+                    TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(file->begin(), file->end())),
                                            KVRADPageView::kCacheFileName);
                 } else {
                     TTCacheUtil::writeObject(static_cast<const base::Codable*>(nullptr), KVRADPageView::kCacheFileName);
@@ -57,10 +58,16 @@ void KVRADPageLoader::pictureForReply(const base::Json& reply, const std::shared
 
     auto pictureView = ui::ImageView::create(ui::Rect{0, 0, 0, 0});
     if (window) window->addSubview(pictureView);
-    // The completion keeps the view alive while the loader works, whether or not it sits on a window.
-    pictureView->setImageWithURL(url, nullptr, [pictureView, finished](std::shared_ptr<ui::Image> picture) {
+    if (url.empty()) {
         pictureView->removeFromSuperview();
-        storePicture(picture, finished);
+        storePicture(std::nullopt, finished);
+        return;
+    }
+    // The completion keeps the view alive while the loader works, whether or not it sits on a window.
+    net::ImageLoader::shared().loadFile(url, [pictureView, finished](std::optional<std::string> file,
+                                                                      std::optional<net::HttpError>) {
+        pictureView->removeFromSuperview();
+        storePicture(std::move(file), finished);
     });
 }
 

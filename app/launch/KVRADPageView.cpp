@@ -37,7 +37,8 @@ std::shared_ptr<ui::Image> KVRADPageView::cachedPicture() {
     const auto stored = TTCacheUtil::jsonFromFile(kCacheFileName);
     if (!stored || !stored->is_binary()) return nullptr;
     const auto& bytes = stored->get_binary();
-    return ui::Image::fromData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Decoded off the main loop once the overlay is on the window, not while the app launches.
+    return ui::Image::fromDataDecodedLater(std::string(bytes.begin(), bytes.end()));
 }
 
 std::string KVRADPageView::countdownTitle(std::int64_t seconds) { return std::to_string(seconds) + "    "; }

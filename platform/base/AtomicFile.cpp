@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace base {
@@ -39,6 +42,26 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// Whether `path` is a regular file holding exactly `bytes`. Rewriting such a file would only cost two flushes to
+// disk (settings and records are often stored again unchanged, at every start).
+bool holdsExactly(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                static_cast<std::uint64_t>(status.st_size) == bytes.size();
+    char buffer[16384];
+    std::size_t offset = 0;
+    while (same && offset < bytes.size()) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, bytes.size() - offset));
+        if (got < 0 && errno == EINTR) continue;
+        same = got > 0 && std::memcmp(buffer, bytes.data() + offset, static_cast<std::size_t>(got)) == 0;
+        if (same) offset += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return same;
+}
+
 } // namespace
 
 bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error) {
@@ -48,6 +71,10 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     };
     if (path.empty() || !path.has_filename()) {
         return fail(std::make_error_code(std::errc::invalid_argument));
+    }
+    if (holdsExactly(path, bytes)) {
+        if (error) error->clear();
+        return true;
     }
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     // Same folder as the target so that the final rename never crosses file systems.

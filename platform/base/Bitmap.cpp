@@ -1,6 +1,7 @@
 #include "platform/base/Bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,29 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
         return value >= 1 && value <= 8 ? value : 1;
     }
     return 1;
+}
+
+// Whether a JPEG's header reads and declares a size that decodes within the bounds at some scale.
+bool jpegHeaderDecodable(const unsigned char* data, unsigned long size) {
+    jpeg_decompress_struct info;
+    JpegErrorManager errors;
+    installErrorManager(errors, reinterpret_cast<j_common_ptr>(&info));
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    bool decodable = false;
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+        info.scale_num = 1;
+        for (info.scale_denom = 1; info.scale_denom <= 8 && !decodable; info.scale_denom *= 2) {
+            jpeg_calc_output_dimensions(&info);
+            decodable = decodableSize(info.output_width, info.output_height);
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return decodable;
 }
 
 struct JpegDecodeResult {
@@ -226,7 +250,7 @@ void pngFlush(png_structp) {}
 // several times the compression itself, and deflates at level 1: on screenshots (large flat areas) that is also
 // smaller than trying every filter.
 bool encodePngInto(int width, int height, const Bitmap::RowSource& rows, Bitmap::PngCompression compression,
-                   std::string* out) {
+                   Bitmap::PngChannels channels, std::string* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -234,13 +258,15 @@ bool encodePngInto(int width, int height, const Bitmap::RowSource& rows, Bitmap:
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    std::vector<std::uint8_t> scratch(std::size_t(width) * 4);
+    const bool alpha = channels == Bitmap::PngChannels::Rgba;
+    std::vector<std::uint8_t> scratch(std::size_t(width) * (alpha ? 4 : 3));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
     png_set_write_fn(png, out, pngAppend, pngFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     if (compression == Bitmap::PngCompression::Fast) {
@@ -288,6 +314,23 @@ std::optional<Bitmap> Bitmap::decode(std::string_view bytes) {
     return std::nullopt;
 }
 
+bool Bitmap::hasPictureHeader(std::string_view bytes) {
+    if (bytes.starts_with(kPngSignature)) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+        const bool decodable = decodableSize(image.width, image.height);
+        png_image_free(&image);
+        return decodable;
+    }
+    if (bytes.starts_with(kJpegSignature)) {
+        return jpegHeaderDecodable(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   static_cast<unsigned long>(bytes.size()));
+    }
+    return false;
+}
+
 std::optional<Bitmap> Bitmap::decodePng(std::string_view bytes) {
     // The simplified API keeps libpng's errors inside (it returns 0 and fills `message`), so nothing here can
     // leave the process.
@@ -321,23 +364,25 @@ std::optional<std::string> Bitmap::encodePng(PngCompression compression) const {
     if (isEmpty()) return std::nullopt;
     const std::size_t stride = std::size_t(width_) * 4;
     return encodePngRows(
-        width_, height_, [&](int y, std::uint8_t*) { return pixels_.data() + std::size_t(y) * stride; }, compression);
+        width_, height_, [&, &rgba = pixels()](int y, std::uint8_t*) { return rgba.data() + std::size_t(y) * stride; },
+        compression,
+        PngChannels::Rgba);
 }
 
 std::optional<std::string> Bitmap::encodePngRows(int width, int height, const RowSource& row,
-                                                 PngCompression compression) {
+                                                 PngCompression compression, PngChannels channels) {
     if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height)) || !row) {
         return std::nullopt;
     }
     std::string out;
-    if (!encodePngInto(width, height, row, compression, &out)) return std::nullopt;
+    if (!encodePngInto(width, height, row, compression, channels, &out)) return std::nullopt;
     return out;
 }
 
 std::optional<std::string> Bitmap::encodeJpeg(int quality) const {
     if (isEmpty()) return std::nullopt;
     JpegEncodeResult result;
-    const bool ok = encodeJpegInto(pixels_.data(), width_, height_, std::clamp(quality, 0, 100), &result);
+    const bool ok = encodeJpegInto(pixels().data(), width_, height_, std::clamp(quality, 0, 100), &result);
     std::optional<std::string> out;
     if (ok && result.buffer != nullptr) out.emplace(reinterpret_cast<const char*>(result.buffer), result.size);
     std::free(result.buffer);
@@ -346,12 +391,69 @@ std::optional<std::string> Bitmap::encodeJpeg(int quality) const {
 
 std::uint32_t Bitmap::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    const std::uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
+    const std::uint8_t* p = &pixels()[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+namespace {
+std::mutex drawingSupportMutex;
+Bitmap::DrawingSupport drawingSupport; // guarded by drawingSupportMutex
+
+bool allOpaque(const PixelBuffer& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) return false;
+    }
+    return true;
+}
+} // namespace
+
+void Bitmap::setDrawingSupport(DrawingSupport support) {
+    std::lock_guard lock(drawingSupportMutex);
+    drawingSupport = support;
+}
+
+void Bitmap::prepareForDrawing() const {
+    if (drawingForm_ || isEmpty() || restored_) return;
+    DrawingSupport support;
+    {
+        std::lock_guard lock(drawingSupportMutex);
+        support = drawingSupport;
+    }
+    if (!support.prepare) return;
+    drawingForm_ = support.prepare(*this);
+    if (drawingForm_ && support.restore && allOpaque(pixels_)) {
+        restored_ = std::make_shared<RestoredPixels>();
+        PixelBuffer().swap(pixels_);
+    }
+}
+
+bool Bitmap::holdsRgbaPixels() const { return !restored_ || !restored_->rgba.empty() || isEmpty(); }
+
+const PixelBuffer& Bitmap::pixels() const {
+    if (!restored_) return pixels_;
+    std::call_once(restored_->once, [this] {
+        DrawingSupport support;
+        {
+            std::lock_guard lock(drawingSupportMutex);
+            support = drawingSupport;
+        }
+        PixelBuffer rgba;
+        if (!support.restore || !support.restore(drawingForm_, width_, height_, rgba) || rgba.size() != byteCount()) {
+            // Never short: readers index by width and height.
+            rgba.assign(byteCount(), 0);
+        }
+        restored_->rgba = std::move(rgba);
+    });
+    return restored_->rgba;
 }
 
 void Bitmap::setPixel(int x, int y, std::uint32_t rgba) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (restored_) {
+        pixels_ = pixels(); // this bitmap's own copy, which it may change
+        restored_.reset();
+    }
+    drawingForm_.reset();
     std::uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
     p[0] = std::uint8_t(rgba >> 24);
     p[1] = std::uint8_t(rgba >> 16);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -66,18 +67,25 @@ public:
     // or a picture over the decoding bounds gives nothing; a JPEG over them is decoded at 1/2, 1/4 or 1/8 of its
     // size instead when that fits. A JPEG's EXIF orientation is read but not applied.
     static std::optional<Bitmap> decode(std::string_view bytes);
+    // Whether the data starts as a PNG or JPEG whose header reads and whose size decode() accepts, without decoding
+    // the pixels: for a caller that only keeps the file. The rest of the file may still turn out damaged.
+    static bool hasPictureHeader(std::string_view bytes);
 
     // How hard PNG compression works: Fast for pictures written once and seldom read again, such as screenshots.
     enum class PngCompression { Default, Fast };
 
     // Nothing for an empty bitmap or when the encoder fails.
     std::optional<std::string> encodePng(PngCompression compression = PngCompression::Default) const;
+    // What a row given to encodePngRows holds per pixel: red, green, blue and alpha, or (for a picture known to be
+    // opaque, such as a screen) red, green and blue only, which also makes a file without an alpha channel.
+    enum class PngChannels { Rgba, Rgb };
     // Encodes a picture held elsewhere (a drawing surface, say) a row at a time, without copying it into a bitmap
-    // first: `row(y, scratch)` gives row y as width × 4 bytes of RGBA, either its own memory or `scratch` (that
-    // many bytes) filled in. Nothing for an invalid size or when the encoder fails.
+    // first: `row(y, scratch)` gives row y as width × 4 bytes of RGBA (width × 3 of RGB), either its own memory or
+    // `scratch` (that many bytes) filled in. Nothing for an invalid size or when the encoder fails.
     using RowSource = std::function<const std::uint8_t*(int y, std::uint8_t* scratch)>;
     static std::optional<std::string> encodePngRows(int width, int height, const RowSource& row,
-                                                    PngCompression compression = PngCompression::Default);
+                                                    PngCompression compression = PngCompression::Default,
+                                                    PngChannels channels = PngChannels::Rgba);
     // Quality 0-100 (clamped). JPEG has no alpha: the alpha channel is dropped, colours are kept as they are.
     std::optional<std::string> encodeJpeg(int quality) const;
 
@@ -86,16 +94,42 @@ public:
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
     // The EXIF orientation (1-8) of a decoded JPEG; 1 ("up") for everything else.
     int orientation() const { return orientation_; }
-    // Bytes of pixel memory, what the bitmap costs in a memory cache.
-    std::size_t byteCount() const { return pixels_.size(); }
+    // Bytes of the picture's pixels (width × height × 4), what the bitmap costs in a memory cache whichever form
+    // it holds them in.
+    std::size_t byteCount() const { return std::size_t(width_) * std::size_t(height_) * 4; }
 
-    const PixelBuffer& pixels() const { return pixels_; }
+    // RGBA, rows top to bottom. A prepared opaque picture makes them again from its drawing form the first time
+    // they are asked for (safe from any thread).
+    const PixelBuffer& pixels() const;
     // 0xRRGGBBAA at (x, y); 0 outside the picture.
     std::uint32_t pixelAt(int x, int y) const;
-    // Ignored outside the picture.
+    // Ignored outside the picture. Drops the drawing form, which would no longer match.
     void setPixel(int x, int y, std::uint32_t rgba);
 
-    bool operator==(const Bitmap& other) const = default;
+    // The pixels in the form the renderer draws, made by the drawing support it registers. Whoever decodes a
+    // picture off the main loop prepares it there, before sharing it, so that the first frame that shows the
+    // picture does not convert it. A fully opaque picture then keeps only its drawing form, from which `restore`
+    // makes the same RGBA pixels again when asked (nothing is lost where every pixel is opaque): a decoded picture
+    // costs its pixels once, not twice. Nothing until prepared, or when no support is registered (a program that
+    // never draws).
+    using DrawingForm = std::shared_ptr<const void>;
+    struct DrawingSupport {
+        DrawingForm (*prepare)(const Bitmap& bitmap) = nullptr;
+        // Fills `rgba` (width × height × 4 bytes) from a form `prepare` made; false when it cannot.
+        bool (*restore)(const DrawingForm& form, int width, int height, PixelBuffer& rgba) = nullptr;
+    };
+    static void setDrawingSupport(DrawingSupport support);
+    // Not thread-safe: call it while the bitmap is in one thread's hands, before it is shared.
+    void prepareForDrawing() const;
+    const DrawingForm& drawingForm() const { return drawingForm_; }
+    // Whether the RGBA pixels are held now (a prepared opaque picture holds them only once asked for).
+    bool holdsRgbaPixels() const;
+
+    // The pictures' size, orientation and pixels; the drawing form is only a copy of them.
+    bool operator==(const Bitmap& other) const {
+        return width_ == other.width_ && height_ == other.height_ && orientation_ == other.orientation_ &&
+               pixels() == other.pixels();
+    }
 
 private:
     Bitmap(int width, int height, PixelBuffer pixels, int orientation = 1);
@@ -103,10 +137,20 @@ private:
     static std::optional<Bitmap> decodePng(std::string_view bytes);
     static std::optional<Bitmap> decodeJpeg(std::string_view bytes);
 
+    // RGBA made again from the drawing form, once, for a prepared picture that gave its own up.
+    struct RestoredPixels {
+        std::once_flag once;
+        PixelBuffer rgba;
+    };
+
     int width_ = 0;
     int height_ = 0;
     int orientation_ = 1;
-    PixelBuffer pixels_;
+    // Empty once prepareForDrawing() handed an opaque picture's pixels over to its drawing form.
+    mutable PixelBuffer pixels_;
+    mutable DrawingForm drawingForm_;
+    // Shared by copies: they hold the same picture.
+    mutable std::shared_ptr<RestoredPixels> restored_;
 };
 
 } // namespace base

@@ -48,6 +48,11 @@ public:
 
     bool shuttingDown() const { return shutDown_.load(); }
 
+    bool idle() {
+        std::lock_guard lock(mutex_);
+        return tasks_.empty() && running_ == 0;
+    }
+
     void waitForIdle() {
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return tasks_.empty() && running_ == 0; });
@@ -98,6 +103,8 @@ void after(double seconds, Task task) { RunLoop::main().postDelayed(seconds, std
 void background(Task task) { pool().add(std::move(task)); }
 
 void waitForBackgroundIdle() { pool().waitForIdle(); }
+
+bool backgroundIdle() { return pool().idle(); }
 
 void shutDownBackground() { pool().stop(true); }
 

@@ -109,6 +109,7 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
         std::shared_ptr<const Bitmap> bitmap;
         if (auto bytes = readFile(file)) {
             if (auto decoded = Bitmap::decode(*bytes)) {
+                decoded->prepareForDrawing();
                 bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
             } else {
                 // A damaged cache file is dropped and fetched again.
@@ -127,11 +128,12 @@ void ImageLoader::fetchFromNetwork(const std::string& url) {
     client_.getData(
         url,
         [this, url, folder = cacheFolder()](const HttpTask& task, const std::string& bytes, const std::string&) {
-            // Decoding and the disk write stay off the main run loop; the file is in place before completions run.
+            // Decoding (and making the picture ready to draw) and the disk write stay off the main run loop; the file is in place before completions run.
             base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
                                         status = task.statusCode()] {
                 std::shared_ptr<const Bitmap> bitmap;
                 if (auto decoded = Bitmap::decode(bytes)) {
+                    decoded->prepareForDrawing();
                     bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
                     writeCacheFile(folder, cacheFileName(url), bytes);
                 }
@@ -145,6 +147,37 @@ void ImageLoader::fetchFromNetwork(const std::string& url) {
             });
         },
         [this, url](const HttpTask&, const HttpError& error) { fetched(url, nullptr, error); });
+}
+
+void ImageLoader::loadFile(const std::string& url, FileCompletion completion) {
+    const auto folder = cacheFolder();
+    base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), folder, url,
+                                completion = std::move(completion)]() mutable {
+        auto cached = readFile(folder / cacheFileName(url));
+        if (cached && !Bitmap::hasPictureHeader(*cached)) cached.reset();
+        postIfAlive(alive, [this, folder, url, cached = std::move(cached), completion = std::move(completion)] {
+            if (cached) {
+                completion(cached, std::nullopt);
+                return;
+            }
+            client_.getData(
+                url,
+                [alive = std::weak_ptr<bool>(alive_), folder, url, completion](const HttpTask& task,
+                                                                              const std::string& bytes,
+                                                                              const std::string&) {
+                    base::dispatch::background([alive, folder, url, completion, bytes, status = task.statusCode()] {
+                        const bool picture = Bitmap::hasPictureHeader(bytes);
+                        if (picture) writeCacheFile(folder, cacheFileName(url), bytes);
+                        postIfAlive(alive, [completion, bytes = picture ? std::optional(bytes) : std::nullopt,
+                                            status] {
+                            if (bytes) completion(bytes, std::nullopt);
+                            else completion(std::nullopt, HttpError{HttpError::Kind::Decoding, status, "not a PNG or JPEG"});
+                        });
+                    });
+                },
+                [completion](const HttpTask&, const HttpError& error) { completion(std::nullopt, error); });
+        });
+    });
 }
 
 void ImageLoader::fetched(const std::string& url, std::shared_ptr<const base::Bitmap> bitmap,

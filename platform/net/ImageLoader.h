@@ -45,6 +45,12 @@ public:
     // Forgets the owner's pending load; its completion is never called.
     void cancelFor(const void* owner);
 
+    // The picture's file as it was downloaded (PNG or JPEG with a readable header), from the disk cache or else the
+    // network, which fills the disk cache; nothing is decoded. For a caller that only keeps the file for later:
+    // it costs neither the decoding nor the pixel memory. The completion runs later on the main run loop.
+    using FileCompletion = std::function<void(std::optional<std::string>, std::optional<HttpError>)>;
+    void loadFile(const std::string& url, FileCompletion completion);
+
     // The picture if it is in memory now (for showing it without a flicker).
     std::shared_ptr<const base::Bitmap> memoryCached(const std::string& url) const;
 

@@ -63,6 +63,17 @@ void unpremultiplyRow(const std::uint32_t* row, std::uint8_t* out, int width) {
     }
 }
 
+// One row of opaque ARGB32 as RGB: with alpha 255 the channels need no arithmetic.
+void rgbRow(const std::uint32_t* row, std::uint8_t* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = row[x];
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+        out += 3;
+    }
+}
+
 bool isArgbImage(cairo_surface_t* surface) {
     return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
            cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
@@ -93,34 +104,53 @@ SurfacePtr CairoImage::surfaceFromBitmap(const base::Bitmap& bitmap) {
     return surface;
 }
 
-base::Bitmap CairoImage::bitmapFromSurface(cairo_surface_t* surface) {
-    if (!isArgbImage(surface)) return {};
+bool CairoImage::rgbaFromSurface(cairo_surface_t* surface, int width, int height, base::PixelBuffer& rgba) {
+    if (!isArgbImage(surface) || width <= 0 || height <= 0) return false;
     cairo_surface_flush(surface);
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    if (!data || width <= 0 || height <= 0) return {};
-    base::PixelBuffer pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (!data || cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height) {
+        return false;
+    }
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
         unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
-                         pixels.data() + static_cast<std::size_t>(y) * width * 4, width);
+                         rgba.data() + static_cast<std::size_t>(y) * width * 4, width);
     }
+    return true;
+}
+
+base::Bitmap CairoImage::bitmapFromSurface(cairo_surface_t* surface) {
+    if (!isArgbImage(surface)) return {};
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    base::PixelBuffer pixels;
+    if (!rgbaFromSurface(surface, width, height, pixels)) return {};
     return base::Bitmap::fromRgba(width, height, std::move(pixels)).value_or(base::Bitmap{});
 }
 
-std::optional<std::string> CairoImage::encodePng(cairo_surface_t* surface, base::Bitmap::PngCompression compression) {
+std::optional<std::string> CairoImage::encodePng(cairo_surface_t* surface, base::Bitmap::PngCompression compression,
+                                                Opacity opacity) {
     if (!isArgbImage(surface)) return std::nullopt;
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     if (!data) return std::nullopt;
+    auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+    if (opacity == Opacity::Opaque) {
+        return base::Bitmap::encodePngRows(
+            width, cairo_image_surface_get_height(surface),
+            [&](int y, std::uint8_t* scratch) {
+                rgbRow(row(y), scratch, width);
+                return static_cast<const std::uint8_t*>(scratch);
+            },
+            compression, base::Bitmap::PngChannels::Rgb);
+    }
     return base::Bitmap::encodePngRows(
         width, cairo_image_surface_get_height(surface),
         [&](int y, std::uint8_t* scratch) {
-            unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
-                             scratch, width);
+            unpremultiplyRow(row(y), scratch, width);
             return static_cast<const std::uint8_t*>(scratch);
         },
         compression);

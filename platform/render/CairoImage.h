@@ -22,9 +22,14 @@ public:
     static SurfacePtr createSurface(int width, int height);
     // The surface's pixels as a bitmap (un-premultiplied); empty for a surface that is not ARGB32.
     static base::Bitmap bitmapFromSurface(cairo_surface_t* surface);
+    // The same pixels into `rgba`, for a surface of exactly `width` × `height`; false for any other surface.
+    static bool rgbaFromSurface(cairo_surface_t* surface, int width, int height, base::PixelBuffer& rgba);
     // The surface as a PNG file's bytes, converted a row at a time (no bitmap of the whole picture is made);
-    // nothing for a surface that is not ARGB32 or when encoding fails.
-    static std::optional<std::string> encodePng(cairo_surface_t* surface, base::Bitmap::PngCompression compression);
+    // nothing for a surface that is not ARGB32 or when encoding fails. A surface the caller knows to be opaque
+    // (a screen, painted over black) is written without an alpha channel: a quarter less to compress.
+    enum class Opacity { MayBeTransparent, Opaque };
+    static std::optional<std::string> encodePng(cairo_surface_t* surface, base::Bitmap::PngCompression compression,
+                                                Opacity opacity = Opacity::MayBeTransparent);
 };
 
 } // namespace render

@@ -1,6 +1,7 @@
 #include "platform/render/Host.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/PointerInput.h"
@@ -25,7 +26,13 @@ namespace {
 constexpr double kFrameInterval = 1.0 / 60.0;
 // Each wait of the settle loop is short so the check runs again soon after work arrives.
 constexpr double kSettleSlice = 0.02;
-constexpr double kSettleConfirmation = 0.004;
+constexpr double kSettleConfirmation = 0.001;
+// Background work that ends without posting anything wakes nobody: while some runs, the checks run this often.
+constexpr double kBackgroundPoll = 0.001;
+
+double settleSlice() {
+    return base::dispatch::backgroundIdle() ? kSettleSlice : kBackgroundPoll;
+}
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -152,11 +159,15 @@ bool Host::displayAvailable() {
 }
 
 bool Host::isSettledNow() const {
+    // As before a frame: layout may make cells that ask for pictures, which are then work on its way.
+    Renderer::layOutWindows(ui::Application::shared().windows());
     if (hasPendingWork_ && hasPendingWork_()) return false;
     if (ui::ViewAnimations::pendingCount() > 0) return false;
     // A screen still sliding in or out (push, pop, present, dismiss) ends on the clock, later: until then the
     // screens on show are not the ones the slide ends on.
     if (ui::ViewController::hasPendingTransitions()) return false;
+    // Background work (decoding, storing) may still post what changes the screen.
+    if (!base::dispatch::backgroundIdle()) return false;
     // Only work due now counts; timers waiting for later (a countdown, a refresh) do not keep start-up busy.
     return base::RunLoop::main().isIdleAt(base::Clock::current().now());
 }
@@ -165,7 +176,7 @@ bool Host::runUntilSettled(double timeoutSeconds) {
     auto& loop = base::RunLoop::main();
     const double giveUp = steadySeconds() + std::max(0.0, timeoutSeconds);
     while (true) {
-        if (loop.runUntil([&] { return isSettledNow(); }, kSettleSlice)) {
+        if (loop.runUntil([&] { return isSettledNow(); }, settleSlice())) {
             // Settled twice in a row, a moment apart: a completion posted from another thread in between would have
             // shown up. The moment is short, so that a screenshot of a settled start-up is not held back a slice.
             loop.runUntil([] { return false; }, kSettleConfirmation);
@@ -225,7 +236,7 @@ int Host::runHandlerHeadless() {
                 if (!code) code = turnHandler_();
                 return code.has_value() || terminated || quitRequested_;
             },
-            kSettleSlice);
+            settleSlice());
     }
     return code.value_or(0);
 }

@@ -53,6 +53,12 @@ void ImageDrawing::dropDeadEntries() {
 }
 
 SurfacePtr ImageDrawing::surfaceFor(const ui::Image& image) {
+    // A picture made ready to draw where it was decoded is drawn as it is, without a conversion or a copy here.
+    if (image.orientation() == ui::ImageOrientation::Up) {
+        if (const auto& form = image.bitmap().drawingForm()) {
+            return SurfacePtr(form, static_cast<cairo_surface_t*>(const_cast<void*>(form.get())));
+        }
+    }
     const Key key{&image.bitmap(), static_cast<int>(image.orientation())};
     if (auto it = cache_.find(key); it != cache_.end()) {
         if (!it->second.bitmap.expired()) {

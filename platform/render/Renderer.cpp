@@ -118,7 +118,21 @@ Decoration visiblePart(cairo_t* cr, const ui::Rect& bounds, double radius) {
 
 } // namespace
 
-Renderer::Renderer() : images_(std::make_unique<ImageDrawing>()) {}
+namespace {
+base::Bitmap::DrawingForm cairoForm(const base::Bitmap& bitmap) {
+    return CairoImage::surfaceFromBitmap(bitmap);
+}
+
+bool rgbaFromCairoForm(const base::Bitmap::DrawingForm& form, int width, int height, base::PixelBuffer& rgba) {
+    auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
+    return CairoImage::rgbaFromSurface(surface, width, height, rgba);
+}
+} // namespace
+
+Renderer::Renderer() : images_(std::make_unique<ImageDrawing>()) {
+    // From now on pictures decoded off the main loop are converted for cairo there too.
+    base::Bitmap::setDrawingSupport({cairoForm, rgbaFromCairoForm});
+}
 Renderer::~Renderer() = default;
 
 void Renderer::drawContent(cairo_t* cr, const ui::View& view) {
@@ -414,13 +428,18 @@ SurfacePtr Renderer::drawScreen(const std::vector<std::shared_ptr<ui::Window>>& 
     cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
     beginFrame();
+    layOutWindows(windows);
     for (const auto& window : windows) {
-        if (!window) continue;
-        layOut(*window);
-        drawTree(cr.get(), *window);
+        if (window) drawTree(cr.get(), *window);
     }
     endFrame();
     return surface;
+}
+
+void Renderer::layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& windows) {
+    for (const auto& window : windows) {
+        if (window) layOut(*window);
+    }
 }
 
 base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
@@ -444,7 +463,9 @@ bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& wi
                               double scale, const std::filesystem::path& path) {
     const SurfacePtr surface = drawScreen(windows, screenSize, scale);
     // Screenshots: written once, seldom read.
-    return surface && writePngBytes(CairoImage::encodePng(surface.get(), base::Bitmap::PngCompression::Fast), path);
+    return surface && writePngBytes(CairoImage::encodePng(surface.get(), base::Bitmap::PngCompression::Fast,
+                                                                 CairoImage::Opacity::Opaque),
+                                            path);
 }
 
 base::Bitmap renderToBitmap(const ui::Window& window) {

@@ -45,6 +45,9 @@ public:
     base::Bitmap renderView(const ui::View& view, double scale);
     // Draws `view` and its subtree; `cr` is in the coordinates of the view's superview.
     void drawTree(cairo_t* cr, const ui::View& view);
+    // The layout a frame does before it draws: what changed in the windows' trees is laid out now. Cells and the
+    // pictures they ask for come into being here, so a run that waits to settle lays out as a screen would.
+    static void layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& windows);
 
     // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
     // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other

@@ -99,15 +99,30 @@ AttrListPtr attributesForLine(const std::string& shown, base::Utf16Range sourceR
     return list;
 }
 
+struct PangoContextDeleter {
+    void operator()(PangoContext* context) const { g_object_unref(context); }
+};
+
+// One pango context per thread for all the text it draws: fonts are looked up for the context's matrix (the
+// drawing's scale) and font options, and making a context for every line would redo that set-up each time.
+PangoContext* sharedContext(cairo_t* cr) {
+    thread_local std::unique_ptr<PangoContext, PangoContextDeleter> context;
+    if (!context) {
+        context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        // Unhinted metrics keep glyph positions proportional at every scale, so pictures match between scales.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context.get(), options);
+        cairo_font_options_destroy(options);
+    }
+    // Takes the drawing's current scale and the surface's font options (translation does not count).
+    pango_cairo_update_context(cr, context.get());
+    return context.get();
+}
+
 LayoutPtr makeLayout(cairo_t* cr, const std::string& text, const ui::Font& font) {
-    LayoutPtr layout(pango_cairo_create_layout(cr));
-    // Unhinted metrics keep glyph positions proportional at every scale, so pictures match between scales.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout.get());
+    LayoutPtr layout(pango_layout_new(sharedContext(cr)));
     auto description = describe(font);
     pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
@@ -147,13 +162,14 @@ void showInBox(cairo_t* cr, PangoLayout* layout, const ui::Rect& box, const Text
     default: break;
     }
     const double y = box.y() + (box.height() - height) / 2;
+    // The layout keeps the fonts chosen for the unnarrowed drawing: a narrowed line is the same glyphs squeezed,
+    // not a font looked up (and every glyph rendered) again for each squeeze factor.
     auto show = [&](double dx, double dy, const ui::Color& color) {
         cairo_save(cr);
         cairo_translate(cr, x + dx, y + dy);
         cairo_scale(cr, scaleX, 1.0);
         cairo_translate(cr, -static_cast<double>(logical.x) / PANGO_SCALE, -static_cast<double>(logical.y) / PANGO_SCALE);
         setColor(cr, color);
-        pango_cairo_update_layout(cr, layout);
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
     };

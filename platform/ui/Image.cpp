@@ -93,6 +93,8 @@ Image::Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, 
 std::shared_ptr<const base::Bitmap> Image::decoded() const {
     std::call_once(decodeOnce_, [this] {
         auto bitmap = base::Bitmap::decode(pendingPng_);
+        // Ready to draw by the time it is drawn, when this runs in the background.
+        if (bitmap) bitmap->prepareForDrawing();
         // A corrupt file whose header looked right shows nothing rather than the wrong size.
         bitmap_ = bitmap && bitmap->width() == pixelWidth_ && bitmap->height() == pixelHeight_
                       ? std::make_shared<const base::Bitmap>(std::move(*bitmap))
@@ -178,6 +180,13 @@ std::shared_ptr<Image> Image::fromData(std::string_view bytes, double scale) {
     int exif = bitmap->orientation();
     auto orientation = exif >= 1 && exif <= 8 ? static_cast<ImageOrientation>(exif) : ImageOrientation::Up;
     return fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)), scale, orientation);
+}
+
+std::shared_ptr<Image> Image::fromDataDecodedLater(std::string bytes, double scale) {
+    if (const auto size = pngHeaderSize(bytes)) {
+        return std::make_shared<Image>(PrivateTag{}, std::move(bytes), size->first, size->second, scale);
+    }
+    return fromData(bytes, scale);
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {

@@ -45,6 +45,9 @@ public:
     // PNG or JPEG data; a JPEG's EXIF orientation becomes the image's orientation. Bad data gives nullptr.
     static std::shared_ptr<Image> fromData(std::string_view bytes, double scale = 1.0);
     static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1.0);
+    // The same, but PNG data is only checked by its header here and decoded when first needed, as a named picture
+    // is: for a picture that may never be drawn, or is drawn once it has decoded in the background.
+    static std::shared_ptr<Image> fromDataDecodedLater(std::string bytes, double scale = 1.0);
     static std::shared_ptr<Image> fromBitmap(std::shared_ptr<const base::Bitmap> bitmap, double scale = 1.0,
                                              ImageOrientation orientation = ImageOrientation::Up);
 

@@ -65,6 +65,37 @@ TEST(AtomicFileTest, WritesAndReplacesWholeContentsLeavingNoTemporaryFile) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+// Storing unchanged contents again leaves the very file in place (same inode), while contents of the same size
+// that differ in one byte, or in the last byte of a long file, are written.
+TEST(AtomicFileTest, UnchangedContentsAreNotRewrittenAndAnyChangeIs) {
+    testing::TemporaryHome home;
+    const fs::path path = home.path() / "settings.plist";
+    auto inode = [&] {
+        struct stat status {};
+        ::stat(path.c_str(), &status);
+        return status.st_ino;
+    };
+    std::string longer(40000, 'a');
+    for (const std::string& contents : {std::string("version 1"), longer}) {
+        ASSERT_TRUE(AtomicFile::write(path, contents));
+        const auto first = inode();
+        std::error_code error = std::make_error_code(std::errc::io_error);
+        ASSERT_TRUE(AtomicFile::write(path, contents, &error));
+        EXPECT_FALSE(error);
+        EXPECT_EQ(inode(), first) << "rewritten though unchanged";
+        std::string changed = contents;
+        changed.back() = 'Z';
+        ASSERT_TRUE(AtomicFile::write(path, changed));
+        EXPECT_NE(inode(), first);
+        EXPECT_EQ(AtomicFile::read(path), changed);
+    }
+    // A folder in the file's place is not "the same contents".
+    const fs::path folder = home.path() / "folder";
+    fs::create_directories(folder);
+    EXPECT_FALSE(AtomicFile::write(folder, ""));
+    EXPECT_EQ(namesIn(home.path()), (std::vector<std::string>{"folder", "settings.plist"}));
+}
+
 TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
     struct Case {
         const char* name;

@@ -348,3 +348,102 @@ TEST(BitmapTest, InvalidSizesGiveEmptyOrNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for the renderer's drawing form: a copy of the RGBA pixels, which restores them exactly.
+int restores = 0;
+Bitmap::DrawingForm copyForm(const Bitmap& bitmap) {
+    return std::make_shared<const base::PixelBuffer>(bitmap.pixels());
+}
+bool restoreCopy(const Bitmap::DrawingForm& form, int, int, base::PixelBuffer& rgba) {
+    ++restores;
+    rgba = *std::static_pointer_cast<const base::PixelBuffer>(form);
+    return true;
+}
+bool failToRestore(const Bitmap::DrawingForm&, int, int, base::PixelBuffer&) { return false; }
+
+class BitmapDrawingFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { restores = 0; }
+    void TearDown() override { Bitmap::setDrawingSupport({}); }
+};
+
+
+TEST(BitmapTest, HeaderCheckAcceptsWhatDecodesAndNothingElse) {
+    const std::string png = *gradient(32, 32).encodePng();
+    const std::string jpeg = *quadrants(64).encodeJpeg(90);
+    std::string pngBadCrc = png;
+    pngBadCrc[30] ^= 0x55;
+    const std::pair<std::string, bool> cases[] = {
+        {png, true},
+        {jpeg, true},
+        {png.substr(0, png.size() / 2), true}, // only the header is read
+        {pngWithSize(2000, 2000), true},
+        {jpegWithSize(8000, 7000), true}, // decoded at a quarter of its size
+        {"", false},
+        {"definitely not a picture", false},
+        {"GIF89a\x01\x00\x01\x00\x00\x00\x00;", false},
+        {png.substr(0, 8), false},
+        {pngBadCrc, false},
+        {pngWithSize(8000, 7000), false},
+        {pngWithSize(0, 4), false},
+        {jpeg.substr(0, 3), false},
+        {jpegWithSize(65535, 65535), false},
+        {jpegWithSize(0, 8), false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Bitmap::hasPictureHeader(cases[i].first), cases[i].second) << "case " << i;
+    }
+}
+
+// An opaque picture made ready to draw keeps its pixels once, in the drawing form, and gives the same RGBA back when
+// asked; a picture with any transparency keeps both; without a registered support nothing changes.
+TEST_F(BitmapDrawingFormTest, OpaquePicturesKeepOnlyTheirDrawingFormAndRestoreTheSamePixels) {
+    Bitmap opaque = gradient(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) opaque.setPixel(x, y, opaque.pixelAt(x, y) | 0xFF);
+    const Bitmap original = opaque;
+
+    opaque.prepareForDrawing();
+    EXPECT_FALSE(opaque.drawingForm()) << "no support registered";
+    EXPECT_TRUE(opaque.holdsRgbaPixels());
+
+    Bitmap::setDrawingSupport({copyForm, restoreCopy});
+    opaque.prepareForDrawing();
+    ASSERT_TRUE(opaque.drawingForm());
+    EXPECT_FALSE(opaque.holdsRgbaPixels());
+    EXPECT_EQ(opaque.byteCount(), 16u * 8u * 4u);
+    const Bitmap copy = opaque;
+    EXPECT_EQ(opaque.pixelAt(3, 5), original.pixelAt(3, 5));
+    EXPECT_EQ(opaque, original);
+    EXPECT_EQ(copy, original);
+    EXPECT_EQ(Bitmap::decode(*copy.encodePng()), original);
+    EXPECT_EQ(restores, 1) << "copies share the pixels made again";
+
+    // Changing a pixel gives the bitmap its own pixels and drops the form; the copy is untouched.
+    opaque.setPixel(0, 0, 0x11223344);
+    EXPECT_FALSE(opaque.drawingForm());
+    EXPECT_EQ(opaque.pixelAt(0, 0), 0x11223344u);
+    EXPECT_EQ(copy.pixelAt(0, 0), original.pixelAt(0, 0));
+
+    Bitmap translucent = gradient(16, 8); // alpha 255 - x
+    translucent.prepareForDrawing();
+    EXPECT_TRUE(translucent.drawingForm());
+    EXPECT_TRUE(translucent.holdsRgbaPixels());
+    EXPECT_EQ(translucent, gradient(16, 8));
+}
+
+TEST_F(BitmapDrawingFormTest, PixelsThatCannotBeMadeAgainReadAsClearNotAsAShortBuffer) {
+    Bitmap::setDrawingSupport({copyForm, failToRestore});
+    const Bitmap picture = [] {
+        Bitmap bitmap = Bitmap::filled(5, 3, 0x336699FF);
+        bitmap.prepareForDrawing();
+        return bitmap;
+    }();
+    ASSERT_FALSE(picture.holdsRgbaPixels());
+    EXPECT_EQ(picture.pixels().size(), 5u * 3u * 4u);
+    EXPECT_EQ(picture.pixelAt(4, 2), 0u);
+}
+
+} // namespace

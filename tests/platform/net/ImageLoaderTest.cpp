@@ -273,3 +273,52 @@ TEST_F(ImageLoaderTest, DestroyedLoaderCallsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+struct FileResult {
+    int calls = 0;
+    std::optional<std::string> file;
+    std::optional<HttpError> error;
+};
+
+
+// A caller that only keeps a picture's file gets the bytes as downloaded, fills the disk cache, and is served from
+// it the next time; what is no picture (or a page instead of one) is an error, and nothing lands in the cache.
+TEST_F(ImageLoaderTest, FileLoadsGiveTheDownloadedBytesWithoutDecodingAndShareTheDiskCache) {
+    auto loader = makeLoader();
+    auto loadFile = [&](const std::string& path) {
+        FileResult result;
+        loader->loadFile(server.url(path), [&result](std::optional<std::string> file, std::optional<HttpError> error) {
+            ++result.calls;
+            result.file = std::move(file);
+            result.error = std::move(error);
+        });
+        EXPECT_EQ(result.calls, 0) << "completions never run inside loadFile()";
+        EXPECT_TRUE(waitFor([&] { return result.calls > 0; }));
+        return result;
+    };
+    for (const char* path : {"/red.png", "/blue.jpg"}) {
+        const FileResult first = loadFile(path);
+        ASSERT_TRUE(first.file) << path;
+        EXPECT_EQ(*first.file, pictures[path]);
+        EXPECT_EQ(loader->memoryCacheBytes(), 0u) << "nothing decoded";
+        const FileResult again = loadFile(path);
+        EXPECT_EQ(again.file, first.file);
+        EXPECT_EQ(hitsOf(path), 1) << path << " served from the disk cache";
+    }
+    // The file a picture load left in the disk cache serves a file load too.
+    EXPECT_TRUE(loadAndWait(*loader, "/green.png").bitmap);
+    EXPECT_EQ(loadFile("/green.png").file, pictures["/green.png"]);
+    EXPECT_EQ(hitsOf("/green.png"), 1);
+
+    for (const char* path : {"/corrupt.png", "/missing.png"}) {
+        const FileResult bad = loadFile(path);
+        EXPECT_FALSE(bad.file) << path;
+        EXPECT_TRUE(bad.error) << path;
+    }
+    EXPECT_EQ(loadFile("/corrupt.png").error->kind, HttpError::Kind::Decoding);
+    EXPECT_FALSE(std::filesystem::exists(loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/corrupt.png"))));
+}
+
+} // namespace

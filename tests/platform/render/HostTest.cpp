@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "platform/base/Dispatch.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -16,6 +17,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +96,41 @@ TEST_F(RenderHostTest, SettledOnlyWithoutPendingWorkAnimationsOrDueTasks) {
     base::RunLoop::main().runUntilIdle();
     base::RunLoop::main().postDelayed(60, [] {});
     EXPECT_TRUE(host.isSettledNow());
+}
+
+// A view that, once laid out, has work on its way (as a cell asking for its picture).
+class WorkOnLayoutView : public ui::View {
+public:
+    using ui::View::View;
+    void layoutSubviews() override {
+        ui::View::layoutSubviews();
+        laidOut = true;
+    }
+    bool laidOut = false;
+};
+
+// The settle check lays out as a frame would, so what layout starts counts as work; background work counts too,
+// until it ends, though it posts nothing.
+TEST_F(RenderHostTest, SettlingLaysOutFirstAndWaitsForBackgroundWork) {
+    render::Host host(render::HostOptions{});
+    auto window = ui::Window::create({0, 0, 100, 100});
+    window->makeKeyAndVisible();
+    auto view = std::make_shared<WorkOnLayoutView>(ui::Rect{0, 0, 50, 50});
+    window->addSubview(view);
+    view->setNeedsLayout();
+    host.setPendingWorkProbe([&] { return view->laidOut; });
+    EXPECT_FALSE(host.isSettledNow()) << "layout started work";
+    EXPECT_TRUE(view->laidOut);
+    view->laidOut = false;
+
+    std::atomic<bool> release = false;
+    base::dispatch::background([&release] {
+        while (!release) std::this_thread::yield();
+    });
+    EXPECT_FALSE(host.isSettledNow()) << "background work running";
+    release = true;
+    EXPECT_TRUE(host.runUntilSettled(5));
+    window->setHidden(true);
 }
 
 // An app whose launch shows a red screen, and keeps requests in flight until a delayed reply arrives.

@@ -419,6 +419,32 @@ TEST_F(RenderViewTest, PicturesAreDecodedWhenTheirViewEntersTheWindow) {
     std::filesystem::remove_all(resources);
 }
 
+// Pictures made ready to draw where they were decoded are drawn as they are: no conversion at draw time, the same
+// picture on screen, and an opaque one gives back exactly its pixels from the one copy it keeps.
+TEST(RenderImageTest, PicturesPreparedOffTheMainLoopDrawWithoutConversion) {
+    render::Renderer renderer; // registers the drawing support
+    base::Bitmap opaque = base::Bitmap::filled(10, 10, 0x2080C0FF);
+    opaque.setPixel(9, 9, 0xFF0000FF);
+    const base::Bitmap original = opaque;
+    base::Bitmap translucent = base::Bitmap::filled(10, 10, 0x2080C080);
+    for (base::Bitmap* bitmap : {&opaque, &translucent}) bitmap->prepareForDrawing();
+    EXPECT_FALSE(opaque.holdsRgbaPixels());
+    EXPECT_TRUE(translucent.holdsRgbaPixels());
+    EXPECT_EQ(opaque, original);
+
+    render::ImageDrawing images;
+    const render::SurfacePtr surface = render::CairoImage::createSurface(20, 10);
+    cairo_t* cr = cairo_create(surface.get());
+    images.draw(cr, *ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(opaque)), {0, 0, 10, 10});
+    images.draw(cr, *ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(translucent)), {10, 0, 10, 10});
+    cairo_destroy(cr);
+    EXPECT_EQ(images.conversionCount(), 0u);
+    const base::Bitmap drawn = render::CairoImage::bitmapFromSurface(surface.get());
+    EXPECT_TRUE(Rgba::of(drawn.pixelAt(2, 2)).near({0x20, 0x80, 0xC0, 0xFF}));
+    EXPECT_TRUE(Rgba::of(drawn.pixelAt(9, 9)).near(kRed));
+    EXPECT_TRUE(Rgba::of(drawn.pixelAt(15, 5)).near({0x20, 0x80, 0xC0, 0x80}, 3));
+}
+
 // Converted pictures are kept within a bound of bytes, least recently drawn out first; a picture larger than the
 // bound is drawn but not kept.
 TEST(RenderImageTest, ConvertedPicturesAreKeptWithinABoundOfBytes) {
@@ -727,6 +753,21 @@ TEST(RenderImageTest, PngOfASurfaceMatchesItsBitmap) {
     // Back into a surface and out again, the picture is unchanged.
     const render::SurfacePtr again = render::CairoImage::surfaceFromBitmap(bitmap);
     EXPECT_EQ(render::CairoImage::bitmapFromSurface(again.get()), bitmap);
+
+    // An opaque surface written without its alpha channel reads back as the same opaque pixels.
+    const render::SurfacePtr opaque = render::CairoImage::createSurface(5, 2);
+    cairo_t* paint = cairo_create(opaque.get());
+    cairo_set_source_rgb(paint, 0.1, 0.5, 0.9);
+    cairo_paint(paint);
+    cairo_set_source_rgb(paint, 1, 1, 0);
+    cairo_rectangle(paint, 4, 1, 1, 1);
+    cairo_fill(paint);
+    cairo_destroy(paint);
+    const auto rgb = render::CairoImage::encodePng(opaque.get(), base::Bitmap::PngCompression::Fast,
+                                                   render::CairoImage::Opacity::Opaque);
+    ASSERT_TRUE(rgb.has_value());
+    EXPECT_EQ(static_cast<unsigned char>((*rgb)[25]), 2) << "colour type: RGB without alpha";
+    EXPECT_EQ(base::Bitmap::decode(*rgb), render::CairoImage::bitmapFromSurface(opaque.get()));
 }
 
 TEST_F(RenderSnapshotTest, FailsCleanlyWhereNothingCanBeWritten) {

@@ -141,6 +141,29 @@ TEST_F(UiImage, FromDataDecodesPngAndJpegAndRejectsGarbage) {
     for (const char* bad : {"", "\x89PNG\r\n\x1a\n", "garbage"}) EXPECT_EQ(Image::fromData(bad), nullptr);
 }
 
+// Data kept for later (a stored advertisement) is only checked by its header until its pixels are needed; what
+// is not PNG is decoded at once, as fromData does.
+TEST_F(UiImage, DataDecodedLaterWaitsForItsFirstUse) {
+    const std::string png = *base::Bitmap::filled(6, 4, 0x00FF00FF).encodePng();
+    const auto later = ui::Image::fromDataDecodedLater(png, 2.0);
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->isDecoded());
+    EXPECT_EQ(later->size(), (ui::Size{3, 2}));
+    EXPECT_EQ(later->bitmap().pixelAt(5, 3), 0x00FF00FFu);
+    EXPECT_TRUE(later->isDecoded());
+
+    std::string damaged = png;
+    damaged.resize(png.size() - 20);
+    const auto broken = ui::Image::fromDataDecodedLater(damaged);
+    ASSERT_TRUE(broken) << "the header reads";
+    EXPECT_TRUE(broken->bitmap().isEmpty()) << "shows nothing rather than half a picture";
+
+    const auto jpeg = ui::Image::fromDataDecodedLater(*base::Bitmap::filled(8, 8, 0xFF0000FF).encodeJpeg(90));
+    ASSERT_TRUE(jpeg);
+    EXPECT_TRUE(jpeg->isDecoded());
+    EXPECT_FALSE(ui::Image::fromDataDecodedLater("no picture"));
+}
+
 TEST_F(UiImage, JpegQualityTradesSizeForFidelity) {
     ui::ImageContext context({64, 64});
     for (int i = 0; i < 64; i += 4) context.fillRect({double(i), 0, 2, 64}, ui::Color::fromRGB255(i * 4, 255 - i * 4, 90));
