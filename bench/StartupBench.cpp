@@ -37,7 +37,7 @@ struct Run {
 
 // Runs the program once with its output dropped; the peak resident set comes from the child's own usage.
 Run runOnce(const std::vector<std::string>& arguments, const std::filesystem::path& home,
-            const std::string& apiBaseUrl) {
+            const std::string& apiBaseUrl, const std::string& outputFile = "/dev/null") {
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -52,8 +52,8 @@ Run runOnce(const std::vector<std::string>& arguments, const std::filesystem::pa
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     Run run;
@@ -179,7 +179,13 @@ int main(int argc, char** argv) {
         const fs::path home = scratch / "warm-home";
         const fs::path script = scratch / "leave-guide.kvs";
         std::ofstream(script) << "swipe left\nswipe left\ntap goBtn\nwait-gone goBtn\nquit\n";
-        if (!runOnce({KELVORA_PROGRAM, "--headless", "--script", script.string()}, home, shop.url()).ok) {
+        const fs::path output = scratch / "leave-guide.out";
+        if (!runOnce({KELVORA_PROGRAM, "--headless", "--script", script.string()}, home, shop.url(), output).ok) {
+            std::ifstream in(output);
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.rfind("POST ", 0) != 0 && line.rfind("reply ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
+            }
             return fail("kelvora could not leave the guide");
         }
         for (int round = 0; round < rounds; ++round) {

@@ -63,8 +63,14 @@ void unpremultiplyRow(const std::uint32_t* row, std::uint8_t* out, int width) {
     }
 }
 
-// One row of opaque ARGB32 as RGB: with alpha 255 the channels need no arithmetic.
-void rgbRow(const std::uint32_t* row, std::uint8_t* out, int width) {
+bool isArgbImage(cairo_surface_t* surface) {
+    return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+}
+} // namespace
+
+// With alpha 255 the channels need no arithmetic.
+void CairoImage::rgbFromOpaqueRow(const std::uint32_t* row, std::uint8_t* out, int width) {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = row[x];
         out[0] = static_cast<std::uint8_t>(p >> 16);
@@ -73,12 +79,6 @@ void rgbRow(const std::uint32_t* row, std::uint8_t* out, int width) {
         out += 3;
     }
 }
-
-bool isArgbImage(cairo_surface_t* surface) {
-    return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
-           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
-}
-} // namespace
 
 SurfacePtr CairoImage::createSurface(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
@@ -142,7 +142,7 @@ std::optional<std::string> CairoImage::encodePng(cairo_surface_t* surface, base:
         return base::Bitmap::encodePngRows(
             width, cairo_image_surface_get_height(surface),
             [&](int y, std::uint8_t* scratch) {
-                rgbRow(row(y), scratch, width);
+                rgbFromOpaqueRow(row(y), scratch, width);
                 return static_cast<const std::uint8_t*>(scratch);
             },
             compression, base::Bitmap::PngChannels::Rgb);

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ public:
     // nothing for a surface that is not ARGB32 or when encoding fails. A surface the caller knows to be opaque
     // (a screen, painted over black) is written without an alpha channel: a quarter less to compress.
     enum class Opacity { MayBeTransparent, Opaque };
+    // One row of an opaque ARGB32 surface as `width` × 3 bytes of RGB.
+    static void rgbFromOpaqueRow(const std::uint32_t* row, std::uint8_t* out, int width);
     static std::optional<std::string> encodePng(cairo_surface_t* surface, base::Bitmap::PngCompression compression,
                                                 Opacity opacity = Opacity::MayBeTransparent);
 };

@@ -176,7 +176,17 @@ bool Host::runUntilSettled(double timeoutSeconds) {
     auto& loop = base::RunLoop::main();
     const double giveUp = steadySeconds() + std::max(0.0, timeoutSeconds);
     while (true) {
-        if (loop.runUntil([&] { return isSettledNow(); }, settleSlice())) {
+        const bool settled = loop.runUntil(
+            [&] {
+                // While start-up only waits (for replies, for pictures), the fonts of the text already on show get
+                // ready, one at a time, so that work arriving meanwhile is not held up for long.
+                if (options_.screenshotPath && loop.isIdleAt(base::Clock::current().now())) {
+                    renderer_->loadFontsOnShow(ui::Application::shared().windows(), ui::Screen::main().scale(), 1);
+                }
+                return isSettledNow();
+            },
+            settleSlice());
+        if (settled) {
             // Settled twice in a row, a moment apart: a completion posted from another thread in between would have
             // shown up. The moment is short, so that a screenshot of a settled start-up is not held back a slice.
             loop.runUntil([] { return false; }, kSettleConfirmation);

@@ -2,6 +2,7 @@
 #include "platform/render/CairoColor.h"
 
 #include "platform/base/AtomicFile.h"
+#include "platform/render/BandedPngWriter.h"
 #include "platform/render/CairoImage.h"
 #include "platform/render/ControlDrawing.h"
 #include "platform/render/ImageDrawing.h"
@@ -29,6 +30,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <system_error>
 
@@ -442,6 +444,33 @@ void Renderer::layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& win
     }
 }
 
+std::size_t Renderer::loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale,
+                               std::size_t limit) {
+    if (scale != loadedFontsScale_) {
+        loadedFonts_.clear();
+        loadedFontsScale_ = scale;
+    }
+    std::vector<ui::Font> fresh;
+    std::function<void(const ui::View&)> visit = [&](const ui::View& view) {
+        if (view.isHidden()) return;
+        std::optional<ui::Font> font;
+        if (auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) font = label->font();
+        else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) font = field->font();
+        if (fresh.size() >= limit) return;
+        if (font && loadedFonts_.insert({font->pointSize(), font->isBold()}).second) fresh.push_back(*font);
+        for (const auto& subview : view.subviews()) visit(*subview);
+    };
+    for (const auto& window : windows) {
+        if (window && !window->isHidden()) visit(*window);
+    }
+    if (fresh.empty()) return 0;
+    const SurfacePtr scratch = CairoImage::createSurface(1, 1);
+    ContextPtr cr(cairo_create(scratch.get()));
+    cairo_scale(cr.get(), scale, scale);
+    for (const auto& font : fresh) TextDrawing::loadFont(cr.get(), font);
+    return fresh.size();
+}
+
 base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
                                     double scale) {
     const SurfacePtr surface = drawScreen(windows, screenSize, scale);
@@ -461,11 +490,26 @@ bool writePngBytes(const std::optional<std::string>& png, const std::filesystem:
 
 bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
                               double scale, const std::filesystem::path& path) {
-    const SurfacePtr surface = drawScreen(windows, screenSize, scale);
-    // Screenshots: written once, seldom read.
-    return surface && writePngBytes(CairoImage::encodePng(surface.get(), base::Bitmap::PngCompression::Fast,
-                                                                 CairoImage::Opacity::Opaque),
-                                            path);
+    const int width = pixels(screenSize.width, scale);
+    const int height = pixels(screenSize.height, scale);
+    if (width <= 0 || height <= 0 || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+                                         base::Bitmap::kMaxPixels) {
+        return false;
+    }
+    layOutWindows(windows);
+    beginFrame();
+    // Screenshots: written once, seldom read; compressed while the rest of the screen is drawn.
+    const auto png = BandedPngWriter::encode(
+        width, height, kScreenshotBandRows,
+        [&](cairo_t* cr) {
+            cairo_scale(cr, scale, scale);
+            for (const auto& window : windows) {
+                if (window) drawTree(cr, *window);
+            }
+        },
+        base::Bitmap::PngCompression::Fast);
+    endFrame();
+    return writePngBytes(png, path);
 }
 
 base::Bitmap renderToBitmap(const ui::Window& window) {

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -37,7 +39,9 @@ public:
     // What the screen shows: the visible windows, lowest first, over black.
     base::Bitmap renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
                               double scale);
-    // The same written straight to a PNG file (no bitmap of the whole screen is made on the way).
+    // The same written straight to a PNG file, drawn in bands of this many rows, each compressed while the next is
+    // drawn (no picture of the whole screen is made on the way).
+    static constexpr int kScreenshotBandRows = 256;
     bool writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize, double scale,
                         const std::filesystem::path& path);
     // The view and its subtree in the view's own coordinates (its visible part at the origin, without its
@@ -48,6 +52,10 @@ public:
     // The layout a frame does before it draws: what changed in the windows' trees is laid out now. Cells and the
     // pictures they ask for come into being here, so a run that waits to settle lays out as a screen would.
     static void layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& windows);
+    // Looks up the fonts of the text on the windows (labels, fields) at `scale`, each once and at most `limit` new
+    // ones a call: what the first frame would otherwise do while it draws. Cheap once every font on show is loaded.
+    // Gives how many were new.
+    std::size_t loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale, std::size_t limit);
 
     // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
     // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other
@@ -72,6 +80,8 @@ private:
     void endFrame();
 
     std::unique_ptr<ImageDrawing> images_;
+    std::set<std::pair<double, bool>> loadedFonts_; // size and boldness, at loadedFontsScale_
+    double loadedFontsScale_ = 0;
     FrameStats stats_;
     std::size_t conversionsBefore_ = 0;
 };

@@ -212,6 +212,13 @@ void TextDrawing::warmUpFonts() {
     cairo_surface_destroy(surface);
 }
 
+void TextDrawing::loadFont(cairo_t* cr, const ui::Font& font) {
+    // Latin and Chinese: the fonts the text of the app falls back between.
+    auto layout = makeLayout(cr, "字a", font);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+}
+
 void TextDrawing::drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui::Rect& textRect, const Style& style,
                              const ui::AttributedString* attributed) {
     double y = textRect.y();

@@ -38,6 +38,10 @@ public:
     // finds them ready. Safe on any thread: the program calls it on a thread of its own while the app launches.
     static void warmUpFonts();
 
+    // Looks up the font that text in `font` is drawn with on `cr` (at its current scale), so that drawing such text
+    // later finds it ready: done for the labels on screen while start-up waits for its replies.
+    static void loadFont(cairo_t* cr, const ui::Font& font);
+
     // Draws `layout`'s lines top down from `textRect`'s top, each placed within `textRect` by the alignment.
     // With `attributed`, fonts, colours and decorations of its runs apply to the characters each line shows.
     static void drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui::Rect& textRect, const Style& style,

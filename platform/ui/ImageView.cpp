@@ -49,8 +49,15 @@ void ImageView::didMoveToWindow() {
     decodeShownImageIfInWindow();
 }
 
+// A picture that enters the window where it can be seen starts decoding in the background; one placed out of sight
+// (a later page of a pager, say) waits until it is first drawn, so pictures nobody looks at cost no pixels.
 void ImageView::decodeShownImageIfInWindow() const {
-    if (image_ && !image_->isDecoded() && window()) image_->decodeInBackground();
+    if (!image_ || image_->isDecoded()) return;
+    const auto shownIn = window();
+    if (!shownIn) return;
+    // A view not given its size yet is not known to be out of sight.
+    const Rect onWindow = convertRectTo(bounds(), shownIn.get());
+    if (onWindow.isEmpty() || onWindow.intersects(shownIn->bounds())) image_->decodeInBackground();
 }
 
 std::shared_ptr<Image> ImageView::displayedImage() const {

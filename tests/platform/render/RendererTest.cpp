@@ -1,5 +1,7 @@
 #include "RenderTestSupport.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include "platform/base/Bitmap.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Dispatch.h"
@@ -390,7 +392,7 @@ TEST_F(RenderViewTest, ViewsOutOfSightAreNotDrawnButTheirSubviewsInSightAre) {
 }
 
 // A named picture shown by a view that is built but not in a window is not decoded; once the view enters the
-// window it is decoded in the background, and drawn.
+// window where it can be seen it is decoded in the background, and drawn; out of sight, when first drawn.
 TEST_F(RenderViewTest, PicturesAreDecodedWhenTheirViewEntersTheWindow) {
     const auto resources =
         std::filesystem::temp_directory_path() / ("kelvora-render-resources-" + std::to_string(::getpid()));
@@ -413,6 +415,20 @@ TEST_F(RenderViewTest, PicturesAreDecodedWhenTheirViewEntersTheWindow) {
     EXPECT_TRUE(badge->image()->isDecoded());
     const base::Bitmap picture = render::renderToBitmap(*window);
     EXPECT_TRUE(at(picture, 44, 14).near(kRed));
+
+    // On a later page of a pager, out of the window's sight, the picture waits until it is drawn.
+    std::ofstream(resources / "images" / "page.png", std::ios::binary)
+        << *base::Bitmap::filled(8, 8, 0x0000FFFF).encodePng();
+    auto pager = ui::ScrollView::create(window->bounds());
+    auto laterPage = ui::ImageView::create({window->bounds().width() + 10, 10, 8, 8});
+    laterPage->setImage(ui::Image::named("page"));
+    pager->addSubview(laterPage);
+    window->addSubview(pager);
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_FALSE(laterPage->image()->isDecoded()) << "out of sight";
+    pager->setContentOffset({window->bounds().width(), 0});
+    const base::Bitmap scrolled = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(scrolled, 14, 14).near(kBlue));
 
     ui::Image::clearNamedCache();
     base::Bundle::main().setResourcePath({});
@@ -728,6 +744,89 @@ TEST_F(RenderSnapshotTest, WritesAPngOfTheWindowAtScreenScale) {
     EXPECT_EQ(decoded->width(), 60);
     EXPECT_EQ(decoded->height(), 40);
     EXPECT_TRUE(Rgba::of(decoded->pixelAt(30, 20)).near(kRed));
+    std::filesystem::remove_all(dir);
+}
+
+// The fonts of the text on show are looked up ahead of the first frame: each size and weight once, a few at a time,
+// hidden and empty labels left out, and all of them again at another scale.
+TEST_F(RenderSnapshotTest, FontsOnShowAreLoadedOnceEach) {
+    auto window = ui::Window::create({0, 0, 100, 100});
+    auto add = [&](const ui::Font& font, const std::string& text, bool hidden) {
+        auto label = ui::Label::create({0, 0, 100, 20});
+        label->setFont(font);
+        label->setText(text);
+        label->setHidden(hidden);
+        window->addSubview(label);
+    };
+    add(ui::Font::systemFont(12), "一", false);
+    add(ui::Font::systemFont(12), "二", false);
+    add(ui::Font::boldSystemFont(15), "三", false);
+    add(ui::Font::systemFont(20), "hidden", true);
+    add(ui::Font::systemFont(21), "", false);
+    window->makeKeyAndVisible();
+    const std::vector<std::shared_ptr<ui::Window>> windows{window};
+    render::Renderer renderer;
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, 2, 1), 1u);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, 2, 10), 1u);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, 2, 10), 0u);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, 3, 10), 2u);
+    window->setHidden(true);
+}
+
+// A screenshot drawn and compressed band by band is the picture of the screen drawn whole: shapes, text, pictures,
+// shadows and translucent groups that cross the bands' edges (every 128 points at scale 2) included.
+TEST_F(RenderSnapshotTest, ScreenshotDrawnInBandsEqualsTheScreenDrawnWhole) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kelvora-bands-" + std::to_string(::getpid()));
+    auto window = ui::Window::create({0, 0, 120, 401});
+    window->setBackgroundColor(ui::Color::white());
+    for (double edge : {128.0, 256.0, 384.0}) {
+        auto card = coloured({6, edge - 17, 100, 30}, ui::Color(0.2, 0.5, 0.9, 1));
+        card->setCornerRadius(9);
+        card->setBorderWidth(1.5);
+        card->setBorderColor(ui::Color::red());
+        card->setShadowColor(ui::Color::black());
+        card->setShadowOpacity(0.4);
+        card->setShadowRadius(3);
+        card->setShadowOffset({0, 2});
+        window->addSubview(card);
+        auto label = ui::Label::create({10, edge - 9, 100, 20});
+        label->setText("边缘 Edge 128");
+        label->setFont(ui::Font::boldSystemFont(15));
+        window->addSubview(label);
+    }
+    auto veil = coloured({60, 100, 50, 200}, ui::Color(1, 0.8, 0, 1));
+    veil->setAlpha(0.5);
+    window->addSubview(veil);
+    base::Bitmap gradient = base::Bitmap::filled(37, 53, 0);
+    for (int y = 0; y < 53; ++y)
+        for (int x = 0; x < 37; ++x) gradient.setPixel(x, y, (std::uint32_t(x * 6) << 24) | (std::uint32_t(y * 4) << 16) | 0x80FF);
+    auto picture = ui::ImageView::create({20, 230, 61, 87});
+    picture->setImage(ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(gradient)));
+    window->addSubview(picture);
+    window->makeKeyAndVisible();
+    const std::vector<std::shared_ptr<ui::Window>> windows{window};
+
+    render::Renderer renderer;
+    const base::Bitmap whole = renderer.renderScreen(windows, {120, 401}, 2);
+    ASSERT_TRUE(renderer.writeScreenPng(windows, {120, 401}, 2, dir / "bands.png"));
+    const auto banded = base::Bitmap::decode(*base::AtomicFile::read(dir / "bands.png"));
+    ASSERT_TRUE(banded);
+    ASSERT_EQ(banded->height(), 802);
+    // Everything matches exactly, except that a stretched picture's filter, sampling in fixed point from a band's
+    // own origin, may round a channel one step differently.
+    int differentOutsideThePicture = 0, largestDifference = 0;
+    const ui::Rect pictureInPixels{40, 460, 122, 174};
+    for (int y = 0; y < banded->height(); ++y) {
+        for (int x = 0; x < banded->width(); ++x) {
+            const Rgba a = Rgba::of(banded->pixelAt(x, y)), b = Rgba::of(whole.pixelAt(x, y));
+            const int difference =
+                std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            largestDifference = std::max(largestDifference, difference);
+            if (difference && !pictureInPixels.contains({x + 0.5, y + 0.5})) ++differentOutsideThePicture;
+        }
+    }
+    EXPECT_EQ(differentOutsideThePicture, 0);
+    EXPECT_LE(largestDifference, 1);
     std::filesystem::remove_all(dir);
 }
 
