@@ -423,8 +423,68 @@ void Bitmap::prepareForDrawing() const {
     drawingForm_ = support.prepare(*this);
     if (drawingForm_ && support.restore && allOpaque(pixels_)) {
         restored_ = std::make_shared<RestoredPixels>();
+        restored_->restore = support.restore;
         PixelBuffer().swap(pixels_);
     }
+}
+
+std::optional<Bitmap> Bitmap::decodeForDrawing(std::string_view bytes) {
+    DrawingSupport support;
+    {
+        std::lock_guard lock(drawingSupportMutex);
+        support = drawingSupport;
+    }
+    if (!bytes.starts_with(kPngSignature) || !support.allocate || !support.finish || !support.restore) {
+        auto bitmap = decode(bytes);
+        if (bitmap) bitmap->prepareForDrawing();
+        return bitmap;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    const int width = int(image.width), height = int(image.height);
+    WritableForm target = decodableSize(image.width, image.height) ? support.allocate(width, height) : WritableForm{};
+    if (!target.form || !target.data || target.stride < std::size_t(width) * 4) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    if (!png_image_finish_read(&image, nullptr, target.data, png_int_32(target.stride), nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const std::uint8_t* row = target.data + std::size_t(y) * target.stride;
+        for (int x = 0; x < width; ++x) {
+            if (row[std::size_t(x) * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    Bitmap bitmap(width, height, PixelBuffer{});
+    if (!opaque) {
+        // A translucent picture keeps its straight RGBA as well: premultiplying loses what a restore would need.
+        bitmap.pixels_.resize(std::size_t(width) * std::size_t(height) * 4);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* in = target.data + std::size_t(y) * target.stride;
+            std::uint8_t* out = bitmap.pixels_.data() + std::size_t(y) * std::size_t(width) * 4;
+            for (int x = 0; x < width; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
+    } else {
+        bitmap.restored_ = std::make_shared<RestoredPixels>();
+        bitmap.restored_->restore = support.restore;
+    }
+    support.finish(target.form, opaque);
+    bitmap.drawingForm_ = std::move(target.form);
+    return bitmap;
 }
 
 bool Bitmap::holdsRgbaPixels() const { return !restored_ || !restored_->rgba.empty() || isEmpty(); }
@@ -432,13 +492,9 @@ bool Bitmap::holdsRgbaPixels() const { return !restored_ || !restored_->rgba.emp
 const PixelBuffer& Bitmap::pixels() const {
     if (!restored_) return pixels_;
     std::call_once(restored_->once, [this] {
-        DrawingSupport support;
-        {
-            std::lock_guard lock(drawingSupportMutex);
-            support = drawingSupport;
-        }
         PixelBuffer rgba;
-        if (!support.restore || !support.restore(drawingForm_, width_, height_, rgba) || rgba.size() != byteCount()) {
+        const auto restore = restored_->restore;
+        if (!restore || !restore(drawingForm_, width_, height_, rgba) || rgba.size() != byteCount()) {
             // Never short: readers index by width and height.
             rgba.assign(byteCount(), 0);
         }

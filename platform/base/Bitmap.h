@@ -113,14 +113,28 @@ public:
     // costs its pixels once, not twice. Nothing until prepared, or when no support is registered (a program that
     // never draws).
     using DrawingForm = std::shared_ptr<const void>;
+    // A drawing form to be filled in place: rows of blue, green, red and alpha bytes (alpha not premultiplied
+    // yet) at `data`, `stride` bytes apart.
+    struct WritableForm {
+        DrawingForm form;
+        std::uint8_t* data = nullptr;
+        std::size_t stride = 0;
+    };
     struct DrawingSupport {
         DrawingForm (*prepare)(const Bitmap& bitmap) = nullptr;
         // Fills `rgba` (width × height × 4 bytes) from a form `prepare` made; false when it cannot.
         bool (*restore)(const DrawingForm& form, int width, int height, PixelBuffer& rgba) = nullptr;
+        // Optional: an empty form of the size to decode into, and what makes it ready once filled (`opaque`: every
+        // alpha is 255). Nothing when the size cannot be made.
+        WritableForm (*allocate)(int width, int height) = nullptr;
+        void (*finish)(const DrawingForm& form, bool opaque) = nullptr;
     };
     static void setDrawingSupport(DrawingSupport support);
     // Not thread-safe: call it while the bitmap is in one thread's hands, before it is shared.
     void prepareForDrawing() const;
+    // decode() followed by prepareForDrawing(), but a PNG is decoded straight into its drawing form when the
+    // support can make one to fill: an opaque picture never holds its pixels twice, not even for a moment.
+    static std::optional<Bitmap> decodeForDrawing(std::string_view bytes);
     const DrawingForm& drawingForm() const { return drawingForm_; }
     // Whether the RGBA pixels are held now (a prepared opaque picture holds them only once asked for).
     bool holdsRgbaPixels() const;
@@ -141,6 +155,8 @@ private:
     struct RestoredPixels {
         std::once_flag once;
         PixelBuffer rgba;
+        // The restore of the support that made the form, whatever is registered later.
+        bool (*restore)(const DrawingForm& form, int width, int height, PixelBuffer& rgba) = nullptr;
     };
 
     int width_ = 0;

@@ -108,8 +108,7 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
     base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), file, url] {
         std::shared_ptr<const Bitmap> bitmap;
         if (auto bytes = readFile(file)) {
-            if (auto decoded = Bitmap::decode(*bytes)) {
-                decoded->prepareForDrawing();
+            if (auto decoded = Bitmap::decodeForDrawing(*bytes)) {
                 bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
             } else {
                 // A damaged cache file is dropped and fetched again.
@@ -132,8 +131,7 @@ void ImageLoader::fetchFromNetwork(const std::string& url) {
             base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
                                         status = task.statusCode()] {
                 std::shared_ptr<const Bitmap> bitmap;
-                if (auto decoded = Bitmap::decode(bytes)) {
-                    decoded->prepareForDrawing();
+                if (auto decoded = Bitmap::decodeForDrawing(bytes)) {
                     bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
                     writeCacheFile(folder, cacheFileName(url), bytes);
                 }

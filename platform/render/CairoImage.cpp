@@ -104,6 +104,33 @@ SurfacePtr CairoImage::surfaceFromBitmap(const base::Bitmap& bitmap) {
     return surface;
 }
 
+void CairoImage::premultiplyInPlace(cairo_surface_t* surface) {
+    if (!isArgbImage(surface)) return;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data) return;
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            const auto a = static_cast<std::uint8_t>(p >> 24);
+            if (a == 255) continue;
+            if (a == 0) {
+                row[x] = 0;
+                continue;
+            }
+            row[x] = (std::uint32_t{a} << 24) |
+                     (std::uint32_t{premultiply(static_cast<std::uint8_t>(p >> 16), a)} << 16) |
+                     (std::uint32_t{premultiply(static_cast<std::uint8_t>(p >> 8), a)} << 8) |
+                     std::uint32_t{premultiply(static_cast<std::uint8_t>(p), a)};
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
 bool CairoImage::rgbaFromSurface(cairo_surface_t* surface, int width, int height, base::PixelBuffer& rgba) {
     if (!isArgbImage(surface) || width <= 0 || height <= 0) return false;
     cairo_surface_flush(surface);

@@ -21,6 +21,8 @@ public:
     static SurfacePtr surfaceFromBitmap(const base::Bitmap& bitmap);
     // An empty (transparent) surface of the size; nullptr for an invalid or oversized size.
     static SurfacePtr createSurface(int width, int height);
+    // Premultiplies the colour of every pixel of an ARGB32 surface filled with straight alpha.
+    static void premultiplyInPlace(cairo_surface_t* surface);
     // The surface's pixels as a bitmap (un-premultiplied); empty for a surface that is not ARGB32.
     static base::Bitmap bitmapFromSurface(cairo_surface_t* surface);
     // The same pixels into `rgba`, for a surface of exactly `width` × `height`; false for any other surface.

@@ -30,6 +30,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <cmath>
 #include <system_error>
@@ -129,11 +130,30 @@ bool rgbaFromCairoForm(const base::Bitmap::DrawingForm& form, int width, int hei
     auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
     return CairoImage::rgbaFromSurface(surface, width, height, rgba);
 }
+
+
+// Cairo's ARGB32 is a native-endian word per pixel: blue, green, red and alpha bytes on a little-endian machine,
+// the order a PNG can be decoded in straight into the surface.
+base::Bitmap::WritableForm emptyCairoForm(int width, int height) {
+    if constexpr (std::endian::native != std::endian::little) return {};
+    SurfacePtr surface = CairoImage::createSurface(width, height);
+    if (!surface) return {};
+    cairo_surface_flush(surface.get());
+    auto* data = cairo_image_surface_get_data(surface.get());
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
+    return {std::move(surface), data, stride};
+}
+
+void finishCairoForm(const base::Bitmap::DrawingForm& form, bool opaque) {
+    auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
+    if (!opaque) CairoImage::premultiplyInPlace(surface);
+    cairo_surface_mark_dirty(surface);
+}
 } // namespace
 
 Renderer::Renderer() : images_(std::make_unique<ImageDrawing>()) {
-    // From now on pictures decoded off the main loop are converted for cairo there too.
-    base::Bitmap::setDrawingSupport({cairoForm, rgbaFromCairoForm});
+    // From now on pictures decoded off the main loop are decoded for cairo there too.
+    base::Bitmap::setDrawingSupport({cairoForm, rgbaFromCairoForm, emptyCairoForm, finishCairoForm});
 }
 Renderer::~Renderer() = default;
 

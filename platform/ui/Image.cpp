@@ -92,9 +92,8 @@ Image::Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, 
 
 std::shared_ptr<const base::Bitmap> Image::decoded() const {
     std::call_once(decodeOnce_, [this] {
-        auto bitmap = base::Bitmap::decode(pendingPng_);
         // Ready to draw by the time it is drawn, when this runs in the background.
-        if (bitmap) bitmap->prepareForDrawing();
+        auto bitmap = base::Bitmap::decodeForDrawing(pendingPng_);
         // A corrupt file whose header looked right shows nothing rather than the wrong size.
         bitmap_ = bitmap && bitmap->width() == pixelWidth_ && bitmap->height() == pixelHeight_
                       ? std::make_shared<const base::Bitmap>(std::move(*bitmap))

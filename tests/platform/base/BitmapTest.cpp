@@ -363,6 +363,51 @@ bool restoreCopy(const Bitmap::DrawingForm& form, int, int, base::PixelBuffer& r
 }
 bool failToRestore(const Bitmap::DrawingForm&, int, int, base::PixelBuffer&) { return false; }
 
+// A fillable stand-in: blue, green, red, alpha rows with a stride wider than a row; "finishing" keeps it as it is,
+// and restoring turns it back to RGBA.
+struct FillableForm {
+    int width = 0;
+    std::size_t stride = 0;
+    std::vector<std::uint8_t> bytes;
+    bool finished = false;
+    bool opaque = false;
+};
+Bitmap::WritableForm allocateFillable(int width, int height) {
+    auto form = std::make_shared<FillableForm>();
+    form->width = width;
+    form->stride = std::size_t(width) * 4 + 12;
+    form->bytes.assign(form->stride * std::size_t(height), 0xEE);
+    return {form, form->bytes.data(), form->stride};
+}
+void finishFillable(const Bitmap::DrawingForm& form, bool opaque) {
+    auto* fillable = static_cast<FillableForm*>(const_cast<void*>(form.get()));
+    fillable->finished = true;
+    fillable->opaque = opaque;
+}
+Bitmap::DrawingForm prepareFillable(const Bitmap& bitmap) {
+    Bitmap::WritableForm target = allocateFillable(bitmap.width(), bitmap.height());
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const std::uint32_t rgba = bitmap.pixelAt(x, y);
+            std::uint8_t* out = target.data + std::size_t(y) * target.stride + std::size_t(x) * 4;
+            out[0] = std::uint8_t(rgba >> 8), out[1] = std::uint8_t(rgba >> 16), out[2] = std::uint8_t(rgba >> 24);
+            out[3] = std::uint8_t(rgba);
+        }
+    return target.form;
+}
+bool restoreFillable(const Bitmap::DrawingForm& form, int width, int height, base::PixelBuffer& rgba) {
+    ++restores;
+    const auto& fillable = *static_cast<const FillableForm*>(form.get());
+    rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* in = &fillable.bytes[std::size_t(y) * fillable.stride + std::size_t(x) * 4];
+            std::uint8_t* out = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
+        }
+    return true;
+}
+
 class BitmapDrawingFormTest : public ::testing::Test {
 protected:
     void SetUp() override { restores = 0; }
@@ -444,6 +489,45 @@ TEST_F(BitmapDrawingFormTest, PixelsThatCannotBeMadeAgainReadAsClearNotAsAShortB
     ASSERT_FALSE(picture.holdsRgbaPixels());
     EXPECT_EQ(picture.pixels().size(), 5u * 3u * 4u);
     EXPECT_EQ(picture.pixelAt(4, 2), 0u);
+}
+
+// Decoding for drawing gives the pictures decode() gives; an opaque PNG lands in its form only, a translucent one
+// keeps its RGBA too; what is not PNG, or not decodable, goes the usual way.
+TEST_F(BitmapDrawingFormTest, PngsDecodeStraightIntoTheirDrawingForm) {
+    Bitmap opaqueSource = gradient(13, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) opaqueSource.setPixel(x, y, opaqueSource.pixelAt(x, y) | 0xFF);
+    const std::string opaquePng = *opaqueSource.encodePng();
+    const std::string translucentPng = *gradient(13, 7).encodePng();
+    const std::string jpeg = *quadrants(16).encodeJpeg(90);
+
+    // Without a support it is decode().
+    EXPECT_EQ(Bitmap::decodeForDrawing(opaquePng), Bitmap::decode(opaquePng));
+
+    Bitmap::setDrawingSupport({prepareFillable, restoreFillable, allocateFillable, finishFillable});
+    const auto opaque = Bitmap::decodeForDrawing(opaquePng);
+    ASSERT_TRUE(opaque);
+    ASSERT_TRUE(opaque->drawingForm());
+    const auto& filled = *std::static_pointer_cast<const FillableForm>(opaque->drawingForm());
+    EXPECT_TRUE(filled.finished && filled.opaque);
+    EXPECT_FALSE(opaque->holdsRgbaPixels());
+    EXPECT_EQ(restores, 0);
+    EXPECT_EQ(*opaque, opaqueSource);
+    EXPECT_EQ(filled.bytes[filled.stride - 1], 0xEE) << "the padding after a row is left alone";
+
+    const auto translucent = Bitmap::decodeForDrawing(translucentPng);
+    ASSERT_TRUE(translucent);
+    EXPECT_TRUE(translucent->holdsRgbaPixels());
+    EXPECT_FALSE(std::static_pointer_cast<const FillableForm>(translucent->drawingForm())->opaque);
+    EXPECT_EQ(*translucent, gradient(13, 7));
+
+    const auto fromJpeg = Bitmap::decodeForDrawing(jpeg);
+    ASSERT_TRUE(fromJpeg);
+    EXPECT_EQ(*fromJpeg, *Bitmap::decode(jpeg));
+    for (const std::string& bad : {opaquePng.substr(0, opaquePng.size() / 2), pngWithSize(8000, 7000),
+                                   std::string("not a picture")}) {
+        EXPECT_FALSE(Bitmap::decodeForDrawing(bad));
+    }
 }
 
 } // namespace

@@ -459,6 +459,22 @@ TEST(RenderImageTest, PicturesPreparedOffTheMainLoopDrawWithoutConversion) {
     EXPECT_TRUE(Rgba::of(drawn.pixelAt(2, 2)).near({0x20, 0x80, 0xC0, 0xFF}));
     EXPECT_TRUE(Rgba::of(drawn.pixelAt(9, 9)).near(kRed));
     EXPECT_TRUE(Rgba::of(drawn.pixelAt(15, 5)).near({0x20, 0x80, 0xC0, 0x80}, 3));
+
+    // Decoded straight into cairo's form: the same pixels back, and the same picture drawn (a translucent one
+    // premultiplied on the way).
+    for (const base::Bitmap& source : {original, translucent}) {
+        const auto decoded = base::Bitmap::decodeForDrawing(*source.encodePng());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(*decoded, source);
+        render::ImageDrawing direct;
+        const render::SurfacePtr target = render::CairoImage::createSurface(10, 10);
+        cairo_t* paint = cairo_create(target.get());
+        direct.draw(paint, *ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(*decoded)), {0, 0, 10, 10});
+        cairo_destroy(paint);
+        EXPECT_EQ(direct.conversionCount(), 0u);
+        EXPECT_TRUE(Rgba::of(render::CairoImage::bitmapFromSurface(target.get()).pixelAt(4, 4))
+                        .near(Rgba::of(source.pixelAt(4, 4)), 1));
+    }
 }
 
 // Converted pictures are kept within a bound of bytes, least recently drawn out first; a picture larger than the
