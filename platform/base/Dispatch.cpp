@@ -13,6 +13,11 @@ namespace {
 
 // A small fixed pool of worker threads for background work.
 class BackgroundPool {
+    struct Queued {
+        Task task;
+        bool ahead = false;
+    };
+
 public:
     BackgroundPool() {
         const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
@@ -20,24 +25,29 @@ public:
     }
     ~BackgroundPool() { stop(false); }
 
-    void add(Task task) {
+    // `ahead`: work done ahead of need, which nobody waits for (see backgroundIdle()).
+    void add(Task task, bool ahead = false) {
         {
             std::lock_guard lock(mutex_);
             if (shutDown_) return; // `task` is destroyed after the lock is released
-            tasks_.push_back(std::move(task));
+            tasks_.push_back({std::move(task), ahead});
+            if (!ahead) ++awaited_;
         }
         wake_.notify_one();
     }
 
     // Joins the workers, after they ran every queued task or (`dropQueued`) only the ones already running.
     void stop(bool dropQueued) {
-        std::deque<Task> dropped;
+        std::deque<Queued> dropped;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
             if (dropQueued) {
                 shutDown_ = true;
                 dropped.swap(tasks_);
+                for (const Queued& task : dropped) {
+                    if (!task.ahead) --awaited_;
+                }
             }
         }
         wake_.notify_all();
@@ -48,9 +58,9 @@ public:
 
     bool shuttingDown() const { return shutDown_.load(); }
 
-    bool idle() {
+    bool idleButAhead() {
         std::lock_guard lock(mutex_);
-        return tasks_.empty() && running_ == 0;
+        return awaited_ == 0;
     }
 
     void waitForIdle() {
@@ -61,7 +71,7 @@ public:
 private:
     void work() {
         while (true) {
-            Task task;
+            Queued task;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
@@ -70,10 +80,11 @@ private:
                 tasks_.pop_front();
                 ++running_;
             }
-            if (task) task();
+            if (task.task) task.task();
             {
                 std::lock_guard lock(mutex_);
                 --running_;
+                if (!task.ahead) --awaited_;
             }
             idle_.notify_all();
         }
@@ -82,8 +93,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<Task> tasks_;
+    std::deque<Queued> tasks_;
     unsigned running_ = 0;
+    unsigned awaited_ = 0; // queued or running tasks that are not work ahead
     bool stopping_ = false;
     std::atomic<bool> shutDown_ = false;
     std::vector<std::thread> workers_;
@@ -104,7 +116,9 @@ void background(Task task) { pool().add(std::move(task)); }
 
 void waitForBackgroundIdle() { pool().waitForIdle(); }
 
-bool backgroundIdle() { return pool().idle(); }
+void backgroundAhead(Task task) { pool().add(std::move(task), true); }
+
+bool backgroundIdle() { return pool().idleButAhead(); }
 
 void shutDownBackground() { pool().stop(true); }
 

@@ -19,8 +19,11 @@ void after(double seconds, Task task);
 void background(Task task);
 // Blocks until the background pool has no queued or running task (for tests and orderly shut-down).
 void waitForBackgroundIdle();
-// Whether the background pool has no queued or running task now. A task's posts to the main run loop are queued
-// there before it counts as finished.
+// The same for work done ahead of need, whose end nobody waits for: a picture decoded before it is first drawn
+// (drawing it waits for the decoding under way anyway).
+void backgroundAhead(Task task);
+// Whether the background pool has no queued or running task now, work ahead aside. A task's posts to the main run
+// loop are queued there before it counts as finished.
 bool backgroundIdle();
 // The end of the process: drops the queued tasks, waits for the running ones and joins the pool's threads; later
 // tasks are dropped. Long-running tasks watch `backgroundShuttingDown` to end early.

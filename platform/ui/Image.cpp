@@ -110,7 +110,7 @@ void Image::decodeInBackground() const {
     if (isDecoded_) return;
     auto self = weak_from_this().lock();
     if (!self) return;
-    base::dispatch::background([self] { self->decoded(); });
+    base::dispatch::backgroundAhead([self] { self->decoded(); });
 }
 
 namespace {

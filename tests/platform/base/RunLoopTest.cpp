@@ -132,6 +132,31 @@ TEST_F(RunLoopTest, WorkFromOtherThreadsArrivesOnTheMainLoop) {
     EXPECT_EQ(onMain, std::vector<bool>(4, true));
 }
 
+// The pool counts as idle once its awaited work is done, queued or running: work done ahead of need does not count,
+// and a task's posts to the main loop are there before it stops counting.
+TEST_F(RunLoopTest, BackgroundIdleCountsAwaitedWorkOnly) {
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_TRUE(base::dispatch::backgroundIdle());
+    std::atomic<bool> releaseAhead = false, releaseAwaited = false;
+    base::dispatch::backgroundAhead([&] {
+        while (!releaseAhead) std::this_thread::yield();
+    });
+    EXPECT_TRUE(base::dispatch::backgroundIdle()) << "only work ahead";
+    bool posted = false;
+    base::dispatch::background([&] {
+        while (!releaseAwaited) std::this_thread::yield();
+        base::dispatch::onMain([&] { posted = true; });
+    });
+    EXPECT_FALSE(base::dispatch::backgroundIdle());
+    releaseAwaited = true;
+    while (!base::dispatch::backgroundIdle()) std::this_thread::yield();
+    EXPECT_TRUE(base::RunLoop::main().hasPendingWork()) << "its post is queued before it stops counting";
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(posted);
+    releaseAhead = true;
+    base::dispatch::waitForBackgroundIdle();
+}
+
 TEST_F(RunLoopTest, SerialQueueRunsTasksOneAtATimeInOrder) {
     std::vector<int> order;
     {
