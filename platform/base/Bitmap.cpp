@@ -482,8 +482,8 @@ std::optional<Bitmap> Bitmap::decodeForDrawing(std::string_view bytes) {
         bitmap.restored_ = std::make_shared<RestoredPixels>();
         bitmap.restored_->restore = support.restore;
     }
-    support.finish(target.form, opaque);
-    bitmap.drawingForm_ = std::move(target.form);
+    bitmap.drawingForm_ = support.finish(std::move(target.form), opaque);
+    if (!bitmap.drawingForm_) return std::nullopt;
     return bitmap;
 }
 

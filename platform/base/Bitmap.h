@@ -124,10 +124,10 @@ public:
         DrawingForm (*prepare)(const Bitmap& bitmap) = nullptr;
         // Fills `rgba` (width × height × 4 bytes) from a form `prepare` made; false when it cannot.
         bool (*restore)(const DrawingForm& form, int width, int height, PixelBuffer& rgba) = nullptr;
-        // Optional: an empty form of the size to decode into, and what makes it ready once filled (`opaque`: every
-        // alpha is 255). Nothing when the size cannot be made.
+        // Optional: an empty form of the size to decode into (nothing when the size cannot be made), and what makes
+        // the filled form ready to draw (`opaque`: every alpha is 255), giving the form to keep.
         WritableForm (*allocate)(int width, int height) = nullptr;
-        void (*finish)(const DrawingForm& form, bool opaque) = nullptr;
+        DrawingForm (*finish)(DrawingForm filled, bool opaque) = nullptr;
     };
     static void setDrawingSupport(DrawingSupport support);
     // Not thread-safe: call it while the bitmap is in one thread's hands, before it is shared.

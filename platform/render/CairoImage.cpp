@@ -104,6 +104,25 @@ SurfacePtr CairoImage::surfaceFromBitmap(const base::Bitmap& bitmap) {
     return surface;
 }
 
+SurfacePtr CairoImage::opaqueView(cairo_surface_t* argb) {
+    if (!isArgbImage(argb)) return nullptr;
+    cairo_surface_flush(argb);
+    unsigned char* data = cairo_image_surface_get_data(argb);
+    if (!data) return nullptr;
+    SurfacePtr view = adopt(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(argb),
+                                                                cairo_image_surface_get_height(argb),
+                                                                cairo_image_surface_get_stride(argb)));
+    if (!view) return nullptr;
+    static cairo_user_data_key_t pixelsOwner;
+    if (cairo_surface_set_user_data(view.get(), &pixelsOwner, cairo_surface_reference(argb),
+                                    [](void* owner) { cairo_surface_destroy(static_cast<cairo_surface_t*>(owner)); }) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(argb);
+        return nullptr;
+    }
+    return view;
+}
+
 void CairoImage::premultiplyInPlace(cairo_surface_t* surface) {
     if (!isArgbImage(surface)) return;
     cairo_surface_flush(surface);
@@ -132,7 +151,9 @@ void CairoImage::premultiplyInPlace(cairo_surface_t* surface) {
 }
 
 bool CairoImage::rgbaFromSurface(cairo_surface_t* surface, int width, int height, base::PixelBuffer& rgba) {
-    if (!isArgbImage(surface) || width <= 0 || height <= 0) return false;
+    const bool rgb = surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                     cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+    if ((!rgb && !isArgbImage(surface)) || width <= 0 || height <= 0) return false;
     cairo_surface_flush(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -141,8 +162,18 @@ bool CairoImage::rgbaFromSurface(cairo_surface_t* surface, int width, int height
     }
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
-        unpremultiplyRow(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
-                         rgba.data() + static_cast<std::size_t>(y) * width * 4, width);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        if (!rgb) {
+            unpremultiplyRow(row, out, width);
+            continue;
+        }
+        for (int x = 0; x < width; ++x, out += 4) {
+            out[0] = static_cast<std::uint8_t>(row[x] >> 16);
+            out[1] = static_cast<std::uint8_t>(row[x] >> 8);
+            out[2] = static_cast<std::uint8_t>(row[x]);
+            out[3] = 255;
+        }
     }
     return true;
 }

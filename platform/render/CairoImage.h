@@ -21,11 +21,15 @@ public:
     static SurfacePtr surfaceFromBitmap(const base::Bitmap& bitmap);
     // An empty (transparent) surface of the size; nullptr for an invalid or oversized size.
     static SurfacePtr createSurface(int width, int height);
+    // An RGB24 surface over the pixels of an opaque ARGB32 one (which it keeps alive): the same picture, which
+    // cairo draws without blending. Nothing for any other surface.
+    static SurfacePtr opaqueView(cairo_surface_t* argb);
     // Premultiplies the colour of every pixel of an ARGB32 surface filled with straight alpha.
     static void premultiplyInPlace(cairo_surface_t* surface);
     // The surface's pixels as a bitmap (un-premultiplied); empty for a surface that is not ARGB32.
     static base::Bitmap bitmapFromSurface(cairo_surface_t* surface);
-    // The same pixels into `rgba`, for a surface of exactly `width` × `height`; false for any other surface.
+    // The same pixels into `rgba`, for a surface of exactly `width` × `height` (ARGB32, or RGB24 read as opaque);
+    // false for any other surface.
     static bool rgbaFromSurface(cairo_surface_t* surface, int width, int height, base::PixelBuffer& rgba);
     // The surface as a PNG file's bytes, converted a row at a time (no bitmap of the whole picture is made);
     // nothing for a surface that is not ARGB32 or when encoding fails. A surface the caller knows to be opaque

@@ -126,6 +126,7 @@ base::Bitmap::DrawingForm cairoForm(const base::Bitmap& bitmap) {
     return CairoImage::surfaceFromBitmap(bitmap);
 }
 
+
 bool rgbaFromCairoForm(const base::Bitmap::DrawingForm& form, int width, int height, base::PixelBuffer& rgba) {
     auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
     return CairoImage::rgbaFromSurface(surface, width, height, rgba);
@@ -144,10 +145,18 @@ base::Bitmap::WritableForm emptyCairoForm(int width, int height) {
     return {std::move(surface), data, stride};
 }
 
-void finishCairoForm(const base::Bitmap::DrawingForm& form, bool opaque) {
-    auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
-    if (!opaque) CairoImage::premultiplyInPlace(surface);
+// A translucent picture is premultiplied in place. An opaque one is drawn through an RGB surface on the same
+// pixels: cairo and pixman then copy and scale it without blending.
+base::Bitmap::DrawingForm finishCairoForm(base::Bitmap::DrawingForm filled, bool opaque) {
+    auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(filled.get()));
+    if (!opaque) {
+        CairoImage::premultiplyInPlace(surface);
+        return filled;
+    }
     cairo_surface_mark_dirty(surface);
+    SurfacePtr rgb = CairoImage::opaqueView(surface);
+    if (!rgb) return filled;
+    return rgb;
 }
 } // namespace
 

@@ -379,10 +379,11 @@ Bitmap::WritableForm allocateFillable(int width, int height) {
     form->bytes.assign(form->stride * std::size_t(height), 0xEE);
     return {form, form->bytes.data(), form->stride};
 }
-void finishFillable(const Bitmap::DrawingForm& form, bool opaque) {
+Bitmap::DrawingForm finishFillable(Bitmap::DrawingForm form, bool opaque) {
     auto* fillable = static_cast<FillableForm*>(const_cast<void*>(form.get()));
     fillable->finished = true;
     fillable->opaque = opaque;
+    return form;
 }
 Bitmap::DrawingForm prepareFillable(const Bitmap& bitmap) {
     Bitmap::WritableForm target = allocateFillable(bitmap.width(), bitmap.height());
