@@ -462,13 +462,14 @@ TEST(RenderImageTest, PicturesPreparedOffTheMainLoopDrawWithoutConversion) {
 
     // Decoded straight into cairo's form: the same pixels back, and the same picture drawn (a translucent one
     // premultiplied on the way).
-    for (const base::Bitmap& source : {original, translucent}) {
+    for (const bool opaqueSource : {true, false}) {
+        const base::Bitmap& source = opaqueSource ? original : translucent;
         const auto decoded = base::Bitmap::decodeForDrawing(*source.encodePng());
         ASSERT_TRUE(decoded);
         // An opaque picture is drawn from an RGB surface (no blending), a translucent one from a premultiplied one.
         auto* form = static_cast<cairo_surface_t*>(const_cast<void*>(decoded->drawingForm().get()));
         EXPECT_EQ(cairo_image_surface_get_format(form),
-                  &source == &original ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);
+                  opaqueSource ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);
         EXPECT_EQ(*decoded, source);
         render::ImageDrawing direct;
         const render::SurfacePtr target = render::CairoImage::createSurface(10, 10);
