@@ -34,6 +34,18 @@ std::array<unsigned char, kKeyLength> keyBytes(std::string_view key) {
     return bytes;
 }
 
+// The algorithms, fetched from OpenSSL's providers once for the process: fetching is slow, and the old-style
+// EVP_aes_256_ecb() and EVP_md5() fetch again at every use. Never freed: they live as long as the process.
+const EVP_CIPHER* aes256Ecb() {
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+    return cipher;
+}
+
+const EVP_MD* md5Digest() {
+    static EVP_MD* const digest = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return digest;
+}
+
 // One pass of AES-256-ECB with PKCS#7 padding in either direction.
 std::optional<std::string> runCipher(std::string_view input, std::string_view key, bool encrypt) {
     // EVP takes int lengths; anything that large is not a sensible message.
@@ -45,7 +57,8 @@ std::optional<std::string> runCipher(std::string_view input, std::string_view ke
         return std::nullopt;
     }
     const auto keyData = keyBytes(key);
-    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, keyData.data(), nullptr, encrypt ? 1 : 0) != 1) {
+    const EVP_CIPHER* cipher = aes256Ecb();
+    if (!cipher || EVP_CipherInit_ex(context.get(), cipher, nullptr, keyData.data(), nullptr, encrypt ? 1 : 0) != 1) {
         return std::nullopt;
     }
     std::string output(input.size() + kBlockLength, '\0');
@@ -82,7 +95,8 @@ std::string md5(std::string_view data) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     DigestContext context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
+    const EVP_MD* digestType = md5Digest();
+    if (!context || !digestType || EVP_DigestInit_ex(context.get(), digestType, nullptr) != 1 ||
         EVP_DigestUpdate(context.get(), data.data(), data.size()) != 1 ||
         EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) {
         return {};
