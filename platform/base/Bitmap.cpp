@@ -104,27 +104,15 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
     return 1;
 }
 
-// Whether a JPEG's header reads and declares a size that decodes within the bounds at some scale.
-bool jpegHeaderDecodable(const unsigned char* data, unsigned long size) {
-    jpeg_decompress_struct info;
-    JpegErrorManager errors;
-    installErrorManager(errors, reinterpret_cast<j_common_ptr>(&info));
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
+// Full size when it fits the bounds, else the largest of libjpeg-turbo's scaled decodings that does; false when none
+// does. Errors jump back to the caller's setjmp, like any libjpeg call.
+bool chooseDecodableScale(jpeg_decompress_struct& info) {
+    info.scale_num = 1;
+    for (info.scale_denom = 1; info.scale_denom <= 8; info.scale_denom *= 2) {
+        jpeg_calc_output_dimensions(&info);
+        if (decodableSize(info.output_width, info.output_height)) return true;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, size);
-    bool decodable = false;
-    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
-        info.scale_num = 1;
-        for (info.scale_denom = 1; info.scale_denom <= 8 && !decodable; info.scale_denom *= 2) {
-            jpeg_calc_output_dimensions(&info);
-            decodable = decodableSize(info.output_width, info.output_height);
-        }
-    }
-    jpeg_destroy_decompress(&info);
-    return decodable;
+    return false;
 }
 
 struct JpegDecodeResult {
@@ -135,6 +123,7 @@ struct JpegDecodeResult {
 };
 
 // Kept free of C++ objects with destructors between setjmp and the libjpeg calls: a longjmp must not skip one.
+// With `out` null it stops after the header: whether that reads and declares a size that decodes.
 bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeResult* out) {
     jpeg_decompress_struct info;
     JpegErrorManager errors;
@@ -151,15 +140,10 @@ bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeRes
         return false;
     }
     info.mem->max_memory_to_use = kMaxJpegWorkingBytes;
-    // Full size when it fits the bounds, else the largest of libjpeg-turbo's scaled decodings that does.
-    info.scale_num = 1;
-    for (info.scale_denom = 1; info.scale_denom <= 8; info.scale_denom *= 2) {
-        jpeg_calc_output_dimensions(&info);
-        if (decodableSize(info.output_width, info.output_height)) break;
-    }
-    if (info.scale_denom > 8) {
+    const bool decodable = chooseDecodableScale(info);
+    if (!decodable || !out) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return decodable; // without `out`, that is all that was asked
     }
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
         // APP1 also carries XMP; exifOrientation skips anything that is not an "Exif" block.
@@ -325,8 +309,8 @@ bool Bitmap::hasPictureHeader(std::string_view bytes) {
         return decodable;
     }
     if (bytes.starts_with(kJpegSignature)) {
-        return jpegHeaderDecodable(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                   static_cast<unsigned long>(bytes.size()));
+        return decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                              static_cast<unsigned long>(bytes.size()), nullptr);
     }
     return false;
 }
