@@ -52,7 +52,8 @@ void ImageView::didMoveToWindow() {
 // A picture that enters the window where it can be seen starts decoding in the background; one placed out of sight
 // (a later page of a pager, say) waits until it is first drawn, so pictures nobody looks at cost no pixels.
 void ImageView::decodeShownImageIfInWindow() const {
-    if (!image_ || image_->isDecoded()) return;
+    // A placeholder shown while the picture is on its way is seldom seen: it waits until drawn, or the load failed.
+    if (!image_ || image_->isDecoded() || loading_) return;
     const auto shownIn = window();
     if (!shownIn) return;
     // A view not given its size yet is not known to be out of sight.
@@ -143,6 +144,8 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
         if (loaded) {
             image_ = loaded;
             setNeedsDisplay();
+        } else {
+            decodeShownImageIfInWindow(); // the placeholder stays
         }
         if (completion) completion(loaded);
     });

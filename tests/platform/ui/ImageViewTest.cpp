@@ -1,7 +1,9 @@
 #include "UiCoreFixture.h"
 
 #include "platform/base/Sandbox.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -84,6 +86,29 @@ TEST_F(UiImageView, UrlImageReplacesThePlaceholderWhenItArrives) {
     ASSERT_NE(again->image(), nullptr);
     EXPECT_EQ(again->image()->size(), (ui::Size{4, 2}));
     EXPECT_EQ(requests_.load(), 1);
+}
+
+// A placeholder in the window is not decoded ahead while the picture is on its way (it is seldom seen); once the
+// load has failed and the placeholder stays, it is.
+TEST_F(UiImageView, PlaceholdersAreDecodedAheadOnlyWhenTheyStay) {
+    std::string base = startServer();
+    const std::string png = *base::Bitmap::filled(8, 8, 0x808080FF).encodePng();
+    auto window = ui::Window::create({0, 0, 100, 100});
+    window->makeKeyAndVisible();
+    for (const char* path : {"/pic.png", "/missing.png"}) {
+        SCOPED_TRACE(path);
+        auto placeholder = ui::Image::fromDataDecodedLater(png);
+        auto view = ImageView::create({0, 0, 50, 50});
+        bool called = false;
+        view->setImageWithURL(base + path, placeholder, [&](std::shared_ptr<ui::Image>) { called = true; });
+        window->addSubview(view);
+        base::dispatch::waitForBackgroundIdle();
+        EXPECT_FALSE(placeholder->isDecoded()) << "the picture is on its way";
+        ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return called; }, 10));
+        base::dispatch::waitForBackgroundIdle();
+        EXPECT_EQ(placeholder->isDecoded(), view->image() == placeholder);
+    }
+    window->setHidden(true);
 }
 
 TEST_F(UiImageView, FailuresKeepThePlaceholderAndNewerLoadsWin) {
