@@ -109,12 +109,20 @@ void reportPerRecord(benchmark::State& state, int rows) {
         benchmark::Counter(records, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Each write makes a new file: a file that already holds the bytes is left as it is, which is not what is measured.
+void forgetFile(benchmark::State& state, const std::filesystem::path& path) {
+    state.PauseTiming();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+}
+
 void BM_WriteArchive(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     testing::TemporaryHome home;
     const auto rows = makeRows(count);
     const auto path = base::sandbox::documents() / "rows.plist";
     for (auto _ : state) {
+        forgetFile(state, path);
         if (!base::Coder::archiveListToFile(rows, path)) state.SkipWithError("write failed");
     }
     reportPerRecord(state, count);
@@ -126,6 +134,7 @@ void BM_WriteJson(benchmark::State& state) {
     const auto rows = makeRows(count);
     const auto path = base::sandbox::documents() / "rows.json";
     for (auto _ : state) {
+        forgetFile(state, path);
         if (!base::AtomicFile::write(path, jsonOf(rows).dump())) state.SkipWithError("write failed");
     }
     reportPerRecord(state, count);
