@@ -406,6 +406,10 @@ void Bitmap::prepareForDrawing() const {
     if (!support.prepare) return;
     drawingForm_ = support.prepare(*this);
     if (drawingForm_ && support.restore && allOpaque(pixels_)) {
+        // Made ready as an opaque picture, as one decoded straight into its form is.
+        if (support.finish) {
+            if (auto finished = support.finish(drawingForm_, true)) drawingForm_ = std::move(finished);
+        }
         restored_ = std::make_shared<RestoredPixels>();
         restored_->restore = support.restore;
         PixelBuffer().swap(pixels_);

@@ -330,6 +330,39 @@ bool ownDrawingInSight(cairo_t* cr, const ui::View& view) {
     return extent.insetBy(-kSlack, -kSlack).intersects(visible);
 }
 
+// Whether a view paints every point of `area` (in its superview's coordinates) opaquely: by its own opaque
+// background, by an opaque picture stretched over it, or by a subview that does, with nothing turned, faded,
+// rounded or masked on the way. What is beneath it there cannot show. Anything it cannot tell counts as not covering.
+bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
+    constexpr int kDeepestLook = 8;
+    if (depth > kDeepestLook || view.isHidden() || view.presentationAlpha() < 1) return false;
+    if (!view.presentationTransform().isIdentity() || view.maskRect() || view.maskPath() || view.cornerRadius() > 0) {
+        return false;
+    }
+    const ui::Rect bounds = view.bounds().standardized();
+    const ui::Point center = view.presentationCenter();
+    // The area in the view's own coordinates.
+    const ui::Rect own = area.offsetBy(bounds.x() - (center.x - bounds.width() / 2),
+                                       bounds.y() - (center.y - bounds.height() / 2));
+    if (!finite(own) || !bounds.contains(own)) return false;
+    if (view.backgroundColor().a >= 1) return true;
+    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view);
+        imageView && view.contentMode() == ui::ContentMode::ScaleToFill) {
+        // Only a picture decoded already, and kept as an opaque (RGB) surface, is known to be opaque.
+        if (auto image = imageView->displayedImage(); image && image->isDecoded() &&
+                                                      image->orientation() == ui::ImageOrientation::Up) {
+            const auto& form = image->bitmap().drawingForm();
+            auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
+            if (surface && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) return true;
+        }
+    }
+    const auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (coversOpaquely(**it, own, depth + 1)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void Renderer::beginFrame() {
@@ -384,7 +417,22 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         cairo_clip(cr);
     }
     if (ownInSight) drawContent(cr, view);
-    for (const auto& subview : view.subviews()) drawView(cr, *subview, false);
+    // Subviews hidden under a later one that covers all that can be seen here are not drawn (an opaque overlay
+    // over a whole screen, say).
+    const auto subviews = view.subviews();
+    std::size_t firstShown = 0;
+    {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        const ui::Rect seen{x1, y1, x2 - x1, y2 - y1};
+        for (std::size_t i = subviews.size(); i-- > 1;) {
+            if (coversOpaquely(*subviews[i], seen)) {
+                firstShown = i;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = firstShown; i < subviews.size(); ++i) drawView(cr, *subviews[i], false);
     if (ownInSight) drawOverlay(cr, view);
     for (const auto& layer : view.sublayers()) drawShapeLayer(cr, *layer);
     cairo_restore(cr);

@@ -391,6 +391,95 @@ TEST_F(RenderViewTest, ViewsOutOfSightAreNotDrawnButTheirSubviewsInSightAre) {
     EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 4u);
 }
 
+// What lies under a later sibling that paints all that can be seen (its opaque background, or an opaque picture
+// stretched over it, maybe inside a pager) is not drawn; a see-through, faded, turned, rounded or partial cover
+// hides nothing.
+TEST_F(RenderViewTest, ViewsUnderAnOpaqueCoverAreNotDrawn) {
+    auto build = [](const std::function<std::shared_ptr<ui::View>()>& makeCover) {
+        auto window = whiteWindow();
+        auto feed = coloured({0, 0, 100, 100}, ui::Color::blue());
+        for (int i = 0; i < 3; ++i) feed->addSubview(coloured({10, 10.0 + 30 * i, 80, 20}, ui::Color::red()));
+        window->addSubview(feed);
+        window->addSubview(makeCover());
+        return window;
+    };
+    base::Bitmap opaqueGreen = base::Bitmap::filled(50, 50, 0x00FF00FF);
+    render::Renderer renderer; // the opaque picture is made ready to draw with this renderer's support
+    opaqueGreen.prepareForDrawing();
+    auto opaquePicture = ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(opaqueGreen));
+    auto translucentPicture = ui::Image::solid(ui::Color::green().withAlpha(0.5), {50, 50});
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<ui::View>()> cover;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"opaque background", [] { return coloured({0, 0, 100, 100}, ui::Color::green()); }, true},
+        {"opaque picture on a pager's first page",
+         [&] {
+             auto pager = ui::ScrollView::create({0, 0, 100, 100});
+             pager->setContentSize({200, 100});
+             auto page = ui::ImageView::create(opaquePicture);
+             page->setFrame({0, 0, 100, 100});
+             pager->addSubview(page);
+             return std::static_pointer_cast<ui::View>(pager);
+         },
+         true},
+        {"translucent background", [] { return coloured({0, 0, 100, 100}, ui::Color::green().withAlpha(0.5)); }, false},
+        {"faded",
+         [] {
+             auto cover = coloured({0, 0, 100, 100}, ui::Color::green());
+             cover->setAlpha(0.9);
+             return cover;
+         },
+         false},
+        {"rounded",
+         [] {
+             auto cover = coloured({0, 0, 100, 100}, ui::Color::green());
+             cover->setCornerRadius(8);
+             return cover;
+         },
+         false},
+        {"turned",
+         [] {
+             auto cover = coloured({0, 0, 100, 100}, ui::Color::green());
+             cover->setTransform(ui::AffineTransform::makeRotation(0.1));
+             return cover;
+         },
+         false},
+        {"part of the window", [] { return coloured({0, 0, 100, 60}, ui::Color::green()); }, false},
+        {"translucent picture",
+         [&] {
+             auto view = ui::ImageView::create(translucentPicture);
+             view->setFrame({0, 0, 100, 100});
+             return std::static_pointer_cast<ui::View>(view);
+         },
+         false},
+        {"pager scrolled past the opaque page",
+         [&] {
+             auto pager = ui::ScrollView::create({0, 0, 100, 100});
+             pager->setContentSize({200, 100});
+             auto page = ui::ImageView::create(opaquePicture);
+             page->setFrame({0, 0, 100, 100});
+             pager->addSubview(page);
+             pager->setContentOffset({50, 0});
+             return std::static_pointer_cast<ui::View>(pager);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = build(c.cover);
+        const base::Bitmap picture = renderer.render(*window, 2);
+        // The feed and its three rows are drawn only when nothing hides them.
+        const std::size_t underneath = c.hides ? 0 : 4;
+        EXPECT_EQ(renderer.lastFrameStats().viewsDrawn, 2 + underneath + (c.cover()->subviews().empty() ? 0 : 1));
+        if (c.hides) {
+            EXPECT_TRUE(at(picture, 50, 20).near({0, 255, 0, 255}));
+        }
+    }
+}
+
 // A named picture shown by a view that is built but not in a window is not decoded; once the view enters the
 // window where it can be seen it is decoded in the background, and drawn; out of sight, when first drawn.
 TEST_F(RenderViewTest, PicturesAreDecodedWhenTheirViewEntersTheWindow) {
