@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
             std::ifstream in(output);
             std::string line;
             while (std::getline(in, line)) {
-                if (line.rfind("POST ", 0) != 0 && line.rfind("reply ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
+                const bool traffic = line.rfind("POST ", 0) == 0 || line.rfind("reply ", 0) == 0;
+                if (!traffic) std::fprintf(stderr, "%s\n", line.c_str());
             }
             return fail("kelvora could not leave the guide");
         }

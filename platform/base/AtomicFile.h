@@ -17,7 +17,8 @@ class AtomicFile {
 public:
     static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
-    // Replaces `path` with `bytes`; a file that already holds exactly `bytes` is left as it is. On failure the old file is untouched, no temporary file is left behind, and
+    // Replaces `path` with `bytes`; a file that already holds exactly `bytes` is left as it is. On failure the old
+    // file is untouched, no temporary file is left behind, and
     // `error` (when given) says why.
     static bool write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error = nullptr);
 

@@ -1,7 +1,6 @@
 #include "platform/base/Bitmap.h"
 
 #include <algorithm>
-#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>

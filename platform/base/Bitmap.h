@@ -120,10 +120,11 @@ public:
         std::uint8_t* data = nullptr;
         std::size_t stride = 0;
     };
+    // Fills `rgba` (width × height × 4 bytes) from a form the same support made; false when it cannot.
+    using RestoreFunction = bool (*)(const DrawingForm& form, int width, int height, PixelBuffer& rgba);
     struct DrawingSupport {
         DrawingForm (*prepare)(const Bitmap& bitmap) = nullptr;
-        // Fills `rgba` (width × height × 4 bytes) from a form `prepare` made; false when it cannot.
-        bool (*restore)(const DrawingForm& form, int width, int height, PixelBuffer& rgba) = nullptr;
+        RestoreFunction restore = nullptr;
         // Optional: an empty form of the size to decode into (nothing when the size cannot be made), and what makes
         // the filled form ready to draw (`opaque`: every alpha is 255), giving the form to keep.
         WritableForm (*allocate)(int width, int height) = nullptr;
@@ -139,7 +140,7 @@ public:
     // Whether the RGBA pixels are held now (a prepared opaque picture holds them only once asked for).
     bool holdsRgbaPixels() const;
 
-    // The pictures' size, orientation and pixels; the drawing form is only a copy of them.
+    // The picture's size, orientation and pixels; the drawing form is only a copy of them.
     bool operator==(const Bitmap& other) const {
         return width_ == other.width_ && height_ == other.height_ && orientation_ == other.orientation_ &&
                pixels() == other.pixels();
@@ -156,7 +157,7 @@ private:
         std::once_flag once;
         PixelBuffer rgba;
         // The restore of the support that made the form, whatever is registered later.
-        bool (*restore)(const DrawingForm& form, int width, int height, PixelBuffer& rgba) = nullptr;
+        RestoreFunction restore = nullptr;
     };
 
     int width_ = 0;

@@ -127,7 +127,8 @@ void ImageLoader::fetchFromNetwork(const std::string& url) {
     client_.getData(
         url,
         [this, url, folder = cacheFolder()](const HttpTask& task, const std::string& bytes, const std::string&) {
-            // Decoding (and making the picture ready to draw) and the disk write stay off the main run loop; the file is in place before completions run.
+            // Decoding (straight into the form the picture is drawn from) and the disk write stay off the main run
+            // loop; the file is in place before completions run.
             base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
                                         status = task.statusCode()] {
                 std::shared_ptr<const Bitmap> bitmap;
@@ -169,7 +170,8 @@ void ImageLoader::loadFile(const std::string& url, FileCompletion completion) {
                         postIfAlive(alive, [completion, bytes = picture ? std::optional(bytes) : std::nullopt,
                                             status] {
                             if (bytes) completion(bytes, std::nullopt);
-                            else completion(std::nullopt, HttpError{HttpError::Kind::Decoding, status, "not a PNG or JPEG"});
+                            else completion(std::nullopt,
+                                            HttpError{HttpError::Kind::Decoding, status, "not a PNG or JPEG"});
                         });
                     });
                 },

@@ -83,9 +83,8 @@ std::optional<std::string> BandedPngWriter::encode(int width, int height, int ba
                 cairo_surface_t* surface = slots[band % 2].get();
                 const unsigned char* data = cairo_image_surface_get_data(surface);
                 const int stride = cairo_image_surface_get_stride(surface);
-                CairoImage::rgbFromOpaqueRow(
-                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y - band * bandRows) * stride),
-                    scratch, width);
+                const auto offset = static_cast<std::ptrdiff_t>(y - band * bandRows) * stride;
+                CairoImage::rgbFromOpaqueRow(reinterpret_cast<const std::uint32_t*>(data + offset), scratch, width);
                 return static_cast<const std::uint8_t*>(scratch);
             },
             compression, base::Bitmap::PngChannels::Rgb);

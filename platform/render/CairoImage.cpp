@@ -104,14 +104,20 @@ SurfacePtr CairoImage::surfaceFromBitmap(const base::Bitmap& bitmap) {
     return surface;
 }
 
+SurfacePtr CairoImage::surfaceOf(const base::Bitmap::DrawingForm& form) {
+    if (!form) return nullptr;
+    return SurfacePtr(form, static_cast<cairo_surface_t*>(const_cast<void*>(form.get())));
+}
+
 SurfacePtr CairoImage::opaqueView(cairo_surface_t* argb) {
     if (!isArgbImage(argb)) return nullptr;
     cairo_surface_flush(argb);
     unsigned char* data = cairo_image_surface_get_data(argb);
     if (!data) return nullptr;
-    SurfacePtr view = adopt(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(argb),
-                                                                cairo_image_surface_get_height(argb),
-                                                                cairo_image_surface_get_stride(argb)));
+    const int width = cairo_image_surface_get_width(argb);
+    const int height = cairo_image_surface_get_height(argb);
+    const int stride = cairo_image_surface_get_stride(argb);
+    SurfacePtr view = adopt(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width, height, stride));
     if (!view) return nullptr;
     static cairo_user_data_key_t pixelsOwner;
     if (cairo_surface_set_user_data(view.get(), &pixelsOwner, cairo_surface_reference(argb),
@@ -195,7 +201,9 @@ std::optional<std::string> CairoImage::encodePng(cairo_surface_t* surface, base:
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     if (!data) return std::nullopt;
-    auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+    auto row = [&](int y) {
+        return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    };
     if (opacity == Opacity::Opaque) {
         return base::Bitmap::encodePngRows(
             width, cairo_image_surface_get_height(surface),

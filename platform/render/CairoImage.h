@@ -21,6 +21,9 @@ public:
     static SurfacePtr surfaceFromBitmap(const base::Bitmap& bitmap);
     // An empty (transparent) surface of the size; nullptr for an invalid or oversized size.
     static SurfacePtr createSurface(int width, int height);
+    // The surface a bitmap's drawing form holds (the renderer makes every drawing form a cairo surface), sharing
+    // the form's ownership; nullptr for none.
+    static SurfacePtr surfaceOf(const base::Bitmap::DrawingForm& form);
     // An RGB24 surface over the pixels of an opaque ARGB32 one (which it keeps alive): the same picture, which
     // cairo draws without blending. Nothing for any other surface.
     static SurfacePtr opaqueView(cairo_surface_t* argb);

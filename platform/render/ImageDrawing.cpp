@@ -56,7 +56,7 @@ SurfacePtr ImageDrawing::surfaceFor(const ui::Image& image) {
     // A picture made ready to draw where it was decoded is drawn as it is, without a conversion or a copy here.
     if (image.orientation() == ui::ImageOrientation::Up) {
         if (const auto& form = image.bitmap().drawingForm()) {
-            return SurfacePtr(form, static_cast<cairo_surface_t*>(const_cast<void*>(form.get())));
+            return CairoImage::surfaceOf(form);
         }
     }
     const Key key{&image.bitmap(), static_cast<int>(image.orientation())};

@@ -126,12 +126,9 @@ base::Bitmap::DrawingForm cairoForm(const base::Bitmap& bitmap) {
     return CairoImage::surfaceFromBitmap(bitmap);
 }
 
-
 bool rgbaFromCairoForm(const base::Bitmap::DrawingForm& form, int width, int height, base::PixelBuffer& rgba) {
-    auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
-    return CairoImage::rgbaFromSurface(surface, width, height, rgba);
+    return CairoImage::rgbaFromSurface(CairoImage::surfaceOf(form).get(), width, height, rgba);
 }
-
 
 // Cairo's ARGB32 is a native-endian word per pixel: blue, green, red and alpha bytes on a little-endian machine,
 // the order a PNG can be decoded in straight into the surface.
@@ -148,7 +145,7 @@ base::Bitmap::WritableForm emptyCairoForm(int width, int height) {
 // A translucent picture is premultiplied in place. An opaque one is drawn through an RGB surface on the same
 // pixels: cairo and pixman then copy and scale it without blending.
 base::Bitmap::DrawingForm finishCairoForm(base::Bitmap::DrawingForm filled, bool opaque) {
-    auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(filled.get()));
+    cairo_surface_t* surface = CairoImage::surfaceOf(filled).get();
     if (!opaque) {
         CairoImage::premultiplyInPlace(surface);
         return filled;
@@ -351,9 +348,8 @@ bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
         // Only a picture decoded already, and kept as an opaque (RGB) surface, is known to be opaque.
         if (auto image = imageView->displayedImage(); image && image->isDecoded() &&
                                                       image->orientation() == ui::ImageOrientation::Up) {
-            const auto& form = image->bitmap().drawingForm();
-            auto* surface = static_cast<cairo_surface_t*>(const_cast<void*>(form.get()));
-            if (surface && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) return true;
+            const SurfacePtr surface = CairoImage::surfaceOf(image->bitmap().drawingForm());
+            if (surface && cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_RGB24) return true;
         }
     }
     const auto subviews = view.subviews();
@@ -522,7 +518,7 @@ void Renderer::layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& win
 }
 
 std::size_t Renderer::loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale,
-                               std::size_t limit) {
+                                      std::size_t limit) {
     if (scale != loadedFontsScale_) {
         loadedFonts_.clear();
         loadedFontsScale_ = scale;

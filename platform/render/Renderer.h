@@ -55,7 +55,8 @@ public:
     // Looks up the fonts of the text on the windows (labels, fields) at `scale`, each once and at most `limit` new
     // ones a call: what the first frame would otherwise do while it draws. Cheap once every font on show is loaded.
     // Gives how many were new.
-    std::size_t loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale, std::size_t limit);
+    std::size_t loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale,
+                                std::size_t limit);
 
     // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
     // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other

@@ -318,7 +318,8 @@ TEST_F(ImageLoaderTest, FileLoadsGiveTheDownloadedBytesWithoutDecodingAndShareTh
         EXPECT_TRUE(bad.error) << path;
     }
     EXPECT_EQ(loadFile("/corrupt.png").error->kind, HttpError::Kind::Decoding);
-    EXPECT_FALSE(std::filesystem::exists(loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/corrupt.png"))));
+    const auto corruptFile = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/corrupt.png"));
+    EXPECT_FALSE(std::filesystem::exists(corruptFile));
 }
 
 } // namespace

@@ -556,8 +556,8 @@ TEST(RenderImageTest, PicturesPreparedOffTheMainLoopDrawWithoutConversion) {
         const auto decoded = base::Bitmap::decodeForDrawing(*source.encodePng());
         ASSERT_TRUE(decoded);
         // An opaque picture is drawn from an RGB surface (no blending), a translucent one from a premultiplied one.
-        auto* form = static_cast<cairo_surface_t*>(const_cast<void*>(decoded->drawingForm().get()));
-        EXPECT_EQ(cairo_image_surface_get_format(form),
+        const render::SurfacePtr form = render::CairoImage::surfaceOf(decoded->drawingForm());
+        EXPECT_EQ(cairo_image_surface_get_format(form.get()),
                   opaqueSource ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);
         EXPECT_EQ(*decoded, source);
         render::ImageDrawing direct;
@@ -909,7 +909,9 @@ TEST_F(RenderSnapshotTest, ScreenshotDrawnInBandsEqualsTheScreenDrawnWhole) {
     window->addSubview(veil);
     base::Bitmap gradient = base::Bitmap::filled(37, 53, 0);
     for (int y = 0; y < 53; ++y)
-        for (int x = 0; x < 37; ++x) gradient.setPixel(x, y, (std::uint32_t(x * 6) << 24) | (std::uint32_t(y * 4) << 16) | 0x80FF);
+        for (int x = 0; x < 37; ++x) {
+            gradient.setPixel(x, y, (std::uint32_t(x * 6) << 24) | (std::uint32_t(y * 4) << 16) | 0x80FF);
+        }
     auto picture = ui::ImageView::create({20, 230, 61, 87});
     picture->setImage(ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(gradient)));
     window->addSubview(picture);
