@@ -408,6 +408,16 @@ TEST_F(RenderViewTest, ViewsUnderAnOpaqueCoverAreNotDrawn) {
     opaqueGreen.prepareForDrawing();
     auto opaquePicture = ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(opaqueGreen));
     auto translucentPicture = ui::Image::solid(ui::Color::green().withAlpha(0.5), {50, 50});
+    // A two-page pager whose first page is the opaque picture, scrolled to `offset`.
+    auto pagerAt = [&](double offset) {
+        auto pager = ui::ScrollView::create({0, 0, 100, 100});
+        pager->setContentSize({200, 100});
+        auto page = ui::ImageView::create(opaquePicture);
+        page->setFrame({0, 0, 100, 100});
+        pager->addSubview(page);
+        pager->setContentOffset({offset, 0});
+        return std::static_pointer_cast<ui::View>(pager);
+    };
     struct Case {
         const char* name;
         std::function<std::shared_ptr<ui::View>()> cover;
@@ -415,16 +425,7 @@ TEST_F(RenderViewTest, ViewsUnderAnOpaqueCoverAreNotDrawn) {
     };
     const Case cases[] = {
         {"opaque background", [] { return coloured({0, 0, 100, 100}, ui::Color::green()); }, true},
-        {"opaque picture on a pager's first page",
-         [&] {
-             auto pager = ui::ScrollView::create({0, 0, 100, 100});
-             pager->setContentSize({200, 100});
-             auto page = ui::ImageView::create(opaquePicture);
-             page->setFrame({0, 0, 100, 100});
-             pager->addSubview(page);
-             return std::static_pointer_cast<ui::View>(pager);
-         },
-         true},
+        {"opaque picture on a pager's first page", [&] { return pagerAt(0); }, true},
         {"translucent background", [] { return coloured({0, 0, 100, 100}, ui::Color::green().withAlpha(0.5)); }, false},
         {"faded",
          [] {
@@ -455,17 +456,7 @@ TEST_F(RenderViewTest, ViewsUnderAnOpaqueCoverAreNotDrawn) {
              return std::static_pointer_cast<ui::View>(view);
          },
          false},
-        {"pager scrolled past the opaque page",
-         [&] {
-             auto pager = ui::ScrollView::create({0, 0, 100, 100});
-             pager->setContentSize({200, 100});
-             auto page = ui::ImageView::create(opaquePicture);
-             page->setFrame({0, 0, 100, 100});
-             pager->addSubview(page);
-             pager->setContentOffset({50, 0});
-             return std::static_pointer_cast<ui::View>(pager);
-         },
-         false},
+        {"pager scrolled past the opaque page", [&] { return pagerAt(50); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
