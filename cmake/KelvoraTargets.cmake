@@ -33,6 +33,10 @@ target_compile_definitions(kelvora_options INTERFACE
   KELVORA_WEB_COMMAND_HOSTS_VALUE="${KELVORA_WEB_COMMAND_HOSTS}"
   KELVORA_WECHAT_OAUTH_BASE_URL_VALUE="${KELVORA_WECHAT_OAUTH_BASE_URL}")
 target_link_libraries(kelvora_options INTERFACE Threads::Threads)
+# Optimised programs keep only the code they can reach: each function gets a section of its own and the linker drops
+# the ones nothing calls (less to map and to fault in at start-up).
+target_compile_options(kelvora_options INTERFACE $<$<CONFIG:Release>:-ffunction-sections -fdata-sections>)
+target_link_options(kelvora_options INTERFACE $<$<CONFIG:Release>:-Wl,--gc-sections>)
 find_program(KELVORA_LLD_PROGRAM ld.lld)
 if(KELVORA_LLD AND KELVORA_LLD_PROGRAM)
   target_link_options(kelvora_options INTERFACE -fuse-ld=lld)

@@ -10,6 +10,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 struct ShapeLayer;
@@ -68,7 +69,7 @@ public:
     const FrameStats& lastFrameStats() const { return stats_; }
 
 private:
-    std::shared_ptr<struct _cairo_surface> drawScreen(const std::vector<std::shared_ptr<ui::Window>>& windows,
+    std::shared_ptr<cairo_surface_t> drawScreen(const std::vector<std::shared_ptr<ui::Window>>& windows,
                                                       ui::Size screenSize, double scale);
     void drawView(cairo_t* cr, const ui::View& view, bool evenIfHidden);
     // Background, content, subviews, layers and border; `cr` is in the view's own coordinates.
