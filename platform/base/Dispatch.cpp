@@ -81,12 +81,15 @@ private:
                 ++running_;
             }
             if (task.task) task.task();
+            bool drained = false;
             {
                 std::lock_guard lock(mutex_);
                 --running_;
-                if (!task.ahead) --awaited_;
+                if (!task.ahead) drained = --awaited_ == 0;
             }
             idle_.notify_all();
+            // Whoever waits on the main loop for the pool to finish its awaited work looks again.
+            if (drained) RunLoop::main().wake();
         }
     }
 

@@ -23,7 +23,7 @@ void waitForBackgroundIdle();
 // (drawing it waits for the decoding under way anyway).
 void backgroundAhead(Task task);
 // Whether the background pool has no queued or running task now, work ahead aside. A task's posts to the main run
-// loop are queued there before it counts as finished.
+// loop are queued there before it counts as finished; when the last one finishes, the main run loop is woken.
 bool backgroundIdle();
 // The end of the process: drops the queued tasks, waits for the running ones and joins the pool's threads; later
 // tasks are dropped. Long-running tasks watch `backgroundShuttingDown` to end early.

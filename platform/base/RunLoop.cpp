@@ -115,7 +115,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
             wakeAt = std::min(wakeAt, now + duration_cast<steady_clock::duration>(duration<double>(wait)));
         }
         std::unique_lock lock(mutex_);
-        wake_.wait_until(lock, wakeAt, [this] { return !ready_.empty(); });
+        wake_.wait_until(lock, wakeAt, [this] { return !ready_.empty() || woken_; });
+        woken_ = false;
     }
 }
 
@@ -138,6 +139,14 @@ void RunLoop::run() {
             wake_.wait(lock, [this] { return quit_ || !ready_.empty() || !delayed_.empty(); });
         }
     }
+}
+
+void RunLoop::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
 }
 
 void RunLoop::quit() {

@@ -40,6 +40,9 @@ public:
     // Runs until `quit`.
     void run();
     void quit();
+    // Thread-safe. Makes a waiting `runUntil` look at its condition again: for a change made on another thread that
+    // posts nothing (background work ending, say).
+    void wake();
 
     // The earliest deadline of a delayed task, if any.
     std::optional<double> nextDeadline() const;
@@ -64,6 +67,7 @@ private:
     std::map<TaskId, double> deadlines_;
     TaskId nextId_ = 1;
     bool quit_ = false;
+    bool woken_ = false; // `wake` was called since `runUntil` last waited
     bool shutDown_ = false;
     std::thread::id thread_;
 };

@@ -27,13 +27,6 @@ constexpr double kFrameInterval = 1.0 / 60.0;
 // Each wait of the settle loop is short so the check runs again soon after work arrives.
 constexpr double kSettleSlice = 0.02;
 constexpr double kSettleConfirmation = 0.001;
-// Background work that ends without posting anything wakes nobody: while some runs, the checks run this often.
-constexpr double kBackgroundPoll = 0.001;
-
-double settleSlice() {
-    return base::dispatch::backgroundIdle() ? kSettleSlice : kBackgroundPoll;
-}
-
 double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -185,7 +178,7 @@ bool Host::runUntilSettled(double timeoutSeconds) {
                 }
                 return isSettledNow();
             },
-            settleSlice());
+            kSettleSlice);
         if (settled) {
             // Settled twice in a row, a moment apart: a completion posted from another thread in between would have
             // shown up. The moment is short, so that a screenshot of a settled start-up is not held back a slice.
@@ -246,7 +239,7 @@ int Host::runHandlerHeadless() {
                 if (!code) code = turnHandler_();
                 return code.has_value() || terminated || quitRequested_;
             },
-            settleSlice());
+            kSettleSlice);
     }
     return code.value_or(0);
 }

@@ -157,6 +157,30 @@ TEST_F(RunLoopTest, BackgroundIdleCountsAwaitedWorkOnly) {
     base::dispatch::waitForBackgroundIdle();
 }
 
+// A change made on another thread that posts nothing still ends a wait for it: the thread wakes the loop, and the
+// pool does so itself when its last awaited task ends. Without the wake each wait below would last its whole minute.
+TEST_F(RunLoopTest, WakeEndsTheWaitOfRunUntilWithoutAPost) {
+    using namespace std::chrono;
+    const auto started = steady_clock::now();
+    std::atomic<bool> changed = false;
+    std::thread other([&] {
+        std::this_thread::sleep_for(milliseconds(20)); // let the loop start waiting
+        changed = true;
+        loop.wake();
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return changed.load(); }, 60));
+    other.join();
+
+    std::atomic<bool> stored = false;
+    base::dispatch::background([&] {
+        std::this_thread::sleep_for(milliseconds(20));
+        stored = true; // and nothing posted
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return stored && base::dispatch::backgroundIdle(); }, 60));
+    EXPECT_FALSE(loop.hasPendingWork()) << "a wake is not a task";
+    EXPECT_LT(steady_clock::now() - started, seconds(30));
+}
+
 TEST_F(RunLoopTest, SerialQueueRunsTasksOneAtATimeInOrder) {
     std::vector<int> order;
     {
