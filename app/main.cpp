@@ -1,6 +1,7 @@
 // The kelvora program: the app on the desktop host. Ctrl-C (SIGINT) and SIGTERM end it cleanly: the application
 // terminates on the main run loop (the delegate saves its store and tells the chat library), then the host stops.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -45,6 +46,9 @@ void watchStopSignals(sigset_t signals) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The worker threads (decoding, storing, the network) mostly hold short-lived buffers: a few shared malloc arenas
+    // keep less freed memory lying idle than one arena per thread.
+    mallopt(M_ARENA_MAX, 4);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);

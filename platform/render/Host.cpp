@@ -26,7 +26,8 @@ namespace {
 constexpr double kFrameInterval = 1.0 / 60.0;
 // Each wait of the settle loop is short so the check runs again soon after work arrives.
 constexpr double kSettleSlice = 0.02;
-constexpr double kSettleConfirmation = 0.001;
+constexpr double kSettleConfirmation = 0.00025;
+
 double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
