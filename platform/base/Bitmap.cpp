@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <png.h>
+#include <zlib.h>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 #include <jerror.h>
@@ -396,7 +397,8 @@ void Bitmap::setDrawingSupport(DrawingSupport support) {
 }
 
 void Bitmap::prepareForDrawing() const {
-    if (drawingForm_ || isEmpty() || restored_) return;
+    // A later decoding makes its picture ready for drawing itself.
+    if (drawingForm_ || isEmpty() || restored_ || later_) return;
     DrawingSupport support;
     {
         std::lock_guard lock(drawingSupportMutex);
@@ -474,9 +476,77 @@ std::optional<Bitmap> Bitmap::decodeForDrawing(std::string_view bytes) {
     return bitmap;
 }
 
-bool Bitmap::holdsRgbaPixels() const { return !restored_ || !restored_->rgba.empty() || isEmpty(); }
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// The width and height of a PNG whose chunks are all whole: the header chunk first, each chunk inside the data with
+// its checksum right, up to the end chunk. Nothing for anything else (a truncated or damaged file among them).
+std::optional<std::pair<int, int>> intactPngSize(std::string_view bytes) {
+    if (!bytes.starts_with(kPngSignature)) return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = kPngSignature.size();
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(data + at);
+        if (length > bytes.size() - at - 12) return std::nullopt;
+        const unsigned char* type = data + at + 4;
+        const std::uint32_t expected = bigEndian32(type + 4 + length);
+        if (crc32(crc32(0, nullptr, 0), type, 4 + length) != expected) return std::nullopt;
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (!size) {
+            if (name != "IHDR" || length != 13) return std::nullopt;
+            size = std::pair{bigEndian32(type + 4), bigEndian32(type + 8)};
+        } else if (name == "IEND") {
+            if (!decodableSize(size->first, size->second)) return std::nullopt;
+            return std::pair{int(size->first), int(size->second)};
+        }
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Bitmap> Bitmap::decodeForDrawingLater(std::string bytes) {
+    const auto size = intactPngSize(bytes);
+    if (!size) {
+        if (bytes.starts_with(kPngSignature)) return std::nullopt;
+        return decodeForDrawing(bytes);
+    }
+    Bitmap bitmap(size->first, size->second, PixelBuffer{});
+    bitmap.later_ = std::make_shared<LaterDecoding>();
+    bitmap.later_->bytes = std::move(bytes);
+    return bitmap;
+}
+
+bool Bitmap::isDecoded() const { return !later_ || later_->done; }
+
+const Bitmap& Bitmap::resolved() const {
+    if (!later_) return *this;
+    LaterDecoding& later = *later_;
+    std::call_once(later.once, [&] {
+        auto picture = decodeForDrawing(later.bytes);
+        // Its size was promised from the header: data that turns out not to decode shows nothing, at that size.
+        if (!picture || picture->width() != width_ || picture->height() != height_) {
+            picture = filled(width_, height_, 0);
+        }
+        later.picture = std::make_unique<Bitmap>(std::move(*picture));
+        std::string().swap(later.bytes);
+        later.done = true;
+    });
+    return *later.picture;
+}
+
+bool Bitmap::holdsRgbaPixels() const {
+    if (later_) return later_->done && later_->picture->holdsRgbaPixels();
+    return !restored_ || !restored_->rgba.empty() || isEmpty();
+}
 
 const PixelBuffer& Bitmap::pixels() const {
+    if (later_) return resolved().pixels();
     if (!restored_) return pixels_;
     std::call_once(restored_->once, [this] {
         PixelBuffer rgba;
@@ -492,6 +562,10 @@ const PixelBuffer& Bitmap::pixels() const {
 
 void Bitmap::setPixel(int x, int y, std::uint32_t rgba) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (later_) {
+        Bitmap own = resolved(); // this bitmap's own copy of the decoded picture, which it may change
+        *this = std::move(own);
+    }
     if (restored_) {
         pixels_ = pixels(); // this bitmap's own copy, which it may change
         restored_.reset();

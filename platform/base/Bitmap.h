@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -136,7 +137,16 @@ public:
     // decode() followed by prepareForDrawing(), but a PNG is decoded straight into its drawing form when the
     // support can make one to fill: an opaque picture never holds its pixels twice, not even for a moment.
     static std::optional<Bitmap> decodeForDrawing(std::string_view bytes);
-    const DrawingForm& drawingForm() const { return drawingForm_; }
+    // The same for a picture that may never be drawn: a PNG whose chunks are whole (each one's checksum right, up to
+    // its end chunk) gets its size now and is decoded for drawing when its pixels or its drawing form are first
+    // asked for, once, from any thread (copies share that decoding). PNG data that then fails to decode gives a
+    // transparent picture of that size. Anything else is decoded now, as by decodeForDrawing().
+    static std::optional<Bitmap> decodeForDrawingLater(std::string bytes);
+    // False while a later decoding has not run yet.
+    bool isDecoded() const;
+    // Runs a pending later decoding now (from any thread; another caller waits for the one under way).
+    void decodeNow() const { resolved(); }
+    const DrawingForm& drawingForm() const { return resolved().drawingForm_; }
     // Whether the RGBA pixels are held now (a prepared opaque picture holds them only once asked for).
     bool holdsRgbaPixels() const;
 
@@ -151,6 +161,17 @@ private:
 
     static std::optional<Bitmap> decodePng(std::string_view bytes);
     static std::optional<Bitmap> decodeJpeg(std::string_view bytes);
+
+    // The picture itself once a later decoding ran; this bitmap when it had none.
+    const Bitmap& resolved() const;
+
+    // A PNG's bytes until they are decoded, and what they decoded to; shared by copies.
+    struct LaterDecoding {
+        std::once_flag once;
+        std::string bytes;
+        std::unique_ptr<Bitmap> picture;
+        std::atomic<bool> done = false;
+    };
 
     // RGBA made again from the drawing form, once, for a prepared picture that gave its own up.
     struct RestoredPixels {
@@ -168,6 +189,7 @@ private:
     mutable DrawingForm drawingForm_;
     // Shared by copies: they hold the same picture.
     mutable std::shared_ptr<RestoredPixels> restored_;
+    std::shared_ptr<LaterDecoding> later_;
 };
 
 } // namespace base

@@ -108,7 +108,7 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
     base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), file, url] {
         std::shared_ptr<const Bitmap> bitmap;
         if (auto bytes = readFile(file)) {
-            if (auto decoded = Bitmap::decodeForDrawing(*bytes)) {
+            if (auto decoded = Bitmap::decodeForDrawingLater(std::move(*bytes))) {
                 bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
             } else {
                 // A damaged cache file is dropped and fetched again.
@@ -127,12 +127,12 @@ void ImageLoader::fetchFromNetwork(const std::string& url) {
     client_.getData(
         url,
         [this, url, folder = cacheFolder()](const HttpTask& task, const std::string& bytes, const std::string&) {
-            // Decoding (straight into the form the picture is drawn from) and the disk write stay off the main run
-            // loop; the file is in place before completions run.
+            // Checking the picture (a PNG is decoded when first drawn, a JPEG now) and the disk write stay off the
+            // main run loop; the file is in place before completions run.
             base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
                                         status = task.statusCode()] {
                 std::shared_ptr<const Bitmap> bitmap;
-                if (auto decoded = Bitmap::decodeForDrawing(bytes)) {
+                if (auto decoded = Bitmap::decodeForDrawingLater(bytes)) {
                     bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
                     writeCacheFile(folder, cacheFileName(url), bytes);
                 }

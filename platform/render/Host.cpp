@@ -163,7 +163,11 @@ bool Host::isSettledNow() const {
     // Background work (decoding, storing) may still post what changes the screen.
     if (!base::dispatch::backgroundIdle()) return false;
     // Only work due now counts; timers waiting for later (a countdown, a refresh) do not keep start-up busy.
-    return base::RunLoop::main().isIdleAt(base::Clock::current().now());
+    if (!base::RunLoop::main().isIdleAt(base::Clock::current().now())) return false;
+    // Last, the pictures the screen would draw now are decoded, in parallel: only those still on show once all else
+    // is done, so a placeholder replaced before it is ever drawn, or a feed under a cover, costs no pixels.
+    return renderer_->decodePicturesOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                           ui::Screen::main().scale()) == 0;
 }
 
 bool Host::runUntilSettled(double timeoutSeconds) {
@@ -285,6 +289,10 @@ int Host::runWindowed() {
         }
         const double now = steadySeconds();
         if (dirty && now - lastFrame >= kFrameInterval) {
+            // The pictures this frame shows decode side by side on the pool rather than one after another in it.
+            Renderer::layOutWindows(ui::Application::shared().windows());
+            renderer_->decodePicturesOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                            ui::Screen::main().scale());
             window.present(renderer_->renderScreen(ui::Application::shared().windows(), ui::Screen::main().size(),
                                                    ui::Screen::main().scale()));
             lastFrame = now;

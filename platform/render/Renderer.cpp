@@ -205,6 +205,54 @@ void Renderer::drawContent(cairo_t* cr, const ui::View& view) {
     }
 }
 
+void Renderer::collectPicture(cairo_t* cr, const ui::View& view) {
+    std::shared_ptr<ui::Image> image;
+    ui::Rect placed;
+    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) {
+        image = imageView->displayedImage();
+        if (image) placed = ImageDrawing::rectForContentMode(image->size(), view.bounds(), view.contentMode());
+    } else if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        image = button->currentBackgroundImage();
+        if (image) placed = button->backgroundRectForBounds(view.bounds());
+    }
+    if (!image || image->isDecoded() || !finite(placed) || placed.isEmpty()) return;
+    // As drawing it would: only the part inside the view's bounds and the clip counts.
+    cairo_save(cr);
+    cairo_rectangle(cr, placed.x(), placed.y(), placed.width(), placed.height());
+    cairo_clip(cr);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    if (x2 > x1 && y2 > y1) collecting_->push_back(std::move(image));
+}
+
+std::size_t Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows,
+                                           ui::Size screenSize, double scale) {
+    if (!finite(ui::Rect{{0, 0}, screenSize}) || !std::isfinite(scale) || scale <= 0) return 0;
+    // A recording surface of the screen's size gives the clip drawing has, and costs no pixels.
+    const cairo_rectangle_t extents{0, 0, screenSize.width * scale, screenSize.height * scale};
+    const SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents),
+                             cairo_surface_destroy);
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    std::vector<std::shared_ptr<ui::Image>> found;
+    collecting_ = &found;
+    for (const auto& window : windows) {
+        if (window) drawTree(cr.get(), *window);
+    }
+    collecting_ = nullptr;
+    // The largest first: the frame waits for the slowest decoding, which should not start last.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::uint64_t(a->pixelWidth()) * std::uint64_t(a->pixelHeight()) >
+               std::uint64_t(b->pixelWidth()) * std::uint64_t(b->pixelHeight());
+    });
+    std::size_t queued = 0;
+    for (const auto& image : found) {
+        if (image->decodeInBackground(true)) ++queued;
+    }
+    return queued;
+}
+
 void Renderer::drawOverlay(cairo_t* cr, const ui::View& view) {
     if (auto* table = dynamic_cast<const ui::TableView*>(&view)) {
         ControlDrawing::drawTableSeparators(cr, *table);
@@ -330,8 +378,9 @@ bool ownDrawingInSight(cairo_t* cr, const ui::View& view) {
 // Whether a view paints every point of `area` (in its superview's coordinates) opaquely: by its own opaque
 // background, by an opaque picture stretched over it, or by a subview that does, with nothing turned, faded,
 // rounded or masked on the way. What is beneath it there cannot show. Anything it cannot tell counts as not covering.
+constexpr int kDeepestLook = 8;
+
 bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
-    constexpr int kDeepestLook = 8;
     if (depth > kDeepestLook || view.isHidden() || view.presentationAlpha() < 1) return false;
     if (!view.presentationTransform().isIdentity() || view.maskRect() || view.maskPath() || view.cornerRadius() > 0) {
         return false;
@@ -359,6 +408,71 @@ bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
     return false;
 }
 
+// Where a view's drawing can reach, in its superview's coordinates: its bounds (with its shadow, a picture its
+// content mode places outside them, a navigation bar's shadow) and, unless it clips them, its subviews' reach.
+// Empty when nothing of it shows; nothing when it cannot tell (a turned view, shape layers, a subtree too deep).
+std::optional<ui::Rect> drawingReach(const ui::View& view, int depth = 0) {
+    if (view.isHidden() || !(view.presentationAlpha() > 0)) return ui::Rect{};
+    if (depth > kDeepestLook || !view.presentationTransform().isIdentity() || !view.sublayers().empty()) {
+        return std::nullopt;
+    }
+    const ui::Rect b = view.bounds().standardized();
+    const ui::Point center = view.presentationCenter();
+    if (!finite(b) || !std::isfinite(center.x) || !std::isfinite(center.y)) return std::nullopt;
+    ui::Rect reach = b;
+    if (view.shadowOpacity() > 0) {
+        reach = reach.unionWith(b.offsetBy(view.shadowOffset().width, view.shadowOffset().height));
+    }
+    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view); imageView && !view.clipsToBounds()) {
+        if (auto image = imageView->displayedImage()) {
+            const ui::Rect placed = ImageDrawing::rectForContentMode(image->size(), b, view.contentMode());
+            if (!finite(placed)) return std::nullopt;
+            reach = reach.unionWith(placed.standardized());
+        }
+    } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+        if (auto shadow = bar->shadowImage()) {
+            if (!std::isfinite(shadow->size().height)) return std::nullopt;
+            reach = reach.unionWith({b.x(), b.maxY(), b.width(), std::max(0.0, shadow->size().height)});
+        }
+    }
+    if (!view.clipsToBounds()) {
+        for (const auto& subview : view.subviews()) {
+            const auto part = drawingReach(*subview, depth + 1);
+            if (!part) return std::nullopt;
+            if (!part->isEmpty()) reach = reach.unionWith(*part);
+        }
+    }
+    // From the view's own coordinates to its superview's.
+    return reach.offsetBy(center.x - b.width() / 2 - b.x(), center.y - b.height() / 2 - b.y());
+}
+
+// Which of `subviews` are hidden within `seen` under a later sibling that paints all they could show there. A
+// view with many subviews (a list's cells) lays them side by side and is only checked for a cover over the whole of
+// `seen`; each of a few stacked ones (a screen's layers) is measured.
+std::vector<bool> subviewsHidden(const std::vector<std::shared_ptr<ui::View>>& subviews, const ui::Rect& seen) {
+    constexpr std::size_t kStackedAtMost = 8;
+    std::vector<bool> hidden(subviews.size(), false);
+    if (subviews.size() < 2) return hidden;
+    if (subviews.size() > kStackedAtMost) {
+        for (std::size_t i = subviews.size(); i-- > 1;) {
+            if (coversOpaquely(*subviews[i], seen)) {
+                std::fill(hidden.begin(), hidden.begin() + static_cast<std::ptrdiff_t>(i), true);
+                break;
+            }
+        }
+        return hidden;
+    }
+    for (std::size_t k = 0; k + 1 < subviews.size(); ++k) {
+        const auto reach = drawingReach(*subviews[k]);
+        const ui::Rect area = reach ? reach->intersection(seen) : seen;
+        if (area.isEmpty()) continue; // out of sight: drawing skips it anyway
+        for (std::size_t j = subviews.size() - 1; j > k && !hidden[k]; --j) {
+            hidden[k] = coversOpaquely(*subviews[j], area);
+        }
+    }
+    return hidden;
+}
+
 } // namespace
 
 void Renderer::beginFrame() {
@@ -375,14 +489,16 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
     // A view whose own drawing is out of sight is only a frame for its subviews, each of which is looked at.
     const bool ownInSight = ownDrawingInSight(cr, view);
     if (!ownInSight && view.subviews().empty() && view.sublayers().empty()) return;
-    if (ownInSight) ++stats_.viewsDrawn;
+    // Looking for the pictures on show walks the tree as drawing does, clipping alike, but paints nothing.
+    const bool paints = collecting_ == nullptr;
+    if (ownInSight && paints) ++stats_.viewsDrawn;
     const ui::Rect bounds = view.bounds();
-    const bool group = alpha < 1;
+    const bool group = alpha < 1 && paints;
     if (group) cairo_push_group(cr);
 
     const double radius = view.cornerRadius();
     const Decoration own = visiblePart(cr, bounds, radius);
-    if (ownInSight && view.shadowOpacity() > 0 && !view.shadowColor().isClear() &&
+    if (ownInSight && paints && view.shadowOpacity() > 0 && !view.shadowColor().isClear() &&
         !view.backgroundColor().isClear()) {
         const Decoration shadow =
             visiblePart(cr, bounds.offsetBy(view.shadowOffset().width, view.shadowOffset().height), radius);
@@ -401,7 +517,7 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         ControlDrawing::roundedRectPath(cr, outline->bounds(), outline->cornerRadius(), outline->roundedCorners());
         cairo_clip(cr);
     }
-    if (ownInSight && !view.backgroundColor().isClear()) {
+    if (ownInSight && paints && !view.backgroundColor().isClear()) {
         ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
         setColor(cr, view.backgroundColor());
         cairo_fill(cr);
@@ -412,28 +528,27 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
         cairo_clip(cr);
     }
-    if (ownInSight) drawContent(cr, view);
-    // Subviews hidden under a later one that covers all that can be seen here are not drawn (an opaque overlay
-    // over a whole screen, say).
-    const auto subviews = view.subviews();
-    std::size_t firstShown = 0;
-    {
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-        const ui::Rect seen{x1, y1, x2 - x1, y2 - y1};
-        for (std::size_t i = subviews.size(); i-- > 1;) {
-            if (coversOpaquely(*subviews[i], seen)) {
-                firstShown = i;
-                break;
-            }
-        }
+    if (ownInSight) {
+        if (paints) drawContent(cr, view);
+        else collectPicture(cr, view);
     }
-    for (std::size_t i = firstShown; i < subviews.size(); ++i) drawView(cr, *subviews[i], false);
-    if (ownInSight) drawOverlay(cr, view);
-    for (const auto& layer : view.sublayers()) drawShapeLayer(cr, *layer);
+    // Subviews hidden under a later one that covers all they could show here are not drawn (an opaque overlay over
+    // a whole screen, a page stacked over another).
+    const auto subviews = view.subviews();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const std::vector<bool> hidden = subviewsHidden(subviews, ui::Rect{x1, y1, x2 - x1, y2 - y1});
+    for (std::size_t i = 0; i < subviews.size(); ++i) {
+        if (!hidden[i]) drawView(cr, *subviews[i], false);
+    }
+    if (paints) {
+        if (ownInSight) drawOverlay(cr, view);
+        for (const auto& layer : view.sublayers()) drawShapeLayer(cr, *layer);
+    }
     cairo_restore(cr);
 
-    if (ownInSight && view.borderWidth() > 0 && !view.borderColor().isClear() && std::isfinite(view.borderWidth())) {
+    if (ownInSight && paints && view.borderWidth() > 0 && !view.borderColor().isClear() &&
+        std::isfinite(view.borderWidth())) {
         const ui::Rect b = bounds.standardized();
         const double width = std::min(view.borderWidth(), std::min(b.width(), b.height()) / 2);
         if (width > 0 && !own.cut) {

@@ -13,6 +13,7 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
+class Image;
 struct ShapeLayer;
 class View;
 class Window;
@@ -58,6 +59,11 @@ public:
     // Gives how many were new.
     std::size_t loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale,
                                 std::size_t limit);
+    // Starts decoding, in parallel on the background pool, the pictures a frame of the screen would draw now and
+    // that are not decoded yet (pictures out of sight, hidden or under an opaque cover stay as they are); the pool
+    // counts them as awaited work. Gives how many were queued.
+    std::size_t decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                     double scale);
 
     // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
     // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other
@@ -76,6 +82,8 @@ private:
     void drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha);
     void drawContent(cairo_t* cr, const ui::View& view);
     void drawOverlay(cairo_t* cr, const ui::View& view);
+    // While looking for the pictures on show: the view's picture, when one is drawn in sight and not decoded yet.
+    void collectPicture(cairo_t* cr, const ui::View& view);
     void drawShapeLayer(cairo_t* cr, const ui::ShapeLayer& layer);
 
     void beginFrame();
@@ -86,6 +94,8 @@ private:
     double loadedFontsScale_ = 0;
     FrameStats stats_;
     std::size_t conversionsBefore_ = 0;
+    // Set while looking for the pictures on show (nothing is painted then).
+    std::vector<std::shared_ptr<ui::Image>>* collecting_ = nullptr;
 };
 
 // The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).

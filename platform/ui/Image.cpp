@@ -104,13 +104,20 @@ std::shared_ptr<const base::Bitmap> Image::decoded() const {
     return bitmap_;
 }
 
-bool Image::isDecoded() const { return isDecoded_; }
+bool Image::isDecoded() const {
+    // The bitmap is only looked at once it is set for good.
+    return isDecoded_ && bitmap_->isDecoded();
+}
 
-void Image::decodeInBackground() const {
-    if (isDecoded_) return;
+bool Image::decodeInBackground(bool awaited) const {
+    if (isDecoded()) return false;
+    if (awaited && awaitedDecodeQueued_.exchange(true)) return false;
     auto self = weak_from_this().lock();
-    if (!self) return;
-    base::dispatch::backgroundAhead([self] { self->decoded(); });
+    if (!self) return false;
+    auto decode = [self] { self->decoded()->decodeNow(); };
+    if (awaited) base::dispatch::background(decode);
+    else base::dispatch::backgroundAhead(decode);
+    return true;
 }
 
 namespace {

@@ -61,12 +61,15 @@ public:
     // The pixels; a named picture is decoded here the first time (an empty bitmap if its file turns out corrupt).
     const base::Bitmap& bitmap() const { return *decoded(); }
     std::shared_ptr<const base::Bitmap> sharedBitmap() const { return decoded(); }
-    // Whether the pixels are decoded yet: a named picture waits until they are first needed (drawn, scaled,
-    // encoded), so a screen built off the window costs its pictures' file bytes, not their pixels.
+    // Whether the pixels are decoded yet: a named picture, or a bitmap decoded later (a downloaded picture), waits
+    // until they are first needed (drawn, scaled, encoded), so a screen built off the window costs its pictures'
+    // file bytes, not their pixels.
     bool isDecoded() const;
-    // Starts decoding a named picture on the background pool, so that it is ready by the time it is drawn (its
-    // first use waits for the decoding under way). Image views do it when they enter a window.
-    void decodeInBackground() const;
+    // Starts decoding on the background pool, so that the picture is ready by the time it is drawn (its first use
+    // waits for the decoding under way). Image views do it when they enter a window, as work ahead of need; a
+    // frame about to show the picture waits for it (`awaited`: the pool counts it as busy until it is done, and it
+    // is queued once). Gives whether a decoding was queued.
+    bool decodeInBackground(bool awaited = false) const;
     double scale() const { return scale_; }
     ImageOrientation orientation() const { return orientation_; }
     // Size in points as displayed (width and height swap for the left/right orientations).
@@ -105,6 +108,7 @@ private:
     mutable std::string pendingPng_;
     mutable std::once_flag decodeOnce_;
     mutable std::atomic<bool> isDecoded_{false};
+    mutable std::atomic<bool> awaitedDecodeQueued_{false};
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     double scale_ = 1.0;

@@ -117,8 +117,8 @@ void ImageCarouselView::setPlaceholderImage(std::shared_ptr<Image> image) {
     placeholder_ = std::move(image);
     // Pages still waiting for their picture (or without one) show the new placeholder.
     for (auto& [index, page] : pages_) {
-        if (urls_.empty()) page->setImage(placeholder_);
-        else if (!page->image()) page->setImageWithURL(urls_[static_cast<std::size_t>(index)], placeholder_);
+        if (!urls_.empty() && page->image()) continue;
+        page->setImageWithURL(urls_.empty() ? std::string() : urls_[static_cast<std::size_t>(index)], placeholder_);
     }
 }
 
@@ -199,8 +199,10 @@ void ImageCarouselView::pageRegionChanged() {
 void ImageCarouselView::layoutPages() {
     layOutNearbyPages(*scrollView_, bounds().size, pageCount(), ContentMode::ScaleAspectFill, pages_,
                       [this](ImageView& page, int index) {
-                          if (urls_.empty()) page.setImage(placeholder_);
-                          else page.setImageWithURL(urls_[static_cast<std::size_t>(index)], placeholder_);
+                          // Without pictures (yet) a page shows the placeholder as it does while its picture loads:
+                          // decoded once it is drawn, not ahead, since pictures usually replace it first.
+                          page.setImageWithURL(urls_.empty() ? std::string() : urls_[static_cast<std::size_t>(index)],
+                                               placeholder_);
                       });
 }
 

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+#include <algorithm>
 
 #include <zlib.h>
 // jpeglib.h needs size_t and FILE declared first.
@@ -416,6 +420,61 @@ protected:
 };
 
 
+// The same PNG with the data of its first chunk of `type` garbled and that chunk's CRC made right again: whole as a
+// file, but not a picture.
+std::string withChunkGarbled(std::string png, std::string_view type) {
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i) length = length << 8 | std::uint8_t(png[at + i]);
+        if (png.compare(at + 4, 4, type) == 0) {
+            for (std::size_t i = 0; i < length; ++i) png[at + 8 + i] = char(0xA5 ^ i);
+            const auto crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), 4 + length);
+            putBigEndian32(png, at + 8 + length, std::uint32_t(crc));
+            return png;
+        }
+        at += 12 + length;
+    }
+    return png;
+}
+
+// A PNG decoded later is checked whole at once (every chunk, up to the end chunk): a damaged or truncated file is
+// no picture, as decode() would find. One whose chunks are whole but whose pixels do not decode shows nothing, at
+// the size it declared.
+TEST(BitmapTest, DecodingLaterChecksEveryChunkFirst) {
+    const std::string png = *gradient(32, 32).encodePng();
+    std::string pngBadData = png;
+    pngBadData[png.size() / 2] ^= 0x55;
+    const std::pair<const char*, std::string> damaged[] = {
+        {"PNG signature only", png.substr(0, 8)},
+        {"PNG cut in half", png.substr(0, png.size() / 2)},
+        {"PNG without its end chunk", png.substr(0, png.size() - 12)},
+        {"PNG pixel data damaged", pngBadData},
+        {"PNG 8000x7000", pngWithSize(8000, 7000)},
+        {"PNG 0x4", pngWithSize(0, 4)},
+        {"PNG chunk longer than the file", [&] {
+             std::string cut = png;
+             putBigEndian32(cut, 8, 0xFFFFFFF0u);
+             return cut;
+         }()},
+        {"text", "definitely not a picture"},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Bitmap::decodeForDrawingLater(bytes).has_value());
+    }
+
+    for (const std::string& undecodable : {withChunkGarbled(png, "IDAT"), pngWithSize(40, 30)}) {
+        const auto later = Bitmap::decodeForDrawingLater(undecodable);
+        ASSERT_TRUE(later.has_value());
+        EXPECT_FALSE(later->isDecoded());
+        const int width = later->width(), height = later->height();
+        EXPECT_EQ(*later, Bitmap::filled(width, height, 0));
+        EXPECT_TRUE(later->isDecoded());
+    }
+}
+
 TEST(BitmapTest, HeaderCheckAcceptsWhatDecodesAndNothingElse) {
     const std::string png = *gradient(32, 32).encodePng();
     const std::string jpeg = *quadrants(64).encodeJpeg(90);
@@ -529,6 +588,57 @@ TEST_F(BitmapDrawingFormTest, PngsDecodeStraightIntoTheirDrawingForm) {
                                    std::string("not a picture")}) {
         EXPECT_FALSE(Bitmap::decodeForDrawing(bad));
     }
+}
+
+// A PNG decoded later has its size at once and its pixels when first asked for, decoded once for every copy and
+// ready to draw as decodeForDrawing() makes it; a JPEG is decoded at once.
+TEST_F(BitmapDrawingFormTest, PngsDecodedLaterAreDecodedOnceWhenFirstNeeded) {
+    Bitmap opaqueSource = gradient(13, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) opaqueSource.setPixel(x, y, opaqueSource.pixelAt(x, y) | 0xFF);
+    const std::string opaquePng = *opaqueSource.encodePng();
+    Bitmap::setDrawingSupport({prepareFillable, restoreFillable, allocateFillable, finishFillable});
+
+    const auto later = Bitmap::decodeForDrawingLater(opaquePng);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->width(), 13);
+    EXPECT_EQ(later->height(), 7);
+    EXPECT_FALSE(later->isDecoded());
+    EXPECT_FALSE(later->holdsRgbaPixels());
+    const Bitmap copy = *later;
+    ASSERT_TRUE(copy.drawingForm()) << "asking for the drawing form decodes";
+    EXPECT_TRUE(later->isDecoded()) << "copies share the decoding";
+    EXPECT_EQ(later->drawingForm(), copy.drawingForm());
+    EXPECT_TRUE(std::static_pointer_cast<const FillableForm>(copy.drawingForm())->opaque);
+    EXPECT_EQ(*later, opaqueSource);
+
+    // Asked for from several threads at once, one decoding serves them all.
+    const auto shared = Bitmap::decodeForDrawingLater(*gradient(40, 30).encodePng());
+    ASSERT_TRUE(shared);
+    std::vector<std::thread> readers;
+    std::vector<const void*> forms(4);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        readers.emplace_back([&, i] {
+            shared->decodeNow();
+            forms[i] = shared->drawingForm().get();
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(std::count(forms.begin(), forms.end(), forms[0]), 4);
+    EXPECT_EQ(*shared, gradient(40, 30));
+
+    // A changed pixel changes only the copy it is set on.
+    Bitmap changed = *Bitmap::decodeForDrawingLater(opaquePng);
+    const Bitmap untouched = changed;
+    changed.setPixel(0, 0, 0x123456FF);
+    EXPECT_EQ(changed.pixelAt(0, 0), 0x123456FFu);
+    EXPECT_EQ(untouched.pixelAt(0, 0), opaqueSource.pixelAt(0, 0));
+
+    const std::string jpeg = *quadrants(16).encodeJpeg(90);
+    const auto fromJpeg = Bitmap::decodeForDrawingLater(jpeg);
+    ASSERT_TRUE(fromJpeg);
+    EXPECT_TRUE(fromJpeg->isDecoded());
+    EXPECT_EQ(*fromJpeg, *Bitmap::decode(jpeg));
 }
 
 } // namespace

@@ -95,7 +95,9 @@ TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndFromDisk) {
     ASSERT_TRUE(first.bitmap);
     EXPECT_FALSE(first.error);
     EXPECT_EQ(first.bitmap->width(), 10);
+    EXPECT_FALSE(first.bitmap->isDecoded()) << "a PNG arrives checked whole, and is decoded when first needed";
     EXPECT_EQ(first.bitmap->pixelAt(5, 5), 0xFF0000FFu);
+    EXPECT_TRUE(first.bitmap->isDecoded());
     EXPECT_EQ(hitsOf("/red.png"), 1);
     // The disk cache holds the downloaded bytes under the MD5 of the URL.
     const auto cacheFile = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/red.png"));
@@ -112,6 +114,7 @@ TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndFromDisk) {
     EXPECT_EQ(loader->memoryCached(server.url("/red.png")), nullptr);
     const Result fromDisk = loadAndWait(*loader, "/red.png");
     ASSERT_TRUE(fromDisk.bitmap);
+    EXPECT_FALSE(fromDisk.bitmap->isDecoded());
     EXPECT_EQ(fromDisk.bitmap->pixels(), first.bitmap->pixels());
     EXPECT_EQ(hitsOf("/red.png"), 1) << "memory and disk answered, not the server";
 
@@ -133,6 +136,7 @@ TEST_F(ImageLoaderTest, SimultaneousLoadsOfOneUrlShareOneFetch) {
     EXPECT_EQ(a.bitmap, c.bitmap);
     ASSERT_TRUE(a.bitmap);
     EXPECT_EQ(a.bitmap->width(), 30);
+    EXPECT_TRUE(a.bitmap->isDecoded()) << "a JPEG is decoded as it arrives";
 }
 
 // A picture counts as on its way from the load until its completion runs (through the fetch and the decoding off
@@ -186,16 +190,23 @@ TEST_F(ImageLoaderTest, FailuresReportAnErrorAndCacheNothing) {
     EXPECT_EQ(hitsOf("/corrupt.png"), 2);
 }
 
+// Garbage, or a PNG cut short (its header intact: only checking every chunk finds it).
 TEST_F(ImageLoaderTest, DamagedDiskCacheFileIsReplacedFromTheNetwork) {
-    auto loader = makeLoader();
-    const auto file = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/green.png"));
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << "\xFF\xD8\xFF garbage";
-    const Result result = loadAndWait(*loader, "/green.png");
-    ASSERT_TRUE(result.bitmap);
-    EXPECT_EQ(result.bitmap->width(), 20);
-    EXPECT_EQ(hitsOf("/green.png"), 1);
-    EXPECT_EQ(std::filesystem::file_size(file), pictures["/green.png"].size());
+    const std::string green = pictures["/green.png"];
+    const std::string damaged[] = {"\xFF\xD8\xFF garbage", green.substr(0, green.size() - 20)};
+    for (const std::string& bytes : damaged) {
+        auto loader = makeLoader();
+        const auto file = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/green.png"));
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        const int hitsBefore = hitsOf("/green.png");
+        const Result result = loadAndWait(*loader, "/green.png");
+        ASSERT_TRUE(result.bitmap);
+        EXPECT_EQ(result.bitmap->width(), 20);
+        EXPECT_EQ(result.bitmap->pixelAt(3, 3), 0x00FF00FFu);
+        EXPECT_EQ(hitsOf("/green.png"), hitsBefore + 1);
+        EXPECT_EQ(std::filesystem::file_size(file), green.size());
+    }
 }
 
 TEST_F(ImageLoaderTest, NewerLoadForTheSameOwnerReplacesTheOlder) {

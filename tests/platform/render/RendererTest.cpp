@@ -471,6 +471,65 @@ TEST_F(RenderViewTest, ViewsUnderAnOpaqueCoverAreNotDrawn) {
     }
 }
 
+// A page stacked under an opaque page of its own size is not drawn, though the cover does not fill the window: all
+// the page could show lies under it. A page with a row reaching out below the cover is drawn.
+TEST_F(RenderViewTest, APageStackedUnderAnOpaquePageOfItsSizeIsNotDrawn) {
+    render::Renderer renderer;
+    auto drawnWith = [&](bool reachingOut) {
+        auto window = whiteWindow();
+        auto screen = ui::View::create({0, 0, 100, 60});
+        auto page = coloured({0, 0, 100, 60}, ui::Color::blue());
+        for (int i = 0; i < 3; ++i) page->addSubview(coloured({10, 5.0 + 15 * i, 80, 10}, ui::Color::red()));
+        if (reachingOut) page->addSubview(coloured({10, 50, 80, 30}, ui::Color::red()));
+        screen->addSubview(page);
+        screen->addSubview(coloured({0, 0, 100, 60}, ui::Color::green()));
+        window->addSubview(screen);
+        const base::Bitmap picture = renderer.render(*window, 2);
+        EXPECT_TRUE(at(picture, 50, 25).near({0, 255, 0, 255}));
+        EXPECT_EQ(at(picture, 50, 70).near(kRed), reachingOut);
+        return renderer.lastFrameStats().viewsDrawn;
+    };
+    const std::size_t stacked = drawnWith(false);
+    EXPECT_EQ(drawnWith(true) - stacked, 5u) << "the page and its four rows";
+}
+
+// Looking for the pictures a frame would draw: only an undecoded one in sight, not hidden and not under an opaque
+// cover, is decoded (as awaited background work, queued once); the others stay as they are. (Button backgrounds:
+// image views would decode their pictures ahead on entering the window.)
+TEST_F(RenderViewTest, PicturesOnShowAreDecodedAndOnlyThey) {
+    render::Renderer renderer;
+    const std::string png = *base::Bitmap::filled(8, 8, 0x00FF00FF).encodePng();
+    auto window = whiteWindow();
+    auto showing = [&](const ui::Rect& frame) {
+        auto bitmap = base::Bitmap::decodeForDrawingLater(png);
+        EXPECT_TRUE(bitmap && !bitmap->isDecoded());
+        auto button = ui::Button::create(ui::ButtonType::Custom, frame);
+        button->setBackgroundImage(ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap))),
+                                   ui::ControlState::Normal);
+        return button;
+    };
+    auto shown = showing({10, 10, 20, 20});
+    auto outOfSight = showing({150, 10, 20, 20});
+    auto hidden = showing({40, 10, 20, 20});
+    hidden->setHidden(true);
+    auto page = ui::View::create({0, 50, 100, 50});
+    auto covered = showing({10, 10, 20, 20});
+    page->addSubview(covered);
+    for (const auto& view : {shown, outOfSight, hidden}) window->addSubview(view);
+    window->addSubview(page);
+    window->addSubview(coloured({0, 50, 100, 50}, ui::Color::blue()));
+    window->setHidden(false); // on the screen
+
+    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2), 1u);
+    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2), 0u) << "queued once";
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_TRUE(shown->currentBackgroundImage()->isDecoded());
+    for (const auto& view : {outOfSight, hidden, covered}) EXPECT_FALSE(view->currentBackgroundImage()->isDecoded());
+    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2), 0u);
+    const base::Bitmap picture = renderer.render(*window, 2);
+    EXPECT_TRUE(at(picture, 20, 20).near({0, 255, 0, 255}));
+}
+
 // A named picture shown by a view that is built but not in a window is not decoded; once the view enters the
 // window where it can be seen it is decoded in the background, and drawn; out of sight, when first drawn.
 TEST_F(RenderViewTest, PicturesAreDecodedWhenTheirViewEntersTheWindow) {
