@@ -349,30 +349,36 @@ bool outOfSight(cairo_t* cr, const ui::View& view) {
     return !b.intersects(visible) && !shadowShows;
 }
 
+// Where a view's own drawing can reach in its own coordinates: its bounds, its shadow, a picture its content mode
+// places outside them, a navigation bar's shadow below it. `exact` turns false when a part's size is not finite
+// (that part is left out).
+ui::Rect ownDrawingExtent(const ui::View& view, bool* exact = nullptr) {
+    const ui::Rect b = view.bounds().standardized();
+    ui::Rect extent = b;
+    auto add = [&](const ui::Rect& part) {
+        if (finite(part)) extent = extent.unionWith(part.standardized());
+        else if (exact) *exact = false;
+    };
+    if (view.shadowOpacity() > 0) add(b.offsetBy(view.shadowOffset().width, view.shadowOffset().height));
+    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view); imageView && !view.clipsToBounds()) {
+        if (auto image = imageView->displayedImage()) {
+            add(ImageDrawing::rectForContentMode(image->size(), b, view.contentMode()));
+        }
+    } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+        if (auto shadow = bar->shadowImage()) add({b.x(), b.maxY(), b.width(), std::max(0.0, shadow->size().height)});
+    }
+    return extent;
+}
+
 // Whether anything of the view's own drawing (shadow, background, content, border; not its subviews) can show.
-// Content stays within the bounds (labels clip to them, controls draw inside them) but for a picture placed by its
-// content mode and a navigation bar's shadow below it; a few points of slack cover strokes and antialiasing.
+// Content stays within the bounds (labels clip to them, controls draw inside them) but for what ownDrawingExtent()
+// adds; a few points of slack cover strokes and antialiasing.
 bool ownDrawingInSight(cairo_t* cr, const ui::View& view) {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     const ui::Rect visible{x1, y1, x2 - x1, y2 - y1};
-    const ui::Rect b = view.bounds().standardized();
-    ui::Rect extent = b;
-    if (view.shadowOpacity() > 0) {
-        extent = extent.unionWith(b.offsetBy(view.shadowOffset().width, view.shadowOffset().height));
-    }
-    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view); imageView && !view.clipsToBounds()) {
-        if (auto image = imageView->displayedImage()) {
-            const ui::Rect placed = ImageDrawing::rectForContentMode(image->size(), b, view.contentMode());
-            if (finite(placed)) extent = extent.unionWith(placed.standardized());
-        }
-    } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
-        if (auto shadow = bar->shadowImage(); shadow && std::isfinite(shadow->size().height)) {
-            extent = extent.unionWith({b.x(), b.maxY(), b.width(), std::max(0.0, shadow->size().height)});
-        }
-    }
     constexpr double kSlack = 4;
-    return extent.insetBy(-kSlack, -kSlack).intersects(visible);
+    return ownDrawingExtent(view).insetBy(-kSlack, -kSlack).intersects(visible);
 }
 
 // Whether a view paints every point of `area` (in its superview's coordinates) opaquely: by its own opaque
@@ -408,8 +414,8 @@ bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
     return false;
 }
 
-// Where a view's drawing can reach, in its superview's coordinates: its bounds (with its shadow, a picture its
-// content mode places outside them, a navigation bar's shadow) and, unless it clips them, its subviews' reach.
+// Where a view's drawing can reach, in its superview's coordinates: its own drawing's extent and, unless it clips
+// them, its subviews' reach.
 // Empty when nothing of it shows; nothing when it cannot tell (a turned view, shape layers, a subtree too deep).
 std::optional<ui::Rect> drawingReach(const ui::View& view, int depth = 0) {
     if (view.isHidden() || !(view.presentationAlpha() > 0)) return ui::Rect{};
@@ -419,22 +425,9 @@ std::optional<ui::Rect> drawingReach(const ui::View& view, int depth = 0) {
     const ui::Rect b = view.bounds().standardized();
     const ui::Point center = view.presentationCenter();
     if (!finite(b) || !std::isfinite(center.x) || !std::isfinite(center.y)) return std::nullopt;
-    ui::Rect reach = b;
-    if (view.shadowOpacity() > 0) {
-        reach = reach.unionWith(b.offsetBy(view.shadowOffset().width, view.shadowOffset().height));
-    }
-    if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view); imageView && !view.clipsToBounds()) {
-        if (auto image = imageView->displayedImage()) {
-            const ui::Rect placed = ImageDrawing::rectForContentMode(image->size(), b, view.contentMode());
-            if (!finite(placed)) return std::nullopt;
-            reach = reach.unionWith(placed.standardized());
-        }
-    } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
-        if (auto shadow = bar->shadowImage()) {
-            if (!std::isfinite(shadow->size().height)) return std::nullopt;
-            reach = reach.unionWith({b.x(), b.maxY(), b.width(), std::max(0.0, shadow->size().height)});
-        }
-    }
+    bool exact = true;
+    ui::Rect reach = ownDrawingExtent(view, &exact);
+    if (!exact) return std::nullopt;
     if (!view.clipsToBounds()) {
         for (const auto& subview : view.subviews()) {
             const auto part = drawingReach(*subview, depth + 1);
