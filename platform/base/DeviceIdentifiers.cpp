@@ -6,7 +6,7 @@
 #include <random>
 
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Json.h"
@@ -84,8 +84,9 @@ std::string DeviceIdentifiers::advertisingIdentifier() {
 
 std::string DeviceIdentifiers::newUuidText() {
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        // OpenSSL's generator is unavailable: an identifier needs to be unique, not secret.
+    // The kernel's generator: an identifier needs to be unique, not secret, and a first launch need not set up
+    // OpenSSL's (its seeding and configuration file) for two of them.
+    if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
         std::random_device device;
         for (auto& byte : bytes) byte = static_cast<std::uint8_t>(device());
     }
