@@ -363,6 +363,110 @@ std::optional<std::string> Bitmap::encodePngRows(int width, int height, const Ro
     return out;
 }
 
+namespace {
+
+// Feeds `size` bytes to a raw deflate stream that writes to the end of `out` (grown as needed; `produced` bytes of
+// it are written so far).
+bool deflateInto(z_stream& stream, std::string& out, std::size_t& produced, const Bytef* data, uInt size, int flush) {
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = size;
+    while (true) {
+        if (produced == out.size()) out.resize(out.size() * 2 + 4096);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
+        stream.avail_out = static_cast<uInt>(out.size() - produced);
+        const int status = deflate(&stream, flush);
+        produced = out.size() - stream.avail_out;
+        if (status == Z_STREAM_ERROR) return false;
+        if (flush == Z_FINISH) {
+            if (status == Z_STREAM_END) return true;
+        } else if (stream.avail_in == 0 && stream.avail_out != 0) {
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<Bitmap::PngPart> Bitmap::deflatePngRows(int width, int firstRow, int rowCount, const RowSource& row,
+                                                      PngChannels channels, bool last) {
+    if (width <= 0 || rowCount <= 0 || firstRow < 0 || !row || !validSize(std::uint64_t(width), 1)) {
+        return std::nullopt;
+    }
+    const std::size_t rowBytes = std::size_t(width) * (channels == PngChannels::Rgba ? 4 : 3);
+    z_stream stream{};
+    // Raw deflate (the stream's header and checksum are the whole picture's), level 1, as PngCompression::Fast.
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    PngPart part;
+    part.adler = std::uint32_t(adler32(0, nullptr, 0));
+    std::string& out = part.deflated;
+    // Grown as the part needs: screens compress many times over, and the worst case's room would all be touched.
+    out.resize(std::max<std::size_t>(4096, std::size_t(rowCount) * (rowBytes + 1) / 16));
+    std::size_t produced = 0;
+    std::vector<std::uint8_t> scratch(rowBytes);
+    static constexpr Bytef kNoFilter = 0;
+    bool ok = true;
+    for (int i = 0; i < rowCount && ok; ++i) {
+        const std::uint8_t* pixels = row(firstRow + i, scratch.data());
+        const bool final = i + 1 == rowCount;
+        // Every row starts with its filter type; the part ends flushed to a byte boundary, the picture finished.
+        ok = pixels && deflateInto(stream, out, produced, &kNoFilter, 1, Z_NO_FLUSH) &&
+             deflateInto(stream, out, produced, pixels, uInt(rowBytes),
+                         final ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH);
+        if (ok) {
+            part.adler = std::uint32_t(adler32(part.adler, &kNoFilter, 1));
+            part.adler = std::uint32_t(adler32(part.adler, pixels, uInt(rowBytes)));
+        }
+    }
+    deflateEnd(&stream);
+    if (!ok) return std::nullopt;
+    out.resize(produced);
+    part.rawBytes = std::uint64_t(rowCount) * (rowBytes + 1);
+    part.last = last;
+    return part;
+}
+
+std::optional<std::string> Bitmap::pngFromParts(int width, int height, PngChannels channels,
+                                                const std::vector<PngPart>& parts) {
+    if (width <= 0 || height <= 0 || !validSize(std::uint64_t(width), std::uint64_t(height)) || parts.empty()) {
+        return std::nullopt;
+    }
+    const bool alpha = channels == PngChannels::Rgba;
+    const std::uint64_t expected = std::uint64_t(height) * (std::uint64_t(width) * (alpha ? 4 : 3) + 1);
+    // The zlib stream: its header (deflate, 32K window, fastest), the parts, the Adler-32 of all they hold.
+    std::string data("\x78\x01", 2);
+    std::uint64_t raw = 0;
+    uLong adler = adler32(0, nullptr, 0);
+    for (const PngPart& part : parts) {
+        if (part.last != (&part == &parts.back())) return std::nullopt;
+        data += part.deflated;
+        adler = adler32_combine(adler, part.adler, z_off_t(part.rawBytes));
+        raw += part.rawBytes;
+    }
+    if (raw != expected) return std::nullopt;
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(char((adler >> shift) & 0xFF));
+
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return std::nullopt;
+    }
+    png_set_write_fn(png, &out, pngAppend, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    // The compressed stream is written as it is; libpng writes the chunks around it.
+    static constexpr png_byte kIdat[5] = "IDAT", kIend[5] = "IEND";
+    png_write_chunk(png, kIdat, reinterpret_cast<png_const_bytep>(data.data()), data.size());
+    png_write_chunk(png, kIend, nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 std::optional<std::string> Bitmap::encodeJpeg(int quality) const {
     if (isEmpty()) return std::nullopt;
     JpegEncodeResult result;

@@ -87,6 +87,21 @@ public:
     static std::optional<std::string> encodePngRows(int width, int height, const RowSource& row,
                                                     PngCompression compression = PngCompression::Default,
                                                     PngChannels channels = PngChannels::Rgba);
+    // The same compressed in parts, on as many threads: a part is a run of whole rows deflated on its own (fast
+    // compression, no filter) and ending on a byte boundary, so that parts made apart join into the picture's one
+    // compressed stream. A picture's last part is made `last`.
+    struct PngPart {
+        std::string deflated;
+        std::uint32_t adler = 1; // Adler-32 of the part's bytes before compression
+        std::uint64_t rawBytes = 0;
+        bool last = false; // ends the compressed stream
+    };
+    static std::optional<PngPart> deflatePngRows(int width, int firstRow, int rowCount, const RowSource& row,
+                                                 PngChannels channels, bool last);
+    // The PNG of a `width` × `height` picture from its parts in row order; nothing unless they hold every row once
+    // and only the final part ends the stream.
+    static std::optional<std::string> pngFromParts(int width, int height, PngChannels channels,
+                                                   const std::vector<PngPart>& parts);
     // Quality 0-100 (clamped). JPEG has no alpha: the alpha channel is dropped, colours are kept as they are.
     std::optional<std::string> encodeJpeg(int quality) const;
 

@@ -5,49 +5,62 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace render {
 
 namespace {
 
-// Bands handed from the drawing thread to the encoding thread. A band is drawn into slot (band % 2) once the
-// encoder is done with the band two before it; the encoder reads a band once it is drawn.
+// Bands handed from the drawing thread to the compressing ones through a few band surfaces (slots): a band is
+// drawn into a free slot, compressed from it by whichever compressor is free, and its slot is then free again.
 class BandHandOver {
 public:
-    explicit BandHandOver(int bands) : bands_(bands) {}
-
-    // Drawing side: waits until band `band` may be drawn; false once the encoder has stopped.
-    bool waitToDraw(int band) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return encoderDone_ || band < consumed_ + 2; });
-        return !encoderDone_;
+    explicit BandHandOver(int slots) {
+        for (int slot = 0; slot < slots; ++slot) free_.push_back(slot);
     }
-    void drawn(int band) {
+
+    // Drawing side: a free slot to draw the next band into.
+    int takeFreeSlot() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !free_.empty(); });
+        const int slot = free_.front();
+        free_.pop_front();
+        return slot;
+    }
+    void drawn(int band, int slot) {
         {
             std::lock_guard lock(mutex_);
-            drawn_ = band + 1;
+            drawn_.push_back({band, slot});
         }
         changed_.notify_all();
     }
-    // Encoding side: waits until band `band` is drawn, and lets the drawing reuse the slot of the band before it.
-    void waitToRead(int band) {
-        std::unique_lock lock(mutex_);
-        if (band > consumed_) {
-            consumed_ = band;
-            changed_.notify_all();
-        }
-        changed_.wait(lock, [&] { return drawn_ > band; });
-    }
-    void encoderFinished() {
+    void allDrawn() {
         {
             std::lock_guard lock(mutex_);
-            encoderDone_ = true;
-            consumed_ = bands_;
+            allDrawn_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // Compressing side: the next drawn band and its slot; false once every band is drawn and taken.
+    bool takeDrawn(int& band, int& slot) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !drawn_.empty() || allDrawn_; });
+        if (drawn_.empty()) return false;
+        band = drawn_.front().first;
+        slot = drawn_.front().second;
+        drawn_.pop_front();
+        return true;
+    }
+    void release(int slot) {
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(slot);
         }
         changed_.notify_all();
     }
@@ -55,43 +68,53 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    const int bands_;
-    int drawn_ = 0;    // bands drawn so far
-    int consumed_ = 0; // bands before this one are read completely
-    bool encoderDone_ = false;
+    std::deque<int> free_;
+    std::deque<std::pair<int, int>> drawn_;
+    bool allDrawn_ = false;
 };
 
 } // namespace
 
-std::optional<std::string> BandedPngWriter::encode(int width, int height, int bandRows, const DrawBand& draw,
-                                                   base::Bitmap::PngCompression compression) {
+std::optional<std::string> BandedPngWriter::encode(int width, int height, int bandRows, const DrawBand& draw) {
     if (width <= 0 || height <= 0 || bandRows <= 0 || !draw) return std::nullopt;
     bandRows = std::min(bandRows, height);
     const int bands = (height + bandRows - 1) / bandRows;
-    std::array<SurfacePtr, 2> slots{CairoImage::createSurface(width, bandRows),
-                                    bands > 1 ? CairoImage::createSurface(width, bandRows) : nullptr};
-    if (!slots[0] || (bands > 1 && !slots[1])) return std::nullopt;
+    // Compressing a band takes about as long as drawing it, or longer: with the processors for it, two bands are
+    // compressed side by side while the next one is drawn (a third compressor gains nothing more).
+    const int compressors = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
+    const int slotCount = std::min(bands, compressors + 1);
+    std::vector<SurfacePtr> slots;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        slots.push_back(CairoImage::createSurface(width, bandRows));
+        if (!slots.back()) return std::nullopt;
+    }
 
-    BandHandOver handOver(bands);
-    std::optional<std::string> png;
-    std::thread encoder([&] {
-        png = base::Bitmap::encodePngRows(
-            width, height,
-            [&](int y, std::uint8_t* scratch) {
-                const int band = y / bandRows;
-                handOver.waitToRead(band);
-                cairo_surface_t* surface = slots[band % 2].get();
-                const unsigned char* data = cairo_image_surface_get_data(surface);
-                const int stride = cairo_image_surface_get_stride(surface);
-                const auto offset = static_cast<std::ptrdiff_t>(y - band * bandRows) * stride;
-                CairoImage::rgbFromOpaqueRow(reinterpret_cast<const std::uint32_t*>(data + offset), scratch, width);
-                return static_cast<const std::uint8_t*>(scratch);
-            },
-            compression, base::Bitmap::PngChannels::Rgb);
-        handOver.encoderFinished();
-    });
-    for (int band = 0; band < bands && handOver.waitToDraw(band); ++band) {
-        cairo_surface_t* surface = slots[band % 2].get();
+    BandHandOver handOver(slotCount);
+    std::vector<std::optional<base::Bitmap::PngPart>> parts(static_cast<std::size_t>(bands));
+    auto compress = [&] {
+        int band = 0, slot = 0;
+        while (handOver.takeDrawn(band, slot)) {
+            cairo_surface_t* surface = slots[static_cast<std::size_t>(slot)].get();
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const int first = band * bandRows;
+            parts[static_cast<std::size_t>(band)] = base::Bitmap::deflatePngRows(
+                width, first, std::min(bandRows, height - first),
+                [&](int y, std::uint8_t* scratch) {
+                    const auto offset = static_cast<std::ptrdiff_t>(y - first) * stride;
+                    CairoImage::rgbFromOpaqueRow(reinterpret_cast<const std::uint32_t*>(data + offset), scratch,
+                                                 width);
+                    return static_cast<const std::uint8_t*>(scratch);
+                },
+                base::Bitmap::PngChannels::Rgb, band == bands - 1);
+            handOver.release(slot);
+        }
+    };
+    std::vector<std::thread> compressing;
+    for (int i = 0; i < std::min(compressors, bands); ++i) compressing.emplace_back(compress);
+    for (int band = 0; band < bands; ++band) {
+        const int slot = handOver.takeFreeSlot();
+        cairo_surface_t* surface = slots[static_cast<std::size_t>(slot)].get();
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
@@ -99,10 +122,18 @@ std::optional<std::string> BandedPngWriter::encode(int width, int height, int ba
         draw(cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
-        handOver.drawn(band);
+        handOver.drawn(band, slot);
     }
-    encoder.join();
-    return png;
+    handOver.allDrawn();
+    for (auto& thread : compressing) thread.join();
+
+    std::vector<base::Bitmap::PngPart> made;
+    made.reserve(parts.size());
+    for (auto& part : parts) {
+        if (!part) return std::nullopt;
+        made.push_back(std::move(*part));
+    }
+    return base::Bitmap::pngFromParts(width, height, base::Bitmap::PngChannels::Rgb, made);
 }
 
 } // namespace render

@@ -10,9 +10,11 @@ typedef struct _cairo cairo_t;
 
 namespace render {
 
-// Writes an opaque picture to PNG while it is being drawn: the picture is drawn band by band into two band
-// surfaces, and a second thread compresses one band while the next is drawn. A screenshot so costs the longer of
-// drawing and compressing rather than both, and two bands of memory rather than the whole picture.
+// Writes an opaque picture to PNG while it is being drawn: the picture is drawn band by band into a few band
+// surfaces, and other threads compress the bands drawn (each on its own, as a part of the picture's compressed
+// stream) while the next is drawn. A screenshot so costs about its drawing rather than drawing and compressing one
+// after the other, and a few bands of memory rather than the whole picture. Compression is fast (level 1, no
+// filter), as screenshots want.
 class BandedPngWriter {
 public:
     // Draws the rows of one band: `cr` is a context on the band's surface, already moved so that its origin is the
@@ -21,8 +23,7 @@ public:
 
     // The PNG (RGB, no alpha) of a `width` × `height` picture drawn `bandRows` rows at a time; nothing for an invalid
     // size or when encoding fails.
-    static std::optional<std::string> encode(int width, int height, int bandRows, const DrawBand& draw,
-                                             base::Bitmap::PngCompression compression);
+    static std::optional<std::string> encode(int width, int height, int bandRows, const DrawBand& draw);
 };
 
 } // namespace render

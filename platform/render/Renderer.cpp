@@ -680,15 +680,12 @@ bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& wi
     layOutWindows(windows);
     beginFrame();
     // Screenshots: written once, seldom read; compressed while the rest of the screen is drawn.
-    const auto png = BandedPngWriter::encode(
-        width, height, kScreenshotBandRows,
-        [&](cairo_t* cr) {
-            cairo_scale(cr, scale, scale);
-            for (const auto& window : windows) {
-                if (window) drawTree(cr, *window);
-            }
-        },
-        base::Bitmap::PngCompression::Fast);
+    const auto png = BandedPngWriter::encode(width, height, kScreenshotBandRows, [&](cairo_t* cr) {
+        cairo_scale(cr, scale, scale);
+        for (const auto& window : windows) {
+            if (window) drawTree(cr, *window);
+        }
+    });
     endFrame();
     return writePngBytes(png, path);
 }

@@ -475,6 +475,60 @@ TEST(BitmapTest, DecodingLaterChecksEveryChunkFirst) {
     }
 }
 
+// A picture compressed in parts, each on a thread of its own, joins into one PNG that decodes to the same pixels
+// as one compressed whole, for any split of its rows; parts that miss or repeat rows, or end the stream early, make
+// no file.
+TEST(BitmapTest, PngPartsMadeApartJoinIntoOnePicture) {
+    const Bitmap picture = gradient(37, 29);
+    auto rgba = [&](int y, std::uint8_t*) { return picture.pixels().data() + std::size_t(y) * 37 * 4; };
+    auto rgb = [&](int y, std::uint8_t* scratch) {
+        for (int x = 0; x < 37; ++x) {
+            const std::uint32_t p = picture.pixelAt(x, y);
+            scratch[x * 3] = std::uint8_t(p >> 24), scratch[x * 3 + 1] = std::uint8_t(p >> 16);
+            scratch[x * 3 + 2] = std::uint8_t(p >> 8);
+        }
+        return static_cast<const std::uint8_t*>(scratch);
+    };
+    auto partsOf = [&](const std::vector<int>& rows, Bitmap::PngChannels channels) {
+        std::vector<Bitmap::PngPart> parts(rows.size());
+        std::vector<std::thread> threads;
+        int first = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            threads.emplace_back([&, i, first] {
+                const Bitmap::RowSource source = channels == Bitmap::PngChannels::Rgba ? Bitmap::RowSource(rgba)
+                                                                                         : Bitmap::RowSource(rgb);
+                parts[i] = *Bitmap::deflatePngRows(37, first, rows[i], source, channels, i + 1 == rows.size());
+            });
+            first += rows[i];
+        }
+        for (auto& thread : threads) thread.join();
+        return parts;
+    };
+    for (const auto& split : {std::vector<int>{29}, {10, 10, 9}, {1, 27, 1}, {28, 1}}) {
+        for (const auto channels : {Bitmap::PngChannels::Rgba, Bitmap::PngChannels::Rgb}) {
+            const auto png = Bitmap::pngFromParts(37, 29, channels, partsOf(split, channels));
+            ASSERT_TRUE(png);
+            const auto back = Bitmap::decode(*png);
+            ASSERT_TRUE(back);
+            const auto whole = Bitmap::decode(*Bitmap::encodePngRows(
+                37, 29, channels == Bitmap::PngChannels::Rgba ? Bitmap::RowSource(rgba) : Bitmap::RowSource(rgb),
+                Bitmap::PngCompression::Fast, channels));
+            EXPECT_EQ(*back, *whole) << split.size() << " parts";
+        }
+    }
+    auto parts = partsOf({10, 10, 9}, Bitmap::PngChannels::Rgb);
+    const auto rgbPng = [&](std::vector<Bitmap::PngPart> given) {
+        return Bitmap::pngFromParts(37, 29, Bitmap::PngChannels::Rgb, given);
+    };
+    EXPECT_FALSE(rgbPng({parts[0], parts[1]})) << "rows missing";
+    EXPECT_FALSE(rgbPng({parts[0], parts[1], parts[1], parts[2]})) << "rows twice";
+    EXPECT_FALSE(rgbPng({parts[0], parts[2], parts[1]})) << "the stream ends before the last part";
+    EXPECT_FALSE(rgbPng({})) << "no parts";
+    EXPECT_FALSE(Bitmap::pngFromParts(37, 29, Bitmap::PngChannels::Rgba, parts)) << "three bytes a pixel, not four";
+    EXPECT_FALSE(Bitmap::deflatePngRows(0, 0, 1, rgb, Bitmap::PngChannels::Rgb, true));
+    EXPECT_FALSE(Bitmap::deflatePngRows(37, 0, 0, rgb, Bitmap::PngChannels::Rgb, true));
+}
+
 TEST(BitmapTest, HeaderCheckAcceptsWhatDecodesAndNothingElse) {
     const std::string png = *gradient(32, 32).encodePng();
     const std::string jpeg = *quadrants(64).encodeJpeg(90);
