@@ -442,8 +442,9 @@ std::optional<ui::Rect> drawingReach(const ui::View& view, int depth = 0) {
 // Which of `subviews` are hidden within `seen` under a later sibling that paints all they could show there. A
 // view with many subviews (a list's cells) lays them side by side and is only checked for a cover over the whole of
 // `seen`; each of a few stacked ones (a screen's layers) is measured.
+constexpr std::size_t kStackedAtMost = 8;
+
 std::vector<bool> subviewsHidden(const std::vector<std::shared_ptr<ui::View>>& subviews, const ui::Rect& seen) {
-    constexpr std::size_t kStackedAtMost = 8;
     std::vector<bool> hidden(subviews.size(), false);
     if (subviews.size() < 2) return hidden;
     if (subviews.size() > kStackedAtMost) {
@@ -510,7 +511,18 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         ControlDrawing::roundedRectPath(cr, outline->bounds(), outline->cornerRadius(), outline->roundedCorners());
         cairo_clip(cr);
     }
-    if (ownInSight && paints && !view.backgroundColor().isClear()) {
+    // A view whose visible part one of a few stacked subviews paints over opaquely (a screen's root view over its
+    // window, say) draws neither its background nor its content: only what shows around its subviews or over them.
+    bool underSubview = false;
+    if (ownInSight && !own.rect.isEmpty()) {
+        const auto stacked = view.subviews();
+        if (stacked.size() <= kStackedAtMost) {
+            for (auto it = stacked.rbegin(); it != stacked.rend() && !underSubview; ++it) {
+                underSubview = coversOpaquely(**it, own.rect);
+            }
+        }
+    }
+    if (ownInSight && paints && !underSubview && !view.backgroundColor().isClear()) {
         ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
         setColor(cr, view.backgroundColor());
         cairo_fill(cr);
@@ -521,7 +533,7 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         ControlDrawing::roundedRectPath(cr, own.rect, own.radius);
         cairo_clip(cr);
     }
-    if (ownInSight) {
+    if (ownInSight && !underSubview) {
         if (paints) drawContent(cr, view);
         else collectPicture(cr, view);
     }

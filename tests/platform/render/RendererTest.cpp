@@ -493,6 +493,38 @@ TEST_F(RenderViewTest, APageStackedUnderAnOpaquePageOfItsSizeIsNotDrawn) {
     EXPECT_EQ(drawnWith(true) - stacked, 5u) << "the page and its four rows";
 }
 
+// A view whose visible part a subview paints over opaquely draws neither its background nor its content (its
+// picture is not even converted); a subview covering part of it, or see-through, leaves it drawn.
+TEST_F(RenderViewTest, AViewUnderAnOpaqueSubviewSkipsItsOwnDrawing) {
+    render::Renderer renderer;
+    struct Case {
+        const char* name;
+        ui::Rect cover;
+        ui::Color colour;
+        bool drawsPicture;
+    };
+    const Case cases[] = {
+        {"opaque, whole", {0, 0, 60, 60}, ui::Color::green(), false},
+        {"opaque, beyond", {-10, -10, 80, 80}, ui::Color::green(), false},
+        {"opaque, half", {0, 0, 60, 30}, ui::Color::green(), true},
+        {"see-through", {0, 0, 60, 60}, ui::Color::green().withAlpha(0.5), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = whiteWindow();
+        auto pictureView = ui::ImageView::create({20, 20, 60, 60});
+        pictureView->setImage(ui::Image::solid(ui::Color::red(), {60, 60}));
+        pictureView->setBackgroundColor(ui::Color::blue());
+        pictureView->addSubview(coloured(c.cover, c.colour));
+        window->addSubview(pictureView);
+        const base::Bitmap picture = renderer.render(*window, 2);
+        EXPECT_EQ(renderer.lastFrameStats().picturesConverted, c.drawsPicture ? 1u : 0u);
+        // Low in the view: under the cover, the cover's half-blend over the picture, or the picture itself.
+        const Rgba low = !c.drawsPicture ? Rgba{0, 255, 0, 255} : c.cover.height() < 60 ? kRed : Rgba{128, 128, 0, 255};
+        EXPECT_TRUE(at(picture, 50, 65).near(low));
+    }
+}
+
 // Looking for the pictures a frame would draw: only an undecoded one in sight, not hidden and not under an opaque
 // cover, is decoded (as awaited background work, queued once); the others stay as they are. (Button backgrounds:
 // image views would decode their pictures ahead on entering the window.)
