@@ -156,6 +156,13 @@ bool Host::isSettledNow() const {
     // As before a frame: layout may make cells that ask for pictures, which are then work on its way.
     Renderer::layOutWindows(ui::Application::shared().windows());
     if (hasPendingWork_ && hasPendingWork_()) return false;
+    // With the replies and pictures in, the pictures the screen would draw now are decoded, in parallel, while the
+    // rest settles (each check looks again, as what settles may show others): only those on show by then, so a
+    // placeholder replaced before it is ever drawn, or a feed under a cover, costs no pixels.
+    if (renderer_->decodePicturesOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                        ui::Screen::main().scale()) > 0) {
+        return false;
+    }
     if (ui::ViewAnimations::pendingCount() > 0) return false;
     // A screen still sliding in or out (push, pop, present, dismiss) ends on the clock, later: until then the
     // screens on show are not the ones the slide ends on.
@@ -163,11 +170,7 @@ bool Host::isSettledNow() const {
     // Background work (decoding, storing) may still post what changes the screen.
     if (!base::dispatch::backgroundIdle()) return false;
     // Only work due now counts; timers waiting for later (a countdown, a refresh) do not keep start-up busy.
-    if (!base::RunLoop::main().isIdleAt(base::Clock::current().now())) return false;
-    // Last, the pictures the screen would draw now are decoded, in parallel: only those still on show once all else
-    // is done, so a placeholder replaced before it is ever drawn, or a feed under a cover, costs no pixels.
-    return renderer_->decodePicturesOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
-                                           ui::Screen::main().scale()) == 0;
+    return base::RunLoop::main().isIdleAt(base::Clock::current().now());
 }
 
 bool Host::runUntilSettled(double timeoutSeconds) {

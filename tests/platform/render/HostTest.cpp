@@ -1,10 +1,12 @@
 #include "RenderTestSupport.h"
 
+#include "platform/base/Bitmap.h"
 #include "platform/base/Dispatch.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -130,6 +132,40 @@ TEST_F(RenderHostTest, SettlingLaysOutFirstAndWaitsForBackgroundWork) {
     EXPECT_FALSE(host.isSettledNow()) << "background work running";
     release = true;
     EXPECT_TRUE(host.runUntilSettled(5));
+    window->setHidden(true);
+}
+
+// Once the replies are in, settling waits for the pictures on show to decode, and leaves the rest undecoded: while
+// replies are on their way nothing is decoded (a placeholder may yet be replaced).
+TEST_F(RenderHostTest, SettlingDecodesThePicturesOnShowOnceRepliesAreIn) {
+    render::Host host(render::HostOptions{});
+    auto window = ui::Window::create({0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    const std::string png = *base::Bitmap::filled(8, 8, 0x00FF00FFu).encodePng();
+    auto showing = [&](ui::View& parent, const ui::Rect& frame) {
+        auto button = ui::Button::create(ui::ButtonType::Custom, frame);
+        auto bitmap = base::Bitmap::decodeForDrawingLater(png);
+        button->setBackgroundImage(ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap))));
+        parent.addSubview(button);
+        return button;
+    };
+    auto shown = showing(*window, {10, 10, 40, 40});
+    auto page = ui::View::create({0, 100, 375, 200});
+    window->addSubview(page);
+    auto covered = showing(*page, {10, 10, 40, 40});
+    auto cover = ui::View::create({0, 100, 375, 200});
+    cover->setBackgroundColor(ui::Color::white());
+    window->addSubview(cover);
+
+    bool repliesPending = true;
+    host.setPendingWorkProbe([&] { return repliesPending; });
+    EXPECT_FALSE(host.isSettledNow());
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_FALSE(shown->currentBackgroundImage()->isDecoded());
+    repliesPending = false;
+    EXPECT_TRUE(host.runUntilSettled(5));
+    EXPECT_TRUE(shown->currentBackgroundImage()->isDecoded());
+    EXPECT_FALSE(covered->currentBackgroundImage()->isDecoded());
     window->setHidden(true);
 }
 
