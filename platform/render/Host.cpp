@@ -24,7 +24,7 @@ namespace render {
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 60.0;
-// Each wait of the settle loop is short so the check runs again soon after work arrives.
+// The settle loop wakes for work posted to it and when background work ends; this bounds each wait besides.
 constexpr double kSettleSlice = 0.02;
 constexpr double kSettleConfirmation = 0.00025;
 

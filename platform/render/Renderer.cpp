@@ -381,11 +381,12 @@ bool ownDrawingInSight(cairo_t* cr, const ui::View& view) {
     return ownDrawingExtent(view).insetBy(-kSlack, -kSlack).intersects(visible);
 }
 
+// How deep the checks below look into a subtree before they give up.
+constexpr int kDeepestLook = 8;
+
 // Whether a view paints every point of `area` (in its superview's coordinates) opaquely: by its own opaque
 // background, by an opaque picture stretched over it, or by a subview that does, with nothing turned, faded,
 // rounded or masked on the way. What is beneath it there cannot show. Anything it cannot tell counts as not covering.
-constexpr int kDeepestLook = 8;
-
 bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
     if (depth > kDeepestLook || view.isHidden() || view.presentationAlpha() < 1) return false;
     if (!view.presentationTransform().isIdentity() || view.maskRect() || view.maskPath() || view.cornerRadius() > 0) {
@@ -415,8 +416,8 @@ bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
 }
 
 // Where a view's drawing can reach, in its superview's coordinates: its own drawing's extent and, unless it clips
-// them, its subviews' reach.
-// Empty when nothing of it shows; nothing when it cannot tell (a turned view, shape layers, a subtree too deep).
+// them, its subviews' reach. Empty when nothing of it shows; nothing when it cannot tell (a turned view, shape
+// layers, a subtree too deep).
 std::optional<ui::Rect> drawingReach(const ui::View& view, int depth = 0) {
     if (view.isHidden() || !(view.presentationAlpha() > 0)) return ui::Rect{};
     if (depth > kDeepestLook || !view.presentationTransform().isIdentity() || !view.sublayers().empty()) {
@@ -439,11 +440,11 @@ std::optional<ui::Rect> drawingReach(const ui::View& view, int depth = 0) {
     return reach.offsetBy(center.x - b.width() / 2 - b.x(), center.y - b.height() / 2 - b.y());
 }
 
-// Which of `subviews` are hidden within `seen` under a later sibling that paints all they could show there. A
-// view with many subviews (a list's cells) lays them side by side and is only checked for a cover over the whole of
-// `seen`; each of a few stacked ones (a screen's layers) is measured.
+// Subviews up to this many are taken as stacked (a screen's layers); more are a list's cells, side by side.
 constexpr std::size_t kStackedAtMost = 8;
 
+// Which of `subviews` are hidden within `seen` under a later sibling that paints all they could show there. Cells
+// are only checked for a cover over the whole of `seen`; each of a few stacked subviews is measured.
 std::vector<bool> subviewsHidden(const std::vector<std::shared_ptr<ui::View>>& subviews, const ui::Rect& seen) {
     std::vector<bool> hidden(subviews.size(), false);
     if (subviews.size() < 2) return hidden;
