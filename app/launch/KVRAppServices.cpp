@@ -44,6 +44,11 @@ bool KVRAppServices::hasPendingWork() {
     return net::HttpTask::inFlightCount() > 0 || net::ImageLoader::shared().pendingLoadCount() > 0;
 }
 
+bool KVRAppServices::hasPendingReplies() {
+    // Picture downloads are requests in flight too; a download dropped without its completion leaves none behind.
+    return net::HttpTask::inFlightCount() > net::ImageLoader::shared().downloadsInFlight();
+}
+
 void KVRAppServices::shutDown() {
     net::HttpClient::stopAll();
     base::dispatch::shutDownBackground();

@@ -23,8 +23,12 @@ public:
 
     // The app's delegate with these services installed: what the program and the tests launch.
     static std::shared_ptr<AppDelegate> makeAppDelegate();
-    // Whether server requests or pictures are still under way (a screenshot waits for them).
+    // Whether server requests or pictures are still under way.
     static bool hasPendingWork();
+    // What a screenshot waits for of that: the server's replies. Picture downloads are left out: the host waits
+    // for the pictures on show itself, so one for a view nobody sees yet (the Home feed under the first-launch
+    // guide) does not hold the screen up.
+    static bool hasPendingReplies();
     // The end of the process, after the application terminated: stops and joins the network workers (requests in
     // flight are dropped without their blocks) and the background pool, then shuts the main run loop down, so that
     // nothing a worker finishes late is posted to it, and nothing runs while the process's statics are destroyed.

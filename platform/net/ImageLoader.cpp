@@ -123,8 +123,26 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
     });
 }
 
-void ImageLoader::fetchFromNetwork(const std::string& url) {
+void ImageLoader::download(const std::string& url, HttpClient::DataBlock onData, HttpClient::FailureBlock onFailure) {
+    ++downloads_;
+    // Completions run on the main run loop, as the count is read there.
     client_.getData(
+        url,
+        [this, alive = std::weak_ptr<bool>(alive_), onData = std::move(onData)](const HttpTask& task,
+                                                                               const std::string& bytes,
+                                                                               const std::string& type) {
+            if (alive.lock()) --downloads_;
+            onData(task, bytes, type);
+        },
+        [this, alive = std::weak_ptr<bool>(alive_), onFailure = std::move(onFailure)](const HttpTask& task,
+                                                                                     const HttpError& error) {
+            if (alive.lock()) --downloads_;
+            onFailure(task, error);
+        });
+}
+
+void ImageLoader::fetchFromNetwork(const std::string& url) {
+    download(
         url,
         [this, url, folder = cacheFolder()](const HttpTask& task, const std::string& bytes, const std::string&) {
             // Checking the picture (a PNG is decoded when first drawn, a JPEG now) and the disk write stay off the
@@ -159,7 +177,7 @@ void ImageLoader::loadFile(const std::string& url, FileCompletion completion) {
                 completion(cached, std::nullopt);
                 return;
             }
-            client_.getData(
+            download(
                 url,
                 [alive = std::weak_ptr<bool>(alive_), folder, url, completion](const HttpTask& task,
                                                                               const std::string& bytes,

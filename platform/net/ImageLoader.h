@@ -58,6 +58,8 @@ public:
     // Pictures on their way (read from disk, downloaded or decoded), whether or not anyone still waits for them:
     // until it is 0, views may still change their pictures.
     std::size_t pendingLoadCount() const { return pending_.size(); }
+    // Of the requests in flight (net::HttpTask::inFlightCount()), the picture downloads this loader started.
+    std::size_t downloadsInFlight() const { return downloads_; }
 
     std::size_t memoryCacheBytes() const { return memoryBytes_; }
     void clearMemory();
@@ -84,6 +86,8 @@ private:
     void start(const void* owner, const std::string& url, Completion completion);
     void fetchFromDisk(const std::string& url);
     void fetchFromNetwork(const std::string& url);
+    // A download through client_, counted in downloads_ until its completion runs.
+    void download(const std::string& url, HttpClient::DataBlock onData, HttpClient::FailureBlock onFailure);
     void fetched(const std::string& url, std::shared_ptr<const base::Bitmap> bitmap, std::optional<HttpError> error);
     void finish(Waiter& waiter, const std::shared_ptr<const base::Bitmap>& bitmap,
                 const std::optional<HttpError>& error);
@@ -100,6 +104,7 @@ private:
     std::unordered_map<std::string, std::vector<Waiter>> pending_;
     std::unordered_map<const void*, OwnerLoad> owners_;
     std::uint64_t nextIdentifier_ = 1;
+    std::size_t downloads_ = 0;
     HttpClient client_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -156,13 +156,12 @@ bool Host::isSettledNow() const {
     // As before a frame: layout may make cells that ask for pictures, which are then work on its way.
     Renderer::layOutWindows(ui::Application::shared().windows());
     if (hasPendingWork_ && hasPendingWork_()) return false;
-    // With the replies and pictures in, the pictures the screen would draw now are decoded, in parallel, while the
+    // With the replies in, the pictures the screen would draw now are awaited and decoded, in parallel, while the
     // rest settles (each check looks again, as what settles may show others): only those on show by then, so a
-    // placeholder replaced before it is ever drawn, or a feed under a cover, costs no pixels.
-    if (renderer_->decodePicturesOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
-                                        ui::Screen::main().scale()) > 0) {
-        return false;
-    }
+    // placeholder replaced before it is ever drawn, or a feed under a cover, costs neither a wait nor pixels.
+    const auto onShow = renderer_->decodePicturesOnShow(ui::Application::shared().windows(),
+                                                        ui::Screen::main().size(), ui::Screen::main().scale());
+    if (onShow.decoding > 0 || onShow.arriving > 0) return false;
     if (ui::ViewAnimations::pendingCount() > 0) return false;
     // A screen still sliding in or out (push, pop, present, dismiss) ends on the clock, later: until then the
     // screens on show are not the ones the slide ends on.

@@ -45,7 +45,8 @@ public:
                     std::function<bool()> hasPendingWork = {});
 
     const HostOptions& options() const { return options_; }
-    // Answers true while the app still has work in flight that a screenshot should wait for.
+    // Answers true while the app still has work in flight that a screenshot should wait for. Pictures need not
+    // count: the host waits for those the screen shows (to arrive, then to decode) itself.
     void setPendingWorkProbe(std::function<bool()> hasPendingWork) { hasPendingWork_ = std::move(hasPendingWork); }
     void setTurnHandler(TurnHandler handler) { turnHandler_ = std::move(handler); }
 

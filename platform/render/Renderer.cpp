@@ -209,6 +209,8 @@ void Renderer::collectPicture(cairo_t* cr, const ui::View& view) {
     std::shared_ptr<ui::Image> image;
     ui::Rect placed;
     if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) {
+        // Its own drawing is in sight: the picture on its way will show here.
+        if (imageView->isLoadingImage()) ++arrivingOnShow_;
         image = imageView->displayedImage();
         if (image) placed = ImageDrawing::rectForContentMode(image->size(), view.bounds(), view.contentMode());
     } else if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
@@ -226,9 +228,9 @@ void Renderer::collectPicture(cairo_t* cr, const ui::View& view) {
     if (x2 > x1 && y2 > y1) collecting_->push_back(std::move(image));
 }
 
-std::size_t Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows,
-                                           ui::Size screenSize, double scale) {
-    if (!finite(ui::Rect{{0, 0}, screenSize}) || !std::isfinite(scale) || scale <= 0) return 0;
+Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows,
+                                                        ui::Size screenSize, double scale) {
+    if (!finite(ui::Rect{{0, 0}, screenSize}) || !std::isfinite(scale) || scale <= 0) return {};
     // A recording surface of the screen's size gives the clip drawing has, and costs no pixels.
     const cairo_rectangle_t extents{0, 0, screenSize.width * scale, screenSize.height * scale};
     const SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents),
@@ -237,6 +239,7 @@ std::size_t Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui:
     cairo_scale(cr.get(), scale, scale);
     std::vector<std::shared_ptr<ui::Image>> found;
     collecting_ = &found;
+    arrivingOnShow_ = 0;
     for (const auto& window : windows) {
         if (window) drawTree(cr.get(), *window);
     }
@@ -246,11 +249,12 @@ std::size_t Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui:
         return std::uint64_t(a->pixelWidth()) * std::uint64_t(a->pixelHeight()) >
                std::uint64_t(b->pixelWidth()) * std::uint64_t(b->pixelHeight());
     });
-    std::size_t queued = 0;
+    PicturesOnShow onShow;
+    onShow.arriving = arrivingOnShow_;
     for (const auto& image : found) {
-        if (image->decodeInBackground(true)) ++queued;
+        if (image->decodeInBackground(true)) ++onShow.decoding;
     }
-    return queued;
+    return onShow;
 }
 
 void Renderer::drawOverlay(cairo_t* cr, const ui::View& view) {

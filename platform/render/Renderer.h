@@ -61,9 +61,14 @@ public:
                                 std::size_t limit);
     // Starts decoding, in parallel on the background pool, the pictures a frame of the screen would draw now and
     // that are not decoded yet (pictures out of sight, hidden or under an opaque cover stay as they are); the pool
-    // counts them as awaited work. Gives how many were queued.
-    std::size_t decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
-                                     double scale);
+    // counts them as awaited work. Tells how many were queued, and how many image views on show still wait for
+    // their picture to arrive (their placeholder is what would be drawn).
+    struct PicturesOnShow {
+        std::size_t decoding = 0;
+        std::size_t arriving = 0;
+    };
+    PicturesOnShow decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                        double scale);
 
     // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
     // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other
@@ -96,6 +101,7 @@ private:
     std::size_t conversionsBefore_ = 0;
     // Set while looking for the pictures on show (nothing is painted then).
     std::vector<std::shared_ptr<ui::Image>>* collecting_ = nullptr;
+    std::size_t arrivingOnShow_ = 0;
 };
 
 // The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).

@@ -51,6 +51,8 @@ public:
                          std::function<void(std::shared_ptr<Image>)> completion = {});
     void cancelImageLoad();
     const std::string& imageURL() const { return imageURL_; }
+    // Whether the picture of the last setImageWithURL is still on its way.
+    bool isLoadingImage() const { return loading_; }
 
     // The image's size.
     Size sizeThatFits(Size size) const override;

@@ -99,6 +99,7 @@ TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndFromDisk) {
     EXPECT_EQ(first.bitmap->pixelAt(5, 5), 0xFF0000FFu);
     EXPECT_TRUE(first.bitmap->isDecoded());
     EXPECT_EQ(hitsOf("/red.png"), 1);
+    EXPECT_EQ(loader->downloadsInFlight(), 0u) << "the download stopped counting when it ended";
     // The disk cache holds the downloaded bytes under the MD5 of the URL.
     const auto cacheFile = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/red.png"));
     EXPECT_EQ(cacheFile.filename().string().size(), 32u);
@@ -180,6 +181,7 @@ TEST_F(ImageLoaderTest, FailuresReportAnErrorAndCacheNothing) {
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->kind, c.kind) << result.error->message;
         EXPECT_EQ(loader->memoryCached(c.url), nullptr);
+        EXPECT_EQ(loader->downloadsInFlight(), 0u) << "a failed download stops counting";
     }
     EXPECT_EQ(loader->diskCacheSize(), 0u);
     EXPECT_EQ(loader->memoryCacheBytes(), 0u);
@@ -317,6 +319,7 @@ TEST_F(ImageLoaderTest, FileLoadsGiveTheDownloadedBytesWithoutDecodingAndShareTh
         const FileResult again = loadFile(path);
         EXPECT_EQ(again.file, first.file);
         EXPECT_EQ(hitsOf(path), 1) << path << " served from the disk cache";
+        EXPECT_EQ(loader->downloadsInFlight(), 0u);
     }
     // The file a picture load left in the disk cache serves a file load too.
     EXPECT_TRUE(loadAndWait(*loader, "/green.png").bitmap);

@@ -2,11 +2,14 @@
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/Sandbox.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -19,7 +22,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <httplib.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,6 +174,64 @@ TEST_F(RenderHostTest, SettlingDecodesThePicturesOnShowOnceRepliesAreIn) {
     EXPECT_TRUE(shown->currentBackgroundImage()->isDecoded());
     EXPECT_FALSE(covered->currentBackgroundImage()->isDecoded());
     window->setHidden(true);
+}
+
+// Settling waits for a picture still arriving for a view on show, and not for one arriving for a covered view (the
+// Home feed under the first-launch guide): that one would not change the screen.
+TEST_F(RenderHostTest, SettlingWaitsForPicturesArrivingOnShowOnly) {
+    std::string home = (std::filesystem::temp_directory_path() / "kelvora-host-pictures-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(home.data()), nullptr);
+    base::sandbox::setHome(home);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::string png = *base::Bitmap::filled(8, 8, 0x00FF00FFu).encodePng();
+    httplib::Server server;
+    server.Get("/shown.png", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(png, "image/png");
+    });
+    server.Get("/covered.png", [&, released](const httplib::Request&, httplib::Response& response) {
+        released.wait_for(std::chrono::seconds(10));
+        response.set_content(png, "image/png");
+    });
+    server.set_keep_alive_max_count(1);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    {
+        render::Host host(render::HostOptions{});
+        auto window = ui::Window::create({0, 0, 375, 667});
+        window->makeKeyAndVisible();
+        auto shown = ui::ImageView::create({10, 10, 40, 40});
+        window->addSubview(shown);
+        auto page = ui::View::create({0, 100, 375, 200});
+        auto covered = ui::ImageView::create({10, 10, 40, 40});
+        page->addSubview(covered);
+        window->addSubview(page);
+        auto cover = ui::View::create({0, 100, 375, 200});
+        cover->setBackgroundColor(ui::Color::white());
+        window->addSubview(cover);
+        covered->setImageWithURL(base + "/covered.png");
+        shown->setImageWithURL(base + "/shown.png");
+        EXPECT_FALSE(host.isSettledNow()) << "the picture on show is on its way";
+        EXPECT_TRUE(host.runUntilSettled(5));
+        EXPECT_FALSE(shown->isLoadingImage());
+        EXPECT_TRUE(shown->image() && shown->image()->isDecoded());
+        EXPECT_TRUE(covered->isLoadingImage()) << "settled without the covered picture";
+        release.set_value();
+        EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return !covered->isLoadingImage(); }, 10));
+        window->setHidden(true);
+    }
+    server.stop();
+    serving.join();
+    base::RunLoop::main().runUntil([] { return net::ImageLoader::shared().pendingLoadCount() == 0; }, 10);
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    base::sandbox::setHome({});
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
 }
 
 // An app whose launch shows a red screen, and keeps requests in flight until a delayed reply arrives.

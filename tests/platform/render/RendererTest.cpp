@@ -552,12 +552,12 @@ TEST_F(RenderViewTest, PicturesOnShowAreDecodedAndOnlyThey) {
     window->addSubview(coloured({0, 50, 100, 50}, ui::Color::blue()));
     window->setHidden(false); // on the screen
 
-    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2), 1u);
-    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2), 0u) << "queued once";
+    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2).decoding, 1u);
+    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2).decoding, 0u) << "queued once";
     base::dispatch::waitForBackgroundIdle();
     EXPECT_TRUE(shown->currentBackgroundImage()->isDecoded());
     for (const auto& view : {outOfSight, hidden, covered}) EXPECT_FALSE(view->currentBackgroundImage()->isDecoded());
-    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2), 0u);
+    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2).decoding, 0u);
     const base::Bitmap picture = renderer.render(*window, 2);
     EXPECT_TRUE(at(picture, 20, 20).near({0, 255, 0, 255}));
 }
