@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     watchStopSignals(signals);
 
     const int code = scripting::ScriptedHost::main(
-        argc, argv, [] { return KVRAppServices::makeAppDelegate(); }, [] { return KVRAppServices::hasPendingReplies(); });
+        argc, argv, [] { return KVRAppServices::makeAppDelegate(); },
+        [] { return KVRAppServices::hasPendingReplies(); });
     // A closed window, a written screenshot or the end of a script (passed or failed) ends the app as well.
     if (code != render::Host::kUsageErrorCode) terminateOnce();
     // Worker threads stop, and the run loop drops whatever they still post, before any static goes away.

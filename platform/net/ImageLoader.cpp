@@ -123,7 +123,8 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
     });
 }
 
-void ImageLoader::download(const std::string& url, HttpClient::DataBlock onData, HttpClient::FailureBlock onFailure) {
+void ImageLoader::download(const std::string& url, HttpClient::DataBlock onData,
+                           HttpClient::FailureBlock onFailure) {
     ++downloads_;
     // Completions run on the main run loop, as the count is read there.
     client_.getData(

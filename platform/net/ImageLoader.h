@@ -19,8 +19,9 @@ namespace net {
 
 // URL → picture, from a bounded in-memory cache, then a disk cache (one file per URL holding the bytes as they
 // were downloaded), then the network. A PNG comes whole (every chunk checked) but not decoded: its pixels are made
-// when first drawn or asked for (base::Bitmap::decodeForDrawingLater), so pictures never shown cost no pixels. Loads of the same URL share one fetch. Main run loop only; completions
-// always run later on the main run loop, never inside the call.
+// when first drawn or asked for (base::Bitmap::decodeForDrawingLater), so pictures never shown cost no pixels.
+// Loads of the same URL share one fetch. Main run loop only; completions always run later on the main run loop,
+// never inside the call.
 class ImageLoader {
 public:
     // The picture, or nothing and why.
