@@ -614,6 +614,32 @@ std::optional<std::pair<int, int>> intactPngSize(std::string_view bytes) {
 
 } // namespace
 
+bool Bitmap::pngDeclaresOpaque(std::string_view bytes) {
+    if (!bytes.starts_with(kPngSignature)) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = kPngSignature.size();
+    bool headerSeen = false;
+    // The colour type is in the header chunk; a transparent colour key (tRNS) would come before the pixel data.
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(data + at);
+        if (length > bytes.size() - at - 12) return false;
+        const std::string_view name(reinterpret_cast<const char*>(data + at + 4), 4);
+        if (!headerSeen) {
+            if (name != "IHDR" || length != 13) return false;
+            constexpr unsigned char kGrey = 0, kColour = 2;
+            const unsigned char colourType = data[at + 8 + 9];
+            if (colourType != kGrey && colourType != kColour) return false;
+            headerSeen = true;
+        } else if (name == "tRNS") {
+            return false;
+        } else if (name == "IDAT") {
+            return true;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
 std::optional<Bitmap> Bitmap::decodeForDrawingLater(std::string bytes) {
     const auto size = intactPngSize(bytes);
     if (!size) {
@@ -622,6 +648,7 @@ std::optional<Bitmap> Bitmap::decodeForDrawingLater(std::string bytes) {
     }
     Bitmap bitmap(size->first, size->second, PixelBuffer{});
     bitmap.later_ = std::make_shared<LaterDecoding>();
+    bitmap.later_->declaresOpaque = pngDeclaresOpaque(bytes);
     bitmap.later_->bytes = std::move(bytes);
     return bitmap;
 }

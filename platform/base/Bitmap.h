@@ -159,6 +159,11 @@ public:
     static std::optional<Bitmap> decodeForDrawingLater(std::string bytes);
     // False while a later decoding has not run yet.
     bool isDecoded() const;
+    // Whether PNG data says it has no transparency (grey or colour without alpha, and no transparent colour key):
+    // known from its chunks before its pixels are decoded. False for anything else.
+    static bool pngDeclaresOpaque(std::string_view bytes);
+    // For a picture decoded later: whether its PNG data declares it opaque.
+    bool declaresOpaque() const { return later_ && later_->declaresOpaque; }
     // Runs a pending later decoding now (from any thread; another caller waits for the one under way).
     void decodeNow() const { resolved(); }
     const DrawingForm& drawingForm() const { return resolved().drawingForm_; }
@@ -186,6 +191,7 @@ private:
         std::string bytes;
         std::unique_ptr<Bitmap> picture;
         std::atomic<bool> done = false;
+        bool declaresOpaque = false;
     };
 
     // RGBA made again from the drawing form, once, for a prepared picture that gave its own up.

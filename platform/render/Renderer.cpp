@@ -405,11 +405,15 @@ bool coversOpaquely(const ui::View& view, const ui::Rect& area, int depth = 0) {
     if (view.backgroundColor().a >= 1) return true;
     if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view);
         imageView && view.contentMode() == ui::ContentMode::ScaleToFill) {
-        // Only a picture decoded already, and kept as an opaque (RGB) surface, is known to be opaque.
-        if (auto image = imageView->displayedImage(); image && image->isDecoded() &&
-                                                      image->orientation() == ui::ImageOrientation::Up) {
-            const SurfacePtr surface = CairoImage::surfaceOf(image->bitmap().drawingForm());
-            if (surface && cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_RGB24) return true;
+        // A picture is known to be opaque once decoded and kept as an opaque (RGB) surface, or, before that, when
+        // its file says it has no transparency.
+        if (auto image = imageView->displayedImage(); image && image->orientation() == ui::ImageOrientation::Up) {
+            if (!image->isDecoded()) {
+                if (image->declaresOpaque()) return true;
+            } else if (const SurfacePtr surface = CairoImage::surfaceOf(image->bitmap().drawingForm());
+                       surface && cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_RGB24) {
+                return true;
+            }
         }
     }
     const auto subviews = view.subviews();

@@ -81,14 +81,14 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 
 Image::Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scale, ImageOrientation orientation)
     : bitmap_(std::move(bitmap)), pixelWidth_(bitmap_->width()), pixelHeight_(bitmap_->height()),
-      scale_(saneScale(scale)), orientation_(orientation) {
+      declaresOpaque_(bitmap_->declaresOpaque()), scale_(saneScale(scale)), orientation_(orientation) {
     std::call_once(decodeOnce_, [] {}); // nothing left to decode
     isDecoded_ = true;
 }
 
 Image::Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, double scale)
     : pendingPng_(std::move(pngBytes)), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight),
-      scale_(saneScale(scale)) {}
+      declaresOpaque_(base::Bitmap::pngDeclaresOpaque(pendingPng_)), scale_(saneScale(scale)) {}
 
 std::shared_ptr<const base::Bitmap> Image::decoded() const {
     std::call_once(decodeOnce_, [this] {

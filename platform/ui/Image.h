@@ -70,6 +70,9 @@ public:
     // frame about to show the picture waits for it (`awaited`: the pool counts it as busy until it is done, and it
     // is queued once). Gives whether a decoding was queued.
     bool decodeInBackground(bool awaited = false) const;
+    // Whether its PNG data says it has no transparency (no alpha, no colour key): known before the pixels are
+    // decoded, so a frame can tell what a picture covers before it is in. False for pictures made otherwise.
+    bool declaresOpaque() const { return declaresOpaque_; }
     double scale() const { return scale_; }
     ImageOrientation orientation() const { return orientation_; }
     // Size in points as displayed (width and height swap for the left/right orientations).
@@ -111,6 +114,7 @@ private:
     mutable std::atomic<bool> awaitedDecodeQueued_{false};
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
+    bool declaresOpaque_ = false; // set at construction: read from any thread
     double scale_ = 1.0;
     ImageOrientation orientation_ = ImageOrientation::Up;
 };

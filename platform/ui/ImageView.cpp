@@ -40,6 +40,7 @@ std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<Image> image) {
 void ImageView::setImage(std::shared_ptr<Image> image) {
     cancelImageLoad();
     image_ = std::move(image);
+    showsPlaceholder_ = false;
     decodeShownImageIfInWindow();
     setNeedsDisplay();
 }
@@ -52,8 +53,9 @@ void ImageView::didMoveToWindow() {
 // A picture that enters the window where it can be seen starts decoding in the background; one placed out of sight
 // (a later page of a pager, say) waits until it is first drawn, so pictures nobody looks at cost no pixels.
 void ImageView::decodeShownImageIfInWindow() const {
-    // A placeholder shown while the picture is on its way is seldom seen: it waits until drawn, or the load failed.
-    if (!image_ || image_->isDecoded() || loading_) return;
+    // A placeholder (while the picture is on its way, or before there is one) is seldom seen: it waits until drawn,
+    // or until the load fails.
+    if (!image_ || image_->isDecoded() || showsPlaceholder_) return;
     const auto shownIn = window();
     if (!shownIn) return;
     // A view not given its size yet is not known to be out of sight.
@@ -120,6 +122,7 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
     cancelImageLoad();
     imageURL_ = url;
     image_ = std::move(placeholder);
+    showsPlaceholder_ = true;
     setNeedsDisplay();
     if (url.empty()) {
         if (completion) base::RunLoop::main().post([completion] { completion(nullptr); });
@@ -130,6 +133,7 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
     // Shown at once when already in memory, so reused cells do not flicker.
     if (auto cached = loader.memoryCached(url)) {
         image_ = Image::fromBitmap(cached, scale);
+        showsPlaceholder_ = false;
         if (completion) completion(image_);
         return;
     }
@@ -140,6 +144,7 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
         auto self = weak.lock();
         if (!self) return;
         loading_ = false;
+        showsPlaceholder_ = false;
         std::shared_ptr<Image> loaded = bitmap ? Image::fromBitmap(bitmap, scale) : nullptr;
         if (loaded) {
             image_ = loaded;

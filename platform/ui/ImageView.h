@@ -75,6 +75,8 @@ private:
     std::uint64_t frameTask_ = 0;
     std::string imageURL_;
     bool loading_ = false;
+    // The image shown stands in for a picture: one on its way, or none given (an empty URL).
+    bool showsPlaceholder_ = false;
 };
 
 } // namespace ui

@@ -529,6 +529,72 @@ TEST(BitmapTest, PngPartsMadeApartJoinIntoOnePicture) {
     EXPECT_FALSE(Bitmap::deflatePngRows(37, 0, 0, rgb, Bitmap::PngChannels::Rgb, true));
 }
 
+// A 2 × 1 PNG of a PNG colour type (0 grey, 2 colour, 3 palette, 4 grey and alpha, 6 colour and alpha), with
+// `beforeData` chunks (whole, with their CRCs) between its header and its pixel data.
+std::string pngOfColourType(std::uint8_t colourType,
+                            const std::vector<std::pair<std::string, std::string>>& beforeData = {}) {
+    auto chunk = [](const std::string& type, const std::string& data) {
+        std::string out(4, '\0');
+        putBigEndian32(out, 0, std::uint32_t(data.size()));
+        out += type + data;
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + 4), uInt(4 + data.size()));
+        out.append(4, '\0');
+        putBigEndian32(out, out.size() - 4, std::uint32_t(crc));
+        return out;
+    };
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    std::string header(13, '\0');
+    putBigEndian32(header, 0, 2);
+    putBigEndian32(header, 4, 1);
+    header[8] = 8;
+    header[9] = char(colourType);
+    std::string row(1 + 2 * channels, char(0x80)); // the filter byte, then two pixels
+    row[0] = 0;
+    std::string packed(compressBound(uLong(row.size())), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(row.data()),
+             uLong(row.size()));
+    packed.resize(packedSize);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png += chunk("IHDR", header);
+    if (colourType == 3) png += chunk("PLTE", std::string(3 * 0x81, char(0x40)));
+    for (const auto& [type, data] : beforeData) png += chunk(type, data);
+    return png + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// Opacity is read from a PNG's chunks before its pixels: grey or colour without alpha and without a transparent
+// colour key is opaque; anything else, or anything cut short before the pixel data, is not known to be.
+TEST(BitmapTest, PngOpacityIsReadFromItsChunks) {
+    const std::string rgb = pngOfColourType(2);
+    const std::pair<const char*, std::pair<std::string, bool>> cases[] = {
+        {"colour", {rgb, true}},
+        {"grey", {pngOfColourType(0), true}},
+        {"colour with a text chunk", {pngOfColourType(2, {{"tEXt", std::string("Title\0x", 7)}}), true}},
+        {"colour and alpha", {pngOfColourType(6), false}},
+        {"grey and alpha", {pngOfColourType(4), false}},
+        {"palette", {pngOfColourType(3), false}},
+        {"colour with a colour key", {pngOfColourType(2, {{"tRNS", std::string(6, '\0')}}), false}},
+        {"grey with a colour key", {pngOfColourType(0, {{"tRNS", std::string(2, '\0')}}), false}},
+        {"header only", {rgb.substr(0, 8 + 25), false}},
+        {"cut inside the header", {rgb.substr(0, 20), false}},
+        {"made with alpha", {*Bitmap::filled(4, 4, 0x102030FF).encodePng(), false}},
+        {"JPEG", {*Bitmap::filled(4, 4, 0x102030FF).encodeJpeg(90), false}},
+        {"empty", {"", false}},
+    };
+    for (const auto& [name, c] : cases) {
+        EXPECT_EQ(Bitmap::pngDeclaresOpaque(c.first), c.second) << name;
+    }
+    // A picture decoded later carries it, and decodes to the same pixels as ever.
+    for (std::uint8_t colourType : {0, 2, 6}) {
+        const std::string png = pngOfColourType(colourType);
+        const auto later = Bitmap::decodeForDrawingLater(png);
+        ASSERT_TRUE(later.has_value());
+        EXPECT_EQ(later->declaresOpaque(), colourType != 6);
+        EXPECT_EQ(*later, *Bitmap::decode(png));
+    }
+    EXPECT_FALSE(Bitmap::filled(2, 2, 0x000000FF).declaresOpaque()) << "decoded already";
+}
+
 TEST(BitmapTest, HeaderCheckAcceptsWhatDecodesAndNothingElse) {
     const std::string png = *gradient(32, 32).encodePng();
     const std::string jpeg = *quadrants(64).encodeJpeg(90);

@@ -20,6 +20,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/ViewSnapshot.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -526,7 +527,7 @@ TEST_F(RenderViewTest, AViewUnderAnOpaqueSubviewSkipsItsOwnDrawing) {
 }
 
 // Looking for the pictures a frame would draw: only an undecoded one in sight, not hidden and not under an opaque
-// cover, is decoded (as awaited background work, queued once); the others stay as they are. (Button backgrounds:
+// cover (an undecoded picture whose file has no alpha is one), is decoded (as awaited background work, queued once); the others stay as they are. (Button backgrounds:
 // image views would decode their pictures ahead on entering the window.)
 TEST_F(RenderViewTest, PicturesOnShowAreDecodedAndOnlyThey) {
     render::Renderer renderer;
@@ -550,16 +551,31 @@ TEST_F(RenderViewTest, PicturesOnShowAreDecodedAndOnlyThey) {
     for (const auto& view : {shown, outOfSight, hidden}) window->addSubview(view);
     window->addSubview(page);
     window->addSubview(coloured({0, 50, 100, 50}, ui::Color::blue()));
+    // A picture whose file says it has no transparency covers what lies beneath it before it is decoded itself.
+    auto underPicture = showing({70, 10, 20, 20});
+    window->addSubview(underPicture);
+    const std::string rgbPng = *base::Bitmap::encodePngRows(
+        4, 4, [](int, std::uint8_t* scratch) { return static_cast<const std::uint8_t*>(std::memset(scratch, 200, 12)); },
+        base::Bitmap::PngCompression::Fast, base::Bitmap::PngChannels::Rgb);
+    auto opaquePicture = ui::Image::fromDataDecodedLater(rgbPng);
+    ASSERT_TRUE(opaquePicture && opaquePicture->declaresOpaque() && !opaquePicture->isDecoded());
+    auto opaqueCover = ui::ImageView::create({60, 0, 40, 40});
+    opaqueCover->setImageWithURL("", opaquePicture); // a placeholder is not decoded ahead: nothing races the walk
+    window->addSubview(opaqueCover);
     window->setHidden(false); // on the screen
 
-    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2).decoding, 1u);
+    EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2).decoding, 2u) << "the cover's and one other";
     EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2).decoding, 0u) << "queued once";
     base::dispatch::waitForBackgroundIdle();
     EXPECT_TRUE(shown->currentBackgroundImage()->isDecoded());
-    for (const auto& view : {outOfSight, hidden, covered}) EXPECT_FALSE(view->currentBackgroundImage()->isDecoded());
+    for (const auto& view : {outOfSight, hidden, covered, underPicture}) {
+        EXPECT_FALSE(view->currentBackgroundImage()->isDecoded());
+    }
     EXPECT_EQ(renderer.decodePicturesOnShow({window}, {100, 100}, 2).decoding, 0u);
     const base::Bitmap picture = renderer.render(*window, 2);
     EXPECT_TRUE(at(picture, 20, 20).near({0, 255, 0, 255}));
+    EXPECT_TRUE(at(picture, 80, 20).near({200, 200, 200, 255}));
+    EXPECT_FALSE(underPicture->currentBackgroundImage()->isDecoded()) << "not drawn either";
 }
 
 // A named picture shown by a view that is built but not in a window is not decoded; once the view enters the

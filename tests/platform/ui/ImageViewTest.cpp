@@ -108,6 +108,18 @@ TEST_F(UiImageView, PlaceholdersAreDecodedAheadOnlyWhenTheyStay) {
         base::dispatch::waitForBackgroundIdle();
         EXPECT_EQ(placeholder->isDecoded(), view->image() == placeholder);
     }
+    // Without a picture to load (an empty URL) the placeholder waits until drawn; a picture set later is decoded.
+    auto placeholder = ui::Image::fromDataDecodedLater(png);
+    auto view = ImageView::create({0, 0, 50, 50});
+    view->setImageWithURL("", placeholder);
+    window->addSubview(view);
+    view->setFrame({10, 10, 40, 40});
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_FALSE(placeholder->isDecoded());
+    auto picture = ui::Image::fromDataDecodedLater(png);
+    view->setImage(picture);
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_TRUE(picture->isDecoded());
     window->setHidden(true);
 }
 
