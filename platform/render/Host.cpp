@@ -158,9 +158,11 @@ bool Host::isSettledNow() const {
     if (hasPendingWork_ && hasPendingWork_()) return false;
     // With the replies in, the pictures the screen would draw now are awaited and decoded, in parallel, while the
     // rest settles (each check looks again, as what settles may show others): only those on show by then, so a
-    // placeholder replaced before it is ever drawn, or a feed under a cover, costs neither a wait nor pixels.
-    const auto onShow = renderer_->decodePicturesOnShow(ui::Application::shared().windows(),
-                                                        ui::Screen::main().size(), ui::Screen::main().scale());
+    // placeholder replaced before it is ever drawn, or a feed under a cover, costs neither a wait nor pixels. For a
+    // screenshot, the glyphs of the text on show are rasterised on the side meanwhile.
+    const auto onShow =
+        renderer_->decodePicturesOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                        ui::Screen::main().scale(), options_.screenshotPath.has_value());
     if (onShow.decoding > 0 || onShow.arriving > 0) return false;
     if (ui::ViewAnimations::pendingCount() > 0) return false;
     // A screen still sliding in or out (push, pop, present, dismiss) ends on the clock, later: until then the
@@ -172,18 +174,28 @@ bool Host::isSettledNow() const {
     return base::RunLoop::main().isIdleAt(base::Clock::current().now());
 }
 
+// While start-up only waits (for replies, for pictures), the fonts of the text on show get ready for the first frame
+// (the main thread's own: each thread looks fonts up apart). One at a time, for as long as nothing else is due, so
+// what arrives meanwhile waits for one at most; a wake (background work ending) stops it, as the settle check is
+// then due again.
+void Host::loadFontsWhileWaiting() {
+    auto& loop = base::RunLoop::main();
+    const auto& windows = ui::Application::shared().windows();
+    const double scale = ui::Screen::main().scale();
+    while (loop.isIdleAt(base::Clock::current().now()) && !loop.hasPendingWake() &&
+           renderer_->loadFontsOnShow(windows, scale, 1) > 0) {
+    }
+}
+
 bool Host::runUntilSettled(double timeoutSeconds) {
     auto& loop = base::RunLoop::main();
     const double giveUp = steadySeconds() + std::max(0.0, timeoutSeconds);
     while (true) {
         const bool settled = loop.runUntil(
             [&] {
-                // While start-up only waits (for replies, for pictures), the fonts of the text already on show get
-                // ready, one at a time, so that work arriving meanwhile is not held up for long.
-                if (options_.screenshotPath && loop.isIdleAt(base::Clock::current().now())) {
-                    renderer_->loadFontsOnShow(ui::Application::shared().windows(), ui::Screen::main().scale(), 1);
-                }
-                return isSettledNow();
+                if (isSettledNow()) return true;
+                if (options_.screenshotPath) loadFontsWhileWaiting();
+                return false;
             },
             kSettleSlice);
         if (settled) {

@@ -58,6 +58,8 @@ public:
     bool isSettledNow() const;
     // Runs the main run loop until settled or `timeoutSeconds` of real time passed; true when settled.
     bool runUntilSettled(double timeoutSeconds);
+    // Loads the fonts of the text on show while nothing else is due (a screenshot's settling).
+    void loadFontsWhileWaiting();
     // The screen as a PNG file.
     bool writeScreenshot(const std::filesystem::path& path);
 

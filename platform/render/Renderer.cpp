@@ -37,6 +37,15 @@
 
 namespace render {
 
+// What drawing a label's text takes, copied from the label: values any thread can draw from.
+struct LabelText {
+    ui::Rect bounds;
+    ui::TextLayout layout;
+    ui::Rect textRect;
+    TextDrawing::Style style;
+    std::optional<ui::AttributedString> attributed;
+};
+
 namespace {
 
 struct ContextDeleter {
@@ -72,26 +81,53 @@ ui::TextAlignment drawnAlignment(ui::TextAlignment alignment) {
                : alignment;
 }
 
-void drawLabel(cairo_t* cr, const ui::Label& label) {
-    const auto& attributed = label.attributedText();
-    if (label.text().empty()) return;
-    const ui::Rect bounds = label.bounds();
-    const ui::TextLayout layout = label.textLayout();
-    if (layout.lines.empty()) return;
-    const ui::Rect textRect = label.textRectForBounds(bounds, label.numberOfLines());
-    TextDrawing::Style style;
-    style.font = label.font();
-    style.color = label.currentTextColor();
-    if (!label.isEnabled()) style.color = style.color.withAlpha(style.color.a * 0.45);
-    style.alignment = drawnAlignment(label.textAlignment());
-    style.shadowColor = label.textShadowColor();
-    style.shadowOffset = label.textShadowOffset();
+std::optional<LabelText> labelText(const ui::Label& label) {
+    if (label.text().empty()) return std::nullopt;
+    LabelText text;
+    text.layout = label.textLayout();
+    if (text.layout.lines.empty()) return std::nullopt;
+    text.bounds = label.bounds();
+    text.textRect = label.textRectForBounds(text.bounds, label.numberOfLines());
+    text.style.font = label.font();
+    text.style.color = label.currentTextColor();
+    if (!label.isEnabled()) text.style.color = text.style.color.withAlpha(text.style.color.a * 0.45);
+    text.style.alignment = drawnAlignment(label.textAlignment());
+    text.style.shadowColor = label.textShadowColor();
+    text.style.shadowOffset = label.textShadowOffset();
+    text.attributed = label.attributedText();
+    return text;
+}
+
+void drawLabelText(cairo_t* cr, const LabelText& text) {
     // Glyphs stay inside the frame the layout gave the label.
     cairo_save(cr);
-    cairo_rectangle(cr, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    cairo_rectangle(cr, text.bounds.x(), text.bounds.y(), text.bounds.width(), text.bounds.height());
     cairo_clip(cr);
-    TextDrawing::drawLayout(cr, layout, textRect, style, attributed ? &*attributed : nullptr);
+    TextDrawing::drawLayout(cr, text.layout, text.textRect, text.style, text.attributed ? &*text.attributed : nullptr);
     cairo_restore(cr);
+}
+
+void drawLabel(cairo_t* cr, const ui::Label& label) {
+    if (const auto text = labelText(label)) drawLabelText(cr, *text);
+}
+
+// Draws each text on a scratch surface of its own at `scale`, so that its glyphs are rasterised into the
+// process-wide font caches (any thread may do it: each has its own pango context over the same cairo fonts).
+void rasterizeTexts(const std::vector<LabelText>& texts, double scale, const std::atomic<bool>& stop) {
+    // Large enough for a label's lines; glyphs beyond it are left for the frame.
+    constexpr double kLargestSide = 1024;
+    for (const auto& text : texts) {
+        if (stop) return;
+        const ui::Rect bounds = text.bounds.standardized();
+        const double width = std::clamp(std::ceil(bounds.width() * scale), 1.0, kLargestSide);
+        const double height = std::clamp(std::ceil(bounds.height() * scale), 1.0, kLargestSide);
+        const SurfacePtr scratch = CairoImage::createSurface(static_cast<int>(width), static_cast<int>(height));
+        if (!scratch) return;
+        ContextPtr cr(cairo_create(scratch.get()));
+        cairo_scale(cr.get(), scale, scale);
+        cairo_translate(cr.get(), -bounds.x(), -bounds.y());
+        drawLabelText(cr.get(), text);
+    }
 }
 
 bool showsAlert(const ui::View& window) {
@@ -161,7 +197,10 @@ Renderer::Renderer() : images_(std::make_unique<ImageDrawing>()) {
     // From now on pictures decoded off the main loop are decoded for cairo there too.
     base::Bitmap::setDrawingSupport({cairoForm, rgbaFromCairoForm, emptyCairoForm, finishCairoForm});
 }
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    // Text still queued for rasterising is of no use any more.
+    *stopRasterizing_ = true;
+}
 
 void Renderer::drawContent(cairo_t* cr, const ui::View& view) {
     const ui::Rect bounds = view.bounds();
@@ -228,8 +267,18 @@ void Renderer::collectPicture(cairo_t* cr, const ui::View& view) {
     if (x2 > x1 && y2 > y1) collecting_->push_back(std::move(image));
 }
 
+void Renderer::collectText(const ui::View& view) {
+    auto* label = dynamic_cast<const ui::Label*>(&view);
+    if (!label || !collectingText_) return;
+    auto text = labelText(*label);
+    if (!text || !finite(text->bounds)) return;
+    const std::string key =
+        std::to_string(text->style.font.pointSize()) + (text->style.font.isBold() ? "b" : "r") + label->text();
+    if (rasterizedText_.insert(key).second) textToRasterize_.push_back(std::move(*text));
+}
+
 Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows,
-                                                        ui::Size screenSize, double scale) {
+                                                        ui::Size screenSize, double scale, bool rasterizeText) {
     if (!finite(ui::Rect{{0, 0}, screenSize}) || !std::isfinite(scale) || scale <= 0) return {};
     // A recording surface of the screen's size gives the clip drawing has, and costs no pixels.
     const cairo_rectangle_t extents{0, 0, screenSize.width * scale, screenSize.height * scale};
@@ -239,17 +288,33 @@ Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::s
     cairo_scale(cr.get(), scale, scale);
     std::vector<std::shared_ptr<ui::Image>> found;
     collecting_ = &found;
+    collectingText_ = rasterizeText;
     arrivingOnShow_ = 0;
+    if (scale != rasterizedTextScale_) {
+        rasterizedText_.clear();
+        rasterizedTextScale_ = scale;
+    }
     for (const auto& window : windows) {
         if (window) drawTree(cr.get(), *window);
     }
     collecting_ = nullptr;
+    collectingText_ = false;
     // The largest first: the frame waits for the slowest decoding, which should not start last.
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return std::uint64_t(a->pixelWidth()) * std::uint64_t(a->pixelHeight()) >
                std::uint64_t(b->pixelWidth()) * std::uint64_t(b->pixelHeight());
     });
     PicturesOnShow onShow;
+    onShow.textsRasterizing = textToRasterize_.size();
+    if (!textToRasterize_.empty()) {
+        // On a thread of its own, one at a time: the frame waits for none of it, and one more pango context is all
+        // it costs.
+        if (!textRasterizer_) textRasterizer_ = std::make_unique<base::dispatch::SerialQueue>("text-rasterizer");
+        textRasterizer_->async([texts = std::move(textToRasterize_), scale, stop = stopRasterizing_] {
+            rasterizeTexts(texts, scale, *stop);
+        });
+        textToRasterize_.clear();
+    }
     onShow.arriving = arrivingOnShow_;
     for (const auto& image : found) {
         if (image->decodeInBackground(true)) ++onShow.decoding;
@@ -543,8 +608,12 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         cairo_clip(cr);
     }
     if (ownInSight && !underSubview) {
-        if (paints) drawContent(cr, view);
-        else collectPicture(cr, view);
+        if (paints) {
+            drawContent(cr, view);
+        } else {
+            collectPicture(cr, view);
+            collectText(view);
+        }
     }
     // Subviews hidden under a later one that covers all they could show here are not drawn (an opaque overlay over
     // a whole screen, a page stacked over another).

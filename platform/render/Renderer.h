@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/base/Bitmap.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/Geometry.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,7 @@ class Window;
 namespace render {
 
 class ImageDrawing;
+struct LabelText;
 
 // Draws ui view trees with cairo and pango. Each view is drawn in z-order with its presentation transform and
 // alpha (as a group), its mask and clipping (rounded by its corner radius), background, content by kind, subviews
@@ -62,13 +66,16 @@ public:
     // Starts decoding, in parallel on the background pool, the pictures a frame of the screen would draw now and
     // that are not decoded yet (pictures out of sight, hidden or under an opaque cover stay as they are); the pool
     // counts them as awaited work. Tells how many were queued, and how many image views on show still wait for
-    // their picture to arrive (their placeholder is what would be drawn).
+    // their picture to arrive (their placeholder is what would be drawn). With `rasterizeText` (a first frame that
+    // is waited for), the text of the labels on show is also drawn once, each text, font and scale once, on a
+    // thread of the renderer's own, so that the frame finds its glyphs rasterised; nothing waits for that.
     struct PicturesOnShow {
         std::size_t decoding = 0;
         std::size_t arriving = 0;
+        std::size_t textsRasterizing = 0;
     };
     PicturesOnShow decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
-                                        double scale);
+                                        double scale, bool rasterizeText = false);
 
     // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
     // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other
@@ -89,6 +96,8 @@ private:
     void drawOverlay(cairo_t* cr, const ui::View& view);
     // While looking for the pictures on show: the view's picture, when one is drawn in sight and not decoded yet.
     void collectPicture(cairo_t* cr, const ui::View& view);
+    // The same for a label whose text is drawn in sight.
+    void collectText(const ui::View& view);
     void drawShapeLayer(cairo_t* cr, const ui::ShapeLayer& layer);
 
     void beginFrame();
@@ -102,6 +111,14 @@ private:
     // Set while looking for the pictures on show (nothing is painted then).
     std::vector<std::shared_ptr<ui::Image>>* collecting_ = nullptr;
     std::size_t arrivingOnShow_ = 0;
+    // The texts (with font, at rasterizedTextScale_) rasterised ahead so far, those the current look found, and
+    // the thread that draws them.
+    std::set<std::string> rasterizedText_;
+    double rasterizedTextScale_ = 0;
+    std::vector<LabelText> textToRasterize_;
+    bool collectingText_ = false;
+    std::shared_ptr<std::atomic<bool>> stopRasterizing_ = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<base::dispatch::SerialQueue> textRasterizer_;
 };
 
 // The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).

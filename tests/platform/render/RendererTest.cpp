@@ -981,6 +981,43 @@ TEST_F(RenderSnapshotTest, FontsOnShowAreLoadedOnceEach) {
     window->setHidden(true);
 }
 
+// The text of the labels a waited-for frame shows is rasterised ahead on the renderer's own thread: each text in a
+// font once a scale, labels out of sight, hidden, empty or under an opaque cover left out, and only when asked. The
+// frame drawn after it is the same picture.
+TEST_F(RenderSnapshotTest, TextOnShowIsRasterisedAheadOnceEach) {
+    auto window = ui::Window::create({0, 0, 100, 100});
+    window->setBackgroundColor(ui::Color::white());
+    auto add = [&](const ui::Rect& frame, const ui::Font& font, const std::string& text) {
+        auto label = ui::Label::create(frame);
+        label->setFont(font);
+        label->setText(text);
+        window->addSubview(label);
+        return label;
+    };
+    add({0, 0, 100, 20}, ui::Font::systemFont(12), "一二");
+    add({0, 20, 100, 20}, ui::Font::systemFont(12), "一二"); // the same text and font
+    add({0, 40, 100, 20}, ui::Font::boldSystemFont(12), "一二");
+    add({0, 60, 100, 20}, ui::Font::systemFont(12), "");
+    add({0, 200, 100, 20}, ui::Font::systemFont(12), "out of sight");
+    add({0, 60, 100, 20}, ui::Font::systemFont(12), "hidden")->setHidden(true);
+    add({0, 80, 100, 20}, ui::Font::systemFont(14), "covered");
+    auto cover = ui::View::create({0, 80, 100, 20});
+    cover->setBackgroundColor(ui::Color::blue());
+    window->addSubview(cover);
+    window->makeKeyAndVisible();
+    const std::vector<std::shared_ptr<ui::Window>> windows{window};
+
+    render::Renderer renderer;
+    EXPECT_EQ(renderer.decodePicturesOnShow(windows, {100, 100}, 2).textsRasterizing, 0u) << "not asked";
+    EXPECT_EQ(renderer.decodePicturesOnShow(windows, {100, 100}, 2, true).textsRasterizing, 2u);
+    EXPECT_EQ(renderer.decodePicturesOnShow(windows, {100, 100}, 2, true).textsRasterizing, 0u) << "once";
+    EXPECT_EQ(renderer.decodePicturesOnShow(windows, {100, 100}, 3, true).textsRasterizing, 2u) << "another scale";
+    const base::Bitmap drawn = renderer.render(*window, 2);
+    render::Renderer fresh;
+    EXPECT_EQ(drawn, fresh.render(*window, 2));
+    window->setHidden(true);
+}
+
 // A screenshot drawn and compressed band by band is the picture of the screen drawn whole: shapes, text, pictures,
 // shadows and translucent groups that cross the bands' edges (every 128 points at scale 2) included.
 TEST_F(RenderSnapshotTest, ScreenshotDrawnInBandsEqualsTheScreenDrawnWhole) {
