@@ -177,13 +177,16 @@ TEST_F(PrescriptionListTest, DeleteOfARecordGoneAfterAReloadRemovesNothingElse) 
     });
     serveList(base::Json::array({prescriptionEntry(1, "A"), prescriptionEntry(2, "B")}));
     auto list = openList();
-    auto stale = card(list, 1);
-    ASSERT_TRUE(stale);
-    // The list reloads (the record B is gone) while the stale card still shows it.
+    ASSERT_TRUE(card(list, 1));
+    const auto staleRecord = card(list, 1)->optometry();
+    // The list reloads (the record B is gone) while a card still shows B. The table may have given the card that
+    // showed it to another row by then, so the stale card is one of its own.
     serveList(base::Json::array({prescriptionEntry(1, "A")}));
     list->loadData();
     ASSERT_TRUE(driver.runUntil([&] { return list->optometryList().size() == 1; }));
     settle(list);
+    auto stale = OptometryCell::create();
+    stale->setOptometry(staleRecord);
     list->deleteCell(*stale);
     driver.runUntilIdle();
     EXPECT_TRUE(server().requestsTo("optometry/delete").empty());
