@@ -56,11 +56,14 @@ int main(int argc, char** argv) {
     // Before any other thread starts, so that all of them inherit the mask and only the watcher hears the signals.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     watchStopSignals(signals);
+    // The network's libraries set themselves up on a thread of their own while the app launches.
+    std::thread preparing(KVRAppServices::prepareLibraries);
 
     const int code = scripting::ScriptedHost::main(
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); },
         [] { return KVRAppServices::hasPendingReplies(); });
     // A closed window, a written screenshot or the end of a script (passed or failed) ends the app as well.
+    preparing.join();
     if (code != render::Host::kUsageErrorCode) terminateOnce();
     // Worker threads stop, and the run loop drops whatever they still post, before any static goes away.
     KVRAppServices::shutDown();

@@ -15,6 +15,7 @@
 #include "app/launch/KelvoraStoryboards.h"
 #include "app/launch/TTNotificationService.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
@@ -44,6 +45,11 @@ bool KVRAppServices::hasPendingWork() {
     return net::HttpTask::inFlightCount() > 0 || net::ImageLoader::shared().pendingLoadCount() > 0;
 }
 
+void KVRAppServices::prepareLibraries() {
+    net::HttpClient::prepareLibrary();
+    base::crypto::prepare();
+}
+
 bool KVRAppServices::hasPendingReplies() {
     // Picture downloads are requests in flight too; a download dropped without its completion leaves none behind.
     return net::HttpTask::inFlightCount() > net::ImageLoader::shared().downloadsInFlight();
@@ -65,6 +71,7 @@ KVRAppServices::~KVRAppServices() = default;
 
 bool KVRAppServices::didFinishLaunching(AppDelegate& delegate, ui::Application& application,
                                         const base::Json& options) {
+    KVRTabBarController::prepareLaunchPage();
     showMainWindow(delegate);
 
     sdk::hotpatch::HotPatch::startWithAppKey(kHotPatchAppKey);

@@ -61,6 +61,12 @@ double KVRGuidanceView::goButtonTop(double screenWidth, double screenHeight) {
     return 420;
 }
 
+void KVRGuidanceView::preparePictures(double screenWidth, double screenHeight) {
+    const auto names = pageImageNames(screenWidth, screenHeight);
+    if (names.empty()) return;
+    if (auto picture = pageImage(names.front())) picture->decodeInBackground();
+}
+
 void KVRGuidanceView::build() {
     const auto screen = ui::Screen::main().size();
     const double width = screen.width;

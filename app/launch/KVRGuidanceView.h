@@ -27,6 +27,9 @@ public:
     // The picture names and the go button's top for a screen size.
     static std::vector<std::string> pageImageNames(double screenWidth, double screenHeight);
     static double goButtonTop(double screenWidth, double screenHeight);
+    // Starts decoding the first page's picture in the background, before the guide is built: it is the whole
+    // screen of a first launch, and the slowest part of it. The page then shows the same (cached) picture.
+    static void preparePictures(double screenWidth, double screenHeight);
 
     void show();
     void dismess();

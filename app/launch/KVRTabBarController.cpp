@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
@@ -99,9 +100,23 @@ void KVRTabBarController::viewDidLoad() {
     addGuidanceView();
 }
 
+namespace {
+
+bool guideLeftBefore() {
+    const auto stored = base::UserDefaults::standard().objectForKey(KVRTabBarController::kFirstLaunchKey);
+    return stored && base::integerValue(*stored) != 0;
+}
+
+} // namespace
+
+void KVRTabBarController::prepareLaunchPage() {
+    if (guideLeftBefore()) return;
+    const auto screen = ui::Screen::main().size();
+    KVRGuidanceView::preparePictures(screen.width, screen.height);
+}
+
 void KVRTabBarController::addGuidanceView() {
-    const auto stored = base::UserDefaults::standard().objectForKey(kFirstLaunchKey);
-    if (stored && base::integerValue(*stored) != 0) {
+    if (guideLeftBefore()) {
         pageView_ = KVRADPageView::shareADPageView();
         view()->addSubview(pageView_);
         view()->bringSubviewToFront(pageView_);

@@ -31,6 +31,8 @@ public:
 
     // Shows the advertisement when the guide has been left before, else the guide.
     void addGuidanceView();
+    // Before the main screen is built: on a first launch, the guide's first picture starts decoding.
+    static void prepareLaunchPage();
     void initUIGuidanceView();
     // Leaves the guide and remembers it.
     void goBtnPress();

@@ -46,6 +46,15 @@ const EVP_MD* md5Digest() {
     return digest;
 }
 
+} // namespace
+
+void prepare() {
+    aes256Ecb();
+    md5Digest();
+}
+
+namespace {
+
 // One pass of AES-256-ECB with PKCS#7 padding in either direction.
 std::optional<std::string> runCipher(std::string_view input, std::string_view key, bool encrypt) {
     // EVP takes int lengths; anything that large is not a sensible message.

@@ -14,6 +14,10 @@ std::optional<std::string> aes256EcbDecrypt(std::string_view ciphertext, std::st
 // The 16 raw bytes of the MD5 digest.
 std::string md5(std::string_view data);
 
+// Fetches the algorithms above from OpenSSL (loading its configuration the first time): the set-up the first
+// encryption or digest would otherwise wait for. Any thread; a program calls it on one of its own while it starts.
+void prepare();
+
 // Upper-case hex, two characters per byte, no separators ("" for no bytes).
 std::string hexUpper(std::string_view bytes);
 // Raw bytes from hex text of either case; nothing for an odd length or a non-hex character.

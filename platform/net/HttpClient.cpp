@@ -106,6 +106,8 @@ void HttpClient::setDeadline(double seconds) {
 
 void HttpClient::stopAll() { detail::HttpEngine::stopAll(); }
 
+void HttpClient::prepareLibrary() { detail::HttpEngine::ensureCurlInitialised(); }
+
 std::string HttpClient::formEncode(const Form& fields) {
     detail::HttpEngine::ensureCurlInitialised();
     std::string body;

@@ -75,6 +75,9 @@ public:
     // running their blocks, later ones are never sent), so that no reply reaches the main run loop any more.
     // Main run loop only.
     static void stopAll();
+    // Sets up the transfer library (and the TLS library under it) once for the process: what the first client
+    // would otherwise wait for. Any thread; a program calls it on one of its own while it starts.
+    static void prepareLibrary();
 
     // application/x-www-form-urlencoded: every byte but A-Z a-z 0-9 - . _ ~ becomes an upper-case %XX, so a space
     // is "%20" (never "+"); pairs joined by "&" in the given order.

@@ -105,7 +105,8 @@ void ImageLoader::start(const void* owner, const std::string& url, Completion co
 
 void ImageLoader::fetchFromDisk(const std::string& url) {
     const auto file = cacheFolder() / cacheFileName(url);
-    base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), file, url] {
+    // Work ahead (see backgroundIdle): what waits for a picture waits for its view, which shows it as on its way.
+    base::dispatch::backgroundAhead([this, alive = std::weak_ptr<bool>(alive_), file, url] {
         std::shared_ptr<const Bitmap> bitmap;
         if (auto bytes = readFile(file)) {
             if (auto decoded = Bitmap::decodeForDrawingLater(std::move(*bytes))) {
@@ -147,9 +148,9 @@ void ImageLoader::fetchFromNetwork(const std::string& url) {
         url,
         [this, url, folder = cacheFolder()](const HttpTask& task, const std::string& bytes, const std::string&) {
             // Checking the picture (a PNG is decoded when first drawn, a JPEG now) and the disk write stay off the
-            // main run loop; the file is in place before completions run.
-            base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
-                                        status = task.statusCode()] {
+            // main run loop, as work ahead; the file is in place before completions run.
+            base::dispatch::backgroundAhead([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
+                                             status = task.statusCode()] {
                 std::shared_ptr<const Bitmap> bitmap;
                 if (auto decoded = Bitmap::decodeForDrawingLater(bytes)) {
                     bitmap = std::make_shared<const Bitmap>(std::move(*decoded));

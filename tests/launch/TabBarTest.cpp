@@ -8,10 +8,12 @@
 #include "app/mall/KVRMallViewController.h"
 #include "app/launch/KVRADPageView.h"
 #include "app/kit/TTCacheUtil.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
@@ -114,6 +116,30 @@ TEST_F(TabBarTest, FirstLaunchValueChoosesTheLaunchPage) {
         EXPECT_EQ(page->superview(), app->tabs->view());
         EXPECT_EQ(app->tabs->view()->subviews().back(), page) << "the launch page lies on top";
     }
+}
+
+// Before the main screen is built, a first launch starts decoding the guide's first picture in the background, and
+// the guide then shows that same (cached) picture; a start after the guide was left starts nothing.
+TEST_F(TabBarTest, FirstLaunchDecodesTheGuidesFirstPictureAhead) {
+    resources.addPicture("guidance1", {375, 667});
+    base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
+    KVRTabBarController::prepareLaunchPage();
+    base::dispatch::waitForBackgroundIdle();
+    EXPECT_FALSE(ui::Image::named("guidance1")->isDecoded()) << "the guide was left before";
+
+    ui::Image::clearNamedCache();
+    base::UserDefaults::standard().removeObjectForKey(KVRTabBarController::kFirstLaunchKey);
+    KVRTabBarController::prepareLaunchPage();
+    base::dispatch::waitForBackgroundIdle();
+    const auto picture = ui::Image::named("guidance1");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isDecoded());
+    auto app = launch();
+    ASSERT_TRUE(app->tabs->guidView());
+    driver.runUntilIdle();
+    const auto firstPage = std::dynamic_pointer_cast<ui::ImageView>(app->tabs->guidView()->subviews().front());
+    ASSERT_TRUE(firstPage);
+    EXPECT_EQ(firstPage->image(), picture);
 }
 
 TEST_F(TabBarTest, LeavingTheGuideStoresFirstLaunchAndTheNextStartShowsTheAdvertisement) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,23 @@ TEST(Md5Test, KnownDigests) {
     EXPECT_EQ(hexUpper(md5("")), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(hexUpper(md5("abc")), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(md5("abc").size(), 16u);
+}
+
+// The set-up a program does on a thread of its own while other threads already encrypt and digest: every result is
+// the one a single thread gets.
+TEST(Md5Test, PreparingRacesFirstUsesSafely) {
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong = 0;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            if (i % 2 == 0) base::crypto::prepare();
+            if (hexUpper(md5("abc")) != "900150983CD24FB0D6963F7D28E17F72") ++wrong;
+            const auto sealed = aes256EcbEncrypt("kelvora", kSigningKey);
+            if (!sealed || aes256EcbDecrypt(*sealed, kSigningKey) != "kelvora") ++wrong;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(HexTest, UpperCaseTwoDigitsPerByteAndBack) {
