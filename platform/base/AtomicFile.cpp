@@ -64,7 +64,8 @@ bool holdsExactly(const std::filesystem::path& path, std::string_view bytes) {
 
 } // namespace
 
-bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error) {
+bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error,
+                       Durability durability) {
     auto fail = [&](std::error_code code) {
         if (error) *error = code;
         return false;
@@ -92,7 +93,8 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     };
     // mkstemp creates 0600; stored files should look like any other file the app writes.
     ::fchmod(fd, 0644);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    const bool onDisk = durability == Durability::OnDisk;
+    if (!writeAll(fd, bytes) || (onDisk && ::fsync(fd) != 0)) {
         const std::error_code code = lastError();
         ::close(fd);
         return discard(code);
@@ -103,7 +105,7 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         return discard(lastError());
     }
-    syncFolder(folder);
+    if (onDisk) syncFolder(folder);
     if (error) error->clear();
     return true;
 }

@@ -17,10 +17,16 @@ class AtomicFile {
 public:
     static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
+    // How far a write is carried before it returns: onto the disk (it survives a crash of the machine), or only into
+    // the system's file cache, for files nobody needs after such a crash (readers still see the old file or the
+    // whole new one, never a part).
+    enum class Durability { OnDisk, InFileCache };
+
     // Replaces `path` with `bytes`; a file that already holds exactly `bytes` is left as it is. On failure the old
     // file is untouched, no temporary file is left behind, and
     // `error` (when given) says why.
-    static bool write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error = nullptr);
+    static bool write(const std::filesystem::path& path, std::string_view bytes, std::error_code* error = nullptr,
+                      Durability durability = Durability::OnDisk);
 
     // The whole contents of a regular file; nothing when it is missing, unreadable, not a regular file or larger
     // than `maxBytes`.

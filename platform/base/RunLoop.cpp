@@ -149,11 +149,6 @@ void RunLoop::wake() {
     wake_.notify_all();
 }
 
-bool RunLoop::hasPendingWake() const {
-    std::lock_guard lock(mutex_);
-    return woken_;
-}
-
 void RunLoop::quit() {
     {
         std::lock_guard lock(mutex_);

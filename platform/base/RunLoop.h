@@ -43,9 +43,6 @@ public:
     // Thread-safe. Makes a waiting `runUntil` look at its condition again: for a change made on another thread that
     // posts nothing (background work ending, say).
     void wake();
-    // Whether `wake` was called since `runUntil` last waited: work done meanwhile (between a look at the condition
-    // and the next wait) can stop early, since the condition is about to be looked at again.
-    bool hasPendingWake() const;
 
     // The earliest deadline of a delayed task, if any.
     std::optional<double> nextDeadline() const;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 namespace render {
 
@@ -174,17 +175,12 @@ bool Host::isSettledNow() const {
     return base::RunLoop::main().isIdleAt(base::Clock::current().now());
 }
 
-// While start-up only waits (for replies, for pictures), the fonts of the text on show get ready for the first frame
-// (the main thread's own: each thread looks fonts up apart). One at a time, for as long as nothing else is due, so
-// what arrives meanwhile waits for one at most; a wake (background work ending) stops it, as the settle check is
-// then due again.
+// While start-up only waits (for replies, for pictures), the fonts of the text on show are looked up, on the
+// renderer's text thread, for the first frame.
 void Host::loadFontsWhileWaiting() {
-    auto& loop = base::RunLoop::main();
-    const auto& windows = ui::Application::shared().windows();
-    const double scale = ui::Screen::main().scale();
-    while (loop.isIdleAt(base::Clock::current().now()) && !loop.hasPendingWake() &&
-           renderer_->loadFontsOnShow(windows, scale, 1) > 0) {
-    }
+    if (!base::RunLoop::main().isIdleAt(base::Clock::current().now())) return;
+    renderer_->loadFontsOnShow(ui::Application::shared().windows(), ui::Screen::main().scale(),
+                               std::numeric_limits<std::size_t>::max());
 }
 
 bool Host::runUntilSettled(double timeoutSeconds) {

@@ -111,8 +111,8 @@ void drawLabel(cairo_t* cr, const ui::Label& label) {
     if (const auto text = labelText(label)) drawLabelText(cr, *text);
 }
 
-// Draws each text on a scratch surface of its own at `scale`, so that its glyphs are rasterised into the
-// process-wide font caches (any thread may do it: each has its own pango context over the same cairo fonts).
+// Draws each text on a scratch surface of its own at `scale`, so that its fonts are looked up and its glyphs
+// rasterised in the process-wide font caches.
 void rasterizeTexts(const std::vector<LabelText>& texts, double scale, const std::atomic<bool>& stop) {
     // Large enough for a label's lines; glyphs beyond it are left for the frame.
     constexpr double kLargestSide = 1024;
@@ -267,6 +267,11 @@ void Renderer::collectPicture(cairo_t* cr, const ui::View& view) {
     if (x2 > x1 && y2 > y1) collecting_->push_back(std::move(image));
 }
 
+base::dispatch::SerialQueue& Renderer::textThread() {
+    if (!textThread_) textThread_ = std::make_unique<base::dispatch::SerialQueue>("text");
+    return *textThread_;
+}
+
 void Renderer::collectText(const ui::View& view) {
     auto* label = dynamic_cast<const ui::Label*>(&view);
     if (!label || !collectingText_) return;
@@ -307,10 +312,8 @@ Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::s
     PicturesOnShow onShow;
     onShow.textsRasterizing = textToRasterize_.size();
     if (!textToRasterize_.empty()) {
-        // On a thread of its own, one at a time: the frame waits for none of it, and one more pango context is all
-        // it costs.
-        if (!textRasterizer_) textRasterizer_ = std::make_unique<base::dispatch::SerialQueue>("text-rasterizer");
-        textRasterizer_->async([texts = std::move(textToRasterize_), scale, stop = stopRasterizing_] {
+        // On the text thread, one at a time: the frame waits for none of it.
+        textThread().async([texts = std::move(textToRasterize_), scale, stop = stopRasterizing_] {
             rasterizeTexts(texts, scale, *stop);
         });
         textToRasterize_.clear();
@@ -735,11 +738,18 @@ std::size_t Renderer::loadFontsOnShow(const std::vector<std::shared_ptr<ui::Wind
         if (window && !window->isHidden()) visit(*window);
     }
     if (fresh.empty()) return 0;
-    const SurfacePtr scratch = CairoImage::createSurface(1, 1);
-    ContextPtr cr(cairo_create(scratch.get()));
-    cairo_scale(cr.get(), scale, scale);
-    for (const auto& font : fresh) TextDrawing::loadFont(cr.get(), font);
-    return fresh.size();
+    const std::size_t loaded = fresh.size();
+    // On the text thread: fonts looked up there serve every thread.
+    textThread().async([fresh = std::move(fresh), scale, stop = stopRasterizing_] {
+        const SurfacePtr scratch = CairoImage::createSurface(1, 1);
+        ContextPtr cr(cairo_create(scratch.get()));
+        cairo_scale(cr.get(), scale, scale);
+        for (const auto& font : fresh) {
+            if (*stop) return;
+            TextDrawing::loadFont(cr.get(), font);
+        }
+    });
+    return loaded;
 }
 
 base::Bitmap Renderer::renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
@@ -754,7 +764,8 @@ bool writePngBytes(const std::optional<std::string>& png, const std::filesystem:
     if (!png) return false;
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    return base::AtomicFile::write(path, *png, &error);
+    // A picture to look at, not data: it need not survive a crash of the machine, so it is not forced onto the disk.
+    return base::AtomicFile::write(path, *png, &error, base::AtomicFile::Durability::InFileCache);
 }
 
 } // namespace

@@ -59,8 +59,8 @@ public:
     // pictures they ask for come into being here, so a run that waits to settle lays out as a screen would.
     static void layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& windows);
     // Looks up the fonts of the text on the windows (labels, fields) at `scale`, each once and at most `limit` new
-    // ones a call: what the first frame would otherwise do while it draws. Cheap once every font on show is loaded.
-    // Gives how many were new.
+    // ones a call, on the renderer's text thread (every thread draws with the fonts looked up there): what the first
+    // frame would otherwise do while it draws. Cheap once every font on show is loaded. Gives how many were new.
     std::size_t loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale,
                                 std::size_t limit);
     // Starts decoding, in parallel on the background pool, the pictures a frame of the screen would draw now and
@@ -98,6 +98,9 @@ private:
     void collectPicture(cairo_t* cr, const ui::View& view);
     // The same for a label whose text is drawn in sight.
     void collectText(const ui::View& view);
+    // Where fonts are looked up and text rasterised ahead of a frame: a thread of the renderer's own, made when first
+    // needed.
+    base::dispatch::SerialQueue& textThread();
     void drawShapeLayer(cairo_t* cr, const ui::ShapeLayer& layer);
 
     void beginFrame();
@@ -112,13 +115,13 @@ private:
     std::vector<std::shared_ptr<ui::Image>>* collecting_ = nullptr;
     std::size_t arrivingOnShow_ = 0;
     // The texts (with font, at rasterizedTextScale_) rasterised ahead so far, those the current look found, and
-    // the thread that draws them.
+    // the text thread.
     std::set<std::string> rasterizedText_;
     double rasterizedTextScale_ = 0;
     std::vector<LabelText> textToRasterize_;
     bool collectingText_ = false;
     std::shared_ptr<std::atomic<bool>> stopRasterizing_ = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<base::dispatch::SerialQueue> textRasterizer_;
+    std::unique_ptr<base::dispatch::SerialQueue> textThread_;
 };
 
 // The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).

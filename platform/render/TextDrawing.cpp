@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace render {
@@ -99,8 +100,25 @@ AttrListPtr attributesForLine(const std::string& shown, base::Utf16Range sourceR
     return list;
 }
 
+// Pango's font maps are not thread-safe, and pango's default one is a map per thread: fonts one thread looked up
+// (ahead of a frame, on a thread of their own) would serve none of the others. Every thread uses this one map, and
+// every use of pango here holds this lock.
+std::mutex& pangoMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+PangoFontMap* sharedFontMap() {
+    static PangoFontMap* const map = pango_cairo_font_map_new(); // for the life of the process
+    return map;
+}
+
 struct PangoContextDeleter {
-    void operator()(PangoContext* context) const { g_object_unref(context); }
+    void operator()(PangoContext* context) const {
+        // At the thread's end, while other threads may be drawing.
+        std::lock_guard lock(pangoMutex());
+        g_object_unref(context);
+    }
 };
 
 // One pango context per thread for all the text it draws: fonts are looked up for the context's matrix (the
@@ -108,7 +126,7 @@ struct PangoContextDeleter {
 PangoContext* sharedContext(cairo_t* cr) {
     thread_local std::unique_ptr<PangoContext, PangoContextDeleter> context;
     if (!context) {
-        context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        context.reset(pango_font_map_create_context(sharedFontMap()));
         // Unhinted metrics keep glyph positions proportional at every scale, so pictures match between scales.
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -183,7 +201,8 @@ void showInBox(cairo_t* cr, PangoLayout* layout, const ui::Rect& box, const Text
 
 bool TextDrawing::hasPreferredFamily() {
     static const bool found = [] {
-        PangoFontMap* map = pango_cairo_font_map_get_default();
+        std::lock_guard lock(pangoMutex());
+        PangoFontMap* map = sharedFontMap();
         PangoFontFamily** families = nullptr;
         int count = 0;
         pango_font_map_list_families(map, &families, &count);
@@ -198,6 +217,7 @@ bool TextDrawing::hasPreferredFamily() {
 }
 
 void TextDrawing::warmUpFonts() {
+    std::lock_guard lock(pangoMutex());
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
@@ -213,6 +233,7 @@ void TextDrawing::warmUpFonts() {
 }
 
 void TextDrawing::loadFont(cairo_t* cr, const ui::Font& font) {
+    std::lock_guard lock(pangoMutex());
     // Latin and Chinese: the fonts the text of the app falls back between.
     auto layout = makeLayout(cr, "字a", font);
     PangoRectangle logical;
@@ -221,6 +242,7 @@ void TextDrawing::loadFont(cairo_t* cr, const ui::Font& font) {
 
 void TextDrawing::drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui::Rect& textRect, const Style& style,
                              const ui::AttributedString* attributed) {
+    std::lock_guard lock(pangoMutex());
     double y = textRect.y();
     for (const auto& line : layout.lines) {
         const std::string text = visibleText(line.text);
@@ -243,6 +265,7 @@ void TextDrawing::drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui
 }
 
 void TextDrawing::drawLine(cairo_t* cr, std::string_view text, const ui::Rect& box, const Style& style) {
+    std::lock_guard lock(pangoMutex());
     const std::string shown = visibleText(text);
     if (shown.empty()) return;
     auto pango = makeLayout(cr, shown, style.font);

@@ -59,6 +59,9 @@ TEST(AtomicFileTest, WritesAndReplacesWholeContentsLeavingNoTemporaryFile) {
     EXPECT_EQ(AtomicFile::read(path), "short");
     ASSERT_TRUE(AtomicFile::write(path, ""));
     EXPECT_EQ(AtomicFile::read(path), "");
+    // Kept in the file cache only, a write replaces the file just the same.
+    ASSERT_TRUE(AtomicFile::write(path, binary, nullptr, AtomicFile::Durability::InFileCache));
+    EXPECT_EQ(AtomicFile::read(path), binary);
 
     EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"record.bin"});
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,

@@ -179,22 +179,6 @@ TEST_F(RunLoopTest, WakeEndsTheWaitOfRunUntilWithoutAPost) {
     EXPECT_TRUE(loop.runUntil([&] { return stored && base::dispatch::backgroundIdle(); }, 60));
     EXPECT_FALSE(loop.hasPendingWork()) << "a wake is not a task";
     EXPECT_LT(steady_clock::now() - started, seconds(30));
-
-    // A wake is pending until the next wait, which it ends at once: work done between two looks at the condition
-    // can stop on it.
-    EXPECT_FALSE(loop.hasPendingWake());
-    int looks = 0;
-    EXPECT_FALSE(loop.runUntil(
-        [&] {
-            if (++looks == 1) {
-                loop.wake();
-                EXPECT_TRUE(loop.hasPendingWake());
-            }
-            return false;
-        },
-        0.2));
-    EXPECT_GE(looks, 2) << "the wake ended the first wait";
-    EXPECT_FALSE(loop.hasPendingWake());
 }
 
 TEST_F(RunLoopTest, SerialQueueRunsTasksOneAtATimeInOrder) {

@@ -7,6 +7,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/render/CairoImage.h"
 #include "platform/render/ImageDrawing.h"
+#include "platform/render/TextDrawing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Button.h"
@@ -779,6 +780,37 @@ TEST_F(RenderTextTest, FontsLoadedOnAnotherThreadWhileTextIsDrawn) {
     for (auto& thread : warmUps) thread.join();
     EXPECT_GT(count(before, {10, 10, 180, 40}, isInk), 40);
     for (const auto& picture : during) EXPECT_EQ(picture, before);
+}
+
+// Every thread draws text with the one font map (the renderer looks fonts up and rasterises text on a thread of its
+// own): text drawn on several threads at once is the text one thread draws alone.
+TEST_F(RenderTextTest, TextDrawnOnSeveralThreadsAtOnceIsTheSame) {
+    SKIP_WITHOUT_CJK_FONT();
+    auto draw = [](int size) {
+        const render::SurfacePtr surface = render::CairoImage::createSurface(240, 60);
+        cairo_t* cr = cairo_create(surface.get());
+        cairo_scale(cr, 2, 2);
+        render::TextDrawing::Style style;
+        style.font = ui::Font::systemFont(size);
+        style.color = ui::Color::black();
+        render::TextDrawing::drawLine(cr, "首页 Frames 镜框", {0, 0, 120, 30}, style);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        return std::string(reinterpret_cast<const char*>(data),
+                           std::size_t(cairo_image_surface_get_stride(surface.get())) * 60);
+    };
+    const std::vector<int> sizes{11, 13, 15, 17};
+    std::vector<std::string> alone;
+    for (int size : sizes) alone.push_back(draw(size));
+    std::vector<std::string> together(sizes.size() * 3);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        threads.emplace_back([&, i] { together[i] = draw(sizes[i % sizes.size()]); });
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t i = 0; i < together.size(); ++i) EXPECT_EQ(together[i], alone[i % sizes.size()]) << i;
+    EXPECT_NE(alone[0], alone[1]);
 }
 
 TEST_F(RenderTextTest, LabelGlyphsStayInsideTheirFrame) {
