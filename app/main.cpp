@@ -6,6 +6,9 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <thread>
 
 #define SDL_MAIN_HANDLED
@@ -67,5 +70,13 @@ int main(int argc, char** argv) {
     if (code != render::Host::kUsageErrorCode) terminateOnce();
     // Worker threads stop, and the run loop drops whatever they still post, before any static goes away.
     KVRAppServices::shutDown();
+    // Everything worth keeping is stored by now. The process ends without tearing down what the system takes back
+    // anyway (caches, pictures, the libraries' own state), which took longer than the rest of the way out. Builds
+    // with the address sanitizer tear it all down, so that its leak check still sees everything.
+    std::cout.flush();
+    std::fflush(nullptr);
+#ifndef __SANITIZE_ADDRESS__
+    std::_Exit(code);
+#endif
     return code;
 }

@@ -434,6 +434,10 @@ std::optional<std::string> Bitmap::pngFromParts(int width, int height, PngChanne
     const std::uint64_t expected = std::uint64_t(height) * (std::uint64_t(width) * (alpha ? 4 : 3) + 1);
     // The zlib stream: its header (deflate, 32K window, fastest), the parts, the Adler-32 of all they hold.
     std::string data("\x78\x01", 2);
+    std::size_t deflated = 0;
+    for (const PngPart& part : parts) deflated += part.deflated.size();
+    // One allocation each for the stream and the file: growing them would copy and fault in fresh memory again.
+    data.reserve(2 + deflated + 4);
     std::uint64_t raw = 0;
     uLong adler = adler32(0, nullptr, 0);
     for (const PngPart& part : parts) {
@@ -446,6 +450,8 @@ std::optional<std::string> Bitmap::pngFromParts(int width, int height, PngChanne
     for (int shift = 24; shift >= 0; shift -= 8) data.push_back(char((adler >> shift) & 0xFF));
 
     std::string out;
+    constexpr std::size_t kAroundTheStream = 128; // signature, header, colour space, the chunks' frames
+    out.reserve(data.size() + kAroundTheStream);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);

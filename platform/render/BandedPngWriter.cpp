@@ -75,21 +75,55 @@ private:
 
 } // namespace
 
-std::optional<std::string> BandedPngWriter::encode(int width, int height, int bandRows, const DrawBand& draw) {
+namespace {
+
+// Compressing a band takes about as long as drawing it, or longer: with the processors for it, two bands are
+// compressed side by side while the next one is drawn (a third compressor gains nothing more).
+int compressorCount() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2); }
+
+// How many band surfaces a picture takes: one being drawn while the others are compressed.
+int slotCount(int height, int bandRows) {
+    const int bands = (height + bandRows - 1) / bandRows;
+    return std::min(bands, compressorCount() + 1);
+}
+
+bool fits(const BandedPngWriter::Bands& bands, int width, int bandRows, int count) {
+    if (static_cast<int>(bands.size()) != count) return false;
+    return std::all_of(bands.begin(), bands.end(), [&](const SurfacePtr& surface) {
+        return surface && cairo_image_surface_get_width(surface.get()) == width &&
+               cairo_image_surface_get_height(surface.get()) == bandRows;
+    });
+}
+
+} // namespace
+
+BandedPngWriter::Bands BandedPngWriter::makeBands(int width, int height, int bandRows) {
+    if (width <= 0 || height <= 0 || bandRows <= 0) return {};
+    bandRows = std::min(bandRows, height);
+    Bands bands;
+    for (int slot = 0; slot < slotCount(height, bandRows); ++slot) {
+        SurfacePtr surface = CairoImage::createSurface(width, bandRows);
+        if (!surface) return {};
+        // Touched once, so that its memory is in place before a picture is drawn into it.
+        cairo_t* cr = cairo_create(surface.get());
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        bands.push_back(std::move(surface));
+    }
+    return bands;
+}
+
+std::optional<std::string> BandedPngWriter::encode(int width, int height, int bandRows, const DrawBand& draw,
+                                                   Bands* kept) {
     if (width <= 0 || height <= 0 || bandRows <= 0 || !draw) return std::nullopt;
     bandRows = std::min(bandRows, height);
     const int bands = (height + bandRows - 1) / bandRows;
-    // Compressing a band takes about as long as drawing it, or longer: with the processors for it, two bands are
-    // compressed side by side while the next one is drawn (a third compressor gains nothing more).
-    const int compressors = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2);
-    const int slotCount = std::min(bands, compressors + 1);
-    std::vector<SurfacePtr> slots;
-    for (int slot = 0; slot < slotCount; ++slot) {
-        slots.push_back(CairoImage::createSurface(width, bandRows));
-        if (!slots.back()) return std::nullopt;
-    }
+    const int compressors = compressorCount();
+    Bands slots = kept && fits(*kept, width, bandRows, slotCount(height, bandRows)) ? std::move(*kept)
+                                                                                   : makeBands(width, height, bandRows);
+    if (slots.empty()) return std::nullopt;
 
-    BandHandOver handOver(slotCount);
+    BandHandOver handOver(static_cast<int>(slots.size()));
     std::vector<std::optional<base::Bitmap::PngPart>> parts(static_cast<std::size_t>(bands));
     auto compress = [&] {
         int band = 0, slot = 0;
@@ -126,6 +160,7 @@ std::optional<std::string> BandedPngWriter::encode(int width, int height, int ba
     }
     handOver.allDrawn();
     for (auto& thread : compressing) thread.join();
+    if (kept) *kept = std::move(slots);
 
     std::vector<base::Bitmap::PngPart> made;
     made.reserve(parts.size());

@@ -3,10 +3,13 @@
 #include "platform/base/Bitmap.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace render {
 
@@ -21,9 +24,16 @@ public:
     // picture's origin in device pixels (rows outside the band are cut away), and painted black.
     using DrawBand = std::function<void(cairo_t* cr)>;
 
+    // The band surfaces a picture is drawn into. Made ahead (makeBands), or kept from one picture for the next, they
+    // spare the picture their allocation: fresh memory costs a page fault per page on its first use.
+    using Bands = std::vector<std::shared_ptr<cairo_surface_t>>;
+    static Bands makeBands(int width, int height, int bandRows);
+
     // The PNG (RGB, no alpha) of a `width` × `height` picture drawn `bandRows` rows at a time; nothing for an invalid
-    // size or when encoding fails.
-    static std::optional<std::string> encode(int width, int height, int bandRows, const DrawBand& draw);
+    // size or when encoding fails. With `bands`, the band surfaces are taken from there when they fit the picture,
+    // and left there afterwards.
+    static std::optional<std::string> encode(int width, int height, int bandRows, const DrawBand& draw,
+                                             Bands* bands = nullptr);
 };
 
 } // namespace render

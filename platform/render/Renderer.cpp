@@ -33,9 +33,15 @@
 #include <bit>
 #include <functional>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 
 namespace render {
+
+struct Renderer::PreparedBands {
+    std::mutex mutex;
+    BandedPngWriter::Bands bands;
+};
 
 // What drawing a label's text takes, copied from the label: values any thread can draw from.
 struct LabelText {
@@ -283,7 +289,7 @@ void Renderer::collectText(const ui::View& view) {
 }
 
 Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows,
-                                                        ui::Size screenSize, double scale, bool rasterizeText) {
+                                                        ui::Size screenSize, double scale, bool preparingScreenshot) {
     if (!finite(ui::Rect{{0, 0}, screenSize}) || !std::isfinite(scale) || scale <= 0) return {};
     // A recording surface of the screen's size gives the clip drawing has, and costs no pixels.
     const cairo_rectangle_t extents{0, 0, screenSize.width * scale, screenSize.height * scale};
@@ -293,7 +299,16 @@ Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::s
     cairo_scale(cr.get(), scale, scale);
     std::vector<std::shared_ptr<ui::Image>> found;
     collecting_ = &found;
-    collectingText_ = rasterizeText;
+    collectingText_ = preparingScreenshot;
+    if (preparingScreenshot && !preparedBands_) {
+        preparedBands_ = std::make_shared<PreparedBands>();
+        const int width = pixels(screenSize.width, scale), height = pixels(screenSize.height, scale);
+        base::dispatch::backgroundAhead([prepared = preparedBands_, width, height] {
+            auto bands = BandedPngWriter::makeBands(width, height, kScreenshotBandRows);
+            std::lock_guard lock(prepared->mutex);
+            prepared->bands = std::move(bands);
+        });
+    }
     arrivingOnShow_ = 0;
     if (scale != rasterizedTextScale_) {
         rasterizedText_.clear();
@@ -779,15 +794,31 @@ bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& wi
         return false;
     }
     layOutWindows(windows);
+    // Text not readied ahead by now is drawn here: the text thread stops after the piece it is on, rather than
+    // take turns with this frame over the fonts.
+    *stopRasterizing_ = true;
+    stopRasterizing_ = std::make_shared<std::atomic<bool>>(false);
+    BandedPngWriter::Bands bands;
+    if (preparedBands_) {
+        std::lock_guard lock(preparedBands_->mutex);
+        bands.swap(preparedBands_->bands);
+    }
     beginFrame();
     // Screenshots: written once, seldom read; compressed while the rest of the screen is drawn.
-    const auto png = BandedPngWriter::encode(width, height, kScreenshotBandRows, [&](cairo_t* cr) {
-        cairo_scale(cr, scale, scale);
-        for (const auto& window : windows) {
-            if (window) drawTree(cr, *window);
-        }
-    });
+    const auto png = BandedPngWriter::encode(
+        width, height, kScreenshotBandRows,
+        [&](cairo_t* cr) {
+            cairo_scale(cr, scale, scale);
+            for (const auto& window : windows) {
+                if (window) drawTree(cr, *window);
+            }
+        },
+        &bands);
     endFrame();
+    if (preparedBands_) {
+        std::lock_guard lock(preparedBands_->mutex);
+        preparedBands_->bands = std::move(bands);
+    }
     return writePngBytes(png, path);
 }
 

@@ -66,16 +66,17 @@ public:
     // Starts decoding, in parallel on the background pool, the pictures a frame of the screen would draw now and
     // that are not decoded yet (pictures out of sight, hidden or under an opaque cover stay as they are); the pool
     // counts them as awaited work. Tells how many were queued, and how many image views on show still wait for
-    // their picture to arrive (their placeholder is what would be drawn). With `rasterizeText` (a first frame that
-    // is waited for), the text of the labels on show is also drawn once, each text, font and scale once, on a
-    // thread of the renderer's own, so that the frame finds its glyphs rasterised; nothing waits for that.
+    // their picture to arrive (their placeholder is what would be drawn). With `preparingScreenshot` (a screenshot
+    // waits for this frame), the text of the labels on show is also drawn once, each text, font and scale once, on a
+    // thread of the renderer's own, so that the frame finds its glyphs rasterised, and the screenshot's band
+    // surfaces are made in the background; nothing waits for either.
     struct PicturesOnShow {
         std::size_t decoding = 0;
         std::size_t arriving = 0;
         std::size_t textsRasterizing = 0;
     };
     PicturesOnShow decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
-                                        double scale, bool rasterizeText = false);
+                                        double scale, bool preparingScreenshot = false);
 
     // What the last picture cost: views whose own drawing (background, content, border) was done, and pictures
     // converted for drawing. Views out of sight are not drawn: a clipping one with its whole subtree, any other
@@ -122,6 +123,9 @@ private:
     bool collectingText_ = false;
     std::shared_ptr<std::atomic<bool>> stopRasterizing_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<base::dispatch::SerialQueue> textThread_;
+    // The screenshot's band surfaces, made ahead in the background and kept for the next screenshot.
+    struct PreparedBands;
+    std::shared_ptr<PreparedBands> preparedBands_;
 };
 
 // The window drawn at ui::Screen::main().scale() (transparent where nothing is drawn).

@@ -5,6 +5,7 @@
 #include "platform/base/Bitmap.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Dispatch.h"
+#include "platform/render/BandedPngWriter.h"
 #include "platform/render/CairoImage.h"
 #include "platform/render/ImageDrawing.h"
 #include "platform/render/TextDrawing.h"
@@ -1106,7 +1107,40 @@ TEST_F(RenderSnapshotTest, ScreenshotDrawnInBandsEqualsTheScreenDrawnWhole) {
     }
     EXPECT_EQ(differentOutsideThePicture, 0);
     EXPECT_LE(largestDifference, 1);
+
+    // Again, with its band surfaces made ahead while a screenshot is prepared (or kept from the first): the same file.
+    renderer.decodePicturesOnShow(windows, {120, 401}, 2, true);
+    base::dispatch::waitForBackgroundIdle();
+    ASSERT_TRUE(renderer.writeScreenPng(windows, {120, 401}, 2, dir / "again.png"));
+    EXPECT_EQ(base::AtomicFile::read(dir / "again.png"), base::AtomicFile::read(dir / "bands.png"));
     std::filesystem::remove_all(dir);
+}
+
+// Band surfaces handed to the writer are drawn into and left for the next picture; ones that do not fit the picture
+// are replaced. The file is the same either way.
+TEST(RenderImageTest, BandSurfacesAreKeptForTheNextPictureOfTheirSize) {
+    auto draw = [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0.2, 0.6, 1);
+        cairo_rectangle(cr, 5, 40, 30, 70);
+        cairo_fill(cr);
+    };
+    const auto plain = render::BandedPngWriter::encode(40, 100, 32, draw);
+    ASSERT_TRUE(plain);
+    render::BandedPngWriter::Bands bands = render::BandedPngWriter::makeBands(40, 100, 32);
+    ASSERT_FALSE(bands.empty());
+    const auto first = bands.front();
+    EXPECT_EQ(render::BandedPngWriter::encode(40, 100, 32, draw, &bands), plain);
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands.front(), first) << "kept, not made again";
+    EXPECT_EQ(cairo_image_surface_get_height(first.get()), 32);
+
+    render::BandedPngWriter::Bands narrow = render::BandedPngWriter::makeBands(20, 100, 32);
+    const auto narrowFirst = narrow.front();
+    EXPECT_EQ(render::BandedPngWriter::encode(40, 100, 32, draw, &narrow), plain);
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_NE(narrow.front(), narrowFirst);
+    EXPECT_EQ(cairo_image_surface_get_width(narrow.front().get()), 40);
+    EXPECT_TRUE(render::BandedPngWriter::makeBands(0, 100, 32).empty());
 }
 
 // The PNG written straight from a drawing surface holds what the surface's bitmap holds: opaque, clear and
