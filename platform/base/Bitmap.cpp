@@ -229,6 +229,76 @@ void pngAppend(png_structp png, png_bytep data, png_size_t length) {
 
 void pngFlush(png_structp) {}
 
+// PNG data read from memory by libpng's reader.
+struct PngSource {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+void pngReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->size - source->at < length) png_error(png, "truncated");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+enum class PngRead { Decoded, Failed, NotHere };
+
+// Decodes 8-bit PNG data of the given size into BGRA rows with straight alpha, exactly as libpng's simplified reader
+// does for PNG_FORMAT_BGRA, but without checking the Adler-32 of the pixel data: every chunk's CRC is checked
+// anyway, and the Adler-32 was about a tenth of the decoding. Pictures that reader converts (16-bit data, a gamma
+// other than sRGB's) are left to it (NotHere).
+PngRead decodePngToBgra(std::string_view bytes, std::uint8_t* target, std::size_t stride, int width, int height) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
+    if (!png) return PngRead::Failed;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return PngRead::Failed;
+    }
+    PngSource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+    png_bytep* volatile rows = nullptr;
+    // Nothing below owns memory outside libpng's structures, so an error may jump back here.
+    if (setjmp(png_jmpbuf(png))) {
+        png_free(png, rows);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::Failed;
+    }
+    png_set_read_fn(png, &source, pngReadFromMemory);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != png_uint_32(width) || png_get_image_height(png, info) != png_uint_32(height)) {
+        png_error(png, "size changed");
+    }
+    constexpr png_fixed_point kSrgbGamma = 45455, kGammaSlack = 5000; // as the simplified reader's test
+    png_fixed_point gamma = 0;
+    const bool otherGamma = png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA_fixed(png, info, &gamma) &&
+                            (gamma <= kSrgbGamma - kGammaSlack || gamma >= kSrgbGamma + kGammaSlack);
+    const int colourType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (otherGamma || depth == 16) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::NotHere;
+    }
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unexpected row size");
+    rows = static_cast<png_bytep*>(png_malloc(png, sizeof(png_bytep) * std::size_t(height)));
+    for (int y = 0; y < height; ++y) rows[y] = target + std::size_t(y) * stride;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    png_free(png, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngRead::Decoded;
+}
+
 // Compresses RGBA rows in one pass straight into `out`. The file is the one libpng's simplified writer makes:
 // 8-bit RGBA, non-interlaced, marked sRGB. Fast compression skips libpng's per-row choice of filter, which costs
 // several times the compression itself, and deflates at level 1: on screenshots (large flat areas) that is also
@@ -548,13 +618,21 @@ std::optional<Bitmap> Bitmap::decodeForDrawing(std::string_view bytes) {
         png_image_free(&image);
         return std::nullopt;
     }
-    image.format = PNG_FORMAT_BGRA;
-    if (!png_image_finish_read(&image, nullptr, target.data, png_int_32(target.stride), nullptr)) {
+    const PngRead read = decodePngToBgra(bytes, target.data, target.stride, width, height);
+    if (read == PngRead::NotHere) {
+        image.format = PNG_FORMAT_BGRA;
+        if (!png_image_finish_read(&image, nullptr, target.data, png_int_32(target.stride), nullptr)) {
+            png_image_free(&image);
+            return std::nullopt;
+        }
+    } else {
         png_image_free(&image);
-        return std::nullopt;
+        if (read == PngRead::Failed) return std::nullopt;
     }
+    // A picture whose file has no alpha is opaque without looking at every pixel.
+    const bool declaredOpaque = pngDeclaresOpaque(bytes);
     bool opaque = true;
-    for (int y = 0; y < height && opaque; ++y) {
+    for (int y = 0; y < height && opaque && !declaredOpaque; ++y) {
         const std::uint8_t* row = target.data + std::size_t(y) * target.stride;
         for (int x = 0; x < width; ++x) {
             if (row[std::size_t(x) * 4 + 3] != 255) {

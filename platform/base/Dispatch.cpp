@@ -21,7 +21,18 @@ class BackgroundPool {
 public:
     BackgroundPool() {
         const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+        // The first worker starts the others: whoever first hands work over (the main thread, while the app
+        // launches) waits for one thread to start, not for all of them.
+        std::lock_guard lock(mutex_);
+        workers_.reserve(count); // the vector never moves while the first worker adds to it
+        workers_.emplace_back([this, count] {
+            for (unsigned i = 1; i < count; ++i) {
+                std::lock_guard adding(mutex_);
+                if (stopping_) break;
+                workers_.emplace_back([this] { work(); });
+            }
+            work();
+        });
     }
     ~BackgroundPool() { stop(false); }
 

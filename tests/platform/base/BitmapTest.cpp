@@ -8,6 +8,7 @@
 #include <vector>
 #include <algorithm>
 
+#include <png.h>
 #include <zlib.h>
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
@@ -708,6 +709,88 @@ TEST_F(BitmapDrawingFormTest, PngsDecodeStraightIntoTheirDrawingForm) {
                                    std::string("not a picture")}) {
         EXPECT_FALSE(Bitmap::decodeForDrawing(bad));
     }
+}
+
+// A PNG of every kind libpng writes: colour type, bit depth, Adam7 interlacing, a transparent colour (or palette
+// alphas) and a gamma; the pixels are a fixed pseudo-random pattern.
+std::string pngOfKind(int colourType, int depth, bool interlaced, bool transparent, int gamma) {
+    constexpr int kWidth = 13, kHeight = 11;
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, kWidth, kHeight, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(std::size_t(1) << depth);
+        for (auto& c : palette) c = {png_byte(next()), png_byte(next()), png_byte(next())};
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        if (transparent) {
+            std::vector<png_byte> alphas(palette.size() / 2 + 1);
+            for (auto& a : alphas) a = png_byte(next());
+            png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+        }
+    } else if (transparent) {
+        png_color_16 key{};
+        key.gray = 0;
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    if (gamma) png_set_gAMA_fixed(png, info, gamma);
+    png_write_info(png, info);
+    const int channels = colourType == PNG_COLOR_TYPE_RGB         ? 3
+                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : colourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                                                                   : 1;
+    std::vector<std::vector<png_byte>> rows(kHeight, std::vector<png_byte>((kWidth * channels * depth + 7) / 8));
+    for (auto& row : rows)
+        for (auto& byte : row) byte = png_byte(next() % 4 == 0 ? 0 : next());
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Decoding for drawing reads PNGs of every kind into the pixels decode() gives: palettes, low bit depths, grey,
+// transparent colours, interlacing, 16-bit data and gammas other than sRGB's.
+TEST_F(BitmapDrawingFormTest, PngsOfEveryKindDecodeForDrawingAsDecodeDoes) {
+    Bitmap::setDrawingSupport({prepareFillable, restoreFillable, allocateFillable, finishFillable});
+    struct Kind {
+        int colourType, depth;
+    };
+    const Kind kinds[] = {{PNG_COLOR_TYPE_PALETTE, 1}, {PNG_COLOR_TYPE_PALETTE, 4}, {PNG_COLOR_TYPE_PALETTE, 8},
+                          {PNG_COLOR_TYPE_GRAY, 1},    {PNG_COLOR_TYPE_GRAY, 2},    {PNG_COLOR_TYPE_GRAY, 8},
+                          {PNG_COLOR_TYPE_GRAY, 16},   {PNG_COLOR_TYPE_GRAY_ALPHA, 8}, {PNG_COLOR_TYPE_RGB, 8},
+                          {PNG_COLOR_TYPE_RGB, 16},    {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16}};
+    int decoded = 0;
+    for (const auto& kind : kinds) {
+        for (bool interlaced : {false, true}) {
+            for (bool transparent : {false, true}) {
+                if (transparent && (kind.colourType & PNG_COLOR_MASK_ALPHA)) continue;
+                for (int gamma : {0, 45455, 100000}) {
+                    SCOPED_TRACE(::testing::Message() << "colour type " << kind.colourType << ", depth " << kind.depth
+                                                      << (interlaced ? ", interlaced" : "")
+                                                      << (transparent ? ", transparent" : "") << ", gamma " << gamma);
+                    const std::string png = pngOfKind(kind.colourType, kind.depth, interlaced, transparent, gamma);
+                    const auto expected = Bitmap::decode(png);
+                    ASSERT_TRUE(expected);
+                    const auto forDrawing = Bitmap::decodeForDrawing(png);
+                    ASSERT_TRUE(forDrawing);
+                    EXPECT_EQ(*forDrawing, *expected);
+                    ++decoded;
+                }
+            }
+        }
+    }
+    EXPECT_GT(decoded, 100);
 }
 
 // A PNG decoded later has its size at once and its pixels when first asked for, decoded once for every copy and
