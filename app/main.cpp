@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     // Before any other thread starts, so that all of them inherit the mask and only the watcher hears the signals.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     watchStopSignals(signals);
-    // The network's libraries set themselves up on a thread of their own while the app launches.
+    // The libraries the first screen needs set themselves up on a thread of their own while the app launches.
     std::thread preparing(KVRAppServices::prepareLibraries);
 
     const int code = scripting::ScriptedHost::main(

@@ -28,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -46,6 +47,7 @@ bool KVRAppServices::hasPendingWork() {
 }
 
 void KVRAppServices::prepareLibraries() {
+    ui::TextMetrics::prepare(); // the tab bar's titles are laid out first
     net::HttpClient::prepareLibrary();
     base::crypto::prepare();
 }

@@ -1,18 +1,17 @@
 #include "platform/ui/Image.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Dispatch.h"
 #include "platform/ui/ImageContext.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <list>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <sstream>
 
 namespace ui {
 
@@ -142,11 +141,9 @@ std::optional<std::pair<int, int>> pngHeaderSize(std::string_view bytes) {
 } // namespace
 
 std::shared_ptr<Image> Image::fromPngFileDecodedLater(const std::filesystem::path& path, double scale) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream stream;
-    stream << in.rdbuf();
-    std::string bytes = std::move(stream).str();
+    auto read = base::AtomicFile::read(path);
+    if (!read) return nullptr;
+    std::string bytes = std::move(*read);
     const auto size = pngHeaderSize(bytes);
     if (!size) return nullptr;
     return std::make_shared<Image>(PrivateTag{}, std::move(bytes), size->first, size->second, scale);
@@ -196,11 +193,8 @@ std::shared_ptr<Image> Image::fromDataDecodedLater(std::string bytes, double sca
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return fromData(bytes.str(), scale);
+    const auto bytes = base::AtomicFile::read(path);
+    return bytes ? fromData(*bytes, scale) : nullptr;
 }
 
 std::shared_ptr<Image> Image::fromBitmap(std::shared_ptr<const base::Bitmap> bitmap, double scale,

@@ -452,4 +452,6 @@ std::string TextMetrics::truncate(std::string_view text, const Font& font, doubl
     return truncateClusters(t, 0, t.clusters.size(), maxWidth, mode, ellipsisWidth, false).first;
 }
 
+void TextMetrics::prepare() { layout("字 a b", Font::systemFont(12), {40, 0}); }
+
 } // namespace ui

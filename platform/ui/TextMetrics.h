@@ -59,6 +59,11 @@ public:
     // The text cut to fit `maxWidth` on one line, with "…" at the end, start or middle (other modes clip).
     static std::string truncate(std::string_view text, const Font& font, double maxWidth,
                                 LineBreakMode mode = LineBreakMode::TruncateTail);
+
+    // Loads ICU's locale and break-rule data that laying text out needs (each thread still makes its own break
+    // iterators from it): what the first layout would otherwise wait for. Any thread; a program calls it on one of
+    // its own while it starts.
+    static void prepare();
 };
 
 } // namespace ui
