@@ -59,14 +59,17 @@ int main(int argc, char** argv) {
     // Before any other thread starts, so that all of them inherit the mask and only the watcher hears the signals.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     watchStopSignals(signals);
-    // The libraries the first screen needs set themselves up on a thread of their own while the app launches.
-    std::thread preparing(KVRAppServices::prepareLibraries);
+    // The libraries the first screen needs set themselves up on threads of their own while the app launches: the
+    // network's and the text's side by side, as the first screen wants both at about the same time.
+    std::thread preparingNetwork(KVRAppServices::prepareNetworkLibraries);
+    std::thread preparingText(KVRAppServices::prepareTextLibraries);
 
     const int code = scripting::ScriptedHost::main(
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); },
         [] { return KVRAppServices::hasPendingReplies(); });
     // A closed window, a written screenshot or the end of a script (passed or failed) ends the app as well.
-    preparing.join();
+    preparingNetwork.join();
+    preparingText.join();
     if (code != render::Host::kUsageErrorCode) terminateOnce();
     // Worker threads stop, and the run loop drops whatever they still post, before any static goes away.
     KVRAppServices::shutDown();

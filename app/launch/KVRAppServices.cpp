@@ -46,11 +46,12 @@ bool KVRAppServices::hasPendingWork() {
     return net::HttpTask::inFlightCount() > 0 || net::ImageLoader::shared().pendingLoadCount() > 0;
 }
 
-void KVRAppServices::prepareLibraries() {
-    ui::TextMetrics::prepare(); // the tab bar's titles are laid out first
+void KVRAppServices::prepareNetworkLibraries() {
     net::HttpClient::prepareLibrary();
     base::crypto::prepare();
 }
+
+void KVRAppServices::prepareTextLibraries() { ui::TextMetrics::prepare(); }
 
 bool KVRAppServices::hasPendingReplies() {
     // Picture downloads are requests in flight too; a download dropped without its completion leaves none behind.

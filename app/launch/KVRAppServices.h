@@ -25,10 +25,11 @@ public:
     static std::shared_ptr<AppDelegate> makeAppDelegate();
     // Whether server requests or pictures are still under way.
     static bool hasPendingWork();
-    // Sets up the libraries the first screen needs (curl, OpenSSL's configuration and the signing's algorithms, ICU's
-    // text data): what its first request and first text layout would otherwise wait for. Any thread: the program
-    // runs it on one of its own while the app launches.
-    static void prepareLibraries();
+    // Set up the libraries the first screen needs: what its first request (curl, OpenSSL's configuration and the
+    // signing's algorithms) and its first text layout (ICU's data) would otherwise wait for. Any thread: the program
+    // runs each on one of its own while the app launches.
+    static void prepareNetworkLibraries();
+    static void prepareTextLibraries();
     // What a screenshot waits for of that: the server's replies. Picture downloads are left out: the host waits
     // for the pictures on show itself, so one for a view nobody sees yet (the Home feed under the first-launch
     // guide) does not hold the screen up.

@@ -87,6 +87,11 @@ int slotCount(int height, int bandRows) {
     return std::min(bands, compressorCount() + 1);
 }
 
+std::size_t bandSize(int width, int bandRows) {
+    return static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) *
+           static_cast<std::size_t>(bandRows);
+}
+
 bool fits(const BandedPngWriter::Bands& bands, int width, int bandRows, int count) {
     if (static_cast<int>(bands.size()) != count) return false;
     return std::all_of(bands.begin(), bands.end(), [&](const SurfacePtr& surface) {
@@ -100,9 +105,17 @@ bool fits(const BandedPngWriter::Bands& bands, int width, int bandRows, int coun
 BandedPngWriter::Bands BandedPngWriter::makeBands(int width, int height, int bandRows) {
     if (width <= 0 || height <= 0 || bandRows <= 0) return {};
     bandRows = std::min(bandRows, height);
+    const int slots = slotCount(height, bandRows);
+    const std::size_t bandBytes = bandSize(width, bandRows);
+    std::shared_ptr<base::PageBlock> block;
+    if (base::PageBlock::worthwhile(bandBytes * static_cast<std::size_t>(slots))) {
+        block = base::PageBlock::allocate(bandBytes * static_cast<std::size_t>(slots));
+    }
     Bands bands;
-    for (int slot = 0; slot < slotCount(height, bandRows); ++slot) {
-        SurfacePtr surface = CairoImage::createSurface(width, bandRows);
+    for (int slot = 0; slot < slots; ++slot) {
+        SurfacePtr surface = block ? CairoImage::surfaceInBlock(block, bandBytes * static_cast<std::size_t>(slot),
+                                                                width, bandRows)
+                                   : CairoImage::createSurface(width, bandRows);
         if (!surface) return {};
         // Touched once, so that its memory is in place before a picture is drawn into it.
         cairo_t* cr = cairo_create(surface.get());
@@ -111,6 +124,16 @@ BandedPngWriter::Bands BandedPngWriter::makeBands(int width, int height, int ban
         bands.push_back(std::move(surface));
     }
     return bands;
+}
+
+int BandedPngWriter::bandRowsFor(int width, int height, int preferredRows) {
+    if (width <= 0 || height <= 0 || preferredRows <= 0) return preferredRows;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0) return preferredRows;
+    const auto slots = static_cast<std::size_t>(slotCount(height, preferredRows));
+    const auto fitting = static_cast<int>(base::PageBlock::kHugePageSize / slots / static_cast<std::size_t>(stride));
+    if (fitting >= preferredRows) return preferredRows;
+    return fitting * 2 >= preferredRows ? fitting : preferredRows;
 }
 
 std::optional<std::string> BandedPngWriter::encode(int width, int height, int bandRows, const DrawBand& draw,

@@ -26,8 +26,12 @@ public:
 
     // The band surfaces a picture is drawn into. Made ahead (makeBands), or kept from one picture for the next, they
     // spare the picture their allocation: fresh memory costs a page fault per page on its first use.
+    // A picture's bands share one page block where that pays.
     using Bands = std::vector<std::shared_ptr<cairo_surface_t>>;
     static Bands makeBands(int width, int height, int bandRows);
+    // The rows per band for a `width` × `height` picture: `preferredRows`, or fewer (down to half as many) when
+    // that lets all its band surfaces share one huge page.
+    static int bandRowsFor(int width, int height, int preferredRows);
 
     // The PNG (RGB, no alpha) of a `width` × `height` picture drawn `bandRows` rows at a time; nothing for an invalid
     // size or when encoding fails. With `bands`, the band surfaces are taken from there when they fit the picture,

@@ -85,7 +85,34 @@ SurfacePtr CairoImage::createSurface(int width, int height) {
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > base::Bitmap::kMaxPixels) {
         return nullptr;
     }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (stride > 0 && base::PageBlock::worthwhile(bytes)) {
+        if (SurfacePtr surface = surfaceInBlock(base::PageBlock::allocate(bytes), 0, width, height)) return surface;
+    }
     return adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+}
+
+SurfacePtr CairoImage::surfaceInBlock(std::shared_ptr<base::PageBlock> block, std::size_t offset, int width,
+                                      int height) {
+    if (!block || width <= 0 || height <= 0) return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0 || offset > block->size() ||
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) > block->size() - offset) {
+        return nullptr;
+    }
+    SurfacePtr surface =
+        adopt(cairo_image_surface_create_for_data(block->data() + offset, CAIRO_FORMAT_ARGB32, width, height, stride));
+    if (!surface) return nullptr;
+    static cairo_user_data_key_t blockOwner;
+    auto* owner = new std::shared_ptr<base::PageBlock>(std::move(block));
+    if (cairo_surface_set_user_data(surface.get(), &blockOwner, owner, [](void* held) {
+            delete static_cast<std::shared_ptr<base::PageBlock>*>(held);
+        }) != CAIRO_STATUS_SUCCESS) {
+        delete owner;
+        return nullptr;
+    }
+    return surface;
 }
 
 SurfacePtr CairoImage::surfaceFromBitmap(const base::Bitmap& bitmap) {

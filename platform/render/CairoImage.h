@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Bitmap.h"
+#include "platform/base/PageBlock.h"
 
 #include <cairo.h>
 
@@ -19,8 +20,13 @@ class CairoImage {
 public:
     // A new image surface holding the bitmap's pixels; nullptr for an empty bitmap or when cairo fails.
     static SurfacePtr surfaceFromBitmap(const base::Bitmap& bitmap);
-    // An empty (transparent) surface of the size; nullptr for an invalid or oversized size.
+    // An empty (transparent) surface of the size; nullptr for an invalid or oversized size. A large one has its
+    // pixels in a page block.
     static SurfacePtr createSurface(int width, int height);
+    // An ARGB32 surface of the size whose pixels are the block's from `offset` on (which must hold them); the
+    // surface keeps the block alive. nullptr when they do not fit.
+    static SurfacePtr surfaceInBlock(std::shared_ptr<base::PageBlock> block, std::size_t offset, int width,
+                                     int height);
     // The surface a bitmap's drawing form holds (the renderer makes every drawing form a cairo surface), sharing
     // the form's ownership; nullptr for none.
     static SurfacePtr surfaceOf(const base::Bitmap::DrawingForm& form);

@@ -81,6 +81,10 @@ int pixels(double points, double scale) {
     return value > 1e6 ? 0 : static_cast<int>(value);
 }
 
+int screenshotBandRows(int width, int height) {
+    return BandedPngWriter::bandRowsFor(width, height, Renderer::kScreenshotBandRows);
+}
+
 ui::TextAlignment drawnAlignment(ui::TextAlignment alignment) {
     return alignment == ui::TextAlignment::Natural || alignment == ui::TextAlignment::Justified
                ? ui::TextAlignment::Left
@@ -304,7 +308,7 @@ Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::s
         preparedBands_ = std::make_shared<PreparedBands>();
         const int width = pixels(screenSize.width, scale), height = pixels(screenSize.height, scale);
         base::dispatch::backgroundAhead([prepared = preparedBands_, width, height] {
-            auto bands = BandedPngWriter::makeBands(width, height, kScreenshotBandRows);
+            auto bands = BandedPngWriter::makeBands(width, height, screenshotBandRows(width, height));
             std::lock_guard lock(prepared->mutex);
             prepared->bands = std::move(bands);
         });
@@ -806,7 +810,7 @@ bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& wi
     beginFrame();
     // Screenshots: written once, seldom read; compressed while the rest of the screen is drawn.
     const auto png = BandedPngWriter::encode(
-        width, height, kScreenshotBandRows,
+        width, height, screenshotBandRows(width, height),
         [&](cairo_t* cr) {
             cairo_scale(cr, scale, scale);
             for (const auto& window : windows) {

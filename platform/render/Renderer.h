@@ -45,8 +45,9 @@ public:
     // What the screen shows: the visible windows, lowest first, over black.
     base::Bitmap renderScreen(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
                               double scale);
-    // The same written straight to a PNG file, drawn in bands of this many rows, each compressed while the next is
-    // drawn (no picture of the whole screen is made on the way).
+    // The same written straight to a PNG file, drawn in bands of this many rows (or somewhat fewer, so that they
+    // share one huge page), each compressed while the next is drawn (no picture of the whole screen is made on the
+    // way).
     static constexpr int kScreenshotBandRows = 256;
     bool writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize, double scale,
                         const std::filesystem::path& path);

@@ -1143,6 +1143,67 @@ TEST(RenderImageTest, BandSurfacesAreKeptForTheNextPictureOfTheirSize) {
     EXPECT_TRUE(render::BandedPngWriter::makeBands(0, 100, 32).empty());
 }
 
+// A screen's bands share one huge page: somewhat fewer rows each, laid out one after the other in one block. The
+// picture drawn through them is the same.
+TEST(RenderImageTest, ScreenSizedBandsShareOneBlockAndDrawTheSamePicture) {
+    const int width = 750, height = 1334, preferred = 256;
+    const int rows = render::BandedPngWriter::bandRowsFor(width, height, preferred);
+    EXPECT_LE(rows, preferred);
+    EXPECT_GE(rows * 2, preferred);
+    const render::BandedPngWriter::Bands bands = render::BandedPngWriter::makeBands(width, height, rows);
+    ASSERT_GE(bands.size(), 2u);
+    const std::size_t bandBytes = static_cast<std::size_t>(cairo_image_surface_get_stride(bands[0].get())) * rows;
+    EXPECT_LE(bandBytes * bands.size(), base::PageBlock::kHugePageSize);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_EQ(cairo_image_surface_get_data(bands[i].get()), cairo_image_surface_get_data(bands[0].get()) +
+                                                                    i * bandBytes);
+    }
+
+    auto draw = [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0.9, 0.3, 0.1);
+        cairo_arc(cr, 375, 667, 300, 0, 6.2832);
+        cairo_fill(cr);
+    };
+    render::BandedPngWriter::Bands kept = bands;
+    const auto inBlock = render::BandedPngWriter::encode(width, height, rows, draw, &kept);
+    const auto plain = render::BandedPngWriter::encode(width, height, preferred, draw);
+    ASSERT_TRUE(inBlock && plain);
+    const auto a = base::Bitmap::decode(*inBlock), b = base::Bitmap::decode(*plain);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->pixels(), b->pixels());
+    EXPECT_EQ(a->pixelAt(375, 667), b->pixelAt(375, 667));
+    EXPECT_NE(a->pixelAt(375, 667), a->pixelAt(5, 5));
+    // Rows that would have to shrink below half of those asked for keep the asked number.
+    EXPECT_EQ(render::BandedPngWriter::bandRowsFor(4000, 3000, preferred), preferred);
+}
+
+// A surface large enough for a block of its own starts clear, and its pixels last as long as it does.
+TEST(RenderImageTest, LargeSurfacesStartClearAndOwnTheirPixels) {
+    render::SurfacePtr surface = render::CairoImage::createSurface(1000, 1000);
+    ASSERT_TRUE(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    EXPECT_TRUE(std::all_of(data, data + static_cast<std::size_t>(stride) * 1000, [](unsigned char b) { return !b; }));
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const base::Bitmap bitmap = render::CairoImage::bitmapFromSurface(surface.get());
+    EXPECT_EQ(bitmap.pixelAt(999, 999), 0x0000FFFFu) << "opaque blue";
+
+    auto block = base::PageBlock::allocate(base::PageBlock::kHugePageSize);
+    ASSERT_TRUE(block);
+    EXPECT_FALSE(render::CairoImage::surfaceInBlock(block, block->size() - 100, 100, 100)) << "past the block's end";
+    EXPECT_FALSE(render::CairoImage::surfaceInBlock(nullptr, 0, 10, 10));
+    render::SurfacePtr inBlock = render::CairoImage::surfaceInBlock(block, 4096, 100, 100);
+    ASSERT_TRUE(inBlock);
+    block.reset(); // the surface keeps the memory
+    cr = cairo_create(inBlock.get());
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    EXPECT_EQ(render::CairoImage::bitmapFromSurface(inBlock.get()).pixelAt(99, 99), 0x000000FFu) << "opaque black";
+}
+
 // The PNG written straight from a drawing surface holds what the surface's bitmap holds: opaque, clear and
 // half-transparent pixels alike (the surface keeps them premultiplied, the file straight).
 TEST(RenderImageTest, PngOfASurfaceMatchesItsBitmap) {
