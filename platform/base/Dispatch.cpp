@@ -20,7 +20,9 @@ class BackgroundPool {
 
 public:
     BackgroundPool() {
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        // At most four: the main thread, the network's and the renderer's threads need processors too, and more
+        // workers decoding side by side made the pictures of a screen arrive later, not sooner.
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
         // The first worker starts the others: whoever first hands work over (the main thread, while the app
         // launches) waits for one thread to start, not for all of them.
         std::lock_guard lock(mutex_);
