@@ -1,7 +1,6 @@
 #include "platform/base/PageBlock.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <limits>
 
