@@ -268,7 +268,8 @@ PngRead decodePngToBgra(std::string_view bytes, std::uint8_t* target, std::size_
     png_set_read_fn(png, &source, pngReadFromMemory);
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
-    if (png_get_image_width(png, info) != png_uint_32(width) || png_get_image_height(png, info) != png_uint_32(height)) {
+    if (png_get_image_width(png, info) != png_uint_32(width) ||
+        png_get_image_height(png, info) != png_uint_32(height)) {
         png_error(png, "size changed");
     }
     constexpr png_fixed_point kSrgbGamma = 45455, kGammaSlack = 5000; // as the simplified reader's test
@@ -670,58 +671,61 @@ std::uint32_t bigEndian32(const unsigned char* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
 }
 
-// The width and height of a PNG whose chunks are all whole: the header chunk first, each chunk inside the data with
-// its checksum right, up to the end chunk. Nothing for anything else (a truncated or damaged file among them).
-std::optional<std::pair<int, int>> intactPngSize(std::string_view bytes) {
-    if (!bytes.starts_with(kPngSignature)) return std::nullopt;
+enum class ChunkWalk { Next, Stop, Bad };
+
+// Hands each chunk of PNG data (name, payload, payload length) to `visit` in order until it says Stop (true) or Bad
+// (false); false too for data that is not PNG, a chunk that runs past the end, data that ends first, and, with
+// `checkCrc`, a chunk whose CRC is wrong.
+template <class Visit>
+bool walkPngChunks(std::string_view bytes, bool checkCrc, Visit visit) {
+    if (!bytes.starts_with(kPngSignature)) return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t at = kPngSignature.size();
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
     while (bytes.size() - at >= 12) {
         const std::uint32_t length = bigEndian32(data + at);
-        if (length > bytes.size() - at - 12) return std::nullopt;
+        if (length > bytes.size() - at - 12) return false;
         const unsigned char* type = data + at + 4;
-        const std::uint32_t expected = bigEndian32(type + 4 + length);
-        if (crc32(crc32(0, nullptr, 0), type, 4 + length) != expected) return std::nullopt;
-        const std::string_view name(reinterpret_cast<const char*>(type), 4);
-        if (!size) {
-            if (name != "IHDR" || length != 13) return std::nullopt;
-            size = std::pair{bigEndian32(type + 4), bigEndian32(type + 8)};
-        } else if (name == "IEND") {
-            if (!decodableSize(size->first, size->second)) return std::nullopt;
-            return std::pair{int(size->first), int(size->second)};
+        if (checkCrc && crc32(crc32(0, nullptr, 0), type, 4 + length) != bigEndian32(type + 4 + length)) return false;
+        switch (visit(std::string_view(reinterpret_cast<const char*>(type), 4), type + 4, length)) {
+        case ChunkWalk::Next: break;
+        case ChunkWalk::Stop: return true;
+        case ChunkWalk::Bad: return false;
         }
         at += 12 + length;
     }
-    return std::nullopt;
+    return false;
+}
+
+// The width and height of a PNG whose chunks are all whole: the header chunk first, each chunk inside the data with
+// its checksum right, up to the end chunk. Nothing for anything else (a truncated or damaged file among them).
+std::optional<std::pair<int, int>> intactPngSize(std::string_view bytes) {
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    const bool intact = walkPngChunks(bytes, true, [&](std::string_view name, const unsigned char* payload,
+                                                       std::uint32_t length) {
+        if (size) return name == "IEND" ? ChunkWalk::Stop : ChunkWalk::Next;
+        if (name != "IHDR" || length != 13) return ChunkWalk::Bad;
+        size = std::pair{bigEndian32(payload), bigEndian32(payload + 4)};
+        return ChunkWalk::Next;
+    });
+    if (!intact || !decodableSize(size->first, size->second)) return std::nullopt;
+    return std::pair{int(size->first), int(size->second)};
 }
 
 } // namespace
 
 bool Bitmap::pngDeclaresOpaque(std::string_view bytes) {
-    if (!bytes.starts_with(kPngSignature)) return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t at = kPngSignature.size();
     bool headerSeen = false;
     // The colour type is in the header chunk; a transparent colour key (tRNS) would come before the pixel data.
-    while (bytes.size() - at >= 12) {
-        const std::uint32_t length = bigEndian32(data + at);
-        if (length > bytes.size() - at - 12) return false;
-        const std::string_view name(reinterpret_cast<const char*>(data + at + 4), 4);
+    return walkPngChunks(bytes, false, [&](std::string_view name, const unsigned char* payload, std::uint32_t length) {
         if (!headerSeen) {
-            if (name != "IHDR" || length != 13) return false;
             constexpr unsigned char kGrey = 0, kColour = 2;
-            const unsigned char colourType = data[at + 8 + 9];
-            if (colourType != kGrey && colourType != kColour) return false;
+            if (name != "IHDR" || length != 13 || (payload[9] != kGrey && payload[9] != kColour)) return ChunkWalk::Bad;
             headerSeen = true;
-        } else if (name == "tRNS") {
-            return false;
-        } else if (name == "IDAT") {
-            return true;
+            return ChunkWalk::Next;
         }
-        at += 12 + length;
-    }
-    return false;
+        if (name == "tRNS") return ChunkWalk::Bad;
+        return name == "IDAT" ? ChunkWalk::Stop : ChunkWalk::Next;
+    });
 }
 
 std::optional<Bitmap> Bitmap::decodeForDrawingLater(std::string bytes) {

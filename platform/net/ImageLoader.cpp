@@ -1,10 +1,8 @@
 #include "platform/net/ImageLoader.h"
 
-#include <atomic>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
@@ -23,31 +21,12 @@ void postIfAlive(std::weak_ptr<bool> alive, std::function<void()> block) {
     });
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-// Written to a temporary name and renamed, so a reader never sees half a file.
+// A cache file need not survive a crash of the machine: written whole (readers never see half a file), not forced
+// onto the disk.
 void writeCacheFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    static std::atomic<std::uint64_t> counter{0};
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const auto temporary = folder / (".tmp-" + std::to_string(counter++) + "-" + name);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, folder / name, error);
-    if (error) std::filesystem::remove(temporary, error);
+    base::AtomicFile::write(folder / name, bytes, &error, base::AtomicFile::Durability::InFileCache);
 }
 
 } // namespace
@@ -108,7 +87,7 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
     // Work ahead (see backgroundIdle): what waits for a picture waits for its view, which shows it as on its way.
     base::dispatch::backgroundAhead([this, alive = std::weak_ptr<bool>(alive_), file, url] {
         std::shared_ptr<const Bitmap> bitmap;
-        if (auto bytes = readFile(file)) {
+        if (auto bytes = base::AtomicFile::read(file)) {
             if (auto decoded = Bitmap::decodeForDrawingLater(std::move(*bytes))) {
                 bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
             } else {
@@ -172,7 +151,7 @@ void ImageLoader::loadFile(const std::string& url, FileCompletion completion) {
     const auto folder = cacheFolder();
     base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), folder, url,
                                 completion = std::move(completion)]() mutable {
-        auto cached = readFile(folder / cacheFileName(url));
+        auto cached = base::AtomicFile::read(folder / cacheFileName(url));
         if (cached && !Bitmap::hasPictureHeader(*cached)) cached.reset();
         postIfAlive(alive, [this, folder, url, cached = std::move(cached), completion = std::move(completion)] {
             if (cached) {
