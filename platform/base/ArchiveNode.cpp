@@ -33,6 +33,13 @@ ArchiveNode ArchiveNode::realNumber(double value) {
     return node;
 }
 
+ArchiveNode ArchiveNode::date(double secondsSince2001) {
+    ArchiveNode node;
+    node.kind = Kind::Date;
+    node.real = secondsSince2001;
+    return node;
+}
+
 ArchiveNode ArchiveNode::data(std::string_view value) {
     ArchiveNode node;
     node.kind = Kind::Data;

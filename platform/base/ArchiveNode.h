@@ -10,13 +10,15 @@ namespace base {
 // A property-list value on its way into an archive: the coder builds a tree of these as objects encode themselves,
 // and BinaryPlistWriter writes it out. Texts and keys arrive well-formed (the coder repairs them first). A plain
 // tree of values costs far fewer allocations than libplist's nodes, which is most of what writing an archive costs.
+// An XML archive is read by turning it into such a tree and writing it in the binary form; dates come only from
+// there.
 struct ArchiveNode {
-    enum class Kind : std::uint8_t { Text, Bool, Integer, Real, Data, Array, Dictionary };
+    enum class Kind : std::uint8_t { Text, Bool, Integer, Real, Date, Data, Array, Dictionary };
 
     Kind kind = Kind::Dictionary;
     bool flag = false;             // Bool
     std::uint64_t integer = 0;     // Integer, as the 64 bits of a signed value
-    double real = 0;               // Real
+    double real = 0;               // Real; Date: seconds since 2001-01-01
     std::string bytes;             // Text and Data
     std::vector<std::string> keys; // Dictionary: its keys in the order they were first set
     std::vector<ArchiveNode> children; // Array: its elements; Dictionary: the value of each key
@@ -25,6 +27,7 @@ struct ArchiveNode {
     static ArchiveNode boolean(bool value);
     static ArchiveNode integerNumber(std::int64_t value);
     static ArchiveNode realNumber(double value);
+    static ArchiveNode date(double secondsSince2001);
     static ArchiveNode data(std::string_view value);
     static ArchiveNode array();
     static ArchiveNode dictionary();

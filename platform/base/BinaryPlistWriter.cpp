@@ -149,7 +149,8 @@ std::uint64_t BinaryPlistWriter::add(const ArchiveNode& node, std::size_t depth)
             object.integer = node.integer;
             break;
         case NodeKind::Real:
-            object.kind = Kind::Real;
+        case NodeKind::Date:
+            object.kind = node.kind == NodeKind::Real ? Kind::Real : Kind::Date;
             object.real = node.real;
             break;
         default:
@@ -195,6 +196,9 @@ void BinaryPlistWriter::encodeObject(std::string& out, const Object& object, uns
         break;
     case Kind::Real:
         putDouble(out, 0x23, object.real);
+        break;
+    case Kind::Date:
+        putDouble(out, 0x33, object.real);
         break;
     case Kind::Data:
         putMarker(out, 0x4, object.bytes.size());

@@ -20,12 +20,12 @@ public:
     static std::string write(const ArchiveNode& root);
 
 private:
-    enum class Kind : std::uint8_t { Text, Bool, Integer, Real, Data, Array, Dictionary };
+    enum class Kind : std::uint8_t { Text, Bool, Integer, Real, Date, Data, Array, Dictionary };
     struct Object {
         Kind kind = Kind::Data;
         bool flag = false;          // Bool: its value
         std::uint64_t integer = 0;  // Integer: its value; Array and Dictionary: where its references start in refs_
-        double real = 0;            // Real: its value
+        double real = 0;            // Real and Date: its value
         std::string_view bytes;     // Text and Data: its contents (owned by the tree)
         std::uint64_t count = 0;    // Array: elements; Dictionary: entries
     };

@@ -17,6 +17,7 @@ namespace base {
 
 class Coder;
 struct ArchiveNode;
+class BinaryPlistReader;
 
 // Something that can be kept in a keyed archive: it writes its fields into a Coder under keys and reads them
 // back under the same keys. Types that are unarchived by type (`Coder::unarchive<T>`) are default-constructible.
@@ -27,8 +28,8 @@ public:
     virtual void decode(const Coder& coder) = 0;
 };
 
-// A keyed archive, stored as a property list (written in the binary format by BinaryPlistWriter; binary and XML
-// archives are read with libplist).
+// A keyed archive, stored as a property list (written in the binary format by BinaryPlistWriter and read in place by
+// BinaryPlistReader; a hand-written XML archive is read with libplist).
 //
 // Layout:
 // - An object is one dictionary holding the keys it encoded; a nested object is a dictionary under its key, and
@@ -165,11 +166,9 @@ public:
     static std::optional<Json> unarchiveValueFromFile(const std::filesystem::path& path);
 
 private:
-    // A libplist node (plist_t); kept opaque so that users of the coder need not see libplist.
-    using Node = void*;
-
-    Coder(Node dictionary, bool owned);
-    Node valueForKey(std::string_view key) const;
+    // A coder that reads the archive's dictionary `dictionary` (an object number of the reader).
+    Coder(const BinaryPlistReader& reader, std::uint64_t dictionary);
+    std::optional<std::uint64_t> valueForKey(std::string_view key) const;
     void setValue(std::string_view key, ArchiveNode value);
     bool decodeObjectInto(std::string_view key, Codable& object) const;
     void forEachObject(std::string_view key, const std::function<void(const Coder&)>& visit) const;
@@ -198,9 +197,9 @@ private:
         return typed;
     }
 
-    // Read from: the archive's dictionary (libplist). Written to: the tree an object encodes itself into.
-    Node dictionary_ = nullptr;
-    bool owned_ = false;
+    // Read from: a dictionary of the archive being read. Written to: the tree an object encodes itself into.
+    const BinaryPlistReader* reader_ = nullptr;
+    std::uint64_t dictionary_ = 0;
     std::unique_ptr<ArchiveNode> writing_;
 };
 

@@ -629,6 +629,7 @@ TEST_F(CoderTest, HandWrittenXmlArchiveIsReadable) {
   <key>lens</key><dict><key>name</key><string>A</string><key>power</key><real>-0.75</real></dict>
   <key>lenses</key><array><dict><key>name</key><string>B</string></dict><string>skipped</string></array>
   <key>tags</key><array><string>x</string><integer>1</integer></array>
+  <key>extra</key><dict><key>made</key><date>2001-01-02T00:00:00Z</date></dict>
 </dict>
 </plist>)";
     ASSERT_TRUE(base::AtomicFile::write(file("hand.plist"), xml));
@@ -644,6 +645,7 @@ TEST_F(CoderTest, HandWrittenXmlArchiveIsReadable) {
     EXPECT_EQ(*frame->lens, Lens("A", -0.75));
     expectSameLenses(frame->lenses, {std::make_shared<Lens>("B", 0.0)});
     EXPECT_EQ(frame->tags, std::vector<std::string>{"x"});
+    EXPECT_EQ(frame->extra, Json({{"made", 978'307'200.0 + 86'400.0}})) << "dates read as seconds since 1970";
 }
 
 TEST_F(CoderTest, FactoryChoosesTheTypeAtRunTime) {
