@@ -589,7 +589,12 @@ std::string Coder::archivedData(const Codable& root) {
 }
 
 std::string Coder::archivedObjectListData(const std::vector<const Codable*>& objects) {
-    return BinaryPlistWriter::write(newObjectArray(objects));
+    // Each object's tree is dropped once it is written, rather than holding the whole list's trees at once.
+    return BinaryPlistWriter::writeArray(objects.size(), [&objects](std::size_t i) {
+        Coder element;
+        objects[i]->encode(element);
+        return std::move(*element.writing_);
+    });
 }
 
 std::string Coder::archivedValueData(const Json& value) {
