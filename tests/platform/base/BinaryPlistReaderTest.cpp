@@ -6,31 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/base/BinaryPlistFile.h"
+
 namespace {
 
 using base::BinaryPlistReader;
 using Kind = BinaryPlistReader::Kind;
 
-// A binary property list of the given objects (each its marker and contents, references one byte wide), object
-// 0 at the top; one-byte offsets.
 std::string plistOf(const std::vector<std::string>& objects, const std::string& magic = "bplist00") {
-    std::string out = magic;
-    std::vector<std::size_t> offsets;
-    for (const auto& object : objects) {
-        offsets.push_back(out.size());
-        out += object;
-    }
-    const std::size_t table = out.size();
-    for (const auto offset : offsets) out.push_back(static_cast<char>(offset));
-    out.append(6, '\0');
-    out.push_back(1); // offset size
-    out.push_back(1); // reference size
-    out.append(7, '\0');
-    out.push_back(static_cast<char>(objects.size()));
-    out.append(8, '\0'); // top object
-    out.append(7, '\0');
-    out.push_back(static_cast<char>(table));
-    return out;
+    return binary_plist_testing::binaryPlistOf(objects, 1, magic);
 }
 
 std::string bytes(std::initializer_list<int> values) {

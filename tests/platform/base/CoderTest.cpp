@@ -13,6 +13,7 @@
 
 #include "platform/base/AtomicFile.h"
 #include "platform/testing/TemporaryHome.h"
+#include "tests/platform/base/BinaryPlistFile.h"
 
 namespace {
 
@@ -480,25 +481,13 @@ TEST_F(CoderTest, DamagedArchivesNeverCrash) {
 
 // A binary property list of arrays whose entries are the given object numbers (4-byte offsets and references).
 std::string binaryArrays(const std::vector<std::vector<std::uint32_t>>& arrays) {
-    auto appendBigEndian = [](std::string& out, std::uint64_t value, int size) {
-        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    };
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
+    std::vector<std::string> objects;
     for (const auto& entries : arrays) {
-        offsets.push_back(out.size());
-        out.push_back(static_cast<char>(0xA0 | entries.size()));
-        for (const auto entry : entries) appendBigEndian(out, entry, 4);
+        std::string array(1, static_cast<char>(0xA0 | entries.size()));
+        for (const auto entry : entries) binary_plist_testing::appendBigEndian(array, entry, 4);
+        objects.push_back(std::move(array));
     }
-    const std::uint64_t table = out.size();
-    for (const auto offset : offsets) appendBigEndian(out, offset, 4);
-    out.append(6, '\0');
-    out.push_back(4); // offset size
-    out.push_back(4); // reference size
-    appendBigEndian(out, arrays.size(), 8);
-    appendBigEndian(out, 0, 8); // top object
-    appendBigEndian(out, table, 8);
-    return out;
+    return binary_plist_testing::binaryPlistOf(objects, 4);
 }
 
 TEST_F(CoderTest, PathologicalNestingGivesNothing) {
@@ -564,28 +553,16 @@ TEST_F(CoderTest, PathologicalNestingGivesNothing) {
 // A binary property list of one dictionary {key: value} of two texts (each under 15 units), written as UTF-16,
 // or as ASCII when `ascii` (then each unit must be below 128).
 std::string binaryTextPair(const std::u16string& key, const std::u16string& value, bool ascii = false) {
-    std::string out = "bplist00";
-    out += "\xD1\x01\x02"; // object 0: a dictionary of one entry, key object 1, value object 2
-    std::vector<std::uint8_t> offsets = {8};
+    std::vector<std::string> objects = {"\xD1\x01\x02"}; // a dictionary of one entry, key object 1, value object 2
     for (const auto& text : {key, value}) {
-        offsets.push_back(static_cast<std::uint8_t>(out.size()));
-        out.push_back(static_cast<char>((ascii ? 0x50 : 0x60) | text.size()));
+        std::string encoded(1, static_cast<char>((ascii ? 0x50 : 0x60) | text.size()));
         for (const char16_t unit : text) {
-            if (!ascii) out.push_back(static_cast<char>(unit >> 8));
-            out.push_back(static_cast<char>(unit & 0xFF));
+            if (!ascii) encoded.push_back(static_cast<char>(unit >> 8));
+            encoded.push_back(static_cast<char>(unit & 0xFF));
         }
+        objects.push_back(std::move(encoded));
     }
-    const std::size_t table = out.size();
-    for (const auto offset : offsets) out.push_back(static_cast<char>(offset));
-    out.append(6, '\0');
-    out.push_back(1); // offset size
-    out.push_back(1); // reference size
-    out.append(7, '\0');
-    out.push_back(3); // objects
-    out.append(8, '\0'); // top object
-    out.append(7, '\0');
-    out.push_back(static_cast<char>(table));
-    return out;
+    return binary_plist_testing::binaryPlistOf(objects);
 }
 
 // libplist aborts the process when it hands out a key or a string holding U+0000; such a file once made the app
