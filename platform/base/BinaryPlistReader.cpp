@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +88,9 @@ UChar32 nextCodePoint(const unsigned char* units, std::uint64_t count, std::uint
 
 std::optional<BinaryPlistReader> BinaryPlistReader::open(std::string_view bytes, unsigned maxDepth,
                                                          std::uint64_t maxNodes) {
+    // The check keeps each object's count and depth in 32 and 16 bits.
+    maxNodes = std::min<std::uint64_t>(maxNodes, UINT32_MAX);
+    maxDepth = std::min<unsigned>(maxDepth, UINT16_MAX);
     BinaryPlistReader reader(bytes);
     if (!reader.readTrailer() || reader.objectCount_ > maxNodes) return std::nullopt;
     if (!reader.check(maxDepth, maxNodes)) return std::nullopt;
