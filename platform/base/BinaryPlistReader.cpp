@@ -110,34 +110,40 @@ bool BinaryPlistReader::readTrailer() {
     return objectCount_ <= (trailer - tableStart_) / offsetSize_;
 }
 
-bool BinaryPlistReader::checkedHeader(Object object, Header& header) const {
+bool BinaryPlistReader::checkedHeader(Object object, Header& found) const {
     const std::uint64_t offset = offsetOf(object);
     if (offset < kHeaderSize || offset >= tableStart_) return false;
-    const unsigned marker = byteAt(offset);
-    header.type = marker >> 4;
-    header.low = marker & 0x0F;
-    std::uint64_t position = offset + 1;
-    // Bytes the contents take after the marker (and the count), per unit of the count.
+    const unsigned type = byteAt(offset) >> 4;
+    const unsigned low = byteAt(offset) & 0x0F;
+    // An extended count: an integer of 1 to 8 bytes after the marker, before the table. Then `header` may read it.
+    if (isCounted(type) && low == 0x0F) {
+        const std::uint64_t position = offset + 1;
+        if (position >= tableStart_) return false;
+        const unsigned countMarker = byteAt(position);
+        if ((countMarker >> 4) != kInteger || (countMarker & 0x0F) > 3) return false;
+        if ((1u << (countMarker & 0x0F)) + 1 > tableStart_ - position) return false;
+    }
+    found = header(object);
+    // The contents' bytes: a fixed size, or so many per unit of the count.
+    std::uint64_t size = 0;
     std::uint64_t unitSize = 0;
-    switch (header.type) {
+    switch (type) {
     case kSimple:
-        header.count = 0;
-        header.payload = position;
-        return header.low == 0x0 || header.low == 0x8 || header.low == 0x9 || header.low == 0xF;
+        return low == 0x0 || low == 0x8 || low == 0x9 || low == 0xF;
     case kInteger:
-        if (header.low > 4) return false;
-        header.count = 1u << header.low;
+        if (low > 4) return false;
+        size = 1u << low;
         break;
     case kReal:
-        if (header.low != 2 && header.low != 3) return false;
-        header.count = 1u << header.low;
+        if (low != 2 && low != 3) return false;
+        size = 1u << low;
         break;
     case kDate:
-        if (header.low != 3) return false;
-        header.count = 8;
+        if (low != 3) return false;
+        size = 8;
         break;
     case kUid:
-        header.count = header.low + 1;
+        size = low + 1;
         break;
     case kData:
     case kAscii:
@@ -156,22 +162,8 @@ bool BinaryPlistReader::checkedHeader(Object object, Header& header) const {
     default:
         return false;
     }
-    if (unitSize == 0) { // a fixed size
-        header.payload = position;
-        return header.count <= tableStart_ - position;
-    }
-    header.count = header.low;
-    if (header.low == 0x0F) {
-        if (position >= tableStart_) return false;
-        const unsigned countMarker = byteAt(position);
-        if ((countMarker >> 4) != kInteger || (countMarker & 0x0F) > 3) return false;
-        const unsigned width = 1u << (countMarker & 0x0F);
-        if (width + 1 > tableStart_ - position) return false;
-        header.count = number(position + 1, width);
-        position += 1 + width;
-    }
-    header.payload = position;
-    return header.count <= (tableStart_ - position) / unitSize;
+    const std::uint64_t room = tableStart_ - found.payload;
+    return unitSize == 0 ? size <= room : found.count <= room / unitSize;
 }
 
 // Depth-first over the object graph with each object checked once, without recursion.

@@ -61,7 +61,7 @@ private:
     bool readTrailer();
     bool check(unsigned maxDepth, std::uint64_t maxNodes);
     // The object's header; false when its offset, marker or contents do not fit in the file.
-    bool checkedHeader(Object object, Header& header) const;
+    bool checkedHeader(Object object, Header& found) const;
     Header header(Object object) const;
     std::uint64_t offsetOf(Object object) const;
     std::uint64_t reference(std::uint64_t position) const;
