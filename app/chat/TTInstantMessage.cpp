@@ -144,6 +144,25 @@ void TTInstantMessage::chatWithChatterOrderDict(const std::string& chatter, cons
     openChat(chatter, title, std::make_shared<const base::Json>(orderCard(orderDict)), viewController);
 }
 
+base::Json TTInstantMessage::afterSalesCard(const base::Json& afterSalesDict) {
+    base::Json card = base::Json::object();
+    card["title"] = "售后服务单";
+    const std::pair<const char*, const char*> copies[] = {{"desc", "product_name"}, {"img_url", "imageUrl"},
+                                                          {"order_title", "order_no"}, {"status", "order_state"},
+                                                          {"time", "create_time"}};
+    for (const auto& [cardKey, dictKey] : copies) {
+        const base::Json* value = afterSalesDict.is_object() ? base::objectForKeyNotNull(afterSalesDict, dictKey) : nullptr;
+        if (value && value->is_string()) card[cardKey] = value->get<std::string>();
+    }
+    return card;
+}
+
+void TTInstantMessage::chatWithChatterAfterSalesDict(const std::string& chatter, const std::optional<std::string>& title,
+                                                     const base::Json& afterSalesDict,
+                                                     const std::shared_ptr<ui::ViewController>& viewController) {
+    openChat(chatter, title, std::make_shared<const base::Json>(afterSalesCard(afterSalesDict)), viewController);
+}
+
 base::Json TTInstantMessage::orderCardOfOrder(const KVROrder& order) {
     const auto price = order.totalPrice ? KVRMoney::fromText(*order.totalPrice) : std::nullopt;
     const double count = std::isfinite(order.totalCount) ? order.totalCount : 0.0;

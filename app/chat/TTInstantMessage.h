@@ -76,6 +76,13 @@ public:
                               const KVROrder& order, const std::shared_ptr<ui::ViewController>& viewController);
     static base::Json orderCardOfOrder(const KVROrder& order);
 
+    // The same with an after-sales card sent first, from the after-sales centre's application dictionary
+    // ("order_no", "imageUrl", "create_time", "order_state", "product_name").
+    void chatWithChatterAfterSalesDict(const std::string& chatter, const std::optional<std::string>& title,
+                                       const base::Json& afterSalesDict,
+                                       const std::shared_ptr<ui::ViewController>& viewController);
+    static base::Json afterSalesCard(const base::Json& afterSalesDict);
+
     // A card handed to a chatter when its chat opened, oldest first; sending them is the chat screen's work.
     struct SentCard {
         std::string chatter;
