@@ -89,6 +89,5 @@ void DemoPrescriptions::install() {
         const std::string url = "{{base}}/images/brand_story.png";
         return answer(base::Json{{"url", url}, {"image_url", url}});
     };
-    server_.on("image/upload", upload);
     server_.on("optometry/image/upload", upload);
 }
