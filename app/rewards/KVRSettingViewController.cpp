@@ -15,6 +15,7 @@
 #include "app/rewards/KVRContactViewController.h"
 #include "app/rewards/KVRUserUpdate.h"
 #include "app/rewards/TTSettingCell.h"
+#include "app/rewards/TTSettingGroups.h"
 #include "platform/base/Dispatch.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
@@ -118,24 +119,16 @@ bool KVRSettingViewController::hasBeenLogin() const {
 
 // --- Table
 
-std::shared_ptr<TTSettingItem> KVRSettingViewController::itemAt(const ui::IndexPath& indexPath) const {
-    if (indexPath.section < 0 || indexPath.section >= static_cast<int>(dataList.size())) return nullptr;
-    const auto& items = dataList[static_cast<std::size_t>(indexPath.section)].items;
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(items.size())) return nullptr;
-    return items[static_cast<std::size_t>(indexPath.row)];
-}
-
 int KVRSettingViewController::numberOfSections(ui::TableView&) { return static_cast<int>(dataList.size()); }
 
 int KVRSettingViewController::numberOfRows(ui::TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(dataList.size())) return 0;
-    return static_cast<int>(dataList[static_cast<std::size_t>(section)].items.size());
+    return TTSettingGroups::rowCount(dataList, section);
 }
 
 std::shared_ptr<ui::TableViewCell> KVRSettingViewController::cellForRow(ui::TableView& table,
                                                                        const ui::IndexPath& indexPath) {
     auto cell = TTSettingCell::cellWithTableView(table);
-    cell->setItem(itemAt(indexPath));
+    cell->setItem(TTSettingGroups::itemAt(dataList, indexPath));
     return cell;
 }
 
@@ -150,7 +143,7 @@ void KVRSettingViewController::didSelectRow(ui::TableView& table, const ui::Inde
     rules.followLabelArrowRows = true;
     rules.hidesBottomBarWhenPushed = true;
     auto navigation = navigationController();
-    TTSettingItem::performTap(itemAt(indexPath), table, indexPath, navigation.get(), rules);
+    TTSettingItem::performTap(TTSettingGroups::itemAt(dataList, indexPath), table, indexPath, navigation.get(), rules);
 }
 
 // --- Cache

@@ -68,7 +68,6 @@ private:
     void addGroup0();
     void addGroup1();
     void updateButtonTitle();
-    std::shared_ptr<TTSettingItem> itemAt(const ui::IndexPath& indexPath) const;
 
     bool loggingOut_ = false;
 };

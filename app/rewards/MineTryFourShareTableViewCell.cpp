@@ -21,15 +21,9 @@ constexpr const char* kProductLetters[] = {"A", "B", "C", "D"};
 
 } // namespace
 
-MineTryFourShareTableViewCell::MineTryFourShareTableViewCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
-    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+MineTryFourShareTableViewCell::MineTryFourShareTableViewCell() : MineTryShareTableViewCell(kReuseIdentifier) {
     totalWidth = ui::Screen::main().size().width - 150;
     auto& content = *contentView();
-    userAvatarImageView = MineShareCellParts::makeAvatar(content, "userAvatarImageView", 10, 10, 40);
-    userNickNameLabel = MineShareCellParts::makeLabel(content, "userNickNameLabel", 14, 51);
-    sharedTimeLabel = MineShareCellParts::makeLabel(content, "sharedTimeLabel", 11, 153);
-    sharedTitleTextView = MineShareCellParts::makeText(content, "sharedTitleTextView");
     shareImageView = MineShareCellParts::makePicture(content, "shareImageView");
     for (std::size_t index = 0; index < kProducts; ++index) {
         auto button = ui::Button::create(ui::ButtonType::Custom);
@@ -78,14 +72,12 @@ MineTryFourShareTableViewCell::MineTryFourShareTableViewCell()
 }
 
 void MineTryFourShareTableViewCell::setShare(std::shared_ptr<KVRShare> share) {
-    share_ = std::move(share);
-    MineShareCellParts::showOwner(userAvatarImageView.lock().get(), userNickNameLabel.lock().get());
-    if (auto text = sharedTitleTextView.lock()) text->setText(share_ ? share_->contentDescription.value_or("") : "");
-    MineShareCellParts::showPicture(shareImageView.lock().get(), share_ ? share_->image : std::nullopt);
-    if (auto time = sharedTimeLabel.lock()) time->setText(share_ ? share_->createTime.value_or("") : "");
+    showShare(std::move(share));
+    const auto& current = this->share();
+    MineShareCellParts::showPicture(shareImageView.lock().get(), current ? current->image : std::nullopt);
 
     static const std::vector<std::shared_ptr<KVRShareItem>> kNoItems;
-    const auto& items = share_ && share_->items ? *share_->items : kNoItems;
+    const auto& items = current && current->items ? *current->items : kNoItems;
     totalVote = 0;
     for (const auto& item : items) {
         if (item) totalVote += std::max<std::int64_t>(0, item->vote);
@@ -114,10 +106,11 @@ void MineTryFourShareTableViewCell::setShare(std::shared_ptr<KVRShare> share) {
 
 void MineTryFourShareTableViewCell::productClicked(int tag) {
     auto listener = delegate.lock();
-    if (!listener || !share_ || !share_->items || tag < 0) return;
+    const auto& current = share();
+    if (!listener || !current || !current->items || tag < 0) return;
     const auto index = static_cast<std::size_t>(tag);
-    if (index >= share_->items->size() || index >= kProducts || !(*share_->items)[index]) return;
-    listener->mineTryFourShareTableViewCell(*this, (*share_->items)[index]);
+    if (index >= current->items->size() || index >= kProducts || !(*current->items)[index]) return;
+    listener->mineTryFourShareTableViewCell(*this, (*current->items)[index]);
 }
 
 void MineTryFourShareTableViewCell::showVoteDetailAciton() {
@@ -129,13 +122,10 @@ void MineTryFourShareTableViewCell::showVoteDetailAciton() {
 }
 
 void MineTryFourShareTableViewCell::layoutSubviews() {
-    ui::TableViewCell::layoutSubviews();
-    isFold = !share_ || share_->height == kFoldedHeight;
+    MineTryShareTableViewCell::layoutSubviews();
+    isFold = !share() || share()->height == kFoldedHeight;
     voteViewHeightConstraint = isFold ? 0 : kVoteViewHeight;
     const double width = contentView()->bounds().width();
-    if (auto name = userNickNameLabel.lock()) name->setFrame({60, 12, width - 70, 18});
-    if (auto time = sharedTimeLabel.lock()) time->setFrame({60, 32, width - 70, 14});
-    if (auto text = sharedTitleTextView.lock()) text->setFrame({10, 54, width - 20, 40});
     const ui::Rect picture{10, kPictureTop, width - 20, kPictureHeight};
     if (auto image = shareImageView.lock()) image->setFrame(picture);
     // The picture is two by two products, A and B above C and D.
@@ -157,5 +147,4 @@ void MineTryFourShareTableViewCell::layoutSubviews() {
         panel->setFrame({0, kFoldedHeight, width, voteViewHeightConstraint});
         panel->setHidden(isFold);
     }
-    if (auto avatar = userAvatarImageView.lock()) avatar->setCornerRadius(avatar->frame().height() / 2);
 }

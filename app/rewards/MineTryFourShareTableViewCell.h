@@ -6,22 +6,17 @@
 #include <string>
 
 #include "app/rewards/MineShareCellDelegates.h"
-#include "platform/ui/TableViewCell.h"
-
-class KVRShare;
+#include "app/rewards/MineTryShareTableViewCell.h"
 
 namespace ui {
 class Button;
-class ImageView;
-class Label;
-class TextView;
 class View;
 } // namespace ui
 
 // A share of four products with the votes each received: the owner, the text, the four-product picture (each
 // quarter is that product's button) and its time; folded (463 points) it hides the votes, unfolded (663) it shows
 // a bar per product, as long as its share of all votes, with its count. The vote button unfolds the row, once.
-class MineTryFourShareTableViewCell : public ui::TableViewCell {
+class MineTryFourShareTableViewCell : public MineTryShareTableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "MineTryFourShareTableViewCell";
     static constexpr double kFoldedHeight = 463;
@@ -32,7 +27,6 @@ public:
     MineTryFourShareTableViewCell();
     std::string typeName() const override { return "MineTryFourShareTableViewCell"; }
 
-    const std::shared_ptr<KVRShare>& share() const { return share_; }
     void setShare(std::shared_ptr<KVRShare> share);
     // The product of the button's tag (0 to 3), when the share has it.
     void productClicked(int tag);
@@ -48,11 +42,7 @@ public:
     std::array<double, kProducts> voteViewWidthConstraints{};
 
     std::weak_ptr<MineTryFourShareTableViewCellDelegate> delegate;
-    std::weak_ptr<ui::ImageView> userAvatarImageView;
-    std::weak_ptr<ui::Label> userNickNameLabel;
-    std::weak_ptr<ui::TextView> sharedTitleTextView;
     std::weak_ptr<ui::ImageView> shareImageView;
-    std::weak_ptr<ui::Label> sharedTimeLabel;
     std::weak_ptr<ui::View> voteView;
     std::weak_ptr<ui::Button> voteButton;
     // Products A to D.
@@ -61,7 +51,4 @@ public:
     std::array<std::weak_ptr<ui::Button>, kProducts> productButtons;
 
     void layoutSubviews() override;
-
-private:
-    std::shared_ptr<KVRShare> share_;
 };

@@ -4,17 +4,9 @@
 #include "app/rewards/MineShareCellParts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TextView.h"
 
-MineTrySingleShareTableViewCell::MineTrySingleShareTableViewCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
-    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+MineTrySingleShareTableViewCell::MineTrySingleShareTableViewCell() : MineTryShareTableViewCell(kReuseIdentifier) {
     auto& content = *contentView();
-    userAvatarImageView = MineShareCellParts::makeAvatar(content, "userAvatarImageView", 10, 10, 40);
-    userNickNameLabel = MineShareCellParts::makeLabel(content, "userNickNameLabel", 14, 51);
-    sharedTimeLabel = MineShareCellParts::makeLabel(content, "sharedTimeLabel", 11, 153);
-    sharedTitleTextView = MineShareCellParts::makeText(content, "sharedTitleTextView");
     productImageView = MineShareCellParts::makePicture(content, "productImageView");
     auto button = ui::Button::create(ui::ButtonType::Custom);
     button->setAccessibilityIdentifier("productButton");
@@ -24,26 +16,20 @@ MineTrySingleShareTableViewCell::MineTrySingleShareTableViewCell()
 }
 
 void MineTrySingleShareTableViewCell::setShare(std::shared_ptr<KVRShare> share) {
-    share_ = std::move(share);
-    MineShareCellParts::showOwner(userAvatarImageView.lock().get(), userNickNameLabel.lock().get());
-    if (auto text = sharedTitleTextView.lock()) text->setText(share_ ? share_->contentDescription.value_or("") : "");
-    MineShareCellParts::showPicture(productImageView.lock().get(), share_ ? share_->image : std::nullopt);
-    if (auto time = sharedTimeLabel.lock()) time->setText(share_ ? share_->createTime.value_or("") : "");
+    showShare(std::move(share));
+    MineShareCellParts::showPicture(productImageView.lock().get(), this->share() ? this->share()->image : std::nullopt);
 }
 
 void MineTrySingleShareTableViewCell::productButtonClicked() {
     auto listener = delegate.lock();
-    if (!listener || !share_ || !share_->items || share_->items->empty()) return;
-    listener->mineTrySingleShareTableViewCell(*this, share_->items->front());
+    const auto& current = share();
+    if (!listener || !current || !current->items || current->items->empty()) return;
+    listener->mineTrySingleShareTableViewCell(*this, current->items->front());
 }
 
 void MineTrySingleShareTableViewCell::layoutSubviews() {
-    ui::TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().width();
-    if (auto name = userNickNameLabel.lock()) name->setFrame({60, 12, width - 70, 18});
-    if (auto time = sharedTimeLabel.lock()) time->setFrame({60, 32, width - 70, 14});
-    if (auto text = sharedTitleTextView.lock()) text->setFrame({10, 54, width - 20, 40});
-    const ui::Rect picture{10, 96, width - 20, 194};
+    MineTryShareTableViewCell::layoutSubviews();
+    const ui::Rect picture{10, 96, contentView()->bounds().width() - 20, 194};
     if (auto image = productImageView.lock()) image->setFrame(picture);
     if (auto button = productButton.lock()) button->setFrame(picture);
 }

@@ -11,6 +11,7 @@ list(APPEND REWARDS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MineProductShareTableViewCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MineShareCellParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MineTryFourShareTableViewCell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MineTryShareTableViewCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MineTrySingleShareTableViewCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MySharedViewController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileStoryboards.cpp

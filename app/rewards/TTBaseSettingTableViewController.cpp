@@ -2,23 +2,20 @@
 
 #include "app/kit/TTSettingItem.h"
 #include "app/rewards/TTSettingCell.h"
+#include "app/rewards/TTSettingGroups.h"
 #include "platform/ui/TableView.h"
 
 TTBaseSettingTableViewController::TTBaseSettingTableViewController()
     : TTBaseTableViewController(ui::TableViewStyle::Grouped) {}
 
 std::shared_ptr<TTSettingItem> TTBaseSettingTableViewController::itemAt(const ui::IndexPath& indexPath) const {
-    if (indexPath.section < 0 || indexPath.section >= static_cast<int>(dataList.size())) return nullptr;
-    const auto& items = dataList[static_cast<std::size_t>(indexPath.section)].items;
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(items.size())) return nullptr;
-    return items[static_cast<std::size_t>(indexPath.row)];
+    return TTSettingGroups::itemAt(dataList, indexPath);
 }
 
 int TTBaseSettingTableViewController::numberOfSections(ui::TableView&) { return static_cast<int>(dataList.size()); }
 
 int TTBaseSettingTableViewController::numberOfRows(ui::TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(dataList.size())) return 0;
-    return static_cast<int>(dataList[static_cast<std::size_t>(section)].items.size());
+    return TTSettingGroups::rowCount(dataList, section);
 }
 
 std::shared_ptr<ui::TableViewCell> TTBaseSettingTableViewController::cellForRow(ui::TableView& tableView,

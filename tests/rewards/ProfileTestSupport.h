@@ -1,8 +1,8 @@
 #pragma once
 
-// The profile screens' tests: the real AppDelegate (current user, one-user files) with a plain first screen in a
-// navigation stack, the account and profile scenes registered, the loopback shop server, and the chat client with
-// its stand-in transport, which accepts every sign-in.
+// The profile screens' tests: the user centre's test app (the real AppDelegate with a plain first screen in a
+// navigation stack) with the profile scenes registered too, the loopback shop server, and the chat client with its
+// stand-in transport, which accepts every sign-in.
 
 #include <gtest/gtest.h>
 
@@ -14,38 +14,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/account/AccountStoryboards.h"
 #include "app/api/records/KVRUser.h"
 #include "app/chat/TTInstantMessage.h"
-#include "app/kit/AppDelegate.h"
-#include "app/kit/TTBaseViewController.h"
 #include "app/rewards/ProfileStoryboards.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/sdk/im/Client.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
-#include "tests/account/LoopbackScreenTest.h"
+#include "tests/account/MineTestApp.h"
 
 namespace profiletest {
 
-class ProfileTestApp : public AppDelegate {
+// The user centre's test app with the profile scenes registered too.
+class ProfileTestApp : public MineTestApp {
 public:
-    bool didFinishLaunching(ui::Application&, const base::Json&) override {
-        registerAccountStoryboards();
+    bool didFinishLaunching(ui::Application& application, const base::Json& options) override {
+        MineTestApp::didFinishLaunching(application, options);
         registerProfileStoryboards();
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        root = std::make_shared<TTBaseViewController>();
-        navigation = ui::NavigationController::create(root);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        setWindow(window);
         return true;
     }
-
-    std::shared_ptr<TTBaseViewController> root;
-    std::shared_ptr<ui::NavigationController> navigation;
 };
 
 // A user object as the server sends it.

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/base/Json.h"
 
 // The demo shop's member for one run: the record the last sign-in handed out, with the profile changes made in the

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf16Text.h"
+#include "tools/shop-server/DemoEnvelope.h"
 #include "tools/shop-server/DemoMember.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -33,14 +34,7 @@ DemoProfile::DemoProfile(testing::ShopServer& server, std::shared_ptr<DemoMember
 
 testing::ShopServer::Reply DemoProfile::answer(const base::Json& data, int code, const std::string& message,
                                                bool hasMore) const {
-    std::string body = base::Json{{"code", code}, {"message", message}, {"has_more", hasMore}, {"data", data}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const std::string placeholder = "{{base}}";
-    const std::string root = server_.rootUrl();
-    for (auto at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + root.size())) {
-        body.replace(at, placeholder.size(), root);
-    }
-    return testing::ShopServer::raw(std::move(body), "application/json; charset=utf-8");
+    return demoEnvelope(server_, data, code, message, hasMore);
 }
 
 void DemoProfile::install() {
