@@ -9,7 +9,7 @@
 
 TTImageArrowCell::TTImageArrowCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kNibName) {
     auto title = ui::Label::create();
-    title->setFont(ui::Font::systemFont(16));
+    title->setFont(ui::Font::systemFont(17));
     title->setTextColor(ui::Color::fromRGB255(51, 51, 51));
     title->setAccessibilityIdentifier("label");
     contentView()->addSubview(title);

@@ -80,7 +80,9 @@ TEST_F(DemoProfileTest, SharesComePageByPageAfterTheLastShare) {
     for (const auto& entry : first["data"]) {
         auto share = KVRShare::shareWithDict(entry);
         kinds.insert(share->type);
-        if (share->type != 7) EXPECT_FALSE(share->items->empty()) << share->sharedID;
+        if (share->type != 7) {
+            EXPECT_FALSE(share->items->empty()) << share->sharedID;
+        }
     }
     EXPECT_EQ(kinds, (std::set<std::int64_t>{-1, 1, 4, 7, 10}));
     const std::string lastId = std::to_string(first["data"].back().value("share_id", 0));
