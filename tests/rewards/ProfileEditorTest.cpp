@@ -64,8 +64,8 @@ protected:
         media::ImagePicker::setNextPick(photo);
         tapRow(screen, 0, 0);
         ASSERT_TRUE(driver.tapAlertButton("相册"));
-        driver.advance(1.0); // the sheet goes away before its button's action runs
-        driver.advance(1.0); // the picker comes up, then answers
+        // The sheet goes away before its button's action runs; then the picker comes up and answers at once.
+        for (int step = 0; step < 10 && requestsTo("image/upload") == uploads; ++step) driver.advance(0.25);
         ASSERT_TRUE(until([&] { return requestsTo("image/upload") > uploads; }));
         ASSERT_TRUE(settled());
     }
