@@ -1,5 +1,5 @@
 #pragma once
 
 // Registers what the member-rewards subsystem offers the screens below it: the traffic reward popup that the
-// sign-in shows after a first login that granted traffic, and the profile side's scenes (ProfileStoryboards.h).
+// sign-in shows after a first login that granted traffic.
 void registerRewardsStoryboards();
