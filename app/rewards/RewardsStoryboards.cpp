@@ -4,6 +4,7 @@
 
 #include "app/account/KVRSignInSupport.h"
 #include "app/rewards/KVRGetFlowView.h"
+#include "app/rewards/ProfileStoryboards.h"
 
 void registerRewardsStoryboards() {
     KVRSignInSupport::setFlowPopup([](long long flowCount, std::function<void()> dismissed) {
@@ -11,4 +12,5 @@ void registerRewardsStoryboards() {
         popup->setDismissBlock(std::move(dismissed));
         popup->show();
     });
+    registerProfileStoryboards();
 }

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 
@@ -165,7 +167,10 @@ void DemoShop::install() {
     testing::ShopServer& server = server_;
     route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
 
-    DemoSignIn::install(server_);
+    auto member = std::make_shared<DemoMember>();
+    DemoSignIn::install(server_, member);
+    profile_ = std::make_shared<DemoProfile>(server_, member);
+    profile_->install();
 
     server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
         // Alipay stops repeating a notification once it reads "success".
