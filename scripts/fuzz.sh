@@ -23,16 +23,18 @@ run_one() {
   local work="$runs/$name"
   rm -rf "$work" && mkdir -p "$work/corpus" "$work/crashes"
   cp "$seeds"/* "$work/corpus/"
-  local extra=()
+  local extra=() timeout=10
   if [ "$name" = archive_fuzz ]; then
     # Large archives too (long lists, shared references, deep nesting, long texts): an input slower than the
-    # time-out is kept as a crash, so a reader check that turns super-linear shows.
+    # time-out is kept as a crash, so a reader check that turns super-linear shows. Read nine ways under the
+    # sanitizers, the long list takes some 20 s of linear work: the limit is the replay test's 60 s.
     "build/fuzz/tests/fuzz/archive_large_inputs" "$work/large" >/dev/null
     extra=("$work/large" -max_len=4194304)
+    timeout=60
   fi
   # New inputs go to the first folder (the copy); the seeds stay as they are.
   "$program" "$work/corpus" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" >"$work/log" 2>&1 || true
+    -timeout="$timeout" -report_slow_units="$timeout" -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" >"$work/log" 2>&1 || true
   local executions time coverage crashes
   executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo "?")
   time=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$work/log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "?")
