@@ -120,6 +120,9 @@ void MineViewController::viewDidLoad() {
 
 void MineViewController::viewWillAppear(bool animated) {
     TTBaseViewController::viewWillAppear(animated);
+    // Every time, not only when loaded: a screen that hid the bar may have left it hidden, and without it the
+    // settings and message buttons, and the back button of the next screen, are gone.
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     if (collectionView) collectionView->setFrame(view()->bounds());
     loadViewInfo();
 }

@@ -47,8 +47,13 @@ void KVRHomeViewController::viewDidLoad() {
 
 void KVRHomeViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
     getHomeDecData();
+}
+
+void KVRHomeViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void KVRHomeViewController::initUI() {

@@ -197,20 +197,28 @@ bool KVRWebCommandBridge::isWebURL(std::string_view url) {
     return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
-bool KVRWebCommandBridge::isAllowedOrigin(std::string_view url, const std::vector<std::string>& hosts) {
+bool KVRWebCommandBridge::isAllowedOrigin(std::string_view url, const std::vector<std::string>& hosts,
+                                          const std::vector<std::string>& plainHttpHosts) {
     if (!isWebURL(url)) return false;
     const auto parsed = sdk::CallbackUrl::parse(url);
-    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return false;
+    if (!parsed) return false;
+    const auto scheme = webCommandLower(parsed->scheme);
     const auto host = webCommandLower(parsed->host);
     if (host.empty()) return false;
-    return std::any_of(hosts.begin(), hosts.end(),
-                       [&](const std::string& allowed) { return webCommandLower(allowed) == host; });
+    const auto listed = [&](const std::vector<std::string>& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& allowed) { return webCommandLower(allowed) == host; });
+    };
+    if (scheme == "https") return listed(hosts);
+    // A plain http page could be anyone's on the way; only a local shop named for it is believed.
+    return scheme == "http" && listed(plainHttpHosts);
 }
 
 bool KVRWebCommandBridge::mayObey(std::string_view requestURL, std::string_view documentURL, bool isMainFrame,
-                                  const std::vector<std::string>& hosts) {
+                                  const std::vector<std::string>& hosts,
+                                  const std::vector<std::string>& plainHttpHosts) {
     if (!isMainFrame) return false;
-    if (!documentURL.empty() && !isAllowedOrigin(documentURL, hosts)) return false;
-    if (isWebURL(requestURL)) return isAllowedOrigin(requestURL, hosts);
+    if (!documentURL.empty() && !isAllowedOrigin(documentURL, hosts, plainHttpHosts)) return false;
+    if (isWebURL(requestURL)) return isAllowedOrigin(requestURL, hosts, plainHttpHosts);
     return !documentURL.empty();
 }

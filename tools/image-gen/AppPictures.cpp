@@ -348,7 +348,8 @@ void addMinePictures(std::vector<Picture>& pictures) {
     // The try-on control's glasses, grey at rest and red while it is in use.
     for (const auto& [name, colour] : {std::pair<const char*, Rgba>{"mall_try_glass", Rgba::grey(90)},
                                        std::pair<const char*, Rgba>{"mall_try_glass_selected", red}}) {
-        pictures.push_back({AppPictures::fileNameFor(name), 22, 12, 2, [colour](Canvas& c) {
+        // Captured by a copy of its own: clang 14 does not capture structured bindings.
+        pictures.push_back({AppPictures::fileNameFor(name), 22, 12, 2, [colour = colour](Canvas& c) {
                                 glyph::glasses(c, 11, 6, 21, FrameShape::Round, colour, Rgba::white());
                             }});
     }
@@ -499,7 +500,7 @@ void addLegacyHomePictures(std::vector<Picture>& pictures) {
              {"filter_female_gray", "\u2640", Rgba::grey(134)},
              {"filter_female_red", "\u2640", legacyRed}}) {
         pictures.push_back({AppPictures::fileNameFor(name), 14, 14, 2,
-                            [mark, color](Canvas& c) { c.text(mark, 7, 7, 12, color, true); }});
+                            [mark = mark, color = color](Canvas& c) { c.text(mark, 7, 7, 12, color, true); }});
     }
     pictures.push_back({AppPictures::fileNameFor("filter_check"), 14, 14, 2,
                         [](Canvas& c) { glyph::check(c, 1.5, 1.5, 11, 1.6, Rgba::white()); }});
