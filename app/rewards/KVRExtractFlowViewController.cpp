@@ -171,8 +171,11 @@ void KVRExtractFlowViewController::buildViews() {
                 if (auto* pressed = dynamic_cast<ui::Button*>(&control); self && pressed)
                     self->typeChangeAction(*pressed);
             });
-            option->addSubview(caption);
-            option->addSubview(tick);
+            // The caption and the tick lie on the button, so a tap on either is the button's.
+            caption->setUserInteractionEnabled(false);
+            tick->setUserInteractionEnabled(false);
+            button->addSubview(caption);
+            button->addSubview(tick);
             option->addSubview(button);
             selectedView->addSubview(option);
             uiViews.push_back(option);
@@ -253,13 +256,9 @@ void KVRExtractFlowViewController::typeChangeAction(const ui::Button& button) {
         static_cast<std::size_t>(tag) >= imageViews.size()) {
         return;
     }
-    for (const auto& option : uiViews) {
-        for (const auto& part : option->subviews()) {
-            if (auto optionButton = std::dynamic_pointer_cast<ui::Button>(part)) optionButton->setSelected(false);
-            if (auto caption = std::dynamic_pointer_cast<ui::Label>(part)) caption->setTextColor(ui::Color::black());
-            if (auto tick = std::dynamic_pointer_cast<ui::ImageView>(part)) tick->setImage(nullptr);
-        }
-    }
+    for (const auto& optionButton : buttons) optionButton->setSelected(false);
+    for (const auto& caption : labels) caption->setTextColor(ui::Color::black());
+    for (const auto& tick : imageViews) tick->setImage(nullptr);
     const auto index = static_cast<std::size_t>(tag);
     imageViews[index]->setImage(ui::Image::named(kChosenImage));
     labels[index]->setTextColor(ui::Color::red());

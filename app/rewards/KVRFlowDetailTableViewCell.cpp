@@ -30,7 +30,8 @@ std::shared_ptr<KVRFlowDetailTableViewCell> KVRFlowDetailTableViewCell::create(c
     cell->flowTimeLabel = flowDetailColumn("flowTimeLabel", 11);
     cell->flowTimeLabel->setNumberOfLines(2);
     cell->flowTypeLabel = flowDetailColumn("flowTypeLabel", 13);
-    cell->flowActionLabel = flowDetailColumn("flowActionLabel", 13);
+    cell->flowActionLabel = flowDetailColumn("flowActionLabel", 12);
+    cell->flowActionLabel->setNumberOfLines(2);
     cell->flowCountLabel = flowDetailColumn("flowCountLabel", 13);
     cell->flowTotalCountLabel = flowDetailColumn("flowTotalCountLabel", 13);
     for (const auto& label : {cell->flowTimeLabel, cell->flowTypeLabel, cell->flowActionLabel, cell->flowCountLabel,

@@ -31,10 +31,10 @@ public:
     void layoutSubviews() override;
 
     // The columns, left to right, as the header's titles name them.
-    static constexpr double kTimeWidth = 0.32;
-    static constexpr double kTypeWidth = 0.12;
-    static constexpr double kActionWidth = 0.28;
-    static constexpr double kCountWidth = 0.14;
+    static constexpr double kTimeWidth = 0.31;
+    static constexpr double kTypeWidth = 0.1;
+    static constexpr double kActionWidth = 0.33;
+    static constexpr double kCountWidth = 0.13;
     static void layoutColumns(const std::vector<std::shared_ptr<ui::Label>>& columns, double width, double height);
 
     std::shared_ptr<ui::Label> flowTimeLabel;

@@ -296,7 +296,7 @@ void KVRMineFlowViewController::applyCalendar(const std::vector<std::shared_ptr<
         // Only yesterday and today carry the mark.
         if (i < 2 && records[i]->isCheck == "1") {
             if (i < imageViews.size()) imageViews[i]->setImage(ui::Image::named(kSignedInImage));
-            if (i == 1) checkLabel->setText(kSignedInText);
+            if (i == 1) showSignedIn();
         }
     }
 }
@@ -319,6 +319,11 @@ void KVRMineFlowViewController::applyFixedRows(const std::vector<std::shared_ptr
 }
 
 // --- Sign-in.
+
+void KVRMineFlowViewController::showSignedIn() {
+    checkLabel->setText(kSignedInText);
+    checkButton->setBackgroundColor(ui::Color::fromRGB255(204, 204, 204));
+}
 
 std::string KVRMineFlowViewController::signedDayKey() const {
     auto delegate = AppDelegate::appDelegate();
@@ -361,7 +366,7 @@ void KVRMineFlowViewController::signInClick() {
             const auto check = KVRCheck::checkWithDictionary(*response->data);
             if (!check->isAttendance) self->showToast("签到成功");
             self->rememberSignedInToday();
-            self->checkLabel->setText(kSignedInText);
+            self->showSignedIn();
             self->checkButton->setUserInteractionEnabled(false);
             if (self->imageViews.size() > 1) self->imageViews[1]->setImage(ui::Image::named(kSignedInImage));
             self->todayFlowLabel->setText(walletTodayText(check->todayFlow));

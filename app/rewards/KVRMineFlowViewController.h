@@ -46,7 +46,8 @@ public:
     static constexpr const char* kSignedInText = "已签到";
     static constexpr const char* kSignInText = "签到";
     static constexpr const char* kSignedInImage = "mineFlow_alreadySignedIn";
-    static constexpr const char* kShareImage = "share_flow.jpg";
+    // The design's "share_flow.jpg", found by its stem: the app's pictures are PNG.
+    static constexpr const char* kShareImage = "share_flow";
     static constexpr const char* kShareTitle = "最低69块9起包邮送近视镜片！还能轻松拿海量手机流量！";
     static constexpr const char* kShareDescription =
         "你与完美只差一副合适的眼镜，优惠等人，机遇不等人！下载KelvoraAPP，你配眼镜我贴流量！";
@@ -127,6 +128,8 @@ private:
     bool applyWallet(const base::Json& data);
     void applyCalendar(const std::vector<std::shared_ptr<KVRFlowTable>>& days);
     void applyFixedRows(const std::vector<std::shared_ptr<KVRflowFunction>>& tasks, bool captions);
+    // "已签到" on a grey button.
+    void showSignedIn();
     void showShareSheet(const std::string& action);
     void shareToMoments();
     void sendShare(bool moments);

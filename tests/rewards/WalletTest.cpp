@@ -163,6 +163,7 @@ TEST_F(WalletTest, EachTaskDoesWhatItsTypeSays) {
     ASSERT_EQ(sdk::wechat::Partner::shared().receivedRequests().size(), before + 1);
     EXPECT_EQ(lastShare()->scene, sdk::wechat::Scene::Timeline);
     EXPECT_EQ(lastShare()->message.title, KVRMineFlowViewController::kShareDescription);
+    EXPECT_FALSE(lastShare()->message.thumbData.empty()) << "the wallet's share picture";
     ASSERT_EQ(requestsTo("version_three/flow_function"), 1u);
     EXPECT_EQ(server().lastRequest("version_three/flow_function")->field("flow_function_id"), "16");
     EXPECT_EQ(wallet->myFlowLabel->text(), "130M");

@@ -30,7 +30,7 @@ void RewardPictures::addAppPictures(std::vector<Picture>& pictures) {
                             c.circle(9, 9, 9, glyph::shopRed());
                             glyph::check(c, 4, 4.5, 10, 1.8, Rgba::white());
                         }});
-    pictures.push_back({AppPictures::fileNameFor("share_flow.jpg"), 100, 100, 2,
+    pictures.push_back({AppPictures::fileNameFor("share_flow"), 100, 100, 2,
                         [](Canvas& c) { drawRewardThumbnail(c, "送流量"); }, true});
     pictures.push_back({AppPictures::fileNameFor("inviteCodelogo"), 100, 100, 2,
                         [](Canvas& c) { drawRewardThumbnail(c, "邀请码"); }, true});
