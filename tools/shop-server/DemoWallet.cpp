@@ -16,7 +16,7 @@
 
 namespace {
 
-using Reply = testing::ShopServer::Reply;
+using WalletReply = testing::ShopServer::Reply;
 
 // Digits of a 5 × 7 pixel font, a row per byte, the leftmost pixel in bit 4.
 constexpr std::array<std::array<std::uint8_t, 7>, 10> kWalletDigits = {{
@@ -54,13 +54,13 @@ constexpr std::array<WalletTask, 7> kWalletTasks = {{
     {7, 5, "我的订单", "确认收货后评价也能赚流量", "去看看", true, "flow_task_orders.png", false},
 }};
 
-Reply walletEnvelope(const base::Json& data, int code = 1, const std::string& message = "", bool hasMore = false) {
+WalletReply walletEnvelope(const base::Json& data, int code = 1, const std::string& message = "", bool hasMore = false) {
     base::Json whole = {{"code", code}, {"message", message}, {"has_more", hasMore}, {"data", data}};
     return testing::ShopServer::raw(whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                                     "application/json; charset=utf-8");
 }
 
-Reply walletPage(const std::string& html) { return testing::ShopServer::raw(html, "text/html; charset=utf-8"); }
+WalletReply walletPage(const std::string& html) { return testing::ShopServer::raw(html, "text/html; charset=utf-8"); }
 
 std::string walletField(const testing::RecordedRequest& request, const char* name) {
     return request.field(name).value_or("");
@@ -341,7 +341,7 @@ void DemoWallet::install() {
     server_.on("app/getVerifyCode", [this](const testing::RecordedRequest&) {
         unsigned seed = 0;
         const std::string code = issueCaptcha(seed);
-        Reply reply = testing::ShopServer::raw(captchaPng(code, seed), "image/png");
+        WalletReply reply = testing::ShopServer::raw(captchaPng(code, seed), "image/png");
         reply.headers.emplace_back("Content-Disposition",
                                    std::string("attachment; filename=\"") + kCaptchaFileName + "\"");
         reply.headers.emplace_back("Cache-Control", "no-store");
