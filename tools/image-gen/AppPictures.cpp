@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "tools/image-gen/Glyphs.h"
+#include "tools/image-gen/RewardPictures.h"
 
 namespace imagegen {
 
@@ -520,6 +521,7 @@ std::vector<Picture> AppPictures::all() {
     addHomePictures(pictures);
     addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);
+    RewardPictures::addAppPictures(pictures);
     return pictures;
 }
 
