@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,5 +76,7 @@ inline std::shared_ptr<web::PageDocument> buildPage(const std::string& html,
 
 // A picture of one colour, `width` × `height` pixels, as PNG bytes.
 std::string solidPng(int width, int height, std::uint32_t rgba);
+// A small, well-formed PNG file that declares `width` × `height` pixels (a picture bomb when large).
+std::string pngDeclaring(std::uint32_t width, std::uint32_t height);
 
 } // namespace webtest
