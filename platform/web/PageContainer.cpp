@@ -116,7 +116,8 @@ void PageContainer::delete_font(litehtml::uint_ptr) {}
 int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
     const PageFont* pageFont = font(hFont);
     if (!text || !pageFont) return 0;
-    return static_cast<int>(std::lround(ui::TextMetrics::width(text, pageFont->font)));
+    const double width = ui::TextMetrics::width(text, pageFont->font);
+    return static_cast<int>(std::clamp(std::round(width), 0.0, 1e9));
 }
 
 void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
@@ -216,14 +217,14 @@ void PageContainer::drawPictureTiles(PageCanvas& canvas, const ui::Image& pictur
     double startY = y0;
     if (repeatX) startX = x0 - std::ceil((x0 - clip.x()) / width) * width;
     if (repeatY) startY = y0 - std::ceil((y0 - clip.y()) / height) * height;
-    const int columns = repeatX ? static_cast<int>(std::ceil((clip.maxX() - startX) / width)) : 1;
-    const int rows = repeatY ? static_cast<int>(std::ceil((clip.maxY() - startY) / height)) : 1;
+    const double columns = repeatX ? std::ceil((clip.maxX() - startX) / width) : 1;
+    const double rows = repeatY ? std::ceil((clip.maxY() - startY) / height) : 1;
     canvas.pushClip(clip, pageRadii(bg.border_radius));
-    if (columns <= 0 || rows <= 0 || double(columns) * rows > kMaxBackgroundTiles) {
+    if (!(columns >= 1 && rows >= 1 && columns * rows <= kMaxBackgroundTiles)) {
         canvas.drawPicture(picture, {x0, y0, width, height});
     } else {
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < int(rows); ++row) {
+            for (int column = 0; column < int(columns); ++column) {
                 canvas.drawPicture(picture, {startX + column * width, startY + row * height, width, height});
             }
         }

@@ -207,8 +207,8 @@ void PageDocument::draw(PageCanvas& canvas, ui::Point origin, const ui::Rect& cl
 
 std::optional<PageDocument::Link> PageDocument::linkAt(ui::Point point) {
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
-    const int x = static_cast<int>(std::floor(point.x));
-    const int y = static_cast<int>(std::floor(point.y));
+    const int x = static_cast<int>(std::clamp(std::floor(point.x), -1e9, 1e9));
+    const int y = static_cast<int>(std::clamp(std::floor(point.y), -1e9, 1e9));
     auto element = impl_->document->root()->get_element_by_point(x, y, x, y);
     for (; element; element = element->parent()) {
         if (auto* frame = dynamic_cast<FrameElement*>(element.get())) {

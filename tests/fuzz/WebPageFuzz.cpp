@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckingCanvas canvas;
         page->draw(canvas, {0, 0}, {0, 0, laidOut.width, std::min(laidOut.height, 2000.0)});
         webPageRequire(canvas.depth == 0);
-        for (const ui::Point point : {ui::Point{10, 10}, ui::Point{width / 2, 100}, ui::Point{-5, 1e9}}) {
+        for (const ui::Point point : {ui::Point{10, 10}, ui::Point{width / 2, 100}, ui::Point{-5, 1e300}}) {
             if (auto link = page->linkAt(point)) webPageRequire(!link->url.empty());
         }
     }
