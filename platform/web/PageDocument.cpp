@@ -147,13 +147,12 @@ std::shared_ptr<PageDocument> PageDocument::build(Source source, double width, d
     const PageMarkup markup = source.markup ? std::move(*source.markup) : PageMarkup::read(source.html);
     if (markup.problem) return fail(*markup.problem);
     std::size_t styleBytes = markup.styleBytes;
-    std::size_t styleRules = markup.styleRules;
+    PageMarkup::StyleMeasure style = markup.style;
     for (const auto& [sheetURL, text] : source.stylesheets) {
         styleBytes += text.size();
-        styleRules += PageMarkup::countStyleRules(text);
+        style.add(PageMarkup::measureStyle(text));
     }
-    if (styleBytes > limits::kMaxStyleBytes) return fail("the page's style sheets are too large");
-    if (styleRules > limits::kMaxStyleRules) return fail("the page's style sheets have too many rules");
+    if (auto problem = PageMarkup::styleProblem(style, styleBytes)) return fail(*problem);
 
     const double layoutWidth = wholePoints(width);
     const double height = std::isfinite(viewportHeight) && viewportHeight > 0 ? viewportHeight : 0;

@@ -23,6 +23,9 @@ inline constexpr std::size_t kMaxWords = 60'000;
 // Style sheets: inline and linked together, and their rules (every rule is matched against every element).
 inline constexpr std::size_t kMaxStyleBytes = 256 * 1024;
 inline constexpr std::size_t kMaxStyleRules = 2'000;
+// One selector (between commas): the layout engine parses its parts recursively, each time splitting what is left.
+inline constexpr std::size_t kMaxSelectorLength = 256;
+inline constexpr std::size_t kMaxSelectorNesting = 8;
 inline constexpr std::size_t kMaxLinkedStylesheets = 8;
 // Pictures: distinct addresses a page loads, and the decoded pixels it may hold (each picture is bounded on its
 // own by base::Bitmap's decoding limits).

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/base/Utf16Text.h"
 #include "platform/web/PageLimits.h"
 
 namespace web {
@@ -420,7 +421,7 @@ std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup
             const GumboNode* parent = node->parent;
             if (parent && parent->type == GUMBO_NODE_ELEMENT && parent->v.element.tag == GUMBO_TAG_STYLE) {
                 markup.styleBytes += text.size();
-                markup.styleRules += PageMarkup::countStyleRules(text);
+                markup.style.add(PageMarkup::measureStyle(text));
             }
             break;
         }
@@ -442,9 +443,7 @@ std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup
         case GUMBO_NODE_COMMENT: break;
         }
     }
-    if (markup.styleBytes > limits::kMaxStyleBytes) return "the page's style sheets are too large";
-    if (markup.styleRules > limits::kMaxStyleRules) return "the page's style sheets have too many rules";
-    return std::nullopt;
+    return PageMarkup::styleProblem(markup.style, markup.styleBytes);
 }
 
 } // namespace
@@ -472,9 +471,16 @@ PageMarkup PageMarkup::read(std::string_view html) {
     return markup;
 }
 
-std::size_t PageMarkup::countStyleRules(std::string_view css) {
-    std::size_t rules = 0;
+PageMarkup::StyleMeasure PageMarkup::measureStyle(std::string_view css) {
+    StyleMeasure measure;
     char quote = 0;
+    std::size_t selectorStart = 0;
+    std::size_t nesting = 0;
+    // A selector ends at "{"; what counts as its text starts after the last "{", "}", ";" or top-level ",".
+    auto restart = [&](std::size_t at) {
+        selectorStart = at;
+        nesting = 0;
+    };
     for (std::size_t i = 0; i < css.size(); ++i) {
         const char c = css[i];
         if (quote) {
@@ -486,11 +492,34 @@ std::size_t PageMarkup::countStyleRules(std::string_view css) {
             i = close + 1;
         } else if (c == '"' || c == '\'') {
             quote = c;
+        } else if (c == '(' || c == '[') {
+            measure.deepestNesting = std::max(measure.deepestNesting, ++nesting);
+        } else if ((c == ')' || c == ']') && nesting > 0) {
+            --nesting;
         } else if (c == '{') {
-            ++rules;
+            ++measure.rules;
+            const std::string selector = base::trimWhitespaceAndNewlines(css.substr(selectorStart, i - selectorStart));
+            measure.longestSelector = std::max(measure.longestSelector, selector.size());
+            restart(i + 1);
+        } else if (c == '}' || c == ';' || (c == ',' && nesting == 0)) {
+            restart(i + 1);
         }
     }
-    return rules;
+    return measure;
+}
+
+void PageMarkup::StyleMeasure::add(const StyleMeasure& other) {
+    rules += other.rules;
+    longestSelector = std::max(longestSelector, other.longestSelector);
+    deepestNesting = std::max(deepestNesting, other.deepestNesting);
+}
+
+std::optional<std::string> PageMarkup::styleProblem(const StyleMeasure& measure, std::size_t bytes) {
+    if (bytes > limits::kMaxStyleBytes) return "the page's style sheets are too large";
+    if (measure.rules > limits::kMaxStyleRules) return "the page's style sheets have too many rules";
+    if (measure.longestSelector > limits::kMaxSelectorLength) return "the page's style sheets have too long a selector";
+    if (measure.deepestNesting > limits::kMaxSelectorNesting) return "the page's style sheets nest selectors too deeply";
+    return std::nullopt;
 }
 
 std::string PageMarkup::cleanText(std::string_view text) {

@@ -141,7 +141,7 @@ void drawSizeChart(Canvas& c) {
 }
 
 // An eye chart of E's, smaller row by row.
-void drawEyeChart(Canvas& c) {
+void drawEyeTestChart(Canvas& c) {
     const double w = c.width(), h = c.height();
     c.fill(Rgba::grey(250));
     double y = h * 0.14;
@@ -248,7 +248,7 @@ std::vector<Picture> DemoPictures::all() {
     // The web pages' pictures: the lens guide and product details, and the eye test.
     pictures.push_back(picture("web_lens_layers.png", 750, 420, drawLensLayers));
     pictures.push_back(picture("web_size_chart.png", 750, 300, drawSizeChart));
-    pictures.push_back(picture("web_eye_test.png", 750, 420, drawEyeChart));
+    pictures.push_back(picture("web_eye_test.png", 750, 420, drawEyeTestChart));
     return pictures;
 }
 

@@ -41,6 +41,10 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
          "<div>" + numbered("<b id=", ">", 30) + "</div>" + repeat("<div>x</div>", 1000), "too many elements"},
         {"style rules", "<style>" + repeat("a{}", web::limits::kMaxStyleRules + 1) + "</style>", "too many rules"},
         {"style bytes", "<style>" + std::string(web::limits::kMaxStyleBytes + 1, ' ') + "</style>", "too large"},
+        {"a selector of many parts", "<style>" + repeat("w ", 200) + "a{}</style>", "too long a selector"},
+        {"selectors nested in brackets", "<style>" + repeat(":not(", 9) + "a" + repeat(")", 9) + "{}</style>",
+         "nest selectors too deeply"},
+        {"long lists of short selectors", "<style>" + repeat("h1, ", 300) + "p { margin: 0 }</style>", ""},
         {"a wall of words", repeat("w ", web::limits::kMaxWords + 1), "too much text"},
         {"larger than a reply may be", std::string(web::limits::kMaxPageBytes + 1, 'x'), "larger than"},
         // Ordinary markup, much of it relying on implied ends.
@@ -74,7 +78,7 @@ TEST(PageMarkupTest, FindsLinkedStyleSheetsAndCountsStyleRules) {
         "href=b.css><style>/* {{ */ p { content: \"{\" } a{}</style>");
     ASSERT_FALSE(markup.problem);
     EXPECT_EQ(markup.stylesheetLinks, (std::vector<std::string>{"a.css", "b.css"}));
-    EXPECT_EQ(markup.styleRules, 2u);
+    EXPECT_EQ(markup.style.rules, 2u);
 }
 
 TEST(PageMarkupTest, CleanTextReplacesWhatIsNotUtf8AndNuls) {
