@@ -472,26 +472,22 @@ PageMarkup PageMarkup::read(std::string_view html) {
 }
 
 PageMarkup::StyleMeasure PageMarkup::measureStyle(std::string_view css) {
+    // Quotes are not taken into account: a brace or comma inside a string only makes the measure larger (a rule
+    // more, a selector counted from elsewhere), never hides a long selector from it.
     StyleMeasure measure;
-    char quote = 0;
     std::size_t selectorStart = 0;
     std::size_t nesting = 0;
-    // A selector ends at "{"; what counts as its text starts after the last "{", "}", ";" or top-level ",".
+    // A selector ends at "{"; what counts as its text starts after the last "{", "}" or top-level ",".
     auto restart = [&](std::size_t at) {
         selectorStart = at;
         nesting = 0;
     };
     for (std::size_t i = 0; i < css.size(); ++i) {
         const char c = css[i];
-        if (quote) {
-            if (c == '\\') ++i;
-            else if (c == quote) quote = 0;
-        } else if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+        if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
             const std::size_t close = css.find("*/", i + 2);
             if (close == std::string_view::npos) break;
             i = close + 1;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
         } else if (c == '(' || c == '[') {
             measure.deepestNesting = std::max(measure.deepestNesting, ++nesting);
         } else if ((c == ')' || c == ']') && nesting > 0) {
@@ -501,10 +497,13 @@ PageMarkup::StyleMeasure PageMarkup::measureStyle(std::string_view css) {
             const std::string selector = base::trimWhitespaceAndNewlines(css.substr(selectorStart, i - selectorStart));
             measure.longestSelector = std::max(measure.longestSelector, selector.size());
             restart(i + 1);
-        } else if (c == '}' || c == ';' || (c == ',' && nesting == 0)) {
+        } else if (c == '}' || (c == ',' && nesting == 0)) {
             restart(i + 1);
         }
     }
+    // A selector the sheet ends in (no "{" after it) is parsed as well.
+    const std::string rest = base::trimWhitespaceAndNewlines(css.substr(std::min(selectorStart, css.size())));
+    measure.longestSelector = std::max(measure.longestSelector, rest.size());
     return measure;
 }
 

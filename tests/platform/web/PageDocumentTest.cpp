@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "platform/base/Bitmap.h"
+#include "platform/base/Bundle.h"
+#include "KelvoraSourceDir.h"
 #include "platform/ui/Image.h"
 #include "platform/web/PageDocument.h"
 #include "platform/web/PageLimits.h"
@@ -168,6 +174,35 @@ TEST(PageDocumentTest, FramesAreListedInOrderWithinTheLimitAndNotForAFramesOwnPa
     auto framePage = web::PageDocument::build(frameSource, 300, 150);
     ASSERT_TRUE(framePage);
     EXPECT_TRUE(framePage->frameURLs().empty());
+}
+
+TEST(PageDocumentTest, TheShopsAndTheAppsOwnPagesAreWithinThePageLimits) {
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::filesystem::path demo = std::filesystem::path(KELVORA_SOURCE_DIR) / "tests/fixtures/demo/web";
+    std::vector<std::filesystem::path> pages;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+        if (entry.path().extension() == ".html") pages.push_back(entry.path());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(base::Bundle::main().resourcePath())) {
+        if (entry.path().extension() == ".html") pages.push_back(entry.path());
+    }
+    ASSERT_GE(pages.size(), 15u);
+    for (const auto& file : pages) {
+        web::PageDocument::Source source;
+        source.url = "https://m.kelvora.example/pages/page.html";
+        source.html = read(file);
+        source.stylesheets["https://m.kelvora.example/pages/site.css"] = read(demo / "pages/site.css");
+        std::string problem;
+        auto page = web::PageDocument::build(std::move(source), 375, 667, &problem);
+        ASSERT_TRUE(page) << file << ": " << problem;
+        EXPECT_FALSE(page->title().empty()) << file;
+        EXPECT_GT(page->size().height, 100) << file;
+    }
 }
 
 TEST(PageDocumentTest, HostileMarkupFailsWithAReasonOrShowsSafely) {

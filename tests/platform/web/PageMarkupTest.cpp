@@ -42,6 +42,7 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
         {"style rules", "<style>" + repeat("a{}", web::limits::kMaxStyleRules + 1) + "</style>", "too many rules"},
         {"style bytes", "<style>" + std::string(web::limits::kMaxStyleBytes + 1, ' ') + "</style>", "too large"},
         {"a selector of many parts", "<style>" + repeat("w ", 200) + "a{}</style>", "too long a selector"},
+        {"a long selector behind a quote", "<style>a{content:'}" + repeat("w ", 200) + "a{}</style>", "too long a selector"},
         {"selectors nested in brackets", "<style>" + repeat(":not(", 9) + "a" + repeat(")", 9) + "{}</style>",
          "nest selectors too deeply"},
         {"long lists of short selectors", "<style>" + repeat("h1, ", 300) + "p { margin: 0 }</style>", ""},
@@ -75,7 +76,7 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
 TEST(PageMarkupTest, FindsLinkedStyleSheetsAndCountsStyleRules) {
     const auto markup = web::PageMarkup::read(
         "<link rel=\"Stylesheet\" href=\"a.css\"><link rel=icon href=i.png><link rel='alternate stylesheet' "
-        "href=b.css><style>/* {{ */ p { content: \"{\" } a{}</style>");
+        "href=b.css><style>/* {{ */ p { color: red } a{}</style>");
     ASSERT_FALSE(markup.problem);
     EXPECT_EQ(markup.stylesheetLinks, (std::vector<std::string>{"a.css", "b.css"}));
     EXPECT_EQ(markup.style.rules, 2u);
