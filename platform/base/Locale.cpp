@@ -1,7 +1,9 @@
 #include "platform/base/Locale.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -61,15 +63,28 @@ std::string Locale::currentLanguage() {
 std::optional<std::string> Locale::datePatternFromTemplate(std::string_view skeleton, std::string_view identifier) {
     if (skeleton.empty() || skeleton.size() > 64) return std::nullopt;
     const std::string current = identifier.empty() ? currentIdentifier() : std::string(identifier);
-    const auto locale = knownLocale(current);
-    if (!locale) return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(*locale, status));
-    if (U_FAILURE(status) || !generator) return std::nullopt;
-    const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(skeleton), status);
-    if (U_FAILURE(status) || pattern.isEmpty()) return std::nullopt;
-    return toUtf8(pattern);
+    // Making a pattern generator loads the locale's data; the answers are kept (a few locales, a few skeletons).
+    static std::mutex cacheMutex;
+    static std::map<std::pair<std::string, std::string>, std::optional<std::string>> cache;
+    const auto key = std::make_pair(current, std::string(skeleton));
+    {
+        std::lock_guard lock(cacheMutex);
+        if (const auto found = cache.find(key); found != cache.end()) return found->second;
+    }
+    std::optional<std::string> answer;
+    if (const auto locale = knownLocale(current)) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(*locale, status));
+        if (U_SUCCESS(status) && generator) {
+            const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(skeleton), status);
+            if (U_SUCCESS(status) && !pattern.isEmpty()) answer = toUtf8(pattern);
+        }
+    }
+    std::lock_guard lock(cacheMutex);
+    if (cache.size() >= 256) cache.clear();
+    cache.emplace(key, answer);
+    return answer;
 }
 
 } // namespace base

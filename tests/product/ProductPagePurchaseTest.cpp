@@ -287,6 +287,7 @@ TEST_F(ProductPagePurchaseTest, ChatHotlineAndLensGuide) {
 TEST_F(ProductPagePurchaseTest, TheChatCardIsTheProductShown) {
     auto& client = sdk::im::Client::shared();
     client.resetForTesting();
+    ASSERT_FALSE(client.registerSDKWithAppKey("kelvora#test", "apns_pro"));
     client.setTransport(std::make_shared<sdk::im::ScriptedTransport>());
     bool signedIn = false;
     client.login("im_7", "pw", [&signedIn](auto&&, auto&&) { signedIn = true; });
