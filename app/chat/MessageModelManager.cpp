@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/chat/ConvertToCommonEmoticonsHelper.h"
 #include "app/chat/MessageModel.h"
 #include "platform/base/ValueReading.h"
@@ -14,9 +17,18 @@ std::optional<std::string> pathOrNone(const std::string& path) {
     return path.empty() ? std::nullopt : std::optional(path);
 }
 
-// The picture of a thumbnail file; nothing when there is no such file or it is no picture.
+// Thumbnails are small; a larger file is no thumbnail the library made.
+constexpr std::uintmax_t kMaxThumbnailBytes = 16u * 1024 * 1024;
+
+// The picture of a thumbnail file; nothing when there is no such file (only plain files count), it is too large or
+// it is no picture.
 std::shared_ptr<ui::Image> pictureAt(const std::string& path) {
-    return path.empty() ? nullptr : ui::Image::fromFile(path);
+    if (path.empty()) return nullptr;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+    const auto bytes = std::filesystem::file_size(path, error);
+    if (error || bytes > kMaxThumbnailBytes) return nullptr;
+    return ui::Image::fromFile(path);
 }
 
 std::int64_t typeOf(sdk::im::MessageBodyType kind) {

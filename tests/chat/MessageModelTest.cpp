@@ -94,6 +94,8 @@ TEST_F(MessageModelTest, EachKindFromEachSide) {
              EXPECT_FALSE(m.thumbnailImage);
              EXPECT_FALSE(m.image);
          }},
+        {"received picture whose thumbnail is no plain file", message(kMerchant, kMe, picture("/dev/zero")),
+         [](const MessageModel& m) { EXPECT_FALSE(m.thumbnailImage); }},
         {"video", message(kMerchant, kMe, video),
          [this](const MessageModel& m) {
              EXPECT_EQ(m.type, MessageModel::kTypeVideo);
