@@ -3,6 +3,7 @@
 #include <array>
 #include <tuple>
 
+#include "tools/image-gen/ChatPictures.h"
 #include "tools/image-gen/Glyphs.h"
 #include "tools/image-gen/RewardPictures.h"
 
@@ -543,6 +544,7 @@ std::vector<Picture> AppPictures::all() {
     addLegacyHomePictures(pictures);
     RewardPictures::addAppPictures(pictures);
     addWebPagePictures(pictures);
+    ChatPictures::addRowPictures(pictures);
     return pictures;
 }
 
