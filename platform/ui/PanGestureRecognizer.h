@@ -8,7 +8,7 @@ namespace ui {
 
 // Begins when a finger has moved 10 points, reports every further move as a change and ends when it is lifted.
 // Translation is the distance travelled since the pan began (or since setTranslation); velocity is points per
-// second from the last two moves on base::Clock.
+// second from the last two moves, timed by the touches.
 class PanGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
@@ -31,8 +31,9 @@ public:
     void reset() override;
 
 private:
-    void down(Point windowPoint);
-    void moved(Point windowPoint, double threshold);
+    // Times are the touches' own (seconds of one steady clock).
+    void down(Point windowPoint, double time);
+    void moved(Point windowPoint, double threshold, double time);
     void lifted();
     // A window-space vector expressed in `view`'s coordinates.
     Point vectorInView(Point vector, const View* view) const;

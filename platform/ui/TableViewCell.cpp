@@ -5,6 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 
 namespace ui {
 
@@ -124,6 +125,40 @@ void TableViewCell::prepareForReuse() {
     setSelected(false, false);
     setHighlighted(false, false);
     editing_ = false;
+}
+
+std::shared_ptr<TableView> TableViewCell::selectingTable() const {
+    for (auto view = superview(); view; view = view->superview()) {
+        if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
+            return table->allowsSelection() ? table : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void TableViewCell::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingTable()) return View::touchesBegan(touches, event);
+    setHighlighted(true, false);
+}
+
+void TableViewCell::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingTable()) return View::touchesMoved(touches, event);
+    // A finger that slides off the row takes the highlight with it.
+    if (!touches.empty() && !pointInside(touches.front().locationInView(this), &event)) setHighlighted(false, false);
+}
+
+void TableViewCell::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
+    auto table = selectingTable();
+    if (!table) return View::touchesEnded(touches, event);
+    auto keepAlive = shared_from_this();
+    setHighlighted(false, false);
+    if (touches.empty() || !pointInside(touches.front().locationInView(this), &event)) return;
+    if (auto indexPath = table->indexPathForCell(*this)) table->userTapRow(*indexPath);
+}
+
+void TableViewCell::touchesCancelled(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingTable()) return View::touchesCancelled(touches, event);
+    setHighlighted(false, false);
 }
 
 void TableViewCell::refreshSelectionLook() {

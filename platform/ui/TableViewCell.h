@@ -9,6 +9,7 @@ namespace ui {
 
 class ImageView;
 class Label;
+class TableView;
 
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
@@ -66,11 +67,21 @@ public:
     // Called when the table hands the cell out again; the default clears selection, highlight and editing.
     virtual void prepareForReuse();
 
+    // A touch that no control or gesture recogniser inside the row took and that did not become a drag: the row
+    // is highlighted while the finger is on it and selected (through the table, whose delegate hears it) when it
+    // lifts inside. A table that allows no selection, or a cell outside a table, passes the touch on.
+    void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesMoved(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesCancelled(const std::vector<Touch>& touches, const Event& event) override;
+
     void layoutSubviews() override;
     void setFrame(const Rect& frame) override;
 
 private:
     void refreshSelectionLook();
+    // The table the cell is a row of, when it allows selection.
+    std::shared_ptr<TableView> selectingTable() const;
 
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
