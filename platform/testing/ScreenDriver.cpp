@@ -312,7 +312,7 @@ bool ScreenDriver::swipeAt(ui::Point point, ui::Point translation) {
     if (!viewAt(point)) return false;
     std::vector<ui::Point> path;
     for (int i = 1; i <= kStrokeSteps; ++i) path.push_back(plus(point, scaled(translation, double(i) / kStrokeSteps)));
-    stroke(point, path, 0);
+    stroke(point, path, kRestBeforeLift);
     return true;
 }
 
@@ -386,16 +386,18 @@ bool ScreenDriver::tapBack() {
             if (auto view = barItem->customView(); view && isOnScreen(view)) return tap(view);
         }
     }
-    // A screen that draws its own top bar puts its back arrow where the navigation bar's would be: the enabled
-    // control a click in the top-left corner reaches.
+    // A screen that draws its own top bar puts its back arrow where the navigation bar's would be: the left-most
+    // enabled control a click reaches in the top-left corner.
     const ui::Rect corner{0, 0, ui::Screen::main().bounds().width() / 4, kTopBarBottom};
-    auto controls = collect(
-        [&](const ui::View& v) {
-            return dynamic_cast<const ui::Control*>(&v) && !isDisabledControl(v) && corner.contains(screenCentre(v));
-        },
-        {});
-    std::erase_if(controls, [&](const auto& view) { return !isReachable(view); });
-    if (auto back = frontmostOf(controls)) return tap(back);
+    std::shared_ptr<ui::View> back;
+    for (const auto& view : collect(
+             [&](const ui::View& v) {
+                 return dynamic_cast<const ui::Control*>(&v) && !isDisabledControl(v) && corner.contains(screenCentre(v));
+             },
+             {})) {
+        if (isReachable(view) && (!back || screenCentre(*view).x < screenCentre(*back).x)) back = view;
+    }
+    if (back) return tap(back);
     lastTouched_.reset();
     return false;
 }

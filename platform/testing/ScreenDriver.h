@@ -106,8 +106,9 @@ public:
     bool tapAt(ui::Point point);
     // The view the last tap landed in, or would have (nullptr when it hit nothing).
     std::shared_ptr<ui::View> lastTouchedView() const { return lastTouched_.lock(); }
-    // A quick swipe by `translation` from the view's centre (the finger leaves while still moving): pan and swipe
-    // recognisers follow it, and a scroll view under it flicks. False when the view is not on screen or covered.
+    // A finger moving by `translation` from the view's centre and stopping before it lifts: pan and swipe
+    // recognisers follow it, and a scroll view under it follows the finger (no flick; see fling). False when the
+    // view is not on screen or covered.
     bool swipe(const std::shared_ptr<ui::View>& view, ui::Point translation);
     // The same from a screen point. False when nothing is there.
     bool swipeAt(ui::Point point, ui::Point translation);
