@@ -58,8 +58,11 @@ void CollectionViewCell::touchesBegan(const std::vector<Touch>& touches, const E
 
 void CollectionViewCell::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
     if (!selectingGrid()) return CollectionReusableView::touchesMoved(touches, event);
-    // A finger that slides off the item takes the highlight with it.
-    if (!touches.empty() && !pointInside(touches.front().locationInView(this), &event)) setHighlighted(false);
+    // A finger that slides off the item, or further than a tap allows, takes the highlight with it.
+    if (!touches.empty() && (touches.front().hasMovedTooFarForATap() ||
+                             !pointInside(touches.front().locationInView(this), &event))) {
+        setHighlighted(false);
+    }
 }
 
 void CollectionViewCell::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
@@ -67,7 +70,10 @@ void CollectionViewCell::touchesEnded(const std::vector<Touch>& touches, const E
     if (!grid) return CollectionReusableView::touchesEnded(touches, event);
     auto keepAlive = shared_from_this();
     setHighlighted(false);
-    if (touches.empty() || !pointInside(touches.front().locationInView(this), &event)) return;
+    if (touches.empty() || touches.front().hasMovedTooFarForATap() ||
+        !pointInside(touches.front().locationInView(this), &event)) {
+        return;
+    }
     if (auto indexPath = grid->indexPathForCell(*this)) grid->userTapItem(*indexPath);
 }
 

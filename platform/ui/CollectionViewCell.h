@@ -33,8 +33,9 @@ public:
     void prepareForReuse() override;
 
     // A touch that no control or gesture recogniser inside the item took and that did not become a drag: the item
-    // is highlighted while the finger is on it and selected (through the grid, whose delegate is asked and told)
-    // when it lifts inside. A grid that allows no selection, or a cell outside a grid, passes the touch on.
+    // is highlighted while the finger rests on it and selected (through the grid, whose delegate is asked and told)
+    // when it lifts inside without having moved further than a tap allows. A grid that allows no selection, or a
+    // cell outside a grid, passes the touch on.
     void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
     void touchesMoved(const std::vector<Touch>& touches, const Event& event) override;
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;

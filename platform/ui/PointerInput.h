@@ -32,8 +32,9 @@ public:
 
     // Points one wheel step scrolls.
     static constexpr double kWheelStep = 40;
-    // How far the wheel may pull content past its edge.
-    static constexpr double kWheelOverscroll = 60;
+    // How far the wheel may pull content past its edge: beyond the pulls screens act on (a refresh header's 60
+    // points, a tenth or an eighth of the screen to flip to the neighbouring panel).
+    static constexpr double kWheelOverscroll = 120;
     // A wheel that rests this long (seconds on base::Clock) has let go of the content.
     static constexpr double kWheelRest = 0.2;
     // Presses this close in time and place count as a double tap.

@@ -143,8 +143,11 @@ void TableViewCell::touchesBegan(const std::vector<Touch>& touches, const Event&
 
 void TableViewCell::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
     if (!selectingTable()) return View::touchesMoved(touches, event);
-    // A finger that slides off the row takes the highlight with it.
-    if (!touches.empty() && !pointInside(touches.front().locationInView(this), &event)) setHighlighted(false, false);
+    // A finger that slides off the row, or further than a tap allows, takes the highlight with it.
+    if (!touches.empty() && (touches.front().hasMovedTooFarForATap() ||
+                             !pointInside(touches.front().locationInView(this), &event))) {
+        setHighlighted(false, false);
+    }
 }
 
 void TableViewCell::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
@@ -152,7 +155,10 @@ void TableViewCell::touchesEnded(const std::vector<Touch>& touches, const Event&
     if (!table) return View::touchesEnded(touches, event);
     auto keepAlive = shared_from_this();
     setHighlighted(false, false);
-    if (touches.empty() || !pointInside(touches.front().locationInView(this), &event)) return;
+    if (touches.empty() || touches.front().hasMovedTooFarForATap() ||
+        !pointInside(touches.front().locationInView(this), &event)) {
+        return;
+    }
     if (auto indexPath = table->indexPathForCell(*this)) table->userTapRow(*indexPath);
 }
 

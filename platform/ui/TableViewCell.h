@@ -68,8 +68,9 @@ public:
     virtual void prepareForReuse();
 
     // A touch that no control or gesture recogniser inside the row took and that did not become a drag: the row
-    // is highlighted while the finger is on it and selected (through the table, whose delegate hears it) when it
-    // lifts inside. A table that allows no selection, or a cell outside a table, passes the touch on.
+    // is highlighted while the finger rests on it and selected (through the table, whose delegate hears it) when it
+    // lifts inside without having moved further than a tap allows. A table that allows no selection, or a cell
+    // outside a table, passes the touch on.
     void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
     void touchesMoved(const std::vector<Touch>& touches, const Event& event) override;
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;

@@ -41,6 +41,7 @@ TouchSession::TouchSession(std::shared_ptr<View> hit, Point point, double time, 
     : hit_(std::move(hit)), start_(point) {
     touch_.windowLocation = point;
     touch_.previousWindowLocation = point;
+    touch_.downWindowLocation = point;
     touch_.phase = TouchPhase::Began;
     touch_.tapCount = tapCount;
     touch_.timestamp = time;

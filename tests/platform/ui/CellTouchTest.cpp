@@ -63,13 +63,13 @@ TEST_F(CellTouchTest, ARowIsHighlightedWhileTheFingerRestsOnItAndSelectedOnlyWhe
     EXPECT_FALSE(row(3)->isHighlighted()) << "the table holds the touch back while it may become a drag";
     driver.advance(ui::ScrollView::kContentTouchDelay);
     EXPECT_TRUE(row(3)->isHighlighted());
-    // Sliding sideways off the row (a table does not scroll sideways) takes the highlight away; lifted off it,
-    // nothing is selected.
-    input.move({300, 352}, t += 0.1);
+    // A wobble keeps it; sliding sideways (a table does not scroll sideways) further than a tap allows takes the
+    // highlight away, and lifted even back on the row, nothing is selected.
+    input.move({106, 354}, t += 0.1);
     EXPECT_TRUE(row(3)->isHighlighted());
-    input.move({400, 352}, t += 0.1);
+    input.move({160, 352}, t += 0.1);
     EXPECT_FALSE(row(3)->isHighlighted());
-    input.release({400, 352}, t += 0.1);
+    input.release({110, 352}, t += 0.1);
     EXPECT_TRUE(list->selections.empty());
 
     // A long press with no recogniser to take it is a slow tap.
