@@ -1,6 +1,5 @@
 #include "app/home/KVRWebPageViewController.h"
 
-#include "app/account/KVREasyNavBar.h"
 #include "app/account/KVRLoginMaster.h"
 #include "app/account/KVRShareMaster.h"
 #include "app/account/ShareView.h"
@@ -33,17 +32,22 @@ void KVRWebPageViewController::viewDidLoad() {
 void KVRWebPageViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
     ui::URLCache::shared().removeAllCachedResponses();
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void KVRWebPageViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void KVRWebPageViewController::initUI() {
     const double W = ui::Screen::main().size().width;
     const double H = ui::Screen::main().size().height;
     view()->setBackgroundColor(ui::Color::white());
-    auto bar = std::make_shared<KVREasyNavBar>();
-    topBar_ = bar;
-    backBtn_ = bar->backBtn();
-    tittleLable_ = bar->tittleLable();
+    topBar_ = KVRWebPageTopView::create();
+    backBtn_ = topBar_->backBtn();
+    tittleLable_ = topBar_->tittleLable();
+    topBar_->shareBtn()->setHidden(true);
     tittleLable_->setText(tittleString_.empty() ? kDefaultTitle : tittleString_);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     backBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
@@ -91,6 +95,10 @@ void KVRWebPageViewController::backBtnPress() {
     loadCurrentURL();
 }
 
+void KVRWebPageViewController::shareBtnPress() {
+    if (topBar_) topBar_->loadShareMasterWithCurrentVC(shared_from_this(), chineseUrlString_);
+}
+
 bool KVRWebPageViewController::shouldStartLoad(ui::WebView& webView, const std::string& url,
                                                ui::WebNavigationType type) {
     return shouldStartLoad(webView, url, type, true);
@@ -113,7 +121,8 @@ bool KVRWebPageViewController::isInteriorInterface(const std::string& url, bool 
     if (!command) return true;
     const std::string document = webView_ ? webView_->currentURL() : std::string();
     if (command->runnable &&
-        KVRWebCommandBridge::mayObey(url, document, isMainFrame, KVRBuildSettings::webCommandHosts())) {
+        KVRWebCommandBridge::mayObey(url, document, isMainFrame, KVRBuildSettings::webCommandHosts(),
+                                     KVRBuildSettings::webCommandPlainHttpHosts())) {
         runCommand(*command);
     }
     return false;

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/account/KVREasyNavBar.h"
 #include "app/home/KVRWebCommand.h"
+#include "app/home/KVRWebPageTopView.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/ui/WebView.h"
 
 namespace ui {
@@ -30,13 +31,14 @@ public:
     static constexpr const char* kLoginSucceededScript = "loginSucess();";
     static constexpr const char* kLoginFailedScript = "loginFailed();";
     static constexpr const char* kPlaceholderImage = "placeholder";
-    static constexpr double kTopBarHeight = KVREasyNavBar::kHeight;
+    static constexpr double kTopBarHeight = KVRWebPageTopView::kHeight;
 
     std::string typeName() const override { return "KVRWebPageViewController"; }
 
     void viewDidLoad() override;
     // Empties the shared URL cache (pages are always fetched fresh) and hides the navigation bar.
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // Keeps the escaped URL as the current one and loads it (at once when the view is loaded, else when it loads).
     void loadWebViewURL(const std::string& url);
@@ -50,10 +52,13 @@ public:
     // With fewer than two pages in the history the page closes (pops when pushed above another screen, else
     // dismisses its navigation controller); otherwise the page before the last is loaded again.
     void backBtnPress();
+    // Hands the current URL to the top bar's share sheet (its share button is kept hidden, so only callers do).
+    void shareBtnPress();
 
     const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
     const std::shared_ptr<ui::Label>& tittleLable() const { return tittleLable_; }
     const std::shared_ptr<ui::Button>& backBtn() const { return backBtn_; }
+    const std::shared_ptr<KVRWebPageTopView>& topBar() const { return topBar_; }
     const std::shared_ptr<KVRShareMaster>& shareMaster() const { return shareMaster_; }
     const std::shared_ptr<ui::Image>& shareImage() const { return shareImage_; }
 
@@ -89,8 +94,9 @@ private:
     std::shared_ptr<KVRShareMaster> shareMaster_;
     bool shareIconLoading_ = false;
     bool loginRunning_ = false;
-    std::shared_ptr<ui::View> topBar_;
+    std::shared_ptr<KVRWebPageTopView> topBar_;
     std::shared_ptr<ui::Button> backBtn_;
     std::shared_ptr<ui::Label> tittleLable_;
     std::shared_ptr<ui::WebView> webView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -1,4 +1,5 @@
 #include "tools/shop-server/DemoShop.h"
+#include "tools/shop-server/DemoPages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,14 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoWallet.h"
 
 namespace {
 using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
 } // namespace
 
-DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store) : server_(server), store_(store) {}
+DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
+    : server_(server), store_(store), wallet_(std::make_shared<DemoWallet>(server)) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson) const {
     base::Json whole = {{"code", code}, {"message", message}, {"has_more", false}};
@@ -103,6 +108,8 @@ testing::ShopServer::Reply DemoShop::catalogueReply(const std::map<std::string, 
 }
 
 void DemoShop::install() {
+    // The shop's web pages (banners, activities, product details, the lens guide).
+    DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web").install();
     auto route = [this](const std::string& path, Operation operation) {
         server_.on(path, [this, operation](const testing::RecordedRequest& request) {
             const DemoStore::Answer result = operation(request.form);
@@ -165,7 +172,11 @@ void DemoShop::install() {
     testing::ShopServer& server = server_;
     route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
 
-    DemoSignIn::install(server_);
+    auto member = std::make_shared<DemoMember>();
+    DemoSignIn::install(server_, member);
+    profile_ = std::make_shared<DemoProfile>(server_, member);
+    profile_->install();
+    wallet_->install();
 
     server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
         // Alipay stops repeating a notification once it reads "success".
