@@ -9,6 +9,8 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
@@ -19,6 +21,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextHud.h"
 #include "platform/ui/TextView.h"
@@ -291,6 +295,79 @@ bool ScreenDriver::tap(const std::shared_ptr<ui::View>& view, int taps) {
     return true;
 }
 
+std::optional<ui::Point> ScreenDriver::selectingPoint(const std::shared_ptr<ui::View>& cell) const {
+    if (!cell || !isOnScreen(cell)) return std::nullopt;
+    const ui::Rect visible = visiblePart(*cell);
+    if (visible.isEmpty()) return std::nullopt;
+    const auto window = cell->window();
+    const ui::Point origin = window ? window->frame().origin : ui::Point{};
+    auto onAControl = [&cell](std::shared_ptr<ui::View> hit) {
+        for (; hit && hit != cell; hit = hit->superview()) {
+            if (std::dynamic_pointer_cast<ui::Control>(hit)) return true;
+        }
+        return false;
+    };
+    // The middle first, then the rest of a grid over the visible part, as a person aims beside a row's buttons.
+    for (double fy : {0.5, 0.3, 0.7, 0.1, 0.9}) {
+        for (double fx : {0.5, 0.3, 0.7, 0.1, 0.9, 0.02}) {
+            const ui::Point point{origin.x + visible.x() + visible.width() * fx,
+                                  origin.y + visible.y() + visible.height() * fy};
+            auto hit = viewAt(point);
+            if (hit && (hit == cell || hit->isDescendantOf(cell.get())) && !onAControl(hit)) return point;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ScreenDriver::tapInList(const std::shared_ptr<ui::ScrollView>& list, const std::function<ui::Rect()>& rect,
+                             const std::function<std::shared_ptr<ui::View>()>& cell) {
+    lastTouched_.reset();
+    if (!list || !isOnScreen(list)) return false;
+    constexpr int kMaxDrags = 40;
+    for (int drag = 0;; ++drag) {
+        for (const auto& window : application().windows()) window->layoutIfNeeded();
+        if (auto point = selectingPoint(cell())) {
+            lastTouched_ = viewAt(*point);
+            stroke(*point, {}, kTapHold);
+            return true;
+        }
+        const ui::Rect target = rect();
+        const ui::Rect visible = visiblePart(*list);
+        if (drag == kMaxDrags || target.isEmpty() || visible.isEmpty() || !list->isScrollEnabled()) return false;
+        // Bring the row's middle to the middle of what shows, a screenful at most per drag, never past the ends
+        // (so no list loads more on the way).
+        const ui::Point middle = list->convertPointFrom(visible.center(), nullptr);
+        const ui::Point from = list->contentOffset();
+        auto step = [](double want, double room) { return std::clamp(want, -0.8 * room, 0.8 * room); };
+        const ui::Point wanted{from.x + step(target.center().x - middle.x, visible.width()),
+                               from.y + step(target.center().y - middle.y, visible.height())};
+        const ui::Point to = list->clampedOffset(wanted);
+        const ui::Point finger{from.x - to.x, from.y - to.y};
+        if (std::abs(finger.x) < 1 && std::abs(finger.y) < 1) return false;
+        if (!this->drag(list, finger)) return false;
+        list->finishScrolling();
+        settle();
+    }
+}
+
+bool ScreenDriver::tapRow(const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& indexPath) {
+    if (!table) return false;
+    return tapInList(
+        table, [&] { return table->rectForRow(indexPath); },
+        [&]() -> std::shared_ptr<ui::View> { return table->cellForRow(indexPath); });
+}
+
+bool ScreenDriver::tapItem(const std::shared_ptr<ui::CollectionView>& grid, const ui::IndexPath& indexPath) {
+    if (!grid) return false;
+    return tapInList(
+        grid,
+        [&] {
+            const auto attributes = grid->layoutAttributesForItem(indexPath);
+            return attributes ? attributes->frame : ui::Rect{};
+        },
+        [&]() -> std::shared_ptr<ui::View> { return grid->cellForItem(indexPath); });
+}
+
 bool ScreenDriver::tap(const std::string& text) { return tap(find(text)); }
 
 bool ScreenDriver::tapById(const std::string& accessibilityIdentifier) { return tap(findById(accessibilityIdentifier)); }
@@ -316,16 +393,20 @@ bool ScreenDriver::swipeAt(ui::Point point, ui::Point translation) {
     return true;
 }
 
+ui::Rect ScreenDriver::visiblePart(const ui::View& view) const {
+    ui::Rect visible = view.convertRectTo(view.bounds(), nullptr);
+    for (auto outer = view.superview(); outer; outer = outer->superview()) {
+        if (outer->clipsToBounds() || outer->isWindow()) {
+            visible = visible.intersection(outer->convertRectTo(outer->bounds(), nullptr));
+        }
+    }
+    return visible;
+}
+
 std::optional<ui::Point> ScreenDriver::dragStart(const std::shared_ptr<ui::ScrollView>& scrollView,
                                                  ui::Point direction) const {
     if (!scrollView || !scrollView->isScrollEnabled() || !isOnScreen(scrollView)) return std::nullopt;
-    // The part of the scroll view left visible by the views that clip it.
-    ui::Rect visible = scrollView->convertRectTo(scrollView->bounds(), nullptr);
-    for (auto view = scrollView->superview(); view; view = view->superview()) {
-        if (view->clipsToBounds() || view->isWindow()) {
-            visible = visible.intersection(view->convertRectTo(view->bounds(), nullptr));
-        }
-    }
+    const ui::Rect visible = visiblePart(*scrollView);
     if (visible.isEmpty()) return std::nullopt;
     const auto window = scrollView->window();
     const ui::Point origin = window ? window->frame().origin : ui::Point{};

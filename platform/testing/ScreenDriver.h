@@ -11,7 +11,10 @@
 #include "platform/ui/PointerInput.h"
 
 namespace ui {
+class CollectionView;
 class PresentedAlert;
+class TableView;
+struct IndexPath;
 class ProgressHud;
 class ScrollView;
 class TabBarController;
@@ -100,6 +103,11 @@ public:
     // gesture recognisers fire, a table or grid cell selects its row or item. False, without touching anything,
     // when the view is not on screen or its centre is covered by another view (see lastTouchedView).
     bool tap(const std::shared_ptr<ui::View>& view, int taps = 1);
+    // A click on a row of a table, or an item of a grid, where a person would click to select it: the list is
+    // dragged (within its content) until part of the row shows uncovered, and the click lands on the row where
+    // no control of it sits. False, without clicking, when no such point can be brought on screen.
+    bool tapRow(const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& indexPath);
+    bool tapItem(const std::shared_ptr<ui::CollectionView>& grid, const ui::IndexPath& indexPath);
     bool tap(const std::string& text);
     bool tapById(const std::string& accessibilityIdentifier);
     // A tap at a point of the screen; false when nothing was hit.
@@ -162,6 +170,14 @@ protected:
     ui::TouchResult stroke(ui::Point start, const std::vector<ui::Point>& path, double rest);
 
 private:
+    // The part of `view` left visible by the views that clip it, in window coordinates (empty when none is).
+    ui::Rect visiblePart(const ui::View& view) const;
+    // A screen point of `cell` a press reaches the cell at, on none of its controls.
+    std::optional<ui::Point> selectingPoint(const std::shared_ptr<ui::View>& cell) const;
+    // Drags `list` until the content rectangle `rect` (the list's coordinates) shows, then clicks `cell()` where
+    // it selects.
+    bool tapInList(const std::shared_ptr<ui::ScrollView>& list, const std::function<ui::Rect()>& rect,
+                   const std::function<std::shared_ptr<ui::View>()>& cell);
     // A point of the scroll view's visible part from which a finger moving along `direction` drags it.
     std::optional<ui::Point> dragStart(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point direction) const;
 

@@ -19,7 +19,8 @@ public:
     void setTranslation(Point translation, const View* view);
     Point velocityInView(const View* view) const;
 
-    // The test driver's drag: down at `location`, moves, lift (view coordinates). Moves begin the pan at once.
+    // A drag without touches, for tests of the recogniser: down at `location`, moves, lift (view coordinates).
+    // Moves begin the pan at once.
     // The lift's velocity may be given (a fling); otherwise the last move's velocity stays.
     void simulatePanBegan(Point location);
     void simulatePanMoved(Point location);

@@ -50,7 +50,10 @@ TouchSession::TouchSession(std::shared_ptr<View> hit, Point point, double time, 
     samples_.push_back({point, time});
 }
 
-TouchSession::~TouchSession() { cancelContentDelay(); }
+TouchSession::~TouchSession() {
+    cancelContentDelay();
+    for (const auto& r : recognizers_) stopWatching(*r);
+}
 
 std::shared_ptr<TouchSession> TouchSession::begin(const std::shared_ptr<Window>& window, Point point, double time,
                                                   int tapCount) {
@@ -63,13 +66,25 @@ std::shared_ptr<TouchSession> TouchSession::begin(const std::shared_ptr<Window>&
 }
 
 void TouchSession::start() {
-    // Recognisers of the hit view and of every ancestor watch the touch, nearest first.
+    // Recognisers of the hit view and of every ancestor watch the touch, nearest first, unless their delegate
+    // keeps the touch from them.
     for (auto v = hit_; v; v = v->superview()) {
         for (const auto& r : v->gestureRecognizers()) {
-            if (r->isEnabled()) recognizers_.push_back(r);
+            if (!r->isEnabled()) continue;
+            if (auto d = r->delegate(); d && !d->shouldReceiveTouch(*r, touch_)) continue;
+            recognizers_.push_back(r);
         }
     }
-    for (const auto& r : std::vector(recognizers_)) r->touchesBegan({touch_}, event_);
+    std::weak_ptr<TouchSession> weakSelf = weak_from_this();
+    for (const auto& r : recognizers_) {
+        r->setStateObserver([weakSelf](GestureRecognizer&) {
+            if (auto self = weakSelf.lock()) self->recognizerChangedBetweenEvents();
+        });
+    }
+    {
+        const Delivering delivering(*this);
+        for (const auto& r : std::vector(recognizers_)) r->touchesBegan({touch_}, event_);
+    }
     delayed_ = contentTouchesDelayed(hit_);
     if (!delayed_) {
         deliverBeganToView();
@@ -86,6 +101,19 @@ void TouchSession::start() {
         self->deliverBeganToView();
     });
 }
+
+void TouchSession::recognizerChangedBetweenEvents() {
+    // Changes during a touch event are handled by the event itself.
+    if (delivering_ || finished_) return;
+    auto keepAlive = shared_from_this();
+    excludeOthersOfARecognizedGesture();
+    if (!viewCancelled_ && recognized()) {
+        anyRecognized_ = true;
+        cancelView();
+    }
+}
+
+void TouchSession::stopWatching(GestureRecognizer& recognizer) { recognizer.setStateObserver({}); }
 
 bool TouchSession::recognized() const {
     for (const auto& r : recognizers_) {
@@ -123,7 +151,9 @@ void TouchSession::excludeOthersOfARecognizedGesture() {
         excluded.push_back(r);
         return true;
     });
+    const Delivering delivering(*this);
     for (const auto& r : excluded) {
+        stopWatching(*r);
         r->touchesCancelled({touch_}, event_);
         r->reset();
     }
@@ -153,12 +183,16 @@ void TouchSession::cancelContentDelay() {
 }
 
 void TouchSession::resetRecognizers() {
-    for (const auto& r : recognizers_) r->reset();
+    for (const auto& r : recognizers_) {
+        stopWatching(*r);
+        r->reset();
+    }
 }
 
 void TouchSession::move(Point point, double time) {
     if (finished_) return;
     auto keepAlive = shared_from_this();
+    const Delivering delivering(*this);
     touch_.previousWindowLocation = touch_.windowLocation;
     touch_.windowLocation = point;
     touch_.phase = TouchPhase::Moved;
@@ -221,6 +255,7 @@ Point TouchSession::releaseVelocity() const {
 TouchResult TouchSession::end(Point point, double time) {
     if (finished_) return {hit_, anyRecognized_, dragging_};
     auto keepAlive = shared_from_this();
+    const Delivering delivering(*this);
     if (point != touch_.windowLocation) {
         move(point, time);
     } else {
@@ -259,6 +294,7 @@ TouchResult TouchSession::end(Point point, double time) {
 void TouchSession::cancel() {
     if (finished_) return;
     auto keepAlive = shared_from_this();
+    const Delivering delivering(*this);
     finished_ = true;
     touch_.phase = TouchPhase::Cancelled;
     cancelView();

@@ -66,7 +66,21 @@ private:
         Point point;
         double time = 0;
     };
+    // Marks the time the session itself feeds its recognisers, whose state changes it then handles in turn.
+    struct Delivering {
+        explicit Delivering(TouchSession& session) : session(session), was(session.delivering_) {
+            session.delivering_ = true;
+        }
+        ~Delivering() { session.delivering_ = was; }
+        Delivering(const Delivering&) = delete;
+        Delivering& operator=(const Delivering&) = delete;
+        TouchSession& session;
+        bool was;
+    };
     void start();
+    // A recogniser changed state on its own (a timer), not in answer to a touch event.
+    void recognizerChangedBetweenEvents();
+    static void stopWatching(GestureRecognizer& recognizer);
     bool recognized() const;
     bool anyRecognizerActive() const;
     void excludeOthersOfARecognizedGesture();
@@ -90,6 +104,7 @@ private:
     // Once the content kept a touch that the scroll view could not take, the touch stays the content's.
     bool contentKeepsTouch_ = false;
     bool finished_ = false;
+    bool delivering_ = false;
     std::shared_ptr<ScrollView> dragging_;
     // Where the drag took over; the content follows the finger's movement from there.
     Point dragOrigin_;

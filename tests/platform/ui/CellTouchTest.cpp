@@ -5,6 +5,7 @@
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/ui/TableRowDeleteSwipe.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -96,7 +97,11 @@ TEST_F(CellTouchTest, ADragScrollsWithoutSelectingAndRecognisersOrAClosedTableTa
         if (r.state() == ui::GestureRecognizerState::Began) ++pressed;
     }));
     input.press({100, 450}, t += 1);
+    driver.advance(ui::ScrollView::kContentTouchDelay);
+    EXPECT_TRUE(row(4)->isHighlighted());
     driver.advance(1);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(row(4)->isHighlighted()) << "the long press takes the touch from the row as it begins";
     input.release({100, 450}, t += 1);
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(list->selections.empty());
@@ -108,6 +113,44 @@ TEST_F(CellTouchTest, ADragScrollsWithoutSelectingAndRecognisersOrAClosedTableTa
     EXPECT_FALSE(row(0)->isHighlighted());
     input.release({100, 50}, t += 1);
     EXPECT_TRUE(list->selections.empty());
+}
+
+TEST_F(CellTouchTest, ARowSwipedLeftOpensOnItsDeleteButtonWhichDeletesAndAnyOtherTouchClosesIt) {
+    constexpr int kRow = uitest::TouchableList::kFirstDeletableRow;
+    const double middle = uitest::TouchableList::kRowHeight * (kRow + 0.5);
+    double t = driver.clock().now();
+    // Dragged sideways and stopped before lifting.
+    auto slide = [&](int rowIndex, double by) {
+        const ui::Point start{250, uitest::TouchableList::kRowHeight * (rowIndex + 0.5)};
+        input.press(start, t += 1);
+        for (int i = 1; i <= 4; ++i) input.move({start.x + by * i / 4, start.y}, t += 0.05);
+        input.release({start.x + by, start.y}, t += 0.3);
+        driver.settle();
+    };
+    const double buttonWidth = ui::TableRowDeleteSwipe::kButtonWidth;
+
+    slide(kRow, -30);
+    EXPECT_EQ(list->table->rowShowingDeleteConfirmation(), std::nullopt) << "less than half the button closes";
+    EXPECT_EQ(row(kRow)->deleteConfirmationShift(), 0);
+    slide(0, -150);
+    EXPECT_EQ(list->table->rowShowingDeleteConfirmation(), std::nullopt) << "a row that cannot be deleted";
+
+    slide(kRow, -150);
+    ASSERT_EQ(list->table->rowShowingDeleteConfirmation(), (ui::IndexPath{0, kRow}));
+    EXPECT_EQ(row(kRow)->deleteConfirmationShift(), buttonWidth);
+    EXPECT_TRUE(list->selections.empty());
+    // A click on another row only closes the open one.
+    click({100, middle + uitest::TouchableList::kRowHeight});
+    EXPECT_EQ(list->table->rowShowingDeleteConfirmation(), std::nullopt);
+    EXPECT_EQ(row(kRow)->deleteConfirmationShift(), 0);
+    EXPECT_TRUE(list->selections.empty());
+
+    // Opened again, a click on the button deletes the row.
+    slide(kRow, -150);
+    driver.advance(1);
+    click({375 - buttonWidth / 2, middle});
+    EXPECT_EQ(list->selections, std::vector<std::string>{"delete row 5"});
+    EXPECT_EQ(list->table->rowShowingDeleteConfirmation(), std::nullopt);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -184,6 +185,89 @@ TEST_F(UiPointerInput, AFastReleaseFlingsWithTheFingersVelocity) {
     gesture({{100, 150}, {100, 130}, {100, 110}, {100, 90}}, 0.01); // 2000 points per second upwards
     EXPECT_GT(fast->contentOffset().y, dragged + 100);
     EXPECT_LE(fast->contentOffset().y, fast->maximumContentOffset().y);
+}
+
+TEST_F(UiPointerInput, APagingViewTurnsAPageForAFastDragAndSnapsToTheNearestAfterASlowOne) {
+    // Three pages of 200 points side by side, as the product page's panels.
+    auto pages = ui::ScrollView::create({0, 0, 200, 200});
+    pages->setContentSize({600, 200});
+    pages->setPagingEnabled(true);
+    pages->setBounces(false);
+    window->addSubview(pages);
+    struct Case {
+        const char* name;
+        int fromPage;
+        double fingerX; // the finger's travel; left shows the page to the right
+        bool fast;      // flicked off (2000 points a second) or stopped before lifting
+        int toPage;
+    };
+    const Case cases[] = {
+        {"a slow drag short of the middle goes back", 0, -90, false, 0},
+        {"a slow drag past the middle turns the page", 0, -115, false, 1},
+        {"a short fast drag turns the page", 0, -40, true, 1},
+        {"a fast drag turns one page, never two", 0, -190, true, 1},
+        {"the first page has none before it", 0, 40, true, 0},
+        {"back from the middle page", 1, 40, true, 0},
+        {"on from the middle page", 1, -40, true, 2},
+        {"a slow drag back past the middle", 2, 120, false, 1},
+    };
+    for (const auto& c : cases) {
+        pages->setContentOffset({200.0 * c.fromPage, 0});
+        double t = clock->now();
+        const ui::Point start{100, 120};
+        input->press(start, t);
+        constexpr int kSteps = 4;
+        for (int i = 1; i <= kSteps; ++i) {
+            input->move({start.x + c.fingerX * i / kSteps, start.y}, t += c.fast ? 0.005 : 0.2);
+        }
+        input->release({start.x + c.fingerX, start.y}, t += c.fast ? 0.005 : 0.3);
+        pages->finishScrolling();
+        EXPECT_EQ(pages->contentOffset(), (ui::Point{200.0 * c.toPage, 0})) << c.name;
+        clock->advance(1);
+    }
+}
+
+// Keeps every touch from the recognisers it is the delegate of.
+struct RefusesTouches : ui::GestureRecognizerDelegate {
+    bool shouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch&) override { return false; }
+};
+
+TEST_F(UiPointerInput, ASwipeIsRecognisedWhileAFastFingerMovesAndARefusedRecogniserHearsNothing) {
+    auto panel = ui::View::create({0, 0, 200, 300});
+    window->addSubview(panel);
+    int swipes = 0;
+    auto swipe = std::make_shared<ui::SwipeGestureRecognizer>([&swipes](ui::GestureRecognizer&) { ++swipes; });
+    swipe->setDirection(ui::SwipeDirection::Right);
+    panel->addGestureRecognizer(swipe);
+    struct Case {
+        const char* name;
+        std::vector<ui::Point> path; // down at the first point, moving through the others
+        double step;                 // seconds between points
+        bool recognised;
+    };
+    const Case cases[] = {
+        {"fast to the right", {{20, 100}, {50, 100}, {80, 100}}, 0.05, true},
+        {"as far, too slowly", {{20, 100}, {50, 100}, {80, 100}}, 0.4, false},
+        {"fast the other way", {{80, 100}, {50, 100}, {20, 100}}, 0.05, false},
+        {"short of the distance", {{20, 100}, {40, 100}, {60, 100}}, 0.05, false},
+        {"mostly downwards", {{20, 100}, {35, 135}, {50, 170}}, 0.05, false},
+    };
+    for (const auto& c : cases) {
+        swipes = 0;
+        double t = clock->now();
+        input->press(c.path.front(), t);
+        for (std::size_t i = 1; i < c.path.size(); ++i) input->move(c.path[i], t += c.step);
+        EXPECT_EQ(swipes, c.recognised ? 1 : 0) << c.name << ": recognised before the finger lifts";
+        input->release(c.path.back(), t += 0.3);
+        EXPECT_EQ(swipes, c.recognised ? 1 : 0) << c.name;
+        clock->advance(1);
+    }
+
+    auto refuses = std::make_shared<RefusesTouches>();
+    swipe->setDelegate(refuses);
+    swipes = 0;
+    gesture(cases[0].path);
+    EXPECT_EQ(swipes, 0);
 }
 
 TEST_F(UiPointerInput, TheWheelDragsTheScrollViewUnderThePointerAndLetsGoWhenItRests) {

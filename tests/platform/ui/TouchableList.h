@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace uitest {
 // Lists as the app's screens build them, for tests that touch them: a table of 30 rows of kRowHeight points, where
 // row kGridRow holds a horizontal grid of 80-point items and row kButtonRow a "Buy" button on its right, and a
 // plain grid of 12 such items. Every row and item reports its selection ("row 3", "item 1 in row 1", "grid item 4"),
-// the button its presses ("Buy").
+// the button its presses ("Buy"). Rows from kFirstDeletableRow on can be swiped to delete ("delete row 5").
 class TouchableList : public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
                       public ui::CollectionViewDataSource,
@@ -27,6 +28,7 @@ public:
     static constexpr double kRowHeight = 100;
     static constexpr int kGridRow = 1;
     static constexpr int kButtonRow = 2;
+    static constexpr int kFirstDeletableRow = 5;
     static ui::Rect buttonFrame() { return {250, 30, 100, 40}; }
 
     // The table, filling `frame`.
@@ -67,6 +69,13 @@ public:
     }
     void didSelectRow(ui::TableView&, const ui::IndexPath& p) override {
         selections.push_back("row " + std::to_string(p.row));
+    }
+    bool canEditRow(ui::TableView&, const ui::IndexPath& p) override { return p.row >= kFirstDeletableRow; }
+    std::optional<std::string> titleForDeleteConfirmationButton(ui::TableView&, const ui::IndexPath&) override {
+        return "删除";
+    }
+    void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle, const ui::IndexPath& p) override {
+        selections.push_back("delete row " + std::to_string(p.row));
     }
 
     std::shared_ptr<ui::TableView> table;
