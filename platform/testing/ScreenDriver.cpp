@@ -246,6 +246,19 @@ bool reaches(const std::shared_ptr<ui::View>& hit, const std::shared_ptr<ui::Vie
     return hit && view && (hit == view || hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get()));
 }
 
+// A button drawn as nothing, laid over a panel to make all of it one click target: a person aims at what shows
+// through it, and the click goes to the button, as the panel means it to.
+bool isSeeThroughButton(const ui::View& view) {
+    const auto* button = dynamic_cast<const ui::Button*>(&view);
+    return button && view.backgroundColor().isClear() && view.displayedText().empty() && !button->currentImage() &&
+           !button->currentBackgroundImage();
+}
+
+// Whether a press at the centre of `view` that lands on `hit` is a press on what the person sees there.
+bool aimedAt(const std::shared_ptr<ui::View>& hit, const std::shared_ptr<ui::View>& view) {
+    return reaches(hit, view) || (hit && view && isSeeThroughButton(*hit));
+}
+
 ui::Point plus(ui::Point a, ui::Point b) { return {a.x + b.x, a.y + b.y}; }
 ui::Point scaled(ui::Point a, double f) { return {a.x * f, a.y * f}; }
 
@@ -263,7 +276,7 @@ std::shared_ptr<ui::View> ScreenDriver::viewAt(ui::Point screenPoint) const {
 }
 
 bool ScreenDriver::isReachable(const std::shared_ptr<ui::View>& view) const {
-    return isOnScreen(view) && reaches(viewAt(screenCentre(*view)), view);
+    return isOnScreen(view) && aimedAt(viewAt(screenCentre(*view)), view);
 }
 
 ui::TouchResult ScreenDriver::stroke(ui::Point start, const std::vector<ui::Point>& path, double rest) {
@@ -283,7 +296,7 @@ bool ScreenDriver::tap(const std::shared_ptr<ui::View>& view, int taps) {
     const ui::Point point = screenCentre(*view);
     auto hit = viewAt(point);
     lastTouched_ = hit;
-    if (!reaches(hit, view)) return false;
+    if (!aimedAt(hit, view)) return false;
     double time = base::Clock::current().now();
     pointer_.forgetLastTap();
     for (int i = 0; i < std::max(1, taps); ++i) {

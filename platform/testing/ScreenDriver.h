@@ -92,8 +92,8 @@ public:
 
     // --- Acting. Every act is a pointer's press, moves and release (ui::PointerInput), the same path a mouse in
     // the desktop window takes, so a test or a script can do nothing a person cannot.
-    // Whether a press at the view's centre would land on it (or inside it, or on the control it is part of):
-    // it is on screen and nothing else covers its centre.
+    // Whether a press at the view's centre would land on it (or inside it, or on the control it is part of, or on
+    // a button drawn as nothing that is laid over it): it is on screen and nothing else covers its centre.
     bool isReachable(const std::shared_ptr<ui::View>& view) const;
     // Where a finger aims at a view: its centre, in screen points.
     static ui::Point screenCentre(const ui::View& view);

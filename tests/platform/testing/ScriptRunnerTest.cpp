@@ -33,7 +33,8 @@ using State = ScriptRunner::State;
 using DriverEnvironment = testing::DriverScriptEnvironment;
 
 // A screen with one of everything a script works: texts, buttons (one disabled, one covered), a text field that
-// takes at most 11 digits, an alert, a swipe panel, a screen to push and a text that shows up later.
+// takes at most 11 digits, an alert, a swipe panel, a screen to push, a text that shows up later and a text under
+// a clear button.
 class HomeScreen : public ui::ViewController, public ui::TextFieldDelegate {
 public:
     void viewDidLoad() override {
@@ -86,6 +87,14 @@ public:
         swipe->setDirection(ui::SwipeDirection::Left);
         panel->addGestureRecognizer(swipe);
         view()->addSubview(panel);
+
+        // A panel whose text lies under a button drawn as nothing, which makes all of it one click target.
+        addLabel("头像区", {20, 330, 200, 20});
+        auto mask = ui::Button::create(ui::ButtonType::Custom, {10, 325, 220, 30});
+        mask->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto me = weak.lock()) me->greeting->setText("点了头像区");
+        });
+        view()->addSubview(mask);
     }
 
     bool shouldChangeCharacters(ui::TextField& field, base::Utf16Range range, const std::string& text) override {
@@ -217,6 +226,8 @@ alert 确定
 expect 已确定
 swipe left swipePanel
 expect 向左
+tap 头像区
+expect 点了头像区
 tab 1
 scroll-to 第55行
 tab 0
@@ -241,7 +252,7 @@ expect 这一步不会执行
     EXPECT_EQ(app->home->returns, 1);
     EXPECT_TRUE(driver.find("稍后出现"));
     EXPECT_EQ(environment.screenshots, std::vector<std::filesystem::path>{"shots/home.png"});
-    EXPECT_NE(out.str().find("Label \"向左\" #greeting"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("Label \"点了头像区\" #greeting"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("TextField \"139\" #phoneField"), std::string::npos) << out.str();
     EXPECT_EQ(sdk::alipay::Partner::shared().nextAnswer(), sdk::alipay::Partner::Answer::Cancelled);
     EXPECT_FALSE(sdk::wechat::Partner::shared().isInstalled());
