@@ -87,7 +87,9 @@ private:
 
 // Feeds one SDL event to the input mapping; returns false when the window is closed.
 bool handle(const SDL_Event& event, ui::PointerInput& input, const SdlWindow& window) {
-    const double now = steadySeconds();
+    // When the event happened, not when the loop got to it: a drag's speed comes from these times, and events
+    // queue up while a frame is drawn.
+    const double now = event.common.timestamp / 1000.0;
     switch (event.type) {
     case SDL_QUIT: return false;
     case SDL_MOUSEBUTTONDOWN:
