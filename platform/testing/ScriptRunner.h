@@ -72,6 +72,8 @@ private:
         // scroll-to: the pages scrolled, the direction it scrolls in and the offset before the last move.
         int pages = 0;
         bool scrollingBack = false;
+        // scroll-to: the text is shown but covered, and the last move tried to bring it to the middle.
+        bool centring = false;
         double lastOffset = -1;
         double waitingSince = -1;
     };
