@@ -14,6 +14,7 @@
 #include "app/rewards/RewardsStoryboards.h"
 #include "app/kit/KitStoryboards.h"
 #include "app/product/PrescriptionStoryboards.h"
+#include "app/reviews/ReviewsStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
 void registerKelvoraStoryboards() {
@@ -39,4 +40,5 @@ void registerKelvoraStoryboards() {
     registerRewardsStoryboards();
     registerPrescriptionStoryboards();
     registerProductPageStoryboards();
+    registerReviewsStoryboards();
 }

@@ -2,20 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+OrderImageCell::OrderImageCell() : ui::CollectionViewCell({0, 0, kSide, kSide}) { initUI(); }
 
-OrderImageCell::OrderImageCell() : ui::CollectionViewCell({0, 0, kSide, kSide}) {
+void OrderImageCell::initUI() {
+    if (imageView) return;
+    auto bounds = frame();
+    bounds.size = {kSide, kSide};
+    setFrame(bounds);
     setBackgroundColor(ui::Color::white());
     imageView = ui::ImageView::create({0, 0, kSide, kSide});
     imageView->setAccessibilityIdentifier("orderImage");
     contentView()->addSubview(imageView);
 }
 
-void OrderImageCell::loadData(const base::Json& product) {
-    const base::Json* url = product.is_object() ? base::objectForKeyNotNull(product, "url") : nullptr;
-    if (url && url->is_string()) {
-        imageView->setImageWithURL(url->get<std::string>());
-    } else {
+void OrderImageCell::loadUrl(const std::string& url) {
+    initUI();
+    if (url.empty()) {
         imageView->cancelImageLoad();
         imageView->setImage(nullptr);
+        return;
     }
+    imageView->setImageWithURL(url);
+}
+
+void OrderImageCell::loadData(const base::Json& product) {
+    const base::Json* url = product.is_object() ? base::objectForKeyNotNull(product, "url") : nullptr;
+    loadUrl(url && url->is_string() ? url->get<std::string>() : std::string());
 }

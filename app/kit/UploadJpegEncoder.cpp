@@ -1,8 +1,8 @@
-#include "app/product/OptometryPhotoEncoder.h"
+#include "app/kit/UploadJpegEncoder.h"
 
 #include "platform/ui/Image.h"
 
-std::optional<OptometryPhotoEncoder::Result> OptometryPhotoEncoder::jpegForUpload(const ui::Image& image) {
+std::optional<UploadJpegEncoder::Result> UploadJpegEncoder::jpegForUpload(const ui::Image& image) {
     Result result;
     float quality = 1.0f;
     auto data = image.jpegData(quality);

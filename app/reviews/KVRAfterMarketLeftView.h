@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/reviews/KVREntryListView.h"
+
+// Told when "申请售后" is tapped, with the row's order.
+class KVRAfterMarketLeftViewToComment {
+public:
+    virtual ~KVRAfterMarketLeftViewToComment() = default;
+    virtual void leftToService(const base::Json& order) = 0;
+};
+
+// The after-sales centre's first page: the paid orders ("所有商品").
+class KVRAfterMarketLeftView : public KVREntryListView {
+public:
+    explicit KVRAfterMarketLeftView(const ui::Rect& frame) : KVREntryListView(frame) {}
+    static std::shared_ptr<KVRAfterMarketLeftView> create(const ui::Rect& frame);
+    std::string typeName() const override { return "KVRAfterMarketLeftView"; }
+
+    std::weak_ptr<KVRAfterMarketLeftViewToComment> toSrviceDelegate;
+
+protected:
+    double entryRowHeight() const override;
+    std::string reuseIdentifier() const override;
+    std::shared_ptr<ui::TableViewCell> makeCell() override;
+    void fillCell(ui::TableViewCell& cell, const base::Json& entry) override;
+    void fillEmptyCell(ui::TableViewCell& cell) override;
+};
