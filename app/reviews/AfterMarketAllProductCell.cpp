@@ -82,7 +82,9 @@ void AfterMarketAllProductCell::initUI() {
     serviceBtn->titleLabel()->setFont(ui::Font::systemFont(14));
     serviceBtn->setAccessibilityIdentifier("serviceBtn");
     lowerPanel_->addSubview(serviceBtn);
-    orderCount = afterMarketLabel({10, serviceBtn->frame().y(), W / 2, 30}, 14, grey, "orderCount");
+    // Along the panel's bottom, under the pictures.
+    orderCount = afterMarketLabel({10, orderImages->frame().maxY(), W / 2, 154 - orderImages->frame().maxY()}, 14, grey,
+                                  "orderCount");
     lowerPanel_->addSubview(orderCount);
 
     noneStyleView = KVRNoneStyleView::create({0, 0, W, ui::Screen::main().size().height - 64});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reviews/KVRNoneStyleView.h"
 #include "platform/base/Json.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
-class KVRNoneStyleView;
 class StartLevelView;
 
 // A review with its photos, on the order item's reviews and the product pages' review panels: in a white card the

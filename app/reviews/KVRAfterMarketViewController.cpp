@@ -180,6 +180,7 @@ void KVRAfterMarketViewController::scrollViewDidEndDecelerating(ui::ScrollView& 
 void KVRAfterMarketViewController::leftToService(const base::Json& order) {
     auto apply = std::make_shared<KVRApplyAfterSaleServiceViewController>();
     apply->setDataDict(order);
+    apply->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewController(apply, true);
 }
 

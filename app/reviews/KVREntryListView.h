@@ -28,6 +28,8 @@ public:
     // The entry a cell of this table shows now; nothing for the empty row or a cell not in the table.
     const base::Json* entryForCell(const ui::TableViewCell& cell);
 
+    using ui::TableView::cellForRow;
+    using ui::TableView::numberOfRows;
     int numberOfRows(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<double> heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;

@@ -20,6 +20,7 @@ public:
     void loadUrls(std::vector<std::string> urls);
     const std::vector<std::string>& urls() const { return urls_; }
 
+    using ui::CollectionView::numberOfItems;
     int numberOfItems(ui::CollectionView& collectionView, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& collectionView,
                                                         const ui::IndexPath& indexPath) override;

@@ -9,6 +9,11 @@ void KVRTopBarViewController::viewWillAppear(bool animated) {
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
 }
 
+void KVRTopBarViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
 void KVRTopBarViewController::backBtnPress() {
     if (auto navigation = navigationController()) navigation->popViewController(true);
 }

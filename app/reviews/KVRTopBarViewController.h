@@ -21,6 +21,8 @@ public:
 
     std::optional<bool> prefersNavigationBarHidden() const override { return true; }
     void viewWillAppear(bool animated) override;
+    // A screen that leaves ends its editing, which takes its keyboard bar away.
+    void viewWillDisappear(bool animated) override;
     // The back button: pops the screen (animated).
     virtual void backBtnPress();
 

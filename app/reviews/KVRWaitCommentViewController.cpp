@@ -115,12 +115,14 @@ void KVRWaitCommentViewController::scrollViewDidEndDecelerating(ui::ScrollView& 
 void KVRWaitCommentViewController::leftToComment(const base::Json& item) {
     auto form = std::make_shared<KVRCommentAddViewController>();
     form->getCommentDict(item);
+    form->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewController(form, true);
 }
 
 void KVRWaitCommentViewController::rightToComment(const base::Json& item) {
     auto reviews = std::make_shared<KVRProductCommentViewController>();
     reviews->setProId(item);
+    reviews->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewController(reviews, true);
 }
 

@@ -2,6 +2,8 @@
 
 #include "tests/reviews/ReviewDemoFixture.h"
 
+#include <set>
+
 #include "platform/base/Bitmap.h"
 
 namespace {
@@ -68,7 +70,9 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     items = dataOf("order/uncommented_list")["order_item_list"];
     EXPECT_EQ(itemById(items, 9021).value("is_commented", -1), 1);
     for (const auto& order : dataOf("order/list")) {
-        if (order.value("order_no", "") == "KV2025111800012") EXPECT_EQ(order["items"][0].value("comment_status", 0), 1);
+        if (order.value("order_no", "") == "KV2025111800012") {
+            EXPECT_EQ(order["items"][0].value("comment_status", 0), 1);
+        }
     }
 
     const base::Json mine = dataOf("comment/order_comment_list", {{"product_id", "10003"}, {"order_no", "KV2025111800012"}});
@@ -112,7 +116,9 @@ TEST_F(DemoReviewsTest, AnApplicationGoesFromApplyToTheWaybill) {
     EXPECT_EQ(listed[0].value("service_no", ""), serviceNo) << "newest first";
     EXPECT_EQ(listed[0].value("state", 0), 10);
     for (const auto& order : dataOf("order/paiedList")) {
-        if (order.value("order_no", "") == "KV2025111800012") EXPECT_EQ(order["items"][0].value("is_applied_service", 0), 1);
+        if (order.value("order_no", "") == "KV2025111800012") {
+            EXPECT_EQ(order["items"][0].value("is_applied_service", 0), 1);
+        }
     }
     EXPECT_EQ(dataOf("afterSales/after_sales_detail", {{"service_no", serviceNo}}).size(), 2u);
 

@@ -3,6 +3,7 @@
 #include "app/reviews/HadCommentCell.h"
 #include "app/reviews/KVRCommentAddViewController.h"
 #include "app/reviews/KVRDTopView.h"
+#include "app/reviews/KVRImageStripView.h"
 #include "app/reviews/KVRNoneStyleView.h"
 #include "app/reviews/KVRProductCommentViewController.h"
 #include "app/reviews/KVRWaitCommentScrollView.h"
@@ -34,13 +35,11 @@ protected:
         return centre;
     }
     void replyItems(const base::Json& items) { server().replyJson("order/uncommented_list", {{"order_item_list", items}}); }
-    static std::shared_ptr<WaitCommentLeftCell> leftCell(KVRWaitCommentViewController& centre, int row) {
-        return std::dynamic_pointer_cast<WaitCommentLeftCell>(
-            centre.scrollView->leftView->cellForRow(ui::IndexPath::forRow(row, 0)));
+    std::shared_ptr<WaitCommentLeftCell> leftCell(KVRWaitCommentViewController& centre, int row) {
+        return shownCell<WaitCommentLeftCell>(*centre.scrollView->leftView, row);
     }
-    static std::shared_ptr<HadCommentCell> rightCell(KVRWaitCommentViewController& centre, int row) {
-        return std::dynamic_pointer_cast<HadCommentCell>(
-            centre.scrollView->rightView->cellForRow(ui::IndexPath::forRow(row, 0)));
+    std::shared_ptr<HadCommentCell> rightCell(KVRWaitCommentViewController& centre, int row) {
+        return shownCell<HadCommentCell>(*centre.scrollView->rightView, row);
     }
 };
 

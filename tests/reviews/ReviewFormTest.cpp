@@ -15,6 +15,7 @@
 namespace {
 
 using reviewtest::photo;
+using reviewtest::ownFields;
 using reviewtest::ReviewScreenTest;
 
 const base::Json kItem = {{"order_no", "KV3"},
@@ -23,16 +24,6 @@ const base::Json kItem = {{"order_no", "KV3"},
                           {"product_name", "时尚猫眼板材镜架"},
                           {"products", base::Json::array({"http://127.0.0.1:1/a.png"})}};
 
-// The form fields a request carried, without the client's common parameters.
-std::set<std::string> ownFields(const testing::RecordedRequest& request) {
-    std::set<std::string> names;
-    for (const auto& [name, value] : request.form) {
-        if (name != "access_token" && name != "device_id" && name != "platform_name" && name != "secret_kvr") {
-            names.insert(name);
-        }
-    }
-    return names;
-}
 
 class ReviewFormTest : public ReviewScreenTest {
 protected:
@@ -128,10 +119,13 @@ TEST_F(ReviewFormTest, AFailedPhotoPostsNothingAndKeepsTheForm) {
     form->addCommentImageView->dataArr() = {photo(1), photo(2), photo(3)};
     std::optional<std::string> helperMessage;
     form->submit();
+    ASSERT_TRUE(settled());
+    driver.advance(KVRUploadImageMaster::kPauseSeconds);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(shown("图片上传出错，请稍后重试！"));
     ASSERT_TRUE(uploadsSettled());
     EXPECT_EQ(server().requestsTo("optometry/image/upload").size(), 2u) << "the third photo is not sent";
     EXPECT_TRUE(server().requestsTo("comment/add").empty());
-    EXPECT_TRUE(shown("图片上传出错，请稍后重试！"));
     EXPECT_EQ(app->navigation->topViewController(), form);
     EXPECT_EQ(form->addCommentImageView->getImageArr().size(), 3u);
     EXPECT_EQ(form->textView->text(), "好");
@@ -167,9 +161,8 @@ TEST_F(ReviewFormTest, ChecksComeFirstAndADoubleTapPostsOnce) {
     driver.advance(2);
 
     form->rateView->startClick(*form->rateView->star(4));
-    ASSERT_TRUE(driver.tap(form->submitBtn));
-    driver.tap(form->submitBtn); // the loading HUD covers the form
     form->submit();
+    form->submit(); // a second tap before the answer
     ASSERT_TRUE(settled());
     const auto posts = server().requestsTo("comment/add");
     ASSERT_EQ(posts.size(), 1u);

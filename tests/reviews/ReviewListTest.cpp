@@ -47,8 +47,8 @@ protected:
         EXPECT_TRUE(settled());
         return page;
     }
-    static std::shared_ptr<CommentCell> row(KVRProCommentViewController& page, int index) {
-        return std::dynamic_pointer_cast<CommentCell>(page.commentList->cellForRow(ui::IndexPath::forRow(index, 0)));
+    std::shared_ptr<CommentCell> row(KVRProCommentViewController& page, int index) {
+        return shownCell<CommentCell>(*page.commentList, index);
     }
 };
 
@@ -87,6 +87,7 @@ TEST_F(ProductReviewsTest, TitleRatingAndOneRowPerReview) {
     for (const Rate& rate : {Rate{0, 1, "1分"}, Rate{1, 5, "5分"}, Rate{2, 0, "0分"}, Rate{3, 0, "0分"}}) {
         SCOPED_TRACE(rate.row);
         auto cell = row(*page, rate.row);
+        ASSERT_TRUE(cell);
         EXPECT_EQ(cell->rateView->getStartLevelCount(), rate.stars);
         EXPECT_EQ(cell->starLable->text(), rate.text);
     }
@@ -132,8 +133,8 @@ protected:
         EXPECT_TRUE(settled());
         return page;
     }
-    static std::shared_ptr<CommentDetailCell> row(KVRProductCommentViewController& page, int index) {
-        return std::dynamic_pointer_cast<CommentDetailCell>(page.commentList->cellForRow(ui::IndexPath::forRow(index, 0)));
+    std::shared_ptr<CommentDetailCell> row(KVRProductCommentViewController& page, int index) {
+        return shownCell<CommentDetailCell>(*page.commentList, index);
     }
 };
 
@@ -159,8 +160,6 @@ TEST_F(ItemReviewsTest, RowsGrowWithTheirPhotos) {
                             {147 + 40 + 2 * P, 8, true, 2}, {147, 0, true, 1}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        page->commentList->scrollToRow(ui::IndexPath::forRow(i, 0), ui::TableViewScrollPosition::Top, false);
-        driver.runUntilIdle();
         EXPECT_DOUBLE_EQ(page->commentList->rectForRow({0, i}).height(), expected[i].height);
         auto cell = row(*page, i);
         ASSERT_TRUE(cell);
@@ -174,8 +173,6 @@ TEST_F(ItemReviewsTest, RowsGrowWithTheirPhotos) {
     EXPECT_EQ(three->commentTime->text(), DateHelp::getFormateDateToSecond(base::Json("1765500000000")));
     EXPECT_EQ(three->productname->text(), "乙的评价");
     // Four photos stand two to a column: photos 1 and 2 in the first column.
-    page->commentList->scrollToRow(ui::IndexPath::forRow(2, 0), ui::TableViewScrollPosition::Top, false);
-    driver.runUntilIdle();
     auto four = row(*page, 2);
     auto first = four->orderImages->layoutAttributesForItem(ui::IndexPath::forItem(0, 0));
     auto second = four->orderImages->layoutAttributesForItem(ui::IndexPath::forItem(1, 0));

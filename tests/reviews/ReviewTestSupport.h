@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextHud.h"
 #include "platform/ui/Toast.h"
@@ -69,6 +71,17 @@ public:
     std::shared_ptr<TTBaseViewController> root;
     std::shared_ptr<ui::NavigationController> navigation;
 };
+
+// The form fields a request carried, without the client's common parameters.
+inline std::set<std::string> ownFields(const testing::RecordedRequest& request) {
+    std::set<std::string> names;
+    for (const auto& [name, value] : request.form) {
+        if (name != "access_token" && name != "device_id" && name != "platform_name" && name != "secret_kvr") {
+            names.insert(name);
+        }
+    }
+    return names;
+}
 
 // A picture of one colour, different for every `shade`, so uploads can be told apart.
 inline std::shared_ptr<ui::Image> photo(int shade) {
@@ -120,7 +133,9 @@ protected:
         ASSERT_TRUE(driver.runUntil([&] { return signedIn; }));
     }
 
+    // Pushes a screen as the user centre does, with the tab bar hidden.
     void push(const std::shared_ptr<ui::ViewController>& screen) {
+        screen->setHidesBottomBarWhenPushed(true);
         app->navigation->pushViewController(screen, false);
         driver.runUntilIdle();
     }
@@ -132,6 +147,13 @@ protected:
     template <class T>
     std::shared_ptr<T> top() const {
         return std::dynamic_pointer_cast<T>(app->navigation->topViewController());
+    }
+    // The cell of a row, scrolled into sight (tables make cells for the rows they show).
+    template <class Cell>
+    std::shared_ptr<Cell> shownCell(ui::TableView& table, int row) {
+        table.scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::None, false);
+        driver.runUntilIdle();
+        return std::dynamic_pointer_cast<Cell>(table.cellForRow(ui::IndexPath::forRow(row, 0)));
     }
     // Runs the loop until no request is in flight, then until nothing more is due now.
     bool settled() {

@@ -81,10 +81,10 @@ testing::ShopServer::Reply DemoAfterSales::paidOrders() {
 
 testing::ShopServer::Reply DemoAfterSales::applications() {
     std::lock_guard lock(mutex_);
-    // Newest first, as the shop lists them.
+    // Newest first, as the shop lists them (the seed is too).
     Json listed = Json::array();
-    for (auto it = applications_.rbegin(); it != applications_.rend(); ++it) {
-        Json entry = *it;
+    for (const auto& stored : applications_) {
+        Json entry = stored;
         entry.erase("steps");
         entry.erase("images");
         entry.erase("waybill");
@@ -125,20 +125,20 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
     char serviceNo[32];
     std::snprintf(serviceNo, sizeof serviceNo, "SH%04d%02d%02d%05lld", date.tm_year + 1900, date.tm_mon + 1,
                   date.tm_mday, static_cast<long long>(nextService_++));
-    applications_.push_back(
-        {{"service_no", serviceNo},
-         {"order_no", orderNo},
-         {"order_item_id", *lineId},
-         {"product_name", line.value("product_name", "")},
-         {"status_desc", "审核通过，请寄回商品"},
-         {"state", kAwaitingReturn},
-         {"request_time", std::to_string(now)},
-         {"product_image", line.value("thumbnail", "")},
-         {"glass_lens_image", line.value("lens_thumb_url", "")},
-         {"images", std::move(images)},
-         {"steps", Json::array({{{"time", std::to_string(now)}, {"desc", "您的售后申请已提交，等待客服审核"}},
-                                {{"time", std::to_string(now + 1000)},
-                                 {"desc", "审核通过，请将商品寄回：上海市浦东新区张江路88号 Kelvora售后中心"}}})}});
+    Json entry = {{"service_no", serviceNo},
+                  {"order_no", orderNo},
+                  {"order_item_id", *lineId},
+                  {"product_name", line.value("product_name", "")},
+                  {"status_desc", "审核通过，请寄回商品"},
+                  {"state", kAwaitingReturn},
+                  {"request_time", std::to_string(now)},
+                  {"product_image", line.value("thumbnail", "")},
+                  {"glass_lens_image", line.value("lens_thumb_url", "")},
+                  {"images", std::move(images)},
+                  {"steps", Json::array({{{"time", std::to_string(now)}, {"desc", "您的售后申请已提交，等待客服审核"}},
+                                         {{"time", std::to_string(now + 1000)},
+                                          {"desc", "审核通过，请将商品寄回：上海市浦东新区张江路88号 Kelvora售后中心"}}})}};
+    applications_.insert(applications_.begin(), std::move(entry));
     return demoEnvelope(server_, {{"service_no", serviceNo}}, 1, "申请成功");
 }
 

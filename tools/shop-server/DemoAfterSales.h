@@ -13,12 +13,13 @@
 class DemoStore;
 
 // The demo shop's after-sales service for one run. The paid orders ("order/paiedList") are the store's orders in
-// states 10 to 30, each line marked once an application names it; the applications ("afterSales/list") start
-// from the fixture "afterSales/list.json" (one in each state, with their progress steps) and grow with those filed
-// this run ("afterSales/allpy": a received order's line, once, with a description and up to three photos), which
-// the shop approves at once (state 10, waiting for the goods). A return waybill ("afterSales/addLogistics_no": a
-// known carrier code and 5 to 20 letters and digits) moves an application waiting for the goods to state 20 and
-// adds a step; "afterSales/after_sales_detail" gives an application's steps, oldest first.
+// states 10 to 30, each line marked once an application names it; the applications ("afterSales/list", newest
+// first) start from the fixture "afterSales/list.json" (one in each state, with their progress steps) and grow
+// with those filed this run ("afterSales/allpy": a received order's line, once, with a description and up to three
+// photos), which the shop approves at once (state 10, waiting for the goods). A return waybill
+// ("afterSales/addLogistics_no": a known carrier code and 5 to 20 letters and digits) moves an application waiting
+// for the goods to state 20 and adds a step; "afterSales/after_sales_detail" gives an application's steps, oldest
+// first.
 class DemoAfterSales {
 public:
     static constexpr int kRefused = 1001;

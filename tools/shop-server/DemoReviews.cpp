@@ -44,11 +44,14 @@ Json DemoReviews::storeItems() {
         const std::string orderNo = order.value("order_no", "");
         for (const auto& line : order.value("items", Json::array())) {
             const std::int64_t lineId = line.value("order_item_id", std::int64_t{0});
+            // The frame's picture, and its lens's when it has one.
+            Json pictures = Json::array({line.value("thumbnail", "")});
+            if (const std::string lens = line.value("lens_thumb_url", ""); !lens.empty()) pictures.push_back(lens);
             Json item = {{"order_no", orderNo},
                          {"product_id", line.value("product_id", Json())},
                          {"order_item_id", lineId},
                          {"product_name", line.value("product_name", "")},
-                         {"products", Json::array({line.value("thumbnail", "")})},
+                         {"products", std::move(pictures)},
                          {"is_commented", line.value("comment_status", 0) != 0 ? 1 : 0}};
             if (sharedOrders_.count(orderNo)) item["is_shared"] = 1;
             items.push_back(std::move(item));
