@@ -6,20 +6,12 @@
 #include "app/reviews/KVRNoneStyleView.h"
 #include "app/reviews/OrderImageCell.h"
 #include "app/reviews/ReviewReplyValues.h"
+#include "app/reviews/ReviewViewParts.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
 namespace {
-
-std::shared_ptr<ui::Label> afterMarketLabel(const ui::Rect& frame, double size, const ui::Color& colour,
-                                            const char* identifier) {
-    auto label = ui::Label::create(frame);
-    label->setFont(ui::Font::systemFont(size));
-    label->setTextColor(colour);
-    if (identifier) label->setAccessibilityIdentifier(identifier);
-    return label;
-}
 
 const base::Json* firstOrderItem(const base::Json& order) {
     const base::Json* items = reviewreply::member(order, "items");
@@ -48,42 +40,38 @@ bool AfterMarketAllProductCell::canApply(const base::Json& order) {
 void AfterMarketAllProductCell::initUI() {
     if (topPanel_) return;
     const double W = ui::Screen::main().size().width;
-    const auto dark = ui::Color::fromRGB255(56, 49, 49);
+    const auto dark = reviewparts::dark();
     const auto grey = ui::Color::fromRGB255(134, 134, 134);
     setFrame({0, 0, W, kRowHeight});
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(ui::Color::fromRGB255(249, 249, 250));
-    contentView()->setBackgroundColor(ui::Color::fromRGB255(249, 249, 250));
+    setBackgroundColor(reviewparts::pageGrey());
+    contentView()->setBackgroundColor(reviewparts::pageGrey());
 
     topPanel_ = ui::View::create({0, 0, W, 55});
     topPanel_->setBackgroundColor(ui::Color::white());
     contentView()->addSubview(topPanel_);
-    orderNo = afterMarketLabel({10, 10, 0.7 * W, 20}, 13, dark, "orderNo");
+    orderNo = reviewparts::label({10, 10, 0.7 * W, 20}, 13, dark, "orderNo");
     topPanel_->addSubview(orderNo);
-    auto timeTitle = afterMarketLabel({10, 30, 70, 20}, 14, dark, nullptr);
+    auto timeTitle = reviewparts::label({10, 30, 70, 20}, 14, dark, nullptr);
     timeTitle->setText("订单时间：");
     topPanel_->addSubview(timeTitle);
-    orderCreatTime = afterMarketLabel({80, 30, W - 90, 20}, 14, grey, "orderCreatTime");
+    orderCreatTime = reviewparts::label({80, 30, W - 90, 20}, 14, grey, "orderCreatTime");
     topPanel_->addSubview(orderCreatTime);
 
     lowerPanel_ = ui::View::create({0, 60, W, 154});
     lowerPanel_->setBackgroundColor(ui::Color::white());
     contentView()->addSubview(lowerPanel_);
-    productname = afterMarketLabel({10, 10, W - 20, 50}, 13, dark, "productname");
+    productname = reviewparts::label({10, 10, W - 20, 50}, 13, dark, "productname");
     productname->setNumberOfLines(0);
     lowerPanel_->addSubview(productname);
     orderImages = KVRImageStripView::create({10, 60, 146, OrderImageCell::kSide});
     lowerPanel_->addSubview(orderImages);
     const double buttonWidth = W / 320 * 80;
-    serviceBtn = ui::Button::create(ui::ButtonType::Custom, {W - 15 - buttonWidth, 154 - 10 - 30, buttonWidth, 30});
-    serviceBtn->setBorderWidth(1);
-    serviceBtn->setCornerRadius(2);
-    serviceBtn->setTitle(std::string(kServiceTitle));
-    serviceBtn->titleLabel()->setFont(ui::Font::systemFont(14));
-    serviceBtn->setAccessibilityIdentifier("serviceBtn");
+    serviceBtn = reviewparts::outlinedButton({W - 15 - buttonWidth, 154 - 10 - 30, buttonWidth, 30}, kServiceTitle,
+                                             reviewparts::red(), "serviceBtn");
     lowerPanel_->addSubview(serviceBtn);
     // Along the panel's bottom, under the pictures.
-    orderCount = afterMarketLabel({10, orderImages->frame().maxY(), W / 2, 154 - orderImages->frame().maxY()}, 14, grey,
+    orderCount = reviewparts::label({10, orderImages->frame().maxY(), W / 2, 154 - orderImages->frame().maxY()}, 14, grey,
                                   "orderCount");
     lowerPanel_->addSubview(orderCount);
 
@@ -113,13 +101,13 @@ void AfterMarketAllProductCell::loadCellData(const base::Json& order) {
 
 void AfterMarketAllProductCell::serviceBtnStyle(long long applied) {
     const bool enabled = applied == 0;
-    const auto colour = enabled ? ui::Color::fromRGB255(221, 39, 39) : ui::Color::fromRGB255(134, 134, 134);
+    const auto colour = enabled ? reviewparts::red() : ui::Color::fromRGB255(134, 134, 134);
     serviceBtn->setEnabled(enabled);
     serviceBtn->setUserInteractionEnabled(enabled);
     serviceBtn->setTitleColor(colour, ui::ControlState::Normal);
     serviceBtn->setTitleColor(colour, ui::ControlState::Disabled);
-    serviceBtn->setBackgroundColor(enabled ? ui::Color::white() : ui::Color::fromRGB255(210, 210, 210));
-    serviceBtn->setBorderColor(enabled ? ui::Color::fromRGB255(221, 39, 39) : ui::Color::fromRGB255(210, 210, 210));
+    serviceBtn->setBackgroundColor(enabled ? ui::Color::white() : reviewparts::lineGrey());
+    serviceBtn->setBorderColor(enabled ? reviewparts::red() : reviewparts::lineGrey());
 }
 
 void AfterMarketAllProductCell::loadNoneStyle() {

@@ -1,17 +1,11 @@
 #include "app/reviews/KVRAfterMarketLeftView.h"
 
-#include "app/reviews/AfterMarketAllProductCell.h"
-
 std::shared_ptr<KVRAfterMarketLeftView> KVRAfterMarketLeftView::create(const ui::Rect& frame) {
     auto list = std::make_shared<KVRAfterMarketLeftView>(frame);
     list->setAccessibilityIdentifier("leftView");
     becomeOwnSource(list);
     return list;
 }
-
-double KVRAfterMarketLeftView::entryRowHeight() const { return AfterMarketAllProductCell::kRowHeight; }
-
-std::string KVRAfterMarketLeftView::reuseIdentifier() const { return AfterMarketAllProductCell::kReuseIdentifier; }
 
 std::shared_ptr<ui::TableViewCell> KVRAfterMarketLeftView::makeCell() {
     auto cell = AfterMarketAllProductCell::create();
@@ -23,12 +17,4 @@ std::shared_ptr<ui::TableViewCell> KVRAfterMarketLeftView::makeCell() {
         }
     });
     return cell;
-}
-
-void KVRAfterMarketLeftView::fillCell(ui::TableViewCell& cell, const base::Json& entry) {
-    if (auto* row = dynamic_cast<AfterMarketAllProductCell*>(&cell)) row->loadCellData(entry);
-}
-
-void KVRAfterMarketLeftView::fillEmptyCell(ui::TableViewCell& cell) {
-    if (auto* row = dynamic_cast<AfterMarketAllProductCell*>(&cell)) row->loadNoneStyle();
 }

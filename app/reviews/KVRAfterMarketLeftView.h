@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/reviews/AfterMarketAllProductCell.h"
 #include "app/reviews/KVREntryListView.h"
 
 // Told when "申请售后" is tapped, with the row's order.
@@ -13,18 +14,14 @@ public:
 };
 
 // The after-sales centre's first page: the paid orders ("所有商品").
-class KVRAfterMarketLeftView : public KVREntryListView {
+class KVRAfterMarketLeftView : public KVRCellListView<AfterMarketAllProductCell> {
 public:
-    explicit KVRAfterMarketLeftView(const ui::Rect& frame) : KVREntryListView(frame) {}
+    explicit KVRAfterMarketLeftView(const ui::Rect& frame) : KVRCellListView(frame) {}
     static std::shared_ptr<KVRAfterMarketLeftView> create(const ui::Rect& frame);
     std::string typeName() const override { return "KVRAfterMarketLeftView"; }
 
     std::weak_ptr<KVRAfterMarketLeftViewToComment> toSrviceDelegate;
 
 protected:
-    double entryRowHeight() const override;
-    std::string reuseIdentifier() const override;
     std::shared_ptr<ui::TableViewCell> makeCell() override;
-    void fillCell(ui::TableViewCell& cell, const base::Json& entry) override;
-    void fillEmptyCell(ui::TableViewCell& cell) override;
 };

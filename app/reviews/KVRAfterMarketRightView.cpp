@@ -1,17 +1,11 @@
 #include "app/reviews/KVRAfterMarketRightView.h"
 
-#include "app/reviews/AfterMarketAllProgressCell.h"
-
 std::shared_ptr<KVRAfterMarketRightView> KVRAfterMarketRightView::create(const ui::Rect& frame) {
     auto list = std::make_shared<KVRAfterMarketRightView>(frame);
     list->setAccessibilityIdentifier("rightView");
     becomeOwnSource(list);
     return list;
 }
-
-double KVRAfterMarketRightView::entryRowHeight() const { return AfterMarketAllProgressCell::kRowHeight; }
-
-std::string KVRAfterMarketRightView::reuseIdentifier() const { return AfterMarketAllProgressCell::kReuseIdentifier; }
 
 std::shared_ptr<ui::TableViewCell> KVRAfterMarketRightView::makeCell() {
     auto cell = AfterMarketAllProgressCell::create();
@@ -27,12 +21,4 @@ std::shared_ptr<ui::TableViewCell> KVRAfterMarketRightView::makeCell() {
     wireButton(cell->progressBtn, cell, report(&KVRAfterMarketRightViewDelegate::toProcess));
     wireButton(cell->uploadTrackingNoBtn, cell, report(&KVRAfterMarketRightViewDelegate::toUploadTrackingNo));
     return cell;
-}
-
-void KVRAfterMarketRightView::fillCell(ui::TableViewCell& cell, const base::Json& entry) {
-    if (auto* row = dynamic_cast<AfterMarketAllProgressCell*>(&cell)) row->loadCellData(entry);
-}
-
-void KVRAfterMarketRightView::fillEmptyCell(ui::TableViewCell& cell) {
-    if (auto* row = dynamic_cast<AfterMarketAllProgressCell*>(&cell)) row->loadNoneStyle();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/reviews/AfterMarketAllProgressCell.h"
 #include "app/reviews/KVREntryListView.h"
 
 // Told about the buttons of an application's row, with the row's application.
@@ -18,18 +19,14 @@ public:
 };
 
 // The after-sales centre's second page: the applications filed ("进度查询").
-class KVRAfterMarketRightView : public KVREntryListView {
+class KVRAfterMarketRightView : public KVRCellListView<AfterMarketAllProgressCell> {
 public:
-    explicit KVRAfterMarketRightView(const ui::Rect& frame) : KVREntryListView(frame) {}
+    explicit KVRAfterMarketRightView(const ui::Rect& frame) : KVRCellListView(frame) {}
     static std::shared_ptr<KVRAfterMarketRightView> create(const ui::Rect& frame);
     std::string typeName() const override { return "KVRAfterMarketRightView"; }
 
     std::weak_ptr<KVRAfterMarketRightViewDelegate> toDelegate;
 
 protected:
-    double entryRowHeight() const override;
-    std::string reuseIdentifier() const override;
     std::shared_ptr<ui::TableViewCell> makeCell() override;
-    void fillCell(ui::TableViewCell& cell, const base::Json& entry) override;
-    void fillEmptyCell(ui::TableViewCell& cell) override;
 };

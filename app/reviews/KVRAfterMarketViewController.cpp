@@ -1,7 +1,5 @@
 #include "app/reviews/KVRAfterMarketViewController.h"
 
-#include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "app/api/KVRAPIs.h"
@@ -19,12 +17,6 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-
-std::string afterMarketTitle(const char* format, std::size_t count) {
-    char title[64];
-    std::snprintf(title, sizeof title, format, count);
-    return title;
-}
 
 // A list reply: the entries of an array; nothing for a reply that is no list; a null list counts as unchanged.
 enum class ListReply { Entries, Unchanged, Failed };
@@ -53,28 +45,12 @@ base::Json KVRAfterMarketViewController::afterSalesChatDict(const base::Json& ap
 }
 
 void KVRAfterMarketViewController::viewDidLoad() {
-    KVRTopBarViewController::viewDidLoad();
-    const ui::Size screen = ui::Screen::main().size();
+    KVRTwoListViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     addTopView(kTitle);
     auto self = std::dynamic_pointer_cast<KVRAfterMarketViewController>(shared_from_this());
-    std::weak_ptr<KVRAfterMarketViewController> weak = self;
-
-    commentBar = KVRWaitCommentTopBar::create();
-    commentBar->setFrame({0, topView->frame().maxY(), screen.width, KVRWaitCommentTopBar::kHeight});
-    commentBar->leftBtn->setTitle(afterMarketTitle(kLeftTitleFormat, 0));
-    commentBar->rightBtn->setTitle(afterMarketTitle(kRightTitleFormat, 0));
-    commentBar->leftSelect();
-    commentBar->leftBtn->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->leftTabPress();
-    });
-    commentBar->rightBtn->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->rightTabPress();
-    });
-    view()->addSubview(commentBar);
-
-    const double pagesTop = commentBar->frame().maxY();
-    scrollView = KVRAfterMarketScrollView::create({0, pagesTop, screen.width, screen.height - pagesTop});
+    addTabBar(kLeftTitleFormat, kRightTitleFormat);
+    scrollView = KVRAfterMarketScrollView::create(pagesFrame());
     scrollView->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(self));
     scrollView->leftView->toSrviceDelegate = std::weak_ptr<KVRAfterMarketLeftViewToComment>(self);
     scrollView->rightView->toDelegate = std::weak_ptr<KVRAfterMarketRightViewDelegate>(self);
@@ -90,7 +66,7 @@ void KVRAfterMarketViewController::viewDidLoad() {
 }
 
 void KVRAfterMarketViewController::viewWillAppear(bool animated) {
-    KVRTopBarViewController::viewWillAppear(animated);
+    KVRTwoListViewController::viewWillAppear(animated);
     dataRefresh();
 }
 
@@ -114,7 +90,7 @@ void KVRAfterMarketViewController::customerServiceAllProduct() {
             case ListReply::Failed: self->showLoadFailure(error && error->isTransport()); return;
             case ListReply::Entries: break;
             }
-            self->commentBar->leftBtn->setTitle(afterMarketTitle(kLeftTitleFormat, orders.size()));
+            self->commentBar->leftBtn->setTitle(countTitle(kLeftTitleFormat, orders.size()));
             self->scrollView->leftView->loadData(orders);
         });
 }
@@ -134,7 +110,7 @@ void KVRAfterMarketViewController::customerServiceAllProgress() {
             case ListReply::Failed: self->showLoadFailure(error && error->isTransport()); return;
             case ListReply::Entries: break;
             }
-            self->commentBar->rightBtn->setTitle(afterMarketTitle(kRightTitleFormat, applications.size()));
+            self->commentBar->rightBtn->setTitle(countTitle(kRightTitleFormat, applications.size()));
             self->scrollView->rightView->loadData(applications);
         });
 }
@@ -159,23 +135,7 @@ void KVRAfterMarketViewController::getServiceProgressDetailWith(const std::strin
         });
 }
 
-void KVRAfterMarketViewController::leftTabPress() {
-    commentBar->leftSelect();
-    scrollView->setContentOffset({0, 0}, false);
-}
-
-void KVRAfterMarketViewController::rightTabPress() {
-    commentBar->rightSelect();
-    scrollView->setContentOffset({scrollView->frame().width(), 0}, false);
-}
-
-void KVRAfterMarketViewController::scrollViewDidEndDragging(ui::ScrollView& scroll, bool) {
-    if (&scroll == scrollView.get()) commentBar->selectForPageOffset(scroll.contentOffset().x, scroll.frame().width());
-}
-
-void KVRAfterMarketViewController::scrollViewDidEndDecelerating(ui::ScrollView& scroll) {
-    if (&scroll == scrollView.get()) commentBar->selectForPageOffset(scroll.contentOffset().x, scroll.frame().width());
-}
+std::shared_ptr<ui::ScrollView> KVRAfterMarketViewController::pageScroller() const { return scrollView; }
 
 void KVRAfterMarketViewController::leftToService(const base::Json& order) {
     auto apply = std::make_shared<KVRApplyAfterSaleServiceViewController>();

@@ -6,24 +6,21 @@
 
 #include "app/reviews/KVRAfterMarketLeftView.h"
 #include "app/reviews/KVRAfterMarketRightView.h"
-#include "app/reviews/KVRTopBarViewController.h"
+#include "app/reviews/KVRTwoListViewController.h"
 #include "platform/base/Json.h"
-#include "platform/ui/ScrollViewDelegate.h"
 
 class KVRAfterMarketScrollView;
 class KVRAfterSalesProcessView;
 class KVRAfterSalesUploadNoVIew;
-class KVRWaitCommentTopBar;
 
 // The after-sales centre ("售后服务中心"): the signed-in shopper's paid orders ("/order/paiedList"), each of which
 // may open an application, and the applications filed ("/afterSales/list"), each with its progress popup, the
 // return-waybill sheet while the goods are awaited, and a chat with the shop's service account that starts with the
 // application's card. Both lists load again on every appearance. The user centre opens it as "Mine" /
 // "KVRAfterMarketViewController".
-class KVRAfterMarketViewController : public KVRTopBarViewController,
+class KVRAfterMarketViewController : public KVRTwoListViewController,
                                      public KVRAfterMarketLeftViewToComment,
-                                     public KVRAfterMarketRightViewDelegate,
-                                     public ui::ScrollViewDelegate {
+                                     public KVRAfterMarketRightViewDelegate {
 public:
     static constexpr const char* kStoryboardName = "Mine";
     static constexpr const char* kIdentifier = "KVRAfterMarketViewController";
@@ -35,7 +32,6 @@ public:
 
     std::string typeName() const override { return "KVRAfterMarketViewController"; }
 
-    std::shared_ptr<KVRWaitCommentTopBar> commentBar;
     std::shared_ptr<KVRAfterMarketScrollView> scrollView;
     std::shared_ptr<KVRAfterSalesProcessView> processView;
     std::shared_ptr<KVRAfterSalesUploadNoVIew> uploadNoView;
@@ -52,16 +48,14 @@ public:
     void customerServiceAllProduct();
     void customerServiceAllProgress();
     void getServiceProgressDetailWith(const std::string& serviceNo);
-    void leftTabPress();
-    void rightTabPress();
 
     void leftToService(const base::Json& order) override;
     void toService(const base::Json& application) override;
     void toProcess(const base::Json& application) override;
     void toUploadTrackingNo(const base::Json& application) override;
 
-    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
-    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+protected:
+    std::shared_ptr<ui::ScrollView> pageScroller() const override;
 
 private:
     std::uint64_t productsTag_ = 0;

@@ -6,6 +6,7 @@
 #include "app/reviews/KVRNoneStyleView.h"
 #include "app/reviews/OrderImageCell.h"
 #include "app/reviews/ReviewReplyValues.h"
+#include "app/reviews/ReviewViewParts.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
 
@@ -17,31 +18,20 @@ void KVRCommentItemCell::initUI() {
     const double W = ui::Screen::main().size().width;
     setFrame({0, 0, W, rowHeight_});
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(ui::Color::fromRGB255(249, 249, 250));
-    contentView()->setBackgroundColor(ui::Color::fromRGB255(249, 249, 250));
+    setBackgroundColor(reviewparts::pageGrey());
+    contentView()->setBackgroundColor(reviewparts::pageGrey());
 
     bgView = ui::View::create({0, 10, W, rowHeight_ - 10});
     bgView->setBackgroundColor(ui::Color::white());
     bgView->setAccessibilityIdentifier("bgView");
     contentView()->addSubview(bgView);
-    productname = ui::Label::create({10, 0, W - 20, 50});
-    productname->setFont(ui::Font::systemFont(13));
-    productname->setTextColor(ui::Color::fromRGB255(56, 49, 49));
+    productname = reviewparts::label({10, 0, W - 20, 50}, 13, reviewparts::dark(), "productname");
     productname->setNumberOfLines(0);
-    productname->setAccessibilityIdentifier("productname");
     bgView->addSubview(productname);
     orderImages = KVRImageStripView::create({10, 50, stripWidth(), OrderImageCell::kSide});
     bgView->addSubview(orderImages);
 
-    const auto red = ui::Color::fromRGB255(221, 39, 39);
-    serviceBtn = ui::Button::create(ui::ButtonType::Custom, serviceFrame());
-    serviceBtn->setBorderWidth(1);
-    serviceBtn->setBorderColor(red);
-    serviceBtn->setCornerRadius(2);
-    serviceBtn->setTitle(std::string(serviceTitle()));
-    serviceBtn->setTitleColor(red);
-    serviceBtn->titleLabel()->setFont(ui::Font::systemFont(14));
-    serviceBtn->setAccessibilityIdentifier("serviceBtn");
+    serviceBtn = reviewparts::outlinedButton(serviceFrame(), serviceTitle(), reviewparts::red(), "serviceBtn");
     bgView->addSubview(serviceBtn);
     addOwnViews();
 

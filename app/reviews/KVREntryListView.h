@@ -49,3 +49,21 @@ protected:
     virtual void fillCell(ui::TableViewCell& cell, const base::Json& entry) = 0;
     virtual void fillEmptyCell(ui::TableViewCell& cell) = 0;
 };
+
+// A page whose rows are all of one cell kind, which gives its row height (kRowHeight), its reuse identifier
+// (kReuseIdentifier) and its two faces (loadCellData for an entry, loadNoneStyle for the empty list).
+template <class Cell>
+class KVRCellListView : public KVREntryListView {
+public:
+    using KVREntryListView::KVREntryListView;
+
+protected:
+    double entryRowHeight() const override { return Cell::kRowHeight; }
+    std::string reuseIdentifier() const override { return Cell::kReuseIdentifier; }
+    void fillCell(ui::TableViewCell& cell, const base::Json& entry) override {
+        if (auto* row = dynamic_cast<Cell*>(&cell)) row->loadCellData(entry);
+    }
+    void fillEmptyCell(ui::TableViewCell& cell) override {
+        if (auto* row = dynamic_cast<Cell*>(&cell)) row->loadNoneStyle();
+    }
+};

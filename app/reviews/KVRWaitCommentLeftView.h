@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/reviews/KVREntryListView.h"
+#include "app/reviews/WaitCommentLeftCell.h"
 
 // Told about the buttons of the review centre's first page, with the row's order item.
 class KVRWaitCommentLeftViewToComment {
@@ -16,18 +17,14 @@ public:
 };
 
 // The review centre's first page: the order items still to be reviewed.
-class KVRWaitCommentLeftView : public KVREntryListView {
+class KVRWaitCommentLeftView : public KVRCellListView<WaitCommentLeftCell> {
 public:
-    explicit KVRWaitCommentLeftView(const ui::Rect& frame) : KVREntryListView(frame) {}
+    explicit KVRWaitCommentLeftView(const ui::Rect& frame) : KVRCellListView(frame) {}
     static std::shared_ptr<KVRWaitCommentLeftView> create(const ui::Rect& frame);
     std::string typeName() const override { return "KVRWaitCommentLeftView"; }
 
     std::weak_ptr<KVRWaitCommentLeftViewToComment> toCommentDelegate;
 
 protected:
-    double entryRowHeight() const override;
-    std::string reuseIdentifier() const override;
     std::shared_ptr<ui::TableViewCell> makeCell() override;
-    void fillCell(ui::TableViewCell& cell, const base::Json& entry) override;
-    void fillEmptyCell(ui::TableViewCell& cell) override;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/reviews/HadCommentCell.h"
 #include "app/reviews/KVREntryListView.h"
 
 // Told about the button of the review centre's second page, with the row's order item.
@@ -14,18 +15,14 @@ public:
 };
 
 // The review centre's second page: the order items already reviewed.
-class KVRWaitCommentRightView : public KVREntryListView {
+class KVRWaitCommentRightView : public KVRCellListView<HadCommentCell> {
 public:
-    explicit KVRWaitCommentRightView(const ui::Rect& frame) : KVREntryListView(frame) {}
+    explicit KVRWaitCommentRightView(const ui::Rect& frame) : KVRCellListView(frame) {}
     static std::shared_ptr<KVRWaitCommentRightView> create(const ui::Rect& frame);
     std::string typeName() const override { return "KVRWaitCommentRightView"; }
 
     std::weak_ptr<KVRWaitCommentRightViewToComment> toCommentDelegate;
 
 protected:
-    double entryRowHeight() const override;
-    std::string reuseIdentifier() const override;
     std::shared_ptr<ui::TableViewCell> makeCell() override;
-    void fillCell(ui::TableViewCell& cell, const base::Json& entry) override;
-    void fillEmptyCell(ui::TableViewCell& cell) override;
 };

@@ -1,7 +1,5 @@
 #include "app/reviews/KVRWaitCommentViewController.h"
 
-#include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "app/api/KVRAPIs.h"
@@ -10,47 +8,21 @@
 #include "app/reviews/KVRCommentAddViewController.h"
 #include "app/reviews/KVRDTopView.h"
 #include "app/reviews/KVRProductCommentViewController.h"
+#include "app/reviews/KVRPurchaseShare.h"
 #include "app/reviews/KVRWaitCommentScrollView.h"
 #include "app/reviews/KVRWaitCommentTopBar.h"
 #include "app/reviews/ReviewReplyValues.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-std::string countTitle(const char* format, std::size_t count) {
-    char title[64];
-    std::snprintf(title, sizeof title, format, count);
-    return title;
-}
-
-} // namespace
 
 KVRWaitCommentViewController::KVRWaitCommentViewController() : shareURL(KVRBuildSettings::staticWebHost()) {}
 
 void KVRWaitCommentViewController::viewDidLoad() {
-    KVRTopBarViewController::viewDidLoad();
-    const ui::Size screen = ui::Screen::main().size();
+    KVRTwoListViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     addTopView(kTitle);
-
-    commentBar = KVRWaitCommentTopBar::create();
-    commentBar->setFrame({0, topView->frame().maxY(), screen.width, KVRWaitCommentTopBar::kHeight});
-    commentBar->leftBtn->setTitle(countTitle(kLeftTitleFormat, 0));
-    commentBar->rightBtn->setTitle(countTitle(kRightTitleFormat, 0));
-    commentBar->leftSelect();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    commentBar->leftBtn->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<KVRWaitCommentViewController>(weak.lock())) self->leftTabPress();
-    });
-    commentBar->rightBtn->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<KVRWaitCommentViewController>(weak.lock())) self->rightTabPress();
-    });
-    view()->addSubview(commentBar);
-
-    const double pagesTop = commentBar->frame().maxY();
-    scrollView = KVRWaitCommentScrollView::create({0, pagesTop, screen.width, screen.height - pagesTop});
+    addTabBar(kLeftTitleFormat, kRightTitleFormat);
+    scrollView = KVRWaitCommentScrollView::create(pagesFrame());
     auto self = std::dynamic_pointer_cast<KVRWaitCommentViewController>(shared_from_this());
     scrollView->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(self));
     scrollView->leftView->toCommentDelegate = std::weak_ptr<KVRWaitCommentLeftViewToComment>(self);
@@ -59,7 +31,7 @@ void KVRWaitCommentViewController::viewDidLoad() {
 }
 
 void KVRWaitCommentViewController::viewWillAppear(bool animated) {
-    KVRTopBarViewController::viewWillAppear(animated);
+    KVRTwoListViewController::viewWillAppear(animated);
     loadLists();
 }
 
@@ -94,23 +66,7 @@ void KVRWaitCommentViewController::applyItems(const base::Json& items) {
     scrollView->rightView->loadData(reviewed);
 }
 
-void KVRWaitCommentViewController::leftTabPress() {
-    commentBar->leftSelect();
-    scrollView->setContentOffset({0, 0}, false);
-}
-
-void KVRWaitCommentViewController::rightTabPress() {
-    commentBar->rightSelect();
-    scrollView->setContentOffset({scrollView->frame().width(), 0}, false);
-}
-
-void KVRWaitCommentViewController::scrollViewDidEndDragging(ui::ScrollView& scroll, bool) {
-    if (&scroll == scrollView.get()) commentBar->selectForPageOffset(scroll.contentOffset().x, scroll.frame().width());
-}
-
-void KVRWaitCommentViewController::scrollViewDidEndDecelerating(ui::ScrollView& scroll) {
-    if (&scroll == scrollView.get()) commentBar->selectForPageOffset(scroll.contentOffset().x, scroll.frame().width());
-}
+std::shared_ptr<ui::ScrollView> KVRWaitCommentViewController::pageScroller() const { return scrollView; }
 
 void KVRWaitCommentViewController::leftToComment(const base::Json& item) {
     auto form = std::make_shared<KVRCommentAddViewController>();
@@ -130,12 +86,9 @@ void KVRWaitCommentViewController::leftToShare(const base::Json& item) {
     // One report at a time: a second share waits for the first report's answer.
     if (reportingShare_) return;
     shareproDict = item;
-    shareMaster = KVRShareMaster::shareDetialWithCurrentVC(shared_from_this());
-    if (!shareMaster) return;
     auto self = std::dynamic_pointer_cast<KVRWaitCommentViewController>(shared_from_this());
-    shareMaster->setShareDelegate(std::weak_ptr<KVRShareMasterDelegate>(self));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    shareMaster->onTargetChosen([weak](bool timeline) {
+    std::weak_ptr<ui::ViewController> weak = self;
+    shareMaster = KVRPurchaseShare::showSheet(self, std::weak_ptr<KVRShareMasterDelegate>(self), [weak](bool timeline) {
         auto screen = std::dynamic_pointer_cast<KVRWaitCommentViewController>(weak.lock());
         if (!screen) return;
         if (timeline) {
@@ -147,13 +100,7 @@ void KVRWaitCommentViewController::leftToShare(const base::Json& item) {
 }
 
 void KVRWaitCommentViewController::sendShare(bool moments) {
-    if (!shareMaster) return;
-    shareMaster->shareDetialWithTittle(kShareTitle, kShareDescription, ui::Image::named("share_order.jpg"), shareURL);
-    if (moments) {
-        shareMaster->circleBtnPressWith(KVRShareMaster::kShareTypeCustom);
-    } else {
-        shareMaster->friendsBtnPressWith(KVRShareMaster::kShareTypeCustom);
-    }
+    if (shareMaster) KVRPurchaseShare::send(*shareMaster, moments, shareURL);
 }
 
 void KVRWaitCommentViewController::circleBtnPress() { sendShare(true); }

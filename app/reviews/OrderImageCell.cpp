@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/reviews/ReviewViewParts.h"
+
 OrderImageCell::OrderImageCell() : ui::CollectionViewCell({0, 0, kSide, kSide}) { initUI(); }
 
 void OrderImageCell::initUI() {
@@ -17,12 +19,7 @@ void OrderImageCell::initUI() {
 
 void OrderImageCell::loadUrl(const std::string& url) {
     initUI();
-    if (url.empty()) {
-        imageView->cancelImageLoad();
-        imageView->setImage(nullptr);
-        return;
-    }
-    imageView->setImageWithURL(url);
+    reviewparts::showPicture(*imageView, url);
 }
 
 void OrderImageCell::loadData(const base::Json& product) {

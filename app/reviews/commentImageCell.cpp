@@ -4,6 +4,7 @@
 
 #include "app/reviews/CommentDetailCell.h"
 #include "app/reviews/ReviewReplyValues.h"
+#include "app/reviews/ReviewViewParts.h"
 
 commentImageCell::commentImageCell() { initUI(); }
 
@@ -28,12 +29,7 @@ void commentImageCell::layoutSubviews() {
 
 void commentImageCell::loadUrl(const std::string& url) {
     initUI();
-    if (url.empty()) {
-        imageView->cancelImageLoad();
-        imageView->setImage(nullptr);
-        return;
-    }
-    imageView->setImageWithURL(url);
+    reviewparts::showPicture(*imageView, url);
 }
 
 void commentImageCell::loadData(const base::Json& photo) { loadUrl(reviewreply::text(photo, "url")); }

@@ -113,7 +113,7 @@ TEST_F(AfterSalesTest, NullListsChangeNothingAndMalformedOnesSaySo) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(centre->commentBar->leftBtn->title().value_or(""), "所有商品(3)");
     EXPECT_EQ(centre->commentBar->rightBtn->title().value_or(""), "进度查询(2)");
-    const auto texts = messages();
+    const auto texts = toastTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "加载失败，请稍后重试"), 1) << "only the malformed list says so";
     driver.advance(3);
 
@@ -145,7 +145,7 @@ TEST_F(AfterSalesTest, AnApplicationCarriesItsFieldsAfterThePhotos) {
     ASSERT_TRUE(apply);
     EXPECT_EQ(apply->dataDict, paidOrder("KV2", 30));
     apply->commentBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_TRUE(shown("请详细的描述您的问题！"));
+    EXPECT_TRUE(toastShown("请详细的描述您的问题！"));
     driver.advance(2);
     ASSERT_TRUE(driver.typeText(apply->reachData, "  镜腿松了  "));
     apply->addImageView->dataArr() = {photo(1), photo(2)};
@@ -184,7 +184,7 @@ TEST_F(AfterSalesTest, AFailedPhotoSendsNoApplication) {
     apply->addImageView->dataArr() = {photo(1)};
     apply->submit();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(shown("图片上传出错，请稍后重试！"));
+    EXPECT_TRUE(toastShown("图片上传出错，请稍后重试！"));
     EXPECT_TRUE(server().requestsTo("afterSales/allpy").empty());
     EXPECT_FALSE(apply->isSubmitting());
 
@@ -195,17 +195,17 @@ TEST_F(AfterSalesTest, AFailedPhotoSendsNoApplication) {
     ASSERT_TRUE(settled());
     ASSERT_EQ(server().requestsTo("afterSales/allpy").size(), 1u);
     EXPECT_FALSE(server().lastRequest("afterSales/allpy")->field("img0"));
-    EXPECT_TRUE(shown("加载失败，请稍后重试"));
+    EXPECT_TRUE(toastShown("加载失败，请稍后重试"));
     EXPECT_EQ(top<KVRApplyAfterSaleServiceViewController>(), apply);
 
     // The description stops at 300 characters, which it says.
     driver.advance(3);
     apply->reachData->setText("");
     ASSERT_TRUE(driver.typeText(apply->reachData, std::string(298, 'a')));
-    EXPECT_FALSE(shown("最多输入300个字符！"));
+    EXPECT_FALSE(toastShown("最多输入300个字符！"));
     apply->reachData->insertText(std::string(10, 'b'));
     EXPECT_EQ(apply->reachData->text(), std::string(298, 'a') + "bb");
-    EXPECT_TRUE(shown("最多输入300个字符！"));
+    EXPECT_TRUE(toastShown("最多输入300个字符！"));
 }
 
 TEST_F(AfterSalesTest, TheProgressPopupListsTheStepsInTheServersOrder) {
@@ -266,7 +266,7 @@ TEST_F(WaybillTest, TheNumberIsCheckedAndTrimmedBeforeItIsSent) {
     auto centre = openCentre();
     auto sheet = openSheet(*centre);
     ASSERT_TRUE(driver.tap(sheet->sureBtn));
-    EXPECT_TRUE(shown("请选择快递公司！"));
+    EXPECT_TRUE(toastShown("请选择快递公司！"));
     driver.advance(2);
 
     // Opening the picker and closing it at once chooses its first carrier.
@@ -281,7 +281,7 @@ TEST_F(WaybillTest, TheNumberIsCheckedAndTrimmedBeforeItIsSent) {
         SCOPED_TRACE(c.typed);
         typeNumber(*sheet, c.typed);
         ASSERT_TRUE(driver.tap(sheet->sureBtn));
-        EXPECT_TRUE(shown(c.refusal));
+        EXPECT_TRUE(toastShown(c.refusal));
         driver.advance(2);
     }
     EXPECT_TRUE(server().requestsTo("afterSales/addLogistics_no").empty());
@@ -289,7 +289,7 @@ TEST_F(WaybillTest, TheNumberIsCheckedAndTrimmedBeforeItIsSent) {
     // Typing a 21st character cuts the number back to 20 and says so.
     typeNumber(*sheet, std::string(21, '7'));
     EXPECT_EQ(sheet->trackingNo->text(), std::string(20, '7'));
-    EXPECT_TRUE(shown("物流单号格式不正确！"));
+    EXPECT_TRUE(toastShown("物流单号格式不正确！"));
     driver.advance(2);
 
     chooseCarrier(*sheet, 3);
@@ -325,7 +325,7 @@ TEST_F(WaybillTest, AFailedUploadKeepsTheSheetAndItsEntriesServeTheNextApplicati
     server().reply("afterSales/addLogistics_no", testing::ShopServer::raw("", "text/plain", 502));
     sheet->uploadTrackingNo();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(shown("网络异常，请检查网络后重试"));
+    EXPECT_TRUE(toastShown("网络异常，请检查网络后重试"));
     EXPECT_FALSE(sheet->isHidden());
     EXPECT_FALSE(sheet->isUploading());
     driver.advance(3);
@@ -339,7 +339,7 @@ TEST_F(WaybillTest, AFailedUploadKeepsTheSheetAndItsEntriesServeTheNextApplicati
     ASSERT_TRUE(settled());
     EXPECT_EQ(server().lastRequest("afterSales/addLogistics_no")->field("service_no"), "SH7");
     EXPECT_EQ(server().lastRequest("afterSales/addLogistics_no")->field("logistics_com"), "yuantong");
-    EXPECT_TRUE(shown("加载失败，请稍后重试"));
+    EXPECT_TRUE(toastShown("加载失败，请稍后重试"));
     driver.advance(3);
     // A tap above the card closes the sheet.
     ASSERT_TRUE(driver.tapAt({ui::Screen::main().size().width / 2, 20}));

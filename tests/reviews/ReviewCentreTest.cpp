@@ -113,7 +113,7 @@ TEST_F(ReviewCentreTest, EmptyAndMalformedRepliesShowTheEmptyRowsOrKeepTheLists)
         server().reply("order/uncommented_list", failure.reply);
         centre->loadLists();
         ASSERT_TRUE(settled());
-        EXPECT_TRUE(shown(failure.message));
+        EXPECT_TRUE(toastShown(failure.message));
         EXPECT_EQ(centre->scrollView->leftView->dataArr.size(), 1u) << "the lists stay";
         EXPECT_EQ(centre->commentBar->rightBtn->title().value_or(""), "晒单完成(1)");
         driver.advance(3);
@@ -207,7 +207,7 @@ TEST_F(ReviewCentreTest, ASharedItemIsReportedOnceWithItsOrderNumber) {
     centre->shareResult(true);
     ASSERT_TRUE(settled());
     EXPECT_EQ(server().lastRequest("order/share_success")->field("order_no"), "KV1");
-    EXPECT_TRUE(shown("加载失败，请稍后重试"));
+    EXPECT_TRUE(toastShown("加载失败，请稍后重试"));
 }
 
 TEST_F(ReviewCentreTest, EveryAppearanceLoadsTheListsAgain) {

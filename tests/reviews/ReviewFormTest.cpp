@@ -69,7 +69,7 @@ TEST_F(ReviewFormTest, ThreePhotosAreUploadedInOrderThenTheReviewCarriesTheirAdd
     std::vector<std::string> progress;
     for (int step = 0; step < 3; ++step) {
         ASSERT_TRUE(settled());
-        for (const auto& text : messages()) {
+        for (const auto& text : toastTexts()) {
             if (text.starts_with("上传第") && (progress.empty() || progress.back() != text)) progress.push_back(text);
         }
         EXPECT_TRUE(server().requestsTo("comment/add").empty()) << "nothing is posted before the last photo";
@@ -109,7 +109,7 @@ TEST_F(ReviewFormTest, ThreePhotosAreUploadedInOrderThenTheReviewCarriesTheirAdd
     EXPECT_EQ(base::Json::parse(*post.field("image_urls")), urls);
 
     EXPECT_NE(app->navigation->topViewController(), form) << "the form closes";
-    EXPECT_TRUE(shown("评论成功！"));
+    EXPECT_TRUE(toastShown("评论成功！"));
 }
 
 TEST_F(ReviewFormTest, AFailedPhotoPostsNothingAndKeepsTheForm) {
@@ -122,7 +122,7 @@ TEST_F(ReviewFormTest, AFailedPhotoPostsNothingAndKeepsTheForm) {
     ASSERT_TRUE(settled());
     driver.advance(KVRUploadImageMaster::kPauseSeconds);
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(shown("图片上传出错，请稍后重试！"));
+    EXPECT_TRUE(toastShown("图片上传出错，请稍后重试！"));
     ASSERT_TRUE(uploadsSettled());
     EXPECT_EQ(server().requestsTo("optometry/image/upload").size(), 2u) << "the third photo is not sent";
     EXPECT_TRUE(server().requestsTo("comment/add").empty());
@@ -151,12 +151,12 @@ TEST_F(ReviewFormTest, AFailedPhotoPostsNothingAndKeepsTheForm) {
 TEST_F(ReviewFormTest, ChecksComeFirstAndADoubleTapPostsOnce) {
     auto form = openForm();
     ASSERT_TRUE(driver.tap(form->submitBtn));
-    EXPECT_TRUE(shown("说说你和这件小礼物的故事吧"));
+    EXPECT_TRUE(toastShown("说说你和这件小礼物的故事吧"));
     driver.advance(2);
     form->rateView->setStartLevelCount(0);
     type(*form, " ");
     ASSERT_TRUE(driver.tap(form->submitBtn));
-    EXPECT_TRUE(shown("好歹给评点分儿呗～ ^V^ ")) << "a text of blanks counts as text";
+    EXPECT_TRUE(toastShown("好歹给评点分儿呗～ ^V^ ")) << "a text of blanks counts as text";
     EXPECT_TRUE(server().requestsTo("comment/add").empty());
     driver.advance(2);
 
@@ -174,14 +174,14 @@ TEST_F(ReviewFormTest, TextIsCutAtAHundredCharactersWithOneMessage) {
     auto form = openForm();
     ASSERT_TRUE(driver.typeText(form->textView, std::string(99, 'a')));
     ASSERT_TRUE(driver.typeIntoFocused("b"));
-    EXPECT_FALSE(shown("评论字数不能超过100字")) << "the 100th character is fine";
+    EXPECT_FALSE(toastShown("评论字数不能超过100字")) << "the 100th character is fine";
     EXPECT_EQ(form->textView->text().size(), 100u);
     form->textView->setText("");
     std::string pasted;
     for (int i = 0; i < 150; ++i) pasted += "好";
     form->textView->insertText(pasted);
     EXPECT_EQ(base::utf16Length(form->textView->text()), 100u);
-    EXPECT_TRUE(shown("评论字数不能超过100字"));
+    EXPECT_TRUE(toastShown("评论字数不能超过100字"));
     // An emoji is never split.
     form->textView->setText(std::string(99, 'a'));
     form->textView->insertText("😀");
@@ -208,8 +208,8 @@ protected:
         auto grid = form.addCommentImageView->orderImages;
         grid->userTapItem(ui::IndexPath::forItem(index, 0));
         driver.runUntilIdle();
-        ASSERT_TRUE(presented<ui::AlertController>());
-        EXPECT_EQ(presented<ui::AlertController>()->alertButtonTitles(),
+        ASSERT_TRUE(presentedOf<ui::AlertController>());
+        EXPECT_EQ(presentedOf<ui::AlertController>()->alertButtonTitles(),
                   (std::vector<std::string>{"相册", "拍照", "取消"}));
         ASSERT_TRUE(answerAlert(button));
         driver.advance(1);
@@ -224,7 +224,7 @@ TEST_F(PhotoSlotTest, TheAlbumFillsTheFreeSlotsAndReplacesATappedPhoto) {
 
     media::MultiPhotoPicker::setNextPickImages({one, two, three, four, five});
     chooseForSlot(*form, 0, "相册");
-    EXPECT_FALSE(presented<media::MultiPhotoPicker>()) << "the picker closed";
+    EXPECT_FALSE(presentedOf<media::MultiPhotoPicker>()) << "the picker closed";
     EXPECT_EQ(photos, (std::vector<std::shared_ptr<ui::Image>>{one, two, three, four, five}));
 
     // The add slot is slot 5 and allows one more photo; more are cut to the place left.
@@ -253,7 +253,7 @@ TEST_F(PhotoSlotTest, InactiveSlotsAndTheCamera) {
 
     // Slot 4 is inactive: the album opens nothing, a camera photo is dropped.
     chooseForSlot(*form, 4, "相册");
-    EXPECT_FALSE(presented<media::MultiPhotoPicker>());
+    EXPECT_FALSE(presentedOf<media::MultiPhotoPicker>());
     media::ImagePicker::setNextPick(photo(3));
     chooseForSlot(*form, 4, "拍照");
     EXPECT_EQ(photos.size(), 2u);

@@ -104,7 +104,7 @@ TEST_F(ProductReviewsTest, NoReviewsHideTheTableAndFailuresKeepThePage) {
     // Before any reply the table shows the placeholder row.
     server().reply("comment/list", testing::ShopServer::raw("oops", "text/plain"));
     auto fresh = open("8");
-    EXPECT_TRUE(shown("网络异常，请检查网络后重试"));
+    EXPECT_TRUE(toastShown("网络异常，请检查网络后重试"));
     EXPECT_FALSE(fresh->commentList->isHidden());
     ASSERT_EQ(fresh->commentList->numberOfRows(0), 1);
     auto placeholder = row(*fresh, 0);
@@ -116,7 +116,7 @@ TEST_F(ProductReviewsTest, NoReviewsHideTheTableAndFailuresKeepThePage) {
         server().replyJson("comment/list", data);
         fresh->getCommentData();
         ASSERT_TRUE(settled());
-        EXPECT_TRUE(shown("加载失败，请稍后重试")) << data.dump();
+        EXPECT_TRUE(toastShown("加载失败，请稍后重试")) << data.dump();
         EXPECT_EQ(fresh->commentList->numberOfRows(0), 1);
         driver.advance(3);
     }
@@ -199,7 +199,7 @@ TEST_F(ItemReviewsTest, MalformedRepliesKeepTheRowsOrShowThePlaceholder) {
         server().reply("comment/order_comment_list", c.reply);
         page->loadComments();
         ASSERT_TRUE(settled());
-        EXPECT_TRUE(shown(c.message)) << c.message;
+        EXPECT_TRUE(toastShown(c.message)) << c.message;
         EXPECT_EQ(page->commentArr.size(), 1u);
         driver.advance(3);
     }
@@ -275,11 +275,11 @@ TEST_F(QuickReviewTest, ChecksAndFailuresKeepTheForm) {
     auto quick = openFromOrderList();
     ASSERT_TRUE(quick);
     quick->donePress();
-    EXPECT_TRUE(shown("说说你和这件小礼物的故事吧（限100字评论）")) << "the text check comes first";
+    EXPECT_TRUE(toastShown("说说你和这件小礼物的故事吧（限100字评论）")) << "the text check comes first";
     driver.advance(2);
     ASSERT_TRUE(driver.typeText(quick->textView, "好"));
     quick->donePress();
-    EXPECT_TRUE(shown("好歹给评点分儿呗～ ^V^ "));
+    EXPECT_TRUE(toastShown("好歹给评点分儿呗～ ^V^ "));
     driver.advance(2);
     EXPECT_TRUE(server().requestsTo("comment/comment_add").empty());
 
@@ -298,14 +298,14 @@ TEST_F(QuickReviewTest, ChecksAndFailuresKeepTheForm) {
     server().replyJson("comment/comment_add", nullptr, 1001, "已评价");
     quick->donePress();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(shown("加载失败，请稍后重试"));
+    EXPECT_TRUE(toastShown("加载失败，请稍后重试"));
     EXPECT_EQ(top<KVRAddCommentController>(), quick);
     EXPECT_EQ(quick->textView->text(), "很好");
     driver.advance(3);
     server().reply("comment/comment_add", testing::ShopServer::raw("", "text/plain", 500));
     quick->donePress();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(shown("网络异常，请检查网络后重试"));
+    EXPECT_TRUE(toastShown("网络异常，请检查网络后重试"));
     EXPECT_EQ(quick->rateView->getStartLevelCount(), 1);
 }
 

@@ -99,9 +99,9 @@ TEST_F(UploadImageMasterTest, OnePhotoSaysItsProgressOnTheWindow) {
     std::optional<std::string> url;
     KVRUploadImageMaster::uploadImage(photo(1), [&url](auto result, auto) { url = result; });
     driver.runUntilIdle();
-    EXPECT_TRUE(shown("上传中..."));
+    EXPECT_TRUE(toastShown("上传中..."));
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(shown("上传成功"));
+    EXPECT_TRUE(toastShown("上传成功"));
     EXPECT_FALSE(url);
     driver.advance(KVRUploadImageMaster::kPauseSeconds);
     EXPECT_EQ(url, "one");
@@ -109,7 +109,7 @@ TEST_F(UploadImageMasterTest, OnePhotoSaysItsProgressOnTheWindow) {
     std::optional<std::string> message;
     KVRUploadImageMaster::uploadImage(photo(2), [&message](auto, auto text) { message = text; });
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(shown("上传失败"));
+    EXPECT_TRUE(toastShown("上传失败"));
     EXPECT_EQ(message, "网络请求失败，请稍后再试！") << "a failure is reported at once";
 }
 
