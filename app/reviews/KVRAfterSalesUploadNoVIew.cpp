@@ -10,8 +10,7 @@
 #include "app/reviews/KVRKeyboardBar.h"
 #include "app/reviews/ReviewReplyValues.h"
 #include "platform/base/Utf16Text.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -303,8 +302,8 @@ void KVRAfterSalesUploadNoVIew::uploadTrackingNo() {
                                                            : KVRTopBarViewController::kLoadFailedText);
                 return;
             }
-            auto alert = ui::AlertController::create("提示", kSucceededText);
-            alert->addAction(ui::AlertAction::create("确定", ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
+            auto alert = ui::AlertView::create("提示", kSucceededText, {}, std::string("确定"));
+            alert->setClickHandler([weak](ui::AlertView&, int) {
                 auto shown = weak.lock();
                 if (!shown) return;
                 shown->UploadViewHidden();
@@ -312,7 +311,7 @@ void KVRAfterSalesUploadNoVIew::uploadTrackingNo() {
                 if (!owner) return;
                 owner->view()->endEditing(true);
                 owner->dataRefresh();
-            }));
-            centre->presentViewController(alert, true);
+            });
+            alert->show();
         });
 }

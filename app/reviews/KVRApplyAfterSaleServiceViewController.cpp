@@ -12,8 +12,7 @@
 #include "app/reviews/KVRUploadImageMaster.h"
 #include "app/reviews/ReviewReplyValues.h"
 #include "platform/base/Utf16Text.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -183,13 +182,13 @@ void KVRApplyAfterSaleServiceViewController::uploadCommentWithUrls(const std::op
                 return;
             }
             // Stays submitted: the screen closes with the alert.
-            auto alert = ui::AlertController::create("提示", kSucceededText);
+            auto alert = ui::AlertView::create("提示", kSucceededText, {}, std::string("确定"));
             std::weak_ptr<ui::ViewController> screen = self;
-            alert->addAction(ui::AlertAction::create("确定", ui::AlertActionStyle::Default, [screen](ui::AlertAction&) {
+            alert->setClickHandler([screen](ui::AlertView&, int) {
                 auto shown = screen.lock();
                 auto navigation = shown ? shown->navigationController() : nullptr;
                 if (navigation) navigation->popViewController(true);
-            }));
-            self->presentViewController(alert, true);
+            });
+            alert->show();
         });
 }

@@ -47,6 +47,18 @@ std::shared_ptr<ui::ScrollView> PointerInput::scrollViewAt(const std::shared_ptr
     return nullptr;
 }
 
+std::shared_ptr<ui::ScrollView> PointerInput::scrollViewFor(const std::shared_ptr<ui::Window>& window,
+                                                            ui::Point point, ui::Point translation) {
+    if (!window) return nullptr;
+    const bool sideways = std::abs(translation.x) > std::abs(translation.y);
+    for (auto view = window->hitTest(inWindow(*window, point)); view; view = view->superview()) {
+        auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
+        if (!scrollView || !scrollView->isScrollEnabled()) continue;
+        if (sideways ? scrollView->canScrollHorizontally() : scrollView->canScrollVertically()) return scrollView;
+    }
+    return scrollViewAt(window, point);
+}
+
 void PointerInput::press(ui::Point point, double time) {
     pressed_ = true;
     dragging_ = false;
@@ -67,7 +79,13 @@ void PointerInput::move(ui::Point point, double time) {
     samples_.push_back({point, time});
     while (samples_.size() > 2 && time - samples_.front().time > kVelocityWindow) samples_.pop_front();
     auto scrollView = scrollView_.lock();
-    if (!dragging_ && scrollView && distance(point, path_.front()) > kDragSlop) dragging_ = true;
+    if (!dragging_ && scrollView && distance(point, path_.front()) > kDragSlop) {
+        dragging_ = true;
+        // The drag's direction decides which of the nested scroll views it moves.
+        scrollView = scrollViewFor(window_.lock(), path_.front(),
+                                   {point.x - path_.front().x, point.y - path_.front().y});
+        scrollView_ = scrollView;
+    }
     if (dragging_ && scrollView) {
         // The finger moves the content with it: the scroll view takes the finger's translation.
         scrollView->simulateDrag({point.x - lastDragPoint_.x, point.y - lastDragPoint_.y});

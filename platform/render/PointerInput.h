@@ -63,6 +63,10 @@ private:
     };
     std::shared_ptr<ui::Window> windowAt(ui::Point point) const;
     static std::shared_ptr<ui::ScrollView> scrollViewAt(const std::shared_ptr<ui::Window>& window, ui::Point point);
+    // The scroll view a drag from `point` by `translation` moves: the innermost one under the finger that can scroll
+    // along the drag's main direction (a sideways drag on a list pages the pages holding it), else the innermost.
+    static std::shared_ptr<ui::ScrollView> scrollViewFor(const std::shared_ptr<ui::Window>& window, ui::Point point,
+                                                         ui::Point translation);
     ui::Point releaseVelocity() const;
 
     WindowsProvider windows_;

@@ -297,7 +297,6 @@ TEST_F(WaybillTest, TheNumberIsCheckedAndTrimmedBeforeItIsSent) {
     sheet->trackingNo->setText(" YT8854127733\n");
     server().replyJson("afterSales/addLogistics_no", base::Json::object());
     ASSERT_TRUE(driver.tap(sheet->sureBtn));
-    sheet->uploadTrackingNo();
     ASSERT_TRUE(settled());
     const auto posts = server().requestsTo("afterSales/addLogistics_no");
     ASSERT_EQ(posts.size(), 1u);
@@ -324,7 +323,9 @@ TEST_F(WaybillTest, AFailedUploadKeepsTheSheetAndItsEntriesServeTheNextApplicati
     typeNumber(*sheet, "ABC12345");
     server().reply("afterSales/addLogistics_no", testing::ShopServer::raw("", "text/plain", 502));
     sheet->uploadTrackingNo();
+    sheet->uploadTrackingNo(); // a second tap before the answer
     ASSERT_TRUE(settled());
+    EXPECT_EQ(server().requestsTo("afterSales/addLogistics_no").size(), 1u) << "one upload per tap";
     EXPECT_TRUE(toastShown("网络异常，请检查网络后重试"));
     EXPECT_FALSE(sheet->isHidden());
     EXPECT_FALSE(sheet->isUploading());

@@ -255,8 +255,8 @@ TEST_F(QuickReviewTest, AReviewFromTheOrderListOpensTheProductsReviews) {
     server().replyJson("comment/comment_add", base::Json::object());
     server().replyJson("comment/list", {{"product_name", "镜架"}, {"comment_count", 1}, {"rate", 4},
                                         {"comment_list", base::Json::array({review("我", 4)})}});
-    ASSERT_TRUE(driver.tap(quick->doneBtn));
     quick->donePress();
+    quick->donePress(); // a second tap before the answer
     ASSERT_TRUE(settled());
     const auto posts = server().requestsTo("comment/comment_add");
     ASSERT_EQ(posts.size(), 1u) << "one post per review";

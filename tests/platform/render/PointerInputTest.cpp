@@ -106,6 +106,26 @@ TEST_F(RenderPointerInputTest, DragInsideAScrollViewMovesItsContentNotItsButtons
     EXPECT_EQ(upInside, 0);
 }
 
+TEST_F(RenderPointerInputTest, ADragMovesTheNestedScrollViewOfItsDirection) {
+    // Two pages side by side, each a list that scrolls up and down.
+    auto pages = ui::ScrollView::create({0, 0, 200, 200});
+    pages->setContentSize({400, 200});
+    pages->setPagingEnabled(true);
+    window->addSubview(pages);
+    auto list = ui::ScrollView::create({0, 0, 200, 200});
+    list->setContentSize({200, 1000});
+    pages->addSubview(list);
+    gesture({{150, 100}, {120, 102}, {60, 103}, {40, 103}}, 0.02);
+    clock->advance(1);
+    EXPECT_EQ(pages->contentOffset(), (ui::Point{200, 0})) << "a sideways flick turns the page";
+    EXPECT_EQ(list->contentOffset(), (ui::Point{0, 0}));
+    pages->setContentOffset({0, 0});
+    gesture({{100, 150}, {102, 120}, {103, 60}}, 0.2);
+    clock->advance(1);
+    EXPECT_EQ(list->contentOffset().y, 90) << "an upward drag scrolls the list";
+    EXPECT_EQ(pages->contentOffset(), (ui::Point{0, 0}));
+}
+
 TEST_F(RenderPointerInputTest, FastReleaseFlingsWithTheFingersVelocity) {
     auto slow = addScrollView();
     gesture({{100, 150}, {100, 130}, {100, 110}, {100, 90}}, 0.5);
