@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/kit/UploadJpegEncoder.h"
+#include "app/kit/TTJpegForUpload.h"
 
-// A prescription photo is encoded for upload like every other photo the app uploads.
-using OptometryPhotoEncoder = UploadJpegEncoder;
+// A prescription photo goes up like every other photo the app uploads.
+using OptometryPhotoEncoder = TTJpegForUpload;

@@ -6,7 +6,7 @@
 
 #include "app/api/KvrApi.h"
 #include "app/kit/UIViewControllerLoading.h"
-#include "app/kit/UploadJpegEncoder.h"
+#include "app/kit/TTJpegForUpload.h"
 #include "app/reviews/ReviewReplyValues.h"
 #include "platform/base/Dispatch.h"
 #include "platform/ui/Application.h"
@@ -82,7 +82,7 @@ void KVRUploadImageMaster::uploadNextImage(const Images& images, BatchCallBack c
 }
 
 void KVRUploadImageMaster::uploadImageWithoutHud(const std::shared_ptr<ui::Image>& image, ImageCallBack callBack) {
-    auto jpeg = image ? UploadJpegEncoder::jpegForUpload(*image) : std::nullopt;
+    auto jpeg = image ? TTJpegForUpload::jpegForUpload(*image) : std::nullopt;
     if (!jpeg) {
         if (callBack) callBack(std::nullopt, std::string(kMissingImageText));
         return;
@@ -100,7 +100,7 @@ void KVRUploadImageMaster::uploadImageWithoutHud(const std::shared_ptr<ui::Image
 }
 
 void KVRUploadImageMaster::uploadImage(const std::shared_ptr<ui::Image>& image, ImageCallBack callBack) {
-    auto jpeg = image ? UploadJpegEncoder::jpegForUpload(*image) : std::nullopt;
+    auto jpeg = image ? TTJpegForUpload::jpegForUpload(*image) : std::nullopt;
     if (!jpeg) {
         if (callBack) callBack(std::nullopt, std::string(kMissingImageText));
         return;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/TTBaseTableViewController.h"

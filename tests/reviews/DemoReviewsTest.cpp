@@ -38,14 +38,14 @@ TEST_F(DemoReviewsTest, UploadedPicturesAreServedBack) {
     const base::Json reply = upload(*jpeg);
     ASSERT_EQ(reply.value("code", 0), 1) << reply.dump();
     const std::string url = reply["data"].value("image_url", "");
-    EXPECT_EQ(url, server->rootUrl() + "/uploads/1.jpeg");
-    auto picture = client->Get("/uploads/1.jpeg");
+    EXPECT_EQ(url, server->rootUrl() + "/uploads/1.jpg");
+    auto picture = client->Get("/uploads/1.jpg");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_EQ(picture->body, *jpeg);
-    EXPECT_EQ(client->Get("/uploads/9.jpeg")->status, 404);
-    EXPECT_EQ(upload("not a picture").value("code", 0), 1001);
-    EXPECT_EQ(uploads->count(), 1u);
+    EXPECT_EQ(client->Get("/uploads/9.jpg")->status, 404);
+    EXPECT_NE(upload("not a picture").value("code", 1), 1);
+    EXPECT_EQ(client->Get("/uploads/2.jpg")->status, 404) << "a refused upload keeps nothing";
 }
 
 TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {

@@ -7,7 +7,7 @@
 #include "tests/tools/DemoShopFixture.h"
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoReviews.h"
-#include "tools/shop-server/DemoUploads.h"
+#include "tools/shop-server/DemoPhotoUploads.h"
 
 namespace reviewtest {
 
@@ -15,23 +15,17 @@ class ReviewDemoFixture : public demoshop::DemoShopFixture {
 protected:
     void SetUp() override {
         DemoShopFixture::SetUp();
-        uploads = std::make_unique<DemoUploads>(*server);
-        uploads->install();
+        installDemoPhotoUploads(*server, shop->profile());
         reviews = std::make_unique<DemoReviews>(*server, store, demoshop::kDemoFolder);
         reviews->install();
         afterSales = std::make_unique<DemoAfterSales>(*server, store, demoshop::kDemoFolder);
         afterSales->install();
-        server->setFallback([this](const testing::RecordedRequest& request) {
-            if (auto uploaded = uploads->reply(request)) return *uploaded;
-            return pictures.reply(request).value_or(testing::ShopServer::notFound());
-        });
     }
     void TearDown() override {
         server->stop();
         DemoShopFixture::TearDown();
     }
 
-    std::unique_ptr<DemoUploads> uploads;
     std::unique_ptr<DemoReviews> reviews;
     std::unique_ptr<DemoAfterSales> afterSales;
 };

@@ -95,6 +95,7 @@ TEST(AppPicturesTest, EveryImageTheAppNamesLoadsAtItsPointSize) {
         {"flow_get_logo", 250, 37},
         {"historyBtn.png", 22, 22},  {"AlbumAddBtn", 90, 90},     {"commentless", 80, 80},
         {"AfterService", 18, 18},    {"share_order.jpg", 100, 100},
+        {"mineFlow_alreadySignedIn", 18, 18}, {"share_flow", 100, 100}, {"inviteCodelogo", 100, 100},
     };
 
     testing::TemporaryHome home;

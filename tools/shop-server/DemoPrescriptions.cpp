@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoEnvelope.h"
 
 namespace {
 
@@ -85,6 +85,5 @@ void DemoPrescriptions::install() {
         const std::string url = "{{base}}/images/brand_story.png";
         return answer(base::Json{{"url", url}, {"image_url", url}});
     };
-    server_.on("image/upload", upload);
     server_.on("optometry/image/upload", upload);
 }

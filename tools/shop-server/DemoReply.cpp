@@ -6,18 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-testing::ShopServer::Reply demoEnvelope(const testing::ShopServer& server, const base::Json& data, int code,
-                                        const std::string& message) {
-    std::string body = base::Json{{"code", code}, {"message", message}, {"has_more", false}, {"data", data}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const std::string placeholder = "{{base}}";
-    const std::string root = server.rootUrl();
-    for (auto at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + root.size())) {
-        body.replace(at, placeholder.size(), root);
-    }
-    return testing::ShopServer::raw(std::move(body), "application/json; charset=utf-8");
-}
-
 std::optional<std::int64_t> demoFormInteger(const std::map<std::string, std::string>& form, const char* key) {
     const auto found = form.find(key);
     const std::string text = found == form.end() ? std::string() : found->second;

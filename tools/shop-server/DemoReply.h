@@ -7,12 +7,7 @@
 #include <string>
 
 #include "platform/base/Json.h"
-#include "platform/testing/ShopServer.h"
-
-// The shop's reply envelope {"code", "message", "has_more", "data"} of the demo's own routes, with "{{base}}" in
-// it (the stored picture addresses) replaced by the server's root address.
-testing::ShopServer::Reply demoEnvelope(const testing::ShopServer& server, const base::Json& data, int code = 1,
-                                        const std::string& message = "");
+#include "tools/shop-server/DemoEnvelope.h"
 
 // Helpers of the demo's own routes.
 // A form field of digits (an id, a count) as a number; nothing for anything else.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/sdk/EventLog.h"
@@ -285,6 +286,46 @@ void Client::signedOutByService(bool removed) {
     });
 }
 
+// Messages --------------------------------------------------------------------------------------------------
+
+MessagePtr Client::sendMessage(Message message) {
+    auto live = std::make_shared<Message>(std::move(message));
+    if (live->to.empty()) live->to = live->conversationChatter;
+    if (live->conversationChatter.empty()) live->conversationChatter = live->to;
+    live->from = loginInfo_ ? loginInfo_->username : std::string();
+    live->isOutgoing = true;
+    live->isRead = true;
+    live->timestamp = static_cast<std::int64_t>(base::Clock::current().now() * 1000.0);
+    live->messageId = std::to_string(live->timestamp) + "-" + std::to_string(++nextMessageNumber_);
+    live->deliveryState = DeliveryState::Pending;
+    messages_[live->messageId] = live;
+    record("sendMessage", {{"messageId", live->messageId}, {"to", live->to}});
+
+    const auto finish = [this, live](std::optional<Error> error) {
+        live->deliveryState = error ? DeliveryState::Failed : DeliveryState::Delivered;
+        record("didSendMessage", {{"messageId", live->messageId}, {"error", errorJson(error)}});
+        forEachDelegate([&](ClientDelegate& delegate) { delegate.didSendMessage(*live, error); });
+    };
+    if (!loginInfo_) {
+        postToMain([finish] { finish(Error{ErrorCode::NotLoggedIn, "not logged in"}); });
+        return live;
+    }
+    live->deliveryState = DeliveryState::Delivering;
+    transport_->sendMessage(*live, [this, finish](std::optional<Error> error) {
+        postToMain([finish, error = std::move(error)] { finish(error); });
+    });
+    return live;
+}
+
+bool Client::updateMessageExt(const MessagePtr& message) {
+    if (!message) return false;
+    auto it = messages_.find(message->messageId);
+    const bool known = it != messages_.end();
+    if (known && it->second != message) it->second->setExt(message->ext());
+    record("updateMessageExt", {{"messageId", message->messageId}, {"known", known}});
+    return known;
+}
+
 // Delegates -------------------------------------------------------------------------------------------------
 
 void Client::addDelegate(const std::shared_ptr<ClientDelegate>& delegate) {
@@ -394,6 +435,7 @@ void Client::resetForTesting() {
     groups_.clear();
     ignoredGroupIds_.clear();
     pushOptions_ = PushOptions{};
+    messages_.clear();
     installTransport(std::make_shared<ScriptedTransport>());
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,13 @@ public:
     // always empty.
     std::optional<Error> updatePushOptions(const PushOptions& options);
 
+    // Messages. sendMessage takes a message with its receiver (`to`, or the conversation chatter), chat type,
+    // bodies and ext; the client gives it its id, sender and time stamp, keeps it as Pending, then Delivering,
+    // and reports Delivered or Failed through didSendMessage. It returns the live message at once.
+    MessagePtr sendMessage(Message message);
+    // Writes the message's current ext to the store; false for a message the client does not know.
+    bool updateMessageExt(const MessagePtr& message);
+
     // Forgets registration, account, delegates, groups and options, ignores answers still under way, and puts
     // back a fresh default transport. The session file stays on disk.
     void resetForTesting();
@@ -129,6 +137,9 @@ private:
     std::vector<Group> groups_;
     std::vector<std::string> ignoredGroupIds_;
     PushOptions pushOptions_;
+    // Messages sent in this run, by id.
+    std::map<std::string, MessagePtr> messages_;
+    std::uint64_t nextMessageNumber_ = 0;
     // Bumped by resetForTesting so that answers of an earlier test are dropped; read from transport threads.
     std::atomic<std::uint64_t> generation_{0};
 };

@@ -78,7 +78,8 @@ base::Json bodyJson(const MessageBody& body) {
             } else if constexpr (std::is_same_v<T, ImageBody>) {
                 return {{"type", "img"}, {"image", attachmentJson(value.image)},
                         {"thumbnail", attachmentJson(value.thumbnail)}, {"width", value.width},
-                        {"height", value.height}};
+                        {"height", value.height}, {"thumbnailWidth", value.thumbnailWidth},
+                        {"thumbnailHeight", value.thumbnailHeight}};
             } else if constexpr (std::is_same_v<T, VoiceBody>) {
                 return {{"type", "audio"}, {"audio", attachmentJson(value.audio)}, {"duration", value.duration}};
             } else if constexpr (std::is_same_v<T, VideoBody>) {
@@ -106,6 +107,8 @@ std::optional<MessageBody> readBody(const base::Json& json) {
         ImageBody body{readAttachment(json, "image"), readAttachment(json, "thumbnail")};
         read(json, "width", body.width);
         read(json, "height", body.height);
+        read(json, "thumbnailWidth", body.thumbnailWidth);
+        read(json, "thumbnailHeight", body.thumbnailHeight);
         return body;
     }
     if (type == "audio") {
@@ -155,6 +158,7 @@ base::Json Message::toJson() const {
         {"isReadAcked", isReadAcked},
         {"isDeliveredAcked", isDeliveredAcked},
         {"isOutgoing", isOutgoing},
+        {"requireEncryption", requireEncryption},
         {"deliveryState", static_cast<int>(deliveryState)},
         {"bodies", std::move(bodiesJson)},
         {"ext", ext()},
@@ -176,6 +180,7 @@ std::optional<Message> Message::fromJson(const base::Json& json) {
     read(json, "isReadAcked", message.isReadAcked);
     read(json, "isDeliveredAcked", message.isDeliveredAcked);
     read(json, "isOutgoing", message.isOutgoing);
+    read(json, "requireEncryption", message.requireEncryption);
     readEnum(json, "deliveryState", message.deliveryState, 4);
     if (auto it = json.find("bodies"); it != json.end() && it->is_array()) {
         for (const auto& bodyJson : *it) {
@@ -190,7 +195,7 @@ bool operator==(const Message& a, const Message& b) {
     return a.messageId == b.messageId && a.conversationChatter == b.conversationChatter && a.from == b.from &&
            a.to == b.to && a.groupSenderName == b.groupSenderName && a.chatType == b.chatType &&
            a.timestamp == b.timestamp && a.isRead == b.isRead && a.isReadAcked == b.isReadAcked &&
-           a.isDeliveredAcked == b.isDeliveredAcked && a.isOutgoing == b.isOutgoing &&
+           a.isDeliveredAcked == b.isDeliveredAcked && a.isOutgoing == b.isOutgoing && a.requireEncryption == b.requireEncryption &&
            a.deliveryState == b.deliveryState && a.bodies == b.bodies && a.ext() == b.ext();
 }
 

@@ -29,6 +29,7 @@ struct Message {
     bool isReadAcked = false;
     bool isDeliveredAcked = false;
     bool isOutgoing = false;
+    bool requireEncryption = false;
     DeliveryState deliveryState = DeliveryState::Pending;
     std::vector<MessageBody> bodies;
 
@@ -47,5 +48,9 @@ struct Message {
 private:
     std::shared_ptr<const base::Json> ext_;
 };
+
+// The client hands out one live object per message: delivery state, acknowledgements, attachment states and ext
+// change in place (on the main run loop), so a screen that keeps the pointer follows the message.
+using MessagePtr = std::shared_ptr<Message>;
 
 } // namespace sdk::im

@@ -32,6 +32,8 @@ struct ImageBody {
     Attachment thumbnail;
     double width = 0; // pixels of the full picture
     double height = 0;
+    double thumbnailWidth = 0;
+    double thumbnailHeight = 0;
 
     friend bool operator==(const ImageBody&, const ImageBody&) = default;
 };

@@ -116,4 +116,31 @@ void ScriptedTransport::logout(Completion completion) {
     base::dispatch::background([completion = std::move(completion)] { completion(std::nullopt); });
 }
 
+void ScriptedTransport::sendMessage(const Message& message, Completion completion) {
+    bool succeeds;
+    {
+        std::lock_guard lock(mutex_);
+        sent_.push_back(message);
+        succeeds = sendSucceeds_;
+    }
+    base::dispatch::background([succeeds, completion = std::move(completion)] {
+        if (!completion) return;
+        if (succeeds) {
+            completion(std::nullopt);
+        } else {
+            completion(Error{ErrorCode::ServerNotReachable, "the scripted service refuses to send"});
+        }
+    });
+}
+
+std::vector<Message> ScriptedTransport::sentMessages() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+void ScriptedTransport::setSendSucceeds(bool succeeds) {
+    std::lock_guard lock(mutex_);
+    sendSucceeds_ = succeeds;
+}
+
 } // namespace sdk::im

@@ -40,6 +40,12 @@ public:
     void login(const std::string& username, const std::string& password, LoginCompletion completion) override;
     void resumeSession(const LoginInfo& info, LoginCompletion completion) override;
     void logout(Completion completion) override;
+    void sendMessage(const Message& message, Completion completion) override;
+
+    // Every message handed over for sending, in order.
+    std::vector<Message> sentMessages() const;
+    // Whether sends succeed from now on (a failure reports ServerNotReachable).
+    void setSendSucceeds(bool succeeds);
 
 private:
     void answerLogin(const std::string& username, LoginCompletion completion);
@@ -51,6 +57,8 @@ private:
     std::vector<Group> groups_;
     std::vector<std::pair<std::string, std::string>> attempts_;
     int logouts_ = 0;
+    std::vector<Message> sent_;
+    bool sendSucceeds_ = true;
     int tokensIssued_ = 0;
 };
 

@@ -37,6 +37,12 @@ public:
     // Resumes a session of an earlier sign-in (automatic sign-in at launch).
     virtual void resumeSession(const LoginInfo& info, LoginCompletion completion) = 0;
     virtual void logout(Completion completion) = 0;
+    // Sends a message of the signed-in account; the completion reports the service's acknowledgement or the
+    // failure. Transports that cannot send report ServerNotReachable.
+    virtual void sendMessage(const Message& message, Completion completion) {
+        (void)message;
+        if (completion) completion(Error{ErrorCode::ServerNotReachable, "this transport does not send"});
+    }
 };
 
 } // namespace sdk::im

@@ -267,3 +267,62 @@ TEST_F(ImClientTest, LifeCycleTokenGroupsAndPushOptionsAreKeptAndRecorded) {
 }
 
 } // namespace
+
+namespace {
+
+class SendingDelegate : public sdk::im::ClientDelegate {
+public:
+    void didSendMessage(const sdk::im::Message& message, const std::optional<sdk::im::Error>& error) override {
+        EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
+        sent.emplace_back(message.messageId, error.has_value());
+    }
+    std::vector<std::pair<std::string, bool>> sent; // (message id, failed)
+};
+
+TEST_F(ImClientTest, ASentMessageIsTheLiveObjectWhoseStateFollowsTheService) {
+    auto sending = std::make_shared<SendingDelegate>();
+    client().addDelegate(sending);
+    ASSERT_FALSE(login("u1001"));
+
+    sdk::im::Message draft;
+    draft.to = "9";
+    draft.bodies.push_back(sdk::im::TextBody{"你好"});
+    draft.setExt({{"msgtype", {{"track", {{"title", "我正在看"}}}}}});
+    auto message = client().sendMessage(draft);
+
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->messageId.empty());
+    EXPECT_EQ(message->from, "u1001");
+    EXPECT_EQ(message->conversationChatter, "9");
+    EXPECT_TRUE(message->isOutgoing);
+    EXPECT_EQ(message->deliveryState, sdk::im::DeliveryState::Delivering);
+    ASSERT_TRUE(waitFor([&] { return !sending->sent.empty(); }));
+    EXPECT_EQ(message->deliveryState, sdk::im::DeliveryState::Delivered) << "the same object the caller keeps";
+    EXPECT_EQ(sending->sent[0], std::make_pair(message->messageId, false));
+    ASSERT_EQ(transport_->sentMessages().size(), 1u);
+    EXPECT_EQ(transport_->sentMessages()[0].ext(), draft.ext());
+
+    transport_->setSendSucceeds(false);
+    auto failed = client().sendMessage(draft);
+    EXPECT_NE(failed->messageId, message->messageId);
+    ASSERT_TRUE(waitFor([&] { return sending->sent.size() == 2; }));
+    EXPECT_EQ(failed->deliveryState, sdk::im::DeliveryState::Failed);
+
+    message->setExt({{"isPlayed", true}});
+    EXPECT_TRUE(client().updateMessageExt(message));
+    EXPECT_FALSE(client().updateMessageExt(std::make_shared<sdk::im::Message>(textMessage("x", "9", "?"))));
+}
+
+TEST_F(ImClientTest, AMessageSentWhileSignedOutFails) {
+    auto sending = std::make_shared<SendingDelegate>();
+    client().addDelegate(sending);
+    sdk::im::Message draft;
+    draft.to = "9";
+    draft.bodies.push_back(sdk::im::TextBody{"你好"});
+    auto message = client().sendMessage(draft);
+    ASSERT_TRUE(waitFor([&] { return !sending->sent.empty(); }));
+    EXPECT_EQ(message->deliveryState, sdk::im::DeliveryState::Failed);
+    EXPECT_TRUE(transport_->sentMessages().empty());
+}
+
+} // namespace

@@ -8,10 +8,10 @@ namespace ui {
 class Image;
 }
 
-// A photo as JPEG for the shop's image uploads (prescriptions, reviews, after-sales): quality 1.0, then 0.1 lower
-// (in single precision) while the data is 1 MiB or more, down to 0.2 at the lowest: at most nine encodings. The last
-// one is sent even when still large.
-struct UploadJpegEncoder {
+// A photo as JPEG for upload (avatar, prescription photo): quality 1.0, then 0.1 lower (rounded to single
+// precision) while the data is 1 MiB or more and the quality stays at least 0.1, which ends after 0.2: at most nine
+// encodings. The last one is sent even when still large.
+struct TTJpegForUpload {
     static constexpr std::size_t kLimitBytes = 1'048'576;
 
     struct Result {
