@@ -77,7 +77,12 @@ TEST_F(ReviewScriptTest, AReviewWithTwoPhotosFromTheMineTab) {
     const auto urls = base::Json::parse(posts[0].field("image_urls").value_or(""), nullptr, false);
     ASSERT_TRUE(urls.is_array());
     EXPECT_EQ(urls.size(), 2u);
-    EXPECT_EQ(uploads->count(), 2u);
+    for (const auto& url : urls) {
+        // The review's photos are the pictures the shop keeps and serves back.
+        const std::string address = url.is_string() ? url.get<std::string>() : std::string();
+        ASSERT_TRUE(address.starts_with(server->rootUrl())) << address;
+        EXPECT_EQ(client->Get(address.substr(server->rootUrl().size()))->status, 200) << address;
+    }
     expectScreenshots("review-with-photos",
                       {"centre", "form-typing", "picker", "form", "centre-after", "reviewed", "review"});
 }
