@@ -7,6 +7,7 @@
 #include "app/reviews/CommentCell.h"
 #include "app/reviews/CommentHeadView.h"
 #include "app/reviews/KVRDTopView.h"
+#include "app/reviews/ReviewListRows.h"
 #include "app/reviews/ReviewReplyValues.h"
 #include "platform/ui/Screen.h"
 
@@ -62,9 +63,7 @@ void KVRProCommentViewController::laodData() {
     if (!commentArr.empty()) commentList->reloadData();
 }
 
-int KVRProCommentViewController::numberOfRows(ui::TableView&, int) {
-    return commentArr.empty() ? 1 : static_cast<int>(std::min<std::size_t>(commentArr.size(), ui::TableView::kMaxRows));
-}
+int KVRProCommentViewController::numberOfRows(ui::TableView&, int) { return reviewrows::rowCount(commentArr); }
 
 std::optional<double> KVRProCommentViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
     return commentArr.empty() ? tableView.frame().height() : CommentCell::rowHeight();
@@ -78,15 +77,8 @@ std::shared_ptr<ui::View> KVRProCommentViewController::viewForHeader(ui::TableVi
 
 std::shared_ptr<ui::TableViewCell> KVRProCommentViewController::cellForRow(ui::TableView& tableView,
                                                                            const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<CommentCell>(tableView.dequeueReusableCell(CommentCell::kReuseIdentifier));
-    if (!cell) cell = CommentCell::create();
-    if (const base::Json* review = reviewreply::entryAt(commentArr, indexPath.row)) {
-        cell->loadDataLessStyleHidden();
-        cell->loadDataWith(*review);
-    } else {
-        cell->loadDataLessStyle();
-    }
-    return cell;
+    return reviewrows::cell<CommentCell>(tableView, CommentCell::kReuseIdentifier, commentArr, indexPath,
+                                         [] { return CommentCell::create(); });
 }
 
 void KVRProCommentViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {

@@ -6,6 +6,7 @@
 #include "app/kit/UIViewControllerLoading.h"
 #include "app/reviews/CommentDetailCell.h"
 #include "app/reviews/KVRDTopView.h"
+#include "app/reviews/ReviewListRows.h"
 #include "app/reviews/ReviewReplyValues.h"
 #include "platform/ui/Screen.h"
 
@@ -53,9 +54,7 @@ void KVRProductCommentViewController::loadComments() {
         });
 }
 
-int KVRProductCommentViewController::numberOfRows(ui::TableView&, int) {
-    return commentArr.empty() ? 1 : static_cast<int>(std::min<std::size_t>(commentArr.size(), ui::TableView::kMaxRows));
-}
+int KVRProductCommentViewController::numberOfRows(ui::TableView&, int) { return reviewrows::rowCount(commentArr); }
 
 std::optional<double> KVRProductCommentViewController::heightForRow(ui::TableView& tableView,
                                                                     const ui::IndexPath& indexPath) {
@@ -67,15 +66,9 @@ std::optional<double> KVRProductCommentViewController::heightForRow(ui::TableVie
 
 std::shared_ptr<ui::TableViewCell> KVRProductCommentViewController::cellForRow(ui::TableView& tableView,
                                                                                const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<CommentDetailCell>(tableView.dequeueReusableCell(kReuseIdentifier));
-    if (!cell) cell = CommentDetailCell::create(ui::TableViewCellStyle::Default, kReuseIdentifier);
-    if (const base::Json* review = reviewreply::entryAt(commentArr, indexPath.row)) {
-        cell->loadDataLessStyleHidden();
-        cell->loadDataWith(*review);
-    } else {
-        cell->loadDataLessStyle();
-    }
-    return cell;
+    return reviewrows::cell<CommentDetailCell>(tableView, kReuseIdentifier, commentArr, indexPath, [] {
+        return CommentDetailCell::create(ui::TableViewCellStyle::Default, kReuseIdentifier);
+    });
 }
 
 void KVRProductCommentViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
