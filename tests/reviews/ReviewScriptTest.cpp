@@ -74,6 +74,7 @@ TEST_F(ReviewScriptTest, AReviewWithTwoPhotosFromTheMineTab) {
     const auto posts = server->requestsTo("comment/add");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].field("comment_content"), "镜框很轻，戴一整天也不累");
+    EXPECT_EQ(posts[0].field("comment_star"), "4") << "the fourth star was tapped";
     const auto urls = base::Json::parse(posts[0].field("image_urls").value_or(""), nullptr, false);
     ASSERT_TRUE(urls.is_array());
     EXPECT_EQ(urls.size(), 2u);
