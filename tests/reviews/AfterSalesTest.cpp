@@ -352,10 +352,10 @@ TEST_F(AfterSalesTest, TheServiceChatStartsWithTheApplicationsCard) {
     auto centre = openCentre();
     ASSERT_TRUE(driver.tap(applicationRow(*centre, 0)->serviceBtn));
     driver.runUntilIdle();
-    const auto& cards = TTInstantMessage::sharedInstantMessage().sentCards();
+    const auto cards = sentChatCards();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].chatter, "9");
-    const auto& card = *cards[0].card;
+    const auto& card = cards[0].card;
     EXPECT_EQ(card.value("order_title", ""), "SH1");
     EXPECT_EQ(card.value("desc", ""), "飞行员偏光太阳镜");
     EXPECT_EQ(card.value("status", ""), "审核通过");
