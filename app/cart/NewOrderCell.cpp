@@ -1,5 +1,7 @@
 #include "app/cart/NewOrderCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/api/records/KVROrder.h"
 #include "app/api/records/KVROrderItem.h"
 #include "app/kit/DateHelp.h"

@@ -1,5 +1,7 @@
 #include "app/home/ThemeMoreCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/api/records/KVRThemeMoreInfo.h"
 #include "platform/ui/Image.h"
 

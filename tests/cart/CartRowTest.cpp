@@ -3,6 +3,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/cart/Cart3WithGlassesCell.h"

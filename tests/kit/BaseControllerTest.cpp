@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/TTBaseTableViewController.h"
