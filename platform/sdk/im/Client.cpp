@@ -411,6 +411,7 @@ void Client::closeMailbox() {
     connected_ = false;
     fetches_.clear();
     unstored_.clear();
+    outbox_.clear();
     std::lock_guard lock(mailboxMutex_);
     mailbox_.reset();
     storeOutcome_.reset();

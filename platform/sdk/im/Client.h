@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -192,6 +193,7 @@ private:
     void signedOutByService(bool removed);
     void deliver(const MessagePtr& message);
     void uploadNext(const MessagePtr& message);
+    void handOver(const MessagePtr& message);
     void finishSend(const MessagePtr& message, std::optional<Error> error);
     void flushQueuedReadAcks();
     void fetch(const MessagePtr& message, bool thumbnail, FetchCompletion completion);
@@ -230,6 +232,8 @@ private:
     std::map<std::pair<std::string, bool>, PendingFetch> fetches_;
     // Messages sent while signed out (not stored), by id, so updateMessageExt still finds them this run.
     std::map<std::string, MessagePtr> unstored_;
+    // Messages on their way, by chatter, in the order they were sent; the first one is uploading or being sent.
+    std::map<std::string, std::deque<MessagePtr>> outbox_;
     // Bumped by resetForTesting so that answers of an earlier test are dropped; read from transport threads.
     std::atomic<std::uint64_t> generation_{0};
 };

@@ -148,13 +148,32 @@ bool Client::resendMessage(const MessagePtr& message) {
     return true;
 }
 
+// Messages to one chatter leave in the order they were sent: one that waits for its uploads holds back the
+// later ones, so a text typed after a picture never overtakes it.
 void Client::deliver(const MessagePtr& message) {
     if (auto box = mailbox()) {
         box->setDeliveryState(message, DeliveryState::Delivering);
     } else {
         message->deliveryState = DeliveryState::Delivering;
     }
-    uploadNext(message);
+    auto& queue = outbox_[message->conversationChatter];
+    queue.push_back(message);
+    if (queue.size() == 1) uploadNext(message);
+}
+
+// The message went to the transport (or failed before): the next one of its chatter may go.
+void Client::handOver(const MessagePtr& message) {
+    auto queue = outbox_.find(message->conversationChatter);
+    if (queue == outbox_.end()) return;
+    const bool wasFirst = !queue->second.empty() && queue->second.front() == message;
+    std::erase(queue->second, message);
+    if (queue->second.empty()) {
+        outbox_.erase(queue);
+        return;
+    }
+    if (!wasFirst) return;
+    const MessagePtr next = queue->second.front();
+    uploadNext(next);
 }
 
 // Uploads, one after the other, every attachment that has a local file and no address yet; then sends.
@@ -167,6 +186,7 @@ void Client::uploadNext(const MessagePtr& message) {
             std::error_code error;
             if (!std::filesystem::is_regular_file(attachment->localPath, error)) {
                 finishSend(message, Error{ErrorCode::InvalidMessage, "an attachment's file is missing"});
+                handOver(message);
                 return;
             }
             transport_->uploadFile(
@@ -175,6 +195,7 @@ void Client::uploadNext(const MessagePtr& message) {
                     postToMain([this, message, index, thumbnail, url, error] {
                         if (error || !url || url->empty()) {
                             finishSend(message, error ? error : Error{ErrorCode::AttachmentTransferFailed, "no address"});
+                            handOver(message);
                             return;
                         }
                         auto& uploaded = message->bodies[index];
@@ -190,6 +211,7 @@ void Client::uploadNext(const MessagePtr& message) {
     transport_->sendMessage(*message, [this, message](std::optional<Error> error) {
         postToMain([this, message, error = std::move(error)] { finishSend(message, error); });
     });
+    handOver(message);
 }
 
 void Client::finishSend(const MessagePtr& message, std::optional<Error> error) {

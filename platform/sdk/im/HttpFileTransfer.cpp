@@ -159,6 +159,8 @@ std::optional<std::string> HttpFileTransfer::runPut(const std::string& url, cons
         }
     };
     addHeader("Content-Type: " + contentType);
+    // The body goes at once: waiting for "100 Continue", which upload services need not send, costs a second a file.
+    addHeader("Expect:");
     for (const auto& [name, value] : headers) {
         // The only headers a slot may ask for (XEP-0363), with no line breaks smuggled in.
         if (name != "Authorization" && name != "Cookie" && name != "Expires") continue;

@@ -1,7 +1,6 @@
 // The client library against a real chat server: prosody on loopback (testing::ChatServer), the app's client on
 // one side and a second account, spoken for by a bare XmppTransport, on the other.
 
-#include <condition_variable>
 #include <limits>
 #include <mutex>
 
@@ -75,6 +74,21 @@ public:
         waitUntil([&] { return done; });
     }
 
+    // The address the upload service gives the file; empty when the upload failed.
+    std::string upload(const std::string& path, const std::string& contentType) {
+        std::string url;
+        bool done = false;
+        transport_->uploadFile(path, contentType, [&](std::optional<std::string> address, std::optional<sdk::im::Error>) {
+            note([&] {
+                url = address.value_or("");
+                done = true;
+            });
+        });
+        waitUntil([&] { return done; });
+        std::lock_guard lock(mutex_);
+        return url;
+    }
+
     std::optional<std::string> fetch(const std::string& url) {
         const auto file = std::filesystem::temp_directory_path() / ("kelvora-peer-" + std::to_string(::getpid()));
         bool done = false;
@@ -104,26 +118,30 @@ public:
     bool waitForConnection() {
         return waitUntil([&] { return connected_; });
     }
-    XmppTransport& transport() { return *transport_; }
 
 private:
+    // The peer's answers arrive on its connection's thread; the waits run the main loop meanwhile, so the app's
+    // client, whose work hops to that loop, keeps going while the test waits for the other side.
     template <class Change>
     void note(Change change) {
         {
             std::lock_guard lock(mutex_);
             change();
         }
-        changed_.notify_all();
+        base::RunLoop::main().wake();
     }
     template <class Done>
     bool waitUntil(Done done) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::duration<double>(kNetworkSeconds), done);
+        return base::RunLoop::main().runUntil(
+            [&] {
+                std::lock_guard lock(mutex_);
+                return done();
+            },
+            kNetworkSeconds);
     }
 
     std::string account_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<Message> messages_;
     std::vector<std::string> displayed_;
     bool connected_ = false;
@@ -239,13 +257,7 @@ TEST_F(ImXmppTest, TextPictureVoiceLocationAndCardTravelBothWaysWithTheirDeliver
     ASSERT_FALSE(bob.send(fromPeer("b-text", "alice", TextBody{"收到"})));
     auto remotePicture = *bobPicture;
     for (auto* part : {&remotePicture.image, &remotePicture.thumbnail}) {
-        bool uploaded = false;
-        bob.transport().uploadFile(part->localPath, "image/jpeg",
-                                   [&](std::optional<std::string> url, std::optional<sdk::im::Error>) {
-                                       part->remotePath = url.value_or("");
-                                       uploaded = true;
-                                   });
-        ASSERT_TRUE(waitFor([&] { return uploaded; }));
+        part->remotePath = bob.upload(part->localPath, "image/jpeg");
         ASSERT_FALSE(part->remotePath.empty());
     }
     ASSERT_FALSE(bob.send(fromPeer("b-picture", "alice", remotePicture)));
