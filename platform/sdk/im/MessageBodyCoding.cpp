@@ -1,5 +1,7 @@
 #include "platform/sdk/im/MessageBodyCoding.h"
 
+#include <algorithm>
+
 #include "platform/sdk/im/JsonFields.h"
 
 namespace sdk::im {
@@ -96,11 +98,15 @@ std::optional<MessageBody> bodyFromJson(const base::Json& json, BodyFields field
         read(json, "height", body.height);
         read(json, "thumbnailWidth", body.thumbnailWidth);
         read(json, "thumbnailHeight", body.thumbnailHeight);
+        for (double* size : {&body.width, &body.height, &body.thumbnailWidth, &body.thumbnailHeight}) {
+            *size = std::max(*size, 0.0);
+        }
         return body;
     }
     if (type == "audio") {
         VoiceBody body{readAttachment(json, "audio", fields)};
         read(json, "duration", body.duration);
+        body.duration = std::max(body.duration, 0);
         return body;
     }
     if (type == "video") {
@@ -108,6 +114,9 @@ std::optional<MessageBody> bodyFromJson(const base::Json& json, BodyFields field
         read(json, "duration", body.duration);
         read(json, "width", body.width);
         read(json, "height", body.height);
+        body.duration = std::max(body.duration, 0);
+        body.width = std::max(body.width, 0.0);
+        body.height = std::max(body.height, 0.0);
         return body;
     }
     if (type == "loc") {
