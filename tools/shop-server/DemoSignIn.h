@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/testing/ShopServer.h"
+
+class DemoMember;
 
 // The demo shop's sign-in: the code requests ("user/send_code", "user/send_code_sound"), the mobile sign-in
 // ("user/verify_code"), WeChat sign-in ("user/verify_code_weixin") and phone binding ("user/bound_mobile_weixin"),
@@ -15,5 +19,6 @@ public:
     static constexpr const char* kMemberImId = "kvr_demo_member";
     static constexpr const char* kMemberImPassword = "demo-member";
 
-    static void install(testing::ShopServer& server);
+    // `member` is the run's member, which the sign-in routes set and "user/detail" describes.
+    static void install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member);
 };
