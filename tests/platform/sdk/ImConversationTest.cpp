@@ -9,14 +9,13 @@
 
 namespace {
 
+using imtest::kLatest;
 using imtest::draft;
 using imtest::textMessage;
 using sdk::im::DeliveryState;
 using sdk::im::ErrorCode;
 using sdk::im::MessagePtr;
 using sdk::im::TextBody;
-
-constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 
 std::vector<std::string> idsOf(const std::vector<MessagePtr>& messages) {
     std::vector<std::string> ids;

@@ -14,6 +14,7 @@
 
 namespace {
 
+using imtest::kLatest;
 using sdk::im::DeliveryState;
 using sdk::im::ErrorCode;
 using sdk::im::ImageBody;
@@ -22,7 +23,6 @@ using sdk::im::MessagePtr;
 using sdk::im::TextBody;
 using sdk::im::XmppTransport;
 
-constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 constexpr double kNetworkSeconds = 10;
 
 // The other side of the chat: an account on its own connection, recording what reaches it.
