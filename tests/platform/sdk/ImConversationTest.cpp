@@ -130,6 +130,7 @@ TEST_F(ImConversationTest, RemovingMessagesAndConversationsKeepsCountsAndListsRi
     // Kept messages come back with the conversation.
     EXPECT_TRUE(client().removeConversation("shop_b", false, false));
     EXPECT_EQ(client().conversationForChatter("shop_b")->latestMessage()->messageId, "m3");
+    EXPECT_EQ(client().conversationForChatter("shop_b")->unreadMessagesCount(), 1) << "and its unread count";
     EXPECT_TRUE(client().conversationForChatter("shop_b")->removeAllMessages());
     EXPECT_FALSE(client().conversationForChatter("shop_b")->latestMessage());
     EXPECT_EQ(client().unreadMessagesCount(), 0);
