@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/im/EventRecording.h"
+#include "platform/sdk/im/NetworkThread.h"
 #include "platform/sdk/im/StanzaAccess.h"
 #include "platform/sdk/im/XmppStanzas.h"
 
@@ -176,6 +177,7 @@ void XmppTransport::downloadFile(const std::string& url, const std::string& dest
 // The connection's thread ----------------------------------------------------------------------------------
 
 void XmppTransport::run() {
+    blockBrokenPipeSignalOnThisThread();
     ctx_ = xmpp_ctx_new(nullptr, nullptr); // no logger: stanzas hold message texts
     while (!stopping_) {
         runTasks();
