@@ -60,10 +60,11 @@ inline ProgramRun runKelvoraProgram(const KelvoraRunOptions& options) {
     }
     environment.push_back("KELVORA_HOME=" + options.home.string());
     environment.push_back("KELVORA_API_BASE_URL=" + options.apiBaseUrl);
-    // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see
-    // tests/LeakSuppressions.cpp); the program's own allocations stay leak-checked.
+    // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process, and libstrophe the
+    // state of a chat sign-in the server cut off (see tests/LeakSuppressions.cpp); the program's own allocations
+    // stay leak-checked.
     fs::create_directories(options.logFolder);
-    std::ofstream(options.logFolder / "lsan.supp") << "leak:libfontconfig.so\n";
+    std::ofstream(options.logFolder / "lsan.supp") << "leak:libfontconfig.so\nleak:libstrophe.so\n";
     environment.push_back("LSAN_OPTIONS=suppressions=" + (options.logFolder / "lsan.supp").string());
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
