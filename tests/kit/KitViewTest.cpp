@@ -71,7 +71,7 @@ TEST_F(KitViewTest, FirstPresentationMarksTheDefaultChoiceAndRepeatedSectionTaps
     ASSERT_TRUE(first) << "first-level rows come from the nib";
     EXPECT_DOUBLE_EQ(first->nameLabel->frame().x(), 25) << "a section without icon moves its name left";
 
-    picker->tableView1()->userTapRow({0, 0});
+    EXPECT_TRUE(driver.tapRow(picker->tableView1(), {0, 0}));
     EXPECT_TRUE(catalogue->chosen.empty());
 }
 
@@ -91,13 +91,13 @@ TEST_F(KitViewTest, SectionsWithRowsWaitForARowOthersReportAtOnce) {
     for (const auto& c : cases) {
         catalogue->chosen.clear();
         auto picker = presentPicker(c.components);
-        picker->tableView1()->userTapRow({0, c.section});
+        EXPECT_TRUE(driver.tapRow(picker->tableView1(), {0, c.section}));
         if (c.rowTap) {
             EXPECT_EQ(picker->numberOfRows(*picker->tableView2(), 0), 2);
             picker->tableView2()->layoutIfNeeded();
             EXPECT_EQ(picker->tableView2()->cellForRow({0, *c.rowTap})->textLabel()->text(),
                       "镜片-" + std::to_string(*c.rowTap));
-            picker->tableView2()->userTapRow({0, *c.rowTap});
+            EXPECT_TRUE(driver.tapRow(picker->tableView2(), {0, *c.rowTap}));
         }
         EXPECT_EQ(catalogue->chosen, c.expected) << c.components << " components, section " << c.section;
         EXPECT_TRUE(picker->superview()) << "the picker never dismisses itself";
@@ -302,7 +302,7 @@ TEST_F(KitViewTest, APickerMadeWithItsConstructorStillListsItsChoices) {
     auto first = std::dynamic_pointer_cast<TTPickerCell>(picker->tableView1()->cellForRow({0, 0}));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->nameLabel->text(), "眼镜");
-    picker->tableView1()->userTapRow({0, 2});
+    EXPECT_TRUE(driver.tapRow(picker->tableView1(), {0, 2}));
     ASSERT_EQ(catalogue->chosen.size(), 1u);
     EXPECT_EQ(catalogue->chosen.back(), ui::IndexPath::forRow(-1, 2));
     // Once the picker is gone, a list someone still holds has no data source left to reach.
