@@ -265,7 +265,9 @@ void Client::flushQueuedReadAcks() {
         bool anySent = false;
     };
     auto round = std::make_shared<Round>(Round{queued.size()});
-    for (const auto& [messageId, chatter] : queued) {
+    for (const auto& entry : queued) {
+        const std::string messageId = entry.first;
+        const auto& chatter = entry.second;
         record("sendReadAck", {{"messageId", messageId}, {"to", chatter}});
         transport_->sendReadAck(messageId, chatter, [this, box, round, messageId](std::optional<Error> error) {
             postToMain([this, box, round, messageId, error] {
