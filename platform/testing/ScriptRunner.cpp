@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/media/ImagePicker.h"
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -130,6 +134,7 @@ bool ScriptRunner::acts(const ScriptStep& step) {
     case Kind::Sleep:
     case Kind::Partner:
     case Kind::Screenshot:
+    case Kind::AddPhoto:
     case Kind::Dump:
     case Kind::Quit: return false;
     default: return true;
@@ -200,6 +205,7 @@ ScriptRunner::Outcome ScriptRunner::carryOut(const ScriptStep& step) {
         return Outcome::Done;
     case Kind::Partner: return setPartnerAnswer(step);
     case Kind::Screenshot: return screenshot(step);
+    case Kind::AddPhoto: return addPhoto(step);
     case Kind::Dump: out_ << driver_.visibleTree() << std::flush; return Outcome::Done;
     case Kind::Quit: return Outcome::Done;
     }
@@ -384,6 +390,28 @@ ScriptRunner::Outcome ScriptRunner::screenshot(const ScriptStep& step) {
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     if (!environment_.writeScreenshot(path)) return fail("could not write " + inQuotes(step.text));
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::addPhoto(const ScriptStep& step) {
+    namespace fs = std::filesystem;
+    fs::path source(step.text);
+    // A relative path is the script's own: photos travel with the script that uses them.
+    if (source.is_relative()) source = fs::path(script_.name).parent_path() / source;
+    if (!ui::Image::fromFile(source)) return fail(inQuotes(source.string()) + " is not a PNG or JPEG picture");
+    const fs::path library = media::ImagePicker::photoLibraryFolder();
+    std::error_code error;
+    fs::create_directories(library, error);
+    // The library lists its photos in name order: numbered names keep them in the order they were added.
+    std::size_t number = media::ImagePicker::photoLibraryPhotos().size();
+    fs::path target;
+    do {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04zu", ++number);
+        target = library / (name + source.extension().string());
+    } while (fs::exists(target, error));
+    fs::copy_file(source, target, error);
+    if (error) return fail("could not add " + inQuotes(source.string()) + " to the photo library: " + error.message());
     return Outcome::Done;
 }
 

@@ -90,6 +90,7 @@ private:
     Outcome selectTab(int index);
     Outcome setPartnerAnswer(const ScriptStep& step);
     Outcome screenshot(const ScriptStep& step);
+    Outcome addPhoto(const ScriptStep& step);
     static bool acts(const ScriptStep& step);
     void startSettling(double seconds);
     bool stillSettling();

@@ -32,6 +32,7 @@ struct ScriptStep {
         Push,       // push JSON
         Partner,    // partner wechat|alipay ANSWER
         Screenshot, // screenshot PATH
+        AddPhoto,   // add-photo PATH
         Dump,       // dump
         Quit,       // quit
     };
@@ -46,7 +47,7 @@ struct ScriptStep {
     std::string source; // the step as written, without its comment
 
     // tap, type, scroll-to, wait, wait-gone, expect, expect-not, alert: the text; swipe: the optional target text;
-    // open-url: the URL; screenshot: the path.
+    // open-url: the URL; screenshot, add-photo: the path.
     std::string text;
     // open-url: the source application (empty when not given).
     std::string sourceApplication;

@@ -55,6 +55,7 @@ TEST(ScriptParserTest, EveryStepWithItsArguments) {
         {"push {\"type\":1,\"object_id\":7}", Kind::Push, ""},
         {"partner alipay paid", Kind::Partner, ""},
         {"screenshot out/cart.png", Kind::Screenshot, "out/cart.png"},
+        {"add-photo photos/frame.png", Kind::AddPhoto, "photos/frame.png"},
         {"dump", Kind::Dump, ""},
         {"quit", Kind::Quit, ""},
     };

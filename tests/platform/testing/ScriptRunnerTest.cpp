@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +9,8 @@
 #include "platform/base/RunLoop.h"
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
+#include "platform/base/Bitmap.h"
+#include "platform/media/ImagePicker.h"
 #include "platform/testing/ScriptParser.h"
 #include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptRunner.h"
@@ -398,6 +402,29 @@ TEST(ScriptRunnerReachTest, ARowUnderTheTabBarIsScrolledClearOfItAndATapThatWoul
     EXPECT_EQ(app->tabs->selectedIndex(), 0u);
     ASSERT_EQ(app->list->selected.size(), 1u);
     EXPECT_EQ("地址" + std::to_string(app->list->selected.front()), covered);
+}
+
+TEST_F(ScriptRunnerTest, AddPhotoSavesPicturesIntoThePhotoLibraryInOrder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = driver.home().path() / "scripts";
+    fs::create_directories(folder / "photos");
+    const auto png = base::Bitmap::filled(3, 2, 0x3366ccff).encodePng();
+    ASSERT_TRUE(png);
+    std::ofstream(folder / "photos" / "b.png", std::ios::binary) << *png;
+    std::ofstream(folder / "photos" / "a.png", std::ios::binary) << *png;
+    std::ofstream(folder / "notes.txt") << "not a picture";
+    auto parsed = testing::ScriptParser::parse("add-photo photos/b.png\nadd-photo photos/a.png\nadd-photo notes.txt\n",
+                                               (folder / "photos.kvs").string());
+    ASSERT_TRUE(parsed.script);
+    ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
+    EXPECT_EQ(run(runner), State::Failed);
+    ASSERT_TRUE(runner.failedStep());
+    EXPECT_EQ(runner.failedStep()->line, 3);
+    EXPECT_NE(runner.failureReason().find("is not a PNG or JPEG picture"), std::string::npos);
+    const auto photos = media::ImagePicker::photoLibraryPhotos();
+    ASSERT_EQ(photos.size(), 2u) << "relative paths are the script's";
+    EXPECT_EQ(photos[0].filename(), "IMG_0001.png") << "added photos keep the order they were added in";
+    EXPECT_EQ(photos[1].filename(), "IMG_0002.png");
 }
 
 // Records what reaches an application delegate from outside, with the application's state at that moment.

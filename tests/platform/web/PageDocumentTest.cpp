@@ -214,7 +214,8 @@ TEST(PageDocumentTest, HostileMarkupFailsWithAReasonOrShowsSafely) {
     EXPECT_FALSE(buildPage(deep, "https://a.example/", &problem));
     EXPECT_NE(problem.find("nests too deeply"), std::string::npos);
     // Broken bytes, NULs and odd CSS values still give a page.
-    auto odd = buildPage(std::string("<p style='width:99999999999px;font-size:-5px;margin:1e308px'>a\0\xff b</p>", 72) +
+    static constexpr char kOddParagraph[] = "<p style='width:99999999999px;font-size:-5px;margin:1e308px'>a\0\xff b</p>";
+    auto odd = buildPage(std::string(kOddParagraph, sizeof kOddParagraph - 1) +
                          "<table><td colspan=100000 rowspan=-1>x</table><ol start=-2147483648><li>y</ol>");
     ASSERT_TRUE(odd);
     RecordingCanvas canvas;
