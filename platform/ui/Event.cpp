@@ -15,6 +15,7 @@ Point Touch::previousLocationInView(const View* v) const {
 }
 
 bool Touch::hasMovedTooFarForATap() const {
+    if (leftTheTapArea) return true;
     if (!downWindowLocation) return false;
     return std::hypot(windowLocation.x - downWindowLocation->x, windowLocation.y - downWindowLocation->y) >
            kTapMovement;

@@ -26,8 +26,11 @@ struct Touch {
     // The location in `v`'s own coordinates; nullptr means window coordinates.
     Point locationInView(const View* v) const;
     Point previousLocationInView(const View* v) const;
-    // Whether the finger has travelled further than a tap allows from where it went down (a touch that was a drag
-    // or a swipe even where nothing scrolled).
+    // Set once the finger has been further than a tap allows from where it went down; it stays set when the
+    // finger comes back.
+    bool leftTheTapArea = false;
+    // Whether the finger has travelled further than a tap allows from where it went down, now or at any moment
+    // before (a touch that was a drag or a swipe even where nothing scrolled).
     bool hasMovedTooFarForATap() const;
     static constexpr double kTapMovement = 10;
 };

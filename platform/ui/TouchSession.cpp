@@ -195,6 +195,7 @@ void TouchSession::move(Point point, double time) {
     const Delivering delivering(*this);
     touch_.previousWindowLocation = touch_.windowLocation;
     touch_.windowLocation = point;
+    touch_.leftTheTapArea = touch_.hasMovedTooFarForATap();
     touch_.phase = TouchPhase::Moved;
     touch_.timestamp = time;
     event_.timestamp = time;

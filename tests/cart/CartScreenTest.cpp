@@ -200,9 +200,13 @@ TEST_F(CartScreenTest, EditModeMarksLinesByIdAndDeletesThemInOneRequest) {
 
 TEST_F(CartScreenTest, SwipeDeletesTheSwipedLine) {
     auto cart = openCart(cartData(base::Json::array({cartLine("5001", "10001", "1"), cartLine("5002", "10004", "1")})));
-    EXPECT_EQ(cart->tableView->deleteConfirmationTitle(ui::IndexPath::forRow(1, 0)), "删除");
     server().replyJson("version_three/cart_delete", cartData(base::Json::array({cartLine("5001", "10001", "1")})));
-    ASSERT_TRUE(cart->tableView->userCommitDelete(ui::IndexPath::forRow(1, 0)));
+    // The finger drags the second line to the left, uncovering its delete button, and presses it.
+    ASSERT_TRUE(row(*cart, 1));
+    ASSERT_TRUE(driver.swipe(row(*cart, 1), {-250, 0}));
+    EXPECT_EQ(cart->tableView->rowShowingDeleteConfirmation(), ui::IndexPath::forRow(1, 0));
+    EXPECT_EQ(requestsTo("version_three/cart_delete"), 0) << "nothing is deleted before the button is pressed";
+    ASSERT_TRUE(driver.tap("删除"));
     ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_delete") == 1; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(server().lastRequest("version_three/cart_delete")->field("cart_item_ids"), "5002");

@@ -129,7 +129,7 @@ TEST_F(PendingPaymentTest, PayHandsOverThePriceUnchangedAndTheListAsOpener) {
     ASSERT_EQ(list->dataArray.size(), 1u);
     auto cell = cellAt(*list, 0);
     ASSERT_TRUE(cell);
-    cell->payButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(cell->payButton));
     driver.runUntilIdle();
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->navigation->presentedViewController());
     ASSERT_TRUE(navigation);
@@ -166,7 +166,7 @@ TEST_F(PendingPaymentTest, ShareAsksTheLinkAndReportsOnlyASentShare) {
     EXPECT_EQ(server().requestsTo("order/share_order").back().form.at("order_no"), "KV1");
     ASSERT_TRUE(list->shareURL);
     EXPECT_TRUE(list->shareURL->ends_with("/api/s/KV1"));
-    list->shareMaster->shareView()->circleBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(list->shareMaster->shareView()->circleBtn()));
     ASSERT_TRUE(until([&] { return requestsTo("order/share_success") == 1; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(server().requestsTo("order/share_success").back().form.at("order_no"), "KV1");

@@ -149,7 +149,7 @@ TEST_F(FlashSaleListTest, RowsShowPricesStockAndTheButtonState) {
     app->navigation->popViewController(false);
     driver.runUntilIdle();
     cell = cellAt(*screen, 0);
-    cell->spikeBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(cell->spikeBtn()));
     driver.runUntilIdle();
     product = std::dynamic_pointer_cast<KVRProductDetailViewController>(top());
     ASSERT_TRUE(product);

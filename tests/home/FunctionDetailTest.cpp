@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(bar) << "the page's grid made its sort bar";
         for (const auto& button : bar->buttons) {
             if (button->title() == title) {
-                button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+                EXPECT_TRUE(driver.tap(button));
                 return;
             }
         }

@@ -107,7 +107,7 @@ TEST_F(NewUserOffersTest, PushedOnABarlessStackItShowsABackButton) {
     ASSERT_FALSE(items.empty());
     auto backButton = std::dynamic_pointer_cast<ui::Button>(items.back()->customView());
     ASSERT_TRUE(backButton);
-    backButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(backButton));
     driver.advance(1);
     EXPECT_EQ(top(), app->root);
 }

@@ -240,7 +240,7 @@ TEST_F(ThemeScreensTest, ShareCreatesTheThemeShareAndSharesThePagesLink) {
     EXPECT_EQ(hudTexts().back(), "创建主题分享成功");
     EXPECT_EQ(shown->shareURL(), std::optional<std::string>("https://m.kelvora.example/share/theme?p=5003"));
     ASSERT_TRUE(shown->shareMaster());
-    shown->shareMaster()->shareView()->friendsBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(shown->shareMaster()->shareView()->friendsBtn()));
     EXPECT_EQ(shown->shareMaster()->url(), "https://m.kelvora.example/share/theme?p=5003");
     EXPECT_EQ(shown->shareMaster()->tittle(), "【Kelvora】你与完美只差一副眼镜的距离");
     driver.advance(2);
@@ -248,7 +248,7 @@ TEST_F(ThemeScreensTest, ShareCreatesTheThemeShareAndSharesThePagesLink) {
     // Then page 1: the theme's own link with that product only. A refusal without a message is a failure.
     server().replyEnvelope("share/theme/create", {{"code", 1003}});
     auto first = headerOfPage(*shown, 0);
-    first->shareButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(first->shareButton()));
     ASSERT_TRUE(settled());
     driver.settle();
     EXPECT_EQ(hudTexts().back(), "创建主题分享失败");

@@ -313,7 +313,7 @@ TEST_F(WebPageTest, ShareOpensOneSheetWithThePagesTexts) {
     ASSERT_TRUE(until([&] { return page->shareMaster() != master; }));
     EXPECT_EQ(page->shareImage(), ui::Image::named("placeholder"));
     // The chosen target gets the page's texts.
-    page->shareMaster()->shareView()->friendsBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(page->shareMaster()->shareView()->friendsBtn()));
     EXPECT_EQ(page->shareMaster()->tittle(), "T");
 }
 

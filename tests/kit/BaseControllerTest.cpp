@@ -62,7 +62,7 @@ TEST_F(BaseControllerTest, BackButtonOnlyBelowTheRootAndTappingItPops) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->frame().size, (ui::Size{44, 44}));
 
-    back->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(back));
     driver.advance(1);
     EXPECT_EQ(driver.navigationStack().size(), 1u);
     EXPECT_EQ(driver.visibleViewController(), root);

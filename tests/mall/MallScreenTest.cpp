@@ -122,7 +122,7 @@ protected:
     }
     void tapSort(std::size_t index) {
         ASSERT_LT(index, mall->sortView()->buttons.size());
-        mall->sortView()->buttons[index]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        EXPECT_TRUE(driver.tap(mall->sortView()->buttons[index]));
         settled();
     }
     void pullDown() {
@@ -382,7 +382,7 @@ TEST_F(MallScreenTest, ASecondMallTakesOnlyItsOwnFilterResults) {
     ASSERT_TRUE(second);
     ASSERT_NE(second, mall);
     auto before = asked();
-    second->sortView()->buttons[3]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(second->sortView()->buttons[3]));
     auto panel = std::dynamic_pointer_cast<FilterMallViewController>(app->navigation()->topViewController());
     ASSERT_TRUE(panel);
     panel->optionTapped("metalButton");

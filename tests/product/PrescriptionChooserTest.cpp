@@ -210,12 +210,12 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     chooser->maskButtonClicked();
 
     // Plain glass zeroes and locks the values.
-    chooser->plainCheckButton()->button()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(chooser->plainCheckButton()->button()));
     EXPECT_FALSE(chooser->isOptometryEditable());
     EXPECT_EQ(chooser->formLabel("pdLabel")->text(), "0MM");
     chooser->showTableView(1);
     EXPECT_FALSE(chooser->isValueListOpen());
-    chooser->myopiaCheckButton()->button()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(driver.tap(chooser->myopiaCheckButton()->button()));
     EXPECT_TRUE(chooser->isOptometryEditable());
 
     // The name is cut to ten units while typing.

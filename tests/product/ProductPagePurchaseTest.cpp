@@ -205,7 +205,7 @@ TEST_F(ProductPagePurchaseTest, ShareToTheTimelineAndToAFriendCarryThePageTitleA
         page->shareBtnPress();
         ASSERT_TRUE(page->shareMaster());
         auto target = timeline ? page->shareMaster()->shareView()->circleBtn() : page->shareMaster()->shareView()->friendsBtn();
-        target->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        EXPECT_TRUE(driver.tap(target));
         settle();
         auto request = driver.server()->lastRequest("share/create/product");
         ASSERT_TRUE(request);

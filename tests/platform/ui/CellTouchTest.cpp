@@ -65,12 +65,12 @@ TEST_F(CellTouchTest, ARowIsHighlightedWhileTheFingerRestsOnItAndSelectedOnlyWhe
     driver.advance(ui::ScrollView::kContentTouchDelay);
     EXPECT_TRUE(row(3)->isHighlighted());
     // A wobble keeps it; sliding sideways (a table does not scroll sideways) further than a tap allows takes the
-    // highlight away, and lifted even back on the row, nothing is selected.
+    // highlight away, and lifted even back where it went down, nothing is selected.
     input.move({106, 354}, t += 0.1);
     EXPECT_TRUE(row(3)->isHighlighted());
     input.move({160, 352}, t += 0.1);
     EXPECT_FALSE(row(3)->isHighlighted());
-    input.release({110, 352}, t += 0.1);
+    input.release({100, 350}, t += 0.1);
     EXPECT_TRUE(list->selections.empty());
 
     // A long press with no recogniser to take it is a slow tap.
