@@ -8,38 +8,33 @@ seconds="${1:-60}"
 shift || true
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
-
-# name, binary folder below build/fuzz, seed corpus folder
-targets=(
-  "archive_fuzz tests/fuzz tests/fuzz/corpus/archives"
-  "record_fuzz tests/fuzz tests/fuzz/corpus/records"
-  "reply_fuzz tests/fuzz tests/fuzz/corpus/replies"
-  "push_route_fuzz tests/fuzz tests/fuzz/corpus/pushes"
-  "plist_fuzz tests/fuzz tests/fuzz/corpus/plists"
-  "picture_fuzz tests/fuzz tests/fuzz/corpus/pictures"
-  "screen_reply_fuzz tests/fuzz tests/fuzz/corpus/screen-replies"
-  "message_route_fuzz tests/fuzz tests/fuzz/corpus/messages"
-  "sdk_hand_over_fuzz tests/fuzz tests/platform/sdk/corpus/handover"
-)
+# Every fuzz target the build declares (name, program, seed corpus), so a new target is fuzzed without editing this.
+manifest=build/fuzz/fuzz-targets.tsv
+mapfile -t targets <"$manifest"
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz.sh: $manifest lists no targets" >&2; exit 1; }
+names=()
+for entry in "${targets[@]}"; do names+=("${entry%%$'\t'*}"); done
+cmake --build --preset fuzz -j "$(nproc)" --target "${names[@]}" archive_large_inputs
 runs=build/fuzz/runs
 mkdir -p "$runs"
 
 run_one() {
-  local name="$1" folder="$2" seeds="$3" seconds="$4" runs="$5"
+  local name="$1" program="$2" seeds="$3" seconds="$4" runs="$5"
   local work="$runs/$name"
   rm -rf "$work" && mkdir -p "$work/corpus" "$work/crashes"
   cp "$seeds"/* "$work/corpus/"
-  local extra=()
+  local extra=() timeout=10
   if [ "$name" = archive_fuzz ]; then
     # Large archives too (long lists, shared references, deep nesting, long texts): an input slower than the
-    # time-out is kept as a crash, so a reader check that turns super-linear shows.
+    # time-out is kept as a crash, so a reader check that turns super-linear shows. Read nine ways under the
+    # sanitizers, the long list takes some 20 s of linear work: the limit is the replay test's 60 s.
     "build/fuzz/tests/fuzz/archive_large_inputs" "$work/large" >/dev/null
     extra=("$work/large" -max_len=4194304)
+    timeout=60
   fi
   # New inputs go to the first folder (the copy); the seeds stay as they are.
-  "build/fuzz/$folder/$name" "$work/corpus" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" >"$work/log" 2>&1 || true
+  "$program" "$work/corpus" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+    -timeout="$timeout" -report_slow_units="$timeout" -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" >"$work/log" 2>&1 || true
   local executions time coverage crashes
   executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo "?")
   time=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$work/log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "?")
@@ -51,7 +46,7 @@ export -f run_one
 
 selected=("$@")
 for entry in "${targets[@]}"; do
-  read -r name folder seeds <<<"$entry"
+  IFS=$'\t' read -r name program seeds <<<"$entry"
   if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " == *" $name "* ]]; then continue; fi
-  printf '%s\0' "$name $folder $seeds"
-done | xargs -0 -P 2 -I{} bash -c 'run_one $1 "$2" "$3"' _ {} "$seconds" "$runs"
+  printf '%s\0' "$name" "$program" "$seeds"
+done | xargs -0 -n 3 -P 2 bash -c 'run_one "$3" "$4" "$5" "$1" "$2"' _ "$seconds" "$runs"

@@ -67,7 +67,12 @@ void KVRBindingPhoneNumVController::viewDidLoad() {
 void KVRBindingPhoneNumVController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
     setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
+}
+
+void KVRBindingPhoneNumVController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void KVRBindingPhoneNumVController::setReadyLook(ui::Button& button) {

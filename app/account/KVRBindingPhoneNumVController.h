@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 
 namespace base {
@@ -40,6 +41,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     void backBtnPress();
     void viewTapped();
@@ -82,4 +84,5 @@ private:
     std::shared_ptr<ui::Button> endBtn_;
     std::shared_ptr<ui::Label> secondLable_;
     std::shared_ptr<ui::Label> secondstrLable_;
+    TTHiddenNavigationBar hiddenBar_;
 };

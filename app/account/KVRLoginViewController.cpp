@@ -80,7 +80,12 @@ void KVRLoginViewController::viewDidLoad() {
 void KVRLoginViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
     setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
+}
+
+void KVRLoginViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void KVRLoginViewController::buildViews() {

@@ -6,6 +6,7 @@
 
 #include "app/account/TTPayObject.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 
 namespace base {
@@ -52,6 +53,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // --- Actions (also what the controls call).
     void backBtnPress();
@@ -116,4 +118,5 @@ private:
     std::shared_ptr<ui::Button> desBtn_;
     std::shared_ptr<ui::Button> weChatBar_;
     std::shared_ptr<ui::View> weChatLine_;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -120,6 +120,9 @@ void MineViewController::viewDidLoad() {
 
 void MineViewController::viewWillAppear(bool animated) {
     TTBaseViewController::viewWillAppear(animated);
+    // Every time, not only when loaded: a screen that hid the bar may have left it hidden, and without it the
+    // settings and message buttons, and the back button of the next screen, are gone.
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     if (collectionView) collectionView->setFrame(view()->bounds());
     loadViewInfo();
 }
@@ -158,6 +161,7 @@ void MineViewController::buildGroups() {
             TTAdressTool::sharedAdressTool().goManageAddressActionViewController(screen);
         });
     }));
+    second.items.push_back(row("mine_my_share_item", "我的分享", scene(kStoryboardName, kMySharedIdentifier, true)));
     TTSettingGroup third;
     third.items.push_back(row("mine_feedback_item", "意见反馈", [weak] {
         auto strong = weak.lock();

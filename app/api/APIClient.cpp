@@ -193,7 +193,7 @@ net::HttpClient::JsonBlock APIClient::replyBlock(std::string url, SuccessBlock s
     return [url = std::move(url), success = std::move(success), failure = std::move(failure)](
                const net::HttpTask& task, const base::Json& reply) {
         // The HTTP client has refused replies nested too deeply before they reach this block.
-        ApiLog::write("reply " + url + " " + ApiLog::summary(reply));
+        ApiLog::write("reply " + url + " " + ApiLog::replySummary(reply));
         if (success) success(&task, reply);
     };
 }

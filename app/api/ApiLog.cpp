@@ -3,13 +3,29 @@
 #include <array>
 #include <iostream>
 #include <mutex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kSecretKeys = {"access_token", "user_im_password", "secret_kvr",
-                                                         "userIMPassword"};
+// Tokens, passwords, one-time codes (the sign-in code is "code"), push tokens and the request signature.
+constexpr std::array<std::string_view, 10> kSecretKeys = {"access_token", "user_im_password", "secret_kvr",
+                                                          "userIMPassword", "password", "code",
+                                                          "verify_code", "device_token", "refresh_token",
+                                                          "im_password"};
+constexpr std::array<std::string_view, 3> kMobileKeys = {"mobile", "user_phone", "phone"};
+// People's names and delivery addresses.
+constexpr std::array<std::string_view, 9> kPersonalKeys = {"real_name", "nick_name", "nickname", "user_name",
+                                                           "from_user_name", "weixin_nickname", "address_detail",
+                                                           "address", "pcd"};
+
+template <std::size_t N>
+bool apiLogListed(const std::array<std::string_view, N>& keys, std::string_view key) {
+    for (auto listed : keys)
+        if (key == listed) return true;
+    return false;
+}
 
 std::mutex& sinkLock() {
     static std::mutex mutex;
@@ -27,21 +43,34 @@ base::Json maskedValue(const base::Json& value) {
     return "<masked>";
 }
 
+base::Json maskedMobileValue(const base::Json& value) {
+    if (value.is_string()) return ApiLog::maskedMobile(value.get_ref<const std::string&>());
+    if (value.is_number_integer() || value.is_number_unsigned()) return ApiLog::maskedMobile(value.dump());
+    return maskedValue(value);
+}
+
 // Deep copy with the secrets masked; anything nested deeper than parseJson accepts is left out, so neither the
 // copy nor the text written from it can recurse without bound.
-base::Json maskedCopy(const base::Json& value, std::size_t depth = 0) {
+base::Json maskedCopy(const base::Json& value, bool envelope, std::size_t depth = 0) {
     if (value.is_structured() && depth >= base::kMaxJsonDepth) return "<nested too deeply>";
     if (value.is_object()) {
         base::Json copy = base::Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
-            const bool secret = ApiLog::isSecretKey(it.key());
-            copy[it.key()] = secret ? maskedValue(it.value()) : maskedCopy(it.value(), depth + 1);
+            // The envelope's own status code is no secret; a "code" inside its data may be.
+            const auto kind = envelope && depth == 0 && it.key() == "code" ? ApiLog::KeyKind::Plain
+                                                                             : ApiLog::kindOfKey(it.key());
+            switch (kind) {
+            case ApiLog::KeyKind::Secret:
+            case ApiLog::KeyKind::Personal: copy[it.key()] = maskedValue(it.value()); break;
+            case ApiLog::KeyKind::Mobile: copy[it.key()] = maskedMobileValue(it.value()); break;
+            case ApiLog::KeyKind::Plain: copy[it.key()] = maskedCopy(it.value(), envelope, depth + 1); break;
+            }
         }
         return copy;
     }
     if (value.is_array()) {
         base::Json copy = base::Json::array();
-        for (const auto& element : value) copy.push_back(maskedCopy(element, depth + 1));
+        for (const auto& element : value) copy.push_back(maskedCopy(element, envelope, depth + 1));
         return copy;
     }
     return value;
@@ -63,17 +92,34 @@ void ApiLog::setSink(Sink sink) {
     currentSink() = std::move(sink);
 }
 
-bool ApiLog::isSecretKey(std::string_view key) {
-    for (auto secret : kSecretKeys)
-        if (key == secret) return true;
-    return false;
+ApiLog::KeyKind ApiLog::kindOfKey(std::string_view key) {
+    if (apiLogListed(kSecretKeys, key)) return KeyKind::Secret;
+    if (apiLogListed(kMobileKeys, key)) return KeyKind::Mobile;
+    if (apiLogListed(kPersonalKeys, key)) return KeyKind::Personal;
+    return KeyKind::Plain;
 }
 
-base::Json ApiLog::masked(const base::Json& value) { return maskedCopy(value); }
+std::string ApiLog::maskedMobile(std::string_view number) {
+    // Counted in characters (UTF-8 sequences), so a number typed with full-width digits is cut between them.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        if ((static_cast<unsigned char>(number[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    if (starts.size() < 8) return "<masked " + std::to_string(number.size()) + ">";
+    const std::size_t tailStart = starts[starts.size() - 4];
+    return std::string(number.substr(0, starts[3])) + std::string(starts.size() - 7, '*') +
+           std::string(number.substr(tailStart));
+}
 
-std::string ApiLog::describeMasked(const base::Json& value) { return base::writeJson(maskedCopy(value)); }
+base::Json ApiLog::masked(const base::Json& value, bool reply) { return maskedCopy(value, reply); }
 
-std::string ApiLog::summary(const base::Json& value) { return truncated(describeMasked(value)); }
+std::string ApiLog::describeMasked(const base::Json& value, bool reply) {
+    return base::writeJson(maskedCopy(value, reply));
+}
+
+std::string ApiLog::summary(const base::Json& parameters) { return truncated(describeMasked(parameters)); }
+
+std::string ApiLog::replySummary(const base::Json& reply) { return truncated(describeMasked(reply, true)); }
 
 std::string ApiLog::truncated(std::string text) {
     if (text.size() <= kMaxLoggedBytes) return text;

@@ -7,8 +7,10 @@
 
 #include "platform/base/Json.h"
 
-// Debug printing of requests and replies. Secrets never reach the log in clear: access tokens, chat passwords and
-// request signatures are masked wherever they appear in a logged value, at any depth.
+// Debug printing of requests and replies. What no log may hold never reaches it in clear, wherever it appears in a
+// logged value, at any depth: access tokens, passwords, one-time codes and request signatures are masked, mobile
+// numbers show only their first three and last four digits, and people's names and addresses are left out. The
+// keys stay, so a reader still sees the shape of what went over the wire.
 class ApiLog {
 public:
     using Sink = std::function<void(const std::string& line)>;
@@ -18,15 +20,25 @@ public:
     // Replaces the sink; nullptr restores standard error. For tests and benchmarks.
     static void setSink(Sink sink);
 
-    // `value` with the secret keys' values replaced by a mask that keeps only their length.
-    static base::Json masked(const base::Json& value);
+    // What a key says about the value it holds.
+    enum class KeyKind { Plain, Secret, Mobile, Personal };
+    static KeyKind kindOfKey(std::string_view key);
+    static bool isSecretKey(std::string_view key) { return kindOfKey(key) == KeyKind::Secret; }
+
+    // `value` with every value under a secret or personal key replaced by a mask that keeps only its length, and
+    // every mobile number shortened to its first three and last four digits. `reply` says the value is a reply
+    // envelope, whose own top-level "code" is its status, not a one-time code.
+    static base::Json masked(const base::Json& value, bool reply = false);
     // Compact JSON text of the masked value.
-    static std::string describeMasked(const base::Json& value);
-    // The same text cut to its first kMaxLoggedBytes (at a character boundary) with the whole text's size noted,
-    // so that a large request or reply costs the log a short line.
-    static std::string summary(const base::Json& value);
+    static std::string describeMasked(const base::Json& value, bool reply = false);
+    // The masked text of request parameters cut to its first kMaxLoggedBytes (at a character boundary) with the
+    // whole text's size noted, so that a large request costs the log a short line.
+    static std::string summary(const base::Json& parameters);
+    // The same for a reply envelope.
+    static std::string replySummary(const base::Json& reply);
     // `text` cut that way.
     static std::string truncated(std::string text);
     static constexpr std::size_t kMaxLoggedBytes = 4096;
-    static bool isSecretKey(std::string_view key);
+    // A mobile number as logs show it: "138****5678"; texts of fewer than eight characters are masked whole.
+    static std::string maskedMobile(std::string_view number);
 };

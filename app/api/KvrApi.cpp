@@ -136,7 +136,7 @@ void KvrApi::postUrl(const std::string& url, const base::Json& parameters, KvrCo
         url, parameters,
         [shared](const net::HttpTask*, const base::Json& reply) {
             ApiLog::write("网络请求成功");
-            ApiLog::write("json = " + ApiLog::summary(reply));
+            ApiLog::write("json = " + ApiLog::replySummary(reply));
             auto outcome = outcomeForReply(reply);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         },

@@ -231,8 +231,13 @@ void Cart3OrderViewController::viewDidLoad() {
 
 void Cart3OrderViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
     requestShareStatus();
+}
+
+void Cart3OrderViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void Cart3OrderViewController::viewDidLayoutSubviews() {
@@ -680,14 +685,16 @@ void Cart3OrderViewController::submitOrder() {
 
 void Cart3OrderViewController::orderCreated(std::shared_ptr<const base::Json> data, std::optional<KvrError> error,
                                             bool cartPath) {
-    submitting_ = false;
+    // Only a failure lowers the guard again.
     if (!data || error || !data->is_object()) {
+        submitting_ = false;
         const bool serverSaid = cartPath && error && error->isServerMessage() && !error->text().empty();
         UIViewControllerLoading::showHUDWithSuccess(*this, serverSaid ? error->text() : kSubmitFailed);
         return;
     }
     const base::Json* status = (data->contains("status") ? &(*data)["status"] : nullptr);
     if (status && base::integerValue(*status) == kStatusTimedOut) {
+        submitting_ = false;
         UIViewControllerLoading::showHUDWithSuccess(*this, kOrderTimedOut);
         return;
     }
@@ -697,9 +704,12 @@ void Cart3OrderViewController::orderCreated(std::shared_ptr<const base::Json> da
     const std::string idText = id ? checkoutIdText(*id) : "";
     const std::string numberText = number ? checkoutIdText(*number) : "";
     if (idText.empty() || numberText.empty() || idText == "0") {
+        submitting_ = false;
         UIViewControllerLoading::showHUDWithSuccess(*this, kSubmitFailed);
         return;
     }
+    // The order exists: the guard stays up, so no later tap (the overlay below blocks touches for a second only)
+    // can create a second order while the path to payment or success is decided, nor after.
     UIViewControllerLoading::showHUDWithSuccess(*this, kSubmitted);
     orderId = idText;
     orderNo = numberText;

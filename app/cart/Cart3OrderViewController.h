@@ -11,6 +11,7 @@
 #include "app/api/KvrError.h"
 #include "app/kit/KVRMoney.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
@@ -63,6 +64,7 @@ public:
     std::string typeName() const override { return "Cart3OrderViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // Set by the opener before the push.
@@ -213,4 +215,5 @@ private:
     std::uint64_t shareSerial_ = 0;
     bool shareReportRunning_ = false;
     bool submitting_ = false;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -80,7 +80,12 @@ void Cart3PayViewController::viewDidLoad() {
 
 void Cart3PayViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void Cart3PayViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void Cart3PayViewController::buildViews() {

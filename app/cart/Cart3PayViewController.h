@@ -7,6 +7,7 @@
 #include "app/api/KvrError.h"
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/KVRMoney.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 
 namespace ui {
@@ -41,6 +42,7 @@ public:
     std::string typeName() const override { return "Cart3PayViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     std::string orderId;
     std::string orderNo;
@@ -93,4 +95,5 @@ private:
     void gotoPendingPaymentViewController();
 
     bool paying_ = false;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -74,7 +74,12 @@ void Cart3SuccessViewController::viewDidLoad() {
 
 void Cart3SuccessViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void Cart3SuccessViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void Cart3SuccessViewController::finishButtonClicked() { dismissViewController(true); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 
 namespace ui {
 class Button;
@@ -22,6 +23,7 @@ public:
     std::string typeName() const override { return "Cart3SuccessViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // Storyboard actions.
     void finishButtonClicked();
@@ -34,4 +36,7 @@ public:
     std::shared_ptr<ui::Button> checkListButton;
     std::shared_ptr<ui::Button> backHomeButton;
     std::shared_ptr<ui::Button> finishButton;
+
+private:
+    TTHiddenNavigationBar hiddenBar_;
 };

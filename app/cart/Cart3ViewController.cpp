@@ -97,8 +97,13 @@ void Cart3ViewController::viewDidLoad() {
 
 void Cart3ViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
     requestCartDetail();
+}
+
+void Cart3ViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void Cart3ViewController::buildViews() {

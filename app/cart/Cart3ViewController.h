@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -41,6 +42,7 @@ public:
     std::string typeName() const override { return "Cart3ViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // Storyboard actions.
@@ -117,4 +119,5 @@ private:
     std::uint64_t requestSerial_ = 0;
     std::uint64_t appliedSerial_ = 0;
     bool checkoutRunning_ = false;
+    TTHiddenNavigationBar hiddenBar_;
 };

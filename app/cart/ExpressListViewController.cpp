@@ -21,7 +21,12 @@ void ExpressListViewController::viewDidLoad() {
 
 void ExpressListViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void ExpressListViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void ExpressListViewController::buildScene() {

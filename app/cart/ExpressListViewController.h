@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
@@ -42,6 +43,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void backButtonClicked();
 
     // The look of a timeline row.
@@ -60,4 +62,5 @@ public:
 private:
     void buildScene();
     void loadList();
+    TTHiddenNavigationBar hiddenBar_;
 };

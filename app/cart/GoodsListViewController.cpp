@@ -60,7 +60,12 @@ void GoodsListViewController::viewDidLoad() {
 
 void GoodsListViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
+}
+
+void GoodsListViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void GoodsListViewController::viewDidLayoutSubviews() {

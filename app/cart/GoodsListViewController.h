@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
 
@@ -28,6 +29,7 @@ public:
     std::string typeName() const override { return "GoodsListViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void backButtonClicked();
@@ -44,4 +46,7 @@ public:
     std::shared_ptr<ui::Button> backButton;
     std::shared_ptr<ui::Label> totalCountLabel;
     std::shared_ptr<ui::CollectionView> collectionView;
+
+private:
+    TTHiddenNavigationBar hiddenBar_;
 };

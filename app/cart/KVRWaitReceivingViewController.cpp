@@ -49,6 +49,7 @@ void KVRWaitReceivingViewController::viewDidLoad() {
     waitReceivingTableView->setShowsVerticalScrollIndicator(false);
     waitReceivingTableView->setShowsHorizontalScrollIndicator(false);
     waitReceivingTableView->setTableFooterView(ui::View::create());
+    waitReceivingTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     if (auto self = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(weakSelf.lock())) {
         waitReceivingTableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
         waitReceivingTableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
@@ -58,7 +59,12 @@ void KVRWaitReceivingViewController::viewDidLoad() {
 
 void KVRWaitReceivingViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void KVRWaitReceivingViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void KVRWaitReceivingViewController::viewDidAppear(bool animated) {

@@ -7,6 +7,7 @@
 #include "app/account/KVRShareMaster.h"
 #include "app/api/KvrError.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
@@ -44,6 +45,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     void backBtnPress();
@@ -69,4 +71,5 @@ private:
     const base::Json* orderAt(int row) const;
     void showFailure(const std::optional<KvrError>& error);
     void sendShare(bool moments);
+    TTHiddenNavigationBar hiddenBar_;
 };

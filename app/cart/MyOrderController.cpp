@@ -88,6 +88,7 @@ void MyOrderController::viewDidLoad() {
     registerUserData();
     auto table = tableView();
     table->setTableFooterView(ui::View::create());
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     setTitle(kTitle);
     auto refresh = ui::RefreshControl::create();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

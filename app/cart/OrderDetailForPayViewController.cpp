@@ -73,7 +73,12 @@ void OrderDetailForPayViewController::viewDidLoad() {
 
 void OrderDetailForPayViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void OrderDetailForPayViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void OrderDetailForPayViewController::buildScene() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
@@ -89,6 +90,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // Price lines of a detail: goods, the voucher when above 0, delivery always.
     static base::Json priceRows(const KVROrderDetailInfo& info);
@@ -125,4 +127,5 @@ private:
     void closeMask();
     void showText(const std::string& text);
     bool cancelling_ = false;
+    TTHiddenNavigationBar hiddenBar_;
 };

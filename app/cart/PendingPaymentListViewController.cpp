@@ -83,8 +83,13 @@ void PendingPaymentListViewController::viewDidLoad() {
 
 void PendingPaymentListViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
     loadList();
+}
+
+void PendingPaymentListViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void PendingPaymentListViewController::viewDidLayoutSubviews() {

@@ -9,6 +9,7 @@
 #include "app/account/KVRShareMaster.h"
 #include "app/api/KvrError.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
 
@@ -36,6 +37,7 @@ public:
     std::string typeName() const override { return "PendingPaymentListViewController"; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void backButtonClicked();
@@ -66,4 +68,5 @@ private:
     void showFailure(const std::optional<KvrError>& error);
     std::shared_ptr<ui::View> topBar_;
     std::uint64_t shareSerial_ = 0;
+    TTHiddenNavigationBar hiddenBar_;
 };

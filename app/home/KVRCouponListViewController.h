@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -34,6 +35,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void backBtnPress();
 
     void loadCouponData();
@@ -58,4 +60,5 @@ private:
     bool receiving_ = false;
     std::shared_ptr<KVREasyNavBar> navBar_;
     std::shared_ptr<ui::TableView> couponTableView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

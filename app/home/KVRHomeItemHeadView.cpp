@@ -29,7 +29,7 @@ void KVRHomeItemHeadView::initUI() {
 
     bannerView_ = ui::ImageCarouselView::create({0, 0, W, W / 2});
     bannerView_->setBackgroundColor(ui::Color::gray());
-    bannerView_->setPlaceholderImage(ui::Image::named("share_product_default_image.png"));
+    bannerPlaceholder_ = ui::Image::named("share_product_default_image.png");
     bannerView_->setPageDotSize({4, 4});
     bannerView_->setCurrentPageDotColor(ui::Color::fromRGB255(253, 98, 98));
     bannerView_->setAutoScrollTimeInterval(3);
@@ -74,6 +74,7 @@ void KVRHomeItemHeadView::loadData(const base::Json& reply) {
         // A banner without a picture keeps its place so the tap index still addresses it.
         urls.push_back(homereply::text(homereply::member(&banner, "image_url")).value_or(""));
     }
+    bannerView_->setPlaceholderImage(urls.empty() ? nullptr : bannerPlaceholder_);
     bannerView_->setImageURLs(std::move(urls));
     activityView_->loadData(homereply::member(&dict_, "activity"));
     adView_->loadData(homereply::member(&dict_, "ad"));

@@ -9,6 +9,7 @@
 #include "platform/ui/View.h"
 
 namespace ui {
+class Image;
 class ImageCarouselView;
 }
 class KVRHomeActivityView;
@@ -41,6 +42,8 @@ private:
 
     base::Json dict_ = base::Json::object();
     std::shared_ptr<ui::ImageCarouselView> bannerView_;
+    // Shown while a banner's picture loads; without banners the carousel stays an empty grey band.
+    std::shared_ptr<ui::Image> bannerPlaceholder_;
     std::shared_ptr<KVRHomeActivityView> activityView_;
     std::shared_ptr<KVRHomeAdView> adView_;
 };

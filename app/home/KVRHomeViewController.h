@@ -14,6 +14,7 @@
 #include "app/home/KVRHomeItmeList.h"
 #include "app/home/KVRHomeTipsList.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
@@ -61,6 +62,7 @@ public:
     void awakeFromNib() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     // The screen draws its own top bar.
     std::optional<bool> prefersNavigationBarHidden() const override { return true; }
 
@@ -125,4 +127,5 @@ private:
     std::shared_ptr<KVRHomeTopView> topView_;
     std::shared_ptr<KVRHomeItmeList> itemListView_;
     std::shared_ptr<KVRHomeTipsList> tipsListView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -84,7 +84,12 @@ void KVRPDHDetaileViewController::viewDidLoad() {
 
 void KVRPDHDetaileViewController::viewWillAppear(bool animated) {
     TTBaseViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void KVRPDHDetaileViewController::viewWillDisappear(bool animated) {
+    TTBaseViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 // --- The function list.

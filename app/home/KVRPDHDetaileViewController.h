@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/api/records/KVRPDHDetailParameter.h"
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/TTBaseViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
@@ -53,6 +54,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // The function asked for when opened by id.
     const std::optional<std::int64_t>& functionID() const { return functionID_; }
@@ -115,4 +117,5 @@ private:
     std::vector<std::uint64_t> pageRequests_;
     std::uint64_t nextRequest_ = 0;
     int requestsInFlight_ = 0;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -41,6 +42,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void backBtnPress();
 
     // The flash-sale items (objects only) in the server's order; nothing until the first usable reply.
@@ -64,4 +66,5 @@ private:
     std::shared_ptr<ui::TableView> spikeTableView_;
     std::optional<std::vector<base::Json>> dataArr_;
     bool answered_ = false;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -56,13 +56,15 @@ public:
     // The command the URL names with its checked arguments; nothing for an ordinary page.
     static std::optional<KVRWebCommand> commandInURL(std::string_view url);
 
-    // Whether the URL is http(s) on one of the hosts (compared without case, port ignored).
-    static bool isAllowedOrigin(std::string_view url, const std::vector<std::string>& hosts);
+    // Whether the URL is https on one of `hosts`, or plain http on one of `plainHttpHosts` (a local demo shop
+    // named for it, never a host of the build); hosts are compared without case, ports ignored.
+    static bool isAllowedOrigin(std::string_view url, const std::vector<std::string>& hosts,
+                                const std::vector<std::string>& plainHttpHosts = {});
     // Whether a command in `requestURL` may be obeyed: only for the main frame, only when the page's document (the
-    // page that asks, or that redirects; empty before the first page) is on an allowed host, and, when the request
-    // itself is an http(s) URL, only when it is on an allowed host too. A command with no page behind it must
-    // come in an allowed http(s) URL.
+    // page that asks, or that redirects; empty before the first page) is an allowed origin, and, when the request
+    // itself is an http(s) URL, only when it is an allowed origin too. A command with no page behind it must
+    // come in an allowed web URL.
     static bool mayObey(std::string_view requestURL, std::string_view documentURL, bool isMainFrame,
-                        const std::vector<std::string>& hosts);
+                        const std::vector<std::string>& hosts, const std::vector<std::string>& plainHttpHosts = {});
     static bool isWebURL(std::string_view url);
 };

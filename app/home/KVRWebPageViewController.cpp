@@ -33,7 +33,12 @@ void KVRWebPageViewController::viewDidLoad() {
 void KVRWebPageViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
     ui::URLCache::shared().removeAllCachedResponses();
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void KVRWebPageViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void KVRWebPageViewController::initUI() {
@@ -113,7 +118,8 @@ bool KVRWebPageViewController::isInteriorInterface(const std::string& url, bool 
     if (!command) return true;
     const std::string document = webView_ ? webView_->currentURL() : std::string();
     if (command->runnable &&
-        KVRWebCommandBridge::mayObey(url, document, isMainFrame, KVRBuildSettings::webCommandHosts())) {
+        KVRWebCommandBridge::mayObey(url, document, isMainFrame, KVRBuildSettings::webCommandHosts(),
+                                     KVRBuildSettings::webCommandPlainHttpHosts())) {
         runCommand(*command);
     }
     return false;

@@ -8,6 +8,7 @@
 #include "app/account/KVREasyNavBar.h"
 #include "app/home/KVRWebCommand.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/ui/WebView.h"
 
 namespace ui {
@@ -37,6 +38,7 @@ public:
     void viewDidLoad() override;
     // Empties the shared URL cache (pages are always fetched fresh) and hides the navigation bar.
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // Keeps the escaped URL as the current one and loads it (at once when the view is loaded, else when it loads).
     void loadWebViewURL(const std::string& url);
@@ -93,4 +95,5 @@ private:
     std::shared_ptr<ui::Button> backBtn_;
     std::shared_ptr<ui::Label> tittleLable_;
     std::shared_ptr<ui::WebView> webView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

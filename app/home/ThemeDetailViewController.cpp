@@ -85,8 +85,13 @@ void ThemeDetailViewController::viewDidLoad() {
 
 void ThemeDetailViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
     refresh();
+}
+
+void ThemeDetailViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void ThemeDetailViewController::backButtonClicked() {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/home/ThemeDetailHorizontalCell.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -53,6 +54,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void backButtonClicked();
     void moreButtonClicked();
     void refresh();
@@ -94,4 +96,5 @@ private:
     std::shared_ptr<KVREasyNavBar> navBar_;
     std::shared_ptr<ui::Button> moreButton_;
     std::shared_ptr<ui::CollectionView> horizontalCollectionView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -44,7 +44,12 @@ void ThemeMoreViewController::viewDidLoad() {
 
 void ThemeMoreViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void ThemeMoreViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void ThemeMoreViewController::backButtonClicked() {

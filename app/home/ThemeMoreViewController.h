@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
@@ -34,6 +35,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void backButtonClicked();
     void refresh();
 
@@ -53,4 +55,5 @@ private:
     std::vector<base::Json> dataArray_;
     std::shared_ptr<KVREasyNavBar> navBar_;
     std::shared_ptr<ui::CollectionView> collectionView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -62,7 +62,12 @@ void HomeWebViewController::viewDidLoad() {
 
 void HomeWebViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void HomeWebViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void HomeWebViewController::backButtonClicked() { cancel(); }

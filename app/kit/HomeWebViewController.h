@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/ui/WebView.h"
 
 namespace ui {
@@ -38,6 +39,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void backButtonClicked();
     // Pops when on a navigation stack, else dismisses.
     void cancel();
@@ -48,4 +50,5 @@ public:
 private:
     // The scene's views, owned by the screen's view tree.
     void buildScene();
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -51,8 +51,8 @@ std::string KVRBuildSettings::courierTrackingHost() {
 
 std::string KVRBuildSettings::staticWebPage(const std::string& path) { return staticWebHost() + path; }
 
-std::vector<std::string> KVRBuildSettings::webCommandHosts() {
-    const std::string list = buildSettingOrOverride(kWebCommandHostsVariable, KELVORA_WEB_COMMAND_HOSTS_VALUE);
+namespace {
+std::vector<std::string> buildSettingHostList(const std::string& list) {
     std::vector<std::string> hosts;
     std::string current;
     for (char c : list + ",") {
@@ -64,4 +64,19 @@ std::vector<std::string> KVRBuildSettings::webCommandHosts() {
         }
     }
     return hosts;
+}
+} // namespace
+
+std::vector<std::string> KVRBuildSettings::webCommandHosts() {
+    return buildSettingHostList(buildSettingOrOverride(kWebCommandHostsVariable, KELVORA_WEB_COMMAND_HOSTS_VALUE));
+}
+
+std::vector<std::string> KVRBuildSettings::webCommandPlainHttpHosts() {
+    const char* overridden = std::getenv(kWebCommandHostsVariable);
+    if (overridden == nullptr) return {};
+    std::vector<std::string> loopback;
+    for (auto& host : buildSettingHostList(overridden)) {
+        if (host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]") loopback.push_back(host);
+    }
+    return loopback;
 }

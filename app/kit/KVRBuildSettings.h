@@ -23,6 +23,10 @@ public:
     // page's command bridge: $KELVORA_WEB_COMMAND_HOSTS when set and not empty, else the build's list; names are
     // separated by commas or blanks.
     static std::vector<std::string> webCommandHosts();
+    // The hosts whose plain http pages may use that bridge too: only loopback names ("127.0.0.1", "localhost",
+    // "::1") listed in $KELVORA_WEB_COMMAND_HOSTS, so a local demo shop can be tried; the build's own list never
+    // allows http.
+    static std::vector<std::string> webCommandPlainHttpHosts();
     // The static page at `path` (which starts with "/") on that host.
     static std::string staticWebPage(const std::string& path);
 };

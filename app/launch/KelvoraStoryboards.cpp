@@ -10,7 +10,9 @@
 #include "app/launch/KVRTabBarController.h"
 #include "app/mall/MallStoryboards.h"
 #include "app/kit/KVRMessageButton.h"
+#include "app/product/ProductPageOpener.h"
 #include "app/product/ProductPageStoryboards.h"
+#include "app/rewards/MySharedViewController.h"
 #include "app/rewards/RewardsStoryboards.h"
 #include "app/kit/KitStoryboards.h"
 #include "app/product/PrescriptionStoryboards.h"
@@ -37,6 +39,7 @@ void registerKelvoraStoryboards() {
             TTInstantMessage::sharedInstantMessage().chatWithChatter(chatter, title, from);
         });
     registerRewardsStoryboards();
+    MySharedViewController::setProductPageOpener(&pushProductPage);
     registerPrescriptionStoryboards();
     registerProductPageStoryboards();
 }

@@ -85,7 +85,7 @@ void TTNotificationService::registerForRemoteNotification() {
 void TTNotificationService::successRegisterWithDeviceToken(const std::string& tokenBytes) {
     const std::string token = deviceTokenText(tokenBytes);
     setDeviceToken(token);
-    ApiLog::write("device token: " + token);
+    ApiLog::write("device token received (" + std::to_string(token.size()) + " characters)");
     postDeviceToken();
 }
 

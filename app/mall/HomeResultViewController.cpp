@@ -134,12 +134,13 @@ void HomeResultViewController::viewDidLoad() {
 
 void HomeResultViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
     resultSearch_->setPlaceholder(keyWord_.value_or(""));
 }
 
 void HomeResultViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
     if (dropView_) dropView_->hide();
     filter_.panelOpen = false;
 }

@@ -11,6 +11,7 @@
 #include "app/mall/HomeFilterState.h"
 #include "app/mall/HomeDropViewDelegate.h"
 #include "app/mall/HomeListPaging.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -103,4 +104,5 @@ private:
     std::shared_ptr<ui::View> emptyView_;
     std::shared_ptr<ui::RefreshHeader> header_;
     std::shared_ptr<ui::LoadMoreFooter> footer_;
+    TTHiddenNavigationBar hiddenBar_;
 };

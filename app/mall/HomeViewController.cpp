@@ -80,11 +80,12 @@ void HomeViewController::viewDidLoad() {
 void HomeViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
     if (bannerArray_.empty()) p_getAdList();
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    hiddenBar_.hide(*this);
 }
 
 void HomeViewController::viewWillDisappear(bool animated) {
     KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
     // The panel does not stay over the screens that come next.
     if (dropView_) dropView_->hide();
     filter_.panelOpen = false;

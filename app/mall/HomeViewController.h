@@ -14,6 +14,7 @@
 #include "app/mall/HomeDropViewDelegate.h"
 #include "app/mall/HomeListPaging.h"
 #include "app/mall/PriceButton.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -131,4 +132,5 @@ private:
     std::shared_ptr<ui::ImageCarouselView> carousel_;
     std::shared_ptr<ui::CollectionView> homeCollectionView_;
     std::shared_ptr<ui::LoadMoreFooter> footer_;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -36,6 +36,12 @@ void KVRMallViewController::viewDidLoad() {
     loadProductsWithRefreshPos(0);
 }
 
+void KVRMallViewController::viewWillAppear(bool animated) {
+    TTBaseViewController::viewWillAppear(animated);
+    // The tab's title and message button live in the bar: shown on every appearance, whatever the last screen did.
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+}
+
 const std::shared_ptr<KVRPDHDetailParameter>& KVRMallViewController::productParameter() {
     if (!productParameter_) productParameter_ = std::make_shared<KVRPDHDetailParameter>();
     return productParameter_;

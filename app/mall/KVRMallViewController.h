@@ -38,6 +38,7 @@ public:
     std::string typeName() const override { return "KVRMallViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // 0 loads page 1; any other value the next page.

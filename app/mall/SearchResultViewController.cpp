@@ -127,7 +127,12 @@ void SearchResultViewController::viewDidLoad() {
 
 void SearchResultViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void SearchResultViewController::viewWillDisappear(bool animated) {
+    KVRPageTrackingViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 void SearchResultViewController::viewDidLayoutSubviews() {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -45,6 +46,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void refresh();
@@ -108,4 +110,5 @@ private:
     std::shared_ptr<ui::ImageView> sizeImageView_;
     std::shared_ptr<ui::ImageView> salesImageView_;
     std::shared_ptr<ui::CollectionView> collectionView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

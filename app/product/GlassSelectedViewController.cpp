@@ -92,7 +92,12 @@ void GlassSelectedViewController::viewDidLoad() {
 
 void GlassSelectedViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void GlassSelectedViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 std::shared_ptr<ui::CollectionView> GlassSelectedViewController::makeGrid(int tag) {

@@ -20,6 +20,7 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 
 class CheckButton;
 class KVRGlassSelectedInfo;
@@ -57,6 +58,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // --- Lists and choices.
     const base::Json& optometryArray() const { return *optometryArray_; }
@@ -190,4 +192,5 @@ private:
     std::shared_ptr<ui::Button> sureAddOptometryButton_;
     std::shared_ptr<ui::TableView> categoryTableView_;
     std::shared_ptr<ui::Button> maskButton_;
+    TTHiddenNavigationBar hiddenBar_;
 };

@@ -207,6 +207,8 @@ void GlassSelectedViewController::p_namedForTextField() {
 }
 
 void GlassSelectedViewController::addOptometryButtonClicked() {
+    // A new typed prescription: the address of an earlier photo must not turn it into a photo record.
+    optometryImageString_.clear();
     optometryIndexPath_.reset();
     p_updateSureButtonState();
     optometryTextField_->setText("");
@@ -306,7 +308,11 @@ std::shared_ptr<ui::TableViewCell> GlassSelectedViewController::cellForRow(ui::T
 
 void GlassSelectedViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {
     auto value = OptometryValueList::rowValue(currentTag_, indexPath.row);
-    if (value && optometry_) OptometryValueList::apply(currentTag_, *value, *optometry_);
+    if (value && optometry_) {
+        OptometryValueList::apply(currentTag_, *value, *optometry_);
+        // Picking a value means typing: a photo whose save failed is not sent again in place of these values.
+        optometryImageString_.clear();
+    }
     hideValueList();
     setupOptometryUI();
     table.deselectRow(indexPath, true);

@@ -53,7 +53,12 @@ void GlassUploadViewController::viewDidLoad() {
 
 void GlassUploadViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
+}
+
+void GlassUploadViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    hiddenBar_.leave(*this);
 }
 
 const std::shared_ptr<media::ImagePicker>& GlassUploadViewController::picker() {

@@ -7,6 +7,7 @@
 #include "platform/media/ImagePicker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 
 // Photographs a paper prescription or picks a photo of one, uploads it ("/optometry/image/upload") and hands the
 // picture's address to the opener, then closes a second later. Draws its own title bar.
@@ -24,6 +25,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     void backButtonClicked();
     // "相机", "相册选取", "取消".
@@ -41,4 +43,5 @@ private:
     std::string imageUrlString_;
     std::shared_ptr<media::ImagePicker> picker_;
     bool uploading_ = false;
+    TTHiddenNavigationBar hiddenBar_;
 };

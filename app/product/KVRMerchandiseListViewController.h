@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -34,6 +35,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // Pops the screen.
     void backBtnPress();
@@ -64,4 +66,5 @@ private:
     std::shared_ptr<ui::Button> backBtn_;
     std::shared_ptr<ui::Label> tittleLable_;
     std::shared_ptr<ui::TableView> merchandiseTableView_;
+    TTHiddenNavigationBar hiddenBar_;
 };

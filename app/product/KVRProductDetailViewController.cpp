@@ -88,14 +88,16 @@ void KVRProductDetailViewController::viewDidLoad() {
 
 void KVRProductDetailViewController::viewWillAppear(bool animated) {
     KVRPageTrackingViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hiddenBar_.hide(*this);
     hideOverlays();
 }
 
 void KVRProductDetailViewController::viewWillDisappear(bool animated) {
     KVRPageTrackingViewController::viewWillDisappear(animated);
-    // The page draws its own top bar; a screen pushed over it (message centre, prescription list) or the screen
-    // back returns to gets the navigation bar back. Coming back, viewWillAppear hides it again.
+    // The page draws its own top bar. Going back, the screen below gets the bar as the page found it; a screen
+    // pushed over the page (message centre, prescription list) gets the navigation bar. Coming back, viewWillAppear
+    // hides it again.
+    if (hiddenBar_.leave(*this)) return;
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 

@@ -13,6 +13,7 @@
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/kit/KVRMoney.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/TTHiddenNavigationBar.h"
 #include "app/product/KVRDetailDidSelectDelegate.h"
 #include "app/product/KVRDetailScrollViewDelegate.h"
 #include "app/product/KVRdetailSelectFrameDelegate.h"
@@ -232,4 +233,7 @@ protected:
     bool detailLoaded_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t lensRequest_ = 0;
+
+private:
+    TTHiddenNavigationBar hiddenBar_;
 };

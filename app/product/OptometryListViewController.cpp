@@ -93,6 +93,7 @@ void OptometryListViewController::viewDidLoad() {
     setTitle(kTitle);
     auto table = tableView();
     table->setTableFooterView(ui::View::create());
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(ui::Color::fromRGB255(245, 245, 245));
     if (auto navigation = navigationController()) {
         navigation->navigationBar()->setShadowImage(

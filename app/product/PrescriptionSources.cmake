@@ -9,7 +9,6 @@ list(APPEND PRODUCT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OptometryImageCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheckButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptometryFooterView.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OptometryPhotoEncoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KVRAddAlertView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KVRPopupCardView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KVROptometryAlertView.cpp

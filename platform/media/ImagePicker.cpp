@@ -8,6 +8,10 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 
 namespace media {
 
@@ -117,6 +121,92 @@ bool ImagePicker::cancel() {
         ImagePickerDelegate().didCancel(*this);
     }
     return true;
+}
+
+void ImagePicker::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    auto root = view();
+    root->setBackgroundColor(ui::Color::black());
+    const double width = root->bounds().width();
+    std::weak_ptr<ImagePicker> weak = std::static_pointer_cast<ImagePicker>(shared_from_this());
+
+    auto bar = ui::View::create({0, 0, width, kBarHeight});
+    bar->setBackgroundColor(ui::Color::fromRGB255(30, 30, 30));
+    auto title = ui::Label::create({60, 20, width - 120, 44});
+    title->setText(sourceType_ == ImagePickerSourceType::Camera ? "拍照" : "照片");
+    title->setTextColor(ui::Color::white());
+    title->setFont(ui::Font::boldSystemFont(17));
+    title->setTextAlignment(ui::TextAlignment::Center);
+    bar->addSubview(title);
+    auto cancelButton = ui::Button::create(ui::ButtonType::Custom, {8, 20, 60, 44});
+    cancelButton->setTitle(std::string("取消"));
+    cancelButton->setTitleColor(ui::Color::white());
+    cancelButton->setAccessibilityIdentifier("cancelButton");
+    cancelButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->cancel();
+    });
+    bar->addSubview(cancelButton);
+    root->addSubview(bar);
+
+    if (sourceType_ == ImagePickerSourceType::Camera) {
+        addShutter(*root);
+    } else {
+        addLibraryGrid(*root);
+    }
+}
+
+void ImagePicker::addLibraryGrid(ui::View& root) {
+    const auto photos = photoLibraryPhotos();
+    const ui::Rect bounds = root.bounds();
+    if (photos.empty()) {
+        auto empty = ui::Label::create({0, bounds.height() / 2 - 15, bounds.width(), 30});
+        empty->setText("没有照片");
+        empty->setTextColor(ui::Color::lightGray());
+        empty->setTextAlignment(ui::TextAlignment::Center);
+        root.addSubview(empty);
+        return;
+    }
+    constexpr int kColumns = 4;
+    constexpr double kGap = 2;
+    const double side = (bounds.width() - kGap * (kColumns - 1)) / kColumns;
+    auto grid = ui::ScrollView::create({0, kBarHeight, bounds.width(), bounds.height() - kBarHeight});
+    std::weak_ptr<ImagePicker> weak = std::static_pointer_cast<ImagePicker>(shared_from_this());
+    const std::size_t shown = std::min(photos.size(), kMaxShownPhotos);
+    for (std::size_t index = 0; index < shown; ++index) {
+        const double x = static_cast<double>(index % kColumns) * (side + kGap);
+        const double y = static_cast<double>(index / kColumns) * (side + kGap);
+        auto cell = ui::Button::create(ui::ButtonType::Custom, {x, y, side, side});
+        cell->setAccessibilityIdentifier("photo" + std::to_string(index));
+        cell->setImage(ui::Image::fromFile(photos[index]));
+        cell->imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
+        cell->setClipsToBounds(true);
+        cell->addAction(ui::ControlEvent::TouchUpInside, [weak, index](ui::Control&) {
+            if (auto self = weak.lock()) self->pickPhotoAt(index);
+        });
+        grid->addSubview(cell);
+    }
+    const auto rows = static_cast<double>((shown + kColumns - 1) / kColumns);
+    grid->setContentSize({bounds.width(), rows * (side + kGap)});
+    root.addSubview(grid);
+}
+
+void ImagePicker::addShutter(ui::View& root) {
+    const ui::Rect bounds = root.bounds();
+    auto shutter = ui::Button::create(ui::ButtonType::Custom, {bounds.width() / 2 - 35, bounds.height() - 110, 70, 70});
+    shutter->setBackgroundColor(ui::Color::white());
+    shutter->setCornerRadius(35);
+    shutter->setAccessibilityIdentifier("shutterButton");
+    std::weak_ptr<ImagePicker> weak = std::static_pointer_cast<ImagePicker>(shared_from_this());
+    shutter->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->takePhoto();
+    });
+    root.addSubview(shutter);
+}
+
+void ImagePicker::takePhoto() {
+    // The stand-in camera sees the library's first photo, or a grey scene without one.
+    if (!photoLibraryPhotos().empty() && pickPhotoAt(0)) return;
+    pickImage(ui::Image::solid(ui::Color::gray(), {640, 480}, 1.0));
 }
 
 void ImagePicker::finish(ImagePickerInfo info) {

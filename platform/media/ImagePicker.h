@@ -38,7 +38,9 @@ public:
 // "<home>/Media/PhotoLibrary" (PNG and JPEG files, in name order) or from tests: a scripted answer
 // (setNextPick / setNextPickFromLibrary / setNextCancel) is given on the next run-loop turn after a picker has
 // appeared; otherwise the picker waits for pickImage / pickPhotoAt / cancel, which is what the user's taps do.
-// A picker answers once per appearance. Main-thread use.
+// On screen it shows a bar with "取消" ("cancelButton") over the library's photos as a grid of buttons ("photo0",
+// "photo1" …), or, as the camera, a shutter ("shutterButton") that takes the library's first photo, or a plain grey
+// picture without one. A picker answers once per appearance. Main-thread use.
 class ImagePicker : public ui::ViewController {
 public:
     ImagePicker() = default;
@@ -78,10 +80,17 @@ public:
     // Cameras available, no scripted answer.
     static void resetForTesting();
 
+    static constexpr std::size_t kMaxShownPhotos = 60;
+    static constexpr double kBarHeight = 64;
+
+    void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
 private:
     void finish(ImagePickerInfo info);
+    void addLibraryGrid(ui::View& root);
+    void addShutter(ui::View& root);
+    void takePhoto();
 
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     CameraDevice cameraDevice_ = CameraDevice::Rear;

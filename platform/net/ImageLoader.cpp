@@ -1,8 +1,11 @@
 #include "platform/net/ImageLoader.h"
 
+#include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
@@ -30,6 +33,23 @@ void writeCacheFile(const std::filesystem::path& folder, const std::string& name
 }
 
 } // namespace
+
+std::vector<ImageLoader::DiskCacheFile> ImageLoader::diskCacheFiles(const std::filesystem::path& folder) {
+    std::vector<DiskCacheFile> files;
+    std::error_code error;
+    // A folder that is a link (or no folder at all) holds no cache of ours.
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return files;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code entryError;
+        if (!std::filesystem::is_regular_file(it->symlink_status(entryError)) || entryError) continue;
+        const auto size = it->file_size(entryError);
+        const auto written = it->last_write_time(entryError);
+        if (entryError) continue;
+        const auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
+        files.push_back({it->path(), size, std::chrono::duration<double>(sinceEpoch).count()});
+    }
+    return files;
+}
 
 ImageLoader& ImageLoader::shared() {
     static ImageLoader loader({}, kDefaultMemoryLimitBytes);
@@ -240,24 +260,47 @@ void ImageLoader::clearMemory() {
 
 std::uintmax_t ImageLoader::diskCacheSize() const {
     std::uintmax_t total = 0;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(cacheFolder(), error), end; !error && it != end; it.increment(error)) {
-        std::error_code sizeError;
-        if (it->is_regular_file(sizeError)) {
-            const auto size = it->file_size(sizeError);
-            if (!sizeError) total += size;
-        }
-    }
+    for (const auto& file : diskCacheFiles(cacheFolder())) total += file.size;
     return total;
 }
 
 void ImageLoader::clearDisk() {
-    std::error_code error;
-    std::vector<std::filesystem::path> entries;
-    for (std::filesystem::directory_iterator it(cacheFolder(), error), end; !error && it != end; it.increment(error)) {
-        entries.push_back(it->path());
+    for (const auto& file : diskCacheFiles(cacheFolder())) {
+        std::error_code ignored;
+        std::filesystem::remove(file.path, ignored);
     }
-    for (const auto& entry : entries) std::filesystem::remove_all(entry, error);
+}
+
+void ImageLoader::cleanDisk(std::function<void()> completion) {
+    const double now = base::Clock::current().now();
+    base::dispatch::background([alive = std::weak_ptr<bool>(alive_), folder = cacheFolder(),
+                                expiry = now - maxCacheAge_, limit = maxCacheSize_,
+                                completion = std::move(completion)]() mutable {
+        auto files = diskCacheFiles(folder);
+        std::uintmax_t total = 0;
+        std::vector<DiskCacheFile> kept;
+        for (auto& file : files) {
+            std::error_code ignored;
+            if (file.modified < expiry) {
+                std::filesystem::remove(file.path, ignored);
+            } else {
+                total += file.size;
+                kept.push_back(std::move(file));
+            }
+        }
+        if (limit > 0 && total > limit) {
+            // Oldest writes go first; the name settles ties so the order is the same on every run.
+            std::sort(kept.begin(), kept.end(), [](const DiskCacheFile& a, const DiskCacheFile& b) {
+                return a.modified != b.modified ? a.modified < b.modified : a.path < b.path;
+            });
+            for (const auto& file : kept) {
+                if (total <= limit) break;
+                std::error_code error;
+                if (std::filesystem::remove(file.path, error)) total -= file.size;
+            }
+        }
+        if (completion) postIfAlive(alive, std::move(completion));
+    });
 }
 
 void ImageLoader::onMain(std::function<void()> block) {

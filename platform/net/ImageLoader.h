@@ -64,15 +64,40 @@ public:
 
     std::size_t memoryCacheBytes() const { return memoryBytes_; }
     void clearMemory();
+
+    // --- The disk cache. Only plain files directly in the cache folder count as the cache: links and folders
+    // found there are neither counted nor removed, and a cache folder that is itself a link is left alone, so
+    // no operation ever reaches a file outside the folder.
+    static constexpr double kDefaultMaxCacheAgeSeconds = 7 * 24 * 60 * 60;
+    static constexpr std::uintmax_t kDefaultMaxCacheSizeBytes = 100u * 1024 * 1024;
+
     // Bytes of the files in the disk cache.
     std::uintmax_t diskCacheSize() const;
     void clearDisk();
+    // Files older than this (by their last write, against base::Clock) are dropped by cleanDisk.
+    double maxCacheAge() const { return maxCacheAge_; }
+    void setMaxCacheAge(double seconds) { maxCacheAge_ = seconds; }
+    // cleanDisk trims the cache to this many bytes; 0 means no limit.
+    std::uintmax_t maxCacheSize() const { return maxCacheSize_; }
+    void setMaxCacheSize(std::uintmax_t bytes) { maxCacheSize_ = bytes; }
+    // Off the main run loop: removes the files older than the maximum age, then, while the rest is larger than
+    // the size limit, the least recently written files. `completion` runs afterwards on the main run loop (if
+    // this loader still exists then).
+    void cleanDisk(std::function<void()> completion = {});
 
     std::filesystem::path cacheFolder() const;
     // The disk cache's file name for a URL: the upper-case hex MD5 of the URL text.
     static std::string cacheFileName(std::string_view url);
 
 private:
+    // A plain file of the disk cache: its size and last write (seconds since 1970).
+    struct DiskCacheFile {
+        std::filesystem::path path;
+        std::uintmax_t size = 0;
+        double modified = 0;
+    };
+    static std::vector<DiskCacheFile> diskCacheFiles(const std::filesystem::path& folder);
+
     struct Waiter {
         std::uint64_t identifier;
         const void* owner;
@@ -106,6 +131,8 @@ private:
     std::unordered_map<const void*, OwnerLoad> owners_;
     std::uint64_t nextIdentifier_ = 1;
     std::size_t downloads_ = 0;
+    double maxCacheAge_ = kDefaultMaxCacheAgeSeconds;
+    std::uintmax_t maxCacheSize_ = kDefaultMaxCacheSizeBytes;
     HttpClient client_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

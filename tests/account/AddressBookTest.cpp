@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "MineTestApp.h"
+#include "app/account/KVRAddressTableViewCell.h"
 #include "app/account/KVRDefaultOptometryStore.h"
 #include "app/account/ManageAddressViewController.h"
 #include "app/api/records/KVROptometry.h"
@@ -9,7 +10,10 @@
 #include "app/api/records/KVRAddress.h"
 #include "app/kit/TTCacheUtil.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace {
 
@@ -67,6 +71,66 @@ TEST_F(AddressBookTest, CachedRowsFirstThenTheServerListWithBadEntriesSkipped) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->addressID, 801);
     EXPECT_TRUE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
+}
+
+// A row shows the name (never wider than six characters of its font), the whole mobile text, the region names and
+// the street run together, the default mark only on the default, and a delete button only while managing.
+TEST_F(AddressBookTest, RowsShowTheAddressTheDefaultMarkAndDeleteOnlyWhileManaging) {
+    // Region ids the region tree does not hold, so the rows show the names the reply gives.
+    const auto unlisted = [](base::Json entry) {
+        entry["province"] = 0;
+        entry["city"] = 0;
+        entry["district"] = 0;
+        return entry;
+    };
+    base::Json longName = unlisted(addressEntry(801, "欧阳林晓月明星"));
+    longName["mobile"] = "13812345678 转 8021 分机";
+    longName["province_name"] = "上海市";
+    longName["city_name"] = "上海市";
+    longName["district_name"] = "徐汇区";
+    base::Json shortName = unlisted(addressEntry(802, "林晓"));
+    shortName["province_name"] = "浙江省";
+    shortName["district_name"] = "西湖区";
+    server().replyJson("address/list", base::Json::array({longName, shortName}));
+    TTAdressTool::sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(shortName));
+    for (int action : {ManageAddressViewController::kActionManage, ManageAddressViewController::kActionPick}) {
+        SCOPED_TRACE(action);
+        auto list = openList(action);
+        ASSERT_TRUE(until([&] { return list->addressArray.size() == 2; }));
+        driver.runUntilIdle();
+        const auto row = [&](int index) {
+            return std::dynamic_pointer_cast<KVRAddressTableViewCell>(
+                list->addressTableView->cellForRow(ui::IndexPath::forRow(index * 2, 0)));
+        };
+        auto first = row(0);
+        auto second = row(1);
+        ASSERT_TRUE(first && second);
+        const auto font = first->userNameLabel->font();
+        const double cap = ui::TextMetrics::width("我不知道你了", font);
+        EXPECT_EQ(first->userNameLabel->text(), "欧阳林晓月明星");
+        EXPECT_DOUBLE_EQ(first->userNameLabel->frame().width(), cap) << "seven characters, cut to the width of six";
+        EXPECT_DOUBLE_EQ(second->userNameLabel->frame().width(), ui::TextMetrics::width("林晓", font));
+        EXPECT_EQ(first->userMobileLabel->text(), "13812345678 转 8021 分机");
+        EXPECT_DOUBLE_EQ(first->userMobileLabel->frame().width(),
+                         ui::TextMetrics::width("13812345678 转 8021 分机", first->userMobileLabel->font()))
+            << "the mobile text is never cut";
+        EXPECT_GT(first->userMobileLabel->frame().width(), cap);
+        EXPECT_EQ(first->userDetailAddressLabel->text(), "上海市上海市徐汇区衡山路 88 号");
+        EXPECT_EQ(second->userDetailAddressLabel->text(), "浙江省西湖区衡山路 88 号") << "a missing city adds nothing";
+        // The second address is the default.
+        EXPECT_TRUE(first->defaultAddressLabel->isHidden());
+        EXPECT_EQ(first->defaultFlagImageName, "mall_try_unselected");
+        EXPECT_FALSE(second->defaultAddressLabel->isHidden());
+        EXPECT_EQ(second->defaultFlagImageName, "mall_try_selected");
+        // Delete takes 58 points while managing and no room while picking.
+        const bool managing = action == ManageAddressViewController::kActionManage;
+        EXPECT_DOUBLE_EQ(first->deleteButton->frame().width(), managing ? 58 : 0);
+        EXPECT_EQ(first->deleteButton->isHidden(), !managing);
+        EXPECT_DOUBLE_EQ(first->editButton->frame().maxX(), first->bounds().width() - 10 - (managing ? 58 : 0));
+        EXPECT_EQ(first->contentView()->backgroundColor(), ui::Color::white());
+        app->navigation->popToRootViewController(false);
+        driver.runUntilIdle();
+    }
 }
 
 TEST_F(AddressBookTest, DefaultNoLongerListedGivesWayToTheFirstOrToNone) {

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "app/account/KVRLoginViewController.h"
+#include "app/account/TTAdressTool.h"
+#include "app/api/ApiLog.h"
 #include "app/kit/TTCacheUtil.h"
 #include "app/rewards/KVRGetFlowView.h"
 
@@ -159,6 +162,55 @@ TEST_F(LoginScreenTest, SignInInstallsTheMemberSignsInToChatAndClosesWithYes) {
     login.reset();
     driver->advance(1);
     EXPECT_TRUE(closed.expired());
+}
+
+// A sign-in and the address list the gate then loads: the log shows the shape of both exchanges (their keys, the
+// envelope's status) but no code, token, password, whole mobile number, name or address.
+TEST_F(LoginScreenTest, SignInAndAddressRepliesLeaveNoSecretOrPersonalDataInTheLog) {
+    TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
+    std::vector<std::string> lines;
+    std::mutex linesLock;
+    ApiLog::setSink([&](const std::string& line) {
+        std::lock_guard guard(linesLock);
+        lines.push_back(line);
+    });
+    base::Json member = memberReply(321, kLoginPhone);
+    member["nick_name"] = "林晓月";
+    server->replyJson("user/verify_code", member);
+    server->replyJson("address/list",
+                      base::Json::array({{{"address_id", 801},
+                                          {"real_name", "林晓月"},
+                                          {"mobile", "13987654321"},
+                                          {"zip_code", "200031"},
+                                          {"province", 310000},
+                                          {"province_name", "上海市"},
+                                          {"address_detail", "衡山路88号3楼"}}}));
+    type(login->userName(), kLoginPhone);
+    type(login->securityFiled(), "246810");
+    ASSERT_TRUE(driver->tapById("endBtn"));
+    waitForAnswer("user/verify_code");
+    waitForAnswer("address/list");
+    ASSERT_TRUE(driver->runUntil([] { return TTAdressTool::sharedAdressTool().defaultAddress() != nullptr; }));
+    ApiLog::setSink(nullptr);
+
+    std::string all;
+    for (const auto& line : lines) all += line + "\n";
+    for (const char* hidden : {"246810", kLoginPhone, "13987654321", "member-321", "pw-321", "林晓月", "衡山路"}) {
+        EXPECT_EQ(all.find(hidden), std::string::npos) << hidden << " in\n" << all;
+    }
+    for (const char* shown : {"138****5678", "139****4321", "\"real_name\"", "\"address_detail\"", "\"code\":1",
+                              "\"code\":\"<masked 6>\"", "上海市"}) {
+        EXPECT_NE(all.find(shown), std::string::npos) << shown << " not in\n" << all;
+    }
+}
+
+TEST(ApiLogMasks, MobileNumbersKeepTheirFirstThreeAndLastFourCharacters) {
+    EXPECT_EQ(ApiLog::maskedMobile("13812345678"), "138****5678");
+    EXPECT_EQ(ApiLog::maskedMobile("+8613812345678"), "+86*******5678");
+    EXPECT_EQ(ApiLog::maskedMobile("１３８１２３４５６７８"), "１３８****５６７８");
+    EXPECT_EQ(ApiLog::maskedMobile("1234567"), "<masked 7>") << "too short to show any of it";
+    EXPECT_EQ(ApiLog::masked({{"mobile", 13812345678LL}, {"list", {{{"user_phone", "13812345678"}}}}}),
+              (base::Json{{"mobile", "138****5678"}, {"list", {{{"user_phone", "138****5678"}}}}}));
 }
 
 TEST_F(LoginScreenTest, RewardPopupShowsFirstAndTheScreenClosesWhenItDoes) {

@@ -1,12 +1,19 @@
+#include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "MineTestApp.h"
 #include "app/account/EditAddressViewController.h"
+#include "app/account/ManageAddressViewController.h"
 #include "app/account/MineCollectionViewCell.h"
 #include "app/account/MineHeaderReusableView.h"
 #include "app/account/MineViewController.h"
+#include "app/account/MyPromotionCodeViewController.h"
 #include "app/account/TTAdressTool.h"
 #include "app/account/TTPromotionCodeTool.h"
+#include "app/kit/TTSettingItem.h"
 #include "app/kit/KVRMessageButton.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/CollectionView.h"
@@ -14,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
 
 namespace {
 
@@ -117,7 +125,7 @@ TEST_F(MineTest, GridHasSpacersAndRowsAndTheHeaderHeightOfTheScreenWidth) {
     auto mine = showMine();
     ASSERT_EQ(mine->dataList.size(), 3u);
     EXPECT_EQ(mine->collectionView->numberOfItems(0), 5);
-    EXPECT_EQ(mine->collectionView->numberOfItems(1), 3);
+    EXPECT_EQ(mine->collectionView->numberOfItems(1), 4);
     EXPECT_EQ(mine->collectionView->numberOfItems(2), 2);
     auto size = mine->referenceSizeForHeader(*mine->collectionView, 0);
     ASSERT_TRUE(size);
@@ -138,22 +146,85 @@ TEST_F(MineTest, GridHasSpacersAndRowsAndTheHeaderHeightOfTheScreenWidth) {
     EXPECT_EQ(driver.navigationStack().size(), 1u);
 }
 
-TEST_F(MineTest, GatedRowsPushNothingWhenSignInIsCancelledAndOpenRowsNeedNoGate) {
+// Every row of the grid: what it opens, and whether it asks for sign-in first. Signed out, a gated row puts up the
+// login screen and opens nothing when that is cancelled; the others open at once. Signed in, every row opens.
+TEST_F(MineTest, RowsOpenTheirScreensAndOnlyTheGatedOnesAskForSignInFirst) {
+    answerCounts(base::Json::object());
+    server().replyJson("address/list", base::Json::array());
+    // Stand-ins for the scenes of other subsystems, titled with the scene they stand for.
+    const std::pair<const char*, const char*> scenes[] = {{"MineSub", "KVRShareGetGiftViewController"},
+                                                          {"MineSub", "KVREnterInvitationCodeViewController"},
+                                                          {"MineSub", "KVRMineFlowViewController"},
+                                                          {"OptometryList", "OptometryListViewController"}};
+    for (const auto& [storyboard, identifier] : scenes) {
+        ui::Storyboard::registerFactory(storyboard, identifier, [identifier] {
+            auto scene = std::make_shared<TTBaseViewController>();
+            scene->setTitle(std::string(identifier));
+            return std::static_pointer_cast<ui::ViewController>(scene);
+        });
+    }
+    std::vector<std::tuple<std::string, std::string, std::shared_ptr<ui::ViewController>>> chats;
+    MineViewController::setFeedbackChatOpener(
+        [&](const std::string& chatter, const std::string& title, const std::shared_ptr<ui::ViewController>& from) {
+            chats.emplace_back(chatter, title, from);
+        });
+    auto mine = showMine();
+    const auto top = [&] { return app->navigation->topViewController(); };
+    const auto titled = [&](const char* scene) { return [&, scene] { return top()->title() == scene; }; };
+    struct Row {
+        int section, item;
+        const char* title;
+        bool gated;
+        std::function<bool()> opened;
+    };
+    const std::vector<Row> rows = {
+        {0, 1, "代金券", false, [&] { return !!std::dynamic_pointer_cast<MyPromotionCodeViewController>(top()); }},
+        {0, 2, "分享得好礼", false, titled("KVRShareGetGiftViewController")},
+        {0, 3, "输入邀请码", false, titled("KVREnterInvitationCodeViewController")},
+        {0, 4, "我的流量", true, titled("KVRMineFlowViewController")},
+        {1, 1, "验光单管理", true, titled("OptometryListViewController")},
+        {1, 2, "地址管理", true, [&] { return !!std::dynamic_pointer_cast<ManageAddressViewController>(top()); }},
+    };
+    for (bool signedIn : {false, true}) {
+        if (signedIn) signIn(7, "小林", "13812345678");
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.title) + (signedIn ? ", signed in" : ", signed out"));
+            const auto& items = mine->dataList[static_cast<std::size_t>(row.section)].items;
+            ASSERT_EQ(items[static_cast<std::size_t>(row.item - 1)]->title(), row.title);
+            mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(row.item, row.section));
+            driver.runUntilIdle();
+            if (row.gated && !signedIn) {
+                auto login = presentedLogin();
+                ASSERT_TRUE(login);
+                login->LoginMannger(false);
+                login->dismissViewController(false);
+                driver.runUntilIdle();
+                EXPECT_EQ(driver.navigationStack().size(), 1u) << "nothing opens when sign-in is cancelled";
+                continue;
+            }
+            EXPECT_FALSE(presentedLogin());
+            ASSERT_EQ(driver.navigationStack().size(), 2u);
+            EXPECT_TRUE(row.opened()) << top()->typeName() << " " << top()->title();
+            EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
+            app->navigation->popToRootViewController(false);
+            driver.runUntilIdle();
+        }
+        // The feedback row opens the chat with the service account, never through the gate.
+        chats.clear();
+        mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(1, 2));
+        driver.runUntilIdle();
+        EXPECT_FALSE(presentedLogin());
+        ASSERT_EQ(chats.size(), 1u);
+        EXPECT_EQ(std::get<0>(chats[0]), "kvrpm");
+        EXPECT_EQ(std::get<1>(chats[0]), "吐槽");
+        EXPECT_EQ(std::get<2>(chats[0]), mine);
+    }
+    MineViewController::setFeedbackChatOpener({});
+}
+
+TEST_F(MineTest, OrderButtonsAskForSignInFirst) {
     answerCounts(base::Json::object());
     auto mine = showMine();
-    for (int item : {3, 4}) {
-        const int section = item == 4 ? 0 : 1;
-        const int row = item == 4 ? 4 : 2; // 我的流量, 地址管理
-        mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(row, section));
-        driver.runUntilIdle();
-        auto login = presentedLogin();
-        ASSERT_TRUE(login) << row;
-        login->LoginMannger(false);
-        login->dismissViewController(false);
-        driver.runUntilIdle();
-        EXPECT_EQ(driver.navigationStack().size(), 1u);
-    }
-    // The four order buttons ask first too.
     for (auto action : {&MineViewController::pendingPayment, &MineViewController::pendingReceivingButtonClicked,
                         &MineViewController::pendingCommentButtonClicked,
                         &MineViewController::pendingRepairButtonClicked}) {
@@ -172,15 +243,6 @@ TEST_F(MineTest, GatedRowsPushNothingWhenSignInIsCancelledAndOpenRowsNeedNoGate)
     driver.runUntilIdle();
     EXPECT_FALSE(presentedLogin());
     EXPECT_EQ(driver.navigationStack().size(), 2u);
-    app->navigation->popToRootViewController(false);
-    signOut();
-    driver.runUntilIdle();
-    // 分享得好礼 opens at once, signed out.
-    mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(2, 0));
-    driver.runUntilIdle();
-    EXPECT_FALSE(presentedLogin());
-    EXPECT_EQ(driver.navigationStack().size(), 2u);
-    EXPECT_TRUE(driver.isShowing("分享得好礼"));
 }
 
 TEST_F(MineTest, MessageDotBlinksInWhenUnreadAndHidesAtOnceWhenRead) {

@@ -282,7 +282,7 @@ TEST_F(APIClientRequestTest, LogsNeverShowTokensPasswordsOrSignaturesInClear) {
     ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
     signIn(true, "tok-SECRET-1234");
     server.replyJson("user/detail", {{"access_token", "tok-SECRET-5678"}, {"user_im_password", "im-SECRET-9"},
-                                     {"nested", {{"secret_kvr", "SIG-SECRET"}}}, {"nick_name", "小明"}});
+                                     {"nested", {{"secret_kvr", "SIG-SECRET"}}}, {"product_name", "小明"}});
     Outcome outcome;
     APIClient::sharedClient().request("user/detail", {{"note", "hello"}}, onSuccess(outcome), onFailure(outcome));
     ASSERT_TRUE(waitFor([&] { return outcome.done; }));

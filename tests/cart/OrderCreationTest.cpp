@@ -1,3 +1,6 @@
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/Cart3PayViewController.h"
 #include "app/cart/Cart3SuccessViewController.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextHud.h"
 
 namespace {
@@ -168,6 +173,33 @@ TEST_F(OrderCreationTest, NothingToPayIsDecidedByTheServersOrderState) {
         return std::dynamic_pointer_cast<Cart3SuccessViewController>(app->navigation->presentedViewController()) !=
                nullptr;
     }));
+}
+
+// A free order asks the server for its state before choosing the success or the pay screen. Until that answer
+// has come, taps on the submit button (the "提交成功" overlay has long gone) create nothing more.
+TEST_F(OrderCreationTest, AFreeOrderIsCreatedOnceWhileItsStateIsAsked) {
+    server().replyJson("order/create", {{"status", 0}, {"order_id", 9004}, {"order_no", "KV9004"}});
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> asked{false};
+    server().on("order/detail", [released, &asked](const testing::RecordedRequest&) {
+        asked = true;
+        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
+        released.wait_for(std::chrono::seconds(10));
+        return testing::ShopServer::envelope({{"order_no", "KV9004"}, {"order_statu", 10}});
+    });
+    auto checkout = open({creationLine("5001", "1", "0")}, 0, "0", "0");
+    ASSERT_TRUE(driver.tap(checkout->commitButton));
+    ASSERT_TRUE(until([&] { return asked.load(); }));
+    driver.advance(3);
+    EXPECT_EQ(app->navigation->topViewController(), checkout);
+    EXPECT_TRUE(driver.tap(checkout->commitButton));
+    EXPECT_TRUE(driver.tap(checkout->commitButton));
+    driver.runUntilIdle();
+    release.set_value();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(requestsTo("order/create"), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Cart3SuccessViewController>(app->navigation->presentedViewController()));
 }
 
 TEST(OrderCreationRules, ItemCountAndMerchantEntry) {

@@ -364,6 +364,9 @@ TEST_F(PayScreenTest, OverlayAlertGrowsInCentredAndLeavesAfterItsFadeOut) {
     alert->contentView()->setFrame({0, 0, 200, 100});
     alert->showInView(host);
     EXPECT_EQ(alert->superview(), host);
+    EXPECT_EQ(alert->backgroundColor(), ui::Color::fromWhite(0, 0.6)) << "black at 60 %";
+    EXPECT_EQ(alert->contentView()->backgroundColor(), ui::Color::white());
+    EXPECT_TRUE(alert->contentView()->clipsToBounds());
     EXPECT_EQ(alert->frame().size.width, host->bounds().width());
     EXPECT_DOUBLE_EQ(alert->contentView()->center().x, host->bounds().width() / 2);
     EXPECT_DOUBLE_EQ(alert->contentView()->center().y, host->bounds().height() / 2);
@@ -375,20 +378,26 @@ TEST_F(PayScreenTest, OverlayAlertGrowsInCentredAndLeavesAfterItsFadeOut) {
     driver.advance(KVRBaseAlertView::kOutSeconds + 0.1);
     EXPECT_EQ(alert->superview(), nullptr);
 
-    auto tip = ui::Label::create();
-    auto content = ui::Label::create();
-    auto confirm = ui::Button::create(ui::ButtonType::Custom, {});
-    auto cancel = ui::Button::create(ui::ButtonType::Custom, {});
-    auto quit = std::make_shared<KVRPayQuitAlertView>("提示", "确定要离开吗？", "取消", "确定", [] {}, [] {}, tip,
-                                                      content, confirm, cancel);
-    EXPECT_EQ(tip->text(), "提示");
-    EXPECT_EQ(content->text(), "确定要离开吗？");
-    EXPECT_EQ(confirm->title(), "确定");
-    EXPECT_EQ(cancel->title(), "取消");
+    // The quit alert is the same overlay with its title and content; its buttons run neither block (the caller
+    // wires them), and a new size keeps its origin.
+    auto confirm = ui::Button::create(ui::ButtonType::Custom, {10, 60, 80, 30});
+    auto cancel = ui::Button::create(ui::ButtonType::Custom, {110, 60, 80, 30});
+    int blocksRun = 0;
+    auto quit = std::make_shared<KVRPayQuitAlertView>("提示", "确定要离开吗？", "取消", "确定", [&] { ++blocksRun; },
+                                                      [&] { ++blocksRun; }, ui::Label::create({10, 0, 180, 20}),
+                                                      ui::Label::create({10, 20, 180, 40}), confirm, cancel);
+    quit->contentView()->setFrame({0, 0, 200, 100});
+    quit->contentView()->addSubview(confirm);
+    quit->contentView()->addSubview(cancel);
+    quit->showInView(host);
+    driver.advance(KVRBaseAlertView::kInSeconds + 0.1);
+    EXPECT_EQ(quit->backgroundColor(), ui::Color::fromWhite(0, 0.6));
+    EXPECT_TRUE(driver.tap(confirm));
+    EXPECT_TRUE(driver.tap(cancel));
+    EXPECT_EQ(blocksRun, 0);
     quit->setFrame({10, 20, 30, 40});
     quit->setSize({300, 200});
-    EXPECT_EQ(quit->frame().origin.x, 10);
-    EXPECT_EQ(quit->frame().size.width, 300);
+    EXPECT_EQ(quit->frame(), (ui::Rect{10, 20, 300, 200}));
 }
 
 } // namespace

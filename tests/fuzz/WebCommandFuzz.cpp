@@ -13,7 +13,8 @@
 
 namespace {
 
-// The page behind the request, picked by the input's first byte; only the first two are the shop's.
+// The page behind the request, picked by the input's first byte; only the first is the shop's (the second is its
+// host over plain http, which may not command).
 const char* const kWebFuzzDocuments[] = {
     "https://m.kelvora.example/act.html", "http://www.kelvora.example/a", "", "https://evil.example/a",
     "http://evil.example/a", "https://m.kelvora.example.evil.example/", "https://m.kelvora.example@evil.example/",
@@ -46,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool obeyed = KVRWebCommandBridge::mayObey(url, document, mainFrame, hosts);
     if (obeyed) {
         webFuzzRequire(mainFrame);
-        // The shop's two pages, or no page at all with the request itself on the shop's host.
-        webFuzzRequire(documentIndex <= 2);
+        // The shop's https page, or no page at all with the request itself on the shop's host.
+        webFuzzRequire(documentIndex == 0 || documentIndex == 2);
         if (documentIndex == 2) webFuzzRequire(KVRWebCommandBridge::isAllowedOrigin(url, hosts));
-        if (KVRWebCommandBridge::isWebURL(url)) webFuzzRequire(KVRWebCommandBridge::isAllowedOrigin(url, hosts));
+        if (KVRWebCommandBridge::isWebURL(url)) {
+            webFuzzRequire(KVRWebCommandBridge::isAllowedOrigin(url, hosts));
+            webFuzzRequire(url.size() >= 8 && (url[4] == 's' || url[4] == 'S'));
+        }
     }
     return 0;
 }

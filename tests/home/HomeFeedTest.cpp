@@ -8,13 +8,16 @@
 #include "app/home/HomeItemThemeCell.h"
 #include "app/home/KVRHomeAdView.h"
 #include "app/home/KVRHomeItemHeadView.h"
+#include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeTipsList.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/MerchandiseCell.h"
 #include "app/home/spikeCell.h"
 #include "app/home/tipCell.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageCarouselView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -88,7 +91,17 @@ TEST_F(HomeFeedTest, RowsComeInTheirOrderWithTheHeightOfTheirKind) {
     EXPECT_NEAR(app->home->itemListView()->header()->frame().size.height,
                 375.0 / 2 + 80 + 5 + 62 * k + 5 + 30 * k + 5, 1e-9);
     EXPECT_TRUE(app->home->tipsListView()->dataArr().empty());
-    EXPECT_TRUE(app->home->itemListView()->header()->bannerView()->imageURLs().empty());
+    // Without banners the carousel is an empty grey band: no placeholder picture stands in for a banner.
+    auto banner = app->home->itemListView()->header()->bannerView();
+    EXPECT_TRUE(banner->imageURLs().empty());
+    EXPECT_EQ(banner->backgroundColor(), ui::Color::gray());
+    EXPECT_FALSE(banner->placeholderImage());
+    auto page = banner->imageViewAtIndex(0);
+    EXPECT_TRUE(!page || !page->image());
+    // With banners again, their pictures show the placeholder while they load.
+    load(homeTestReply());
+    EXPECT_EQ(banner->imageURLs().size(), 3u);
+    EXPECT_EQ(banner->placeholderImage(), ui::Image::named("share_product_default_image.png"));
 }
 
 TEST_F(HomeFeedTest, ElementsOfTheWrongKindAreLeftOutAndPricesAreExact) {

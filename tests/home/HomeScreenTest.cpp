@@ -17,8 +17,12 @@
 #include "app/home/KVRPDHDetaileViewController.h"
 #include "app/home/KVRSpikeListViewController.h"
 #include "app/home/KVRWebPageViewController.h"
+#include "app/home/PDHMoreViewController.h"
 #include "app/kit/KVRCustomBtn.h"
 #include "app/kit/KVRSearchOpener.h"
+#include "app/mall/FilterViewController.h"
+#include "app/mall/MallStoryboards.h"
+#include "app/mall/SearchViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
@@ -248,41 +252,30 @@ TEST_F(HomeScreenTest, ShrinkingFromFiveToThreeFunctionsLeavesNoFormerTileToTap)
 }
 
 TEST_F(HomeScreenTest, MoreButtonsAndTopBarOpenTheirScreens) {
-    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-        {[&] { app->home->functionMoreBtnPress(); }, KVRHomeViewController::kPdhMoreIdentifier},
-        {[&] { app->home->themeMoreBtnPress(); }, KVRHomeViewController::kThemeMoreIdentifier},
-        {[&] { app->home->spikerMoreBtnPress(); }, KVRHomeViewController::kSpikeListIdentifier},
-        {[&] { app->home->filterBtnPress(); }, KVRHomeViewController::kFilterIdentifier},
+    // The whole app registers the mall's screens too: the filter panel and the search screen are the real ones.
+    registerMallStoryboards();
+    const std::vector<std::pair<std::function<void()>, std::function<bool()>>> cases = {
+        {[&] { app->home->functionMoreBtnPress(); }, [&] { return !!std::dynamic_pointer_cast<PDHMoreViewController>(top()); }},
+        {[&] { app->home->themeMoreBtnPress(); }, [&] { return !!std::dynamic_pointer_cast<ThemeMoreViewController>(top()); }},
+        {[&] { app->home->spikerMoreBtnPress(); },
+         [&] { return !!std::dynamic_pointer_cast<KVRSpikeListViewController>(top()); }},
+        {[&] { app->home->filterBtnPress(); }, [&] { return !!std::dynamic_pointer_cast<FilterViewController>(top()); }},
     };
-    for (const auto& [tap, identifier] : cases) {
-        tap();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        cases[i].first();
         driver.runUntilIdle();
-        // The real screen once its subsystem registers it, a stand-in until then; either way opened without values.
-        ASSERT_TRUE(top() != app->home) << identifier;
-        if (auto placeholder = pushedPlaceholder()) {
-            EXPECT_EQ(placeholder->identifier(), identifier);
-            EXPECT_TRUE(placeholder->routeValues().empty());
-        } else {
-            EXPECT_EQ(top()->typeName(), identifier);
-        }
+        EXPECT_TRUE(cases[i].second()) << (top() ? top()->typeName() : "nothing");
+        EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
         popToHome();
     }
     ASSERT_TRUE(driver.tap(app->home->topView()->searchBtn()));
     driver.runUntilIdle();
-    auto search = std::dynamic_pointer_cast<KVRHomePlaceholderViewController>(presented());
-    ASSERT_TRUE(search) << "the search screen is presented on its own";
-    EXPECT_EQ(search->identifier(), KVRHomeViewController::kSearchIdentifier);
+    auto search = std::dynamic_pointer_cast<SearchViewController>(presented());
+    ASSERT_TRUE(search) << "the search screen is presented over the home screen";
     search->dismissViewController(false);
     driver.runUntilIdle();
-    // With the mall's opener registered, it opens search from the home screen itself.
-    std::shared_ptr<ui::ViewController> openedFrom;
-    KVRSearchOpener::setOpener([&](const std::shared_ptr<ui::ViewController>& from) {
-        openedFrom = from;
-        return true;
-    });
-    ASSERT_TRUE(driver.tap(app->home->topView()->searchBtn()));
     KVRSearchOpener::setOpener(nullptr);
-    EXPECT_EQ(openedFrom, app->home);
 }
 
 TEST_F(HomeScreenTest, TopBarMessagePictureFollowsTheUnreadState) {

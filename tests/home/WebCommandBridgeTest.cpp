@@ -122,7 +122,8 @@ TEST(WebCommandBridge, ArgumentsKeepTheirValues) {
 }
 
 TEST(WebCommandBridge, OnlyTheShopsMainFramePagesReachTheNativeScreens) {
-    const std::vector<std::string> hosts = {"m.kelvora.example", "www.kelvora.example"};
+    const std::vector<std::string> hosts = {"m.kelvora.example", "www.kelvora.example", "127.0.0.1"};
+    const std::vector<std::string> plainHttp = {"127.0.0.1"};
     const std::string command = "https://m.kelvora.example/x?kvr_client_login";
     struct Origin {
         const char* label;
@@ -134,7 +135,16 @@ TEST(WebCommandBridge, OnlyTheShopsMainFramePagesReachTheNativeScreens) {
     const std::vector<Origin> origins = {
         {"allowed https main frame", command, "https://m.kelvora.example/act.html", true, true},
         {"host compared without case and port", command, "https://M.Kelvora.Example:8443/act.html", true, true},
-        {"plain http on an allowed host", command, "http://www.kelvora.example/act.html", true, true},
+        {"plain http on an allowed host", command, "http://www.kelvora.example/act.html", true, false},
+        {"a plain http command link from an allowed page", "http://m.kelvora.example/x?kvr_client_login",
+         "https://m.kelvora.example/act.html", true, false},
+        {"the first page is a plain http command", "http://m.kelvora.example/x?kvr_client_login", "", true, false},
+        {"plain http of the loopback shop named for it", "http://127.0.0.1:8080/x?kvr_client_login",
+         "http://127.0.0.1:8080/act.html", true, true},
+        {"https of the loopback shop", "https://127.0.0.1/x?kvr_client_login", "https://127.0.0.1/act.html", true,
+         true},
+        {"plain http of another loopback name", "http://localhost/x?kvr_client_login", "http://localhost/a", true,
+         false},
         {"a command with a scheme of its own from an allowed page", "kvrclient://kvr_client_login",
          "https://m.kelvora.example/act.html", true, true},
         {"the first page is the command itself", command, "", true, true},
@@ -152,7 +162,7 @@ TEST(WebCommandBridge, OnlyTheShopsMainFramePagesReachTheNativeScreens) {
     };
     for (const auto& o : origins) {
         SCOPED_TRACE(o.label);
-        EXPECT_EQ(KVRWebCommandBridge::mayObey(o.request, o.document, o.mainFrame, hosts), o.obeyed);
+        EXPECT_EQ(KVRWebCommandBridge::mayObey(o.request, o.document, o.mainFrame, hosts, plainHttp), o.obeyed);
     }
 }
 
@@ -160,8 +170,11 @@ TEST(WebCommandBridge, AllowedHostsAreABuildSettingWithAnOverride) {
     ::unsetenv(KVRBuildSettings::kWebCommandHostsVariable);
     const auto built = KVRBuildSettings::webCommandHosts();
     EXPECT_NE(std::find(built.begin(), built.end(), "m.kelvora.example"), built.end());
-    ::setenv(KVRBuildSettings::kWebCommandHostsVariable, "Shop.Example, 127.0.0.1", 1);
-    EXPECT_EQ(KVRBuildSettings::webCommandHosts(), (std::vector<std::string>{"shop.example", "127.0.0.1"}));
+    EXPECT_TRUE(KVRBuildSettings::webCommandPlainHttpHosts().empty()) << "the build's list is https only";
+    ::setenv(KVRBuildSettings::kWebCommandHostsVariable, "Shop.Example, 127.0.0.1 LocalHost", 1);
+    EXPECT_EQ(KVRBuildSettings::webCommandHosts(),
+              (std::vector<std::string>{"shop.example", "127.0.0.1", "localhost"}));
+    EXPECT_EQ(KVRBuildSettings::webCommandPlainHttpHosts(), (std::vector<std::string>{"127.0.0.1", "localhost"}));
     ::unsetenv(KVRBuildSettings::kWebCommandHostsVariable);
 }
 

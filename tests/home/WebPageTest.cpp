@@ -199,6 +199,18 @@ TEST_F(WebPageTest, CommandsFromOtherOriginsOrBrokenArgumentsOpenNothing) {
              p.webView()->simulateNavigation("http://evil.example/page.html");
              return p.webView()->simulateNavigation("kvrclient://x?" + command);
          }},
+        {"plain http of the shop's own host",
+         [&](auto& p) {
+             p.webView()->simulateNavigation("http://m.kelvora.example/page.html");
+             return p.webView()->simulateNavigation("kvrclient://x?" + command);
+         }},
+        {"a command link in plain http from a shop page",
+         [&](auto& p) { return p.webView()->simulateNavigation("http://m.kelvora.example/x?" + command); }},
+        {"plain http of a loopback page not named in the environment",
+         [&](auto& p) {
+             p.webView()->simulateNavigation("http://127.0.0.1:8080/page.html");
+             return p.webView()->simulateNavigation("http://127.0.0.1:8080/x?" + command);
+         }},
         {"a redirect to another host",
          [&](auto& p) {
              p.webView()->simulateNavigation("https://m.kelvora.example/out");
@@ -226,6 +238,24 @@ TEST_F(WebPageTest, CommandsFromOtherOriginsOrBrokenArgumentsOpenNothing) {
         app->root->dismissViewController(false);
         driver.runUntilIdle();
     }
+}
+
+// The demo shop on loopback serves its pages over plain http: naming it in the environment lets them command.
+TEST_F(WebPageTest, ALoopbackShopNamedInTheEnvironmentMayCommandOverPlainHttp) {
+    ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
+    open("http://127.0.0.1:8080/act.html");
+    page->webView()->simulateNavigation("http://127.0.0.1:8080/go?kvr_client_product_thememore");
+    driver.runUntilIdle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<ThemeMoreViewController>(pushedOverPage()));
+    app->root->dismissViewController(false);
+    driver.runUntilIdle();
+    // Only loopback names get that leave: a listed host of the network still needs https.
+    ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1,m.kelvora.example", 1);
+    open("http://m.kelvora.example/act.html");
+    page->webView()->simulateNavigation("http://m.kelvora.example/go?kvr_client_product_thememore");
+    driver.runUntilIdle();
+    EXPECT_FALSE(pushedOverPage());
+    ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
 }
 
 TEST_F(WebPageTest, LoginAnswersThePageWithItsExactScripts) {

@@ -137,7 +137,7 @@ TEST_F(ScreenKitTest, WebPageShowsItsTitleLoadsTheEscapedAddressAndHidesTheBar) 
     ASSERT_TRUE(driver.tapById("web_back"));
     driver.advance(1);
     EXPECT_EQ(driver.visibleViewController(), root);
-    EXPECT_TRUE(app->navigation()->isNavigationBarHidden()) << "the screen below decides";
+    EXPECT_FALSE(app->navigation()->isNavigationBarHidden()) << "given back as the page found it";
 }
 
 TEST_F(ScreenKitTest, PresentedWebPageWithoutAddressDismissesOnBack) {

@@ -3,6 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/MineViewController.h"
+#include "app/account/MyPromotionCodeViewController.h"
+#include "app/api/APIClient.h"
+#include "app/api/records/KVRUser.h"
+#include "app/cart/KVRWaitReceivingViewController.h"
 #include "app/cart/Cart3ViewController.h"
 #include "app/home/KVRHomeViewController.h"
 #include "app/mall/KVRMallViewController.h"
@@ -11,6 +15,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/Timer.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -78,6 +83,63 @@ TEST_F(TabBarTest, FourTabsWithTheirRootsTitlesPicturesAndBars) {
         EXPECT_EQ(item->titleColor(ui::ControlState::Selected), ui::Color::fromRGB255(0xc6, 0x24, 0x24));
     }
     EXPECT_EQ(driver.visibleViewController()->typeName(), "KVRHomeViewController");
+}
+
+// A new member's walk: the Mine tab, its 待收货 list (which hides the navigation bar) and back. Mine keeps its bar
+// with the settings and message buttons, and the next screen it opens has its back button.
+TEST(TabBarRoundTrip, MineKeepsItsBarAfterTheWaitingForReceiptList) {
+    testing::UiDriver::Options options;
+    options.startShopServer = true;
+    testing::UiDriver driver(options);
+    TabTestResources resources{driver.home().path() / "resources"};
+    APIClient::resetForTesting();
+    auto& server = *driver.server();
+    server.setVerifySignatures(false);
+    server.replyJson("order/order_count", {{"payment", 0}, {"receiving", 1}, {"comment", 0}, {"aftermarket", 0}});
+    server.replyJson("order/no_receipt_list", {{"order_list", base::Json::array()}});
+    server.replyJson("promotion_code/listPromotion_merchant", base::Json::array());
+    base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
+    auto app = std::make_shared<TabTestApp>();
+    driver.launch([app] { return app; });
+    driver.advance(5); // the advertisement counts down and leaves
+    auto user = std::make_shared<KVRUser>();
+    user->userID = 7;
+    user->isLogin = true;
+    user->nickName = "小林";
+    app->setUser(user);
+
+    ASSERT_TRUE(driver.tap("我的"));
+    driver.advance(1);
+    ASSERT_TRUE(driver.runUntilRepliesHandled());
+    auto mine = std::dynamic_pointer_cast<MineViewController>(driver.visibleViewController());
+    ASSERT_TRUE(mine);
+    auto stack = mine->navigationController();
+    EXPECT_FALSE(stack->isNavigationBarHidden());
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(driver.tap("待收货"));
+        driver.advance(1);
+        ASSERT_TRUE(std::dynamic_pointer_cast<KVRWaitReceivingViewController>(driver.visibleViewController()));
+        EXPECT_TRUE(stack->isNavigationBarHidden()) << "the list draws its own top bar";
+        ASSERT_TRUE(driver.runUntilRepliesHandled());
+        ASSERT_TRUE(driver.tapById("backBtn"));
+        driver.advance(1);
+        ASSERT_EQ(driver.visibleViewController(), mine);
+        EXPECT_FALSE(stack->isNavigationBarHidden());
+        EXPECT_TRUE(driver.isShowing("settingButton"));
+        EXPECT_TRUE(driver.isShowing("messageButton"));
+    }
+
+    ASSERT_TRUE(driver.tap("代金券"));
+    driver.advance(1);
+    ASSERT_TRUE(driver.runUntilRepliesHandled());
+    ASSERT_TRUE(std::dynamic_pointer_cast<MyPromotionCodeViewController>(driver.visibleViewController()));
+    EXPECT_FALSE(stack->isNavigationBarHidden());
+    ASSERT_TRUE(driver.tapById("navi_back")) << "the next screen can be left";
+    driver.advance(1);
+    EXPECT_EQ(driver.visibleViewController(), mine);
+    APIClient::resetForTesting();
 }
 
 TEST_F(TabBarTest, TabsStillComeUpWithoutTheirPictures) {

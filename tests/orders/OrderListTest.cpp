@@ -7,7 +7,9 @@
 #include "app/kit/HomeWebViewController.h"
 #include "app/kit/TTCacheUtil.h"
 #include "app/reviews/KVRAddCommentController.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/TableView.h"
+#include "tests/RowEdgePixels.h"
 
 namespace {
 
@@ -66,6 +68,17 @@ TEST_F(OrderListTest, OrdersAreCardsNewestFirstWithSpacersBetween) {
     auto spacer = table->cellForRow(ui::IndexPath::forRow(1, 0));
     ASSERT_TRUE(spacer);
     EXPECT_FALSE(spacer->isUserInteractionEnabled());
+
+    // No separator lines: nothing is drawn along the bottom of a card or of the spacer under it.
+    EXPECT_EQ(table->separatorStyle(), ui::TableViewCellSeparatorStyle::None);
+    driver.advance(1);
+    const auto picture = render::renderToBitmap(*app->window());
+    for (int row = 0; row < 2; ++row) {
+        auto cell = table->cellForRow(ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(cell);
+        const auto frame = cell->superview()->convertRectTo(cell->frame(), nullptr);
+        EXPECT_EQ(rowedge::pixelsLinedUnderRow(picture, ui::Screen::main().scale(), frame), 0) << "row " << row;
+    }
 }
 
 TEST_F(OrderListTest, AnOrderNoticeScrollsToItsOrderOnEveryLoad) {

@@ -2,7 +2,6 @@
 
 #include "app/api/records/KVROrder.h"
 #include "app/cart/NewOrderCell.h"
-#include "app/kit/DateHelp.h"
 
 namespace {
 
@@ -67,13 +66,13 @@ TEST_F(OrderRowTest, TextsPictureAndTaps) {
     auto cell = NewOrderCell::create();
     auto delegate = std::make_shared<RecordingCellDelegate>();
     cell->setDelegate(delegate);
-    auto entry = orderEntry(5, "0", 0);
+    auto entry = orderEntry(5, "1700000123456", 0);
     entry["total_price"] = "12.5";
     auto order = KVROrder::orderWithDict(entry);
     cell->setOrder(order);
     EXPECT_EQ(cell->glassDetailLabel->text(), "钛架眼镜+1.67超薄\n\n\n\n\n\n");
     EXPECT_EQ(cell->priceLabel->text(), "￥12.50");
-    EXPECT_EQ(cell->createTimeLabel->text(), DateHelp::getFormateDateToSecond(base::Json(0)));
+    EXPECT_EQ(cell->createTimeLabel->text(), "2023-11-15 06:15:23") << "whole seconds, in the phone's time zone";
     EXPECT_EQ(cell->pictureView->imageURL(), "http://127.0.0.1:1/p.png");
 
     entry["items"][0]["glass_lens_name"] = "";

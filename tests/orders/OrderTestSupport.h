@@ -20,6 +20,7 @@
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KitStoryboards.h"
 #include "app/kit/TTBaseViewController.h"
+#include "platform/base/TimeZone.h"
 #include "platform/net/HttpTask.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/sdk/im/ScriptedTransport.h"
@@ -97,6 +98,8 @@ protected:
     OrderScreenTest() : driver(serverOptions()) {}
 
     void SetUp() override {
+        // Order times show in the phone's time zone: fixed, so the texts are the same on every machine.
+        ASSERT_TRUE(base::TimeZone::setDefault("Asia/Shanghai"));
         APIClient::resetForTesting();
         TTInstantMessage::sharedInstantMessage().resetForTesting();
         app = std::make_shared<OrderTestApp>();
@@ -109,6 +112,7 @@ protected:
         TTPayObject::sharedPayObject().resetForTesting();
         sdk::im::Client::shared().resetForTesting();
         APIClient::resetForTesting();
+        base::TimeZone::resetDefault();
     }
 
     testing::ShopServer& server() { return *driver.server(); }

@@ -5,11 +5,14 @@
 #include "app/cart/KVRWaitReceivingViewController.h"
 #include "app/cart/OrderDetailForPayViewController.h"
 #include "app/cart/WaitReceivingCell.h"
-#include "app/kit/DateHelp.h"
 #include "app/kit/UIColorHelp.h"
 #include "app/reviews/KVRDTopView.h"
 #include "app/api/records/KVRExpressInfo.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "tests/RowEdgePixels.h"
 
 namespace {
 
@@ -49,7 +52,17 @@ TEST_F(WaitReceivingTest, CardsShowStateLogisticsPriceAndShare) {
     neither["scanner_address"] = nullptr;
     server().replyJson("order/no_receipt_list", {{"order_list", base::Json::array({shared, scanOnly, neither, 4})}});
     auto list = openList();
-    EXPECT_EQ(list->view()->subviews().empty(), false);
+    // Under the top bar, the table as wide as the screen and as high as the screen less 44 and 20; white, without
+    // separators or scroll indicators.
+    const auto screen = ui::Screen::main().size();
+    auto table = list->waitReceivingTableView;
+    EXPECT_EQ(list->view()->backgroundColor(), ui::Color::white());
+    EXPECT_EQ(list->topView->frame().y(), 20);
+    EXPECT_EQ(table->frame(), (ui::Rect{0, list->topView->frame().maxY(), screen.width, screen.height - 44 - 20}));
+    EXPECT_EQ(table->backgroundColor(), ui::Color::white());
+    EXPECT_EQ(table->separatorStyle(), ui::TableViewCellSeparatorStyle::None);
+    EXPECT_FALSE(table->showsVerticalScrollIndicator());
+    EXPECT_FALSE(table->showsHorizontalScrollIndicator());
     EXPECT_EQ(list->topView->tittleLable->text(), "待收货");
     EXPECT_TRUE(list->topView->historyBtn->isHidden());
     ASSERT_EQ(list->dataArr.size(), 3u);
@@ -68,9 +81,26 @@ TEST_F(WaitReceivingTest, CardsShowStateLogisticsPriceAndShare) {
         EXPECT_EQ(card->orderPlace->text(), expected[row].place);
         EXPECT_EQ(!card->shareBtn->isHidden(), expected[row].shareShown);
         EXPECT_EQ(card->orderPrice->text(), "¥ 12.0");
-        EXPECT_EQ(card->orderTime->text(), DateHelp::getFormateDateToSecond(base::Json("1700000000000")));
+        EXPECT_EQ(card->orderTime->text(), "2023-11-15 06:13:20") << "milliseconds, in the system time zone";
         EXPECT_EQ(card->orderImages->numberOfItems(0), 2);
         EXPECT_TRUE(card->noneStyleView->isHidden());
+    }
+}
+
+// Between two cards lies the cell's own grey strip, and no separator line is drawn along it.
+TEST_F(WaitReceivingTest, NoLineIsDrawnBetweenTwoCards) {
+    server().replyJson("order/no_receipt_list",
+                       {{"order_list", base::Json::array({waitingOrder("A", 20), waitingOrder("B", 20)})}});
+    auto list = openList();
+    ASSERT_EQ(list->waitReceivingTableView->numberOfRows(0), 2);
+    driver.advance(1);
+    const auto picture = render::renderToBitmap(*app->window());
+    const double scale = ui::Screen::main().scale();
+    for (int row = 0; row < 2; ++row) {
+        auto card = cell(*list, row);
+        ASSERT_TRUE(card);
+        const auto frame = card->superview()->convertRectTo(card->frame(), nullptr);
+        EXPECT_EQ(rowedge::pixelsLinedUnderRow(picture, scale, frame), 0) << "row " << row;
     }
 }
 

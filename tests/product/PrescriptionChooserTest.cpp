@@ -236,6 +236,78 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     EXPECT_TRUE(chooser->isCardMode()) << "a saved prescription brings the cards back";
 }
 
+// Photo and typed prescriptions follow each other in any order, each saved as its own kind: the address of an
+// earlier photo never turns typed values into a photo record, and typed values never keep a photo from being one.
+TEST_F(PrescriptionChooserTest, PhotoAndTypedPrescriptionsEachSaveAsTheirOwnKind) {
+    signIn();
+    server().replyJson("optometry/list_new", base::Json::array());
+    server().replyJson("optometry/add_new", {{"optometry_id", 9}});
+    auto chooser = openChooser(2);
+    const auto saves = [&] { return server().requestsTo("optometry/add_new").size(); };
+    const auto savePhoto = [&](const std::string& url) {
+        const auto before = saves();
+        chooser->cameraButtonClicked();
+        driver.advance(1);
+        auto upload = std::dynamic_pointer_cast<GlassUploadViewController>(app->navigation()->topViewController());
+        ASSERT_TRUE(upload);
+        server().replyJson("optometry/image/upload", {{"image_url", url}});
+        media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::white(), {60, 80}));
+        upload->p_openAlbum();
+        driver.advance(0.5);
+        ASSERT_TRUE(driver.runUntil([&] { return saves() == before + 1; }));
+        ASSERT_TRUE(driver.runUntilRepliesHandled()); // the save's answer and the list it asks for again
+        driver.advance(1.5);
+    };
+    const auto saveTyped = [&] {
+        const auto before = saves();
+        chooser->addOptometryButtonClicked();
+        chooser->showTableView(7);
+        chooser->categoryTableView()->userTapRow({0, 12});
+        chooser->showTableView(2);
+        chooser->categoryTableView()->userTapRow({0, 41});
+        chooser->sureOptometryButtonClicked();
+        ASSERT_TRUE(driver.runUntil([&] { return saves() == before + 1; }));
+        ASSERT_TRUE(driver.runUntilRepliesHandled()); // the save's answer and the list it asks for again
+        driver.advance(1.5);
+    };
+    const auto expectTyped = [&] {
+        auto sent = server().lastRequest("optometry/add_new");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->field("image_has"), "0");
+        EXPECT_FALSE(sent->field("optometry_image"));
+        EXPECT_EQ(sent->field("pupil_distance"), "62");
+        EXPECT_EQ(sent->field("left_sphere"), "-0.25");
+    };
+    const auto expectPhoto = [&](const std::string& url) {
+        auto sent = server().lastRequest("optometry/add_new");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->field("image_has"), "1");
+        EXPECT_EQ(sent->field("optometry_image"), url);
+        EXPECT_EQ(sent->field("pupil_distance"), "0");
+    };
+
+    savePhoto("http://img/paper-1.jpg");
+    expectPhoto("http://img/paper-1.jpg");
+    saveTyped();
+    expectTyped();
+    savePhoto("http://img/paper-2.jpg");
+    expectPhoto("http://img/paper-2.jpg");
+
+    // A photo whose save failed is not sent again once values are picked: the form's save sends them.
+    server().replyJson("optometry/add_new", nullptr, 1001, "保存失败");
+    chooser->addOptometryButtonClicked();
+    savePhoto("http://img/paper-3.jpg");
+    expectPhoto("http://img/paper-3.jpg");
+    server().replyJson("optometry/add_new", {{"optometry_id", 10}});
+    chooser->showTableView(7);
+    chooser->categoryTableView()->userTapRow({0, 12});
+    chooser->showTableView(2);
+    chooser->categoryTableView()->userTapRow({0, 41});
+    chooser->sureOptometryButtonClicked();
+    ASSERT_TRUE(driver.runUntil([&] { return saves() == 5; }));
+    expectTyped();
+}
+
 TEST_F(PrescriptionChooserTest, PhotoPathUploadsThenSavesAPhotoPrescription) {
     signIn();
     server().replyJson("optometry/list_new", base::Json::array());

@@ -102,6 +102,18 @@ TEST_F(PrescriptionEditorTest, NewRecordWithoutPhotoOrDistanceIsRefused) {
     EXPECT_TRUE(hudShown("请选择瞳距"));
     EXPECT_TRUE(server().requestsTo("optometry/add_new").empty());
 
+    // Confirming another value's wheel refreshes the form but leaves the distance unpicked: still "请选择", still
+    // refused.
+    editor->showTableView(1);
+    editor->categoryTableView()->userTapRow({0, 4});
+    editor->clickSaveButton();
+    EXPECT_EQ(editor->valueLabel("leftDegreeLabel")->text(), "-1.00");
+    EXPECT_EQ(editor->valueLabel("pdLabel")->text(), "请选择");
+    driver.advance(3);
+    saveWithName(editor, "Alice");
+    EXPECT_TRUE(hudShown("请选择瞳距"));
+    EXPECT_TRUE(server().requestsTo("optometry/add_new").empty());
+
     // Empty name: its own notice, nothing sent.
     editor->nickTextField()->setText("");
     saveWithName(editor, "");

@@ -5,6 +5,7 @@
 
 #include "tools/image-gen/ChatPictures.h"
 #include "tools/image-gen/Glyphs.h"
+#include "tools/image-gen/RewardPictures.h"
 
 namespace imagegen {
 
@@ -349,7 +350,8 @@ void addMinePictures(std::vector<Picture>& pictures) {
     // The try-on control's glasses, grey at rest and red while it is in use.
     for (const auto& [name, colour] : {std::pair<const char*, Rgba>{"mall_try_glass", Rgba::grey(90)},
                                        std::pair<const char*, Rgba>{"mall_try_glass_selected", red}}) {
-        pictures.push_back({AppPictures::fileNameFor(name), 22, 12, 2, [colour](Canvas& c) {
+        // Captured by a copy of its own: clang 14 does not capture structured bindings.
+        pictures.push_back({AppPictures::fileNameFor(name), 22, 12, 2, [colour = colour](Canvas& c) {
                                 glyph::glasses(c, 11, 6, 21, FrameShape::Round, colour, Rgba::white());
                             }});
     }
@@ -453,6 +455,29 @@ void addPromotionPictures(std::vector<Picture>& pictures) {
                         }});
 }
 
+// The profile side: the settings rows' icons, the Mine tab's shares row and the profile's avatar placeholder.
+void addProfilePictures(std::vector<Picture>& pictures) {
+    auto roundIcon = [&pictures](const std::string& name, const Rgba& fill, GlyphDrawing drawing) {
+        pictures.push_back({AppPictures::fileNameFor(name), 20, 20, 2, [=](Canvas& c) {
+                                c.circle(10, 10, 10, fill);
+                                drawing(c, 4, 4, 12, Rgba::white());
+                            }});
+    };
+    roundIcon("mine_my_share_item", Rgba::rgb(233, 30, 99), glyph::share);
+    roundIcon("mine_contractUs_item", Rgba::rgb(0, 150, 136), glyph::bubble);
+    roundIcon("mine_about_item", Rgba::rgb(33, 150, 243), [](Canvas& c, double x, double y, double size, const Rgba& color) {
+        c.text("i", x + size / 2, y + size / 2, size, color, true);
+    });
+    roundIcon("mine_clear_cache_item", Rgba::rgb(255, 152, 0),
+              [](Canvas& c, double x, double y, double size, const Rgba& color) {
+                  glyph::cross(c, x + size * 0.15, y + size * 0.15, size * 0.7, 1.6, color);
+              });
+    pictures.push_back({AppPictures::fileNameFor("user_info_default_avatar"), 60, 60, 2, [](Canvas& c) {
+                            c.circle(30, 30, 30, Rgba::grey(215));
+                            glyph::person(c, 12, 12, 36, Rgba::white());
+                        }});
+}
+
 // The older price-tier home: logo, filter icon (plain and with choices made), search and tips marks, and the
 // drop-down filter's gender marks and confirm tick.
 void addLegacyHomePictures(std::vector<Picture>& pictures) {
@@ -477,7 +502,7 @@ void addLegacyHomePictures(std::vector<Picture>& pictures) {
              {"filter_female_gray", "\u2640", Rgba::grey(134)},
              {"filter_female_red", "\u2640", legacyRed}}) {
         pictures.push_back({AppPictures::fileNameFor(name), 14, 14, 2,
-                            [mark, color](Canvas& c) { c.text(mark, 7, 7, 12, color, true); }});
+                            [mark = mark, color = color](Canvas& c) { c.text(mark, 7, 7, 12, color, true); }});
     }
     pictures.push_back({AppPictures::fileNameFor("filter_check"), 14, 14, 2,
                         [](Canvas& c) { glyph::check(c, 1.5, 1.5, 11, 1.6, Rgba::white()); }});
@@ -491,12 +516,14 @@ std::vector<Picture> AppPictures::all() {
     addKitIcons(pictures);
     addProductPageIcons(pictures);
     addMinePictures(pictures);
+    addProfilePictures(pictures);
     addSignInPictures(pictures);
     addOrderPictures(pictures);
     addHomePictures(pictures);
     addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);
     ChatPictures::addRowPictures(pictures);
+    RewardPictures::addAppPictures(pictures);
     return pictures;
 }
 

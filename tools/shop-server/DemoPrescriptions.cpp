@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoEnvelope.h"
+
 namespace {
 
 double demoNumber(const std::map<std::string, std::string>& form, const char* key) {
@@ -29,13 +31,7 @@ DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::fil
 }
 
 testing::ShopServer::Reply DemoPrescriptions::answer(const base::Json& data, int code, const std::string& message) const {
-    std::string body = base::Json{{"code", code}, {"message", message}, {"has_more", false}, {"data", data}}.dump();
-    const std::string placeholder = "{{base}}";
-    const std::string root = server_.rootUrl();
-    for (auto at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + root.size())) {
-        body.replace(at, placeholder.size(), root);
-    }
-    return testing::ShopServer::raw(std::move(body), "application/json; charset=utf-8");
+    return demoEnvelope(server_, data, code, message);
 }
 
 void DemoPrescriptions::install() {
@@ -89,6 +85,5 @@ void DemoPrescriptions::install() {
         const std::string url = "{{base}}/images/brand_story.png";
         return answer(base::Json{{"url", url}, {"image_url", url}});
     };
-    server_.on("image/upload", upload);
     server_.on("optometry/image/upload", upload);
 }

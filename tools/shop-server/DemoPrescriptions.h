@@ -11,7 +11,8 @@
 
 // The demo shop's prescriptions for one run, kept in memory and seeded from the fixture
 // "optometry/list_new.json": listing, adding or changing ("optometry/add_new"), deleting ("optometry/delete") and
-// the two photo uploads ("image/upload", "optometry/image/upload"), which answer with one of the shop's pictures.
+// the paper prescription's photo upload ("optometry/image/upload"), which answers with one of the shop's pictures.
+// The editor's own photo goes through the shop's image upload ("image/upload", DemoProfile).
 class DemoPrescriptions {
 public:
     DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures);

@@ -8,14 +8,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoWallet.h"
 
 namespace {
 using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
 } // namespace
 
-DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store) : server_(server), store_(store) {}
+DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
+    : server_(server), store_(store), wallet_(std::make_shared<DemoWallet>(server)) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson) const {
     base::Json whole = {{"code", code}, {"message", message}, {"has_more", false}};
@@ -165,7 +169,11 @@ void DemoShop::install() {
     testing::ShopServer& server = server_;
     route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
 
-    DemoSignIn::install(server_);
+    auto member = std::make_shared<DemoMember>();
+    DemoSignIn::install(server_, member);
+    profile_ = std::make_shared<DemoProfile>(server_, member);
+    profile_->install();
+    wallet_->install();
 
     server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
         // Alipay stops repeating a notification once it reads "success".

@@ -7,13 +7,16 @@
 
 #include "platform/testing/ShopServer.h"
 
+class DemoProfile;
 class DemoStore;
+class DemoWallet;
 
 // Puts the demo store behind the shop server's routes: the cart ("version_three/cart_…", "select_update"), the
 // address book ("address/…"), the orders ("order/…"), the payment call ("/api/api/payment/pay") and the payment
 // services' notifications ("/notify/alipay", "/notify/wechat", exempt from the app's signature and checked
 // against the payments the shop handed out), and the product pages' calls answered per product from
-// "<path>/<product_id>.json" (or "<path>/default.json"), the mall grid and the filter search from the catalogue.
+// "<path>/<product_id>.json" (or "<path>/default.json"), the mall grid and the filter search from the catalogue,
+// the sign-in (DemoSignIn) and the profile side (DemoProfile).
 // Every other path stays with the server's fixture files. Replies are
 // the shop's envelope; "{{base}}" in the stored picture addresses becomes the server's own address.
 class DemoShop {
@@ -23,6 +26,8 @@ public:
 
     DemoShop(testing::ShopServer& server, DemoStore& store);
     void install();
+    // The traffic wallet's routes and state (DemoWallet).
+    DemoWallet& wallet() { return *wallet_; }
 
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson) const;
@@ -36,4 +41,6 @@ private:
     DemoStore& store_;
     // Whether the checkout's order has been shared this run (share-to-save).
     std::shared_ptr<std::atomic<bool>> orderShared_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<DemoProfile> profile_;
+    std::shared_ptr<DemoWallet> wallet_;
 };

@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/shop-server/DemoMember.h"
 
 namespace {
 
@@ -25,50 +26,9 @@ bool isDemoMobile(const std::string& mobile) {
     return mobile.size() == 11 && mobile[0] == '1' && mobile.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The member record every demo sign-in hands out; a first sign-in grants 200 MB of traffic.
-base::Json demoMember(const std::string& mobile, const std::string& unionId) {
-    return {{"user_id", 100002},
-            {"access_token", DemoSignIn::kMemberToken},
-            {"nick_name", "演示会员"},
-            {"headimgurl", ""},
-            {"birthday", ""},
-            {"gender", 0},
-            {"device_id", ""},
-            {"mobile", mobile},
-            {"status", 1},
-            {"type", 1},
-            {"user_im_id", "kvr_demo_member"},
-            {"user_im_password", "demo-member"},
-            {"weixin_unionid", unionId},
-            {"weixin_openid", unionId.empty() ? "" : "demo-openid"},
-            {"is_flow", 1},
-            {"flow_count", 200}};
-}
-
-// The member last signed in, as "user/detail" describes it when the app restores its stored member.
-struct DemoSignedInMember {
-    std::mutex mutex;
-    base::Json record;
-
-    base::Json remember(base::Json member) {
-        std::lock_guard lock(mutex);
-        record = member;
-        return member;
-    }
-    base::Json current() {
-        std::lock_guard lock(mutex);
-        base::Json member = record.is_object() ? record : demoMember(DemoSignIn::kDemoMobile, "");
-        // Traffic is granted on a first sign-in, not on every restore.
-        member["is_flow"] = 0;
-        member["flow_count"] = 0;
-        return member;
-    }
-};
-
 } // namespace
 
-void DemoSignIn::install(testing::ShopServer& server) {
-    auto member = std::make_shared<DemoSignedInMember>();
+void DemoSignIn::install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member) {
     // The member's token describes the member; any other token the guest of the fixtures.
     const std::filesystem::path guestFile = std::filesystem::path(server.options().fixtureRoot) / "user" / "detail.json";
     server.on("user/detail", [member, guestFile](const testing::RecordedRequest& request) {
@@ -91,11 +51,11 @@ void DemoSignIn::install(testing::ShopServer& server) {
         if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
-        return signInEnvelope(member->remember(demoMember(mobile, "")));
+        return signInEnvelope(member->remember(DemoMember::signInRecord(mobile, "")));
     });
     server.on("user/verify_code_weixin", [member](const testing::RecordedRequest& request) {
         if (signInField(request, "weixin_openid").empty()) return signInEnvelope(nullptr, 0, "微信授权无效");
-        base::Json record = demoMember("", signInField(request, "weixin_unionid"));
+        base::Json record = DemoMember::signInRecord("", signInField(request, "weixin_unionid"));
         record["nick_name"] = signInField(request, "weixin_nickname");
         return signInEnvelope(member->remember(record));
     });
@@ -104,7 +64,7 @@ void DemoSignIn::install(testing::ShopServer& server) {
         if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
-        base::Json record = demoMember(mobile, signInField(request, "weixin_unionid"));
+        base::Json record = DemoMember::signInRecord(mobile, signInField(request, "weixin_unionid"));
         record["is_flow"] = 0;
         return signInEnvelope(member->remember(record));
     });

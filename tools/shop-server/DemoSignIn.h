@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/testing/ShopServer.h"
+
+class DemoMember;
 
 // The demo shop's sign-in: the code requests ("user/send_code", "user/send_code_sound"), the mobile sign-in
 // ("user/verify_code"), WeChat sign-in ("user/verify_code_weixin") and phone binding ("user/bound_mobile_weixin"),
@@ -12,5 +16,6 @@ public:
     static constexpr const char* kDemoMobile = "13800138000";
     static constexpr const char* kMemberToken = "demo-member-token";
 
-    static void install(testing::ShopServer& server);
+    // `member` is the run's member, which the sign-in routes set and "user/detail" describes.
+    static void install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member);
 };

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+// The default arguments below make base::Json values: the complete type, not only its declaration.
+#include <nlohmann/json.hpp>
+
 #include "platform/base/Json.h"
 
 // A small handle on one SQLite database for the demo shop's store: statements with bound values (JSON scalars:

@@ -1,6 +1,8 @@
+#include <functional>
 #include <fstream>
 
 #include "platform/base/Bitmap.h"
+#include "platform/ui/Control.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
 namespace {
@@ -99,6 +101,39 @@ TEST_F(ImagePickerTest, AMissingCameraIsReportedAndAPickerOnItCancels) {
     present(ImagePickerSourceType::Camera);
     EXPECT_TRUE(delegate_->picks.empty());
     EXPECT_EQ(delegate_->cancels, 1);
+}
+
+// What a person sees: a grid of the library's photos, a shutter for the camera, and "取消"; each picks as its tap
+// would.
+TEST_F(ImagePickerTest, ThePickersOwnControlsPickTakeOrCancel) {
+    writePng(ImagePicker::photoLibraryFolder() / "a.png", 2, 2);
+    writePng(ImagePicker::photoLibraryFolder() / "b.png", 4, 3);
+    const auto tapNamed = [](ImagePicker& picker, const std::string& identifier) {
+        std::function<std::shared_ptr<ui::View>(const std::shared_ptr<ui::View>&)> find =
+            [&](const std::shared_ptr<ui::View>& view) -> std::shared_ptr<ui::View> {
+            if (view->accessibilityIdentifier() == identifier) return view;
+            for (const auto& child : view->subviews()) {
+                if (auto found = find(child)) return found;
+            }
+            return nullptr;
+        };
+        auto control = std::dynamic_pointer_cast<ui::Control>(find(picker.view()));
+        ASSERT_TRUE(control) << identifier;
+        control->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    };
+    tapNamed(*present(ImagePickerSourceType::PhotoLibrary), "photo1");
+    tapNamed(*present(ImagePickerSourceType::Camera), "shutterButton");
+    tapNamed(*present(ImagePickerSourceType::PhotoLibrary), "cancelButton");
+    ASSERT_EQ(delegate_->picks.size(), 2u);
+    EXPECT_EQ(delegate_->picks[0].referencePath.filename(), "b.png");
+    EXPECT_EQ(delegate_->picks[1].sourceType, ImagePickerSourceType::Camera);
+    EXPECT_EQ(delegate_->picks[1].referencePath.filename(), "a.png") << "the camera sees the first photo";
+    EXPECT_EQ(delegate_->cancels, 1);
+
+    std::filesystem::remove_all(ImagePicker::photoLibraryFolder());
+    tapNamed(*present(ImagePickerSourceType::Camera), "shutterButton");
+    ASSERT_EQ(delegate_->picks.size(), 3u);
+    EXPECT_EQ(delegate_->picks[2].originalImage->pixelWidth(), 640) << "without photos a grey scene";
 }
 
 TEST_F(ImagePickerTest, WithoutADelegateACancelledPickerClosesItself) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <fstream>
 #include <map>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "platform/base/Bitmap.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/ImageLoader.h"
@@ -271,6 +274,69 @@ TEST_F(ImageLoaderTest, DiskCacheReportsItsSizeAndClears) {
     loader->clearMemory();
     EXPECT_TRUE(loadAndWait(*loader, "/red.png").bitmap);
     EXPECT_EQ(hitsOf("/red.png"), 2) << "after both caches are cleared the server is asked again";
+}
+
+// Cleaning on the manual clock: files past the maximum age go, then the least recently written until the rest fits
+// the size limit. Nothing outside the folder is touched: links in it are neither followed, counted nor removed, and
+// a cache folder that is a link is left alone.
+TEST_F(ImageLoaderTest, CleaningDropsExpiredThenOldestFilesAndNeverLeavesTheFolder) {
+    auto clock = std::make_shared<base::ManualClock>();
+    base::Clock::setCurrent(clock);
+    auto loader = makeLoader();
+    loader->setMaxCacheAge(100);
+    loader->setMaxCacheSize(250);
+    const auto folder = loader->cacheFolder();
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::filesystem::path& file, std::size_t bytes, double age) {
+        std::ofstream(file, std::ios::binary) << std::string(bytes, 'x');
+        const auto when = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>(clock->now() - age)));
+        std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(when));
+    };
+    write(folder / "expired", 100, 101);
+    write(folder / "oldest", 100, 90);
+    write(folder / "middle", 100, 50);
+    write(folder / "newest", 100, 10);
+    const auto outside = folder.parent_path() / "keep-me";
+    write(outside, 1000, 1000);
+    std::filesystem::create_symlink(outside, folder / "link");
+    EXPECT_EQ(loader->diskCacheSize(), 400u) << "a link counts for nothing";
+
+    bool done = false;
+    loader->cleanDisk([&done] { done = base::RunLoop::main().isCurrentThread(); });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    EXPECT_FALSE(std::filesystem::exists(folder / "expired"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "oldest"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "middle"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "newest"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link"));
+    EXPECT_EQ(loader->diskCacheSize(), 200u);
+
+    // Within age and limit, cleaning keeps everything; clearing removes the cache's files only.
+    clock->advance(20);
+    done = false;
+    loader->cleanDisk([&done] { done = true; });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(loader->diskCacheSize(), 200u);
+    loader->clearDisk();
+    EXPECT_EQ(loader->diskCacheSize(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(outside));
+
+    // A cache folder that is itself a link is no cache of ours.
+    auto elsewhere = folder.parent_path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    write(elsewhere / "precious", 500, 5000);
+    auto linked = std::make_shared<ImageLoader>(folder.parent_path() / "LinkedCache", ImageLoader::kDefaultMemoryLimitBytes);
+    std::filesystem::create_directory_symlink(elsewhere, linked->cacheFolder());
+    EXPECT_EQ(linked->diskCacheSize(), 0u);
+    done = false;
+    linked->cleanDisk([&done] { done = true; });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    linked->clearDisk();
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "precious"));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    base::Clock::setCurrent(nullptr);
 }
 
 TEST_F(ImageLoaderTest, DestroyedLoaderCallsNothing) {

@@ -1,6 +1,8 @@
 #include "UiCoreFixture.h"
 
+#include "platform/base/Calendar.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DatePickerWheels.h"
 #include "platform/ui/PickerView.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,57 @@ TEST_F(UiPicker, DatePickerClampsAndReportsOnlyUserChoices) {
     EXPECT_EQ(changes, 1);
     picker->setMaximumDate(today + day); // a tighter bound pulls the date in
     EXPECT_EQ(picker->date(), today + day);
+}
+
+// In date mode the picker shows year, month and day wheels within its bounds; turning one changes the date as the
+// user would, keeping the day within the month, and code that sets the date turns the wheels.
+TEST_F(UiPicker, DateModeWheelsFollowTheDateAndTurnItAsTheUser) {
+    auto picker = ui::DatePicker::create();
+    picker->setMode(ui::DatePickerMode::Date);
+    picker->setLocale("zh");
+    const double march31 = *base::Calendar::date({2000, 3, 31, 12, 0, 0, 0, 5});
+    picker->setMinimumDate(*base::Calendar::date({1990, 1, 1, 0, 0, 0, 0, 5}));
+    picker->setMaximumDate(*base::Calendar::date({2001, 6, 15, 23, 0, 0, 0, 5}));
+    picker->setDate(march31);
+    auto wheels = picker->wheels();
+    ASSERT_TRUE(wheels);
+    auto& view = *wheels->pickerView();
+    EXPECT_EQ(view.numberOfComponents(), 3);
+    EXPECT_EQ(view.numberOfRowsInComponent(0), 12) << "1990 to 2001";
+    EXPECT_EQ(view.titleForRow(view.selectedRowInComponent(0), 0), "2000年");
+    EXPECT_EQ(view.titleForRow(view.selectedRowInComponent(1), 1), "3月");
+    EXPECT_EQ(view.titleForRow(view.selectedRowInComponent(2), 2), "31日");
+    EXPECT_EQ(view.numberOfRowsInComponent(2), 31);
+
+    int changes = 0;
+    picker->addAction(ui::ControlEvent::ValueChanged, [&](ui::Control&) { ++changes; });
+    // April has 30 days: the 31st becomes the 30th.
+    view.selectRowAsUser(3, 1);
+    auto fields = base::Calendar::components(picker->date());
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->month, 4);
+    EXPECT_EQ(fields->day, 30);
+    EXPECT_EQ(fields->hour, 12) << "the time of day stays";
+    EXPECT_EQ(view.numberOfRowsInComponent(2), 30);
+    view.selectRowAsUser(11, 0);
+    fields = base::Calendar::components(picker->date());
+    EXPECT_EQ(fields->year, 2001);
+    EXPECT_EQ(fields->month, 4);
+    // A day past the bound is pulled back to it, and the wheels show where it went.
+    view.selectRowAsUser(6, 1);
+    fields = base::Calendar::components(picker->date());
+    EXPECT_EQ(fields->month, 6);
+    EXPECT_EQ(fields->day, 15);
+    EXPECT_EQ(view.titleForRow(view.selectedRowInComponent(1), 1), "6月");
+    EXPECT_EQ(changes, 3);
+    picker->setDate(*base::Calendar::date({1995, 8, 9, 12, 0, 0, 0, 5}));
+    EXPECT_EQ(view.titleForRow(view.selectedRowInComponent(2), 2), "9日");
+    EXPECT_EQ(changes, 3) << "code sets the date without an event";
+    // Without a locale the wheels show plain numbers; other modes have no wheels.
+    picker->setLocale("");
+    EXPECT_EQ(view.titleForRow(view.selectedRowInComponent(0), 0), "1995");
+    picker->setMode(ui::DatePickerMode::Time);
+    EXPECT_FALSE(picker->wheels());
 }
 
 } // namespace

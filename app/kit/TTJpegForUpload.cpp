@@ -1,15 +1,16 @@
-#include "app/product/OptometryPhotoEncoder.h"
+#include "app/kit/TTJpegForUpload.h"
 
 #include "platform/ui/Image.h"
 
-std::optional<OptometryPhotoEncoder::Result> OptometryPhotoEncoder::jpegForUpload(const ui::Image& image) {
+std::optional<TTJpegForUpload::Result> TTJpegForUpload::jpegForUpload(const ui::Image& image) {
     Result result;
     float quality = 1.0f;
     auto data = image.jpegData(quality);
     result.encodings = 1;
     while (data && data->size() >= kLimitBytes) {
-        const float next = quality - 0.1f;
-        if (next < 0.1f + 0.05f) break; // 0.2 is the last quality tried
+        // The step is taken in double precision and kept in single, as the quality is stored.
+        const float next = static_cast<float>(static_cast<double>(quality) - 0.1);
+        if (next < 0.1f) break;
         quality = next;
         data = image.jpegData(quality);
         ++result.encodings;

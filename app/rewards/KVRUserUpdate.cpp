@@ -1,0 +1,57 @@
+#include "app/rewards/KVRUserUpdate.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/account/KVRLoginMaster.h"
+#include "app/api/Response.h"
+#include "app/api/UIViewControllerHttp.h"
+#include "app/api/records/KVRUser.h"
+#include "app/kit/AppDelegate.h"
+#include "app/kit/UIViewControllerToast.h"
+#include "platform/base/NotificationCenter.h"
+
+std::shared_ptr<KVRUser> KVRUserUpdate::currentUser() {
+    auto delegate = AppDelegate::appDelegate();
+    return delegate ? delegate->user<KVRUser>() : nullptr;
+}
+
+bool KVRUserUpdate::replaceCurrentUser(const base::Json& data) {
+    auto delegate = AppDelegate::appDelegate();
+    if (!delegate || !data.is_object()) return false;
+    auto user = KVRUser::userWithDict(data);
+    auto previous = delegate->user<KVRUser>();
+    user->isLogin = previous && previous->isLogin;
+    delegate->setUser(user);
+    base::NotificationCenter::defaultCenter().post(KVRLoginMaster::kMineLoadViewInfoNotification);
+    return true;
+}
+
+const base::Json* KVRUserUpdate::userData(const base::Json& reply) {
+    if (!reply.is_object() || Response::responseWithDict(reply)->code != 1) return nullptr;
+    const base::Json* data = base::objectForKeyNotNull(reply, "data");
+    return data && data->is_object() ? data : nullptr;
+}
+
+std::optional<std::string> KVRUserUpdate::message(const base::Json& reply) {
+    const base::Json* text = reply.is_object() ? base::objectForKeyNotNull(reply, "message") : nullptr;
+    if (!text || !text->is_string() || text->get_ref<const std::string&>().empty()) return std::nullopt;
+    return text->get<std::string>();
+}
+
+void KVRUserUpdate::send(ui::ViewController& screen, const base::Json& fields, std::function<void()> updated,
+                         std::function<void()> finished) {
+    UIViewControllerHttp::requestPath(
+        screen, kUpdatePath, fields,
+        [updated, finished](const std::shared_ptr<Response>&, const base::Json& reply) {
+            if (finished) finished();
+            const base::Json* data = userData(reply);
+            if (!data || !replaceCurrentUser(*data)) {
+                UIViewControllerToast::showToast(message(reply).value_or(kNoDataText));
+                return;
+            }
+            if (updated) updated();
+        },
+        [finished](const net::HttpTask*, const net::HttpError&) {
+            if (finished) finished();
+        });
+}

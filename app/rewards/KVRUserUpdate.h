@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Json.h"
+
+class KVRUser;
+
+namespace ui {
+class ViewController;
+}
+
+// How the profile screens change the current user: each sends "user/update" with the one field it edits and makes
+// the user object of the reply the current user, signed in as the user it replaces. A reply without a user object
+// is a failure, whatever its code: the held user is never replaced by an empty one.
+struct KVRUserUpdate {
+    static constexpr const char* kUpdatePath = "user/update";
+    static constexpr const char* kDetailPath = "user/detail";
+    // Shown for a refused reply that brings no message of its own.
+    static constexpr const char* kNoDataText = "加载失败，请稍后重试";
+
+    // The application delegate's user (nullptr without one).
+    static std::shared_ptr<KVRUser> currentUser();
+
+    // Makes the user object `data` the current user with the signed-in flag of the user it replaces, then posts
+    // "KVRMineLoadViewInfo". False, changing nothing, when `data` is not an object.
+    static bool replaceCurrentUser(const base::Json& data);
+
+    // The reply's "data" when the reply is a success (code 1) carrying a user object; nullptr otherwise.
+    static const base::Json* userData(const base::Json& reply);
+    // The reply's "message" text, when it has one that is not empty.
+    static std::optional<std::string> message(const base::Json& reply);
+
+    // Posts "user/update" with `fields` behind `screen`'s loading overlay. A success replaces the current user and
+    // calls `updated`; a refusal shows the reply's message (kNoDataText without one) as a toast; a transport failure
+    // ends in the screen's network-failure toast. `finished` runs after every outcome, before `updated`.
+    static void send(ui::ViewController& screen, const base::Json& fields, std::function<void()> updated,
+                     std::function<void()> finished = {});
+};

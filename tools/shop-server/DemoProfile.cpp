@@ -1,0 +1,120 @@
+#include "tools/shop-server/DemoProfile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Utf16Text.h"
+#include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoSignIn.h"
+
+namespace {
+
+bool isDigits(const std::string& text, std::size_t length) {
+    return text.size() == length && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+long long profileNumber(const testing::RecordedRequest& request, const char* key, long long fallback) {
+    const std::string text = request.field(key).value_or("");
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("-0123456789") != std::string::npos) return fallback;
+    try {
+        return std::stoll(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+DemoProfile::DemoProfile(testing::ShopServer& server, std::shared_ptr<DemoMember> member)
+    : server_(server), member_(std::move(member)) {}
+
+testing::ShopServer::Reply DemoProfile::answer(const base::Json& data, int code, const std::string& message,
+                                               bool hasMore) const {
+    return demoEnvelope(server_, data, code, message, hasMore);
+}
+
+void DemoProfile::install() {
+    server_.on("user/update", [this](const testing::RecordedRequest& request) { return update(request); });
+    server_.on("image/upload", [this](const testing::RecordedRequest& request) { return upload(request); });
+    server_.on("share/list", [this](const testing::RecordedRequest& request) { return shares(request); });
+}
+
+testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& request) {
+    if (request.field("access_token") != DemoSignIn::kMemberToken) return answer(nullptr, 1001, "请先登录");
+    base::Json changes = base::Json::object();
+    if (auto nickName = request.field("nick_name")) {
+        const std::string trimmed = base::trimWhitespaceAndNewlines(*nickName);
+        if (trimmed.empty() || base::utf16Length(trimmed) > 20) return answer(nullptr, 1002, "昵称格式不正确");
+        changes["nick_name"] = trimmed;
+    }
+    if (auto gender = request.field("gender")) {
+        if (*gender != "1" && *gender != "2" && *gender != "3") return answer(nullptr, 1003, "性别不正确");
+        changes["gender"] = std::stoi(*gender);
+    }
+    if (auto birthday = request.field("birthday")) {
+        if (!isDigits(*birthday, 8)) return answer(nullptr, 1004, "生日格式不正确");
+        changes["birthday"] = *birthday;
+    }
+    if (auto avatar = request.field("avatar")) {
+        if (avatar->empty()) return answer(nullptr, 1005, "头像地址不正确");
+        changes["headimgurl"] = *avatar;
+    }
+    if (changes.empty()) return answer(nullptr, 1006, "没有要修改的资料");
+    return answer(member_->update(changes), 1, "修改成功");
+}
+
+testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& request) {
+    if (request.files.empty() || request.files.front().bytes.empty()) return answer(nullptr, 1011, "请选择图片");
+    const std::string& bytes = request.files.front().bytes;
+    const bool jpeg = bytes.starts_with("\xFF\xD8");
+    const bool png = bytes.starts_with("\x89PNG");
+    if (!jpeg && !png) return answer(nullptr, 1012, "图片格式不正确");
+    std::size_t number;
+    {
+        std::lock_guard lock(mutex_);
+        number = ++uploads_;
+    }
+    const std::string path = std::string(kUploadsPath) + std::to_string(number) + (jpeg ? ".jpg" : ".png");
+    const std::string type = jpeg ? "image/jpeg" : "image/png";
+    server_.onExternal(path, [bytes, type](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw(bytes, type);
+    });
+    if (number > kMaxUploads) {
+        const std::size_t dropped = number - kMaxUploads;
+        for (const char* extension : {".jpg", ".png"}) {
+            server_.onExternal(std::string(kUploadsPath) + std::to_string(dropped) + extension,
+                               [](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
+        }
+    }
+    const std::string url = "{{base}}" + path;
+    return answer({{"url", url}, {"thumb", url}, {"image_url", url}});
+}
+
+testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& request) const {
+    // A visitor has shared nothing.
+    if (request.field("access_token") != DemoSignIn::kMemberToken) return answer(base::Json::array());
+    std::ifstream file(std::filesystem::path(server_.options().fixtureRoot) / "share" / "list.json", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const base::Json seed = base::Json::parse(text.str(), nullptr, false);
+    const base::Json* all = seed.is_object() ? base::objectForKeyNotNull(seed, "data") : nullptr;
+    if (!all || !all->is_array()) return answer(base::Json::array());
+
+    const long long lastId = profileNumber(request, "last_id", 0);
+    const long long pageSize = std::clamp(profileNumber(request, "page_size", 20), 1LL, 50LL);
+    std::size_t start = 0;
+    if (lastId != 0) {
+        start = all->size();
+        for (std::size_t index = 0; index < all->size(); ++index) {
+            if ((*all)[index].value("share_id", 0LL) == lastId) start = index + 1;
+        }
+    }
+    base::Json page = base::Json::array();
+    std::size_t index = start;
+    for (; index < all->size() && static_cast<long long>(page.size()) < pageSize; ++index) page.push_back((*all)[index]);
+    return answer(page, 1, "", index < all->size());
+}

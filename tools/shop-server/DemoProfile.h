@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "platform/testing/ShopServer.h"
+
+class DemoMember;
+
+// The demo shop's profile side for one run: "user/update" changes the signed-in member's nickname, gender, birthday
+// or avatar (kept for the run, so "user/detail" shows them); "image/upload" keeps the uploaded picture and serves it
+// at "/uploads/<n>.jpg"; "share/list" pages through the member's shares (the fixture "share/list.json") after
+// "last_id".
+class DemoProfile {
+public:
+    static constexpr const char* kUploadsPath = "/uploads/";
+    // Uploads kept at most; older ones are no longer served.
+    static constexpr std::size_t kMaxUploads = 16;
+
+    DemoProfile(testing::ShopServer& server, std::shared_ptr<DemoMember> member);
+    void install();
+
+private:
+    testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "",
+                                      bool hasMore = false) const;
+    testing::ShopServer::Reply update(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply upload(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply shares(const testing::RecordedRequest& request) const;
+
+    testing::ShopServer& server_;
+    std::shared_ptr<DemoMember> member_;
+    std::mutex mutex_;
+    std::size_t uploads_ = 0;
+};
