@@ -37,8 +37,8 @@ public:
     }
     void pull(double now, std::vector<std::int16_t>& into) override {
         const double elapsed = std::max(0.0, now - start_);
-        // A tiny allowance so that 0.1 s at 8000 Hz is 800 frames, not 799.
-        const auto due = static_cast<std::size_t>(std::floor(elapsed * rate_ + 1e-6));
+        // To the nearest frame: the clock's seconds since 1970 are not exact to a frame's 125 µs.
+        const auto due = static_cast<std::size_t>(std::llround(elapsed * rate_));
         const std::size_t channels = static_cast<std::size_t>(source_.format.channels);
         const std::size_t available = source_.frameCount();
         for (std::size_t frame = delivered_; frame < due; ++frame) {

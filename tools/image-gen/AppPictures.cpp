@@ -6,6 +6,7 @@
 #include "tools/image-gen/ChatPictures.h"
 #include "tools/image-gen/Glyphs.h"
 #include "tools/image-gen/RewardPictures.h"
+#include "tools/image-gen/ToolbarPictures.h"
 
 namespace imagegen {
 
@@ -524,6 +525,7 @@ std::vector<Picture> AppPictures::all() {
     addLegacyHomePictures(pictures);
     ChatPictures::addRowPictures(pictures);
     RewardPictures::addAppPictures(pictures);
+    ToolbarPictures::addAppPictures(pictures);
     return pictures;
 }
 
