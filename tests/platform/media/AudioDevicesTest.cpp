@@ -1,6 +1,7 @@
 // The recorder, player, audio session, proximity sensor and map view of the simulated phone, on the manual clock:
 // the recorder hears a WAV file played into the microphone, the player plays to nothing in real time.
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/base/Bundle.h"
@@ -202,6 +203,36 @@ TEST_F(AudioDevicesTest, SystemSoundsAreReadWithLibsndfileAndEndOnTheClock) {
     clock_->advance(played[0].duration + 0.01);
     EXPECT_EQ(ended, std::vector<media::SystemSoundId>{*sound});
     EXPECT_FALSE(media::SystemSound::isRegistered(*sound));
+}
+
+TEST_F(AudioDevicesTest, ComputerSoundDevicesPlayAndAChosenFileStillWinsTheMicrophone) {
+    // SDL's stand-in driver has a speaker and a microphone that hears silence.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    media::AudioDevices::openSystemDevices();
+    unsetenv("SDL_AUDIODRIVER");
+    if (!media::AudioDevices::hasSystemSpeaker()) GTEST_SKIP() << "SDL has no audio driver here";
+    EXPECT_TRUE(media::AudioDevices::makeOutput({8000, 1}));
+
+    const auto file = tonefiles::writeWav(home_.path() / "voice.wav", tonefiles::sine(440, 0.5, 4000));
+    auto player = media::AudioPlayer::create(file);
+    auto events = std::make_shared<PlayerEvents>();
+    player->setDelegate(events);
+    player->play();
+    clock_->advance(0.6);
+    EXPECT_EQ(events->finished, std::vector<bool>{true}) << "the end still follows the clock";
+
+    const auto tone = tonefiles::sine(440, 1.0, 6000);
+    media::AudioDevices::setMicrophoneFile(tonefiles::writeWav(home_.path() / "mic.wav", tone));
+    auto recorder = media::AudioRecorder::create(home_.path() / "heard.wav", voiceSettings());
+    recorder->record();
+    clock_->advance(1);
+    recorder->stop();
+    base::RunLoop::main().runUntilIdle();
+    const auto heard = media::WavFile::read(home_.path() / "heard.wav");
+    ASSERT_TRUE(heard.audio);
+    EXPECT_EQ(heard.audio->samples, tone);
+    media::AudioDevices::closeSystemDevices();
+    EXPECT_FALSE(media::AudioDevices::hasSystemSpeaker());
 }
 
 class MapEvents : public media::MapViewDelegate {
