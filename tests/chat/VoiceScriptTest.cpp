@@ -48,6 +48,12 @@ public:
         view()->addSubview(toolbar);
     }
 
+    // The bar keeps to the bottom of the view, however high it is.
+    void viewDidLayoutSubviews() override {
+        const ui::Rect frame = toolbar->frame();
+        toolbar->setFrame({0, view()->bounds().height() - frame.height(), frame.width(), frame.height()});
+    }
+
     // One line per message sent, from the top.
     void say(const std::string& line) {
         auto label = ui::Label::create({10, 10 + 28.0 * static_cast<double>(sent.size()), view()->bounds().width() - 20, 24});
@@ -165,7 +171,7 @@ screenshot chat-emoji-panel.png
 tap moreButton
 screenshot chat-more-panel.png
 tap styleChangeButton
-expect 按住 说话
+expect "按住 说话"
 record )" + hello.string() + R"( 2.3
 wait "语音 2″"
 record )" + hello.string() + R"( 0.5
@@ -206,7 +212,10 @@ wait "位置 北京市东城区天安门广场"
     ASSERT_EQ(screen->voiceFiles.size(), 1u);
     const std::string amr = base::AtomicFile::read(screen->voiceFiles[0]).value_or("");
     EXPECT_TRUE(amr.starts_with("#!AMR\n"));
-    EXPECT_NEAR(static_cast<double>(amr.size() - 6) / 32, 2.3 * 50, 3);
+    // Held 2.3 s, let go on the first loop turn after that (turns of 50 ms, the overlay's screenshot in between).
+    const std::size_t frames = (amr.size() - 6) / 32;
+    EXPECT_GE(frames, 115u);
+    EXPECT_LE(frames, 120u);
     for (const auto& shot : environment.screenshots) {
         EXPECT_TRUE(std::filesystem::is_regular_file(outputFolder() / shot.filename())) << shot;
     }
