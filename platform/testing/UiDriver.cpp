@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
 
 namespace testing {
 
@@ -60,6 +61,7 @@ void UiDriver::resetPlatform() {
     base::NotificationCenter::defaultCenter().resetForTesting();
     ui::Storyboard::resetForTesting();
     ui::Nib::resetForTesting();
+    ui::WebView::setContentFactory(nullptr);
 }
 
 std::shared_ptr<ui::ApplicationDelegate> UiDriver::launch(const ui::Application::DelegateFactory& factory) {

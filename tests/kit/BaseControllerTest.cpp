@@ -3,8 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <nlohmann/json.hpp>
-
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/TTBaseTableViewController.h"
 #include "app/kit/TTRefreshTableViewController.h"
