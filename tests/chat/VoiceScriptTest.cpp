@@ -17,14 +17,13 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Locale.h"
 #include "platform/media/AudioDevices.h"
-#include "platform/render/Renderer.h"
-#include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptParser.h"
 #include "platform/testing/ScriptRunner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/kit/KitTestApp.h"
 #include "tests/platform/media/ToneFiles.h"
+#include "tests/tools/RenderingScriptEnvironment.h"
 
 namespace {
 
@@ -108,23 +107,6 @@ public:
     std::vector<std::string> voiceFiles;
 };
 
-class RenderingEnvironment : public testing::DriverScriptEnvironment {
-public:
-    RenderingEnvironment(testing::UiDriver& driver, std::filesystem::path folder)
-        : DriverScriptEnvironment(driver), folder_(std::move(folder)), driver_(driver) {}
-    bool writeScreenshot(const std::filesystem::path& path) override {
-        DriverScriptEnvironment::writeScreenshot(path);
-        auto window = driver_.keyWindow();
-        if (!window) return false;
-        std::filesystem::create_directories(folder_);
-        return render::writePng(render::renderToBitmap(*window), folder_ / path.filename());
-    }
-
-private:
-    std::filesystem::path folder_;
-    testing::UiDriver& driver_;
-};
-
 class VoiceScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -189,7 +171,7 @@ wait "位置 北京市东城区天安门广场"
 )";
     auto parsed = testing::ScriptParser::parse(script, "voice.kvs");
     ASSERT_TRUE(parsed.script) << parsed.error;
-    RenderingEnvironment environment(driver, outputFolder());
+    demoshop::RenderingScriptEnvironment environment(driver, outputFolder());
     std::ostringstream out;
     testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
     bool overlayShot = false;
