@@ -14,9 +14,9 @@ namespace imagegen {
 
 namespace {
 
-const Rgba kIconGrey = Rgba::grey(120);
-const Rgba kIconPressed = Rgba::rgb(32, 134, 158);
-const Rgba kBarEdge = Rgba::grey(200);
+const Rgba kToolbarIconGrey = Rgba::grey(120);
+const Rgba kToolbarIconPressed = Rgba::rgb(32, 134, 158);
+const Rgba kToolbarEdge = Rgba::grey(200);
 
 void strokeArc(Canvas& c, double cx, double cy, double radius, double from, double to, double width, const Rgba& color) {
     cairo_t* cr = c.context();
@@ -75,7 +75,7 @@ void voice(Canvas& c, const Rgba& color) {
 // A more-panel button: a white rounded tile with a grey edge and an icon.
 void tile(Canvas& c, bool pressed) {
     c.roundedRect(0.5, 0.5, c.width() - 1, c.height() - 1, 10, pressed ? Rgba::grey(220) : Rgba::white());
-    c.strokeRoundedRect(0.5, 0.5, c.width() - 1, c.height() - 1, 10, 1, kBarEdge);
+    c.strokeRoundedRect(0.5, 0.5, c.width() - 1, c.height() - 1, 10, 1, kToolbarEdge);
 }
 
 void photoIcon(Canvas& c, const Rgba& color) {
@@ -119,16 +119,16 @@ void ToolbarPictures::addAppPictures(std::vector<Picture>& pictures) {
     auto add = [&](const char* name, double w, double h, std::function<void(Canvas&)> draw) {
         pictures.push_back({AppPictures::fileNameFor(name), w, h, 2, std::move(draw)});
     };
-    add("chatBar_record", 36, 36, [](Canvas& c) { voice(c, kIconGrey); });
-    add("chatBar_keyboard", 36, 36, [](Canvas& c) { keyboard(c, kIconGrey); });
-    add("chatBar_face", 36, 36, [](Canvas& c) { smiley(c, kIconGrey); });
-    add("chatBar_faceSelected", 36, 36, [](Canvas& c) { smiley(c, kIconPressed); });
-    add("chatBar_more", 36, 36, [](Canvas& c) { plus(c, kIconGrey); });
-    add("chatBar_moreSelected", 36, 36, [](Canvas& c) { plus(c, kIconPressed); });
+    add("chatBar_record", 36, 36, [](Canvas& c) { voice(c, kToolbarIconGrey); });
+    add("chatBar_keyboard", 36, 36, [](Canvas& c) { keyboard(c, kToolbarIconGrey); });
+    add("chatBar_face", 36, 36, [](Canvas& c) { smiley(c, kToolbarIconGrey); });
+    add("chatBar_faceSelected", 36, 36, [](Canvas& c) { smiley(c, kToolbarIconPressed); });
+    add("chatBar_more", 36, 36, [](Canvas& c) { plus(c, kToolbarIconGrey); });
+    add("chatBar_moreSelected", 36, 36, [](Canvas& c) { plus(c, kToolbarIconPressed); });
     // Stretched after caps of 10 both ways: rounded ends stay whole.
     add("chatBar_recordBg", 21, 36, [](Canvas& c) {
         c.roundedRect(0.5, 0.5, c.width() - 1, c.height() - 1, 6, Rgba::white());
-        c.strokeRoundedRect(0.5, 0.5, c.width() - 1, c.height() - 1, 6, 1, kBarEdge);
+        c.strokeRoundedRect(0.5, 0.5, c.width() - 1, c.height() - 1, 6, 1, kToolbarEdge);
     });
     add("chatBar_recordSelectedBg", 21, 36, [](Canvas& c) {
         c.roundedRect(0.5, 0.5, c.width() - 1, c.height() - 1, 6, Rgba::grey(214));
@@ -137,18 +137,18 @@ void ToolbarPictures::addAppPictures(std::vector<Picture>& pictures) {
     // Stretched after a top cap of 10: the hairline on top stays.
     add("messageToolbarBg", 20, 46, [](Canvas& c) {
         c.verticalGradient(0, 0, c.width(), c.height(), Rgba::grey(250), Rgba::grey(238));
-        c.rect(0, 0, c.width(), 0.5, kBarEdge);
+        c.rect(0, 0, c.width(), 0.5, kToolbarEdge);
     });
-    add("chatBar_colorMore_photo", 50, 50, [](Canvas& c) { tile(c, false); photoIcon(c, kIconGrey); });
-    add("chatBar_colorMore_photoSelected", 50, 50, [](Canvas& c) { tile(c, true); photoIcon(c, kIconPressed); });
-    add("chatBar_colorMore_location", 50, 50, [](Canvas& c) { tile(c, false); locationIcon(c, kIconGrey); });
-    add("chatBar_colorMore_locationSelected", 50, 50, [](Canvas& c) { tile(c, true); locationIcon(c, kIconPressed); });
-    add("chatBar_colorMore_camera", 50, 50, [](Canvas& c) { tile(c, false); cameraIcon(c, kIconGrey); });
-    add("chatBar_colorMore_cameraSelected", 50, 50, [](Canvas& c) { tile(c, true); cameraIcon(c, kIconPressed); });
+    add("chatBar_colorMore_photo", 50, 50, [](Canvas& c) { tile(c, false); photoIcon(c, kToolbarIconGrey); });
+    add("chatBar_colorMore_photoSelected", 50, 50, [](Canvas& c) { tile(c, true); photoIcon(c, kToolbarIconPressed); });
+    add("chatBar_colorMore_location", 50, 50, [](Canvas& c) { tile(c, false); locationIcon(c, kToolbarIconGrey); });
+    add("chatBar_colorMore_locationSelected", 50, 50, [](Canvas& c) { tile(c, true); locationIcon(c, kToolbarIconPressed); });
+    add("chatBar_colorMore_camera", 50, 50, [](Canvas& c) { tile(c, false); cameraIcon(c, kToolbarIconGrey); });
+    add("chatBar_colorMore_cameraSelected", 50, 50, [](Canvas& c) { tile(c, true); cameraIcon(c, kToolbarIconPressed); });
     // A backspace key: a tag pointing left with a cross in it.
     add("faceDelete", 30, 22, [](Canvas& c) {
-        c.polyline({{9, 2}, {28, 2}, {28, 20}, {9, 20}, {1.5, 11}}, 1.6, kIconGrey, true);
-        glyph::cross(c, 13, 6.5, 9, 1.6, kIconGrey);
+        c.polyline({{9, 2}, {28, 2}, {28, 20}, {9, 20}, {1.5, 11}}, 1.6, kToolbarIconGrey, true);
+        glyph::cross(c, 13, 6.5, 9, 1.6, kToolbarIconGrey);
     });
     for (int frame = 1; frame <= 20; ++frame) {
         char name[32];
