@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev lld
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei
   liblitehtml-dev libgumbo-dev
+  libstrophe-dev prosody
   libsndfile1-dev
 )
 

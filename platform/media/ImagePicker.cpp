@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <variant>
 
 #include "platform/base/AtomicFile.h"
-#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/ui/Button.h"
@@ -84,14 +84,15 @@ bool ImagePicker::saveImageToPhotosAlbum(const ui::Image& image) {
     const auto folder = photoLibraryFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    // Names after the moment, numbered on when several come in the same millisecond, so later photos sort last.
-    const auto stamp = static_cast<long long>(base::Clock::current().now() * 1000);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const auto path = folder / ("IMG_" + std::to_string(stamp) + "_" + std::to_string(attempt) + ".png");
-        if (std::filesystem::exists(path, error)) continue;
-        return base::AtomicFile::write(path, *png, nullptr, base::AtomicFile::Durability::InFileCache);
-    }
-    return false;
+    // The library lists its photos in name order: numbered names keep them in the order they were added.
+    std::size_t number = photoLibraryPhotos().size();
+    std::filesystem::path target;
+    do {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04zu.png", ++number);
+        target = folder / name;
+    } while (std::filesystem::exists(target, error));
+    return base::AtomicFile::write(target, *png, nullptr, base::AtomicFile::Durability::InFileCache);
 }
 
 std::vector<std::filesystem::path> ImagePicker::photoLibraryPhotos() {

@@ -279,7 +279,7 @@ TEST_F(CartScreenTest, MalformedRepliesKeepTheCartAndSayLoadingFailed) {
 TEST_F(CartScreenTest, RowTapOpensTheGlassesOrTheAccessoryPage) {
     auto cart = openCart(cartData(base::Json::array(
         {cartLine("5001", "10001", "1", "1", "601", "1"), cartLine("5002", "20001", "1", "1", "0", "0")})));
-    cart->tableView->userTapRow(ui::IndexPath::forRow(1, 0));
+    EXPECT_TRUE(driver.tapRow(cart->tableView, ui::IndexPath::forRow(1, 0)));
     driver.runUntilIdle();
     auto accessory = std::dynamic_pointer_cast<KVRMerchandiseDetailViewController>(app->navigation->topViewController());
     ASSERT_TRUE(accessory);
@@ -287,7 +287,7 @@ TEST_F(CartScreenTest, RowTapOpensTheGlassesOrTheAccessoryPage) {
     EXPECT_TRUE(accessory->hidesBottomBarWhenPushed());
     app->navigation->popViewController(false);
     driver.runUntilIdle();
-    cart->tableView->userTapRow(ui::IndexPath::forRow(0, 0));
+    EXPECT_TRUE(driver.tapRow(cart->tableView, ui::IndexPath::forRow(0, 0)));
     driver.runUntilIdle();
     auto glasses = std::dynamic_pointer_cast<KVRProductDetailViewController>(app->navigation->topViewController());
     ASSERT_TRUE(glasses);
@@ -297,7 +297,7 @@ TEST_F(CartScreenTest, RowTapOpensTheGlassesOrTheAccessoryPage) {
     driver.runUntilIdle();
     // In edit mode a tap only remembers the row.
     tap(cart->editAllButton);
-    cart->tableView->userTapRow(ui::IndexPath::forRow(1, 0));
+    EXPECT_TRUE(driver.tapRow(cart->tableView, ui::IndexPath::forRow(1, 0)));
     driver.runUntilIdle();
     EXPECT_EQ(app->navigation->topViewController(), cart);
     EXPECT_EQ(cart->selectedIndexPath->row, 1);

@@ -71,7 +71,7 @@ TEST_F(KitViewTest, FirstPresentationMarksTheDefaultChoiceAndRepeatedSectionTaps
     ASSERT_TRUE(first) << "first-level rows come from the nib";
     EXPECT_DOUBLE_EQ(first->nameLabel->frame().x(), 25) << "a section without icon moves its name left";
 
-    picker->tableView1()->userTapRow({0, 0});
+    EXPECT_TRUE(driver.tapRow(picker->tableView1(), {0, 0}));
     EXPECT_TRUE(catalogue->chosen.empty());
 }
 
@@ -91,13 +91,13 @@ TEST_F(KitViewTest, SectionsWithRowsWaitForARowOthersReportAtOnce) {
     for (const auto& c : cases) {
         catalogue->chosen.clear();
         auto picker = presentPicker(c.components);
-        picker->tableView1()->userTapRow({0, c.section});
+        EXPECT_TRUE(driver.tapRow(picker->tableView1(), {0, c.section}));
         if (c.rowTap) {
             EXPECT_EQ(picker->numberOfRows(*picker->tableView2(), 0), 2);
             picker->tableView2()->layoutIfNeeded();
             EXPECT_EQ(picker->tableView2()->cellForRow({0, *c.rowTap})->textLabel()->text(),
                       "镜片-" + std::to_string(*c.rowTap));
-            picker->tableView2()->userTapRow({0, *c.rowTap});
+            EXPECT_TRUE(driver.tapRow(picker->tableView2(), {0, *c.rowTap}));
         }
         EXPECT_EQ(catalogue->chosen, c.expected) << c.components << " components, section " << c.section;
         EXPECT_TRUE(picker->superview()) << "the picker never dismisses itself";
@@ -202,7 +202,7 @@ struct DragCase {
     std::optional<bool> canCancel;  // its canCancelContentTouches when set
     bool onButton;                  // the finger goes down on the button, else on a label beside it
     double travel;                  // upwards, in points
-    double scrolledBy;              // the content offset afterwards
+    double scrolledBy;              // the content offset afterwards: the travel after the first 10 points
     std::vector<ui::ControlEvent> buttonEvents;
 };
 
@@ -216,20 +216,20 @@ INSTANTIATE_TEST_SUITE_P(
     Drags, TouchFriendlyDragTest,
     ::testing::Values(
         // The button hears the touch at once, then gives it up to the drag.
-        DragCase{"FriendlyDragOnButtonScrolls", true, {}, {}, true, 100, 100, {Ev::TouchDown, Ev::TouchCancel}},
+        DragCase{"FriendlyDragOnButtonScrolls", true, {}, {}, true, 100, 90, {Ev::TouchDown, Ev::TouchCancel}},
         DragCase{"FriendlyTapOnButtonTaps", true, {}, {}, true, 0, 0, {Ev::TouchDown, Ev::TouchUpInside}},
         DragCase{"FriendlySmallMoveStillTaps", true, {}, {}, true, 6, 0, {Ev::TouchDown, Ev::TouchUpInside}},
         // A scroll view that may not cancel content touches leaves the touch with the button.
         DragCase{"FriendlyWithoutCancellingKeepsTheButtonTouch", true, {}, false, true, 100, 0,
                  {Ev::TouchDown, Ev::TouchUpOutside}},
         // The platform's scroll view holds touches back: a drag never reaches the button, a tap does on lifting.
-        DragCase{"PlatformDragOnButtonScrolls", false, {}, {}, true, 100, 100, {}},
+        DragCase{"PlatformDragOnButtonScrolls", false, {}, {}, true, 100, 90, {}},
         DragCase{"PlatformTapOnButtonTaps", false, {}, {}, true, 0, 0, {Ev::TouchDown, Ev::TouchUpInside}},
         // Without the delay the platform spares controls: the button keeps the touch and nothing scrolls.
         DragCase{"PlatformWithoutDelayKeepsTheButtonTouch", false, false, {}, true, 100, 0,
                  {Ev::TouchDown, Ev::TouchUpOutside}},
-        DragCase{"PlatformDragOnLabelScrolls", false, false, {}, false, 100, 100, {}},
-        DragCase{"FriendlyDragOnLabelScrolls", true, {}, {}, false, 100, 100, {}}),
+        DragCase{"PlatformDragOnLabelScrolls", false, false, {}, false, 100, 90, {}},
+        DragCase{"FriendlyDragOnLabelScrolls", true, {}, {}, false, 100, 90, {}}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
 TEST_P(TouchFriendlyDragTest, AFingerThatMovesOnContentScrollsAsTheSettingsSay) {
@@ -302,7 +302,7 @@ TEST_F(KitViewTest, APickerMadeWithItsConstructorStillListsItsChoices) {
     auto first = std::dynamic_pointer_cast<TTPickerCell>(picker->tableView1()->cellForRow({0, 0}));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->nameLabel->text(), "眼镜");
-    picker->tableView1()->userTapRow({0, 2});
+    EXPECT_TRUE(driver.tapRow(picker->tableView1(), {0, 2}));
     ASSERT_EQ(catalogue->chosen.size(), 1u);
     EXPECT_EQ(catalogue->chosen.back(), ui::IndexPath::forRow(-1, 2));
     // Once the picker is gone, a list someone still holds has no data source left to reach.

@@ -11,6 +11,7 @@
 
 #include "app/api/APIClient.h"
 #include "app/kit/KitStoryboards.h"
+#include "app/kit/UIViewControllerLoading.h"
 #include "app/mall/MallStoryboards.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/ValueReading.h"
@@ -82,16 +83,18 @@ protected:
         auto all = messages();
         return std::find(all.begin(), all.end(), text) != all.end();
     }
+    // A message HUD takes every touch until it has gone; a person waits for it.
+    void waitForMessageToGo() { driver.advance(UIViewControllerLoading::kTextSeconds + ui::TextHud::kAnimationDuration); }
     // The finger pulls the grid up past its end, or down past its top.
-    static void pullUp(ui::ScrollView& scroll) {
+    void pullUp(ui::ScrollView& scroll) {
         scroll.finishScrolling();
         scroll.setContentOffset(scroll.maximumContentOffset());
-        scroll.simulateDrag({0, -60});
+        EXPECT_TRUE(driver.drag(std::static_pointer_cast<ui::ScrollView>(scroll.shared_from_this()), {0, -60}));
     }
-    static void pullDown(ui::ScrollView& scroll) {
+    void pullDown(ui::ScrollView& scroll) {
         scroll.finishScrolling();
         scroll.setContentOffset({0, 0});
-        scroll.simulateDrag({0, 80});
+        EXPECT_TRUE(driver.drag(std::static_pointer_cast<ui::ScrollView>(scroll.shared_from_this()), {0, 80}));
     }
     // Whether any visible window holds the drop-down panel.
     bool panelOnScreen() {

@@ -172,7 +172,12 @@ TEST_F(LegacySearchTest, APullUpWhileARequestRunsShowsNoMoreDataAndSendsNothing)
     auto results = pushResults("墨镜");
     const auto asked = productRequests().size();
     pullDown(*results->collectionView());
-    pullUp(*results->collectionView());
+    // The refresh's spinner takes every touch, so no finger can pull while it runs; the list still guards against
+    // a load-more it hears meanwhile.
+    auto grid = results->collectionView();
+    grid->setContentOffset(grid->maximumContentOffset());
+    EXPECT_FALSE(driver.drag(grid, {0, -60}));
+    grid->simulateDrag({0, -60});
     EXPECT_EQ(results->footer()->state(), ui::RefreshState::NoMoreData);
     settle();
     EXPECT_EQ(productRequests().size(), asked + 1) << "the refresh only";
@@ -202,13 +207,14 @@ TEST_F(LegacySearchTest, AFailedPageKeepsTheListAndPagingGoesOn) {
         EXPECT_FALSE(results->paging().isLoading);
         EXPECT_EQ(results->paging().nextPage, 2);
         EXPECT_EQ(results->footer()->state(), ui::RefreshState::Idle);
+        waitForMessageToGo();
         // A failed refresh too.
         pullDown(*results->collectionView());
         settle();
         EXPECT_EQ(results->products().size(), 20u);
         EXPECT_EQ(results->paging().nextPage, 2);
         EXPECT_EQ(results->paging().totalPage, 3);
-        driver.advance(1);
+        waitForMessageToGo();
     }
     server().on("home/product_price_list", [](const testing::RecordedRequest& r) { return legacyPage(45, 0, r); });
     pullUp(*results->collectionView());
@@ -295,10 +301,10 @@ TEST_F(LegacySearchTest, ATileOpensItsProductPageAndTheThemeButtonTheThemeList) 
     auto results = pushResults("墨镜");
     auto grid = results->collectionView();
     for (int item : {1, 2}) {
-        grid->userTapItem(ui::IndexPath::forItem(item, 0));
+        EXPECT_TRUE(driver.tapItem(grid, ui::IndexPath::forItem(item, 0)));
         EXPECT_EQ(app->navigation()->topViewController(), results) << "no usable id, nothing opens";
     }
-    grid->userTapItem(ui::IndexPath::forItem(0, 0));
+    EXPECT_TRUE(driver.tapItem(grid, ui::IndexPath::forItem(0, 0)));
     driver.advance(1);
     auto page = std::dynamic_pointer_cast<KVRProductDetailViewController>(app->navigation()->topViewController());
     ASSERT_TRUE(page);

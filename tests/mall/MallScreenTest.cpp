@@ -128,7 +128,7 @@ protected:
     void pullDown() {
         auto grid = mall->collectionView();
         grid->setContentOffset({0, 0});
-        grid->simulateDrag({0, 80});
+        EXPECT_TRUE(driver.drag(grid, {0, 80}));
         grid->finishScrolling();
         settled();
     }
@@ -136,7 +136,7 @@ protected:
         auto grid = mall->collectionView();
         grid->visibleCells();
         grid->setContentOffset(grid->maximumContentOffset());
-        grid->simulateDrag({0, -60});
+        EXPECT_TRUE(driver.drag(grid, {0, -60}));
         grid->finishScrolling();
         settled();
     }
@@ -254,7 +254,7 @@ TEST_F(MallScreenTest, AnOldNextPageNeverLandsInANewlySortedList) {
     hold(2);
     auto grid = mall->collectionView();
     grid->setContentOffset(grid->maximumContentOffset());
-    grid->simulateDrag({0, -60});
+    EXPECT_TRUE(driver.drag(grid, {0, -60}));
     grid->finishScrolling();
     ASSERT_TRUE(driver.runUntil([&] { return server().requestsTo(kMallPath).size() == 2; }));
     ASSERT_EQ(lastFields().at("page_index"), "2");

@@ -45,7 +45,7 @@ TEST_F(SearchScreenTest, HistoryIsListedNewestFirstAndARowSearchesItsKeyword) {
     EXPECT_EQ(search->historyReadonlyArray(), (std::vector<std::string>{"A", "B"}));
     ASSERT_EQ(search->historyTableView()->numberOfRows(0), 2);
 
-    search->historyTableView()->userTapRow({0, 1});
+    EXPECT_TRUE(driver.tapRow(search->historyTableView(), {0, 1}));
     driver.runUntilIdle();
     settle("keyword/search_words_result", 1);
     EXPECT_EQ(KVRSearchHistory::keywords(), (std::vector<std::string>{"A", "B"}));
@@ -92,7 +92,7 @@ TEST_F(SearchScreenTest, AnEmptyHotWordSearchesTheEmptyKeywordWithoutStoringIt) 
     server().replyJson("keyword/search_words", {{"hot_words", {"", "墨镜"}}});
     auto search = openSearchFromHome();
     ASSERT_TRUE(search);
-    search->hotCollectionView()->userTapItem({0, 0});
+    EXPECT_TRUE(driver.tapItem(search->hotCollectionView(), {0, 0}));
     driver.runUntilIdle();
     settle("keyword/search_words_result", 1);
     EXPECT_TRUE(KVRSearchHistory::keywords().empty());

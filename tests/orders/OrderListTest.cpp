@@ -40,7 +40,7 @@ TEST_F(OrderListTest, NoOrdersShowTheEmptyRowWhoseTapOpensTheMall) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->accessibilityIdentifier(), "MyOrderEmptyCell");
     EXPECT_EQ(list->title(), "我的订单");
-    table->userTapRow(ui::IndexPath::forRow(0, 0));
+    EXPECT_TRUE(driver.tapRow(table, ui::IndexPath::forRow(0, 0)));
     driver.runUntilIdle();
     EXPECT_EQ(app->tabs->selectedIndex(), 1u);
     EXPECT_EQ(app->navigation->topViewController(), app->root);

@@ -114,7 +114,7 @@ TEST_F(WaitReceivingTest, EmptyListShowsThePlaceholderThatOpensNothing) {
         auto card = cell(*list, 0);
         ASSERT_TRUE(card);
         EXPECT_FALSE(card->noneStyleView->isHidden());
-        list->waitReceivingTableView->userTapRow(ui::IndexPath::forRow(0, 0));
+        EXPECT_TRUE(driver.tapRow(list->waitReceivingTableView, ui::IndexPath::forRow(0, 0)));
         driver.runUntilIdle();
         EXPECT_EQ(app->navigation->topViewController(), list);
         app->navigation->popToRootViewController(false);

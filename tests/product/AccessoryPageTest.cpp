@@ -47,7 +47,7 @@ TEST_F(AccessoryPageTest, LoadsWithoutLensesAndTheGoodsListOpensIt) {
     auto list = std::make_shared<KVRMerchandiseListViewController>();
     app->navigation->pushViewController(list, false);
     settle();
-    list->merchandiseTableView()->userTapRow({0, 0});
+    EXPECT_TRUE(driver.tapRow(list->merchandiseTableView(), {0, 0}));
     settle();
     auto page = std::dynamic_pointer_cast<KVRMerchandiseDetailViewController>(app->navigation->topViewController());
     ASSERT_TRUE(page);
@@ -79,7 +79,7 @@ TEST_F(AccessoryPageTest, CartRequestSendsTheIdAsTextWithoutLenses) {
 
     auto sheet = std::dynamic_pointer_cast<KVRMerchandizeSelectFrameView>(page->selectFrameSheet());
     page->detailViewDidSelectDelegateIndex(0);
-    sheet->mainCollectionView()->userTapItem({0, 2});
+    EXPECT_TRUE(driver.tapItem(sheet->mainCollectionView(), {0, 2}));
     sheet->enSureBtnPress();
     EXPECT_EQ(page->defaultColorId(), "C");
     EXPECT_EQ(page->defaultSizeId(), "");

@@ -125,7 +125,7 @@ TEST_F(ChoiceSheetTest, TilesShowChoiceAndStockAndOutOfStockSizesCanStillBeRepor
     EXPECT_EQ(chosenSize->sizeLable()->text(), "镜框总宽138mm");
     EXPECT_EQ(chosenSize->sizeLable()->backgroundColor(), ui::Color::fromRGB255(221, 39, 39));
 
-    grid->userTapItem(ui::IndexPath::forItem(1, 1)); // D, out of stock
+    EXPECT_TRUE(driver.tapItem(grid, ui::IndexPath::forItem(1, 1))); // D, out of stock
     EXPECT_EQ(frameSheet->defaultSizeId(), "D");
     auto soldOut = std::dynamic_pointer_cast<detailSelectFrameSizeCell>(tile(1, 1));
     EXPECT_EQ(soldOut->sizeLable()->text(), "镜框总宽142mm");
@@ -148,7 +148,7 @@ TEST_F(ChoiceSheetTest, EveryWayOfClosingTheFrameSheetWithoutOkDropsTheChoicesMa
     };
     for (const auto& [name, close] : closings) {
         frameSheet->shown();
-        frameSheet->mainCollectionView()->userTapItem(ui::IndexPath::forItem(1, 0)); // colour 2: size D
+        EXPECT_TRUE(driver.tapItem(frameSheet->mainCollectionView(), ui::IndexPath::forItem(1, 0))); // colour 2: size D
         EXPECT_EQ(frameSheet->defaultSizeId(), "D") << name;
         close();
         EXPECT_TRUE(frameSheet->isHidden()) << name;
@@ -165,10 +165,10 @@ TEST_F(ChoiceSheetTest, EveryWayOfClosingTheFrameSheetWithoutOkDropsTheChoicesMa
 
     // A confirmed choice is what the sheet returns to next time.
     frameSheet->shown();
-    frameSheet->mainCollectionView()->userTapItem(ui::IndexPath::forItem(1, 0));
+    EXPECT_TRUE(driver.tapItem(frameSheet->mainCollectionView(), ui::IndexPath::forItem(1, 0)));
     frameSheet->enSureBtnPress();
     frameSheet->shown();
-    frameSheet->mainCollectionView()->userTapItem(ui::IndexPath::forItem(0, 0));
+    EXPECT_TRUE(driver.tapItem(frameSheet->mainCollectionView(), ui::IndexPath::forItem(0, 0)));
     frameSheet->Hidden();
     EXPECT_EQ(frameSheet->defaultColorId(), "2");
     EXPECT_EQ(frameSheet->defaultSizeId(), "D");
@@ -213,7 +213,7 @@ TEST_F(ChoiceSheetTest, OkReportsTheMarkedLensAndCancelReturnsToThePagesLens) {
     EXPECT_EQ(lenses->reports[0]["name"], "1.56 非球面");
 
     lensSheet->shown();
-    table->userTapRow(ui::IndexPath::forRow(1, 0));
+    EXPECT_TRUE(driver.tapRow(table, ui::IndexPath::forRow(1, 0)));
     EXPECT_EQ(lensSheet->defaultLensId(), "12");
     ASSERT_TRUE(driver.tap(lensSheet->cancelBtn()));
     EXPECT_EQ(lenses->reports.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(ChoiceSheetTest, OkReportsTheMarkedLensAndCancelReturnsToThePagesLens) {
 
     // A new order keeps the mark on the same id.
     lensSheet->shown();
-    table->userTapRow(ui::IndexPath::forRow(1, 0));
+    EXPECT_TRUE(driver.tapRow(table, ui::IndexPath::forRow(1, 0)));
     Json reversed = Json::array({lensList()[2], lensList()[1], lensList()[0]});
     lensSheet->setGlassArr(reversed);
     auto marked = std::dynamic_pointer_cast<glassLensCell>(table->dataSource()->cellForRow(*table, ui::IndexPath::forRow(1, 0)));

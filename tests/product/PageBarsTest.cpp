@@ -188,10 +188,10 @@ TEST_F(PageBarsTest, TheStripShowsThreeTilesAtOnceAndReportsTheTappedProduct) {
     EXPECT_EQ(second->priceLable()->text(), "¥128.56") << "single fen are shown, never rounded away";
     EXPECT_DOUBLE_EQ(second->frame().x() - tile->frame().maxX(), 5);
 
-    grid->userTapItem(ui::IndexPath::forItem(1, 0));
+    EXPECT_TRUE(driver.tapItem(grid, ui::IndexPath::forItem(1, 0)));
     EXPECT_TRUE(strip->isHidden());
     strip->shown();
-    grid->userTapItem(ui::IndexPath::forItem(2, 0));
+    EXPECT_TRUE(driver.tapItem(grid, ui::IndexPath::forItem(2, 0)));
     ASSERT_EQ(recorder->ids.size(), 2u);
     EXPECT_EQ(recorder->ids[0], Json("8"));
     EXPECT_EQ(recorder->ids[1], std::nullopt);

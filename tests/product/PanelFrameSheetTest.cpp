@@ -82,7 +82,7 @@ TEST_F(PanelFrameSheetTest, DoneReportsTheMarkedColourWithAnEmptySize) {
     EXPECT_TRUE(sheet->isHidden());
 
     sheet->shown();
-    sheet->mainCollectionView()->userTapItem(ui::IndexPath::forItem(1, 0));
+    EXPECT_TRUE(driver.tapItem(sheet->mainCollectionView(), ui::IndexPath::forItem(1, 0)));
     EXPECT_EQ(marks(), (std::vector<bool>{false, true, false})) << "a numeric id matches as text";
     EXPECT_EQ(page->reports.size(), 1u) << "marking reports nothing";
     ASSERT_TRUE(driver.tap(sheet->doneBtn()));
@@ -93,7 +93,7 @@ TEST_F(PanelFrameSheetTest, ClosingWithoutDoneDropsTheMarkMadeSinceTheLastDone) 
     for (const char* way : {"cancel", "strip"}) {
         SCOPED_TRACE(way);
         sheet->shown();
-        sheet->mainCollectionView()->userTapItem(ui::IndexPath::forItem(2, 0));
+        EXPECT_TRUE(driver.tapItem(sheet->mainCollectionView(), ui::IndexPath::forItem(2, 0)));
         if (std::string(way) == "cancel") {
             ASSERT_TRUE(driver.tap(sheet->cancelBtn()));
         } else {

@@ -115,7 +115,7 @@ TEST_F(PanelMerchandiseListTest, RowTapOpensTheProductPageWithTheIdText) {
     };
     for (const Case& c : {Case{0, "1024"}, Case{1, "2048"}, Case{2, std::nullopt}}) {
         SCOPED_TRACE(c.row);
-        list->merchandiseTableView()->userTapRow({0, c.row});
+        EXPECT_TRUE(driver.tapRow(list->merchandiseTableView(), {0, c.row}));
         driver.advance(1);
         auto page = std::dynamic_pointer_cast<FakeProductPage>(app->navigation()->topViewController());
         if (c.opened) {

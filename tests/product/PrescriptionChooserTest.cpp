@@ -158,8 +158,8 @@ TEST_F(PrescriptionChooserTest, CardsSelectionAndConfirm) {
     EXPECT_TRUE(std::dynamic_pointer_cast<OptometryTextCell>(grid->cellForItem({0, 2}))) << "7 characters: typed";
     EXPECT_TRUE(chooser->sureButton()->isSelected());
 
-    grid->userTapItem({0, 1});
-    chooser->glassCollectionView()->userTapItem({0, 2});
+    EXPECT_TRUE(driver.tapItem(grid, {0, 1}));
+    EXPECT_TRUE(driver.tapItem(chooser->glassCollectionView(), {0, 2}));
     driver.runUntilIdle();
     EXPECT_EQ(chooser->optometryIndexPath(), 1);
     EXPECT_EQ(chooser->glassIndexPath(), 2);
@@ -187,12 +187,12 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     chooser->showTableView(1);
     ASSERT_TRUE(chooser->isValueListOpen());
     EXPECT_EQ(chooser->categoryTableView()->numberOfRows(0), 81);
-    chooser->categoryTableView()->userTapRow({0, 34});
+    EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 34}));
     EXPECT_FALSE(chooser->isValueListOpen());
     EXPECT_EQ(chooser->formLabel("rightDegreeLabel")->text(), "+1.50");
     EXPECT_EQ(chooser->formLabel("rightDegreeDetailLabel")->text(), "(远视150度)");
     chooser->showTableView(7);
-    chooser->categoryTableView()->userTapRow({0, 25});
+    EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 25}));
     EXPECT_EQ(chooser->formLabel("pdLabel")->text(), "75MM");
 
     // While a list is open a tap on a covered control only closes it; the next tap opens that control's list.
@@ -262,9 +262,9 @@ TEST_F(PrescriptionChooserTest, PhotoAndTypedPrescriptionsEachSaveAsTheirOwnKind
         const auto before = saves();
         chooser->addOptometryButtonClicked();
         chooser->showTableView(7);
-        chooser->categoryTableView()->userTapRow({0, 12});
+        EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 12}));
         chooser->showTableView(2);
-        chooser->categoryTableView()->userTapRow({0, 41});
+        EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 41}));
         chooser->sureOptometryButtonClicked();
         ASSERT_TRUE(driver.runUntil([&] { return saves() == before + 1; }));
         ASSERT_TRUE(driver.runUntilRepliesHandled()); // the save's answer and the list it asks for again
@@ -300,9 +300,9 @@ TEST_F(PrescriptionChooserTest, PhotoAndTypedPrescriptionsEachSaveAsTheirOwnKind
     expectPhoto("http://img/paper-3.jpg");
     server().replyJson("optometry/add_new", {{"optometry_id", 10}});
     chooser->showTableView(7);
-    chooser->categoryTableView()->userTapRow({0, 12});
+    EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 12}));
     chooser->showTableView(2);
-    chooser->categoryTableView()->userTapRow({0, 41});
+    EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 41}));
     chooser->sureOptometryButtonClicked();
     ASSERT_TRUE(driver.runUntil([&] { return saves() == 5; }));
     expectTyped();

@@ -103,9 +103,10 @@ TEST_F(PrescriptionEditorTest, NewRecordWithoutPhotoOrDistanceIsRefused) {
     EXPECT_TRUE(server().requestsTo("optometry/add_new").empty());
 
     // Confirming another value's wheel refreshes the form but leaves the distance unpicked: still "请选择", still
-    // refused.
+    // refused. (The notice takes every touch until it goes.)
+    driver.advance(3);
     editor->showTableView(1);
-    editor->categoryTableView()->userTapRow({0, 4});
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 4}));
     editor->clickSaveButton();
     EXPECT_EQ(editor->valueLabel("leftDegreeLabel")->text(), "-1.00");
     EXPECT_EQ(editor->valueLabel("pdLabel")->text(), "请选择");
@@ -121,8 +122,9 @@ TEST_F(PrescriptionEditorTest, NewRecordWithoutPhotoOrDistanceIsRefused) {
     EXPECT_TRUE(server().requestsTo("optometry/add_new").empty());
 
     // A distance picked on the wheel lets it go.
+    driver.advance(3);
     editor->showTableView(7);
-    editor->categoryTableView()->userTapRow({0, 12});
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 12}));
     editor->clickSaveButton();
     EXPECT_EQ(editor->valueLabel("pdLabel")->text(), "62MM");
     saveWithName(editor, "Alice");
@@ -235,7 +237,7 @@ TEST_F(PrescriptionEditorTest, WheelReopensAtTheHeldValueAndConfirmingWithoutMov
 
     editor->showTableView(1);
     EXPECT_DOUBLE_EQ(editor->categoryTableView()->contentOffset().y, 5 * AddOptometryListViewController::kWheelRowHeight);
-    editor->categoryTableView()->userTapRow({0, 1});
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 1}));
     EXPECT_EQ(editor->defaultLabel()->text(), "近视25度 -0.25");
     editor->clickSaveButton();
     EXPECT_DOUBLE_EQ(editor->optometry->leftDegree, -0.25);
@@ -251,14 +253,14 @@ TEST_F(PrescriptionEditorTest, WheelReopensAtTheHeldValueAndConfirmingWithoutMov
 
     // Blank rows take no taps and never change the axis.
     editor->showTableView(6);
-    editor->categoryTableView()->userTapRow({0, 182});
     editor->categoryTableView()->setContentOffset({0, 182 * AddOptometryListViewController::kWheelRowHeight}, false);
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 182}));
     editor->clickSaveButton();
     EXPECT_EQ(editor->optometry->rightAxial, 95);
 
     // A tap on the open space closes the wheel without applying.
     editor->showTableView(7);
-    editor->categoryTableView()->userTapRow({0, 3});
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 3}));
     editor->tapClicked();
     EXPECT_TRUE(editor->contentTableView()->isHidden());
     EXPECT_EQ(editor->optometry->pd, 62);
@@ -310,7 +312,7 @@ TEST_F(PrescriptionEditorTest, EditSendsTheIdAndTheListRecordChangesOnlyAfterSuc
     auto editor = openEditor(record);
     server().replyEnvelope("optometry/add_new", {{"code", 1005}, {"message", "保存失败了"}});
     editor->showTableView(7);
-    editor->categoryTableView()->userTapRow({0, 20});
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 20}));
     editor->clickSaveButton();
     saveWithName(editor, "");
     ASSERT_TRUE(waitForSave(1));

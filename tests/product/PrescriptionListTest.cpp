@@ -228,10 +228,13 @@ TEST_F(PrescriptionListTest, SelectModeHandsBackACopyAndPops) {
     auto list = openList(true);
     ASSERT_TRUE(card(list, 1));
     EXPECT_TRUE(card(list, 1)->deleteButton()->isHidden());
-    list->tableView()->userTapRow({0, 1}); // a gap: nothing
+    // A click on the gap between two cards selects nothing.
+    auto gap = list->tableView()->cellForRow({0, 1});
+    ASSERT_TRUE(gap);
+    EXPECT_TRUE(driver.tapAt(testing::ScreenDriver::screenCentre(*gap)));
     driver.runUntilIdle();
     EXPECT_FALSE(selected);
-    list->tableView()->userTapRow({0, 2});
+    EXPECT_TRUE(driver.tapRow(list->tableView(), {0, 2}));
     driver.advance(1);
     ASSERT_TRUE(selected);
     EXPECT_EQ(selected->optometryId, 2);

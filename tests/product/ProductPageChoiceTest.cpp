@@ -42,7 +42,7 @@ TEST_F(ProductPageChoiceTest, TheFirstFittingPropertyDecidesWhetherLensesAreAske
         EXPECT_EQ(driver.server()->requestsTo("glass_lenses/list_new").size(), c.fitting ? 1u : 0u);
         EXPECT_EQ(page->optometryData() != nullptr, c.fitting) << "the default prescription only where lenses fit";
         if (!c.fitting) {
-            page->detailView()->userTapRow({0, 1});
+            EXPECT_TRUE(driver.tapRow(page->detailView(), {0, 1}));
             EXPECT_TRUE(page->selectGlassView()->isHidden()) << "the lens row does nothing";
         }
         app->navigation->popToRootViewController(false);
@@ -126,7 +126,7 @@ TEST_F(ProductPageChoiceTest, TheLensSheetReportsTheChoiceAndOkWithoutATapKeepsT
     EXPECT_EQ(page->defaultLensPrice(), "120");
 
     page->detailViewDidSelectDelegateIndex(1);
-    page->selectGlassView()->mainTableView()->userTapRow({0, 1});
+    EXPECT_TRUE(driver.tapRow(page->selectGlassView()->mainTableView(), {0, 1}));
     page->selectGlassView()->enSureBtnPress();
     EXPECT_EQ(page->defaultLensId(), "302");
     EXPECT_EQ(page->defaultLensPrice(), "260.5");
@@ -136,7 +136,7 @@ TEST_F(ProductPageChoiceTest, TheLensSheetReportsTheChoiceAndOkWithoutATapKeepsT
 
 TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSelectList) {
     auto page = openPage("1001");
-    page->detailView()->userTapRow({0, 2});
+    EXPECT_TRUE(driver.tapRow(page->detailView(), {0, 2}));
     driver.advance(1);
     auto login = std::dynamic_pointer_cast<KVRLoginViewController>(presented());
     ASSERT_TRUE(login) << "signed out: the login screen";
@@ -147,7 +147,7 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     driver.server()->replyJson(OptometryListViewController::kListPath,
                                base::Json::array({{{"optometry_id", 55}, {"name", "办公"}, {"left_sphere", -2.5},
                                                    {"right_sphere", -2.75}, {"pupil_distance", 62}}}));
-    page->detailView()->userTapRow({0, 2});
+    EXPECT_TRUE(driver.tapRow(page->detailView(), {0, 2}));
     driver.advance(1);
     login = std::dynamic_pointer_cast<KVRLoginViewController>(presented());
     ASSERT_TRUE(login);

@@ -130,7 +130,7 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     page->historyBtnPress();
     EXPECT_TRUE(page->moreView()->isHidden());
     EXPECT_FALSE(page->historyView()->isHidden());
-    page->historyView()->collectionViews()->userTapItem({0, 0});
+    EXPECT_TRUE(driver.tapItem(page->historyView()->collectionViews(), {0, 0}));
     EXPECT_TRUE(page->historyView()->isHidden());
     EXPECT_EQ(page->proID, "1002");
     ASSERT_TRUE(driver.runUntil([&] { return page->detailLoaded() && page->lensArr().size() == 2; }));
@@ -156,9 +156,12 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     auto price = hold("version_three/discount_price", "1002");
     page->buyNowBtnPress();
     ASSERT_TRUE(waitUntilEntered(*price));
-    // The similar strip leads to a product the shop no longer has: its detail fails.
+    // The similar strip leads to a product the shop no longer has: its detail fails. While the price is asked
+    // the loading HUD takes every touch, so the strip's choice is made as the overlay reports a tapped tile.
     page->similarityBtnPress();
-    page->historyView()->collectionViews()->userTapItem({0, 0});
+    EXPECT_FALSE(driver.tapItem(page->historyView()->collectionViews(), {0, 0})) << "the HUD covers the strip";
+    const base::Json similar = page->similarArr().at(0).at("product_id");
+    page->historyDidSelectWithProId(&similar);
     EXPECT_EQ(page->proID, "1003");
     price->release();
     settle();

@@ -179,7 +179,7 @@ TEST_F(ProductPagePurchaseTest, TheLensPictureBelongsToTheChosenLensOfTheProduct
     signIn();
     auto page = openPage("1001");
     page->detailViewDidSelectDelegateIndex(1);
-    page->selectGlassView()->mainTableView()->userTapRow({0, 1});
+    EXPECT_TRUE(driver.tapRow(page->selectGlassView()->mainTableView(), {0, 1}));
     page->selectGlassView()->enSureBtnPress();
     EXPECT_EQ(page->buyNowLineDict().value("lens_thumb_url", ""), "http://img/l302.png");
 

@@ -102,8 +102,8 @@ TEST_F(ProductTableTest, TheFirstFittingEntryDecidesWhetherLensesFitAndWhetherTh
         table->detailViewReloadData(product);
         delegate->taps.clear();
         EXPECT_EQ(table->whetherCanMatchTheOpticalLenses(), c.fittable) << c.name;
-        for (int row = 0; row < 3; ++row) table->userTapRow(ui::IndexPath::forRow(row, 0));
-        table->userTapRow(ui::IndexPath::forRow(0, 1));
+        for (int row = 0; row < 3; ++row) EXPECT_TRUE(driver.tapRow(table, ui::IndexPath::forRow(row, 0)));
+        EXPECT_TRUE(driver.tapRow(table, ui::IndexPath::forRow(0, 1)));
         const std::vector<std::int64_t> expected =
             c.fittable ? std::vector<std::int64_t>{0, 1, 2} : std::vector<std::int64_t>{0, 2};
         EXPECT_EQ(delegate->taps, expected) << c.name;
@@ -228,20 +228,20 @@ TEST_F(ProductTableTest, OnlyAPullBeyondAHundredthOfTheScreenMovesToTheNextPanel
         delegate->pulls = 0;
         table->finishScrolling();
         table->setContentOffset({0, 0});
-        table->simulateDrag({0, -(bottom + c.beyondBottom)});
+        EXPECT_TRUE(driver.drag(table, {0, -(bottom + c.beyondBottom)}));
         EXPECT_EQ(delegate->pulls, c.pulls) << "pulled " << c.beyondBottom << " past the bottom";
     }
     // Without a delegate (none set, or one that has gone) the pull is dropped: the former delegate hears nothing.
     delegate->pulls = 0;
     table->setDelegates({});
     table->setContentOffset({0, 0});
-    table->simulateDrag({0, -(bottom + 80)});
+    EXPECT_TRUE(driver.drag(table, {0, -(bottom + 80)}));
     auto gone = std::make_shared<RecordingDelegate>();
     table->setDelegates(gone);
     gone.reset();
     table->finishScrolling();
     table->setContentOffset({0, 0});
-    table->simulateDrag({0, -(bottom + 80)});
+    EXPECT_TRUE(driver.drag(table, {0, -(bottom + 80)}));
     EXPECT_EQ(delegate->pulls, 0);
     EXPECT_FALSE(table->delegates());
 }
@@ -284,8 +284,8 @@ TEST_F(ProductTableTest, TheAccessoryTableHasOnlyTheColourRowAndAlwaysReportsIts
     EXPECT_EQ(accessory->heightForRow(*accessory, ui::IndexPath::forRow(0, 1)), 55);
     EXPECT_EQ(rowCell(*accessory, 0, 0)->nameLable()->text(), "“黑色”");
 
-    accessory->userTapRow(ui::IndexPath::forRow(0, 0));
-    accessory->userTapRow(ui::IndexPath::forRow(0, 1));
+    EXPECT_TRUE(driver.tapRow(accessory, ui::IndexPath::forRow(0, 0)));
+    EXPECT_TRUE(driver.tapRow(accessory, ui::IndexPath::forRow(0, 1)));
     EXPECT_EQ(delegate->taps, std::vector<std::int64_t>{0});
 }
 

@@ -128,10 +128,11 @@ TEST_F(MySharesTest, EachKindHasItsRowAndOnlyProductTapsOpenProducts) {
     EXPECT_TRUE(cellAt<MineProductShareTableViewCell>(*screen, 4));
 
     // Tapping rows: only a kind -1 row with a product opens it.
-    for (int row : {0, 1, 2, 3, 5}) table->userTapRow(ui::IndexPath::forRow(row, 0));
+    for (int row : {0, 1, 2, 5}) EXPECT_TRUE(driver.tapRow(table, ui::IndexPath::forRow(row, 0))) << row;
+    EXPECT_FALSE(driver.tapRow(table, ui::IndexPath::forRow(3, 0))) << "an unknown kind's row has no height to click";
     driver.runUntilIdle();
     EXPECT_TRUE(opened.empty());
-    table->userTapRow(ui::IndexPath::forRow(4, 0));
+    EXPECT_TRUE(driver.tapRow(table, ui::IndexPath::forRow(4, 0)));
     EXPECT_EQ(opened, std::vector<std::string>{"10002"});
 
     // Product buttons: the try-on's first product, the four-product share's product of the tapped quarter.
