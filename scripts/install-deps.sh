@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei
   liblitehtml-dev libgumbo-dev
   libstrophe-dev prosody
+  libsndfile1-dev
 )
 
 missing=()

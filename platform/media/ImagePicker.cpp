@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <variant>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/ui/Button.h"
@@ -74,6 +76,23 @@ void ImagePicker::setCameraAvailable(bool available) {
 
 std::filesystem::path ImagePicker::photoLibraryFolder() {
     return base::sandbox::home() / "Media" / "PhotoLibrary";
+}
+
+bool ImagePicker::saveImageToPhotosAlbum(const ui::Image& image) {
+    const auto png = image.pngData();
+    if (!png) return false;
+    const auto folder = photoLibraryFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // The library lists its photos in name order: numbered names keep them in the order they were added.
+    std::size_t number = photoLibraryPhotos().size();
+    std::filesystem::path target;
+    do {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04zu.png", ++number);
+        target = folder / name;
+    } while (std::filesystem::exists(target, error));
+    return base::AtomicFile::write(target, *png, nullptr, base::AtomicFile::Durability::InFileCache);
 }
 
 std::vector<std::filesystem::path> ImagePicker::photoLibraryPhotos() {

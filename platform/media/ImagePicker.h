@@ -55,6 +55,8 @@ public:
     static std::filesystem::path photoLibraryFolder();
     // The library's pictures in name order; an absent folder has none.
     static std::vector<std::filesystem::path> photoLibraryPhotos();
+    // Adds a picture to the library as a PNG file of its own; false when it cannot be written.
+    static bool saveImageToPhotosAlbum(const ui::Image& image);
 
     // --- Settings.
     ImagePickerSourceType sourceType() const { return sourceType_; }

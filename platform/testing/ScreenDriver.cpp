@@ -381,6 +381,29 @@ bool ScreenDriver::tapItem(const std::shared_ptr<ui::CollectionView>& grid, cons
         [&]() -> std::shared_ptr<ui::View> { return grid->cellForItem(indexPath); });
 }
 
+bool ScreenDriver::pressAndHold(const std::shared_ptr<ui::View>& view) {
+    if (isHolding() || pointer_.isPressed() || !isOnScreen(view)) return false;
+    const ui::Point point = screenCentre(*view);
+    auto hit = viewAt(point);
+    lastTouched_ = hit;
+    if (!aimedAt(hit, view)) return false;
+    held_ = hit;
+    heldAt_ = point;
+    pointer_.forgetLastTap();
+    pointer_.press(point, base::Clock::current().now());
+    settle();
+    return true;
+}
+
+bool ScreenDriver::liftFinger() {
+    const bool holding = held_.lock() != nullptr;
+    held_.reset();
+    if (!holding || !pointer_.isPressed()) return false;
+    pointer_.release(heldAt_, base::Clock::current().now());
+    settle();
+    return true;
+}
+
 bool ScreenDriver::tap(const std::string& text) { return tap(find(text)); }
 
 bool ScreenDriver::tapById(const std::string& accessibilityIdentifier) { return tap(findById(accessibilityIdentifier)); }

@@ -141,6 +141,12 @@ public:
     // its place), or, on a screen that draws its own top bar, the control in the top-left corner where its back
     // arrow sits. False when there is none on screen or it is covered.
     bool tapBack();
+    // A finger put down on the view's centre and kept there (time may pass, the app runs) until `liftFinger`, which
+    // lifts it where it went down: a hold of a control such as a hold-to-talk button. False when the view is not on
+    // screen or covered, or a finger is down already.
+    bool pressAndHold(const std::shared_ptr<ui::View>& view);
+    bool liftFinger();
+    bool isHolding() const { return held_.lock() != nullptr; }
 
     // --- Reading.
     std::shared_ptr<ui::Window> keyWindow() const;
@@ -183,6 +189,9 @@ private:
 
     ui::PointerInput pointer_;
     std::weak_ptr<ui::View> lastTouched_;
+    // The view a held finger went down on, and where (window coordinates).
+    std::weak_ptr<ui::View> held_;
+    ui::Point heldAt_;
 };
 
 } // namespace testing

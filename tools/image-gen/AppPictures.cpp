@@ -6,6 +6,7 @@
 #include "tools/image-gen/ChatPictures.h"
 #include "tools/image-gen/Glyphs.h"
 #include "tools/image-gen/RewardPictures.h"
+#include "tools/image-gen/ToolbarPictures.h"
 
 namespace imagegen {
 
@@ -573,6 +574,7 @@ std::vector<Picture> AppPictures::all() {
     RewardPictures::addAppPictures(pictures);
     addWebPagePictures(pictures);
     ChatPictures::addRowPictures(pictures);
+    ToolbarPictures::addAppPictures(pictures);
     return pictures;
 }
 
