@@ -2,19 +2,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include <charconv>
 #include <cmath>
 
-#include "app/api/KVRAPIs.h"
 #include "app/api/records/KVROrder.h"
 #include "app/api/records/KVRUser.h"
-#include "app/kit/DateHelp.h"
+#include "app/chat/ChatCard.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EMAlertView.h"
+#include "app/chat/NSDateCategory.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/KVRBuildSettings.h"
 #include "app/kit/KVRMoney.h"
 #include "app/kit/TTCacheUtil.h"
 #include "app/kit/UIViewControllerTTLoading.h"
+#include "platform/base/Utf16Text.h"
+#include "platform/base/ValueReading.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/NavigationController.h"
 
@@ -36,7 +39,6 @@ bool TTInstantMessage::hasUnreadMessage() {
 void TTInstantMessage::loadConversations() {
     // The library keeps no conversation store for the signed-in account yet, so the list is empty until it does.
     conversations_.clear();
-    sentCards_.clear();
 }
 
 void TTInstantMessage::easeMobLoginWithUserName(const std::string& userName, const std::string& password,
@@ -101,88 +103,43 @@ void TTInstantMessage::saveNickNames() const {
 
 void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                                        const std::shared_ptr<ui::ViewController>& viewController) {
-    openChat(chatter, title, nullptr, viewController);
+    openChat(chatter, title, {}, viewController);
 }
 
 void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                                        const base::Json& glassDetail,
                                        const std::shared_ptr<ui::ViewController>& viewController) {
-    openChat(chatter, title, std::make_shared<const base::Json>(productCard(glassDetail)), viewController);
-}
-
-base::Json TTInstantMessage::productCard(const base::Json& glassDetail) {
-    base::Json card = base::Json::object();
-    const auto copyText = [&](const char* key, const base::Json* value) {
-        if (value && value->is_string()) card[key] = value->get<std::string>();
-    };
-    copyText("merchant_name", base::objectForKeyNotNull(glassDetail, "merchant_name"));
-    copyText("name", base::objectForKeyNotNull(glassDetail, "name"));
-    if (const auto* price = base::objectForKeyNotNull(glassDetail, "price")) {
-        if (auto amount = KVRMoney::fromJson(*price)) card["price"] = amount->oneDecimalText();
-    }
-    if (const auto* images = base::objectForKeyNotNull(glassDetail, "images"); images && images->is_array()) {
-        if (!images->empty() && (*images)[0].is_object()) {
-            copyText("image_url", base::objectForKeyNotNull((*images)[0], "url"));
-        }
-    }
-    copyText("detail_url", base::objectForKeyNotNull(glassDetail, "detail_url"));
-    return card;
-}
-
-base::Json TTInstantMessage::orderCard(const base::Json& orderDict) {
-    base::Json card = base::Json::object();
-    for (const char* key : {"order_no", "order_price", "create_time", "order_state", "order_count"}) {
-        const base::Json* value = orderDict.is_object() ? base::objectForKeyNotNull(orderDict, key) : nullptr;
-        card[key] = value && value->is_string() ? value->get<std::string>() : std::string();
-    }
-    return card;
+    openChat(chatter, title,
+             [chatter, glassDetail] { sharedInstantMessage().sendProductInfoMessage(&glassDetail, nullptr, chatter); },
+             viewController);
 }
 
 void TTInstantMessage::chatWithChatterOrderDict(const std::string& chatter, const std::optional<std::string>& title,
                                                 const base::Json& orderDict,
                                                 const std::shared_ptr<ui::ViewController>& viewController) {
-    openChat(chatter, title, std::make_shared<const base::Json>(orderCard(orderDict)), viewController);
-}
-
-base::Json TTInstantMessage::afterSalesCard(const base::Json& afterSalesDict) {
-    base::Json card = base::Json::object();
-    card["title"] = "售后服务单";
-    const std::pair<const char*, const char*> copies[] = {{"desc", "product_name"}, {"img_url", "imageUrl"},
-                                                          {"order_title", "order_no"}, {"status", "order_state"},
-                                                          {"time", "create_time"}};
-    for (const auto& [cardKey, dictKey] : copies) {
-        const base::Json* value = afterSalesDict.is_object() ? base::objectForKeyNotNull(afterSalesDict, dictKey) : nullptr;
-        if (value && value->is_string()) card[cardKey] = value->get<std::string>();
-    }
-    return card;
-}
-
-void TTInstantMessage::chatWithChatterAfterSalesDict(const std::string& chatter, const std::optional<std::string>& title,
-                                                     const base::Json& afterSalesDict,
-                                                     const std::shared_ptr<ui::ViewController>& viewController) {
-    openChat(chatter, title, std::make_shared<const base::Json>(afterSalesCard(afterSalesDict)), viewController);
-}
-
-base::Json TTInstantMessage::orderCardOfOrder(const KVROrder& order) {
-    const auto price = order.totalPrice ? KVRMoney::fromText(*order.totalPrice) : std::nullopt;
-    const double count = std::isfinite(order.totalCount) ? order.totalCount : 0.0;
-    return orderCard({{"order_no", order.orderNo.value_or("")},
-                      {"order_price", price ? price->oneDecimalText() : std::string()},
-                      {"create_time", order.createTime ? DateHelp::getFormateDateToSecond(base::Json(*order.createTime))
-                                                       : std::string()},
-                      {"order_state", KVRAPIs::p_getOrderStateStringWithOrderState(order.status)},
-                      {"order_count", std::to_string(static_cast<long long>(std::clamp(count, -1e15, 1e15)))}});
+    openChat(chatter, title, [chatter, orderDict] { sharedInstantMessage().sendOrderMessage(&orderDict, chatter); },
+             viewController);
 }
 
 void TTInstantMessage::chatWithChatterOrder(const std::string& chatter, const std::optional<std::string>& title,
                                             const KVROrder& order,
                                             const std::shared_ptr<ui::ViewController>& viewController) {
-    openChat(chatter, title, std::make_shared<const base::Json>(orderCardOfOrder(order)), viewController);
+    auto kept = std::make_shared<const KVROrder>(order);
+    openChat(chatter, title,
+             [chatter, kept] { sharedInstantMessage().sendProductInfoMessage(nullptr, kept.get(), chatter); },
+             viewController);
+}
+
+void TTInstantMessage::chatWithChatterAfterSalesDict(const std::string& chatter, const std::optional<std::string>& title,
+                                                     const base::Json& afterSalesDict,
+                                                     const std::shared_ptr<ui::ViewController>& viewController) {
+    openChat(chatter, title,
+             [chatter, afterSalesDict] { sharedInstantMessage().sendAfterSalesMessage(&afterSalesDict, chatter); },
+             viewController);
 }
 
 void TTInstantMessage::openChat(const std::string& chatter, const std::optional<std::string>& title,
-                                std::shared_ptr<const base::Json> card,
-                                const std::shared_ptr<ui::ViewController>& viewController) {
+                                CardSender sendCard, const std::shared_ptr<ui::ViewController>& viewController) {
     auto& titles = nickNameDictionary();
     std::optional<std::string> chatTitle = title;
     if (!chatTitle) {
@@ -193,7 +150,7 @@ void TTInstantMessage::openChat(const std::string& chatter, const std::optional<
     }
 
     if (loginSuccess()) {
-        presentChat(chatter, chatTitle, card, viewController);
+        presentChat(chatter, chatTitle, sendCard, viewController);
         return;
     }
     if (!viewController) return;
@@ -204,11 +161,11 @@ void TTInstantMessage::openChat(const std::string& chatter, const std::optional<
     const std::string password = user ? user->userIMPassword.value_or("") : "";
     easeMobLoginWithUserName(
         account, password,
-        [weakController, chatter, chatTitle, card] {
+        [weakController, chatter, chatTitle, sendCard = std::move(sendCard)] {
             auto controller = weakController.lock();
             if (!controller) return;
             UIViewControllerTTLoading::hideLoadingView(*controller);
-            presentChat(chatter, chatTitle, card, controller);
+            presentChat(chatter, chatTitle, sendCard, controller);
         },
         [weakController](const sdk::im::Error&) {
             // A failed sign-in must not leave the overlay covering the screen for good.
@@ -218,19 +175,171 @@ void TTInstantMessage::openChat(const std::string& chatter, const std::optional<
 }
 
 void TTInstantMessage::presentChat(const std::string& chatter, const std::optional<std::string>& title,
-                                   std::shared_ptr<const base::Json> card,
+                                   const CardSender& sendCard,
                                    const std::shared_ptr<ui::ViewController>& viewController) {
     if (!viewController) return;
-    if (card) sharedInstantMessage().sentCards_.push_back({chatter, std::move(card)});
+    if (sendCard) sendCard();
     auto chat = std::make_shared<ChatViewController>(chatter);
     if (title) chat->setTitle(*title);
     auto navigation = ui::NavigationController::create(chat);
     viewController->presentViewController(navigation, true);
 }
 
+// Card messages ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A dictionary value as card text: texts as they are, numbers in their text form; other kinds count as missing.
+std::optional<std::string> dictText(const base::Json* dict, const char* key) {
+    const base::Json* value = dict ? base::objectForKeyNotNull(*dict, key) : nullptr;
+    if (!value) return std::nullopt;
+    if (value->is_string()) return value->get<std::string>();
+    if (value->is_number()) return base::describe(*value);
+    return std::nullopt;
+}
+
+void putText(base::Json& card, const char* key, const std::optional<std::string>& text) {
+    if (text) card[key] = *text;
+}
+
+// "%.1f"-shaped price text to the fen ("128" gives "128.0", "12.35" gives "12.35"); what is no amount shows 0.
+std::string priceText(const base::Json* price) { return KVRMoney::fromJsonOrZero(price).oneDecimalText(); }
+
+// The order time of a millisecond time stamp text, "yyyy-MM-dd  HH:mm:ss" in the device's zone and locale.
+// A text that is not wholly a number gives nothing rather than a date of 1970.
+std::optional<std::string> orderTimeText(const std::optional<std::string>& milliseconds) {
+    if (!milliseconds) return std::nullopt;
+    const std::string text = base::trimWhitespace(*milliseconds);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    const auto formatter = NSDateFormatterCategory::dateFormatterWithFormat("yyyy-MM-dd  HH:mm:ss");
+    if (!formatter) return std::nullopt;
+    std::string shown = formatter->string(value / 1000.0);
+    if (shown.empty()) return std::nullopt;
+    return shown;
+}
+
+base::Json wrapCard(const char* kind, base::Json card) {
+    return {{ChatCard::kMsgTypeKey, {{kind, std::move(card)}}}};
+}
+
+base::Json productCard(const base::Json& glassDetail) {
+    base::Json card = base::Json::object();
+    card["title"] = "我正在看";
+    const auto merchant = dictText(&glassDetail, "merchant_name");
+    const auto name = dictText(&glassDetail, "name");
+    if (merchant && name) {
+        card["desc"] = *merchant + " " + *name;
+    } else if (merchant || name) {
+        card["desc"] = merchant ? *merchant : *name;
+    }
+    card["price"] = "￥:" + priceText(base::objectForKeyNotNull(glassDetail, "price")) + "元";
+    if (const auto* images = base::objectForKeyNotNull(glassDetail, "images"); images && images->is_array()) {
+        if (!images->empty()) putText(card, "img_url", dictText(&images->front(), "url"));
+    }
+    putText(card, "item_url", dictText(&glassDetail, "detail_url"));
+    return wrapCard(ChatCard::kProductKey, std::move(card));
+}
+
+std::optional<base::Json> orderObjectCard(const KVROrder& order) {
+    if (!order.orderItems || order.orderItems->empty()) return std::nullopt;
+    const auto& items = *order.orderItems;
+    base::Json card = base::Json::object();
+    const std::string status = TTInstantMessage::titleWithOrderStatus(order.status);
+    const auto time = orderTimeText(order.createTime);
+    const std::string total = order.totalPrice ? KVRMoney::fromText(*order.totalPrice).value_or(KVRMoney()).oneDecimalText()
+                                               : KVRMoney().oneDecimalText();
+    putText(card, "order_title", order.orderNo);
+    card["status"] = status;
+    putText(card, "time", time);
+    if (items.size() == 1) {
+        const auto& item = items.front();
+        std::string desc = item && item->name ? *item->name : std::string();
+        if (item && item->glassLensName && !item->glassLensName->empty()) desc += "+" + *item->glassLensName;
+        if (!desc.empty()) card["desc"] = desc;
+        card["price"] = "￥:" + total + "元";
+        if (item) putText(card, "img_url", item->thumbnail);
+    } else {
+        const std::string count = "数量:x" + std::to_string(items.size());
+        card["total_number"] = count;
+        card["price"] = std::string(ChatCard::kTotalPricePrefix) + "￥" + total + "元";
+        card["desc"] = count + ",订单状态:" + status + ",下单时间:" + time.value_or("");
+        card["img_url"] = "";
+    }
+    card["item_url"] = KVRBuildSettings::staticWebHost();
+    card["title"] = "订单详情";
+    return wrapCard(ChatCard::kOrderKey, std::move(card));
+}
+
+base::Json orderDictCard(const base::Json& orderDict) {
+    base::Json card = base::Json::object();
+    card["title"] = "订单详情";
+    putText(card, "order_title", dictText(&orderDict, "order_no"));
+    card["total_number"] = "数量:x" + dictText(&orderDict, "order_count").value_or("");
+    if (const auto price = dictText(&orderDict, "order_price")) {
+        card["price"] = std::string(ChatCard::kTotalPricePrefix) + "￥" + *price + "元";
+    }
+    putText(card, "status", dictText(&orderDict, "order_state"));
+    putText(card, "time", dictText(&orderDict, "create_time"));
+    return wrapCard(ChatCard::kOrderKey, std::move(card));
+}
+
+base::Json afterSalesCard(const base::Json& afterSalesDict) {
+    base::Json card = base::Json::object();
+    card["title"] = "售后服务单";
+    putText(card, "desc", dictText(&afterSalesDict, "product_name"));
+    putText(card, "img_url", dictText(&afterSalesDict, "imageUrl"));
+    putText(card, "order_title", dictText(&afterSalesDict, "order_no"));
+    putText(card, "status", dictText(&afterSalesDict, "order_state"));
+    putText(card, "time", dictText(&afterSalesDict, "create_time"));
+    return wrapCard(ChatCard::kOrderKey, std::move(card));
+}
+
+} // namespace
+
+void TTInstantMessage::sendCard(const std::string& receiver, std::optional<base::Json> ext) {
+    sdk::im::Message message;
+    message.to = receiver;
+    message.conversationChatter = receiver;
+    message.chatType = sdk::im::ChatType::Chat;
+    message.bodies.push_back(sdk::im::TextBody{ChatCard::kPlaceholderText});
+    if (ext) message.setExt(std::move(*ext));
+    sdk::im::Client::shared().sendMessage(std::move(message));
+}
+
+void TTInstantMessage::sendProductInfoMessage(const base::Json* glassDetail, const KVROrder* order,
+                                              const std::string& receiver) {
+    if (order) {
+        if (auto card = orderObjectCard(*order)) sendCard(receiver, std::move(card));
+        return;
+    }
+    if (glassDetail) sendCard(receiver, productCard(*glassDetail));
+}
+
+void TTInstantMessage::sendOrderMessage(const base::Json* orderDict, const std::string& receiver) {
+    sendCard(receiver, orderDict ? std::optional(orderDictCard(*orderDict)) : std::nullopt);
+}
+
+void TTInstantMessage::sendAfterSalesMessage(const base::Json* afterSalesDict, const std::string& receiver) {
+    sendCard(receiver, afterSalesCard(afterSalesDict ? *afterSalesDict : base::Json::object()));
+}
+
+std::string TTInstantMessage::titleWithOrderStatus(std::int64_t status) {
+    switch (status) {
+    case 0: return "待支付";
+    case 10: return "已支付";
+    case 20: return "待收货";
+    case 30: return "已完成";
+    case 40: return "订单超时取消";
+    default: return {};
+    }
+}
+
 void TTInstantMessage::resetForTesting() {
     pendingLogin_.reset();
     nickNames_.reset();
     conversations_.clear();
-    sentCards_.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,38 +58,37 @@ public:
     void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                          const std::shared_ptr<ui::ViewController>& viewController);
 
-    // The same with a product card sent first: `glassDetail` is the product-detail object a product page shows
-    // (the copy its KVRGlassDetailObj keeps). The card holds "merchant_name", "name", "price" (one decimal, two
-    // when the price has single fen), "image_url" (the first picture) and "detail_url"; values that are missing
-    // are left out.
+    // The same with a product card sent first: `glassDetail` is the product-detail dictionary a product page shows
+    // (the copy its KVRGlassDetailObj keeps).
     void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                          const base::Json& glassDetail, const std::shared_ptr<ui::ViewController>& viewController);
-    static base::Json productCard(const base::Json& glassDetail);
-
-    // The same with an order card sent first. The card holds the texts "order_no", "order_price", "create_time",
-    // "order_state" and "order_count"; a value the caller lacks is sent as the empty text.
+    // The same with an order card sent first, from an order dictionary of the order screens ("order_no",
+    // "order_count", "order_price", "create_time", "order_state", already formatted).
     void chatWithChatterOrderDict(const std::string& chatter, const std::optional<std::string>& title,
                                   const base::Json& orderDict, const std::shared_ptr<ui::ViewController>& viewController);
-    static base::Json orderCard(const base::Json& orderDict);
-    // The card of an order of the order list: its number, total with one decimal, creation time, state text and
-    // number of pieces.
+    // The same with the card of an order of the order list.
     void chatWithChatterOrder(const std::string& chatter, const std::optional<std::string>& title,
                               const KVROrder& order, const std::shared_ptr<ui::ViewController>& viewController);
-    static base::Json orderCardOfOrder(const KVROrder& order);
-
     // The same with an after-sales card sent first, from the after-sales centre's application dictionary
     // ("order_no", "imageUrl", "create_time", "order_state", "product_name").
     void chatWithChatterAfterSalesDict(const std::string& chatter, const std::optional<std::string>& title,
                                        const base::Json& afterSalesDict,
                                        const std::shared_ptr<ui::ViewController>& viewController);
-    static base::Json afterSalesCard(const base::Json& afterSalesDict);
 
-    // A card handed to a chatter when its chat opened, oldest first; sending them is the chat screen's work.
-    struct SentCard {
-        std::string chatter;
-        std::shared_ptr<const base::Json> card;
-    };
-    const std::vector<SentCard>& sentCards() const { return sentCards_; }
+    // Card messages (the format is ChatCard's). Each sends one text message with the card in its "ext" to
+    // `receiver` through the library and does not wait: a failed send shows as the message's delivery state in the
+    // chat. Values the source lacks leave their keys out; prices are shown to the fen.
+    //
+    // A product card from a product-detail dictionary ("merchant_name", "name", "price", "images", "detail_url"),
+    // or, when an order is given, the order's card instead. An order without items sends nothing.
+    void sendProductInfoMessage(const base::Json* glassDetail, const KVROrder* order, const std::string& receiver);
+    // An order card from an order dictionary; without a dictionary the message goes without a card.
+    void sendOrderMessage(const base::Json* orderDict, const std::string& receiver);
+    // An after-sales card from the after-sales centre's application dictionary.
+    void sendAfterSalesMessage(const base::Json* afterSalesDict, const std::string& receiver);
+    // The text of an order state code on an order card: 0 "待支付", 10 "已支付", 20 "待收货", 30 "已完成",
+    // 40 "订单超时取消", anything else empty.
+    static std::string titleWithOrderStatus(std::int64_t status);
 
     // Forgets the loaded titles and conversations.
     void resetForTesting();
@@ -97,11 +97,13 @@ private:
     TTInstantMessage() = default;
     void loadConversations();
     void saveNickNames() const;
-    void openChat(const std::string& chatter, const std::optional<std::string>& title,
-                  std::shared_ptr<const base::Json> card, const std::shared_ptr<ui::ViewController>& viewController);
+    // Sends the opener's card, when it has one, just before the chat is presented.
+    using CardSender = std::function<void()>;
+    void openChat(const std::string& chatter, const std::optional<std::string>& title, CardSender sendCard,
+                  const std::shared_ptr<ui::ViewController>& viewController);
     static void presentChat(const std::string& chatter, const std::optional<std::string>& title,
-                            std::shared_ptr<const base::Json> card,
-                            const std::shared_ptr<ui::ViewController>& viewController);
+                            const CardSender& sendCard, const std::shared_ptr<ui::ViewController>& viewController);
+    static void sendCard(const std::string& receiver, std::optional<base::Json> ext);
 
     // Callers that joined the sign-in in progress, answered with it.
     struct PendingLogin {
@@ -113,5 +115,4 @@ private:
     std::optional<PendingLogin> pendingLogin_;
     std::optional<std::map<std::string, std::string>> nickNames_;
     std::vector<Conversation> conversations_;
-    std::vector<SentCard> sentCards_;
 };

@@ -290,6 +290,28 @@ std::shared_ptr<const Image> Image::withOrientationFixed() const {
     return std::make_shared<const Image>(PrivateTag{}, uprightBitmap(), scale_, ImageOrientation::Up);
 }
 
+std::shared_ptr<Image> Image::stretchableImage(double leftCapWidth, double topCapHeight) const {
+    auto image = std::make_shared<Image>(PrivateTag{}, uprightBitmap(), scale_, ImageOrientation::Up);
+    const Size whole = image->size();
+    // One point after each cap stretches; a cap that leaves none makes the axis stretch as a whole.
+    const auto cap = [](double requested, double length) {
+        return std::isfinite(requested) && requested > 0 && requested + 1 <= length ? requested : 0.0;
+    };
+    const double left = cap(leftCapWidth, whole.width);
+    const double top = cap(topCapHeight, whole.height);
+    EdgeInsets insets;
+    if (left > 0) {
+        insets.left = left;
+        insets.right = whole.width - left - 1;
+    }
+    if (top > 0) {
+        insets.top = top;
+        insets.bottom = whole.height - top - 1;
+    }
+    if (insets != EdgeInsets{}) image->capInsets_ = insets;
+    return image;
+}
+
 std::optional<std::string> Image::jpegData(double quality) const {
     double q = std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 1.0;
     return uprightBitmap()->encodeJpeg(static_cast<int>(std::lround(q * 100)));

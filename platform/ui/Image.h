@@ -87,6 +87,15 @@ public:
     // The pixels turned so the orientation is Up; an image already up comes back as itself.
     std::shared_ptr<const Image> withOrientationFixed() const;
 
+    // The same picture stretched only between its caps when drawn larger, as a speech bubble keeps its corners and
+    // tail: `leftCapWidth` points at the left and `topCapHeight` at the top stay whole, the one-point column and row
+    // after them stretch, and what lies right of and below them stays whole too. A cap of 0 (or one that leaves no
+    // point to stretch) stretches that axis as a whole. Turned pictures are made upright first.
+    std::shared_ptr<Image> stretchableImage(double leftCapWidth, double topCapHeight) const;
+    // The parts that stay whole when the picture is drawn stretched, in points from each edge; nothing for a
+    // picture stretched as a whole.
+    const std::optional<EdgeInsets>& capInsets() const { return capInsets_; }
+
     // Encoded upright. Quality 0-1 (clamped).
     std::optional<std::string> jpegData(double quality) const;
     std::optional<std::string> pngData() const;
@@ -117,6 +126,7 @@ private:
     bool declaresOpaque_ = false; // set at construction: read from any thread
     double scale_ = 1.0;
     ImageOrientation orientation_ = ImageOrientation::Up;
+    std::optional<EdgeInsets> capInsets_;
 };
 
 } // namespace ui

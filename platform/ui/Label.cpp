@@ -61,6 +61,27 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     return {x, bounds.y() + (bounds.height() - used.height) / 2, used.width, used.height};
 }
 
+std::optional<std::size_t> Label::characterIndexAtPoint(Point point) const {
+    const TextLayout layout = textLayout();
+    const Rect textRect = textRectForBounds(bounds(), numberOfLines_);
+    const AttributedString text = attributedText_ ? *attributedText_ : AttributedString(text_);
+    double top = textRect.y();
+    for (const auto& line : layout.lines) {
+        if (point.y < top) return std::nullopt;
+        if (point.y < top + line.height) {
+            double left = textRect.x();
+            switch (textAlignment_) {
+            case TextAlignment::Center: left += (textRect.width() - line.width) / 2; break;
+            case TextAlignment::Right: left += textRect.width() - line.width; break;
+            default: break;
+            }
+            return TextMetrics::characterIndex(line, text, font_, point.x - left);
+        }
+        top += line.height;
+    }
+    return std::nullopt;
+}
+
 Size Label::sizeThatFits(Size size) const {
     // A one-line label asks for its whole text; more lines wrap within the width offered.
     double width = numberOfLines_ == 1 ? 0 : size.width;

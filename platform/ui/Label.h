@@ -58,6 +58,10 @@ public:
     // Where the text is drawn within `bounds`: vertically centred, placed by the alignment.
     virtual Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
 
+    // The character drawn at `point` (the label's own coordinates), as the UTF-16 offset in the text where it
+    // starts: lines as drawn in textRectForBounds, each placed by the alignment. Nothing outside every line's box.
+    std::optional<std::size_t> characterIndexAtPoint(Point point) const;
+
     // Whole points (rounded up), the lines limited by `numberOfLines` and the width by `size.width`.
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;

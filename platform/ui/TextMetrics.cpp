@@ -452,6 +452,26 @@ std::string TextMetrics::truncate(std::string_view text, const Font& font, doubl
     return truncateClusters(t, 0, t.clusters.size(), maxWidth, mode, ellipsisWidth, false).first;
 }
 
+std::optional<std::size_t> TextMetrics::characterIndex(const TextLayout::Line& line, const AttributedString& text,
+                                                       const Font& defaultFont, double x) {
+    if (!std::isfinite(x) || x < 0 || x > line.width + kEpsilon) return std::nullopt;
+    // The characters as the line shows them, each in its font; a truncated line's characters count from its start.
+    Font current;
+    ShapedText shown = shape(line.text, defaultFont.lineHeight(), [&](std::size_t offset) -> const Font& {
+        current = text.attributesAt(line.range.location + offset).font.value_or(defaultFont);
+        return current;
+    });
+    double end = 0;
+    for (const Cluster& cluster : shown.clusters) {
+        end += cluster.advance;
+        if (x < end || cluster.end == shown.text.length()) {
+            const std::size_t offset = line.range.location + static_cast<std::size_t>(cluster.start);
+            return line.range.length > 0 ? std::min(offset, line.range.end() - 1) : offset;
+        }
+    }
+    return std::nullopt;
+}
+
 void TextMetrics::prepare() { layout("字 a b", Font::systemFont(12), {40, 0}); }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,11 @@ public:
                              LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
     static Size boundingSize(const AttributedString& text, const Font& defaultFont, Size maxSize,
                              LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
+
+    // The character shown at `x` on a line of a layout made from `text`: the UTF-16 offset in `text` where it
+    // starts. `x` is measured from the line's start; nothing before it or past the line's width (its end counts).
+    static std::optional<std::size_t> characterIndex(const TextLayout::Line& line, const AttributedString& text,
+                                                     const Font& defaultFont, double x);
 
     // The text cut to fit `maxWidth` on one line, with "…" at the end, start or middle (other modes clip).
     static std::string truncate(std::string_view text, const Font& font, double maxWidth,

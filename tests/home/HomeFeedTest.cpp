@@ -10,6 +10,7 @@
 #include "app/home/KVRHomeItemHeadView.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeTipsList.h"
+#include "app/home/KVRHomeTopView.h"
 #include "app/home/MerchandiseCell.h"
 #include "app/home/spikeCell.h"
 #include "app/home/tipCell.h"

@@ -201,15 +201,16 @@ TEST_F(OrderDetailTest, ChatCardCarriesTheOpenedNumber) {
     auto page = openDetail(0, "KV100");
     page->contactCustomerService();
     driver.runUntilIdle();
-    const auto& cards = TTInstantMessage::sharedInstantMessage().sentCards();
+    const auto cards = sentChatCards();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].chatter, "9");
-    const auto& card = *cards[0].card;
-    EXPECT_EQ(card.value("order_no", ""), "KV100");
-    EXPECT_EQ(card.value("order_price", ""), "112.5");
-    EXPECT_EQ(card.value("order_state", ""), "等待发货");
-    EXPECT_EQ(card.value("order_count", ""), "2");
-    EXPECT_FALSE(card.value("create_time", "").empty());
+    const auto& card = cards[0].card;
+    EXPECT_EQ(card.value("title", ""), "订单详情");
+    EXPECT_EQ(card.value("order_title", ""), "KV100");
+    EXPECT_EQ(card.value("price", ""), "总金额:￥112.5元");
+    EXPECT_EQ(card.value("status", ""), "等待发货");
+    EXPECT_EQ(card.value("total_number", ""), "数量:x2");
+    EXPECT_FALSE(card.value("time", "").empty());
 }
 
 TEST_F(OrderDetailTest, MalformedRepliesLeaveThePageLoading) {

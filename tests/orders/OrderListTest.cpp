@@ -116,7 +116,7 @@ TEST_F(OrderListTest, StateActionsFollowTheOrdersState) {
         auto list = openList();
         auto row = card(*list, 0);
         ASSERT_TRUE(row);
-        const auto cardsBefore = TTInstantMessage::sharedInstantMessage().sentCards().size();
+        const auto cardsBefore = sentChatCards().size();
         list->NewOrderCellCorrectAction(*row);
         driver.runUntilIdle();
         const std::string expected = c.expected;
@@ -141,13 +141,15 @@ TEST_F(OrderListTest, StateActionsFollowTheOrdersState) {
             EXPECT_EQ(review->order(), list->orderList()[0]);
             EXPECT_EQ(review->delegate(), list);
         } else if (expected == "chat") {
-            const auto& cards = TTInstantMessage::sharedInstantMessage().sentCards();
+            const auto cards = sentChatCards();
             ASSERT_EQ(cards.size(), cardsBefore + 1);
             EXPECT_EQ(cards.back().chatter, "9");
-            EXPECT_EQ(cards.back().card->value("order_no", ""), "KV7");
-            EXPECT_EQ(cards.back().card->value("order_price", ""), "428.5");
-            EXPECT_EQ(cards.back().card->value("order_state", ""), "已签收");
-            EXPECT_EQ(cards.back().card->value("order_count", ""), "2");
+            // The card of a one-item order.
+            EXPECT_EQ(cards.back().card.value("order_title", ""), "KV7");
+            EXPECT_EQ(cards.back().card.value("desc", ""), "钛架眼镜+1.67超薄");
+            EXPECT_EQ(cards.back().card.value("price", ""), "￥:428.5元");
+            EXPECT_EQ(cards.back().card.value("status", ""), "已完成");
+            EXPECT_EQ(cards.back().card.value("img_url", ""), "http://127.0.0.1:1/p.png");
             app->tabs->dismissViewController(false);
         } else if (expected == "nothing") {
             EXPECT_EQ(app->navigation->topViewController(), list);
@@ -174,8 +176,9 @@ TEST_F(OrderListTest, ACompletedOrderWithoutItemsDoesNothing) {
     list->NewOrderCellCallService(*row);
     driver.runUntilIdle();
     EXPECT_EQ(app->navigation->topViewController(), list);
-    // Only the contact button talks to the service.
-    EXPECT_EQ(TTInstantMessage::sharedInstantMessage().sentCards().size(), 1u);
+    // Only the contact button opens the chat, and an order without items has no card to send.
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(presented()));
+    EXPECT_TRUE(sentChatCards().empty());
 }
 
 TEST_F(OrderListTest, DirectWeChatPaymentAsksOnceAndReloadsOnTheAnswer) {

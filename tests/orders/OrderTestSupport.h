@@ -15,6 +15,7 @@
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRUser.h"
 #include "app/cart/CartStoryboards.h"
+#include "app/chat/ChatCard.h"
 #include "app/chat/TTInstantMessage.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KitStoryboards.h"
@@ -132,6 +133,21 @@ protected:
         bool signedIn = false;
         client.login("im_7", "pw", [&signedIn](auto&&, auto&&) { signedIn = true; });
         ASSERT_TRUE(driver.runUntil([&] { return signedIn; }));
+    }
+    // The card messages sent to the chat service, oldest first: the receiver and the card under "msgtype".
+    struct SentChatCard {
+        std::string chatter;
+        base::Json card;
+    };
+    static std::vector<SentChatCard> sentChatCards() {
+        std::vector<SentChatCard> cards;
+        auto transport = std::dynamic_pointer_cast<sdk::im::ScriptedTransport>(sdk::im::Client::shared().transport());
+        if (!transport) return cards;
+        for (const auto& message : transport->sentMessages()) {
+            const base::Json* card = ChatCard::cardOf(message.ext());
+            cards.push_back({message.to, card ? *card : base::Json()});
+        }
+        return cards;
     }
 
     void push(const std::shared_ptr<ui::ViewController>& screen) {

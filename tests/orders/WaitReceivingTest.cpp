@@ -162,14 +162,14 @@ TEST_F(WaitReceivingTest, RowsOpenTheDetailAndTheChatCard) {
     list->cellServiceBtnPress(1);
     list->cellServiceBtnPress(7); // out of range: nothing
     driver.runUntilIdle();
-    const auto& cards = TTInstantMessage::sharedInstantMessage().sentCards();
+    const auto cards = sentChatCards();
     ASSERT_GE(cards.size(), 1u);
-    const auto& first = *cards[0].card;
+    const auto& first = cards[0].card;
     EXPECT_EQ(cards[0].chatter, "9");
-    EXPECT_EQ(first.value("order_no", ""), "A");
-    EXPECT_EQ(first.value("order_price", ""), "12.0");
-    EXPECT_EQ(first.value("order_state", ""), "等待收货");
-    EXPECT_EQ(first.value("order_count", ""), "2");
+    EXPECT_EQ(first.value("order_title", ""), "A");
+    EXPECT_EQ(first.value("price", ""), "总金额:￥12.0元");
+    EXPECT_EQ(first.value("status", ""), "等待收货");
+    EXPECT_EQ(first.value("total_number", ""), "数量:x2");
     // Missing values become empty texts; a state the list does not name is empty.
     const auto card = KVRWaitReceivingViewController::orderCard(odd);
     EXPECT_EQ(card.value("order_price", "?"), "");

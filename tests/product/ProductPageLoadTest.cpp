@@ -106,7 +106,7 @@ TEST_F(ProductPageLoadTest, FailureTextsAppearAndStayWhileTheOtherRepliesArrive)
         page->custServicePress();
         settle();
         EXPECT_EQ(paths().size(), before);
-        EXPECT_TRUE(TTInstantMessage::sharedInstantMessage().sentCards().empty());
+        EXPECT_TRUE(sentChatCards().empty());
         EXPECT_FALSE(presented());
 
         driver.advance(1);

@@ -239,10 +239,10 @@ TEST_F(ProductPagePurchaseTest, ChatHotlineAndLensGuide) {
     auto page = openPage("1001");
     page->custServicePress();
     driver.advance(1);
-    const auto& cards = TTInstantMessage::sharedInstantMessage().sentCards();
+    const auto cards = sentChatCards();
     ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(cards[0].chatter, "kelvora_service");
-    EXPECT_EQ(cards[0].card->value("name", ""), "经典板材镜框");
+    EXPECT_EQ(cards[0].first, "kelvora_service");
+    EXPECT_EQ(cards[0].second.value("desc", ""), "Kelvora 经典板材镜框");
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(presented()));
     dismissPresented();
     client.resetForTesting();
@@ -285,14 +285,27 @@ TEST_F(ProductPagePurchaseTest, ChatHotlineAndLensGuide) {
 }
 
 TEST_F(ProductPagePurchaseTest, TheChatCardIsTheProductShown) {
+    auto& client = sdk::im::Client::shared();
+    client.resetForTesting();
+    ASSERT_FALSE(client.registerSDKWithAppKey("kelvora#test", "apns_pro"));
+    client.setTransport(std::make_shared<sdk::im::ScriptedTransport>());
+    bool signedIn = false;
+    client.login("im_7", "pw", [&signedIn](auto&&, auto&&) { signedIn = true; });
+    ASSERT_TRUE(driver.runUntil([&] { return signedIn; }));
     auto page = openPage("1001");
-    base::Json card = TTInstantMessage::productCard(*page->dict);
-    EXPECT_EQ(card, (base::Json{{"merchant_name", "Kelvora"},
-                                {"name", "经典板材镜框"},
-                                {"price", "199.0"},
-                                {"image_url", driver.server()->rootUrl() + "/images/none.png"},
-                                {"detail_url", "https://m.kelvora.example/detail/1001.html"}}));
-    EXPECT_EQ(TTInstantMessage::productCard(base::Json::array()), base::Json::object());
+    auto& facade = TTInstantMessage::sharedInstantMessage();
+    facade.sendProductInfoMessage(page->dict.get(), nullptr, "kelvora_service");
+    const base::Json notADictionary = base::Json::array();
+    facade.sendProductInfoMessage(&notADictionary, nullptr, "kelvora_service");
+    const auto cards = sentChatCards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0].second, (base::Json{{"title", "我正在看"},
+                                           {"desc", "Kelvora 经典板材镜框"},
+                                           {"price", "￥:199.0元"},
+                                           {"img_url", driver.server()->rootUrl() + "/images/none.png"},
+                                           {"item_url", "https://m.kelvora.example/detail/1001.html"}}));
+    EXPECT_EQ(cards[1].second, (base::Json{{"title", "我正在看"}, {"price", "￥:0.0元"}}));
+    client.resetForTesting();
 }
 
 } // namespace

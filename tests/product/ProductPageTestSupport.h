@@ -17,12 +17,15 @@
 #include "app/api/APIClient.h"
 #include "app/api/Cart3OrderReceiver.h"
 #include "app/api/records/KVRUser.h"
+#include "app/chat/ChatCard.h"
 #include "app/chat/TTInstantMessage.h"
 #include "app/kit/AppDelegate.h"
 #include "app/product/KVRMerchandiseDetailViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "app/product/OptometryListViewController.h"
 #include "platform/net/HttpTask.h"
+#include "platform/sdk/im/Client.h"
+#include "platform/sdk/im/ScriptedTransport.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ShopServer.h"
@@ -270,6 +273,17 @@ protected:
             }
         }
         return texts;
+    }
+    // The card messages sent to the chat service, oldest first: the receiver and the card under "msgtype".
+    static std::vector<std::pair<std::string, base::Json>> sentChatCards() {
+        std::vector<std::pair<std::string, base::Json>> cards;
+        auto transport = std::dynamic_pointer_cast<sdk::im::ScriptedTransport>(sdk::im::Client::shared().transport());
+        if (!transport) return cards;
+        for (const auto& message : transport->sentMessages()) {
+            const base::Json* card = ChatCard::cardOf(message.ext());
+            cards.emplace_back(message.to, card ? *card : base::Json());
+        }
+        return cards;
     }
     void signIn() {
         auto user = std::make_shared<KVRUser>();

@@ -3,6 +3,7 @@
 #include <array>
 #include <tuple>
 
+#include "tools/image-gen/ChatPictures.h"
 #include "tools/image-gen/Glyphs.h"
 
 namespace imagegen {
@@ -520,6 +521,7 @@ std::vector<Picture> AppPictures::all() {
     addHomePictures(pictures);
     addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);
+    ChatPictures::addRowPictures(pictures);
     return pictures;
 }
 

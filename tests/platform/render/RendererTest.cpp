@@ -34,6 +34,7 @@ namespace {
 
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
+const Rgba kGreen{0, 255, 0, 255};
 const Rgba kWhite{255, 255, 255, 255};
 const Rgba kClear{0, 0, 0, 0};
 
@@ -292,6 +293,37 @@ TEST_F(RenderViewTest, ImageViewDrawsItsScaledPicture) {
             EXPECT_TRUE(at(picture, c.empty.x, c.empty.y).near(kWhite)) << static_cast<int>(c.mode);
         }
     }
+}
+
+TEST_F(RenderViewTest, AStretchableImageKeepsItsCapsWhole) {
+    // 7 × 7 points at scale 2: a red top-left corner of 5 × 5 points, a green bottom-right point, blue elsewhere.
+    base::Bitmap bitmap = base::Bitmap::filled(14, 14, 0x0000ffff);
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 14; ++x) {
+            if (x < 10 && y < 10) bitmap.setPixel(x, y, 0xff0000ff);
+            if (x >= 12 && y >= 12) bitmap.setPixel(x, y, 0x00ff00ff);
+        }
+    }
+    auto picture = ui::Image::fromBitmap(std::make_shared<base::Bitmap>(bitmap), 2);
+    auto stretchable = picture->stretchableImage(5, 5);
+    ASSERT_TRUE(stretchable->capInsets());
+    EXPECT_EQ(*stretchable->capInsets(), (ui::EdgeInsets{5, 5, 1, 1}));
+    EXPECT_FALSE(picture->capInsets());
+    // Caps that leave no point to stretch stretch the picture as a whole.
+    EXPECT_FALSE(picture->stretchableImage(7, 0)->capInsets());
+    EXPECT_FALSE(picture->stretchableImage(-1, std::nan(""))->capInsets());
+
+    auto window = whiteWindow({60, 40});
+    auto imageView = ui::ImageView::create(stretchable);
+    imageView->setFrame({0, 0, 60, 40});
+    window->addSubview(imageView);
+    const base::Bitmap drawn = render::renderToBitmap(*window);
+    EXPECT_TRUE(at(drawn, 2, 2).near(kRed));
+    EXPECT_TRUE(at(drawn, 4.5, 4.5).near(kRed));
+    EXPECT_TRUE(at(drawn, 59.5, 39.5).near(kGreen));
+    // Stretched as a whole, the picture would be red and green here.
+    EXPECT_TRUE(at(drawn, 8, 8).near(kBlue));
+    EXPECT_TRUE(at(drawn, 55, 37).near(kBlue));
 }
 
 TEST_F(RenderViewTest, AspectFillOverflowsOnlyWithoutClipping) {

@@ -41,6 +41,34 @@ TEST_F(UiLabel, AttributedTextDrivesTextAndMeasuring) {
     EXPECT_FALSE(label->attributedText().has_value());
 }
 
+TEST_F(UiLabel, CharacterIndexAtPointFollowsTheDrawnLines) {
+    auto label = Label::create({0, 0, 30, 40});
+    label->setFont(ui::Font::systemFont(10)); // CJK 10 points wide, lines 12 high
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(ui::LineBreakMode::CharWrap);
+    label->setText("你好世界啊"); // "你好世" over "界啊", 24 high, drawn from y 8
+    const std::pair<ui::Point, std::optional<std::size_t>> cases[] = {
+        {{5, 10}, 0},  {{15, 10}, 1}, {{29.9, 19.9}, 2}, {{30, 10}, 2}, // a line's end still counts
+        {{5, 21}, 3},  {{19.9, 25}, 4},
+        {{21, 25}, std::nullopt}, // past the shorter second line
+        {{5, 7.9}, std::nullopt}, {{5, 32.1}, std::nullopt}, {{-1, 10}, std::nullopt},
+    };
+    for (const auto& [point, index] : cases) {
+        EXPECT_EQ(label->characterIndexAtPoint(point), index) << point.x << "," << point.y;
+    }
+    // Offsets count UTF-16 units: the emoji before "a" takes two.
+    label->setText("\U0001F60Aa"); // 12 + 5.2 wide
+    EXPECT_EQ(label->characterIndexAtPoint({11, 20}), 0u);
+    EXPECT_EQ(label->characterIndexAtPoint({13, 20}), 2u);
+    // Lines are placed by the alignment, as drawn.
+    label->setText("你");
+    label->setTextAlignment(ui::TextAlignment::Center);
+    EXPECT_EQ(label->characterIndexAtPoint({5, 20}), std::nullopt);
+    EXPECT_EQ(label->characterIndexAtPoint({15, 20}), 0u);
+    label->setText("");
+    EXPECT_EQ(label->characterIndexAtPoint({0, 20}), std::nullopt);
+}
+
 TEST_F(UiLabel, TextRectIsCentredVerticallyAndPlacedByAlignment) {
     auto label = Label::create({0, 0, 100, 40});
     label->setFont(ui::Font::systemFont(10));

@@ -1,0 +1,108 @@
+#include "app/chat/MessageModelManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/chat/ConvertToCommonEmoticonsHelper.h"
+#include "app/chat/MessageModel.h"
+#include "platform/base/ValueReading.h"
+#include "platform/sdk/im/Client.h"
+#include "platform/ui/Image.h"
+
+namespace {
+
+std::optional<std::string> pathOrNone(const std::string& path) {
+    return path.empty() ? std::nullopt : std::optional(path);
+}
+
+// Thumbnails are small; a larger file is no thumbnail the library made.
+constexpr std::uintmax_t kMaxThumbnailBytes = 16u * 1024 * 1024;
+
+// The picture of a thumbnail file; nothing when there is no such file (only plain files count), it is too large or
+// it is no picture.
+std::shared_ptr<ui::Image> pictureAt(const std::string& path) {
+    if (path.empty()) return nullptr;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+    const auto bytes = std::filesystem::file_size(path, error);
+    if (error || bytes > kMaxThumbnailBytes) return nullptr;
+    return ui::Image::fromFile(path);
+}
+
+std::int64_t typeOf(sdk::im::MessageBodyType kind) {
+    switch (kind) {
+    case sdk::im::MessageBodyType::Text: return MessageModel::kTypeText;
+    case sdk::im::MessageBodyType::Image: return MessageModel::kTypePicture;
+    case sdk::im::MessageBodyType::Video: return MessageModel::kTypeVideo;
+    case sdk::im::MessageBodyType::Location: return MessageModel::kTypeLocation;
+    case sdk::im::MessageBodyType::Voice: return MessageModel::kTypeVoice;
+    }
+    return 0;
+}
+
+// A voice message's played mark. A message without an "ext" is given {"isPlayed": false} in the store, so the mark
+// can be set there later; an "ext" of another kind (from another client) is kept as it is.
+bool readPlayedMark(sdk::im::Message& message, const sdk::im::MessagePtr& live) {
+    const base::Json& ext = message.ext();
+    if (ext.is_object() && ext.empty()) {
+        message.setExt({{MessageModel::kIsPlayedKey, false}});
+        sdk::im::Client::shared().updateMessageExt(live);
+        return false;
+    }
+    const base::Json* played = base::objectForKeyNotNull(ext, MessageModel::kIsPlayedKey);
+    return played && base::boolValue(*played);
+}
+
+} // namespace
+
+std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::im::MessagePtr& message) {
+    if (!message) return nullptr;
+    const bool isGroup = message->chatType != sdk::im::ChatType::Chat;
+    const std::string sender = isGroup ? message->groupSenderName : message->from;
+    const auto& login = sdk::im::Client::shared().loginInfo();
+
+    auto model = std::make_shared<MessageModel>();
+    model->isRead = message->isRead;
+    model->message = message;
+    model->isSender = login && login->username == sender;
+    model->isPlaying = false;
+    model->messageType = static_cast<std::int64_t>(message->chatType);
+    model->username = sender;
+    if (message->bodies.empty()) return model;
+
+    const sdk::im::MessageBody& body = message->bodies.front();
+    model->messageBody = body;
+    model->type = typeOf(sdk::im::bodyType(body));
+    if (const auto* text = std::get_if<sdk::im::TextBody>(&body)) {
+        model->content = ConvertToCommonEmoticonsHelper::convertToSystemEmoticons(text->text);
+    } else if (const auto* picture = std::get_if<sdk::im::ImageBody>(&body)) {
+        model->thumbnailSize = {picture->thumbnailWidth, picture->thumbnailHeight};
+        model->size = {picture->width, picture->height};
+        model->localPath = pathOrNone(picture->image.localPath);
+        model->thumbnailImage = pictureAt(picture->thumbnail.localPath);
+        if (model->isSender) {
+            model->image = model->thumbnailImage;
+        } else {
+            model->imageRemoteURL = pathOrNone(picture->image.remotePath);
+        }
+    } else if (const auto* video = std::get_if<sdk::im::VideoBody>(&body)) {
+        model->thumbnailSize = {video->width, video->height};
+        model->size = {video->width, video->height};
+        model->localPath = pathOrNone(video->thumbnail.localPath);
+        model->thumbnailImage = pictureAt(video->thumbnail.localPath);
+        model->image = model->thumbnailImage;
+    } else if (const auto* location = std::get_if<sdk::im::LocationBody>(&body)) {
+        model->address = location->address;
+        model->latitude = location->latitude;
+        model->longitude = location->longitude;
+    } else if (const auto* voice = std::get_if<sdk::im::VoiceBody>(&body)) {
+        model->time = voice->duration;
+        model->chatVoice = *voice;
+        model->isPlayed = readPlayedMark(*message, message);
+        model->localPath = pathOrNone(voice->audio.localPath);
+        model->remotePath = pathOrNone(voice->audio.remotePath);
+    }
+    return model;
+}
