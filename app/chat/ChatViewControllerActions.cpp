@@ -1,0 +1,231 @@
+// What the chat screen does with taps and presses on its messages: links, pictures, resending, the long-press menu
+// with copy and delete, and clearing the conversation.
+
+#include "app/chat/ChatViewController.h"
+
+#include <iostream>
+
+#include "app/chat/EMAlertView.h"
+#include "app/chat/EMChatBaseBubbleView.h"
+#include "app/chat/EMChatViewCell.h"
+#include "app/chat/MessageModel.h"
+#include "app/chat/UIResponderRouter.h"
+#include "app/kit/HomeWebViewController.h"
+#include "app/kit/KVRLocalizedStrings.h"
+#include "app/kit/UIViewControllerTTLoading.h"
+#include "platform/base/LinkDetector.h"
+#include "platform/sdk/im/Client.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MenuController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+std::shared_ptr<MessageModel> routedModel(const RouterUserInfo& userInfo) {
+    const auto* model = routerValue<std::shared_ptr<MessageModel>>(userInfo, kRouterUserInfoMessageKey);
+    return model ? *model : nullptr;
+}
+
+} // namespace
+
+bool ChatViewController::handleRoutedEvent(const std::string& name, const std::any& info) {
+    const RouterUserInfo* userInfo = routerUserInfo(info);
+    if (!userInfo) return ui::ViewController::handleRoutedEvent(name, info);
+    if (name == kRouterEventTextURLTapEventName) {
+        if (const auto* url = routerValue<std::string>(*userInfo, kRouterUserInfoURLKey)) chatTextCellUrlPressed(*url);
+    } else if (name == kRouterEventImageBubbleTapEventName) {
+        chatImageCellBubblePressed(routedModel(*userInfo));
+    } else if (name == kResendButtonTapEventName) {
+        const auto* cell = routerValue<std::shared_ptr<EMChatViewCell>>(*userInfo, kShouldResendCell);
+        if (cell && *cell) resendMessageOfCell(**cell);
+    }
+    // Every other event (the head image, card taps) ends here without effect.
+    return true;
+}
+
+// Links ------------------------------------------------------------------------------------------------------
+
+void ChatViewController::chatTextCellUrlPressed(const std::string& url) {
+    if (url.empty() || closed_) return;
+    const std::string scheme = base::urlScheme(url).value_or("");
+    if (scheme != "http" && scheme != "https") {
+        // Telephone numbers go to the dialler.
+        ui::Application::shared().openURL(url);
+        return;
+    }
+    // Web pages open inside the app, on the chat's own navigation stack, so the chat is there on return.
+    auto navigation = navigationController();
+    auto storyboard = ui::Storyboard::named(HomeWebViewController::kStoryboardName);
+    auto page = std::dynamic_pointer_cast<HomeWebViewController>(
+        storyboard ? storyboard->instantiate(HomeWebViewController::kIdentifier) : nullptr);
+    if (!navigation || !page) return;
+    page->setWebURLString(url);
+    page->setWebTitle(title().empty() ? std::nullopt : std::optional(title()));
+    isScrollToBottom_ = false;
+    navigation->pushViewController(page, true);
+}
+
+// Pictures ---------------------------------------------------------------------------------------------------
+
+void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
+    if (closed_ || !model || !model->message || model->message->bodies.empty()) return;
+    const auto message = model->message;
+    const auto& body = message->bodies.front();
+    const auto kind = sdk::im::bodyType(body);
+    if (kind != sdk::im::MessageBodyType::Image && kind != sdk::im::MessageBodyType::Video) return;
+    const auto* thumbnail = sdk::im::thumbnailAttachment(body);
+    const bool hasThumbnail =
+        thumbnail && thumbnail->downloadStatus == sdk::im::AttachmentDownloadStatus::Succeeded;
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    auto& client = sdk::im::Client::shared();
+    if (!hasThumbnail) {
+        client.fetchMessageThumbnail(message, [weakSelf, message](const sdk::im::MessagePtr&,
+                                                                  const std::optional<sdk::im::Error>& error) {
+            auto self = weakSelf.lock();
+            if (!self || self->closed_) return;
+            if (error) {
+                self->showHint(KVRLocalizedStrings::text("message.thumImageFail"));
+            } else {
+                self->reloadTableViewDataWithMessage(message);
+            }
+        });
+        return;
+    }
+    if (kind != sdk::im::MessageBodyType::Image) return;
+    const auto* picture = sdk::im::mainAttachment(body);
+    if (picture && picture->downloadStatus == sdk::im::AttachmentDownloadStatus::Succeeded &&
+        !picture->localPath.empty()) {
+        if (shouldAckMessage(message, true)) sendHasReadResponseForMessages({message});
+        showPicture(picture->localPath);
+        return;
+    }
+    UIViewControllerTTLoading::showHudInView(*this, view(), KVRLocalizedStrings::text("message.downloadingImage"));
+    client.fetchMessageAttachment(message, [weakSelf, message](const sdk::im::MessagePtr& fetched,
+                                                               const std::optional<sdk::im::Error>& error) {
+        auto self = weakSelf.lock();
+        if (!self || self->closed_) return;
+        UIViewControllerTTLoading::hideLoadingView(*self);
+        const auto& source = fetched ? fetched : message;
+        const auto* file = source->bodies.empty() ? nullptr : sdk::im::mainAttachment(source->bodies.front());
+        if (error || !file || file->localPath.empty()) {
+            self->showHint(KVRLocalizedStrings::text("message.imageFail"));
+            return;
+        }
+        if (self->shouldAckMessage(message, true)) self->sendHasReadResponseForMessages({message});
+        self->showPicture(file->localPath);
+    });
+}
+
+// Clearing the conversation -----------------------------------------------------------------------------------
+
+void ChatViewController::removeAllMessages() {
+    if (closed_) return;
+    if (rows_.empty()) {
+        showHint(KVRLocalizedStrings::text("message.noMessage"));
+        return;
+    }
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    EMAlertView::showAlertWithTitle(
+        KVRLocalizedStrings::text("prompt"), KVRLocalizedStrings::text("sureToDelete"),
+        [weakSelf](int buttonIndex, ui::AlertView&) {
+            auto self = weakSelf.lock();
+            if (!self || self->closed_ || buttonIndex != 1) return;
+            if (self->conversation_) self->conversation_->removeAllMessages();
+            self->rows_.removeAll();
+            if (self->tableView_) self->tableView_->reloadData();
+        },
+        KVRLocalizedStrings::text("cancel"), {KVRLocalizedStrings::text("ok")});
+}
+
+// Long-press menu ---------------------------------------------------------------------------------------------
+
+void ChatViewController::handleLongPress(ui::GestureRecognizer& recognizer) {
+    if (closed_ || recognizer.state() != ui::GestureRecognizerState::Began || rows_.empty() || !tableView_) return;
+    const auto indexPath = tableView_->indexPathForRowAtPoint(recognizer.locationInView(tableView_.get()));
+    if (!indexPath || indexPath->row < 0) return;
+    const auto row = static_cast<std::size_t>(indexPath->row);
+    const auto model = rows_.modelAt(row);
+    if (!model) return;
+    showMenu(row, model);
+}
+
+void ChatViewController::showMenu(std::size_t row, const std::shared_ptr<MessageModel>& model) {
+    auto cell = std::dynamic_pointer_cast<EMChatViewCell>(tableView_->cellForRow({0, static_cast<int>(row)}));
+    if (!cell) return;
+    cell->becomeFirstResponder();
+    longPressModel_ = model;
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    std::vector<ui::MenuItem> items;
+    if (model->type == MessageModel::kTypeText) {
+        items.push_back({KVRLocalizedStrings::text("copy"), [weakSelf] {
+                             if (auto self = weakSelf.lock()) self->copyMenuAction();
+                         }});
+    }
+    items.push_back({KVRLocalizedStrings::text("delete"), [weakSelf] {
+                         if (auto self = weakSelf.lock()) self->deleteMenuAction();
+                     }});
+    auto& menu = ui::MenuController::shared();
+    menu.setMenuItems(std::move(items));
+    const auto bubble = cell->bubbleView();
+    if (bubble && bubble->superview()) {
+        menu.setTargetRect(bubble->frame(), bubble->superview());
+    } else {
+        menu.setTargetRect(cell->bounds(), cell);
+    }
+    menu.setMenuVisible(true, true);
+}
+
+void ChatViewController::hideMenu() {
+    if (longPressModel_.expired()) return;
+    longPressModel_.reset();
+    ui::MenuController::shared().setMenuVisible(false, true);
+}
+
+void ChatViewController::copyMenuAction() {
+    const auto model = longPressModel_.lock();
+    longPressModel_.reset();
+    if (!model || closed_) return;
+    // The row is looked up now: rows that came in since the press may have moved it.
+    const auto row = rows_.indexOfModel(*model);
+    if (row && *row > 0) ui::Pasteboard::general().setString(model->content);
+}
+
+void ChatViewController::deleteMenuAction() {
+    const auto model = longPressModel_.lock();
+    longPressModel_.reset();
+    if (!model || closed_) return;
+    const auto row = rows_.indexOfModel(*model);
+    if (!row || *row == 0) return;
+    if (conversation_ && model->message) conversation_->removeMessage(model->message->messageId);
+    const auto removed = rows_.removeMessageRow(*row);
+    if (!tableView_ || removed.empty()) return;
+    std::vector<ui::IndexPath> paths;
+    for (const auto index : removed) paths.push_back({0, static_cast<int>(index)});
+    tableView_->beginUpdates();
+    tableView_->deleteRows(paths, ui::TableViewRowAnimation::Fade);
+    tableView_->endUpdates();
+}
+
+// Hints ------------------------------------------------------------------------------------------------------
+
+void ChatViewController::showHint(const std::string& text) {
+    auto window = ui::Application::shared().mainWindow();
+    auto hud = window ? ui::ProgressHud::showAddedTo(window, true) : nullptr;
+    if (!hud) return;
+    hud->setUserInteractionEnabled(false);
+    hud->setMode(ui::ProgressHudMode::Text);
+    hud->setLabelText(text);
+    hud->setMargin(10);
+    hud->setRemoveFromSuperViewOnHide(true);
+    hud->hide(true, 2.0);
+}
+
+void ChatViewController::showPicture(const std::string& path) {
+    std::cerr << "chat: a picture to show at " << path.size() << " characters of path\n";
+}
