@@ -14,8 +14,9 @@
 class KVROrder;
 
 namespace ui {
+class ProgressHud;
 class ViewController;
-}
+} // namespace ui
 
 // The chat facade the rest of the app uses: sign-in to the instant-messaging service, the unread state, the
 // chatters' display titles and the way into a one-to-one chat. One shared instance; main thread only.
@@ -23,6 +24,11 @@ class TTInstantMessage {
 public:
     static constexpr const char* kNickNameFileName = "com.kelvora.instantMessage.nicknames.plist";
     static constexpr const char* kLoginFailedText = "即时通讯登录失败";
+    // The openers' alert when their sign-in fails.
+    static constexpr const char* kLoginFailedAlertTitle = "Alert";
+    static constexpr const char* kLoginFailedButtonTitle = "OK";
+    static constexpr const char* kLoggingInText = "正在登录即时通讯";
+    static constexpr const char* kMessageStateNotification = "com_kvr_message_state_refresh_notification";
 
     using SuccessBlock = std::function<void()>;
     using FailureBlock = std::function<void(const sdk::im::Error& error)>;
@@ -51,10 +57,11 @@ public:
     // Chatter id → display title, read once from its file and kept in memory.
     std::map<std::string, std::string>& nickNameDictionary();
 
-    // Opens the one-to-one chat with `chatter`, presented modally (animated) in a navigation stack on
-    // `viewController`. No title takes the cached one; a new title replaces it and is written to the file. When
-    // not signed in, signs in with the current user's chat account first behind a loading overlay; a failed
-    // sign-in hides the overlay and shows an alert.
+    // Opens the one-to-one chat with `chatter`, presented modally (animated) as the root of a navigation stack of
+    // its own on `viewController`. No title takes the cached one; a new title replaces it and is written to the
+    // file. When not signed in, signs in with the current user's chat account first behind the facade's overlay
+    // "正在登录即时通讯"; then tells the app the unread state may have changed, sends the card and opens the chat,
+    // or, when the sign-in fails, shows the alert "Alert" / "即时通讯登录失败" / "OK" and opens nothing.
     void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                          const std::shared_ptr<ui::ViewController>& viewController);
 
@@ -90,6 +97,10 @@ public:
     // 40 "订单超时取消", anything else empty.
     static std::string titleWithOrderStatus(std::int64_t status);
 
+    // The facade's own spinner overlay on the application window, at most one at a time.
+    void showLoadingViewWithMessage(const std::string& message);
+    void hideLoadingView();
+
     // Forgets the loaded titles and conversations.
     void resetForTesting();
 
@@ -115,4 +126,5 @@ private:
     std::optional<PendingLogin> pendingLogin_;
     std::optional<std::map<std::string, std::string>> nickNames_;
     std::vector<Conversation> conversations_;
+    std::shared_ptr<ui::ProgressHud> hud_;
 };

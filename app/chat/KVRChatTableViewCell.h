@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/sdk/im/Conversation.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace ui {
+class ImageView;
+class Label;
+} // namespace ui
+
+// A row of the message centre's chat conversations: a head picture that marks unread messages, the chatter's
+// display title (or id), what the latest message says and when it came.
+class KVRChatTableViewCell : public ui::TableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "KVRChatTableViewCell";
+    static constexpr const char* kHeadImage = "chatListCellHead.png";
+    static constexpr const char* kUnreadHeadImage = "chatListCellHeadHasMessage.png";
+
+    explicit KVRChatTableViewCell(std::string reuseIdentifier = kReuseIdentifier);
+    static std::shared_ptr<KVRChatTableViewCell> create(std::string reuseIdentifier = kReuseIdentifier);
+    std::string typeName() const override { return "KVRChatTableViewCell"; }
+
+    const sdk::im::ConversationPtr& conversation() const { return conversation_; }
+    void setConversation(sdk::im::ConversationPtr conversation);
+
+    // The latest message in words: a text with its emoji, or the kind of the message; empty without one.
+    static std::string subTitleMessageByConversation(const sdk::im::Conversation& conversation);
+    // The chat time text of the latest message; empty without one.
+    static std::string lastMessageTimeByConversation(const sdk::im::Conversation& conversation);
+
+    // Outlets.
+    std::shared_ptr<ui::ImageView> messageImageView;
+    std::shared_ptr<ui::Label> messageTitleLabel;
+    std::shared_ptr<ui::Label> messageDetailLabel;
+    std::shared_ptr<ui::Label> messageDateLabel;
+
+    void layoutSubviews() override;
+
+private:
+    sdk::im::ConversationPtr conversation_;
+};
