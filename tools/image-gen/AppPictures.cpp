@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "tools/image-gen/ChatPictures.h"
+#include "tools/image-gen/ChatScreenPictures.h"
 #include "tools/image-gen/Glyphs.h"
 
 namespace imagegen {
@@ -522,6 +523,7 @@ std::vector<Picture> AppPictures::all() {
     addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);
     ChatPictures::addRowPictures(pictures);
+    ChatScreenPictures::addScreenPictures(pictures);
     return pictures;
 }
 
