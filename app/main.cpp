@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     std::thread preparingNetwork(KVRAppServices::prepareNetworkLibraries);
     std::thread preparingText(KVRAppServices::prepareTextLibraries);
 
+    KVRAppServices::connectChatService();
     const int code = scripting::ScriptedHost::main(
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); },
         [] { return KVRAppServices::hasPendingReplies(); });

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libopencore-amrnb-dev
   clang libclang-rt-14-dev lld
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei
+  libstrophe-dev prosody
 )
 
 missing=()

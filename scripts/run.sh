@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs Kelvora against the demo shop on this machine: installs the packages, builds the app and the shop server (dev
-# preset), starts the developer shop server with the demo catalogue on a free loopback port, and runs the app
-# against it. With a display ($DISPLAY or $WAYLAND_DISPLAY) the app opens its window; without one it draws its first
-# screen into kelvora.png. The shop server stops when the app exits. Extra arguments go to the app, e.g. a UI script
+# preset), starts the developer shop server with the demo catalogue on a free loopback port and the demo shop's chat
+# server (prosody on loopback, with its service agent) beside it, and runs the app against them. With a display
+# ($DISPLAY or $WAYLAND_DISPLAY) the app opens its window; without one it draws its first screen into kelvora.png.
+# The shop server and the chat server stop when the app exits. Extra arguments go to the app, e.g. a UI script
 # (docs/scripting.md).
 #
 #   ./scripts/run.sh
@@ -24,7 +25,7 @@ if [ ! -x "$server_bin" ]; then
   exit 1
 fi
 
-"$server_bin" --port 0 --fixtures "$root/tests/fixtures/demo" >"$server_log" 2>&1 &
+"$server_bin" --port 0 --chat --fixtures "$root/tests/fixtures/demo" >"$server_log" 2>&1 &
 server_pid=$!
 stop_server() {
   kill "$server_pid" 2>/dev/null || true
@@ -54,6 +55,22 @@ export KELVORA_API_BASE_URL="$base_url"
 # The demo shop also stands in for WeChat's OAuth service of the WeChat sign-in.
 export KELVORA_WECHAT_OAUTH_BASE_URL="${base_url%/api}"
 echo "Demo shop at $base_url (requests are logged to $server_log)"
+
+# The chat server comes up after the shop: "chat <host> <port> <domain>", or "chat unavailable".
+chat_line=""
+for _ in $(seq 1 300); do
+  chat_line="$(grep -m1 '^chat ' "$server_log" || true)"
+  [ -n "$chat_line" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$chat_line" ] && [ "$chat_line" != "chat unavailable" ]; then
+  read -r _ chat_host chat_port chat_domain <<<"$chat_line"
+  export KELVORA_IM_HOST="$chat_host" KELVORA_IM_PORT="$chat_port" KELVORA_IM_DOMAIN="$chat_domain"
+  echo "Chat server at $chat_host:$chat_port (domain $chat_domain)"
+else
+  echo "run.sh: the chat server did not start (see $server_log); the app runs without chat" >&2
+fi
 
 if [ ! -x "$app_bin" ]; then
   echo "run.sh: $app_bin was not built" >&2

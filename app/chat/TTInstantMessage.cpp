@@ -19,6 +19,7 @@
 #include "platform/base/Utf16Text.h"
 #include "platform/base/ValueReading.h"
 #include "platform/sdk/im/Client.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
@@ -30,57 +31,114 @@ TTInstantMessage& TTInstantMessage::sharedInstantMessage() {
 
 bool TTInstantMessage::loginSuccess() const { return sdk::im::Client::shared().isLoggedIn(); }
 
-bool TTInstantMessage::hasUnreadMessage() {
-    loadConversations();
-    for (const auto& conversation : conversations_) {
-        if (conversation.unreadMessagesCount != 0) return true;
+// Hears the end of a sign-in the library started by itself (automatic sign-in at launch), so that sign-ins asked
+// for meanwhile run afterwards instead of being refused.
+class TTInstantMessage::SignInWatcher : public sdk::im::ClientDelegate {
+public:
+    void didAutoLoginWithInfo(const std::optional<sdk::im::LoginInfo>&, const std::optional<sdk::im::Error>&) override {
+        sharedInstantMessage().runWaitingSignIns();
     }
-    return false;
-}
-
-void TTInstantMessage::loadConversations() {
-    // The library keeps no conversation store for the signed-in account yet, so the list is empty until it does.
-    conversations_.clear();
-}
+    void didLoginWithInfo(const std::optional<sdk::im::LoginInfo>&, const std::optional<sdk::im::Error>&) override {
+        sharedInstantMessage().runWaitingSignIns();
+    }
+};
 
 void TTInstantMessage::easeMobLoginWithUserName(const std::string& userName, const std::string& password,
                                                 SuccessBlock success, FailureBlock failure) {
     auto& client = sdk::im::Client::shared();
-    if (client.isLoggedIn()) {
-        if (client.loginInfo() && client.loginInfo()->username == userName) return;
-        client.logout(false);
-    }
-    // A second caller for the sign-in already on its way (the launch signs the stored user in while a tapped
-    // chat push asks for the same account) waits for that answer instead of being refused.
-    if (pendingLogin_ && pendingLogin_->userName == userName && client.isLoginInProgress()) {
-        if (success) pendingLogin_->successes.push_back(std::move(success));
-        if (failure) pendingLogin_->failures.push_back(std::move(failure));
+    if (signIn_ && signIn_->userName == userName) {
+        signIn_->successes.push_back(std::move(success));
+        signIn_->failures.push_back(std::move(failure));
         return;
     }
-    pendingLogin_.reset();
-    if (!client.isLoginInProgress()) {
-        pendingLogin_.emplace();
-        pendingLogin_->userName = userName;
+    if (signIn_ || client.isLoginInProgress()) {
+        // The library takes one sign-in at a time: this one runs once the sign-in under way has ended.
+        if (!signIn_ && !watcher_) {
+            watcher_ = std::make_shared<SignInWatcher>();
+            client.addDelegate(watcher_);
+        }
+        waitingSignIns_.push_back({userName, password, std::move(success), std::move(failure)});
+        return;
     }
-    client.login(userName, password,
-                 [success = std::move(success), failure = std::move(failure)](
-                     const std::optional<sdk::im::LoginInfo>&, const std::optional<sdk::im::Error>& error) {
-                     auto& facade = sharedInstantMessage();
-                     PendingLogin waiting;
-                     if (facade.pendingLogin_ && !sdk::im::Client::shared().isLoginInProgress()) {
-                         waiting = std::move(*facade.pendingLogin_);
-                         facade.pendingLogin_.reset();
-                     }
-                     if (error) {
-                         if (failure) failure(*error);
-                         for (auto& waiter : waiting.failures) waiter(*error);
-                         return;
-                     }
-                     sdk::im::Client::shared().setIsAutoLoginEnabled(true);
-                     facade.loadConversations();
-                     if (success) success();
-                     for (auto& waiter : waiting.successes) waiter();
-                 });
+    // Signed in through the facade as this account already. The library's own account is compared too: a library
+    // signed in as another account since is not left that way.
+    if (client.isLoggedIn() && IMID_ && *IMID_ == userName && client.loginInfo()->username == userName) return;
+
+    signIn_ = SignIn{userName, {std::move(success)}, {std::move(failure)}};
+    if (client.isLoggedIn()) {
+        client.logout(false, [userName, password](const std::optional<sdk::im::Error>&) {
+            sdk::im::Client::shared().login(userName, password, [](const auto& info, const auto& error) {
+                sharedInstantMessage().finishSignIn(true, info, error);
+            });
+        });
+        return;
+    }
+    client.login(userName, password, [](const auto& info, const auto& error) {
+        sharedInstantMessage().finishSignIn(false, info, error);
+    });
+}
+
+void TTInstantMessage::finishSignIn(bool switchedAccount, const std::optional<sdk::im::LoginInfo>& info,
+                                    const std::optional<sdk::im::Error>& error) {
+    if (!signIn_) return;
+    SignIn done = std::move(*signIn_);
+    signIn_.reset();
+    auto& client = sdk::im::Client::shared();
+    if (info && !error) {
+        IMID_ = done.userName;
+        client.setIsAutoLoginEnabled(true);
+        // A store the library cannot move to its current layout is not loaded; the sign-in still counts.
+        if (!client.migrateDatabaseToLatestSDK()) client.loadDataFromDatabase();
+        for (auto& success : done.successes) {
+            if (success) success();
+        }
+    } else {
+        const sdk::im::Error reported = error.value_or(sdk::im::Error{sdk::im::ErrorCode::ServerNotReachable, ""});
+        if (switchedAccount) ui::AlertView::create("", kLoginFailedText, {}, std::string(kLoginFailedButton))->show();
+        for (auto& failure : done.failures) {
+            if (failure) failure(reported);
+        }
+    }
+    runWaitingSignIns();
+}
+
+void TTInstantMessage::runWaitingSignIns() {
+    if (signIn_ || sdk::im::Client::shared().isLoginInProgress() || waitingSignIns_.empty()) return;
+    auto waiting = std::move(waitingSignIns_);
+    waitingSignIns_.clear();
+    for (auto& request : waiting) {
+        easeMobLoginWithUserName(request.userName, request.password, std::move(request.success),
+                                 std::move(request.failure));
+    }
+}
+
+bool TTInstantMessage::hasUnreadMessage() {
+    refreshConversations();
+    for (const auto& conversation : conversations_) {
+        if (conversation && conversation->unreadMessagesCount() != 0) return true;
+    }
+    return false;
+}
+
+std::vector<sdk::im::ConversationPtr> TTInstantMessage::loadConversations() {
+    auto& client = sdk::im::Client::shared();
+    (void)client.loadAllConversationsFromDatabase(false);
+    auto list = client.conversations();
+    const auto latestTime = [](const sdk::im::ConversationPtr& conversation) -> std::int64_t {
+        auto latest = conversation ? conversation->latestMessage() : nullptr;
+        return latest ? latest->timestamp : 0;
+    };
+    std::vector<std::pair<std::int64_t, sdk::im::ConversationPtr>> keyed;
+    for (auto& conversation : list) keyed.emplace_back(latestTime(conversation), std::move(conversation));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<sdk::im::ConversationPtr> sorted;
+    for (auto& [time, conversation] : keyed) sorted.push_back(std::move(conversation));
+    return sorted;
+}
+
+void TTInstantMessage::refreshConversations() {
+    conversations_.clear();
+    for (auto& conversation : loadConversations()) conversations_.push_back(std::move(conversation));
 }
 
 std::map<std::string, std::string>& TTInstantMessage::nickNameDictionary() {
@@ -94,6 +152,30 @@ std::map<std::string, std::string>& TTInstantMessage::nickNameDictionary() {
         }
     }
     return *nickNames_;
+}
+
+void TTInstantMessage::setNickNameDictionary(std::optional<std::map<std::string, std::string>> titles) {
+    nickNames_ = std::move(titles);
+    if (nickNames_) {
+        saveNickNames();
+    } else {
+        TTCacheUtil::removeObjectForName(kNickNameFileName);
+    }
+}
+
+const base::Json& TTInstantMessage::loadMessageConversationList() {
+    const auto stored = TTCacheUtil::jsonFromFile(kConversationsFileName);
+    setMessageConversationList(stored && stored->is_array() ? *stored : base::Json::array());
+    return *messageConversationList_;
+}
+
+const base::Json& TTInstantMessage::messageConversationList() {
+    if (!messageConversationList_) messageConversationList_ = std::make_shared<base::Json>(base::Json::array());
+    return *messageConversationList_;
+}
+
+void TTInstantMessage::setMessageConversationList(const base::Json& list) {
+    messageConversationList_ = std::make_shared<base::Json>(list.is_array() ? list : base::Json::array());
 }
 
 void TTInstantMessage::saveNickNames() const {
@@ -171,7 +253,7 @@ void TTInstantMessage::openChat(const std::string& chatter, const std::optional<
         [](const sdk::im::Error&) {
             sharedInstantMessage().hideLoadingView();
             EMAlertView::showAlertWithTitle(kLoginFailedAlertTitle, kLoginFailedText, {},
-                                            std::string(kLoginFailedButtonTitle));
+                                            std::string(kLoginFailedButton));
         });
 }
 
@@ -361,7 +443,13 @@ std::string TTInstantMessage::titleWithOrderStatus(std::int64_t status) {
 
 void TTInstantMessage::resetForTesting() {
     hideLoadingView();
-    pendingLogin_.reset();
+    if (watcher_) sdk::im::Client::shared().removeDelegate(watcher_.get());
+    watcher_.reset();
+    IMID_.reset();
+    isLoginSuccess_ = false;
+    signIn_.reset();
+    waitingSignIns_.clear();
     nickNames_.reset();
     conversations_.clear();
+    messageConversationList_.reset();
 }

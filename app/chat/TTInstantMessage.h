@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/sdk/im/Conversation.h"
 #include "platform/sdk/im/Error.h"
+#include "platform/sdk/im/LoginInfo.h"
 
 class KVROrder;
 
@@ -18,44 +20,70 @@ class ProgressHud;
 class ViewController;
 } // namespace ui
 
-// The chat facade the rest of the app uses: sign-in to the instant-messaging service, the unread state, the
-// chatters' display titles and the way into a one-to-one chat. One shared instance; main thread only.
+// The chat facade the rest of the app uses: sign-in to the instant-messaging service, the unread state, the stored
+// conversations, the chatters' display titles and the way into a one-to-one chat. One shared instance; main
+// thread only.
 class TTInstantMessage {
 public:
     static constexpr const char* kNickNameFileName = "com.kelvora.instantMessage.nicknames.plist";
+    // Read by loadMessageConversationList only; the app never writes it.
+    static constexpr const char* kConversationsFileName = "com.kelvora.instantMessage.conversations.plist";
     static constexpr const char* kLoginFailedText = "即时通讯登录失败";
-    // The openers' alert when their sign-in fails.
+    static constexpr const char* kLoginFailedButton = "OK";
+    // The title of the openers' alert when their sign-in fails.
     static constexpr const char* kLoginFailedAlertTitle = "Alert";
-    static constexpr const char* kLoginFailedButtonTitle = "OK";
     static constexpr const char* kLoggingInText = "正在登录即时通讯";
     static constexpr const char* kMessageStateNotification = "com_kvr_message_state_refresh_notification";
 
     using SuccessBlock = std::function<void()>;
     using FailureBlock = std::function<void(const sdk::im::Error& error)>;
 
-    // One conversation as the facade last loaded it.
-    struct Conversation {
-        std::string chatter;
-        int unreadMessagesCount = 0;
-    };
-
     static TTInstantMessage& sharedInstantMessage();
 
     // Whether the instant-messaging library reports an account as signed in.
     bool loginSuccess() const;
 
-    // Reloads the conversation list, then answers whether any conversation has unread messages.
-    bool hasUnreadMessage();
-    const std::vector<Conversation>& conversations() const { return conversations_; }
-
-    // Signs the library in with the chat account. Already signed in as that account: returns without calling
-    // either block. Signed in as another account: signs out first. On success switches on automatic sign-in,
-    // loads the conversations and calls `success`; on failure calls `failure`.
+    // Signs the library in with a chat account:
+    // - signed in through this facade as `userName` (and the library still is): returns at once, neither block is
+    //   called;
+    // - signed in otherwise (another account, or the library's own automatic sign-in of this run): signs out
+    //   (keeping the push binding), then in; a failure then shows the alert "即时通讯登录失败" with "OK" before
+    //   `failure`;
+    // - not signed in: signs in; a failure only calls `failure`.
+    // On success: remembers the account as IMID, switches automatic sign-in on, asks the library to migrate data
+    // of an older version and, when that went well, to load the stored data; then calls `success`.
+    // A second call for the account being signed in waits for that answer; a call for another account waits
+    // until the sign-in under way has ended and then runs as above.
     void easeMobLoginWithUserName(const std::string& userName, const std::string& password,
                                   SuccessBlock success = {}, FailureBlock failure = {});
 
+    // Refreshes the conversations, then answers whether any has unread messages.
+    bool hasUnreadMessage();
+    // The stored conversations, newest latest message first (no latest message counts as time 0).
+    std::vector<sdk::im::ConversationPtr> loadConversations();
+    // Replaces `conversations` by loadConversations.
+    void refreshConversations();
+    std::vector<sdk::im::ConversationPtr>& conversations() { return conversations_; }
+    void setConversations(std::vector<sdk::im::ConversationPtr> conversations) {
+        conversations_ = std::move(conversations);
+    }
+
     // Chatter id → display title, read once from its file and kept in memory.
     std::map<std::string, std::string>& nickNameDictionary();
+    // Stores the titles and writes them to their file; none forgets them and deletes the file.
+    void setNickNameDictionary(std::optional<std::map<std::string, std::string>> titles);
+
+    // The list (a JSON array) read from the conversations file; empty when there is none.
+    const base::Json& loadMessageConversationList();
+    const base::Json& messageConversationList();
+    void setMessageConversationList(const base::Json& list);
+
+    // The account of the last sign-in that succeeded through this facade; never cleared.
+    const std::optional<std::string>& IMID() const { return IMID_; }
+    void setIMID(std::optional<std::string> imid) { IMID_ = std::move(imid); }
+    // Part of the interface; nothing in the app sets it.
+    bool isLoginSuccess() const { return isLoginSuccess_; }
+    void setIsLoginSuccess(bool success) { isLoginSuccess_ = success; }
 
     // Opens the one-to-one chat with `chatter`, presented modally (animated) as the root of a navigation stack of
     // its own on `viewController`. No title takes the cached one; a new title replaces it and is written to the
@@ -101,12 +129,28 @@ public:
     void showLoadingViewWithMessage(const std::string& message);
     void hideLoadingView();
 
-    // Forgets the loaded titles and conversations.
+    // Forgets the loaded titles, conversations, the remembered account and sign-ins under way.
     void resetForTesting();
 
 private:
+    struct SignInRequest {
+        std::string userName;
+        std::string password;
+        SuccessBlock success;
+        FailureBlock failure;
+    };
+    // The sign-in under way through the facade, with every caller waiting for it.
+    struct SignIn {
+        std::string userName;
+        std::vector<SuccessBlock> successes;
+        std::vector<FailureBlock> failures;
+    };
+    class SignInWatcher;
+
     TTInstantMessage() = default;
-    void loadConversations();
+    void finishSignIn(bool switchedAccount, const std::optional<sdk::im::LoginInfo>& info,
+                      const std::optional<sdk::im::Error>& error);
+    void runWaitingSignIns();
     void saveNickNames() const;
     // Sends the opener's card, when it has one, just before the chat is presented.
     using CardSender = std::function<void()>;
@@ -116,15 +160,13 @@ private:
                             const CardSender& sendCard, const std::shared_ptr<ui::ViewController>& viewController);
     static void sendCard(const std::string& receiver, std::optional<base::Json> ext);
 
-    // Callers that joined the sign-in in progress, answered with it.
-    struct PendingLogin {
-        std::string userName;
-        std::vector<SuccessBlock> successes;
-        std::vector<FailureBlock> failures;
-    };
-
-    std::optional<PendingLogin> pendingLogin_;
+    std::optional<std::string> IMID_;
+    bool isLoginSuccess_ = false;
+    std::optional<SignIn> signIn_;
+    std::vector<SignInRequest> waitingSignIns_;
+    std::shared_ptr<SignInWatcher> watcher_;
     std::optional<std::map<std::string, std::string>> nickNames_;
-    std::vector<Conversation> conversations_;
+    std::vector<sdk::im::ConversationPtr> conversations_;
+    std::shared_ptr<base::Json> messageConversationList_; // an array, made on first use
     std::shared_ptr<ui::ProgressHud> hud_;
 };

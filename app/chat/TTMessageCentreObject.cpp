@@ -42,7 +42,7 @@ void TTMessageCentreObject::goMessageCentreWithViewController(const std::shared_
         [](const sdk::im::Error&) {
             sharedMessageCentreObject().hideOverlay();
             EMAlertView::showAlertWithTitle(TTInstantMessage::kLoginFailedAlertTitle, kLoginFailedText, {},
-                                            std::string(TTInstantMessage::kLoginFailedButtonTitle));
+                                            std::string(TTInstantMessage::kLoginFailedButton));
         });
 }
 

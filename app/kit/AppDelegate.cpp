@@ -120,8 +120,8 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::s
     return services_ ? services_->openURL(url, sourceApplication, annotation) : true;
 }
 
-void AppDelegate::didReceiveMessage(const sdk::im::Message& message) {
-    if (services_) services_->didReceiveMessage(message);
+void AppDelegate::didReceiveMessage(const sdk::im::MessagePtr& message) {
+    if (services_ && message) services_->didReceiveMessage(message);
 }
 
 // --- The delegate's own steps.

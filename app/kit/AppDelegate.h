@@ -73,6 +73,7 @@ public:
         user_ = std::move(user);
         ++userGeneration_;
         storeUser();
+        if (services_) services_->didReplaceUser(*this);
     }
 
     // One user's data: a file of the documents folder (as TTCacheUtil names it), or a cleaner for data kept
@@ -108,7 +109,7 @@ public:
                  const base::Json& annotation) override;
 
     // --- Chat manager delegate.
-    void didReceiveMessage(const sdk::im::Message& message) override;
+    void didReceiveMessage(const sdk::im::MessagePtr& message) override;
 
     // Starts restoring the current user from the server.
     void loadUser();

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/base/Json.h"
 
 namespace sdk::im {
 struct Message;
-}
+using MessagePtr = std::shared_ptr<Message>;
+} // namespace sdk::im
 
 namespace ui {
 class Application;
@@ -31,6 +33,8 @@ public:
         return true;
     }
     virtual void loadUser() {}
+    // The current user was replaced (restored, signed in, bound, signed out, edited); the new one is held.
+    virtual void didReplaceUser(AppDelegate& delegate) { (void)delegate; }
 
     // Raw token bytes from the push service.
     virtual void didRegisterForRemoteNotifications(const std::string& deviceToken) { (void)deviceToken; }
@@ -42,7 +46,7 @@ public:
     }
     virtual void didReceiveNotification(const base::Json& payload) { (void)payload; }
     virtual void didReceiveLocalNotification(const ui::LocalNotification& notification) { (void)notification; }
-    virtual void didReceiveMessage(const sdk::im::Message& message) { (void)message; }
+    virtual void didReceiveMessage(const sdk::im::MessagePtr& message) { (void)message; }
     virtual void showNotificationWithMessage(const sdk::im::Message& message) { (void)message; }
     virtual void playSoundAndVibration() {}
 

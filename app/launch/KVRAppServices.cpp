@@ -24,6 +24,7 @@
 #include "platform/sdk/analytics/Analytics.h"
 #include "platform/sdk/hotpatch/HotPatch.h"
 #include "platform/sdk/im/Client.h"
+#include "platform/sdk/im/XmppTransport.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -52,6 +53,12 @@ void KVRAppServices::prepareNetworkLibraries() {
 }
 
 void KVRAppServices::prepareTextLibraries() { ui::TextMetrics::prepare(); }
+
+void KVRAppServices::connectChatService() {
+    const auto settings = sdk::im::XmppSettings::fromEnvironment();
+    sdk::im::Client::shared().setTransport(std::make_shared<sdk::im::XmppTransport>(settings));
+    logStep("chat service at " + settings.host + ":" + std::to_string(settings.port) + " (" + settings.domain + ")");
+}
 
 bool KVRAppServices::hasPendingReplies() {
     // Picture downloads are requests in flight too; a download dropped without its completion leaves none behind.
@@ -139,6 +146,13 @@ void KVRAppServices::setUpInstantMessaging(AppDelegate& delegate, ui::Applicatio
 
 void KVRAppServices::loadUser() { restore_->loadUser(); }
 
+void KVRAppServices::didReplaceUser(AppDelegate& delegate) {
+    auto user = delegate.user();
+    if (!user || !user->userIMID || user->userIMID->empty()) return;
+    TTInstantMessage::sharedInstantMessage().easeMobLoginWithUserName(*user->userIMID,
+                                                                       user->userIMPassword.value_or(""));
+}
+
 void KVRAppServices::didRegisterForRemoteNotifications(const std::string& deviceToken) {
     TTNotificationService::sharedService()->successRegisterWithDeviceToken(deviceToken);
 }
@@ -157,7 +171,9 @@ void KVRAppServices::didReceiveLocalNotification(const ui::LocalNotification& no
     router_->didReceiveLocalNotification(notification);
 }
 
-void KVRAppServices::didReceiveMessage(const sdk::im::Message& message) { router_->didReceiveMessage(message); }
+void KVRAppServices::didReceiveMessage(const sdk::im::MessagePtr& message) {
+    if (message) router_->didReceiveMessage(*message);
+}
 
 void KVRAppServices::showNotificationWithMessage(const sdk::im::Message& message) {
     router_->showNotificationWithMessage(message);

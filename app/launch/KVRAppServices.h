@@ -30,6 +30,9 @@ public:
     // runs each on one of its own while the app launches.
     static void prepareNetworkLibraries();
     static void prepareTextLibraries();
+    // Points the chat library at the real chat service (XMPP; host, port and domain from the build settings and
+    // the environment) instead of the scripted one the tests use. The program calls it before the app launches.
+    static void connectChatService();
     // What a screenshot waits for of that: the server's replies. Picture downloads are left out: the host waits
     // for the pictures on show itself, so one for a view nobody sees yet (the Home feed under the first-launch
     // guide) does not hold the screen up.
@@ -46,12 +49,14 @@ public:
 
     bool didFinishLaunching(AppDelegate& delegate, ui::Application& application, const base::Json& options) override;
     void loadUser() override;
+    // Signs the chat library in with the new user's chat account, as at launch.
+    void didReplaceUser(AppDelegate& delegate) override;
     void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
     void didFailToRegisterForRemoteNotifications(const ui::Error& error) override;
     void didReceiveRemoteNotification(ui::Application& application, const base::Json& payload) override;
     void didReceiveNotification(const base::Json& payload) override;
     void didReceiveLocalNotification(const ui::LocalNotification& notification) override;
-    void didReceiveMessage(const sdk::im::Message& message) override;
+    void didReceiveMessage(const sdk::im::MessagePtr& message) override;
     void showNotificationWithMessage(const sdk::im::Message& message) override;
     void playSoundAndVibration() override;
     bool handleOpenURL(const std::string& url) override;

@@ -59,6 +59,8 @@ std::optional<std::string> summaryOf(const sdk::im::Message& message) {
     case sdk::im::MessageBodyType::Video: return KVRLocalizedStrings::text("message.vidio");
     case sdk::im::MessageBodyType::Location: return KVRLocalizedStrings::text("message.location");
     case sdk::im::MessageBodyType::Voice: return KVRLocalizedStrings::text("message.voice");
+    case sdk::im::MessageBodyType::File:
+    case sdk::im::MessageBodyType::Command: return std::nullopt;
     }
     return std::nullopt;
 }

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <nlohmann/json.hpp>
-
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/cart/Cart3WithGlassesCell.h"
 #include "app/cart/Cart3WithoutGlassesCell.h"

@@ -44,12 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const base::Json value = base::Json::parse(data, data + size, nullptr, false);
     if (value.is_discarded()) return 0;
 
-    if (const auto message = sdk::im::Message::fromJson(value)) {
+    if (const auto parsed = sdk::im::Message::fromJson(value)) {
+        const auto message = std::make_shared<sdk::im::Message>(*parsed);
         (void)KVRPushRouter::alertBody(*message);
-        app->delegate->didReceiveMessage(*message);
+        app->delegate->didReceiveMessage(message);
         app->tidy();
         application.enterBackground();
-        app->delegate->didReceiveMessage(*message);
+        app->delegate->didReceiveMessage(message);
         app->clock->advance(1);
         application.openDeliveredLocalNotification(0);
         app->tidy();

@@ -7,6 +7,7 @@
 #include "app/home/HomeItemSpikeCell.h"
 #include "app/home/HomeItemThemeCell.h"
 #include "app/home/KVRHomeAdView.h"
+#include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeItemHeadView.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeTipsList.h"

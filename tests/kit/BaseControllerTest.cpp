@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <nlohmann/json.hpp>
-
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/TTBaseTableViewController.h"
 #include "app/kit/TTRefreshTableViewController.h"

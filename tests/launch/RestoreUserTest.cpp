@@ -99,8 +99,10 @@ TEST_P(RestorePathTest, TakesItsPathAndStoresTheFetchedUser) {
     EXPECT_EQ(app->user()->userID, 42);
     EXPECT_TRUE(logged(std::string("start-up: user restored: 42 ") +
                        (path.restoredIsLogin ? "(signed in)" : "(anonymous)")));
-    // The chat library signs in with the fetched user's account.
-    ASSERT_FALSE(imLogins().empty());
+    // The chat library signs in with the fetched user's account (after the stored user's sign-in under way).
+    EXPECT_TRUE(driver.runUntil([] {
+        return sdk::im::Client::shared().loginInfo().value_or(sdk::im::LoginInfo{}).username == "im_42";
+    }));
     EXPECT_EQ(imLogins().back(), "im_42");
 }
 

@@ -15,6 +15,9 @@ public:
     static constexpr const char* kDemoCode = "246810";
     static constexpr const char* kDemoMobile = "13800138000";
     static constexpr const char* kMemberToken = "demo-member-token";
+    // The chat account every demo member gets (DemoChat creates it on the chat server).
+    static constexpr const char* kMemberImId = "kvr_demo_member";
+    static constexpr const char* kMemberImPassword = "demo-member";
 
     // `member` is the run's member, which the sign-in routes set and "user/detail" describes.
     static void install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member);

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
@@ -35,13 +36,16 @@ struct Arguments {
     std::string key = KELVORA_SIGNING_KEY_VALUE;
     std::string regions = KELVORA_SOURCE_DIR "/resources/address.json";
     bool verify = true;
+    bool chat = false;
 };
 
 void printUsage(std::ostream& out) {
     out << "usage: kelvora-shop-server --fixtures <folder> [--port <number>] [--key <signing key>] [--no-verify]\n"
-           "                           [--regions <region tree json>]\n"
+           "                           [--regions <region tree json>] [--chat]\n"
            "  --port 0 picks a free port; the base URL is printed once the server listens.\n"
-           "  --regions names the regions of saved addresses (default: the app's resources/address.json).\n";
+           "  --regions names the regions of saved addresses (default: the app's resources/address.json).\n"
+           "  --chat also starts a chat server (prosody on loopback) with the shop's chat accounts and its service\n"
+           "         agent, and prints \"chat <host> <port> <domain>\" once it is up.\n";
 }
 
 std::optional<int> parsePort(const std::string& text) {
@@ -95,6 +99,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
                 return std::nullopt;
             }
             arguments.regions = *file;
+        } else if (option == "--chat") {
+            arguments.chat = true;
         } else if (option == "--no-verify") {
             arguments.verify = false;
         } else {
@@ -169,6 +175,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << server.baseUrl() << std::endl;
+    std::optional<DemoChat> chat;
+    if (arguments->chat) {
+        std::string chatError;
+        chat.emplace(fixtures);
+        if (chat->start(server.rootUrl() + "/images/brand_story.png", chatError)) {
+            const auto where = chat->settings();
+            std::cout << "chat " << where.host << " " << where.port << " " << where.domain << std::endl;
+        } else {
+            chat.reset();
+            std::cerr << "kelvora-shop-server: " << chatError << std::endl;
+            std::cout << "chat unavailable" << std::endl;
+        }
+    }
 
     int received = 0;
     sigwait(&stopSignals, &received);

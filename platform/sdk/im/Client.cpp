@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
-#include "platform/sdk/EventLog.h"
+#include "platform/sdk/im/EventRecording.h"
+#include "platform/sdk/im/Mailbox.h"
 #include "platform/sdk/im/ScriptedTransport.h"
 #include "platform/ui/Error.h"
 #include "platform/ui/LocalNotification.h"
@@ -16,14 +19,8 @@ namespace sdk::im {
 
 namespace {
 
-void record(const char* operation, base::Json arguments = base::Json::object()) {
-    EventLog::shared().record("im", operation, std::move(arguments));
-}
-
-base::Json errorJson(const std::optional<Error>& error) {
-    if (!error) return nullptr;
-    return {{"code", static_cast<int>(error->code)}, {"description", error->description}};
-}
+using recording::errorJson;
+using recording::record;
 
 std::string hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -38,6 +35,23 @@ std::string hex(const std::string& bytes) {
 
 // The session file is a plain JSON object; anything unreadable counts as no stored session.
 constexpr std::size_t kMaxSessionFileBytes = 64 * 1024;
+
+// A name usable as one folder: letters, digits, '.', '-' and '_' stay, every other byte becomes "%XX".
+std::string folderName(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string name;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+            name.push_back(static_cast<char>(c));
+        } else {
+            name.push_back('%');
+            name.push_back(digits[c >> 4]);
+            name.push_back(digits[c & 0x0f]);
+        }
+    }
+    if (name.empty() || name == "." || name == "..") name = "_" + name;
+    return name;
+}
 
 } // namespace
 
@@ -72,6 +86,18 @@ void Client::installTransport(std::shared_ptr<Transport> transport) {
     events.messageReceived = [this](Message message) {
         postToMain([this, message = std::move(message)]() mutable { receiveMessage(std::move(message)); });
     };
+    events.offlineMessagesReceived = [this](std::vector<Message> messages) {
+        postToMain([this, messages = std::move(messages)]() mutable { receiveOfflineMessages(std::move(messages)); });
+    };
+    events.readAckReceived = [this](std::string messageId, std::string from) {
+        postToMain([this, messageId = std::move(messageId), from = std::move(from)] { receiveReadAck(messageId, from); });
+    };
+    events.messageRefused = [this](std::string messageId, std::string to, Error error) {
+        postToMain([this, messageId = std::move(messageId), to = std::move(to), error = std::move(error)] {
+            receiveRefusal(messageId, to, error);
+        });
+    };
+    events.connectionChanged = [this](bool connected) { postToMain([this, connected] { connectionChanged(connected); }); };
     events.groupListReceived = [this](std::vector<Group> groups) {
         postToMain([this, groups = std::move(groups)]() mutable { receiveGroups(std::move(groups)); });
     };
@@ -147,10 +173,10 @@ void Client::didReceiveRemoteNotification(ui::Application& /*application*/, cons
 }
 
 void Client::didReceiveLocalNotification(ui::Application& /*application*/, const ui::LocalNotification& notification) {
-    // User info values are arbitrary; the log keeps the alert and the names of the keys.
+    // The alert quotes a chat message and user info values are arbitrary: the log keeps the names of the keys.
     base::Json keys = base::Json::array();
     for (const auto& [key, value] : notification.userInfo) keys.push_back(key);
-    record("didReceiveLocalNotification", {{"alertBody", notification.alertBody}, {"userInfoKeys", keys}});
+    record("didReceiveLocalNotification", {{"hasAlertBody", !notification.alertBody.empty()}, {"userInfoKeys", keys}});
 }
 
 // Account ---------------------------------------------------------------------------------------------------
@@ -194,6 +220,7 @@ void Client::finishLogin(const std::string& username, bool automatic, std::optio
         } else {
             info = LoginInfo{username, *token};
             loginInfo_ = info;
+            openMailbox(username);
             if (autoLogin_) {
                 storedSession_ = info;
                 saveSession();
@@ -208,6 +235,10 @@ void Client::finishLogin(const std::string& username, bool automatic, std::optio
     record(automatic ? "didAutoLogin" : "didLogin",
            {{"username", username}, {"succeeded", info.has_value()}, {"error", errorJson(error)}});
     if (completion) completion(info, error);
+    if (info) {
+        connected_ = transport_->isConnected();
+        flushQueuedReadAcks();
+    }
     forEachDelegate([&](ClientDelegate& delegate) {
         if (automatic) {
             delegate.didAutoLoginWithInfo(info, error);
@@ -228,6 +259,7 @@ void Client::logout(bool unbindDeviceToken, Completion completion) {
         return;
     }
     loginInfo_.reset();
+    closeMailbox();
     groups_.clear();
     storedSession_.reset();
     forgetSession();
@@ -254,15 +286,6 @@ void Client::setIsAutoFetchBuddyList(bool enabled) {
 
 // Events from the service -----------------------------------------------------------------------------------
 
-void Client::receiveMessage(Message message) {
-    if (!loginInfo_) {
-        record("messageDropped", {{"messageId", message.messageId}, {"reason", "not logged in"}});
-        return;
-    }
-    record("didReceiveMessage", {{"message", message.toJson()}});
-    forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveMessage(message); });
-}
-
 void Client::receiveGroups(std::vector<Group> groups) {
     if (!loginInfo_) return;
     groups_ = std::move(groups);
@@ -274,6 +297,7 @@ void Client::signedOutByService(bool removed) {
     if (!loginInfo_) return;
     record(removed ? "didRemovedFromServer" : "didLoginFromOtherDevice", {{"username", loginInfo_->username}});
     loginInfo_.reset();
+    closeMailbox();
     groups_.clear();
     storedSession_.reset();
     forgetSession();
@@ -284,46 +308,6 @@ void Client::signedOutByService(bool removed) {
             delegate.didLoginFromOtherDevice();
         }
     });
-}
-
-// Messages --------------------------------------------------------------------------------------------------
-
-MessagePtr Client::sendMessage(Message message) {
-    auto live = std::make_shared<Message>(std::move(message));
-    if (live->to.empty()) live->to = live->conversationChatter;
-    if (live->conversationChatter.empty()) live->conversationChatter = live->to;
-    live->from = loginInfo_ ? loginInfo_->username : std::string();
-    live->isOutgoing = true;
-    live->isRead = true;
-    live->timestamp = static_cast<std::int64_t>(base::Clock::current().now() * 1000.0);
-    live->messageId = std::to_string(live->timestamp) + "-" + std::to_string(++nextMessageNumber_);
-    live->deliveryState = DeliveryState::Pending;
-    messages_[live->messageId] = live;
-    record("sendMessage", {{"messageId", live->messageId}, {"to", live->to}});
-
-    const auto finish = [this, live](std::optional<Error> error) {
-        live->deliveryState = error ? DeliveryState::Failed : DeliveryState::Delivered;
-        record("didSendMessage", {{"messageId", live->messageId}, {"error", errorJson(error)}});
-        forEachDelegate([&](ClientDelegate& delegate) { delegate.didSendMessage(*live, error); });
-    };
-    if (!loginInfo_) {
-        postToMain([finish] { finish(Error{ErrorCode::NotLoggedIn, "not logged in"}); });
-        return live;
-    }
-    live->deliveryState = DeliveryState::Delivering;
-    transport_->sendMessage(*live, [this, finish](std::optional<Error> error) {
-        postToMain([finish, error = std::move(error)] { finish(error); });
-    });
-    return live;
-}
-
-bool Client::updateMessageExt(const MessagePtr& message) {
-    if (!message) return false;
-    auto it = messages_.find(message->messageId);
-    const bool known = it != messages_.end();
-    if (known && it->second != message) it->second->setExt(message->ext());
-    record("updateMessageExt", {{"messageId", message->messageId}, {"known", known}});
-    return known;
 }
 
 // Delegates -------------------------------------------------------------------------------------------------
@@ -380,12 +364,62 @@ std::optional<Error> Client::updatePushOptions(const PushOptions& options) {
 
 // Session file ----------------------------------------------------------------------------------------------
 
-std::string Client::sessionFile() const {
+std::filesystem::path Client::appFolder() const {
     // "#" and "/" of the key must not shape the path.
     std::string folder = appKey_;
     std::replace_if(folder.begin(), folder.end(), [](char c) { return c == '/' || c == '#' || c == '\\'; }, '_');
     if (folder == "." || folder == "..") folder = "_";
-    return (base::sandbox::home() / "Library" / "IM" / folder / "session.json").string();
+    return base::sandbox::home() / "Library" / "IM" / folder;
+}
+
+std::string Client::sessionFile() const {
+    return (appFolder() / "session.json").string();
+}
+
+std::filesystem::path Client::attachmentFolder() const {
+    return appFolder() / "files";
+}
+
+void Client::openMailbox(const std::string& username) {
+    closeMailbox();
+    Mailbox::Hooks hooks;
+    hooks.unreadCountChanged = [this] {
+        postToMain([this] { forEachDelegate([](ClientDelegate& delegate) { delegate.didUnreadMessagesCountChanged(); }); });
+    };
+    hooks.conversationListChanged = [this] {
+        postToMain([this] {
+            const auto list = conversations();
+            forEachDelegate([&](ClientDelegate& delegate) { delegate.didUpdateConversationList(list); });
+        });
+    };
+    std::optional<Error> migration;
+    Error error;
+    auto opened = Mailbox::open(appFolder() / folderName(username) / "messages.sqlite", AttachmentFiles(attachmentFolder()),
+                                std::move(hooks), migration, error);
+    storeOutcome_ = opened ? migration : std::optional<Error>(error);
+    int interrupted = 0;
+    if (opened) interrupted = opened->failInterruptedSends();
+    record("openStore", {{"username", username},
+                         {"versionFound", opened ? opened->storeVersionFound() : -1},
+                         {"interruptedSendsFailed", interrupted},
+                         {"error", errorJson(storeOutcome_)}});
+    std::lock_guard lock(mailboxMutex_);
+    mailbox_ = std::move(opened);
+}
+
+void Client::closeMailbox() {
+    connected_ = false;
+    fetches_.clear();
+    unstored_.clear();
+    outbox_.clear();
+    std::lock_guard lock(mailboxMutex_);
+    mailbox_.reset();
+    storeOutcome_.reset();
+}
+
+std::shared_ptr<Mailbox> Client::mailbox() const {
+    std::lock_guard lock(mailboxMutex_);
+    return mailbox_;
 }
 
 void Client::loadSession() {
@@ -435,7 +469,8 @@ void Client::resetForTesting() {
     groups_.clear();
     ignoredGroupIds_.clear();
     pushOptions_ = PushOptions{};
-    messages_.clear();
+    closeMailbox();
+    flushingReadAcks_ = false;
     installTransport(std::make_shared<ScriptedTransport>());
 }
 

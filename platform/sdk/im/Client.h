@@ -2,15 +2,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/sdk/im/AttachmentFiles.h"
 #include "platform/sdk/im/ClientDelegate.h"
+#include "platform/sdk/im/Conversation.h"
 #include "platform/sdk/im/Error.h"
 #include "platform/sdk/im/Group.h"
 #include "platform/sdk/im/LoginInfo.h"
@@ -19,24 +24,37 @@
 
 namespace ui {
 class Application;
+class Image;
 struct Error;
 struct LocalNotification;
 } // namespace ui
 
 namespace sdk::im {
 
-// Stand-in for the hosted instant-messaging service's client library. One shared client, used from the main
-// thread: registration, application life-cycle forwarding, sign-in (answered by a Transport), delegates called
-// on the main run loop, groups and push display options. Every call is recorded in the sdk::EventLog (service
-// "im"; passwords are never recorded). Conversations and message sending build on the same types later.
+class Mailbox;
+
+// The instant-messaging client library. One shared client: registration, application life-cycle forwarding,
+// sign-in (answered by a Transport: XmppTransport for the real service, ScriptedTransport in unit tests),
+// conversations and messages kept in a SQLite store per account, attachments, read acknowledgements, delegates
+// called on the main run loop, groups and push display options. Every call is recorded in the sdk::EventLog
+// (service "im") by ids and kinds: passwords, tokens and message texts are never recorded.
 //
-// Automatic sign-in: while enabled, a successful sign-in keeps the account and session token in
-// "<home>/Library/IM/<app key>/session.json"; the next launch (applicationDidFinishLaunching) resumes that
-// session through the transport and reports it with didAutoLoginWithInfo. Signing out forgets it.
+// Threads: the account, sending and delegate calls belong to the main thread. Conversations (pages, read marks,
+// removals) and sendReadAckForMessage may also be used from a background queue, as the chat screen does.
+//
+// Store: "<home>/Library/IM/<app key>/<account>/messages.sqlite", opened (and, when it was written by an older
+// version, migrated) at sign-in. Files the library makes or fetches live in "<home>/Library/IM/<app key>/files".
+//
+// Automatic sign-in: while enabled, a successful sign-in keeps the account and the transport's session token in
+// "<home>/Library/IM/<app key>/session.json" (readable by the app only); the next launch
+// (applicationDidFinishLaunching) resumes that session through the transport and reports it with
+// didAutoLoginWithInfo. Signing out forgets it.
 class Client {
 public:
     using LoginCompletion = std::function<void(const std::optional<LoginInfo>& info, const std::optional<Error>& error)>;
     using Completion = std::function<void(const std::optional<Error>& error)>;
+    // The message the fetch was for (its attachment states and local paths updated) or the error.
+    using FetchCompletion = std::function<void(const MessagePtr& message, const std::optional<Error>& error)>;
 
     static Client& shared();
 
@@ -66,13 +84,17 @@ public:
     // The registered device token as lower-case hex, once known.
     const std::optional<std::string>& deviceToken() const { return deviceToken_; }
 
-    // Signs in; `completion` (optional) runs later on the main run loop, before the delegates hear of it.
+    // Signs in; `completion` (optional) runs later on the main run loop, before the delegates hear of it. A
+    // successful sign-in opens the account's store.
     void login(const std::string& username, const std::string& password, LoginCompletion completion = {});
-    // Signs out at once; the transport is told, and `completion` (optional) runs later on the main run loop.
+    // Signs out at once (the device token stays bound unless asked); the transport is told, and `completion`
+    // (optional) runs later on the main run loop.
     void logout(bool unbindDeviceToken, Completion completion = {});
     bool isLoggedIn() const { return loginInfo_.has_value(); }
     bool isLoginInProgress() const { return loginInProgress_; }
     const std::optional<LoginInfo>& loginInfo() const { return loginInfo_; }
+    // Whether messages can go out now (signed in and the connection is up).
+    bool isConnected() const { return connected_.load(); }
 
     bool isAutoLoginEnabled() const { return autoLogin_; }
     void setIsAutoLoginEnabled(bool enabled);
@@ -82,6 +104,56 @@ public:
     // Delegates are held weakly; adding one twice keeps one entry.
     void addDelegate(const std::shared_ptr<ClientDelegate>& delegate);
     void removeDelegate(const ClientDelegate* delegate);
+
+    // --- The signed-in account's store.
+    // What opening the store at sign-in did to data of an older version: nothing when it was current (or has
+    // been moved to the current layout), the error when it could not be moved or the store cannot be used.
+    std::optional<Error> migrateDatabaseToLatestSDK();
+    // Reads the stored conversations into the client's list; false without a usable store.
+    bool loadDataFromDatabase();
+    // The stored conversations, read again from the store (`append2Chat` is accepted for the caller's intent:
+    // open chats keep their own conversation objects either way).
+    std::vector<ConversationPtr> loadAllConversationsFromDatabase(bool append2Chat = false);
+    // The client's current list of conversations; empty when signed out.
+    std::vector<ConversationPtr> conversations() const;
+    // The conversation with `chatter`, made when missing; nullptr when signed out or for an empty chatter.
+    ConversationPtr conversationForChatter(const std::string& chatter, ConversationType type = ConversationType::Chat);
+    // Removes the conversation (its messages too when asked); `announce` tells the delegates the new list.
+    bool removeConversation(const std::string& chatter, bool deleteMessages, bool announce);
+    int unreadMessagesCount() const;
+
+    // --- Messages.
+    // sendMessage takes a message with its receiver (`to`, or the conversation chatter), chat type, bodies and
+    // ext; the client gives it its id, sender and time stamp, stores it as Pending, then Delivering (attachments
+    // are uploaded first), and reports Delivered or Failed through didSendMessage. It returns the live message
+    // at once. Command messages are sent but not stored.
+    MessagePtr sendMessage(Message message);
+    // Sends a failed or pending message of this account again (same id, so the other side keeps one copy);
+    // false for any other message.
+    bool resendMessage(const MessagePtr& message);
+    // Writes the message's current ext to the store; false for a message the store does not hold.
+    bool updateMessageExt(const MessagePtr& message);
+    // Tells the sender that the message was displayed. Ignored for messages already acknowledged and for our
+    // own. When connected it goes out and the message is marked acknowledged; when not, it is kept in the store
+    // and sent with the next connection. Any thread.
+    void sendReadAckForMessage(const MessagePtr& message);
+    // Fetches the first body's attachment (full picture, voice, video or file), or the thumbnail of an image or
+    // video body. The completion (optional for attachments) and the state events run on the main run loop.
+    void fetchMessageAttachment(const MessagePtr& message, FetchCompletion completion = {});
+    void fetchMessageThumbnail(const MessagePtr& message, FetchCompletion completion);
+
+    // --- Bodies for sending.
+    // A picture written as a JPEG with the given quality, with a thumbnail the library makes; nothing for a
+    // picture without pixels or a write failure.
+    std::optional<ImageBody> imageBody(const ui::Image& image, const std::string& displayName,
+                                       const ImageOptions& options) const;
+    static VoiceBody voiceBody(const std::string& path, const std::string& displayName, int durationSeconds) {
+        return AttachmentFiles::voiceBody(path, displayName, durationSeconds);
+    }
+    static VideoBody videoBody(const std::string& path, const std::string& displayName) {
+        return AttachmentFiles::videoBody(path, displayName);
+    }
+    std::filesystem::path attachmentFolder() const;
 
     // Groups of the signed-in account, as the service last reported them.
     const std::vector<Group>& groupList() const { return groups_; }
@@ -94,30 +166,43 @@ public:
     // always empty.
     std::optional<Error> updatePushOptions(const PushOptions& options);
 
-    // Messages. sendMessage takes a message with its receiver (`to`, or the conversation chatter), chat type,
-    // bodies and ext; the client gives it its id, sender and time stamp, keeps it as Pending, then Delivering,
-    // and reports Delivered or Failed through didSendMessage. It returns the live message at once.
-    MessagePtr sendMessage(Message message);
-    // Writes the message's current ext to the store; false for a message the client does not know.
-    bool updateMessageExt(const MessagePtr& message);
-
-    // Forgets registration, account, delegates, groups and options, ignores answers still under way, and puts
-    // back a fresh default transport. The session file stays on disk.
+    // Forgets registration, account, delegates, groups and options, closes the store, ignores answers still
+    // under way, and puts back a fresh default transport. Files stay on disk.
     void resetForTesting();
 
 private:
+    struct PendingFetch {
+        std::vector<FetchCompletion> completions;
+    };
+
     Client();
     void installTransport(std::shared_ptr<Transport> transport);
     void recordLifeCycle(const char* operation);
     void finishLogin(const std::string& username, bool automatic, std::optional<std::string> token,
                      std::optional<Error> error, LoginCompletion completion);
+    void openMailbox(const std::string& username);
+    void closeMailbox();
+    std::shared_ptr<Mailbox> mailbox() const;
+    Message incoming(Message message) const;
     void receiveMessage(Message message);
+    void receiveOfflineMessages(std::vector<Message> messages);
+    void receiveReadAck(const std::string& messageId, const std::string& from);
+    void receiveRefusal(const std::string& messageId, const std::string& to, const Error& error);
+    void connectionChanged(bool connected);
     void receiveGroups(std::vector<Group> groups);
     void signedOutByService(bool removed);
+    void deliver(const MessagePtr& message);
+    void uploadNext(const MessagePtr& message);
+    void handOver(const MessagePtr& message);
+    void finishSend(const MessagePtr& message, std::optional<Error> error);
+    void flushQueuedReadAcks();
+    void fetch(const MessagePtr& message, bool thumbnail, FetchCompletion completion);
+    void finishFetch(const MessagePtr& message, bool thumbnail, std::optional<Error> error);
     std::vector<std::shared_ptr<ClientDelegate>> liveDelegates();
     void forEachDelegate(const std::function<void(ClientDelegate&)>& call);
-    // Runs `task` on the main run loop unless the client was reset in between.
+    // Runs `task` on the main run loop unless the client was reset in between. Any thread.
     void postToMain(std::function<void()> task);
+    std::filesystem::path appFolder() const;
     std::string sessionFile() const;
     void loadSession();
     void saveSession() const;
@@ -137,9 +222,18 @@ private:
     std::vector<Group> groups_;
     std::vector<std::string> ignoredGroupIds_;
     PushOptions pushOptions_;
-    // Messages sent in this run, by id.
-    std::map<std::string, MessagePtr> messages_;
-    std::uint64_t nextMessageNumber_ = 0;
+    // The signed-in account's store; read from other threads, so guarded.
+    mutable std::mutex mailboxMutex_;
+    std::shared_ptr<Mailbox> mailbox_;
+    std::optional<Error> storeOutcome_;
+    std::atomic<bool> connected_{false};
+    bool flushingReadAcks_ = false;
+    // Fetches under way, by message id and kind (thumbnail or not), with the completions waiting for them.
+    std::map<std::pair<std::string, bool>, PendingFetch> fetches_;
+    // Messages sent while signed out (not stored), by id, so updateMessageExt still finds them this run.
+    std::map<std::string, MessagePtr> unstored_;
+    // Messages on their way, by chatter, in the order they were sent; the first one is uploading or being sent.
+    std::map<std::string, std::deque<MessagePtr>> outbox_;
     // Bumped by resetForTesting so that answers of an earlier test are dropped; read from transport threads.
     std::atomic<std::uint64_t> generation_{0};
 };

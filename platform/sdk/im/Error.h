@@ -13,6 +13,12 @@ enum class ErrorCode {
     ServerAuthenticationFailure, // the service refused the account or password
     ServerNotReachable,          // no connection to the service
     ServerTimeout,               // the service did not answer in time
+    MessageRefused,              // the service bounced a message (unknown receiver, not allowed)
+    AttachmentTransferFailed,    // an attachment could not be uploaded or downloaded
+    StoreUnavailable,            // the account's local store could not be opened, read or written
+    InvalidMessage,              // the message cannot be sent or fetched as it is (no body, no file)
+    // The service refused a message for forbidden words; the number is the service's own code for it.
+    MessageContainsForbiddenWords = 1014,
 };
 
 // A failure of the instant-messaging service, handed to completions and delegate callbacks.

@@ -1,8 +1,20 @@
 #include "platform/sdk/im/ScriptedTransport.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Dispatch.h"
 
 namespace sdk::im {
+
+template <class Event, class... Args>
+void ScriptedTransport::raise(Event Events::*event, Args... args) {
+    Event handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = events_.*event;
+    }
+    if (!handler) return;
+    base::dispatch::background([handler, args...]() mutable { handler(std::move(args)...); });
+}
 
 void ScriptedTransport::setLoginAnswer(Answer answer, std::string description) {
     std::lock_guard lock(mutex_);
@@ -16,31 +28,32 @@ void ScriptedTransport::setGroups(std::vector<Group> groups) {
 }
 
 void ScriptedTransport::deliverMessage(Message message) {
-    std::function<void(Message)> received;
-    {
-        std::lock_guard lock(mutex_);
-        received = events_.messageReceived;
-    }
-    if (!received) return;
-    base::dispatch::background([received, message = std::move(message)]() mutable { received(std::move(message)); });
+    raise(&Events::messageReceived, std::move(message));
+}
+
+void ScriptedTransport::deliverOfflineMessages(std::vector<Message> messages) {
+    raise(&Events::offlineMessagesReceived, std::move(messages));
+}
+
+void ScriptedTransport::deliverReadAck(std::string messageId, std::string from) {
+    raise(&Events::readAckReceived, std::move(messageId), std::move(from));
 }
 
 void ScriptedTransport::simulateLoginFromOtherDevice() {
-    std::function<void()> event;
-    {
-        std::lock_guard lock(mutex_);
-        event = events_.loggedInFromOtherDevice;
-    }
-    if (event) base::dispatch::background(event);
+    raise(&Events::loggedInFromOtherDevice);
 }
 
 void ScriptedTransport::simulateRemovedFromServer() {
-    std::function<void()> event;
+    raise(&Events::removedFromServer);
+}
+
+void ScriptedTransport::setConnected(bool connected) {
     {
         std::lock_guard lock(mutex_);
-        event = events_.removedFromServer;
+        if (connected_ == connected) return;
+        connected_ = connected;
     }
-    if (event) base::dispatch::background(event);
+    raise(&Events::connectionChanged, connected);
 }
 
 std::vector<std::pair<std::string, std::string>> ScriptedTransport::loginAttempts() const {
@@ -88,6 +101,7 @@ void ScriptedTransport::answerLogin(const std::string& username, LoginCompletion
         groups = groups_;
         groupsReceived = events_.groupListReceived;
         token = "token-" + username + "-" + std::to_string(++tokensIssued_);
+        if (answer == Answer::Accept) signedIn_ = true;
     }
     base::dispatch::background([=, completion = std::move(completion)] {
         switch (answer) {
@@ -112,24 +126,91 @@ void ScriptedTransport::logout(Completion completion) {
     {
         std::lock_guard lock(mutex_);
         ++logouts_;
+        signedIn_ = false;
     }
     base::dispatch::background([completion = std::move(completion)] { completion(std::nullopt); });
 }
 
+bool ScriptedTransport::isConnected() const {
+    std::lock_guard lock(mutex_);
+    return signedIn_ && connected_;
+}
+
 void ScriptedTransport::sendMessage(const Message& message, Completion completion) {
-    bool succeeds;
+    std::optional<Error> outcome;
+    std::function<void(std::string, std::string, Error)> refused;
     {
         std::lock_guard lock(mutex_);
-        sent_.push_back(message);
-        succeeds = sendSucceeds_;
-    }
-    base::dispatch::background([succeeds, completion = std::move(completion)] {
-        if (!completion) return;
-        if (succeeds) {
-            completion(std::nullopt);
+        if (!connected_) {
+            outcome = Error{ErrorCode::ServerNotReachable, "the scripted service is not connected"};
         } else {
-            completion(Error{ErrorCode::ServerNotReachable, "the scripted service refuses to send"});
+            sent_.push_back(message);
+            if (refusal_) {
+                outcome = refusal_;
+                refused = events_.messageRefused;
+            } else if (!sendSucceeds_) {
+                outcome = Error{ErrorCode::ServerNotReachable, "the scripted service refuses to send"};
+            }
         }
+    }
+    base::dispatch::background([outcome, refused, id = message.messageId, to = message.to,
+                                completion = std::move(completion)] {
+        if (refused) refused(id, to, *outcome);
+        if (completion) completion(outcome);
+    });
+}
+
+void ScriptedTransport::sendReadAck(const std::string& messageId, const std::string& to, Completion completion) {
+    std::optional<Error> outcome;
+    {
+        std::lock_guard lock(mutex_);
+        if (connected_ && signedIn_) {
+            readAcks_.emplace_back(messageId, to);
+        } else {
+            outcome = Error{ErrorCode::ServerNotReachable, "the scripted service is not connected"};
+        }
+    }
+    base::dispatch::background([outcome, completion = std::move(completion)] {
+        if (completion) completion(outcome);
+    });
+}
+
+void ScriptedTransport::uploadFile(const std::string& path, const std::string& contentType,
+                                   UploadCompletion completion) {
+    std::optional<std::string> url;
+    {
+        std::lock_guard lock(mutex_);
+        uploadTypes_.push_back(contentType);
+        auto bytes = transfersSucceed_ ? base::AtomicFile::read(path) : std::nullopt;
+        if (bytes) {
+            url = "https://files.scripted.example/" + std::to_string(remoteFiles_.size() + 1);
+            remoteFiles_[*url] = std::move(*bytes);
+        }
+    }
+    base::dispatch::background([url, completion = std::move(completion)] {
+        if (url) {
+            completion(url, std::nullopt);
+        } else {
+            completion(std::nullopt, Error{ErrorCode::AttachmentTransferFailed, "the scripted upload failed"});
+        }
+    });
+}
+
+void ScriptedTransport::downloadFile(const std::string& url, const std::string& destination, Progress progress,
+                                     Completion completion) {
+    std::optional<std::string> bytes;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = remoteFiles_.find(url);
+        if (transfersSucceed_ && found != remoteFiles_.end()) bytes = found->second;
+    }
+    base::dispatch::background([bytes, destination, progress, completion = std::move(completion)] {
+        if (!bytes || !base::AtomicFile::write(destination, *bytes)) {
+            completion(Error{ErrorCode::AttachmentTransferFailed, "the scripted download failed"});
+            return;
+        }
+        if (progress) progress(1.0);
+        completion(std::nullopt);
     });
 }
 
@@ -138,9 +219,34 @@ std::vector<Message> ScriptedTransport::sentMessages() const {
     return sent_;
 }
 
+std::vector<std::pair<std::string, std::string>> ScriptedTransport::sentReadAcks() const {
+    std::lock_guard lock(mutex_);
+    return readAcks_;
+}
+
 void ScriptedTransport::setSendSucceeds(bool succeeds) {
     std::lock_guard lock(mutex_);
     sendSucceeds_ = succeeds;
+}
+
+void ScriptedTransport::setSendRefusal(std::optional<Error> refusal) {
+    std::lock_guard lock(mutex_);
+    refusal_ = std::move(refusal);
+}
+
+void ScriptedTransport::setTransfersSucceed(bool succeed) {
+    std::lock_guard lock(mutex_);
+    transfersSucceed_ = succeed;
+}
+
+void ScriptedTransport::putRemoteFile(const std::string& url, std::string bytes) {
+    std::lock_guard lock(mutex_);
+    remoteFiles_[url] = std::move(bytes);
+}
+
+std::vector<std::string> ScriptedTransport::uploadedContentTypes() const {
+    std::lock_guard lock(mutex_);
+    return uploadTypes_;
 }
 
 } // namespace sdk::im

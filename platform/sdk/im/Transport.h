@@ -14,13 +14,23 @@ namespace sdk::im {
 
 // The connection between the client library and the messaging service. The client calls it from the main
 // thread; a transport answers and raises events from whatever thread its traffic runs on, and the client moves
-// everything back to the main run loop. Production and tests plug in their own transport (ScriptedTransport plays
-// a scripted remote party).
+// everything back to the main run loop. XmppTransport talks to a real service; ScriptedTransport plays a
+// scripted remote party for unit tests.
 class Transport {
 public:
     // What the service pushes to the client, installed by the client; callable from any thread.
     struct Events {
+        // A message for the signed-in account. Its time stamp is the service's (0: now); id, sender, bodies and
+        // ext are the sender's.
         std::function<void(Message)> messageReceived;
+        // What the service kept while the account was away, delivered after sign-in in the order it was sent.
+        std::function<void(std::vector<Message>)> offlineMessagesReceived;
+        // The other side displayed our message `messageId`.
+        std::function<void(std::string messageId, std::string from)> readAckReceived;
+        // The service bounced our message `messageId` to `to`.
+        std::function<void(std::string messageId, std::string to, Error error)> messageRefused;
+        // The connection went down (the transport tries again by itself) or came back.
+        std::function<void(bool connected)> connectionChanged;
         std::function<void(std::vector<Group>)> groupListReceived;
         std::function<void()> loggedInFromOtherDevice;
         std::function<void()> removedFromServer;
@@ -28,6 +38,9 @@ public:
     // Exactly once per call: the session token on success, else the error.
     using LoginCompletion = std::function<void(std::optional<std::string> token, std::optional<Error> error)>;
     using Completion = std::function<void(std::optional<Error> error)>;
+    // Exactly once: the address the file can be fetched from, else the error.
+    using UploadCompletion = std::function<void(std::optional<std::string> url, std::optional<Error> error)>;
+    using Progress = std::function<void(double fraction)>;
 
     virtual ~Transport() = default;
 
@@ -37,11 +50,34 @@ public:
     // Resumes a session of an earlier sign-in (automatic sign-in at launch).
     virtual void resumeSession(const LoginInfo& info, LoginCompletion completion) = 0;
     virtual void logout(Completion completion) = 0;
+    // Whether messages can go out now.
+    virtual bool isConnected() const { return false; }
+
     // Sends a message of the signed-in account; the completion reports the service's acknowledgement or the
     // failure. Transports that cannot send report ServerNotReachable.
     virtual void sendMessage(const Message& message, Completion completion) {
         (void)message;
         if (completion) completion(Error{ErrorCode::ServerNotReachable, "this transport does not send"});
+    }
+    // Tells `to` that the signed-in account displayed its message `messageId`.
+    virtual void sendReadAck(const std::string& messageId, const std::string& to, Completion completion) {
+        (void)messageId;
+        (void)to;
+        if (completion) completion(Error{ErrorCode::ServerNotReachable, "this transport does not send"});
+    }
+    // Puts a local file where the other side can fetch it.
+    virtual void uploadFile(const std::string& path, const std::string& contentType, UploadCompletion completion) {
+        (void)path;
+        (void)contentType;
+        if (completion) completion(std::nullopt, Error{ErrorCode::AttachmentTransferFailed, "no uploads here"});
+    }
+    // Fetches `url` into the file `destination` (written whole or not at all).
+    virtual void downloadFile(const std::string& url, const std::string& destination, Progress progress,
+                              Completion completion) {
+        (void)url;
+        (void)destination;
+        (void)progress;
+        if (completion) completion(Error{ErrorCode::AttachmentTransferFailed, "no downloads here"});
     }
 };
 

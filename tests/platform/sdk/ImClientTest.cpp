@@ -3,87 +3,20 @@
 
 #include "platform/sdk/im/ScriptedTransport.h"
 #include "platform/ui/LocalNotification.h"
-#include "tests/platform/sdk/SdkTestSupport.h"
+#include "tests/platform/sdk/ImTestSupport.h"
 
 namespace {
 
+using imtest::RecordingDelegate;
+using imtest::textMessage;
 using sdk::EventLog;
 using sdk::im::Client;
 using sdk::im::ErrorCode;
 using sdk::im::ScriptedTransport;
 
-constexpr const char* kAppKey = "qumfatrexo#qumfatrexo";
+constexpr const char* kAppKey = imtest::kAppKey;
 
-// Records every callback, checking that each arrives on the main run loop's thread.
-class RecordingDelegate : public sdk::im::ClientDelegate {
-public:
-    void didLoginWithInfo(const std::optional<sdk::im::LoginInfo>& info,
-                          const std::optional<sdk::im::Error>& error) override {
-        EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
-        logins.emplace_back(info, error);
-    }
-    void didAutoLoginWithInfo(const std::optional<sdk::im::LoginInfo>& info,
-                              const std::optional<sdk::im::Error>& error) override {
-        autoLogins.emplace_back(info, error);
-    }
-    void didReceiveMessage(const sdk::im::Message& message) override {
-        EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
-        messages.push_back(message);
-    }
-    void didLoginFromOtherDevice() override { ++otherDevice; }
-    void didUpdateGroupList(const std::vector<sdk::im::Group>& groups, const std::optional<sdk::im::Error>&) override {
-        groupLists.push_back(groups);
-    }
-    void didLogoffWithError(const std::optional<sdk::im::Error>& error) override { logoffs.push_back(error); }
-
-    std::vector<std::pair<std::optional<sdk::im::LoginInfo>, std::optional<sdk::im::Error>>> logins, autoLogins;
-    std::vector<sdk::im::Message> messages;
-    std::vector<std::vector<sdk::im::Group>> groupLists;
-    std::vector<std::optional<sdk::im::Error>> logoffs;
-    int otherDevice = 0;
-};
-
-sdk::im::Message textMessage(const std::string& id, const std::string& from, const std::string& text) {
-    sdk::im::Message message;
-    message.messageId = id;
-    message.from = from;
-    message.to = "u1001";
-    message.conversationChatter = from;
-    message.timestamp = 1'765'500'000'000;
-    message.bodies.push_back(sdk::im::TextBody{text});
-    return message;
-}
-
-class ImClientTest : public sdktest::SdkTest {
-protected:
-    void SetUp() override {
-        SdkTest::SetUp();
-        transport_ = std::make_shared<ScriptedTransport>();
-        client().setTransport(transport_);
-        ASSERT_FALSE(client().registerSDKWithAppKey(kAppKey, "apns_pro"));
-        delegate_ = std::make_shared<RecordingDelegate>();
-        client().addDelegate(delegate_);
-    }
-
-    static Client& client() { return Client::shared(); }
-
-    // Signs in and waits for the answer; returns the completion's error.
-    std::optional<sdk::im::Error> login(const std::string& username) {
-        bool done = false;
-        std::optional<sdk::im::Error> result;
-        client().login(username, "secret", [&](const auto&, const auto& error) {
-            EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
-            result = error;
-            done = true;
-        });
-        EXPECT_FALSE(done) << "sign-in always answers later";
-        EXPECT_TRUE(waitFor([&] { return done; }));
-        return result;
-    }
-
-    std::shared_ptr<ScriptedTransport> transport_;
-    std::shared_ptr<RecordingDelegate> delegate_;
-};
+using ImClientTest = imtest::ImTest;
 
 TEST_F(ImClientTest, AnAcceptedSignInAnswersOnTheMainLoopAndHandsOutTheGroups) {
     transport_->setGroups({{"g1", "镜框讨论组", "owner", {"u1001"}}});
@@ -157,7 +90,10 @@ TEST_F(ImClientTest, ReceivedMessagesReachLiveDelegatesOnlyWhileSignedIn) {
     ASSERT_TRUE(waitFor([&] { return !delegate_->messages.empty(); }));
 
     ASSERT_EQ(delegate_->messages.size(), 1u);
-    EXPECT_EQ(delegate_->messages[0], message);
+    EXPECT_EQ(delegate_->messages[0].messageId, "m1");
+    EXPECT_EQ(delegate_->messages[0].bodies, message.bodies);
+    EXPECT_EQ(delegate_->messages[0].ext(), message.ext());
+    EXPECT_EQ(delegate_->messages[0].deliveryState, sdk::im::DeliveryState::Delivered);
 
     client().removeDelegate(delegate_.get());
     transport_->deliverMessage(textMessage("m2", "service", "after removal"));
@@ -270,18 +206,8 @@ TEST_F(ImClientTest, LifeCycleTokenGroupsAndPushOptionsAreKeptAndRecorded) {
 
 namespace {
 
-class SendingDelegate : public sdk::im::ClientDelegate {
-public:
-    void didSendMessage(const sdk::im::Message& message, const std::optional<sdk::im::Error>& error) override {
-        EXPECT_TRUE(base::RunLoop::main().isCurrentThread());
-        sent.emplace_back(message.messageId, error.has_value());
-    }
-    std::vector<std::pair<std::string, bool>> sent; // (message id, failed)
-};
-
 TEST_F(ImClientTest, ASentMessageIsTheLiveObjectWhoseStateFollowsTheService) {
-    auto sending = std::make_shared<SendingDelegate>();
-    client().addDelegate(sending);
+    auto& sending = delegate_;
     ASSERT_FALSE(login("u1001"));
 
     sdk::im::Message draft;
@@ -298,7 +224,8 @@ TEST_F(ImClientTest, ASentMessageIsTheLiveObjectWhoseStateFollowsTheService) {
     EXPECT_EQ(message->deliveryState, sdk::im::DeliveryState::Delivering);
     ASSERT_TRUE(waitFor([&] { return !sending->sent.empty(); }));
     EXPECT_EQ(message->deliveryState, sdk::im::DeliveryState::Delivered) << "the same object the caller keeps";
-    EXPECT_EQ(sending->sent[0], std::make_pair(message->messageId, false));
+    EXPECT_EQ(sending->sent[0].first, message);
+    EXPECT_FALSE(sending->sent[0].second);
     ASSERT_EQ(transport_->sentMessages().size(), 1u);
     EXPECT_EQ(transport_->sentMessages()[0].ext(), draft.ext());
 
@@ -314,8 +241,7 @@ TEST_F(ImClientTest, ASentMessageIsTheLiveObjectWhoseStateFollowsTheService) {
 }
 
 TEST_F(ImClientTest, AMessageSentWhileSignedOutFails) {
-    auto sending = std::make_shared<SendingDelegate>();
-    client().addDelegate(sending);
+    auto& sending = delegate_;
     sdk::im::Message draft;
     draft.to = "9";
     draft.bodies.push_back(sdk::im::TextBody{"你好"});

@@ -48,15 +48,19 @@ TEST(ImMessageTest, MalformedJsonGivesNothingOrKeepsDefaults) {
         {"chatType", 7},
         {"timestamp", "yesterday"},
         {"isRead", 1},
-        {"bodies", {{{"type", "txt"}, {"text", 5}}, {{"type", "sticker"}}, "not a body"}},
+        {"bodies", {{{"type", "txt"}, {"text", 5}}, {{"type", "sticker"}}, "not a body",
+                    {{"type", "audio"}, {"duration", -3}}, {{"type", "img"}, {"width", -640}, {"thumbnailHeight", -1.5}}}},
         {"ext", "not an object"},
     });
     ASSERT_TRUE(message);
     EXPECT_EQ(message->chatType, ChatType::Chat);
     EXPECT_EQ(message->timestamp, 0);
     EXPECT_FALSE(message->isRead);
-    ASSERT_EQ(message->bodies.size(), 1u);
+    ASSERT_EQ(message->bodies.size(), 3u);
     EXPECT_EQ(std::get<TextBody>(message->bodies[0]).text, "");
+    EXPECT_EQ(std::get<sdk::im::VoiceBody>(message->bodies[1]).duration, 0) << "no negative lengths";
+    EXPECT_EQ(std::get<sdk::im::ImageBody>(message->bodies[2]).width, 0);
+    EXPECT_EQ(std::get<sdk::im::ImageBody>(message->bodies[2]).thumbnailHeight, 0);
     EXPECT_TRUE(message->ext().is_object());
     EXPECT_TRUE(message->ext().empty());
 }

@@ -1,0 +1,474 @@
+// The client's conversations, messages, read acknowledgements and attachments (its account and life cycle are in
+// Client.cpp).
+
+#include "platform/sdk/im/Client.h"
+
+#include <random>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/sdk/im/EventRecording.h"
+#include "platform/sdk/im/Mailbox.h"
+#include "platform/sdk/im/MessageBodyCoding.h"
+
+namespace sdk::im {
+
+namespace {
+
+using recording::errorJson;
+using recording::messageSummary;
+using recording::record;
+
+std::int64_t nowMilliseconds() {
+    return static_cast<std::int64_t>(base::Clock::current().now() * 1000.0);
+}
+
+// 128 random bits as hex: ids stay unique across devices and runs, so the other side can drop a resent copy.
+std::string newMessageId() {
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    static const char digits[] = "0123456789abcdef";
+    std::lock_guard lock(mutex);
+    std::string id;
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t bits = generator();
+        for (int i = 0; i < 16; ++i, bits >>= 4) id.push_back(digits[bits & 0x0f]);
+    }
+    return id;
+}
+
+bool isCommand(const Message& message) {
+    return !message.bodies.empty() && bodyType(message.bodies.front()) == MessageBodyType::Command;
+}
+
+} // namespace
+
+// Store and conversations --------------------------------------------------------------------------------------
+
+std::optional<Error> Client::migrateDatabaseToLatestSDK() {
+    std::optional<Error> outcome = storeOutcome_;
+    if (!isLoggedIn()) outcome = Error{ErrorCode::NotLoggedIn, "not logged in"};
+    record("migrateDatabaseToLatestSDK", {{"error", errorJson(outcome)}});
+    return outcome;
+}
+
+bool Client::loadDataFromDatabase() {
+    auto box = mailbox();
+    const auto list = box ? box->conversations() : std::vector<ConversationPtr>{};
+    record("loadDataFromDatabase", {{"loaded", box != nullptr}, {"conversations", list.size()}});
+    return box != nullptr;
+}
+
+std::vector<ConversationPtr> Client::loadAllConversationsFromDatabase(bool append2Chat) {
+    auto box = mailbox();
+    auto list = box ? box->conversations() : std::vector<ConversationPtr>{};
+    record("loadAllConversationsFromDatabase", {{"append2Chat", append2Chat}, {"conversations", list.size()}});
+    return list;
+}
+
+std::vector<ConversationPtr> Client::conversations() const {
+    auto box = mailbox();
+    return box ? box->conversations() : std::vector<ConversationPtr>{};
+}
+
+ConversationPtr Client::conversationForChatter(const std::string& chatter, ConversationType type) {
+    auto box = mailbox();
+    return box ? box->conversation(chatter, type, true) : nullptr;
+}
+
+bool Client::removeConversation(const std::string& chatter, bool deleteMessages, bool announce) {
+    auto box = mailbox();
+    const bool removed = box && box->removeConversation(chatter, deleteMessages);
+    record("removeConversation", {{"chatter", chatter}, {"deleteMessages", deleteMessages}, {"removed", removed}});
+    if (removed && announce) {
+        postToMain([this] {
+            const auto list = conversations();
+            forEachDelegate([&](ClientDelegate& delegate) { delegate.didUpdateConversationList(list); });
+        });
+    }
+    return removed;
+}
+
+int Client::unreadMessagesCount() const {
+    auto box = mailbox();
+    return box ? box->totalUnreadCount() : 0;
+}
+
+// Sending --------------------------------------------------------------------------------------------------
+
+MessagePtr Client::sendMessage(Message message) {
+    if (message.to.empty()) message.to = message.conversationChatter;
+    if (message.conversationChatter.empty()) message.conversationChatter = message.to;
+    message.from = loginInfo_ ? loginInfo_->username : std::string();
+    message.isOutgoing = true;
+    message.isRead = true;
+    message.timestamp = nowMilliseconds();
+    message.messageId = newMessageId();
+    message.deliveryState = DeliveryState::Pending;
+    record("sendMessage", messageSummary(message));
+
+    auto box = mailbox();
+    MessagePtr live;
+    std::optional<Error> refusal;
+    if (!loginInfo_) {
+        refusal = Error{ErrorCode::NotLoggedIn, "not logged in"};
+    } else if (message.bodies.empty() || message.conversationChatter.empty()) {
+        refusal = Error{ErrorCode::InvalidMessage, "a message needs a receiver and a body"};
+    } else if (box && !isCommand(message)) {
+        // Stored before it goes anywhere, so nothing the user sent is lost whatever happens next.
+        bool failed = false;
+        live = box->add(message, &failed);
+        if (!live) refusal = Error{ErrorCode::StoreUnavailable, "the message could not be stored"};
+    } else if (!box && !isCommand(message)) {
+        refusal = Error{ErrorCode::StoreUnavailable, "the account's store is not open"};
+    }
+    if (!live) {
+        live = std::make_shared<Message>(std::move(message));
+        unstored_[live->messageId] = live;
+    }
+    if (refusal) {
+        live->deliveryState = DeliveryState::Failed;
+        if (box) box->setDeliveryState(live, DeliveryState::Failed);
+        postToMain([this, live, refusal] { finishSend(live, refusal); });
+        return live;
+    }
+    deliver(live);
+    return live;
+}
+
+bool Client::resendMessage(const MessagePtr& message) {
+    auto box = mailbox();
+    if (!message || !box || !loginInfo_ || !message->isOutgoing) return false;
+    auto live = box->message(message->messageId);
+    if (!live || (live->deliveryState != DeliveryState::Failed && live->deliveryState != DeliveryState::Pending)) {
+        return false;
+    }
+    record("resendMessage", {{"messageId", live->messageId}});
+    deliver(live);
+    return true;
+}
+
+// Messages to one chatter leave in the order they were sent: one that waits for its uploads holds back the
+// later ones, so a text typed after a picture never overtakes it.
+void Client::deliver(const MessagePtr& message) {
+    if (auto box = mailbox()) {
+        box->setDeliveryState(message, DeliveryState::Delivering);
+    } else {
+        message->deliveryState = DeliveryState::Delivering;
+    }
+    auto& queue = outbox_[message->conversationChatter];
+    queue.push_back(message);
+    if (queue.size() == 1) uploadNext(message);
+}
+
+// The message went to the transport (or failed before): the next one of its chatter may go.
+void Client::handOver(const MessagePtr& message) {
+    auto queue = outbox_.find(message->conversationChatter);
+    if (queue == outbox_.end()) return;
+    const bool wasFirst = !queue->second.empty() && queue->second.front() == message;
+    std::erase(queue->second, message);
+    if (queue->second.empty()) {
+        outbox_.erase(queue);
+        return;
+    }
+    if (!wasFirst) return;
+    const MessagePtr next = queue->second.front();
+    uploadNext(next);
+}
+
+// Uploads, one after the other, every attachment that has a local file and no address yet; then sends.
+void Client::uploadNext(const MessagePtr& message) {
+    for (std::size_t index = 0; index < message->bodies.size(); ++index) {
+        auto& body = message->bodies[index];
+        for (bool thumbnail : {false, true}) {
+            const Attachment* attachment = thumbnail ? thumbnailAttachment(body) : mainAttachment(body);
+            if (!attachment || attachment->localPath.empty() || !attachment->remotePath.empty()) continue;
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(attachment->localPath, error)) {
+                finishSend(message, Error{ErrorCode::InvalidMessage, "an attachment's file is missing"});
+                handOver(message);
+                return;
+            }
+            transport_->uploadFile(
+                attachment->localPath, AttachmentFiles::contentType(body, thumbnail),
+                [this, message, index, thumbnail](std::optional<std::string> url, std::optional<Error> error) {
+                    postToMain([this, message, index, thumbnail, url, error] {
+                        if (error || !url || url->empty()) {
+                            finishSend(message, error ? error : Error{ErrorCode::AttachmentTransferFailed, "no address"});
+                            handOver(message);
+                            return;
+                        }
+                        auto& uploaded = message->bodies[index];
+                        Attachment* target = thumbnail ? thumbnailAttachment(uploaded) : mainAttachment(uploaded);
+                        if (target) target->remotePath = *url;
+                        if (auto box = mailbox()) box->writeBodies(message);
+                        uploadNext(message);
+                    });
+                });
+            return;
+        }
+    }
+    transport_->sendMessage(*message, [this, message](std::optional<Error> error) {
+        postToMain([this, message, error = std::move(error)] { finishSend(message, error); });
+    });
+    handOver(message);
+}
+
+void Client::finishSend(const MessagePtr& message, std::optional<Error> error) {
+    // A refusal that came first leaves the message failed even when the service still counts it as received.
+    const bool refused = message->deliveryState == DeliveryState::Failed && !error;
+    const DeliveryState state = error || refused ? DeliveryState::Failed : DeliveryState::Delivered;
+    if (auto box = mailbox()) {
+        box->setDeliveryState(message, state);
+    } else {
+        message->deliveryState = state;
+    }
+    record("didSendMessage", {{"messageId", message->messageId}, {"error", errorJson(error)}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didSendMessage(message, error); });
+}
+
+bool Client::updateMessageExt(const MessagePtr& message) {
+    if (!message) return false;
+    auto box = mailbox();
+    bool written = box && box->writeExt(message);
+    if (!written) {
+        // A message sent while signed out is not stored; its live object still takes the change.
+        auto found = unstored_.find(message->messageId);
+        if (found != unstored_.end()) {
+            if (found->second != message) found->second->setExt(message->ext());
+            written = true;
+        }
+    }
+    record("updateMessageExt", {{"messageId", message->messageId}, {"known", written}});
+    return written;
+}
+
+// Read acknowledgements -----------------------------------------------------------------------------------------
+
+void Client::sendReadAckForMessage(const MessagePtr& message) {
+    if (!message || message->isReadAcked || message->isOutgoing) return;
+    auto box = mailbox();
+    if (!box || !box->queueReadAck(message->messageId, message->conversationChatter)) return;
+    // Kept in the store first; marked acknowledged at once when it can go out now.
+    if (connected_) box->setReadAcked(message->messageId);
+    postToMain([this] { flushQueuedReadAcks(); });
+}
+
+void Client::flushQueuedReadAcks() {
+    auto box = mailbox();
+    if (!box || !connected_ || flushingReadAcks_) return;
+    const auto queued = box->queuedReadAcks();
+    if (queued.empty()) return;
+    flushingReadAcks_ = true;
+    struct Round {
+        std::size_t remaining;
+        bool anySent = false;
+    };
+    auto round = std::make_shared<Round>(Round{queued.size()});
+    for (const auto& [messageId, chatter] : queued) {
+        record("sendReadAck", {{"messageId", messageId}, {"to", chatter}});
+        transport_->sendReadAck(messageId, chatter, [this, box, round, messageId](std::optional<Error> error) {
+            postToMain([this, box, round, messageId, error] {
+                if (!error) {
+                    box->removeQueuedReadAck(messageId);
+                    box->setReadAcked(messageId);
+                    round->anySent = true;
+                }
+                if (--round->remaining > 0) return;
+                flushingReadAcks_ = false;
+                // Acknowledgements asked for while this round went out; after a failed round the next connection
+                // tries again.
+                if (round->anySent) flushQueuedReadAcks();
+            });
+        });
+    }
+}
+
+// Attachments ---------------------------------------------------------------------------------------------
+
+void Client::fetchMessageAttachment(const MessagePtr& message, FetchCompletion completion) {
+    fetch(message, false, std::move(completion));
+}
+
+void Client::fetchMessageThumbnail(const MessagePtr& message, FetchCompletion completion) {
+    fetch(message, true, std::move(completion));
+}
+
+void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion completion) {
+    const auto fail = [this, message, completion](Error error) {
+        postToMain([message, completion, error] {
+            if (completion) completion(message, error);
+        });
+    };
+    auto box = mailbox();
+    if (!message || message->bodies.empty()) return fail({ErrorCode::InvalidMessage, "nothing to fetch"});
+    if (!box) return fail({ErrorCode::NotLoggedIn, "not logged in"});
+    auto live = box->message(message->messageId);
+    if (!live) live = message;
+    auto& body = live->bodies.front();
+    Attachment* attachment = thumbnail ? thumbnailAttachment(body) : mainAttachment(body);
+    if (!attachment) return fail({ErrorCode::InvalidMessage, "the message carries no such file"});
+
+    const auto key = std::make_pair(live->messageId, thumbnail);
+    if (auto running = fetches_.find(key); running != fetches_.end()) {
+        if (completion) running->second.completions.push_back(std::move(completion));
+        return;
+    }
+    std::error_code fileError;
+    if (attachment->downloadStatus == AttachmentDownloadStatus::Succeeded && !attachment->localPath.empty() &&
+        std::filesystem::is_regular_file(attachment->localPath, fileError)) {
+        postToMain([live, completion] {
+            if (completion) completion(live, std::nullopt);
+        });
+        return;
+    }
+    if (!isFetchableUrl(attachment->remotePath)) {
+        return fail({ErrorCode::InvalidMessage, "the file has no address to fetch it from"});
+    }
+    const std::string destination =
+        box->files().downloadPath(live->messageId, thumbnail, attachment->displayName, attachment->remotePath).string();
+    std::filesystem::create_directories(box->files().folder(), fileError);
+    attachment->downloadStatus = AttachmentDownloadStatus::Downloading;
+    box->writeBodies(live);
+    fetches_[key].completions.push_back(std::move(completion));
+    record("fetchAttachment", {{"messageId", live->messageId}, {"thumbnail", thumbnail}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didMessageAttachmentsStatusChanged(live, std::nullopt); });
+
+    transport_->downloadFile(
+        attachment->remotePath, destination,
+        [this, live](double fraction) {
+            postToMain([this, live, fraction] {
+                forEachDelegate([&](ClientDelegate& delegate) { delegate.didFetchingMessageAttachments(live, fraction); });
+            });
+        },
+        [this, live, thumbnail, destination](std::optional<Error> error) {
+            postToMain([this, live, thumbnail, destination, error] {
+                if (!live->bodies.empty()) {
+                    auto& fetched = live->bodies.front();
+                    if (Attachment* target = thumbnail ? thumbnailAttachment(fetched) : mainAttachment(fetched)) {
+                        target->downloadStatus =
+                            error ? AttachmentDownloadStatus::Failed : AttachmentDownloadStatus::Succeeded;
+                        if (!error) target->localPath = destination;
+                    }
+                }
+                finishFetch(live, thumbnail, error);
+            });
+        });
+}
+
+void Client::finishFetch(const MessagePtr& message, bool thumbnail, std::optional<Error> error) {
+    if (auto box = mailbox()) box->writeBodies(message);
+    auto waiting = fetches_.extract(std::make_pair(message->messageId, thumbnail));
+    record("didFetchAttachment", {{"messageId", message->messageId}, {"thumbnail", thumbnail}, {"error", errorJson(error)}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didMessageAttachmentsStatusChanged(message, error); });
+    if (waiting.empty()) return;
+    for (auto& completion : waiting.mapped().completions) {
+        if (completion) completion(message, error);
+    }
+}
+
+std::optional<ImageBody> Client::imageBody(const ui::Image& image, const std::string& displayName,
+                                           const ImageOptions& options) const {
+    return AttachmentFiles(attachmentFolder()).writeImage(image, displayName, options);
+}
+
+// Events from the service -----------------------------------------------------------------------------------
+
+// A received message as the store keeps it: in the sender's conversation, unread, with a time stamp.
+Message Client::incoming(Message message) const {
+    message.isOutgoing = false;
+    message.isRead = false;
+    message.isReadAcked = false;
+    message.deliveryState = DeliveryState::Delivered;
+    if (message.to.empty() && loginInfo_) message.to = loginInfo_->username;
+    if (message.chatType == ChatType::Chat || message.conversationChatter.empty()) {
+        message.conversationChatter = message.from;
+    }
+    if (message.timestamp <= 0) message.timestamp = nowMilliseconds();
+    return message;
+}
+
+void Client::receiveMessage(Message message) {
+    if (!loginInfo_) {
+        record("messageDropped", {{"messageId", message.messageId}, {"reason", "not logged in"}});
+        return;
+    }
+    message = incoming(std::move(message));
+    if (isCommand(message)) {
+        record("didReceiveCmdMessage", messageSummary(message));
+        auto command = std::make_shared<Message>(std::move(message));
+        forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveCmdMessage(command); });
+        return;
+    }
+    auto box = mailbox();
+    bool failed = !box;
+    MessagePtr live = box ? box->add(message, &failed) : nullptr;
+    if (!live && !failed) {
+        record("messageDropped", {{"messageId", message.messageId}, {"reason", "already received"}});
+        return;
+    }
+    if (!live) {
+        // Not stored, but the screens still hear of it.
+        record("messageNotStored", {{"messageId", message.messageId}});
+        live = std::make_shared<Message>(std::move(message));
+    }
+    record("didReceiveMessage", messageSummary(*live));
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveMessage(live); });
+}
+
+void Client::receiveOfflineMessages(std::vector<Message> messages) {
+    if (!loginInfo_) {
+        record("messageDropped", {{"count", messages.size()}, {"reason", "not logged in"}});
+        return;
+    }
+    auto box = mailbox();
+    std::vector<MessagePtr> stored;
+    for (auto& raw : messages) {
+        Message message = incoming(std::move(raw));
+        if (isCommand(message)) {
+            auto command = std::make_shared<Message>(std::move(message));
+            forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveCmdMessage(command); });
+            continue;
+        }
+        bool failed = !box;
+        MessagePtr live = box ? box->add(message, &failed) : nullptr;
+        if (!live && failed) live = std::make_shared<Message>(std::move(message));
+        if (live) stored.push_back(std::move(live));
+    }
+    record("didReceiveOfflineMessages", {{"count", stored.size()}});
+    if (!stored.empty()) {
+        forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveOfflineMessages(stored); });
+    }
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didFinishedReceiveOfflineMessages(stored); });
+}
+
+void Client::receiveReadAck(const std::string& messageId, const std::string& from) {
+    if (!loginInfo_) return;
+    if (auto box = mailbox()) box->setReadAcked(messageId);
+    record("didReceiveHasReadResponse", {{"messageId", messageId}, {"from", from}});
+    const ReadReceipt receipt{messageId, from, loginInfo_->username};
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveHasReadResponse(receipt); });
+}
+
+void Client::receiveRefusal(const std::string& messageId, const std::string& to, const Error& error) {
+    if (!loginInfo_) return;
+    std::string chatter = to;
+    if (auto box = mailbox()) {
+        if (auto live = box->setDeliveryState(messageId, DeliveryState::Failed)) chatter = live->conversationChatter;
+    }
+    if (auto found = unstored_.find(messageId); found != unstored_.end()) {
+        found->second->deliveryState = DeliveryState::Failed;
+    }
+    record("didRefuseMessage", {{"messageId", messageId}, {"chatter", chatter}, {"error", errorJson(error)}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didRefuseMessage(messageId, chatter, error); });
+}
+
+void Client::connectionChanged(bool connected) {
+    if (!loginInfo_) return;
+    connected_ = connected;
+    record("didConnectionStateChanged", {{"connected", connected}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didConnectionStateChanged(connected); });
+    if (connected) flushQueuedReadAcks();
+}
+
+} // namespace sdk::im

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/EventLog.h"
+#include "platform/sdk/im/Error.h"
+#include "platform/sdk/im/Message.h"
+#include "platform/sdk/im/MessageBody.h"
+
+// How the client library records its calls in the sdk::EventLog: by ids, kinds and outcomes. Message texts,
+// passwords and tokens never go in.
+namespace sdk::im::recording {
+
+inline void record(const char* operation, base::Json arguments = base::Json::object()) {
+    EventLog::shared().record("im", operation, std::move(arguments));
+}
+
+inline base::Json errorJson(const std::optional<Error>& error) {
+    if (!error) return nullptr;
+    return {{"code", static_cast<int>(error->code)}, {"description", error->description}};
+}
+
+inline const char* bodyKindName(const MessageBody& body) {
+    static const char* const names[] = {"text", "image", "voice", "video", "location", "file", "command"};
+    return names[body.index()];
+}
+
+// A message as the log may show it: who, when and what kinds of bodies, never their contents.
+inline base::Json messageSummary(const Message& message) {
+    base::Json kinds = base::Json::array();
+    for (const auto& body : message.bodies) kinds.push_back(bodyKindName(body));
+    return {{"messageId", message.messageId},
+            {"from", message.from},
+            {"to", message.to},
+            {"chatType", static_cast<int>(message.chatType)},
+            {"timestamp", message.timestamp},
+            {"bodies", std::move(kinds)},
+            {"hasExt", !message.ext().empty()}};
+}
+
+} // namespace sdk::im::recording

@@ -1,0 +1,213 @@
+#include "platform/sdk/im/HttpFileTransfer.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/sdk/im/XmppSettings.h"
+
+namespace sdk::im {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 15;
+// A transfer that moves fewer than kLowSpeedBytes a second for this long is given up.
+constexpr long kLowSpeedSeconds = 30;
+constexpr long kLowSpeedBytes = 16;
+
+using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file) std::fclose(file);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string hostOf(const std::string& url) {
+    const auto start = url.find("://");
+    if (start == std::string::npos) return {};
+    std::string rest = url.substr(start + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') return rest.substr(1, rest.find(']') - 1);
+    return rest.substr(0, rest.find(':'));
+}
+
+void commonOptions(CURL* easy, const std::string& url) {
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+std::optional<std::string> outcome(CURL* easy, CURLcode code) {
+    if (code != CURLE_OK) return std::string("transfer failed: ") + curl_easy_strerror(code);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status >= 300) return "the file service answered " + std::to_string(status);
+    return std::nullopt;
+}
+
+struct Download {
+    std::FILE* file = nullptr;
+    std::int64_t written = 0;
+    bool tooLarge = false;
+    const HttpFileTransfer::Progress* progress = nullptr;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+std::size_t writeChunk(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* download = static_cast<Download*>(user);
+    const std::size_t bytes = size * count;
+    if (download->written + static_cast<std::int64_t>(bytes) > HttpFileTransfer::kMaxDownloadBytes) {
+        download->tooLarge = true;
+        return 0;
+    }
+    download->written += static_cast<std::int64_t>(bytes);
+    return std::fwrite(data, 1, bytes, download->file);
+}
+
+std::size_t discardReply(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
+
+int reportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* download = static_cast<Download*>(user);
+    if (download->stopping && download->stopping->load()) return 1; // aborts the transfer
+    if (total > 0 && download->progress && *download->progress) {
+        (*download->progress)(static_cast<double>(now) / static_cast<double>(total));
+    }
+    return 0;
+}
+
+} // namespace
+
+HttpFileTransfer::HttpFileTransfer() : worker_([this] { loop(); }) {}
+
+HttpFileTransfer::~HttpFileTransfer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+bool HttpFileTransfer::isAllowedUrl(const std::string& url) {
+    if (url.rfind("https://", 0) == 0) return !hostOf(url).empty();
+    if (url.rfind("http://", 0) == 0) return XmppSettings::isLoopbackHost(hostOf(url));
+    return false;
+}
+
+void HttpFileTransfer::put(std::string url, Headers headers, std::string path, std::string contentType,
+                           Completion completion) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back([this, url = std::move(url), headers = std::move(headers), path = std::move(path),
+                     contentType = std::move(contentType), completion = std::move(completion)] {
+        completion(runPut(url, headers, path, contentType));
+    });
+    wake_.notify_one();
+}
+
+void HttpFileTransfer::get(std::string url, std::string destination, Progress progress, Completion completion) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back([this, url = std::move(url), destination = std::move(destination), progress = std::move(progress),
+                     completion = std::move(completion)] { completion(runGet(url, destination, progress)); });
+    wake_.notify_one();
+}
+
+void HttpFileTransfer::loop() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return; // stopping, nothing left
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
+}
+
+std::optional<std::string> HttpFileTransfer::runPut(const std::string& url, const Headers& headers,
+                                                    const std::string& path, const std::string& contentType) {
+    if (!isAllowedUrl(url)) return "the upload address is not allowed";
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return "cannot read the file to upload";
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (sizeError) return "cannot read the file to upload";
+    Easy easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy) return "no transfer handle";
+    commonOptions(easy.get(), url);
+    HeaderList list(nullptr, &curl_slist_free_all);
+    const auto addHeader = [&list](const std::string& line) {
+        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+        if (grown) {
+            (void)list.release();
+            list.reset(grown);
+        }
+    };
+    addHeader("Content-Type: " + contentType);
+    // The body goes at once: waiting for "100 Continue", which upload services need not send, costs a second a file.
+    addHeader("Expect:");
+    for (const auto& [name, value] : headers) {
+        // The only headers a slot may ask for (XEP-0363), with no line breaks smuggled in.
+        if (name != "Authorization" && name != "Cookie" && name != "Expires") continue;
+        if (value.find_first_of("\r\n") != std::string::npos) continue;
+        addHeader(name + ": " + value);
+    }
+    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, list.get());
+    curl_easy_setopt(easy.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &discardReply);
+    curl_easy_setopt(easy.get(), CURLOPT_READDATA, file.get());
+    curl_easy_setopt(easy.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    Download watch{nullptr, 0, false, nullptr, &stopping_};
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+    return outcome(easy.get(), curl_easy_perform(easy.get()));
+}
+
+std::optional<std::string> HttpFileTransfer::runGet(const std::string& url, const std::string& destination,
+                                                    const Progress& progress) {
+    if (!isAllowedUrl(url)) return "the download address is not allowed";
+    const std::string partial = destination + ".part";
+    std::error_code fileError;
+    std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), fileError);
+    File file(std::fopen(partial.c_str(), "wb"));
+    if (!file) return "cannot write the downloaded file";
+    Easy easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy) return "no transfer handle";
+    commonOptions(easy.get(), url);
+    Download download{file.get(), 0, false, &progress, &stopping_};
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &writeChunk);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &download);
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
+    auto failure = outcome(easy.get(), curl_easy_perform(easy.get()));
+    if (download.tooLarge) failure = "the file is too large";
+    const bool flushed = std::fflush(file.get()) == 0;
+    file.reset();
+    if (!failure && !flushed) failure = "cannot write the downloaded file";
+    if (!failure) {
+        std::filesystem::rename(partial, destination, fileError);
+        if (fileError) failure = "cannot write the downloaded file";
+    }
+    if (failure) std::filesystem::remove(partial, fileError);
+    return failure;
+}
+
+} // namespace sdk::im

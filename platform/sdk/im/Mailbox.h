@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sdk/im/AttachmentFiles.h"
+#include "platform/sdk/im/Conversation.h"
+#include "platform/sdk/im/Error.h"
+#include "platform/sdk/im/Message.h"
+
+namespace sdk::im {
+
+class MessageStore;
+
+// The signed-in account's conversations and messages: its store, the one live object handed out per message id
+// while anyone holds it, and the conversation objects. Every change goes to the store and to the live object
+// together. Thread-safe (the chat screen reads pages and marks messages on a queue of its own); the hooks run on
+// the calling thread and only post work to the main run loop.
+class Mailbox : public std::enable_shared_from_this<Mailbox> {
+public:
+    struct Hooks {
+        std::function<void()> unreadCountChanged;
+        std::function<void()> conversationListChanged;
+    };
+
+    // Nothing (with `error`) when the account's store cannot be used. `migration` reports what opening did to
+    // a store of an older version or to an unreadable file.
+    static std::shared_ptr<Mailbox> open(const std::filesystem::path& storeFile, AttachmentFiles files, Hooks hooks,
+                                         std::optional<Error>& migration, Error& error);
+    ~Mailbox();
+
+    const AttachmentFiles& files() const { return files_; }
+    int storeVersionFound() const;
+
+    // Conversations, by chatter.
+    std::vector<ConversationPtr> conversations();
+    // The conversation with `chatter`; made (and stored) when missing and `create` is set, else nullptr.
+    ConversationPtr conversation(const std::string& chatter, ConversationType type, bool create);
+    bool removeConversation(const std::string& chatter, bool deleteMessages);
+    int unreadCount(const std::string& chatter);
+    int totalUnreadCount();
+
+    // Stores a new message and gives its live object; nullptr for an id already stored (or a store failure,
+    // with `failed` set).
+    MessagePtr add(Message message, bool* failed = nullptr);
+    // The live object of a stored message (made from the store when nobody holds one).
+    MessagePtr message(const std::string& messageId);
+    std::vector<MessagePtr> messagesBefore(const std::string& chatter, std::int64_t timestamp, int count);
+    MessagePtr latestMessage(const std::string& chatter);
+
+    // Changes of one message, in the store and on its live object. False when the message is not stored.
+    bool setDeliveryState(const MessagePtr& message, DeliveryState state);
+    MessagePtr setDeliveryState(const std::string& messageId, DeliveryState state);
+    MessagePtr setReadAcked(const std::string& messageId);
+    bool writeBodies(const MessagePtr& message);
+    bool writeExt(const MessagePtr& message);
+    bool markRead(const std::string& chatter, const std::string& messageId);
+    bool markAllRead(const std::string& chatter);
+    bool removeMessage(const std::string& chatter, const std::string& messageId);
+    bool removeAllMessages(const std::string& chatter);
+    int failInterruptedSends();
+
+    bool queueReadAck(const std::string& messageId, const std::string& chatter);
+    std::vector<std::pair<std::string, std::string>> queuedReadAcks();
+    void removeQueuedReadAck(const std::string& messageId);
+
+private:
+    Mailbox(std::unique_ptr<MessageStore> store, AttachmentFiles files, Hooks hooks);
+    MessagePtr liveLocked(Message stored);
+    MessagePtr findLiveLocked(const std::string& messageId);
+    ConversationPtr conversationLocked(const std::string& chatter, ConversationType type);
+    void announceUnread() const;
+    void announceList() const;
+
+    mutable std::recursive_mutex mutex_;
+    std::unique_ptr<MessageStore> store_;
+    AttachmentFiles files_;
+    Hooks hooks_;
+    std::map<std::string, std::weak_ptr<Message>> live_;
+    std::size_t liveInsertsSincePrune_ = 0;
+    std::map<std::string, ConversationPtr> conversations_;
+};
+
+} // namespace sdk::im

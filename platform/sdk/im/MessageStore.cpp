@@ -1,0 +1,432 @@
+#include "platform/sdk/im/MessageStore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/im/MessageBodyCoding.h"
+#include "platform/sdk/im/SqliteConnection.h"
+
+namespace sdk::im {
+
+namespace {
+
+constexpr const char* kCurrentSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS conversations (
+  chatter TEXT PRIMARY KEY NOT NULL,
+  type INTEGER NOT NULL DEFAULT 0,
+  unread_count INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS messages (
+  id TEXT PRIMARY KEY NOT NULL,
+  chatter TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  receiver TEXT NOT NULL,
+  group_sender TEXT NOT NULL DEFAULT '',
+  chat_type INTEGER NOT NULL DEFAULT 0,
+  timestamp INTEGER NOT NULL,
+  outgoing INTEGER NOT NULL,
+  is_read INTEGER NOT NULL,
+  read_acked INTEGER NOT NULL,
+  delivered_acked INTEGER NOT NULL,
+  encrypted INTEGER NOT NULL,
+  delivery_state INTEGER NOT NULL,
+  bodies TEXT NOT NULL,
+  ext TEXT NOT NULL DEFAULT '{}'
+);
+CREATE UNIQUE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, timestamp);
+CREATE TABLE IF NOT EXISTS queued_read_acks (
+  message_id TEXT PRIMARY KEY NOT NULL,
+  chatter TEXT NOT NULL
+);
+)SQL";
+
+constexpr const char* kMessageColumns =
+    "id, chatter, sender, receiver, group_sender, chat_type, timestamp, outgoing, is_read, read_acked, "
+    "delivered_acked, encrypted, delivery_state, bodies, ext";
+
+template <class Enum>
+Enum enumFromColumn(std::int64_t raw, int count, Enum fallback) {
+    return raw >= 0 && raw < count ? static_cast<Enum>(raw) : fallback;
+}
+
+Message messageFromRow(const SqliteStatement& row) {
+    Message message;
+    message.messageId = row.text(0);
+    message.conversationChatter = row.text(1);
+    message.from = row.text(2);
+    message.to = row.text(3);
+    message.groupSenderName = row.text(4);
+    message.chatType = enumFromColumn(row.integer(5), 3, ChatType::Chat);
+    message.timestamp = row.integer(6);
+    message.isOutgoing = row.integer(7) != 0;
+    message.isRead = row.integer(8) != 0;
+    message.isReadAcked = row.integer(9) != 0;
+    message.isDeliveredAcked = row.integer(10) != 0;
+    message.requireEncryption = row.integer(11) != 0;
+    message.deliveryState = enumFromColumn(row.integer(12), 4, DeliveryState::Failed);
+    if (auto bodies = base::parseJson(row.text(13))) message.bodies = bodiesFromJson(*bodies, BodyFields::Stored);
+    if (auto ext = base::parseJson(row.text(14)); ext && ext->is_object()) message.setExt(std::move(*ext));
+    return message;
+}
+
+std::string compact(const base::Json& value) {
+    return base::writeJson(value);
+}
+
+} // namespace
+
+MessageStore::MessageStore(std::unique_ptr<SqliteConnection> db) : db_(std::move(db)) {}
+
+MessageStore::~MessageStore() = default;
+
+std::unique_ptr<MessageStore> MessageStore::open(const std::filesystem::path& file, std::optional<Error>& migration,
+                                                 Error& error) {
+    migration.reset();
+    std::error_code fileError;
+    std::filesystem::create_directories(file.parent_path(), fileError);
+    std::string openError;
+    auto db = SqliteConnection::open(file, openError);
+    if (db && !db->isReadable()) {
+        // Not a database (or a damaged one): keep it beside the new store for whoever wants to look at it.
+        db.reset();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+        auto aside = file;
+        aside += ".unreadable-" + std::to_string(seconds);
+        std::filesystem::rename(file, aside, fileError);
+        if (fileError) {
+            error = {ErrorCode::StoreUnavailable, "the store is unreadable and cannot be set aside"};
+            return nullptr;
+        }
+        migration = Error{ErrorCode::StoreUnavailable, "an unreadable store was set aside"};
+        db = SqliteConnection::open(file, openError);
+    }
+    if (!db) {
+        error = {ErrorCode::StoreUnavailable, "cannot open the store: " + openError};
+        return nullptr;
+    }
+    std::unique_ptr<MessageStore> store(new MessageStore(std::move(db)));
+    auto& connection = *store->db_;
+    connection.execute("PRAGMA journal_mode = WAL");
+    connection.execute("PRAGMA synchronous = NORMAL");
+    store->versionFound_ = connection.userVersion();
+    if (store->versionFound_ < 0 || store->versionFound_ > kSchemaVersion) {
+        error = {ErrorCode::StoreUnavailable, "the store was written by a newer version of the library"};
+        return nullptr;
+    }
+    if (store->versionFound_ == 1) {
+        if (auto failure = store->migrateFromVersion1()) {
+            migration = failure;
+            error = *failure;
+            return nullptr;
+        }
+        migration.reset();
+    } else if (!store->createSchema() || !connection.setUserVersion(kSchemaVersion)) {
+        error = {ErrorCode::StoreUnavailable, "cannot create the store's tables: " + connection.lastError()};
+        return nullptr;
+    }
+    return store;
+}
+
+bool MessageStore::createSchema() {
+    return db_->execute(kCurrentSchema);
+}
+
+std::optional<Error> MessageStore::migrateFromVersion1() {
+    // Version 1 kept each message as one JSON text (the message's toJson form) beside its id, chatter and time,
+    // and conversations without counts.
+    if (!db_->begin()) return Error{ErrorCode::StoreUnavailable, "cannot start the migration"};
+    const auto fail = [this](const std::string& why) {
+        const std::string detail = db_->lastError();
+        db_->rollback();
+        return Error{ErrorCode::StoreUnavailable, "migration from version 1 failed: " + why + " (" + detail + ")"};
+    };
+    if (!db_->execute("ALTER TABLE messages RENAME TO messages_v1; "
+                      "ALTER TABLE conversations RENAME TO conversations_v1; "
+                      "DROP INDEX IF EXISTS messages_by_conversation;")) {
+        return fail("renaming the old tables");
+    }
+    if (!createSchema()) return fail("creating the new tables");
+    if (!db_->execute("INSERT INTO conversations (chatter, type, unread_count) "
+                      "SELECT chatter, CASE WHEN type BETWEEN 0 AND 2 THEN type ELSE 0 END, 0 FROM conversations_v1")) {
+        return fail("copying the conversations");
+    }
+    // Rows that cannot be read as messages are kept as they were, in a table of their own.
+    if (!db_->execute("CREATE TABLE IF NOT EXISTS unreadable_messages_v1 (id TEXT, chatter TEXT, timestamp INTEGER, "
+                      "json TEXT)")) {
+        return fail("creating the table of unreadable rows");
+    }
+    struct OldRow {
+        std::string id;
+        std::string chatter;
+        std::int64_t timestamp;
+        std::string json;
+    };
+    std::vector<OldRow> rows;
+    {
+        auto select = db_->statement("SELECT id, chatter, timestamp, json FROM messages_v1 ORDER BY timestamp, rowid");
+        if (!select) return fail("reading the old messages");
+        while (select->step()) rows.push_back({select->text(0), select->text(1), select->integer(2), select->text(3)});
+        if (select->failed()) return fail("reading the old messages");
+    }
+    for (auto& row : rows) {
+        auto json = base::parseJson(row.json);
+        auto message = json ? Message::fromJson(*json) : std::nullopt;
+        if (!message || message->messageId != row.id) {
+            auto keep = db_->statement("INSERT INTO unreadable_messages_v1 (id, chatter, timestamp, json) "
+                                        "VALUES (?, ?, ?, ?)");
+            if (!keep || !keep->bind(1, row.id).bind(2, row.chatter).bind(3, row.timestamp).bind(4, row.json).run()) {
+                return fail("keeping an unreadable row");
+            }
+            continue;
+        }
+        message->conversationChatter = row.chatter;
+        message->timestamp = row.timestamp;
+        ensureConversation(message->conversationChatter, static_cast<ConversationType>(message->chatType));
+        if (!insert(*message)) return fail("copying message " + row.id);
+    }
+    if (!db_->execute("DROP TABLE messages_v1; DROP TABLE conversations_v1;")) return fail("dropping the old tables");
+    if (!db_->setUserVersion(kSchemaVersion)) return fail("writing the schema version");
+    if (!db_->commit()) return fail("committing");
+    return std::nullopt;
+}
+
+// Conversations ---------------------------------------------------------------------------------------------
+
+std::vector<MessageStore::ConversationRow> MessageStore::conversations() {
+    std::vector<ConversationRow> rows;
+    auto query = db_->statement("SELECT chatter, type, unread_count FROM conversations ORDER BY chatter");
+    if (!query) return rows;
+    while (query->step()) {
+        rows.push_back({query->text(0), enumFromColumn(query->integer(1), 3, ConversationType::Chat),
+                        static_cast<int>(query->integer(2))});
+    }
+    return rows;
+}
+
+std::optional<MessageStore::ConversationRow> MessageStore::conversation(const std::string& chatter) {
+    auto query = db_->statement("SELECT chatter, type, unread_count FROM conversations WHERE chatter = ?");
+    if (!query || !query->bind(1, chatter).step()) return std::nullopt;
+    return ConversationRow{query->text(0), enumFromColumn(query->integer(1), 3, ConversationType::Chat),
+                           static_cast<int>(query->integer(2))};
+}
+
+bool MessageStore::ensureConversation(const std::string& chatter, ConversationType type) {
+    auto insert = db_->statement("INSERT OR IGNORE INTO conversations (chatter, type, unread_count) VALUES (?, ?, 0)");
+    return insert && insert->bind(1, chatter).bind(2, static_cast<int>(type)).run() && db_->changes() > 0;
+}
+
+bool MessageStore::removeConversation(const std::string& chatter, bool deleteMessages) {
+    if (!db_->begin()) return false;
+    if (deleteMessages) {
+        auto messages = db_->statement("DELETE FROM messages WHERE chatter = ?");
+        if (!messages || !messages->bind(1, chatter).run()) {
+            db_->rollback();
+            return false;
+        }
+    }
+    auto remove = db_->statement("DELETE FROM conversations WHERE chatter = ?");
+    const bool removed = remove && remove->bind(1, chatter).run() && db_->changes() > 0;
+    db_->commit();
+    return removed;
+}
+
+int MessageStore::totalUnreadCount() {
+    auto query = db_->statement("SELECT COALESCE(SUM(unread_count), 0) FROM conversations");
+    if (!query || !query->step()) return 0;
+    return static_cast<int>(query->integer(0));
+}
+
+// Messages --------------------------------------------------------------------------------------------------
+
+std::int64_t MessageStore::freeTimestamp(const std::string& chatter, std::int64_t wanted) {
+    auto query = db_->statement("SELECT timestamp FROM messages WHERE chatter = ? AND timestamp >= ? "
+                                 "ORDER BY timestamp");
+    if (!query) return wanted;
+    query->bind(1, chatter).bind(2, wanted);
+    std::int64_t candidate = wanted;
+    while (query->step()) {
+        const std::int64_t taken = query->integer(0);
+        if (taken > candidate) break;
+        if (taken == candidate) ++candidate;
+    }
+    return candidate;
+}
+
+bool MessageStore::insertRow(const Message& message) {
+    auto insert = db_->statement(
+        "INSERT OR IGNORE INTO messages (id, chatter, sender, receiver, group_sender, chat_type, timestamp, outgoing, "
+        "is_read, read_acked, delivered_acked, encrypted, delivery_state, bodies, ext) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!insert) return false;
+    insert->bind(1, message.messageId)
+        .bind(2, message.conversationChatter)
+        .bind(3, message.from)
+        .bind(4, message.to)
+        .bind(5, message.groupSenderName)
+        .bind(6, static_cast<int>(message.chatType))
+        .bind(7, message.timestamp)
+        .bind(8, message.isOutgoing)
+        .bind(9, message.isRead)
+        .bind(10, message.isReadAcked)
+        .bind(11, message.isDeliveredAcked)
+        .bind(12, message.requireEncryption)
+        .bind(13, static_cast<int>(message.deliveryState))
+        .bind(14, compact(bodiesToJson(message.bodies, BodyFields::Stored)))
+        .bind(15, compact(message.ext()));
+    return insert->run() && db_->changes() > 0;
+}
+
+bool MessageStore::insert(Message& message) {
+    if (message.messageId.empty() || message.conversationChatter.empty()) return false;
+    if (auto known = db_->statement("SELECT 1 FROM messages WHERE id = ?"); !known || known->bind(1, message.messageId).step()) {
+        return false;
+    }
+    message.timestamp = freeTimestamp(message.conversationChatter, message.timestamp);
+    ensureConversation(message.conversationChatter, static_cast<ConversationType>(message.chatType));
+    if (!insertRow(message)) return false;
+    if (!message.isOutgoing && !message.isRead) {
+        auto count = db_->statement("UPDATE conversations SET unread_count = unread_count + 1 WHERE chatter = ?");
+        if (count) count->bind(1, message.conversationChatter).run();
+    }
+    return true;
+}
+
+std::vector<Message> MessageStore::readMessages(const char* sql, const std::string& key, std::int64_t number,
+                                                int count) {
+    std::vector<Message> messages;
+    auto query = db_->statement(sql);
+    if (!query) return messages;
+    query->bind(1, key).bind(2, number).bind(3, count);
+    while (query->step()) messages.push_back(messageFromRow(*query));
+    return messages;
+}
+
+std::optional<Message> MessageStore::message(const std::string& messageId) {
+    static const std::string sql = std::string("SELECT ") + kMessageColumns + " FROM messages WHERE id = ?";
+    auto query = db_->statement(sql.c_str());
+    if (!query || !query->bind(1, messageId).step()) return std::nullopt;
+    return messageFromRow(*query);
+}
+
+std::vector<Message> MessageStore::messagesBefore(const std::string& chatter, std::int64_t timestamp, int count) {
+    if (count <= 0) return {};
+    static const std::string sql = std::string("SELECT ") + kMessageColumns +
+                                   " FROM messages WHERE chatter = ? AND timestamp < ? ORDER BY timestamp DESC LIMIT ?";
+    auto messages = readMessages(sql.c_str(), chatter, timestamp, count);
+    std::reverse(messages.begin(), messages.end());
+    return messages;
+}
+
+std::optional<Message> MessageStore::latestMessage(const std::string& chatter) {
+    auto newest = messagesBefore(chatter, std::numeric_limits<std::int64_t>::max(), 1);
+    if (newest.empty()) return std::nullopt;
+    return std::move(newest.front());
+}
+
+bool MessageStore::setDeliveryState(const std::string& messageId, DeliveryState state) {
+    auto update = db_->statement("UPDATE messages SET delivery_state = ? WHERE id = ?");
+    return update && update->bind(1, static_cast<int>(state)).bind(2, messageId).run() && db_->changes() > 0;
+}
+
+bool MessageStore::setReadAcked(const std::string& messageId) {
+    auto update = db_->statement("UPDATE messages SET read_acked = 1 WHERE id = ?");
+    return update && update->bind(1, messageId).run() && db_->changes() > 0;
+}
+
+bool MessageStore::recountUnread(const std::string& chatter) {
+    auto recount = db_->statement(
+        "UPDATE conversations SET unread_count = (SELECT COUNT(*) FROM messages WHERE messages.chatter = "
+        "conversations.chatter AND outgoing = 0 AND is_read = 0) WHERE chatter = ?");
+    return recount && recount->bind(1, chatter).run();
+}
+
+bool MessageStore::markRead(const std::string& messageId) {
+    auto read = db_->statement("UPDATE messages SET is_read = 1 WHERE id = ? AND is_read = 0");
+    if (!read || !read->bind(1, messageId).run() || db_->changes() == 0) return false;
+    auto owner = db_->statement("SELECT chatter, outgoing FROM messages WHERE id = ?");
+    if (!owner || !owner->bind(1, messageId).step()) return false;
+    const std::string chatter = owner->text(0);
+    const bool outgoing = owner->integer(1) != 0;
+    if (outgoing) return false;
+    auto count = db_->statement(
+        "UPDATE conversations SET unread_count = MAX(unread_count - 1, 0) WHERE chatter = ?");
+    return count && count->bind(1, chatter).run();
+}
+
+bool MessageStore::markAllRead(const std::string& chatter) {
+    const auto row = conversation(chatter);
+    auto read = db_->statement("UPDATE messages SET is_read = 1 WHERE chatter = ? AND is_read = 0");
+    if (!read || !read->bind(1, chatter).run()) return false;
+    auto count = db_->statement("UPDATE conversations SET unread_count = 0 WHERE chatter = ?");
+    if (!count || !count->bind(1, chatter).run()) return false;
+    return row && row->unreadCount != 0;
+}
+
+bool MessageStore::setBodies(const std::string& messageId, const std::vector<MessageBody>& bodies) {
+    auto update = db_->statement("UPDATE messages SET bodies = ? WHERE id = ?");
+    return update && update->bind(1, compact(bodiesToJson(bodies, BodyFields::Stored))).bind(2, messageId).run() &&
+           db_->changes() > 0;
+}
+
+bool MessageStore::setExt(const std::string& messageId, const base::Json& ext) {
+    auto update = db_->statement("UPDATE messages SET ext = ? WHERE id = ?");
+    return update && update->bind(1, compact(ext)).bind(2, messageId).run() && db_->changes() > 0;
+}
+
+std::optional<Message> MessageStore::removeMessage(const std::string& messageId) {
+    auto removed = message(messageId);
+    if (!removed) return std::nullopt;
+    auto remove = db_->statement("DELETE FROM messages WHERE id = ?");
+    if (!remove || !remove->bind(1, messageId).run()) return std::nullopt;
+    if (!removed->isOutgoing && !removed->isRead) recountUnread(removed->conversationChatter);
+    removeQueuedReadAck(messageId);
+    return removed;
+}
+
+std::vector<Message> MessageStore::removeAllMessages(const std::string& chatter) {
+    auto removed = messagesBefore(chatter, std::numeric_limits<std::int64_t>::max(),
+                                  std::numeric_limits<int>::max());
+    auto remove = db_->statement("DELETE FROM messages WHERE chatter = ?");
+    if (!remove || !remove->bind(1, chatter).run()) return {};
+    auto acks = db_->statement("DELETE FROM queued_read_acks WHERE chatter = ?");
+    if (acks) acks->bind(1, chatter).run();
+    recountUnread(chatter);
+    return removed;
+}
+
+int MessageStore::failInterruptedSends() {
+    auto update = db_->statement("UPDATE messages SET delivery_state = ? WHERE outgoing = 1 AND delivery_state IN (?, ?)");
+    if (!update) return 0;
+    update->bind(1, static_cast<int>(DeliveryState::Failed))
+        .bind(2, static_cast<int>(DeliveryState::Pending))
+        .bind(3, static_cast<int>(DeliveryState::Delivering));
+    return update->run() ? db_->changes() : 0;
+}
+
+// Read acknowledgements waiting for a connection --------------------------------------------------------------
+
+bool MessageStore::queueReadAck(const std::string& messageId, const std::string& chatter) {
+    auto insert = db_->statement("INSERT OR IGNORE INTO queued_read_acks (message_id, chatter) VALUES (?, ?)");
+    return insert && insert->bind(1, messageId).bind(2, chatter).run();
+}
+
+std::vector<std::pair<std::string, std::string>> MessageStore::queuedReadAcks() {
+    std::vector<std::pair<std::string, std::string>> acks;
+    auto query = db_->statement("SELECT message_id, chatter FROM queued_read_acks ORDER BY rowid");
+    if (!query) return acks;
+    while (query->step()) acks.emplace_back(query->text(0), query->text(1));
+    return acks;
+}
+
+void MessageStore::removeQueuedReadAck(const std::string& messageId) {
+    auto remove = db_->statement("DELETE FROM queued_read_acks WHERE message_id = ?");
+    if (remove) remove->bind(1, messageId).run();
+}
+
+} // namespace sdk::im

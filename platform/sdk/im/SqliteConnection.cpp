@@ -1,0 +1,117 @@
+#include "platform/sdk/im/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace sdk::im {
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(statement_);
+}
+
+SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) failed_ = true;
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
+    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+        failed_ = true;
+    }
+    return *this;
+}
+
+bool SqliteStatement::step() {
+    if (failed_) return false;
+    const int result = sqlite3_step(statement_);
+    if (result == SQLITE_ROW) return true;
+    if (result != SQLITE_DONE) failed_ = true;
+    return false;
+}
+
+bool SqliteStatement::run() {
+    while (step()) {
+    }
+    return !failed_;
+}
+
+std::int64_t SqliteStatement::integer(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string SqliteStatement::text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    if (!bytes) return {};
+    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+bool SqliteStatement::isNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    failed_ = false;
+}
+
+SqliteConnection::~SqliteConnection() {
+    statements_.clear(); // statements are finalised before the database closes
+    sqlite3_close(db_);
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::filesystem::path& path, std::string& error) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : "cannot open the database";
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Another process (a second copy of the app in tests) may hold the file for a moment.
+    sqlite3_busy_timeout(db, 2000);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+}
+
+StatementUse SqliteConnection::statement(const char* sql) {
+    auto found = statements_.find(std::string_view(sql));
+    if (found != statements_.end()) {
+        found->second->reset();
+        return StatementUse(found->second.get());
+    }
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return StatementUse(nullptr);
+    }
+    auto& slot = statements_[std::string(sql)];
+    slot = std::make_unique<SqliteStatement>(prepared);
+    return StatementUse(slot.get());
+}
+
+bool SqliteConnection::execute(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int SqliteConnection::userVersion() {
+    auto query = statement("PRAGMA user_version");
+    if (!query || !query->step()) return -1;
+    return static_cast<int>(query->integer(0));
+}
+
+bool SqliteConnection::setUserVersion(int version) {
+    return execute("PRAGMA user_version = " + std::to_string(version));
+}
+
+bool SqliteConnection::isReadable() {
+    return execute("SELECT count(*) FROM sqlite_master");
+}
+
+int SqliteConnection::changes() const {
+    return sqlite3_changes(db_);
+}
+
+std::string SqliteConnection::lastError() const {
+    return sqlite3_errmsg(db_);
+}
+
+} // namespace sdk::im

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/sdk/im/Error.h"
+#include "platform/sdk/im/Message.h"
+
+struct _xmpp_ctx_t;
+struct _xmpp_stanza_t;
+
+namespace sdk::im {
+
+// The chat messages of the service as XMPP stanzas: what the app sends (a chat message with a plain text, the app's
+// payload and a chat-marker request; a "displayed" marker) and what it makes of what arrives. Only this class and
+// XmppTransport know the stanzas' shape.
+class XmppStanzas {
+public:
+    static constexpr const char* kMarkersNamespace = "urn:xmpp:chat-markers:0";
+    static constexpr std::size_t kMaxIdLength = 128;
+    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+
+    // What an incoming <message/> turned out to be.
+    struct Incoming {
+        enum class Kind {
+            Message,   // a chat message: `message` (its time stamp from a delay stamp, else 0; `delayed` says which)
+            Displayed, // the other side displayed our message `markerId`
+            Bounce,    // the service returned our message `markerId` with `error`
+            Ignored,   // nothing for the app; `reason` says why (for a log line, never quoting the content)
+        };
+        Kind kind = Kind::Ignored;
+        Message message;
+        bool delayed = false;
+        std::string markerId;
+        std::string peer; // account of the other side
+        Error error;
+        std::string reason;
+    };
+
+    // New stanzas, owned by the caller (xmpp_stanza_release).
+    static _xmpp_stanza_t* chatMessage(_xmpp_ctx_t* ctx, const Message& message, const std::string& toJid);
+    static _xmpp_stanza_t* displayedMarker(_xmpp_ctx_t* ctx, const std::string& markerId, const std::string& stanzaId,
+                                           const std::string& toJid);
+
+    // Reads a <message/> stanza that arrived for an account of `domain`.
+    static Incoming read(_xmpp_stanza_t* stanza, const std::string& domain);
+
+    // The app's account name of a JID: the local part for the app's own domain, the bare JID otherwise.
+    static std::string accountOf(const std::string& jid, const std::string& domain);
+    // The bare JID of an account name (a name that already holds "@" is a JID).
+    static std::string jidOf(const std::string& account, const std::string& domain);
+    // Milliseconds since 1970 of an XMPP date-time ("2025-01-31T08:30:00Z", "...T08:30:00.123+08:00").
+    static std::optional<std::int64_t> parseStamp(const std::string& text);
+};
+
+} // namespace sdk::im

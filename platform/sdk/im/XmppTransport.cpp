@@ -1,0 +1,660 @@
+#include "platform/sdk/im/XmppTransport.h"
+
+#include <strophe.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/im/EventRecording.h"
+#include "platform/sdk/im/XmppStanzas.h"
+
+namespace sdk::im {
+
+namespace {
+
+constexpr const char* kStreamManagement = "urn:xmpp:sm:3";
+constexpr const char* kPing = "urn:xmpp:ping";
+constexpr const char* kDiscoItems = "http://jabber.org/protocol/disco#items";
+constexpr const char* kDiscoInfo = "http://jabber.org/protocol/disco#info";
+constexpr const char* kUpload = "urn:xmpp:http:upload:0";
+// How long one turn of the event loop may wait for the network before it looks at calls handed over to it.
+constexpr unsigned long kLoopTurnMilliseconds = 5;
+
+void initialiseLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmpp_initialize(); });
+}
+
+std::chrono::milliseconds seconds(double value) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(value * 1000));
+}
+
+std::string attribute(xmpp_stanza_t* stanza, const char* name) {
+    const char* value = stanza ? xmpp_stanza_get_attribute(stanza, name) : nullptr;
+    return value ? value : "";
+}
+
+bool named(xmpp_stanza_t* stanza, const char* name) {
+    const char* actual = xmpp_stanza_get_name(stanza);
+    return actual && std::string(actual) == name;
+}
+
+bool inNamespace(xmpp_stanza_t* stanza, const char* ns) {
+    const char* actual = xmpp_stanza_get_ns(stanza);
+    return actual && std::string(actual) == ns;
+}
+
+xmpp_stanza_t* element(xmpp_ctx_t* ctx, const char* name, const char* ns) {
+    auto* stanza = xmpp_stanza_new(ctx);
+    xmpp_stanza_set_name(stanza, name);
+    if (ns) xmpp_stanza_set_ns(stanza, ns);
+    return stanza;
+}
+
+void record(const char* operation, base::Json arguments) {
+    recording::record(operation, std::move(arguments));
+}
+
+} // namespace
+
+// libstrophe calls these on the connection's thread.
+struct XmppCallbacks {
+    static void connection(xmpp_conn_t*, xmpp_conn_event_t event, int error, xmpp_stream_error_t* streamError,
+                           void* self) {
+        static_cast<XmppTransport*>(self)->connectionEvent(event, error, streamError ? streamError->type : 0,
+                                                           streamError != nullptr);
+    }
+    static int stanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* self) {
+        static_cast<XmppTransport*>(self)->stanzaArrived(stanza);
+        return 1;
+    }
+};
+
+XmppTransport::XmppTransport(XmppSettings settings) : settings_(std::move(settings)) {
+    initialiseLibraryOnce();
+    std::random_device random;
+    idPrefix_ = "k" + std::to_string(random() % 1000000) + "-";
+    worker_ = std::thread([this] { run(); });
+}
+
+XmppTransport::~XmppTransport() {
+    stopping_ = true;
+    worker_.join();
+}
+
+void XmppTransport::post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+}
+
+void XmppTransport::setEvents(Events events) {
+    std::lock_guard lock(mutex_);
+    events_ = std::move(events);
+}
+
+Transport::Events XmppTransport::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+// Calls from the client -----------------------------------------------------------------------------------
+
+void XmppTransport::login(const std::string& username, const std::string& password, LoginCompletion completion) {
+    post([this, username, password, completion = std::move(completion)]() mutable {
+        if (state_ != State::Idle) disconnect();
+        account_ = username;
+        password_ = password;
+        loginCompletion_ = std::move(completion);
+        loginDeadline_ = Clock::now() + seconds(kLoginTimeoutSeconds);
+        reconnectAttempts_ = 0;
+        connect();
+    });
+}
+
+void XmppTransport::resumeSession(const LoginInfo& info, LoginCompletion completion) {
+    login(info.username, info.token, std::move(completion));
+}
+
+void XmppTransport::logout(Completion completion) {
+    post([this, completion = std::move(completion)]() mutable {
+        if (state_ == State::Online || state_ == State::Connecting) {
+            logoutCompletion_ = std::move(completion);
+            state_ = State::Closing;
+            online_ = false;
+            auto* unavailable = xmpp_presence_new(ctx_);
+            xmpp_stanza_set_type(unavailable, "unavailable");
+            send(unavailable);
+            xmpp_stanza_release(unavailable);
+            xmpp_disconnect(conn_);
+            return;
+        }
+        state_ = State::Idle;
+        if (completion) completion(std::nullopt);
+    });
+}
+
+void XmppTransport::sendMessage(const Message& message, Completion completion) {
+    post([this, message, completion = std::move(completion)]() mutable {
+        if (state_ != State::Online) {
+            if (completion) completion(Error{ErrorCode::ServerNotReachable, "not connected to the chat service"});
+            return;
+        }
+        auto* stanza = XmppStanzas::chatMessage(ctx_, message, XmppStanzas::jidOf(message.to, settings_.domain));
+        send(stanza);
+        xmpp_stanza_release(stanza);
+        expectAck(message.messageId, std::move(completion));
+    });
+}
+
+void XmppTransport::sendReadAck(const std::string& messageId, const std::string& to, Completion completion) {
+    post([this, messageId, to, completion = std::move(completion)]() mutable {
+        if (state_ != State::Online) {
+            if (completion) completion(Error{ErrorCode::ServerNotReachable, "not connected to the chat service"});
+            return;
+        }
+        const std::string stanzaId = nextId();
+        auto* stanza = XmppStanzas::displayedMarker(ctx_, messageId, stanzaId, XmppStanzas::jidOf(to, settings_.domain));
+        send(stanza);
+        xmpp_stanza_release(stanza);
+        expectAck(stanzaId, std::move(completion));
+    });
+}
+
+void XmppTransport::uploadFile(const std::string& path, const std::string& contentType, UploadCompletion completion) {
+    post([this, path, contentType, completion = std::move(completion)]() mutable {
+        if (state_ != State::Online) {
+            completion(std::nullopt, Error{ErrorCode::ServerNotReachable, "not connected to the chat service"});
+            return;
+        }
+        if (uploadService_ || !discovering_) {
+            requestSlot(path, contentType, std::move(completion));
+            return;
+        }
+        waitingForUploadService_.push_back([this, path, contentType, completion = std::move(completion)]() mutable {
+            requestSlot(path, contentType, std::move(completion));
+        });
+    });
+}
+
+void XmppTransport::downloadFile(const std::string& url, const std::string& destination, Progress progress,
+                                 Completion completion) {
+    files_.get(url, destination, std::move(progress), [completion = std::move(completion)](std::optional<std::string> failure) {
+        if (failure) {
+            completion(Error{ErrorCode::AttachmentTransferFailed, *failure});
+        } else {
+            completion(std::nullopt);
+        }
+    });
+}
+
+// The connection's thread ----------------------------------------------------------------------------------
+
+void XmppTransport::run() {
+    ctx_ = xmpp_ctx_new(nullptr, nullptr); // no logger: stanzas hold message texts
+    while (!stopping_) {
+        runTasks();
+        if (conn_ && !connectionEnded_) {
+            if (ackRequestDue_ && ackingRequested_ && !ackingRefused_ && state_ == State::Online) {
+                xmpp_send_raw_string(conn_, "<r xmlns='%s'/>", kStreamManagement);
+            }
+            ackRequestDue_ = false;
+            xmpp_run_once(ctx_, kLoopTurnMilliseconds);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLoopTurnMilliseconds));
+        }
+        if (conn_ && connectionEnded_) {
+            xmpp_conn_release(conn_);
+            conn_ = nullptr;
+        }
+        checkDeadlines();
+    }
+    // Leaving: sign off cleanly so the server keeps what arrives for the account from now on.
+    if (conn_ && state_ == State::Online) {
+        auto* unavailable = xmpp_presence_new(ctx_);
+        xmpp_stanza_set_type(unavailable, "unavailable");
+        xmpp_send(conn_, unavailable);
+        xmpp_stanza_release(unavailable);
+        xmpp_disconnect(conn_);
+        for (int turn = 0; turn < 50 && !connectionEnded_; ++turn) xmpp_run_once(ctx_, 10);
+    }
+    state_ = State::Idle;
+    failPending({ErrorCode::ServerNotReachable, "the connection was closed"});
+    if (conn_) xmpp_conn_release(conn_);
+    conn_ = nullptr;
+    xmpp_ctx_free(ctx_);
+    ctx_ = nullptr;
+}
+
+void XmppTransport::runTasks() {
+    std::deque<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();
+}
+
+std::string XmppTransport::nextId() {
+    return idPrefix_ + std::to_string(++idCounter_);
+}
+
+std::string XmppTransport::ownJid() const {
+    return account_ + "@" + settings_.domain + "/" + settings_.resource;
+}
+
+void XmppTransport::connect() {
+    if (conn_) {
+        xmpp_conn_release(conn_);
+        conn_ = nullptr;
+    }
+    conn_ = xmpp_conn_new(ctx_);
+    connectionEnded_ = false;
+    // Stream management is ours (we need to know which stanza the server acknowledged); TLS is required for any
+    // host but this machine.
+    long flags = XMPP_CONN_FLAG_DISABLE_SM;
+    if (!settings_.isLoopback()) flags |= XMPP_CONN_FLAG_MANDATORY_TLS;
+    xmpp_conn_set_flags(conn_, flags);
+    xmpp_conn_set_jid(conn_, ownJid().c_str());
+    xmpp_conn_set_pass(conn_, password_.c_str());
+    xmpp_conn_set_sockopt_callback(conn_, xmpp_sockopt_cb_keepalive);
+    xmpp_handler_add(conn_, &XmppCallbacks::stanza, nullptr, nullptr, nullptr, this);
+    state_ = State::Connecting;
+    record("xmppConnect", {{"account", account_}, {"host", settings_.host}, {"port", settings_.port}});
+    if (xmpp_connect_client(conn_, settings_.host.c_str(), static_cast<unsigned short>(settings_.port),
+                            &XmppCallbacks::connection, this) != XMPP_EOK) {
+        connectionEvent(XMPP_CONN_FAIL, 1, 0, false);
+    }
+}
+
+void XmppTransport::disconnect() {
+    online_ = false;
+    if (conn_ && !connectionEnded_) {
+        state_ = State::Closing;
+        xmpp_disconnect(conn_);
+        for (int turn = 0; turn < 50 && !connectionEnded_; ++turn) xmpp_run_once(ctx_, 10);
+    }
+    state_ = State::Idle;
+}
+
+void XmppTransport::finishLogin(std::optional<Error> error) {
+    auto completion = std::move(loginCompletion_);
+    loginCompletion_ = nullptr;
+    if (!completion) return;
+    if (error) {
+        completion(std::nullopt, error);
+    } else {
+        completion(password_, std::nullopt);
+    }
+}
+
+void XmppTransport::connectionEvent(int event, int error, int streamError, bool hasStreamError) {
+    if (event == XMPP_CONN_CONNECT) {
+        const bool reconnected = !loginCompletion_;
+        state_ = State::Online;
+        online_ = true;
+        reconnectAttempts_ = 0;
+        sentCount_ = 0;
+        receivedCount_ = 0;
+        ackingEnabled_ = false;
+        ackingRefused_ = false;
+        ackingRequested_ = true;
+        xmpp_send_raw_string(conn_, "<enable xmlns='%s'/>", kStreamManagement);
+        record("xmppConnected", {{"account", account_}, {"secured", xmpp_conn_is_secured(conn_) != 0}});
+        if (reconnected) {
+            if (auto changed = events().connectionChanged) changed(true);
+        } else {
+            finishLogin(std::nullopt);
+        }
+        // The initial presence makes the server hand over what it kept; the ping's answer marks the end of it.
+        offlineWindow_ = true;
+        offlineBatch_.clear();
+        auto* presence = xmpp_presence_new(ctx_);
+        send(presence);
+        xmpp_stanza_release(presence);
+        sendPing([this](xmpp_stanza_t*) {
+            if (!offlineWindow_) return;
+            offlineWindow_ = false;
+            auto batch = std::move(offlineBatch_);
+            offlineBatch_.clear();
+            record("xmppOfflineMessages", {{"count", batch.size()}});
+            if (auto received = events().offlineMessagesReceived) received(std::move(batch));
+        });
+        if (!uploadService_) discoverUploadService();
+        return;
+    }
+
+    // The connection ended (or never came up).
+    connectionEnded_ = true;
+    const bool wasOnline = state_ == State::Online;
+    const State previous = state_;
+    online_ = false;
+    offlineWindow_ = false;
+    failPending({ErrorCode::ServerNotReachable, "the connection to the chat service was lost"});
+    record("xmppDisconnected", {{"account", account_}, {"error", error}, {"streamError", hasStreamError ? streamError : -1}});
+
+    if (previous == State::Closing || stopping_) {
+        state_ = State::Idle;
+        finishLogin(Error{ErrorCode::ServerNotReachable, "signed out before the sign-in finished"});
+        if (auto completion = std::move(logoutCompletion_)) {
+            logoutCompletion_ = nullptr;
+            completion(std::nullopt);
+        }
+        return;
+    }
+    if (hasStreamError && streamError == XMPP_SE_CONFLICT) {
+        state_ = State::Idle;
+        if (auto event = events().loggedInFromOtherDevice) event();
+        return;
+    }
+    if (wasOnline && hasStreamError && streamError == XMPP_SE_NOT_AUTHORIZED) {
+        state_ = State::Idle;
+        if (auto event = events().removedFromServer) event();
+        return;
+    }
+    if (loginCompletion_) {
+        // The sign-in itself failed. A stream closed during negotiation without a socket error is the server
+        // refusing the account or its password.
+        state_ = State::Idle;
+        if (error != 0 || event == XMPP_CONN_FAIL) {
+            finishLogin(Error{ErrorCode::ServerNotReachable, "cannot reach the chat service"});
+        } else {
+            finishLogin(Error{ErrorCode::ServerAuthenticationFailure, "the chat service refused the account"});
+        }
+        return;
+    }
+    if (wasOnline) {
+        if (auto changed = events().connectionChanged) changed(false);
+    }
+    scheduleReconnect();
+}
+
+void XmppTransport::scheduleReconnect() {
+    state_ = State::WaitingToReconnect;
+    const double delay =
+        std::min(kMaxReconnectDelaySeconds, kFirstReconnectDelaySeconds * std::ldexp(1.0, std::min(reconnectAttempts_, 8)));
+    ++reconnectAttempts_;
+    reconnectAt_ = Clock::now() + seconds(delay);
+}
+
+void XmppTransport::checkDeadlines() {
+    const auto now = Clock::now();
+    if (state_ == State::WaitingToReconnect && now >= reconnectAt_) connect();
+    if (state_ == State::Connecting && loginCompletion_ && now >= loginDeadline_) {
+        finishLogin(Error{ErrorCode::ServerTimeout, "the chat service did not answer"});
+        disconnect();
+    }
+    while (!acks_.empty() && now >= acks_.front().deadline) {
+        auto expired = std::move(acks_.front());
+        acks_.pop_front();
+        if (expired.completion) expired.completion(Error{ErrorCode::ServerTimeout, "the chat service did not confirm"});
+    }
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        if (now < it->second.deadline) {
+            ++it;
+            continue;
+        }
+        auto handler = std::move(it->second.handler);
+        it = requests_.erase(it);
+        handler(nullptr);
+    }
+}
+
+void XmppTransport::failPending(const Error& error) {
+    auto acks = std::move(acks_);
+    acks_.clear();
+    for (auto& ack : acks) {
+        if (ack.completion) ack.completion(error);
+    }
+    auto requests = std::move(requests_);
+    requests_.clear();
+    for (auto& [id, request] : requests) request.handler(nullptr);
+}
+
+// Sending and acknowledgements -----------------------------------------------------------------------------
+
+void XmppTransport::send(xmpp_stanza_t* stanza) {
+    xmpp_send(conn_, stanza);
+    if (ackingRequested_) ++sentCount_;
+}
+
+void XmppTransport::expectAck(const std::string& stanzaId, Completion completion) {
+    if (ackingRefused_) {
+        // Without stream management, the answer to a ping sent after the stanza shows the server handled it.
+        sendPing([completion = std::move(completion)](xmpp_stanza_t* reply) {
+            if (!completion) return;
+            if (reply) {
+                completion(std::nullopt);
+            } else {
+                completion(Error{ErrorCode::ServerNotReachable, "the chat service did not confirm"});
+            }
+        });
+        return;
+    }
+    acks_.push_back({sentCount_, stanzaId, std::move(completion), Clock::now() + seconds(kAckTimeoutSeconds)});
+    ackRequestDue_ = true;
+}
+
+void XmppTransport::streamManagement(xmpp_stanza_t* stanza) {
+    if (named(stanza, "enabled")) {
+        ackingEnabled_ = true;
+    } else if (named(stanza, "failed")) {
+        ackingRefused_ = true;
+        auto waiting = std::move(acks_);
+        acks_.clear();
+        for (auto& ack : waiting) expectAck(ack.stanzaId, std::move(ack.completion));
+    } else if (named(stanza, "r")) {
+        xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+    } else if (named(stanza, "a")) {
+        const auto handled = static_cast<std::uint32_t>(std::strtoul(attribute(stanza, "h").c_str(), nullptr, 10));
+        while (!acks_.empty() && acks_.front().sequence <= handled) {
+            auto done = std::move(acks_.front());
+            acks_.pop_front();
+            if (done.completion) done.completion(std::nullopt);
+        }
+    }
+}
+
+void XmppTransport::sendRequest(xmpp_stanza_t* iq, std::function<void(xmpp_stanza_t*)> handler) {
+    const std::string id = nextId();
+    xmpp_stanza_set_id(iq, id.c_str());
+    requests_[id] = {std::move(handler), Clock::now() + seconds(kRequestTimeoutSeconds)};
+    send(iq);
+    xmpp_stanza_release(iq);
+}
+
+void XmppTransport::sendPing(std::function<void(xmpp_stanza_t*)> handler) {
+    auto* iq = xmpp_iq_new(ctx_, "get", nullptr);
+    xmpp_stanza_set_to(iq, settings_.domain.c_str());
+    xmpp_stanza_add_child_ex(iq, element(ctx_, "ping", kPing), 0);
+    sendRequest(iq, [handler = std::move(handler)](xmpp_stanza_t* reply) {
+        const bool answered = reply && attribute(reply, "type") == "result";
+        handler(answered ? reply : nullptr);
+    });
+}
+
+// What arrives ------------------------------------------------------------------------------------------------
+
+void XmppTransport::stanzaArrived(xmpp_stanza_t* stanza) {
+    if (inNamespace(stanza, kStreamManagement)) {
+        streamManagement(stanza);
+        return;
+    }
+    const bool counted = named(stanza, "message") || named(stanza, "iq") || named(stanza, "presence");
+    if (counted && ackingEnabled_) ++receivedCount_;
+    if (named(stanza, "message")) {
+        messageArrived(stanza);
+    } else if (named(stanza, "iq")) {
+        requestArrived(stanza);
+    }
+}
+
+void XmppTransport::messageArrived(xmpp_stanza_t* stanza) {
+    auto incoming = XmppStanzas::read(stanza, settings_.domain);
+    const auto handlers = events();
+    switch (incoming.kind) {
+    case XmppStanzas::Incoming::Kind::Message:
+        if (incoming.delayed && offlineWindow_) {
+            offlineBatch_.push_back(std::move(incoming.message));
+        } else if (handlers.messageReceived) {
+            handlers.messageReceived(std::move(incoming.message));
+        }
+        break;
+    case XmppStanzas::Incoming::Kind::Displayed:
+        if (handlers.readAckReceived) handlers.readAckReceived(incoming.markerId, incoming.peer);
+        break;
+    case XmppStanzas::Incoming::Kind::Bounce: {
+        // Our message came back: it fails now, and its acknowledgement no longer counts.
+        Completion completion;
+        for (auto it = acks_.begin(); it != acks_.end(); ++it) {
+            if (it->stanzaId == incoming.markerId) {
+                completion = std::move(it->completion);
+                it->completion = nullptr;
+                break;
+            }
+        }
+        // Read markers carry ids of this connection's own; only a returned chat message is a refusal.
+        const bool ownStanza = incoming.markerId.rfind(idPrefix_, 0) == 0;
+        if (handlers.messageRefused && !ownStanza) {
+            handlers.messageRefused(incoming.markerId, incoming.peer, incoming.error);
+        }
+        if (completion) completion(incoming.error);
+        break;
+    }
+    case XmppStanzas::Incoming::Kind::Ignored:
+        record("xmppMessageDropped", {{"id", attribute(stanza, "id")}, {"reason", incoming.reason}});
+        break;
+    }
+}
+
+void XmppTransport::requestArrived(xmpp_stanza_t* stanza) {
+    const std::string type = attribute(stanza, "type");
+    const std::string id = attribute(stanza, "id");
+    if (type == "result" || type == "error") {
+        auto found = requests_.find(id);
+        if (found == requests_.end()) return;
+        auto handler = std::move(found->second.handler);
+        requests_.erase(found);
+        handler(stanza);
+        return;
+    }
+    if (type != "get" && type != "set") return;
+    // The server's pings are answered; every other request gets the error the protocol asks for.
+    xmpp_stanza_t* reply = nullptr;
+    if (xmpp_stanza_get_child_by_name_and_ns(stanza, "ping", kPing)) {
+        reply = xmpp_stanza_reply(stanza);
+        xmpp_stanza_set_type(reply, "result");
+    } else {
+        reply = xmpp_stanza_reply_error(stanza, "cancel", "service-unavailable", nullptr);
+    }
+    if (reply) {
+        send(reply);
+        xmpp_stanza_release(reply);
+    }
+}
+
+// HTTP File Upload -----------------------------------------------------------------------------------------------
+
+void XmppTransport::discoverUploadService() {
+    if (!settings_.uploadService.empty()) {
+        uploadService_ = settings_.uploadService;
+        return;
+    }
+    discovering_ = true;
+    const auto finish = [this](std::optional<std::string> service) {
+        discovering_ = false;
+        if (service) uploadService_ = service;
+        record("xmppUploadService", {{"found", service.has_value()}});
+        auto waiting = std::move(waitingForUploadService_);
+        waitingForUploadService_.clear();
+        for (auto& task : waiting) task();
+    };
+    auto* items = xmpp_iq_new(ctx_, "get", nullptr);
+    xmpp_stanza_set_to(items, settings_.domain.c_str());
+    xmpp_stanza_add_child_ex(items, element(ctx_, "query", kDiscoItems), 0);
+    sendRequest(items, [this, finish](xmpp_stanza_t* reply) {
+        std::vector<std::string> candidates;
+        auto* query = reply ? xmpp_stanza_get_child_by_name_and_ns(reply, "query", kDiscoItems) : nullptr;
+        for (auto* item = query ? xmpp_stanza_get_children(query) : nullptr; item; item = xmpp_stanza_get_next(item)) {
+            if (named(item, "item") && !attribute(item, "jid").empty()) candidates.push_back(attribute(item, "jid"));
+        }
+        if (candidates.empty()) {
+            finish(std::nullopt);
+            return;
+        }
+        // Asks each item what it offers; the first with HTTP File Upload is the service.
+        auto remaining = std::make_shared<std::size_t>(candidates.size());
+        auto found = std::make_shared<std::optional<std::string>>();
+        for (const auto& jid : candidates) {
+            auto* info = xmpp_iq_new(ctx_, "get", nullptr);
+            xmpp_stanza_set_to(info, jid.c_str());
+            xmpp_stanza_add_child_ex(info, element(ctx_, "query", kDiscoInfo), 0);
+            sendRequest(info, [jid, remaining, found, finish](xmpp_stanza_t* answer) {
+                auto* result = answer ? xmpp_stanza_get_child_by_name_and_ns(answer, "query", kDiscoInfo) : nullptr;
+                for (auto* child = result ? xmpp_stanza_get_children(result) : nullptr; child;
+                     child = xmpp_stanza_get_next(child)) {
+                    if (named(child, "feature") && attribute(child, "var") == kUpload && !*found) *found = jid;
+                }
+                if (--*remaining == 0) finish(*found);
+            });
+        }
+    });
+}
+
+void XmppTransport::requestSlot(const std::string& path, const std::string& contentType, UploadCompletion completion) {
+    if (!uploadService_) {
+        completion(std::nullopt, Error{ErrorCode::AttachmentTransferFailed, "the chat service offers no uploads"});
+        return;
+    }
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (sizeError) {
+        completion(std::nullopt, Error{ErrorCode::InvalidMessage, "cannot read the file to upload"});
+        return;
+    }
+    // The file's name on the server says nothing about the device: a fresh id and the file's extension.
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (extension.size() > 9) extension.clear();
+    const std::string fileName = nextId() + extension;
+    auto* iq = xmpp_iq_new(ctx_, "get", nullptr);
+    xmpp_stanza_set_to(iq, uploadService_->c_str());
+    auto* request = element(ctx_, "request", kUpload);
+    xmpp_stanza_set_attribute(request, "filename", fileName.c_str());
+    xmpp_stanza_set_attribute(request, "size", std::to_string(size).c_str());
+    xmpp_stanza_set_attribute(request, "content-type", contentType.c_str());
+    xmpp_stanza_add_child_ex(iq, request, 0);
+    sendRequest(iq, [this, path, contentType, completion = std::move(completion)](xmpp_stanza_t* reply) {
+        auto* slot = reply && attribute(reply, "type") == "result"
+                         ? xmpp_stanza_get_child_by_name_and_ns(reply, "slot", kUpload)
+                         : nullptr;
+        auto* put = slot ? xmpp_stanza_get_child_by_name(slot, "put") : nullptr;
+        auto* get = slot ? xmpp_stanza_get_child_by_name(slot, "get") : nullptr;
+        const std::string putUrl = attribute(put, "url");
+        const std::string getUrl = attribute(get, "url");
+        if (putUrl.empty() || getUrl.empty() || !HttpFileTransfer::isAllowedUrl(putUrl) ||
+            !HttpFileTransfer::isAllowedUrl(getUrl)) {
+            completion(std::nullopt, Error{ErrorCode::AttachmentTransferFailed, "the chat service gave no usable slot"});
+            return;
+        }
+        HttpFileTransfer::Headers headers;
+        for (auto* header = xmpp_stanza_get_children(put); header; header = xmpp_stanza_get_next(header)) {
+            if (!named(header, "header")) continue;
+            const char* text = xmpp_stanza_get_text_ptr(xmpp_stanza_get_children(header));
+            headers.emplace_back(attribute(header, "name"), text ? text : "");
+        }
+        files_.put(putUrl, std::move(headers), path, contentType,
+                   [getUrl, completion](std::optional<std::string> failure) {
+                       if (failure) {
+                           completion(std::nullopt, Error{ErrorCode::AttachmentTransferFailed, *failure});
+                       } else {
+                           completion(getUrl, std::nullopt);
+                       }
+                   });
+    });
+}
+
+} // namespace sdk::im

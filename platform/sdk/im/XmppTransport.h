@@ -1,0 +1,148 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdk/im/HttpFileTransfer.h"
+#include "platform/sdk/im/Transport.h"
+#include "platform/sdk/im/XmppSettings.h"
+
+struct _xmpp_ctx_t;
+struct _xmpp_conn_t;
+struct _xmpp_stanza_t;
+
+namespace sdk::im {
+
+// The app's connection to its chat service over XMPP (libstrophe), on a thread of its own: every call is handed to
+// that thread and every answer and event comes from it.
+//
+// - Sign-in with the account's password: TLS whenever the server offers it, and required for any host that is
+//   not this machine (so a password never crosses a network in the clear).
+// - Messages are acknowledged by the server through stream management (XEP-0198): a send completes when the server
+//   has counted it, fails when the connection drops first, and a message the server returns is refused.
+// - Read acknowledgements are chat markers (XEP-0333, "displayed").
+// - After each sign-in, what the server kept while the account was away arrives as one batch of offline messages
+//   (everything stamped with a delay before the answer to a ping sent right after the initial presence).
+// - Attachments go through HTTP File Upload (XEP-0363) to the upload service found by service discovery.
+// - A lost connection is retried with growing pauses; the account signing in elsewhere (stream conflict) or being
+//   deleted ends the session for good.
+class XmppTransport : public Transport {
+public:
+    static constexpr double kLoginTimeoutSeconds = 20;
+    static constexpr double kAckTimeoutSeconds = 30;
+    static constexpr double kRequestTimeoutSeconds = 15;
+    static constexpr double kFirstReconnectDelaySeconds = 1;
+    static constexpr double kMaxReconnectDelaySeconds = 30;
+
+    explicit XmppTransport(XmppSettings settings);
+    ~XmppTransport() override;
+    XmppTransport(const XmppTransport&) = delete;
+    XmppTransport& operator=(const XmppTransport&) = delete;
+
+    const XmppSettings& settings() const { return settings_; }
+
+    void setEvents(Events events) override;
+    void login(const std::string& username, const std::string& password, LoginCompletion completion) override;
+    // The session token of this transport is the account's password (what a new connection signs in with).
+    void resumeSession(const LoginInfo& info, LoginCompletion completion) override;
+    void logout(Completion completion) override;
+    bool isConnected() const override { return online_.load(); }
+    void sendMessage(const Message& message, Completion completion) override;
+    void sendReadAck(const std::string& messageId, const std::string& to, Completion completion) override;
+    void uploadFile(const std::string& path, const std::string& contentType, UploadCompletion completion) override;
+    void downloadFile(const std::string& url, const std::string& destination, Progress progress,
+                      Completion completion) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class State { Idle, Connecting, Online, WaitingToReconnect, Closing };
+    struct PendingAck {
+        std::uint32_t sequence = 0; // the server's count once it has handled the stanza
+        std::string stanzaId;
+        Completion completion;
+        Clock::time_point deadline;
+    };
+    struct PendingRequest {
+        std::function<void(_xmpp_stanza_t* reply)> handler; // the reply, or nullptr for no answer
+        Clock::time_point deadline;
+    };
+
+    // Any thread.
+    void post(std::function<void()> task);
+    Events events() const;
+
+    // The connection's thread from here on.
+    void run();
+    void runTasks();
+    void connect();
+    void disconnect();
+    void connectionEvent(int event, int error, int streamError, bool hasStreamError);
+    void stanzaArrived(_xmpp_stanza_t* stanza);
+    void messageArrived(_xmpp_stanza_t* stanza);
+    void requestArrived(_xmpp_stanza_t* stanza);
+    void streamManagement(_xmpp_stanza_t* stanza);
+    void send(_xmpp_stanza_t* stanza);
+    void expectAck(const std::string& stanzaId, Completion completion);
+    void sendRequest(_xmpp_stanza_t* iq, std::function<void(_xmpp_stanza_t*)> handler);
+    void sendPing(std::function<void(_xmpp_stanza_t*)> handler);
+    void discoverUploadService();
+    void requestSlot(const std::string& path, const std::string& contentType, UploadCompletion completion);
+    void failPending(const Error& error);
+    void checkDeadlines();
+    void scheduleReconnect();
+    void finishLogin(std::optional<Error> error);
+    std::string nextId();
+    std::string ownJid() const;
+
+    // libstrophe's callbacks, which reach the members above.
+    friend struct XmppCallbacks;
+
+    const XmppSettings settings_;
+    mutable std::mutex mutex_;
+    Events events_;
+    std::deque<std::function<void()>> tasks_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> online_{false};
+    HttpFileTransfer files_;
+
+    // Owned by the connection's thread.
+    _xmpp_ctx_t* ctx_ = nullptr;
+    _xmpp_conn_t* conn_ = nullptr;
+    bool connectionEnded_ = false;
+    State state_ = State::Idle;
+    std::string account_;
+    std::string password_;
+    LoginCompletion loginCompletion_;
+    Completion logoutCompletion_;
+    Clock::time_point loginDeadline_;
+    Clock::time_point reconnectAt_;
+    int reconnectAttempts_ = 0;
+    std::uint32_t sentCount_ = 0;
+    std::uint32_t receivedCount_ = 0;
+    bool ackingRequested_ = false; // <enable/> sent on this connection
+    bool ackingEnabled_ = false;   // the server agreed
+    bool ackingRefused_ = false;   // the server did not: pings acknowledge instead
+    bool ackRequestDue_ = false;
+    std::deque<PendingAck> acks_;
+    std::map<std::string, PendingRequest> requests_;
+    bool offlineWindow_ = false;
+    std::vector<Message> offlineBatch_;
+    std::optional<std::string> uploadService_;
+    bool discovering_ = false;
+    std::vector<std::function<void()>> waitingForUploadService_;
+    std::uint64_t idCounter_ = 0;
+    std::string idPrefix_;
+
+    std::thread worker_; // last: starts once everything above exists
+};
+
+} // namespace sdk::im

@@ -1,0 +1,273 @@
+#include "platform/testing/ChatServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace testing {
+
+namespace {
+
+constexpr auto kStartDeadline = std::chrono::seconds(15);
+constexpr auto kStopDeadline = std::chrono::seconds(5);
+
+std::filesystem::path makeFolder() {
+    std::error_code error;
+    auto base = std::filesystem::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / "kelvora-chat-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder for the chat server");
+    return pattern;
+}
+
+// A port nobody listens on right now (the kernel's choice for a socket bound to port 0).
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// Starts `arguments` with its output in `log` (or dropped), dying with the process that started it.
+pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    // The test's signal mask would otherwise keep the server from hearing SIGTERM.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int out = log.empty() ? ::open("/dev/null", O_WRONLY) : ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::close(out);
+    }
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+bool waitFor(pid_t pid, std::chrono::steady_clock::duration limit, int* status = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int result = 0;
+        const pid_t done = ::waitpid(pid, &result, WNOHANG);
+        if (done == pid || done < 0) {
+            if (status) *status = result;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string tail(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+ChatServer::ChatServer() : ChatServer(Options{}) {}
+
+ChatServer::ChatServer(Options options) : options_(std::move(options)), folder_(makeFolder()) {}
+
+ChatServer::~ChatServer() {
+    stop();
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+}
+
+sdk::im::XmppSettings ChatServer::settings() const {
+    sdk::im::XmppSettings settings;
+    settings.host = host();
+    settings.port = clientPort_;
+    settings.domain = options_.domain;
+    return settings;
+}
+
+bool ChatServer::writeConfig() {
+    const auto path = [this](const char* name) { return quoted((folder_ / name).string()); };
+    std::ofstream out(configFile());
+    out << "-- Written for one run; loopback only.\n"
+        << "run_as_root = true\n"
+        << "daemonize = false\n"
+        << "pidfile = " << path("prosody.pid") << "\n"
+        << "data_path = " << path("data") << "\n"
+        << "certificates = " << path("certs") << "\n"
+        << "log = { info = " << path("prosody.log") << " }\n"
+        << "interfaces = { \"127.0.0.1\" }\n"
+        << "c2s_ports = { " << clientPort_ << " }\n"
+        << "c2s_interfaces = { \"127.0.0.1\" }\n"
+        << "s2s_ports = { }\n"
+        << "component_ports = { }\n"
+        << "http_ports = { " << httpPort_ << " }\n"
+        << "http_interfaces = { \"127.0.0.1\" }\n"
+        << "https_ports = { }\n"
+        << "http_external_url = \"http://127.0.0.1:" << httpPort_ << "/\"\n"
+        // Requests name the server by its address: they are the upload service's.
+        << "http_default_host = " << quoted(uploadService()) << "\n"
+        // Plain sign-in is fine on loopback; a real deployment requires TLS (see docs/chat-service.md).
+        << "c2s_require_encryption = false\n"
+        << "allow_unencrypted_plain_auth = true\n"
+        << "allow_registration = false\n"
+        << "authentication = \"internal_hashed\"\n"
+        << "storage = \"internal\"\n"
+        << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"register\", \"smacks\", "
+           "\"offline\", \"posix\", \"admin_shell\" }\n"
+        << "VirtualHost " << quoted(options_.domain) << "\n"
+        << "Component " << quoted(uploadService()) << " \"http_file_share\"\n"
+        << "    http_file_share_size_limit = 16 * 1024 * 1024\n";
+    return static_cast<bool>(out);
+}
+
+bool ChatServer::start() {
+    if (pid_ > 0) return true;
+    error_.clear();
+    if (clientPort_ == 0) {
+        clientPort_ = freePort();
+        httpPort_ = freePort();
+        while (httpPort_ == clientPort_ && httpPort_ != 0) httpPort_ = freePort();
+    }
+    if (clientPort_ == 0 || httpPort_ == 0) {
+        error_ = "no free port on 127.0.0.1";
+        return false;
+    }
+    std::error_code fileError;
+    std::filesystem::create_directories(folder_ / "data", fileError);
+    std::filesystem::create_directories(folder_ / "certs", fileError);
+    if (!writeConfig()) {
+        error_ = "cannot write " + configFile().string();
+        return false;
+    }
+    pid_ = spawn({options_.prosody, "--config", configFile().string(), "-F"}, folder_ / "prosody.out");
+    if (pid_ < 0) {
+        error_ = "cannot start " + options_.prosody;
+        return false;
+    }
+    if (!waitUntilListening()) {
+        error_ += "\n" + tail(folder_ / "prosody.out") + tail(logFile());
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool ChatServer::waitUntilListening() {
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            error_ = options_.prosody + " ended while starting (is prosody installed?)";
+            return false;
+        }
+        if (accepts(clientPort_) && accepts(httpPort_)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    error_ = options_.prosody + " did not listen on 127.0.0.1:" + std::to_string(clientPort_) + " in time";
+    return false;
+}
+
+void ChatServer::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
+    ::kill(pid_, SIGTERM);
+    if (!waitFor(pid_, kStopDeadline)) {
+        ::kill(pid_, SIGKILL);
+        waitFor(pid_, kStopDeadline);
+    }
+    pid_ = -1;
+}
+
+void ChatServer::pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void ChatServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitFor(pid_, kStopDeadline);
+    pid_ = -1;
+}
+
+bool ChatServer::createAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
+    if (!std::filesystem::exists(configFile()) && !writeConfig()) return false;
+    std::vector<pid_t> runs;
+    for (const auto& [account, password] : accounts) {
+        runs.push_back(spawn({options_.prosodyctl, "--config", configFile().string(), "register", account,
+                              options_.domain, password},
+                             {}));
+    }
+    bool made = true;
+    for (const pid_t run : runs) {
+        int status = 0;
+        if (run < 0 || !waitFor(run, std::chrono::seconds(30), &status) || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            made = false;
+        }
+    }
+    if (!made) error_ = "prosodyctl could not create every account";
+    return made;
+}
+
+bool ChatServer::deleteAccount(const std::string& account) {
+    if (pid_ <= 0) return false;
+    const pid_t run = spawn({options_.prosodyctl, "--config", configFile().string(), "shell", "user", "delete",
+                             account + "@" + options_.domain},
+                            {});
+    int status = 0;
+    return run > 0 && waitFor(run, std::chrono::seconds(30), &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace testing

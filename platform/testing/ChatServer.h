@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "platform/sdk/im/XmppSettings.h"
+
+namespace testing {
+
+// A chat server of its own for tests and the demo shop: prosody, listening on 127.0.0.1 only, on free ports, with
+// its configuration, data and log in a temporary folder. The generated configuration keeps messages for accounts
+// that are away (offline storage), acknowledges stanzas (stream management), offers HTTP File Upload and lets no
+// one register from outside: accounts are made here, with prosodyctl.
+//
+// start() runs prosody in the foreground as a child process and returns once it accepts connections; stop() ends
+// it by its process id. A test that needs the server fails (it does not skip) when it cannot start.
+class ChatServer {
+public:
+    struct Options {
+        std::string domain = "kelvora.test";
+        // The prosody and prosodyctl programs (found on PATH by default).
+        std::string prosody = "prosody";
+        std::string prosodyctl = "prosodyctl";
+    };
+
+    ChatServer();
+    explicit ChatServer(Options options);
+    ~ChatServer(); // stops the server and removes its folder
+    ChatServer(const ChatServer&) = delete;
+    ChatServer& operator=(const ChatServer&) = delete;
+
+    // Starts the server (again, after stop or kill: same ports, same data); false with error() when it does not
+    // come up within a few seconds.
+    bool start();
+    // Ends the server cleanly (SIGTERM, then SIGKILL if it lingers) and waits for it.
+    void stop();
+    // Freezes the running server (SIGSTOP): connections stay open but nothing is answered.
+    void pause();
+    // Ends the server at once (SIGKILL), as a crash would: clients see their connections drop.
+    void kill();
+    bool isRunning() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }
+
+    // Creates accounts (several prosodyctl runs side by side); false when any cannot be made.
+    bool createAccounts(const std::vector<std::pair<std::string, std::string>>& accounts);
+    bool createAccount(const std::string& account, const std::string& password) {
+        return createAccounts({{account, password}});
+    }
+    // Deletes an account through the running server, which closes the account's connections ("removed from
+    // server"); false when it could not be done.
+    bool deleteAccount(const std::string& account);
+
+    const std::string& domain() const { return options_.domain; }
+    std::string host() const { return "127.0.0.1"; }
+    int clientPort() const { return clientPort_; }
+    int httpPort() const { return httpPort_; }
+    std::string uploadService() const { return "upload." + options_.domain; }
+    // Where the app's client finds this server.
+    sdk::im::XmppSettings settings() const;
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path configFile() const { return folder_ / "prosody.cfg.lua"; }
+    std::filesystem::path logFile() const { return folder_ / "prosody.log"; }
+
+private:
+    bool writeConfig();
+    bool waitUntilListening();
+
+    Options options_;
+    std::filesystem::path folder_;
+    int clientPort_ = 0;
+    int httpPort_ = 0;
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+} // namespace testing

@@ -1,0 +1,407 @@
+// The client library against a real chat server: prosody on loopback (testing::ChatServer), the app's client on
+// one side and a second account, spoken for by a bare XmppTransport, on the other.
+
+#include <limits>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/sdk/im/XmppTransport.h"
+#include "platform/testing/ChatServer.h"
+#include "platform/ui/Image.h"
+#include "tests/platform/sdk/ImTestSupport.h"
+
+namespace {
+
+using sdk::im::DeliveryState;
+using sdk::im::ErrorCode;
+using sdk::im::ImageBody;
+using sdk::im::Message;
+using sdk::im::MessagePtr;
+using sdk::im::TextBody;
+using sdk::im::XmppTransport;
+
+constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
+constexpr double kNetworkSeconds = 10;
+
+// The other side of the chat: an account on its own connection, recording what reaches it.
+class Peer {
+public:
+    Peer(const sdk::im::XmppSettings& settings, std::string account) : account_(std::move(account)) {
+        transport_ = std::make_unique<XmppTransport>(settings);
+        sdk::im::Transport::Events events;
+        events.messageReceived = [this](Message message) { note([&] { messages_.push_back(std::move(message)); }); };
+        events.offlineMessagesReceived = [this](std::vector<Message> batch) {
+            note([&] {
+                for (auto& message : batch) messages_.push_back(std::move(message));
+            });
+        };
+        events.readAckReceived = [this](std::string id, std::string) { note([&] { displayed_.push_back(id); }); };
+        events.connectionChanged = [this](bool connected) { note([&] { connected_ = connected; }); };
+        transport_->setEvents(std::move(events));
+    }
+
+    bool login(const std::string& password = "pw") {
+        std::optional<sdk::im::Error> error;
+        bool done = false;
+        transport_->login(account_, password, [&](std::optional<std::string>, std::optional<sdk::im::Error> e) {
+            note([&] {
+                error = e;
+                done = true;
+                connected_ = !e;
+            });
+        });
+        return waitUntil([&] { return done; }) && !error;
+    }
+
+    std::optional<sdk::im::Error> send(Message message) {
+        std::optional<sdk::im::Error> error;
+        bool done = false;
+        transport_->sendMessage(message, [&](std::optional<sdk::im::Error> e) {
+            note([&] {
+                error = e;
+                done = true;
+            });
+        });
+        if (!waitUntil([&] { return done; })) return sdk::im::Error{ErrorCode::ServerTimeout, "no answer"};
+        return error;
+    }
+
+    void sendDisplayed(const std::string& messageId, const std::string& to) {
+        bool done = false;
+        transport_->sendReadAck(messageId, to, [&](std::optional<sdk::im::Error>) { note([&] { done = true; }); });
+        waitUntil([&] { return done; });
+    }
+
+    // The address the upload service gives the file; empty when the upload failed.
+    std::string upload(const std::string& path, const std::string& contentType) {
+        std::string url;
+        bool done = false;
+        transport_->uploadFile(path, contentType, [&](std::optional<std::string> address, std::optional<sdk::im::Error>) {
+            note([&] {
+                url = address.value_or("");
+                done = true;
+            });
+        });
+        waitUntil([&] { return done; });
+        std::lock_guard lock(mutex_);
+        return url;
+    }
+
+    std::optional<std::string> fetch(const std::string& url) {
+        const auto file = std::filesystem::temp_directory_path() / ("kelvora-peer-" + std::to_string(::getpid()));
+        bool done = false;
+        std::optional<sdk::im::Error> error;
+        transport_->downloadFile(url, file.string(), {}, [&](std::optional<sdk::im::Error> e) {
+            note([&] {
+                error = e;
+                done = true;
+            });
+        });
+        if (!waitUntil([&] { return done; }) || error) return std::nullopt;
+        auto bytes = base::AtomicFile::read(file);
+        std::filesystem::remove(file);
+        return bytes;
+    }
+
+    std::vector<Message> waitForMessages(std::size_t count) {
+        waitUntil([&] { return messages_.size() >= count; });
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    std::vector<std::string> waitForDisplayed(std::size_t count) {
+        waitUntil([&] { return displayed_.size() >= count; });
+        std::lock_guard lock(mutex_);
+        return displayed_;
+    }
+    bool waitForConnection() {
+        return waitUntil([&] { return connected_; });
+    }
+
+private:
+    // The peer's answers arrive on its connection's thread; the waits run the main loop meanwhile, so the app's
+    // client, whose work hops to that loop, keeps going while the test waits for the other side.
+    template <class Change>
+    void note(Change change) {
+        {
+            std::lock_guard lock(mutex_);
+            change();
+        }
+        base::RunLoop::main().wake();
+    }
+    template <class Done>
+    bool waitUntil(Done done) {
+        return base::RunLoop::main().runUntil(
+            [&] {
+                std::lock_guard lock(mutex_);
+                return done();
+            },
+            kNetworkSeconds);
+    }
+
+    std::string account_;
+    std::mutex mutex_;
+    std::vector<Message> messages_;
+    std::vector<std::string> displayed_;
+    bool connected_ = false;
+    std::unique_ptr<XmppTransport> transport_;
+};
+
+Message outgoing(const std::string& to, sdk::im::MessageBody body, base::Json ext = nullptr) {
+    auto message = imtest::draft(to, std::move(body));
+    if (!ext.is_null()) message.setExt(std::move(ext));
+    return message;
+}
+
+// A message as a bare transport sends it: the caller picks the id.
+Message fromPeer(const std::string& id, const std::string& to, sdk::im::MessageBody body) {
+    Message message;
+    message.messageId = id;
+    message.to = to;
+    message.bodies.push_back(std::move(body));
+    return message;
+}
+
+std::shared_ptr<ui::Image> pattern(int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 255);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = static_cast<std::uint8_t>(i / 4 % 251);
+    auto bitmap = base::Bitmap::fromRgba(width, height, pixels);
+    return ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)));
+}
+
+class ImXmppTest : public imtest::ImTest {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new testing::ChatServer();
+        ASSERT_TRUE(server_->start()) << "the chat server must start: " << server_->error();
+        ASSERT_TRUE(server_->createAccounts({{"alice", "pw"}, {"bob", "pw"}, {"carol", "pw"}}))
+            << server_->error();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        ImTest::SetUp();
+        ASSERT_TRUE(server_ && server_->isRunning()) << "the chat server is not running";
+        useService();
+    }
+
+    // The client on a new connection to the server, as the app sets it up.
+    void useService() { client().setTransport(std::make_shared<XmppTransport>(server_->settings())); }
+
+    std::optional<sdk::im::Error> signIn(const std::string& account) {
+        bool done = false;
+        std::optional<sdk::im::Error> error;
+        client().login(account, "pw", [&](const auto&, const auto& e) {
+            error = e;
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return done; }));
+        return error;
+    }
+
+    void restartLibrary() {
+        restart();
+        useService();
+    }
+
+    static testing::ChatServer* server_;
+};
+
+testing::ChatServer* ImXmppTest::server_ = nullptr;
+
+TEST_F(ImXmppTest, TextPictureVoiceLocationAndCardTravelBothWaysWithTheirDeliveryStates) {
+    Peer bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.login());
+    ASSERT_FALSE(signIn("alice"));
+
+    const auto recording = home_.path() / "voice.amr";
+    ASSERT_TRUE(base::AtomicFile::write(recording, std::string("#!AMR\n") + std::string(600, '\x24')));
+    auto picture = client().imageBody(*pattern(640, 480), "image.jpg", {0.6});
+    ASSERT_TRUE(picture);
+    const base::Json card = {{"msgtype", {{"track", {{"title", "我正在看"}, {"price", "￥:128.0元"}}}}}};
+    std::vector<MessagePtr> sent = {
+        client().sendMessage(outgoing("bob", TextBody{"你好 <&> \"quoted\""})),
+        client().sendMessage(outgoing("bob", *picture)),
+        client().sendMessage(outgoing("bob", sdk::im::Client::voiceBody(recording.string(), "audio", 4))),
+        client().sendMessage(outgoing("bob", sdk::im::LocationBody{31.2304, 121.4737, "上海市黄浦区"})),
+        client().sendMessage(outgoing("bob", TextBody{"客服图文混排消息"}, card)),
+    };
+    EXPECT_EQ(sent[0]->deliveryState, DeliveryState::Delivering);
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(sent.begin(), sent.end(),
+                           [](const MessagePtr& m) { return m->deliveryState == DeliveryState::Delivered; });
+    })) << "acknowledged by the server";
+    EXPECT_EQ(delegate_->sent.size(), 5u);
+
+    auto received = bob.waitForMessages(5);
+    ASSERT_EQ(received.size(), 5u);
+    for (std::size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i].messageId, sent[i]->messageId);
+    EXPECT_EQ(std::get<TextBody>(received[0].bodies.at(0)).text, "你好 <&> \"quoted\"");
+    const auto& image = std::get<ImageBody>(received[1].bodies.at(0));
+    EXPECT_EQ(image.width, 640);
+    EXPECT_TRUE(image.image.localPath.empty()) << "no path of the sender's device travels";
+    EXPECT_EQ(bob.fetch(image.image.remotePath), base::AtomicFile::read(picture->image.localPath));
+    EXPECT_EQ(bob.fetch(image.thumbnail.remotePath), base::AtomicFile::read(picture->thumbnail.localPath));
+    const auto& voice = std::get<sdk::im::VoiceBody>(received[2].bodies.at(0));
+    EXPECT_EQ(voice.duration, 4);
+    EXPECT_EQ(bob.fetch(voice.audio.remotePath), base::AtomicFile::read(recording));
+    EXPECT_EQ(std::get<sdk::im::LocationBody>(received[3].bodies.at(0)).address, "上海市黄浦区");
+    EXPECT_EQ(received[4].ext(), card);
+
+    // And back: bob's text and picture reach the app, which fetches the picture's thumbnail on demand.
+    const auto bobPicture = client().imageBody(*pattern(200, 100), "photo.jpg", {0.8});
+    ASSERT_FALSE(bob.send(fromPeer("b-text", "alice", TextBody{"收到"})));
+    auto remotePicture = *bobPicture;
+    for (auto* part : {&remotePicture.image, &remotePicture.thumbnail}) {
+        part->remotePath = bob.upload(part->localPath, "image/jpeg");
+        ASSERT_FALSE(part->remotePath.empty());
+    }
+    ASSERT_FALSE(bob.send(fromPeer("b-picture", "alice", remotePicture)));
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 2; }));
+    EXPECT_EQ(std::get<TextBody>(delegate_->received[0]->bodies.at(0)).text, "收到");
+    auto arrived = delegate_->received[1];
+    EXPECT_EQ(arrived->from, "bob");
+    EXPECT_EQ(client().conversationForChatter("bob")->unreadMessagesCount(), 2);
+    std::optional<std::optional<sdk::im::Error>> fetched;
+    client().fetchMessageThumbnail(arrived, [&](const auto&, const auto& error) { fetched = error; });
+    ASSERT_TRUE(waitFor([&] { return fetched.has_value(); }));
+    EXPECT_FALSE(*fetched);
+    EXPECT_EQ(base::AtomicFile::read(std::get<ImageBody>(arrived->bodies[0]).thumbnail.localPath),
+              base::AtomicFile::read(bobPicture->thumbnail.localPath));
+}
+
+TEST_F(ImXmppTest, ReadMarkersGoBothWaysAndOnesAskedForOfflineGoOutAtTheNextSignIn) {
+    Peer bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.login());
+    ASSERT_FALSE(signIn("alice"));
+    ASSERT_FALSE(bob.send(fromPeer("b1", "alice", TextBody{"一"})));
+    ASSERT_FALSE(bob.send(fromPeer("b2", "alice", TextBody{"二"})));
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 2; }));
+
+    client().sendReadAckForMessage(delegate_->received[0]);
+    EXPECT_EQ(bob.waitForDisplayed(1), std::vector<std::string>{"b1"});
+    EXPECT_TRUE(delegate_->received[0]->isReadAcked);
+
+    auto mine = client().sendMessage(outgoing("bob", TextBody{"看到了吗"}));
+    ASSERT_TRUE(waitFor([&] { return mine->deliveryState == DeliveryState::Delivered; }));
+    bob.sendDisplayed(mine->messageId, "alice");
+    ASSERT_TRUE(waitFor([&] { return !delegate_->receipts.empty(); }));
+    EXPECT_EQ(delegate_->receipts[0].chatId, mine->messageId);
+    EXPECT_EQ(delegate_->receipts[0].from, "bob");
+    EXPECT_TRUE(mine->isReadAcked);
+
+    // The server goes quiet: the acknowledgement waits in the store; a new library sends it after signing in.
+    auto second = delegate_->received[1];
+    server_->pause();
+    server_->kill();
+    ASSERT_TRUE(waitFor([&] { return !client().isConnected(); }));
+    client().sendReadAckForMessage(second);
+    settle();
+    EXPECT_FALSE(second->isReadAcked);
+    ASSERT_TRUE(server_->start()) << server_->error();
+    restartLibrary();
+    Peer bobAgain(server_->settings(), "bob");
+    ASSERT_TRUE(bobAgain.login());
+    ASSERT_FALSE(signIn("alice"));
+    EXPECT_EQ(bobAgain.waitForDisplayed(1), std::vector<std::string>{"b2"});
+    ASSERT_TRUE(waitFor([&] { return client().conversationForChatter("bob")->loadMessage("b2")->isReadAcked; }));
+}
+
+TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterARestart) {
+    Peer bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.login());
+    for (int i = 1; i <= 25; ++i) {
+        ASSERT_FALSE(bob.send(fromPeer("off" + std::to_string(i), "alice", TextBody{"第" + std::to_string(i) + "条"})));
+    }
+
+    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(waitFor([&] { return !delegate_->offlineFinished.empty(); }));
+    ASSERT_EQ(delegate_->offline.size(), 1u);
+    const auto& batch = delegate_->offline[0];
+    ASSERT_EQ(batch.size(), 25u);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(batch[i]->messageId, "off" + std::to_string(i + 1));
+    EXPECT_TRUE(delegate_->received.empty()) << "offline messages are not reported again one by one";
+    EXPECT_EQ(client().conversationForChatter("bob")->unreadMessagesCount(), 25);
+
+    restartLibrary();
+    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(waitFor([&] { return !delegate_->offlineFinished.empty(); }));
+    EXPECT_TRUE(delegate_->offline.empty()) << "each message arrives once";
+    auto conversation = client().conversationForChatter("bob");
+    EXPECT_EQ(conversation->unreadMessagesCount(), 25);
+    auto newest = conversation->loadMessagesBefore(kLatest, 20);
+    ASSERT_EQ(newest.size(), 20u);
+    EXPECT_EQ(newest.front()->messageId, "off6");
+    EXPECT_EQ(newest.back()->messageId, "off25");
+    auto older = conversation->loadMessagesBefore(newest.front()->timestamp, 20);
+    ASSERT_EQ(older.size(), 5u);
+    EXPECT_EQ(older.front()->messageId, "off1");
+}
+
+TEST_F(ImXmppTest, AServerThatStopsMidSendFailsTheMessageAndAResendAfterARestartDeliversIt) {
+    Peer bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.login());
+    ASSERT_FALSE(signIn("alice"));
+
+    server_->pause();
+    auto message = client().sendMessage(outgoing("bob", TextBody{"服务器还在吗"}));
+    settle();
+    EXPECT_EQ(message->deliveryState, DeliveryState::Delivering) << "no acknowledgement from a frozen server";
+    server_->kill();
+    ASSERT_TRUE(waitFor([&] { return message->deliveryState == DeliveryState::Failed; }));
+    ASSERT_FALSE(delegate_->sent.empty());
+    EXPECT_EQ(delegate_->sent.back().second->code, ErrorCode::ServerNotReachable);
+
+    ASSERT_TRUE(server_->start()) << server_->error();
+    restartLibrary();
+    ASSERT_FALSE(signIn("alice"));
+    auto stored = client().conversationForChatter("bob")->latestMessage();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->messageId, message->messageId);
+    EXPECT_EQ(stored->deliveryState, DeliveryState::Failed);
+    ASSERT_TRUE(client().resendMessage(stored));
+    ASSERT_TRUE(waitFor([&] { return stored->deliveryState == DeliveryState::Delivered; }));
+
+    Peer bobAgain(server_->settings(), "bob");
+    ASSERT_TRUE(bobAgain.login());
+    auto received = bobAgain.waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].messageId, message->messageId);
+}
+
+TEST_F(ImXmppTest, TheServerRefusesMessagesToNobodyAndEndsSessionsTakenOverOrDeleted) {
+    ASSERT_FALSE(signIn("alice"));
+    auto refused = client().sendMessage(outgoing("nobody_here", TextBody{"?"}));
+    ASSERT_TRUE(waitFor([&] { return !delegate_->refusals.empty() && refused->deliveryState == DeliveryState::Failed; }));
+    EXPECT_EQ(delegate_->refusals[0].messageId, refused->messageId);
+    EXPECT_EQ(delegate_->refusals[0].chatter, "nobody_here");
+    EXPECT_EQ(delegate_->refusals[0].error.code, ErrorCode::MessageRefused);
+
+    // The same account signs in elsewhere.
+    Peer otherDevice(server_->settings(), "alice");
+    ASSERT_TRUE(otherDevice.login());
+    ASSERT_TRUE(waitFor([&] { return delegate_->otherDevice == 1; }));
+    EXPECT_FALSE(client().isLoggedIn());
+
+    // A wrong password is refused as such.
+    bool done = false;
+    std::optional<sdk::im::Error> error;
+    client().login("carol", "wrong", [&](const auto&, const auto& e) {
+        error = e;
+        done = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::ServerAuthenticationFailure);
+
+    ASSERT_FALSE(signIn("carol"));
+    ASSERT_TRUE(server_->deleteAccount("carol"));
+    ASSERT_TRUE(waitFor([&] { return delegate_->removed == 1; }));
+    EXPECT_FALSE(client().isLoggedIn());
+}
+
+} // namespace

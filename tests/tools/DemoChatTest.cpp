@@ -1,0 +1,137 @@
+// The demo shop's chat: its prosody with the accounts the shop hands out, and the service agent that marks a
+// customer's message read and answers it with a card and a line of text.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/im/XmppTransport.h"
+#include "tests/tools/DemoShopFixture.h"
+#include "tools/shop-server/DemoChat.h"
+#include "tools/shop-server/DemoSignIn.h"
+
+namespace {
+
+using sdk::im::Message;
+
+// A customer on a connection of its own, recording what reaches it on the connection's thread.
+class Customer {
+public:
+    explicit Customer(const sdk::im::XmppSettings& settings) : transport_(settings) {
+        sdk::im::Transport::Events events;
+        events.messageReceived = [this](Message message) { note([&] { messages_.push_back(std::move(message)); }); };
+        events.offlineMessagesReceived = [this](std::vector<Message> batch) {
+            note([&] {
+                for (auto& message : batch) messages_.push_back(std::move(message));
+            });
+        };
+        events.readAckReceived = [this](std::string id, std::string from) {
+            note([&] { displayed_.push_back({std::move(id), std::move(from)}); });
+        };
+        transport_.setEvents(std::move(events));
+    }
+
+    std::optional<sdk::im::Error> login(const std::string& account, const std::string& password) {
+        bool done = false;
+        std::optional<sdk::im::Error> error;
+        transport_.login(account, password, [&](std::optional<std::string>, std::optional<sdk::im::Error> e) {
+            note([&] {
+                error = std::move(e);
+                done = true;
+            });
+        });
+        if (!wait([&] { return done; })) return sdk::im::Error{sdk::im::ErrorCode::ServerTimeout, "no answer"};
+        return error;
+    }
+
+    void send(Message message) { transport_.sendMessage(message, {}); }
+
+    bool waitFor(std::size_t messages, std::size_t displayed) {
+        return wait([&] { return messages_.size() >= messages && displayed_.size() >= displayed; });
+    }
+    std::vector<Message> messages() {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    std::vector<std::pair<std::string, std::string>> displayed() {
+        std::lock_guard lock(mutex_);
+        return displayed_;
+    }
+
+private:
+    template <class Change>
+    void note(Change change) {
+        {
+            std::lock_guard lock(mutex_);
+            change();
+        }
+        changed_.notify_all();
+    }
+    template <class Done>
+    bool wait(Done done) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), done);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Message> messages_;
+    std::vector<std::pair<std::string, std::string>> displayed_;
+    sdk::im::XmppTransport transport_;
+};
+
+TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentReadsAndAnswersWithACardAndAText) {
+    DemoChat chat(demoshop::kDemoFolder);
+    // The merchant chat accounts of the fixtures are all the service account.
+    EXPECT_EQ(chat.serviceAccounts(), std::vector<std::string>{"9"});
+    const auto customers = chat.customerAccounts();
+    const std::pair<std::string, std::string> member{DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword};
+    const std::pair<std::string, std::string> guest{"kvr_demo_guest", "demo-guest"}; // the guest of user/detail.json
+    EXPECT_NE(std::find(customers.begin(), customers.end(), member), customers.end());
+    EXPECT_NE(std::find(customers.begin(), customers.end(), guest), customers.end());
+
+    const std::string picture = "http://127.0.0.1:9/images/brand_story.png";
+    std::string error;
+    ASSERT_TRUE(chat.start(picture, error)) << error;
+
+    Customer memberChat(chat.settings());
+    ASSERT_FALSE(memberChat.login(member.first, member.second)) << "the member's account was made";
+    Customer stranger(chat.settings());
+    EXPECT_TRUE(stranger.login(guest.first, "wrong password")) << "accounts have their own passwords";
+    Customer guestChat(chat.settings());
+    ASSERT_FALSE(guestChat.login(guest.first, guest.second));
+
+    Message hello;
+    hello.messageId = "hello-1";
+    hello.to = "9";
+    hello.bodies.push_back(sdk::im::TextBody{"你好"});
+    guestChat.send(hello);
+    ASSERT_TRUE(guestChat.waitFor(2, 1)) << "a read mark, a card and a text";
+
+    EXPECT_EQ(guestChat.displayed(), (std::vector<std::pair<std::string, std::string>>{{"hello-1", "9"}}));
+    const auto answers = guestChat.messages();
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& answer : answers) {
+        EXPECT_EQ(answer.from, "9");
+        ASSERT_EQ(answer.bodies.size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<sdk::im::TextBody>(answer.bodies[0]));
+    }
+    // A product card: the placeholder text, and the card under "msgtype" / "track" with the shop's picture.
+    EXPECT_EQ(std::get<sdk::im::TextBody>(answers[0].bodies[0]).text, "客服图文混排消息");
+    const auto& card = answers[0].ext();
+    ASSERT_TRUE(card.contains("msgtype") && card["msgtype"].contains("track")) << card.dump();
+    EXPECT_EQ(card["msgtype"].size(), 1u);
+    EXPECT_EQ(card["msgtype"]["track"]["img_url"], picture);
+    for (const auto& [key, value] : card["msgtype"]["track"].items()) EXPECT_TRUE(value.is_string()) << key;
+    EXPECT_FALSE(std::get<sdk::im::TextBody>(answers[1].bodies[0]).text.empty());
+    EXPECT_TRUE(answers[1].ext().empty());
+
+    // The member, who wrote nothing, heard nothing.
+    EXPECT_TRUE(memberChat.messages().empty());
+}
+
+} // namespace

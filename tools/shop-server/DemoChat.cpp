@@ -1,0 +1,103 @@
+#include "tools/shop-server/DemoChat.h"
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/ChatServer.h"
+#include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoSignIn.h"
+
+namespace {
+
+constexpr const char* kServiceAccount = "9";
+
+std::optional<base::Json> readJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return in ? base::parseJson(text.str()) : std::nullopt;
+}
+
+void collectMerchants(const base::Json& value, std::set<std::string>& accounts) {
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (key == "merchant_im_id" && item.is_string() && !item.get<std::string>().empty()) {
+                accounts.insert(item.get<std::string>());
+            } else {
+                collectMerchants(item, accounts);
+            }
+        }
+    } else if (value.is_array()) {
+        for (const auto& item : value) collectMerchants(item, accounts);
+    }
+}
+
+std::string randomPassword() {
+    std::random_device random;
+    return "agent-" + std::to_string(random()) + std::to_string(random());
+}
+
+} // namespace
+
+DemoChat::DemoChat(std::filesystem::path fixtures)
+    : fixtures_(std::move(fixtures)), server_(std::make_unique<testing::ChatServer>()) {}
+
+DemoChat::~DemoChat() {
+    agents_.clear(); // they sign off before the server stops
+    server_.reset();
+}
+
+sdk::im::XmppSettings DemoChat::settings() const {
+    return server_->settings();
+}
+
+std::vector<std::pair<std::string, std::string>> DemoChat::customerAccounts() const {
+    std::vector<std::pair<std::string, std::string>> accounts = {{DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword}};
+    if (auto guest = readJsonFile(fixtures_ / "user" / "detail.json")) {
+        const base::Json* data = base::objectForKeyNotNull(*guest, "data");
+        const base::Json* id = data ? base::objectForKeyNotNull(*data, "user_im_id") : nullptr;
+        const base::Json* password = data ? base::objectForKeyNotNull(*data, "user_im_password") : nullptr;
+        if (id && id->is_string() && password && password->is_string()) {
+            accounts.emplace_back(id->get<std::string>(), password->get<std::string>());
+        }
+    }
+    return accounts;
+}
+
+std::vector<std::string> DemoChat::serviceAccounts() const {
+    std::set<std::string> accounts = {kServiceAccount};
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(fixtures_, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().extension() != ".json") continue;
+        if (auto json = readJsonFile(it->path())) collectMerchants(*json, accounts);
+    }
+    return {accounts.begin(), accounts.end()};
+}
+
+bool DemoChat::start(const std::string& pictureUrl, std::string& error) {
+    if (!server_->start()) {
+        error = "the chat server did not start: " + server_->error();
+        return false;
+    }
+    auto accounts = customerAccounts();
+    std::vector<std::pair<std::string, std::string>> agents;
+    const auto service = serviceAccounts();
+    for (const auto& account : service) agents.emplace_back(account, randomPassword());
+    accounts.insert(accounts.end(), agents.begin(), agents.end());
+    if (!server_->createAccounts(accounts)) {
+        error = server_->error();
+        return false;
+    }
+    for (const auto& [account, password] : agents) {
+        auto agent = std::make_unique<DemoChatAgent>(server_->settings(), account, password, pictureUrl,
+                                                     std::set<std::string>(service.begin(), service.end()));
+        if (!agent->start(error)) return false;
+        agents_.push_back(std::move(agent));
+    }
+    return true;
+}

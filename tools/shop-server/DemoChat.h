@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sdk/im/XmppSettings.h"
+
+namespace testing {
+class ChatServer;
+}
+class DemoChatAgent;
+
+// The demo shop's chat service: a prosody of its own on loopback (testing::ChatServer), the chat accounts the shop
+// hands out in its "user/detail" and sign-in replies (the guest's from the fixtures, the member's of DemoSignIn),
+// and a service agent signed in as "9" and as every merchant's chat account ("merchant_im_id" in the fixtures).
+// The server stops with this object.
+class DemoChat {
+public:
+    explicit DemoChat(std::filesystem::path fixtures);
+    ~DemoChat();
+    DemoChat(const DemoChat&) = delete;
+    DemoChat& operator=(const DemoChat&) = delete;
+
+    // Starts the server, makes the accounts and signs the agents in; false with `error` when any of it fails.
+    // The agents' cards show `pictureUrl` (a picture the shop serves; empty for none).
+    bool start(const std::string& pictureUrl, std::string& error);
+    sdk::im::XmppSettings settings() const;
+
+    // The customers' chat accounts (account, password) the shop hands out.
+    std::vector<std::pair<std::string, std::string>> customerAccounts() const;
+    // "9" and every "merchant_im_id" found in the fixtures' JSON files, once each.
+    std::vector<std::string> serviceAccounts() const;
+
+private:
+    std::filesystem::path fixtures_;
+    std::unique_ptr<testing::ChatServer> server_;
+    std::vector<std::unique_ptr<DemoChatAgent>> agents_;
+};

@@ -1,0 +1,89 @@
+#include "tools/shop-server/DemoChatAgent.h"
+
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/im/XmppTransport.h"
+
+namespace {
+
+std::string freshId() {
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    return "agent-" + std::to_string(generator());
+}
+
+} // namespace
+
+DemoChatAgent::DemoChatAgent(sdk::im::XmppSettings settings, std::string account, std::string password,
+                             std::string pictureUrl, std::set<std::string> serviceAccounts)
+    : account_(std::move(account)), password_(std::move(password)), pictureUrl_(std::move(pictureUrl)),
+      serviceAccounts_(std::move(serviceAccounts)),
+      transport_(std::make_unique<sdk::im::XmppTransport>(std::move(settings))) {
+    sdk::im::Transport::Events events;
+    events.messageReceived = [this](sdk::im::Message message) { answer(message); };
+    events.offlineMessagesReceived = [this](std::vector<sdk::im::Message> messages) {
+        for (const auto& message : messages) answer(message);
+    };
+    transport_->setEvents(std::move(events));
+}
+
+DemoChatAgent::~DemoChatAgent() = default;
+
+bool DemoChatAgent::start(std::string& error) {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::optional<sdk::im::Error> failure;
+    transport_->login(account_, password_, [&](std::optional<std::string>, std::optional<sdk::im::Error> e) {
+        std::lock_guard lock(mutex);
+        failure = e;
+        done = true;
+        answered.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    if (!answered.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+        error = "the chat server did not answer the agent " + account_;
+        return false;
+    }
+    if (failure) {
+        error = "the agent " + account_ + " could not sign in: " + failure->description;
+        return false;
+    }
+    return true;
+}
+
+sdk::im::Message DemoChatAgent::greetingCard(const std::string& to, const std::string& pictureUrl) {
+    sdk::im::Message card;
+    card.messageId = freshId();
+    card.to = to;
+    card.bodies.push_back(sdk::im::TextBody{"客服图文混排消息"});
+    base::Json fields = {{"title", "Kelvora 客服"},
+                         {"desc", "欢迎光临 Kelvora 眼镜，镜框镜片一站配齐"},
+                         {"price", "客服在线 9:00-21:00"}};
+    if (!pictureUrl.empty()) fields["img_url"] = pictureUrl;
+    card.setExt({{"msgtype", {{"track", std::move(fields)}}}});
+    return card;
+}
+
+sdk::im::Message DemoChatAgent::greetingText(const std::string& to) {
+    sdk::im::Message text;
+    text.messageId = freshId();
+    text.to = to;
+    text.bodies.push_back(sdk::im::TextBody{"您好，我是 Kelvora 客服。上面是本店的服务时间，有什么可以帮您？"});
+    return text;
+}
+
+void DemoChatAgent::answer(const sdk::im::Message& message) {
+    if (message.from.empty() || serviceAccounts_.count(message.from) != 0) return;
+    // Runs on the connection's thread: the calls below are queued on it, in this order.
+    transport_->sendReadAck(message.messageId, message.from, {});
+    transport_->sendMessage(greetingCard(message.from, pictureUrl_), {});
+    transport_->sendMessage(greetingText(message.from), {});
+    std::cout << "chat: " << account_ << " answered a message from " << message.from << std::endl;
+}
