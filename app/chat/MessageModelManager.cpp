@@ -38,6 +38,8 @@ std::int64_t typeOf(sdk::im::MessageBodyType kind) {
     case sdk::im::MessageBodyType::Video: return MessageModel::kTypeVideo;
     case sdk::im::MessageBodyType::Location: return MessageModel::kTypeLocation;
     case sdk::im::MessageBodyType::Voice: return MessageModel::kTypeVoice;
+    case sdk::im::MessageBodyType::File:
+    case sdk::im::MessageBodyType::Command: return 0;
     }
     return 0;
 }
