@@ -86,6 +86,10 @@ void ChatViewController::onQueue(std::function<void()> task) {
     messageQueue_->async(std::move(task));
 }
 
+void ChatViewController::waitForMessageQueueForTesting() {
+    if (messageQueue_) messageQueue_->sync([] {});
+}
+
 // Life cycle -------------------------------------------------------------------------------------------------
 
 void ChatViewController::viewDidLoad() {

@@ -132,6 +132,10 @@ public:
     void copyMenuAction();
     void deleteMenuAction();
 
+    // Waits until the message queue has run what was handed to it so far (its posts back to the main thread are
+    // then waiting there).
+    void waitForMessageQueueForTesting();
+
     // --- Table.
     int numberOfRows(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
