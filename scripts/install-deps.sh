@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev lld
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei
   libstrophe-dev prosody
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 
 missing=()
