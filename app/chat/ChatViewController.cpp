@@ -81,6 +81,12 @@ std::int64_t ChatViewController::nowMilliseconds() const {
     return static_cast<std::int64_t>(base::Clock::current().now() * 1000.0 + 1.0);
 }
 
+bool ChatViewController::hasLocalFile(const sdk::im::Attachment* attachment) {
+    if (!attachment || attachment->localPath.empty()) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(attachment->localPath, error);
+}
+
 void ChatViewController::onQueue(std::function<void()> task) {
     if (!messageQueue_ || closed_) return;
     messageQueue_->async(std::move(task));
@@ -401,9 +407,11 @@ void ChatViewController::downloadMessageAttachments(const sdk::im::MessagePtr& m
     if (closed_ || !message || message->bodies.empty()) return;
     const auto& body = message->bodies.front();
     const auto kind = sdk::im::bodyType(body);
+    // Fetched only when not on this device and neither fetched nor being fetched.
     const auto missing = [](const sdk::im::Attachment* attachment) {
-        return attachment && (attachment->downloadStatus == sdk::im::AttachmentDownloadStatus::Failed ||
-                              attachment->downloadStatus == sdk::im::AttachmentDownloadStatus::Pending);
+        return attachment && !hasLocalFile(attachment) &&
+               (attachment->downloadStatus == sdk::im::AttachmentDownloadStatus::Failed ||
+                attachment->downloadStatus == sdk::im::AttachmentDownloadStatus::Pending);
     };
     auto& client = sdk::im::Client::shared();
     if (kind == sdk::im::MessageBodyType::Image || kind == sdk::im::MessageBodyType::Video) {

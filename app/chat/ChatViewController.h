@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ public:
     static constexpr const char* kQueueLabel = "com.kelvora.chat.messages";
     // The service's code for a message refused because of forbidden words.
     static constexpr int kForbiddenWordsErrorCode = 1014;
+    static constexpr const char* kVideoDisplayName = "video.mp4";
+    static constexpr const char* kVoiceDisplayName = "audio";
 
     // A chat with `chatter` (0 one-to-one, 1 group, 2 chat room); the conversation is opened and every message of
     // it marked read at once.
@@ -103,6 +106,12 @@ public:
     void sendTextMessage(const std::string& text);
     void sendImageMessage(const std::shared_ptr<ui::Image>& image);
     void sendLocationLatitude(double latitude, double longitude, const std::optional<std::string>& address);
+    void sendVideoMessage(const sdk::im::VideoBody& video);
+    // A movie picked from the camera, made an MPEG-4 file with its first frame as thumbnail and sent; the picked
+    // file is deleted. Nothing is sent for a movie that cannot be made MPEG-4.
+    void sendPickedMovie(const std::filesystem::path& movie);
+    // The picked movie as an MPEG-4 file beside it (extension "mp4"); nothing when it cannot be written.
+    static std::optional<std::filesystem::path> convert2Mp4(const std::filesystem::path& movie);
     // Sends a failed or pending message again; other states are left alone.
     void resendMessageOfCell(const EMChatViewCell& cell);
     void moreViewPhotoAction();
@@ -125,6 +134,8 @@ public:
     bool handleRoutedEvent(const std::string& name, const std::any& info) override;
     void chatTextCellUrlPressed(const std::string& url);
     void chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model);
+    void chatVideoCellPressed(const std::shared_ptr<MessageModel>& model);
+    void playVideoWithVideoPath(const std::string& path);
     // The right bar button: asks, then removes every message of the conversation.
     void removeAllMessages();
     // The long-press menu of a message row: copy (texts) and delete.
@@ -174,6 +185,8 @@ private:
     void showPicture(const std::string& path);
     void showMenu(std::size_t row, const std::shared_ptr<MessageModel>& model);
     void hideMenu();
+    // Whether the attachment's file is on this device (sent, or fetched).
+    static bool hasLocalFile(const sdk::im::Attachment* attachment);
     // Runs `task` on the message queue; it does nothing once the screen is gone.
     void onQueue(std::function<void()> task);
     std::int64_t nowMilliseconds() const;

@@ -14,6 +14,7 @@
 #include "app/kit/KVRLocalizedStrings.h"
 #include "app/kit/UIViewControllerTTLoading.h"
 #include "platform/base/LinkDetector.h"
+#include "platform/media/MoviePlayerViewController.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -41,6 +42,8 @@ bool ChatViewController::handleRoutedEvent(const std::string& name, const std::a
         if (const auto* url = routerValue<std::string>(*userInfo, kRouterUserInfoURLKey)) chatTextCellUrlPressed(*url);
     } else if (name == kRouterEventImageBubbleTapEventName) {
         chatImageCellBubblePressed(routedModel(*userInfo));
+    } else if (name == kRouterEventChatCellVideoTapEventName) {
+        chatVideoCellPressed(routedModel(*userInfo));
     } else if (name == kResendButtonTapEventName) {
         const auto* cell = routerValue<std::shared_ptr<EMChatViewCell>>(*userInfo, kShouldResendCell);
         if (cell && *cell) resendMessageOfCell(**cell);
@@ -79,9 +82,7 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
     const auto& body = message->bodies.front();
     const auto kind = sdk::im::bodyType(body);
     if (kind != sdk::im::MessageBodyType::Image && kind != sdk::im::MessageBodyType::Video) return;
-    const auto* thumbnail = sdk::im::thumbnailAttachment(body);
-    const bool hasThumbnail =
-        thumbnail && thumbnail->downloadStatus == sdk::im::AttachmentDownloadStatus::Succeeded;
+    const bool hasThumbnail = hasLocalFile(sdk::im::thumbnailAttachment(body));
     std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
     auto& client = sdk::im::Client::shared();
     if (!hasThumbnail) {
@@ -99,8 +100,7 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
     }
     if (kind != sdk::im::MessageBodyType::Image) return;
     const auto* picture = sdk::im::mainAttachment(body);
-    if (picture && picture->downloadStatus == sdk::im::AttachmentDownloadStatus::Succeeded &&
-        !picture->localPath.empty()) {
+    if (hasLocalFile(picture)) {
         if (shouldAckMessage(message, true)) sendHasReadResponseForMessages({message});
         showPicture(picture->localPath);
         return;
@@ -120,6 +120,45 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
         if (self->shouldAckMessage(message, true)) self->sendHasReadResponseForMessages({message});
         self->showPicture(file->localPath);
     });
+}
+
+// Videos -----------------------------------------------------------------------------------------------------
+
+void ChatViewController::chatVideoCellPressed(const std::shared_ptr<MessageModel>& model) {
+    if (closed_ || !model || !model->message || model->message->bodies.empty()) return;
+    const auto message = model->message;
+    const auto* video = std::get_if<sdk::im::VideoBody>(&message->bodies.front());
+    if (!video) return;
+    if (hasLocalFile(&video->video)) {
+        if (shouldAckMessage(message, true)) sendHasReadResponseForMessages({message});
+        playVideoWithVideoPath(video->video.localPath);
+        return;
+    }
+    UIViewControllerTTLoading::showHudInView(*this, view(), KVRLocalizedStrings::text("message.downloadingVideo"));
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    sdk::im::Client::shared().fetchMessageAttachment(
+        message, [weakSelf, message](const sdk::im::MessagePtr& fetched, const std::optional<sdk::im::Error>& error) {
+            auto self = weakSelf.lock();
+            if (!self || self->closed_) return;
+            UIViewControllerTTLoading::hideLoadingView(*self);
+            if (error) {
+                self->showHint(KVRLocalizedStrings::text("message.videoFail"));
+                return;
+            }
+            if (self->shouldAckMessage(message, true)) self->sendHasReadResponseForMessages({message});
+            const auto& source = fetched ? fetched : message;
+            const auto* file = source->bodies.empty() ? nullptr : sdk::im::mainAttachment(source->bodies.front());
+            if (file && !file->localPath.empty()) self->playVideoWithVideoPath(file->localPath);
+        });
+}
+
+void ChatViewController::playVideoWithVideoPath(const std::string& path) {
+    if (closed_ || path.empty()) return;
+    isScrollToBottom_ = false;
+    auto player = media::MoviePlayerViewController::create(path);
+    player->prepareToPlay();
+    player->setMovieSourceType(media::MovieSourceType::File);
+    presentViewController(player, true);
 }
 
 // Clearing the conversation -----------------------------------------------------------------------------------

@@ -1,16 +1,22 @@
-// What the chat screen sends: texts, pictures from the library or the camera, locations, and failed messages again.
+// What the chat screen sends: texts, pictures from the library or the camera, movies, locations, and failed
+// messages again.
 
 #include "app/chat/ChatViewController.h"
 
-#include "app/chat/ChatSendHelper.h"
+#include <iostream>
 
 #include <nlohmann/json.hpp>
+
+#include "app/chat/ChatSendHelper.h"
 #include "app/chat/EMChatViewCell.h"
 #include "app/chat/MessageModel.h"
 #include "app/kit/KVRLocalizedStrings.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Utf16Text.h"
+#include "platform/media/MovieFile.h"
 #include "platform/sdk/im/Client.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -52,6 +58,11 @@ void ChatViewController::sendLocationLatitude(double latitude, double longitude,
                                                     false, std::nullopt));
 }
 
+void ChatViewController::sendVideoMessage(const sdk::im::VideoBody& video) {
+    if (closed_) return;
+    addMessage(ChatSendHelper::sendVideo(video, chatter_, messageType(), false, std::nullopt));
+}
+
 void ChatViewController::resendMessageOfCell(const EMChatViewCell& cell) {
     if (closed_) return;
     const auto& model = cell.messageModel();
@@ -75,6 +86,45 @@ void ChatViewController::moreViewTakePicAction() {
     presentImagePicker(media::ImagePickerSourceType::Camera);
 }
 
+// Movies -----------------------------------------------------------------------------------------------------
+
+std::optional<std::filesystem::path> ChatViewController::convert2Mp4(const std::filesystem::path& movie) {
+    std::filesystem::path output = movie;
+    output.replace_extension("mp4");
+    // A movie that is MPEG-4 already is copied beside itself, never over itself.
+    if (output == movie) output.replace_filename(movie.stem().string() + "-sent.mp4");
+    const bool written = media::MovieFile::exportMp4(movie, output);
+    std::cerr << "chat: movie export " << (written ? "completed" : "failed") << "\n";
+    if (!written) return std::nullopt;
+    return output;
+}
+
+void ChatViewController::sendPickedMovie(const std::filesystem::path& movie) {
+    const auto mp4 = convert2Mp4(movie);
+    std::error_code error;
+    if (std::filesystem::exists(movie, error) && !std::filesystem::remove(movie, error)) {
+        std::cerr << "chat: the picked movie could not be removed: " << error.message() << "\n";
+    }
+    if (!mp4) return;
+    auto body = sdk::im::Client::videoBody(mp4->string(), kVideoDisplayName);
+    if (const auto info = media::MovieFile::probe(*mp4)) {
+        body.duration = static_cast<int>(info->duration + 0.5);
+        body.width = info->width;
+        body.height = info->height;
+    }
+    // The first frame goes along as the thumbnail, so both sides can show the video before it is fetched.
+    if (const auto frame = media::MovieFile::firstFrame(*mp4)) {
+        std::filesystem::path thumbnail = *mp4;
+        thumbnail.replace_extension("jpg");
+        const auto jpeg = frame->jpegData(ChatSendHelper::kImageCompressionQuality);
+        if (jpeg && base::AtomicFile::write(thumbnail, *jpeg)) {
+            body.thumbnail.localPath = thumbnail.string();
+            body.thumbnail.displayName = thumbnail.filename().string();
+        }
+    }
+    sendVideoMessage(body);
+}
+
 void ChatViewController::presentImagePicker(media::ImagePickerSourceType source) {
     if (closed_) return;
     if (!imagePicker_) {
@@ -87,13 +137,22 @@ void ChatViewController::presentImagePicker(media::ImagePickerSourceType source)
         imagePicker_->setDelegate(std::weak_ptr<media::ImagePickerDelegate>(sharedSelf()));
     }
     imagePicker_->setSourceType(source);
+    if (source == media::ImagePickerSourceType::Camera) {
+        imagePicker_->setMediaTypes({media::kMediaTypeImage, media::kMediaTypeMovie});
+    } else {
+        imagePicker_->setMediaTypes({media::kMediaTypeImage});
+    }
     if (!presentViewController(imagePicker_, true)) return;
     setIsInvisible(true);
 }
 
 void ChatViewController::didFinishPickingMedia(media::ImagePicker& picker, const media::ImagePickerInfo& info) {
     picker.dismissViewController(true);
-    sendImageMessage(info.originalImage);
+    if (info.mediaType == media::kMediaTypeMovie) {
+        sendPickedMovie(info.mediaURL);
+    } else {
+        sendImageMessage(info.originalImage);
+    }
     setIsInvisible(false);
 }
 
