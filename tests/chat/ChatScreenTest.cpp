@@ -7,6 +7,7 @@
 #include "app/chat/UIResponderRouter.h"
 #include "app/kit/HomeWebViewController.h"
 #include "platform/media/ImagePicker.h"
+#include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/RefreshHeader.h"
+#include "tests/platform/media/TestMovies.h"
 
 namespace chatscreen {
 namespace {
@@ -150,6 +152,67 @@ TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsA
     driver.settle();
     EXPECT_TRUE(showsHud("图片获取失败")) << testing::PrintToString(hudTexts());
     EXPECT_EQ(models(*chat).size(), 1u) << "nothing was sent";
+}
+
+TEST_F(ChatScreenFlowTest, ACameraMovieGoesOutAsMpeg4WithItsFirstFrameAndAVideoPlaysWhenTapped) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    const auto movie = driver.home().path() / "recorded.mov";
+    ASSERT_TRUE(testmovies::write(movie, 160, 120, 20));
+    media::ImagePicker::setNextPickMovie(movie);
+    chat->moreViewTakePicAction();
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    const auto sent = models(*chat).front();
+    EXPECT_EQ(sent->type, MessageModel::kTypeVideo);
+    EXPECT_TRUE(sent->thumbnailImage) << "the first frame shows at once";
+    ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusDelivered; }));
+
+    // What the service gets: an MPEG-4 file with its length, size and first frame to fetch.
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& video = std::get<sdk::im::VideoBody>(received[0].bodies.front());
+    EXPECT_EQ(video.video.displayName, "video.mp4");
+    EXPECT_FALSE(video.video.remotePath.empty());
+    EXPECT_FALSE(video.thumbnail.remotePath.empty());
+    EXPECT_EQ(video.duration, 2);
+    EXPECT_EQ(video.width, 160);
+    // The picked copy is gone once sent.
+    for (const auto& entry : std::filesystem::directory_iterator(driver.home().path() / "tmp")) {
+        EXPECT_NE(entry.path().extension(), ".MOV") << entry.path();
+    }
+
+    // The service sends the same video back: fetched on the tap, then played.
+    sdk::im::Message answer;
+    answer.messageId = service + "-video";
+    answer.to = customer;
+    answer.bodies.push_back(video);
+    ASSERT_TRUE(peer->send(answer));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
+    const auto incoming = models(*chat).back();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* body = std::get_if<sdk::im::VideoBody>(&incoming->message->bodies.front());
+        return body && body->thumbnail.downloadStatus == sdk::im::AttachmentDownloadStatus::Succeeded;
+    })) << "the thumbnail is fetched as the message comes in";
+    auto cell = cellOf(*chat, *incoming);
+    ASSERT_TRUE(cell && cell->bubbleView());
+    routerEventWithName(*cell->bubbleView(), kRouterEventChatCellVideoTapEventName,
+                        {{kRouterUserInfoMessageKey, incoming}});
+    std::shared_ptr<media::MoviePlayerViewController> player;
+    ASSERT_TRUE(waitUntil([&] {
+        player = std::dynamic_pointer_cast<media::MoviePlayerViewController>(driver.visibleViewController());
+        return player != nullptr;
+    }));
+    ASSERT_TRUE(player->info());
+    EXPECT_NEAR(player->info()->duration, 2.0, 0.15);
+    EXPECT_TRUE(player->firstFrame());
+    EXPECT_EQ(peer->waitForDisplayed(1), (std::vector<std::string>{answer.messageId})) << "opened, so acknowledged";
+    const double offset = chat->tableView()->contentOffset().y;
+    ASSERT_TRUE(driver.tapById("doneButton"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat);
+    EXPECT_EQ(chat->tableView()->contentOffset().y, offset) << "back where it was";
 }
 
 TEST_F(ChatScreenFlowTest, BlanksAreNotSentAndADoubleTapSendsOnce) {
