@@ -1,17 +1,31 @@
 #include "app/chat/EMAlertView.h"
 
-std::shared_ptr<ui::AlertView> EMAlertView::showAlertWithTitle(const std::string& title, const std::string& message,
-                                                               CompletionBlock completion,
-                                                               const std::optional<std::string>& cancelButtonTitle,
-                                                               const std::vector<std::string>& otherButtonTitles) {
-    // Like a nil-terminated list, the other titles end at the first missing one: with no first other title and
-    // no cancel title the alert has no buttons.
-    auto alert = ui::AlertView::create(title, message, {}, cancelButtonTitle, otherButtonTitles);
-    if (completion) {
-        alert->setClickHandler([completion](ui::AlertView& alertView, int buttonIndex) {
-            completion(buttonIndex, alertView);
-        });
-    }
+EMAlertView::EMAlertView(const std::string& title, const std::string& message, CompletionBlock completion,
+                         const std::optional<std::string>& cancelButtonTitle,
+                         const std::vector<std::string>& otherButtonTitles)
+    : ui::AlertView(title, message, {}, cancelButtonTitle, otherButtonTitles), blockCallback_(std::move(completion)) {}
+
+std::shared_ptr<EMAlertView> EMAlertView::initWithTitle(const std::string& title, const std::string& message,
+                                                        CompletionBlock completion,
+                                                        const std::optional<std::string>& cancelButtonTitle,
+                                                        const std::vector<std::string>& otherButtonTitles) {
+    auto alert = std::make_shared<EMAlertView>(title, message, std::move(completion), cancelButtonTitle,
+                                               otherButtonTitles);
+    alert->setDelegate(std::static_pointer_cast<ui::AlertViewDelegate>(alert));
+    return alert;
+}
+
+std::shared_ptr<EMAlertView> EMAlertView::showAlertWithTitle(const std::string& title, const std::string& message,
+                                                             CompletionBlock completion,
+                                                             const std::optional<std::string>& cancelButtonTitle,
+                                                             const std::vector<std::string>& otherButtonTitles) {
+    // An alert without a button could never be closed.
+    if (!cancelButtonTitle && otherButtonTitles.empty()) return nullptr;
+    auto alert = initWithTitle(title, message, std::move(completion), cancelButtonTitle, otherButtonTitles);
     alert->show();
     return alert;
+}
+
+void EMAlertView::clickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
+    if (blockCallback_) blockCallback_(buttonIndex, *this);
 }

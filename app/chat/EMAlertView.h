@@ -8,16 +8,30 @@
 
 #include "platform/ui/AlertView.h"
 
-// A system alert that reports the tapped button to a block instead of a delegate.
-class EMAlertView {
+// A system alert that reports the tapped button to a block instead of a delegate (it is its own delegate). Button
+// indexes follow the order the buttons were added: the cancel button first (index 0, the alert's cancel index)
+// when there is one, then the other titles in order. The block lives as long as the alert.
+class EMAlertView : public ui::AlertView, public ui::AlertViewDelegate {
 public:
-    using CompletionBlock = std::function<void(int buttonIndex, ui::AlertView& alertView)>;
+    using CompletionBlock = std::function<void(int buttonIndex, EMAlertView& alertView)>;
 
-    // Shows an alert with the cancel button (index 0 when given) and the other buttons in order, and calls
-    // `completion` with the tapped index. With neither a cancel title nor a first other title the alert is shown
-    // without buttons. Returns the alert.
-    static std::shared_ptr<ui::AlertView> showAlertWithTitle(const std::string& title, const std::string& message,
-                                                             CompletionBlock completion,
-                                                             const std::optional<std::string>& cancelButtonTitle,
-                                                             const std::vector<std::string>& otherButtonTitles = {});
+    EMAlertView(const std::string& title, const std::string& message, CompletionBlock completion,
+                const std::optional<std::string>& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles);
+    std::string typeName() const override { return "EMAlertView"; }
+
+    // The alert, shown; nothing (and nothing shown) when there is neither a cancel title nor another title.
+    static std::shared_ptr<EMAlertView> showAlertWithTitle(const std::string& title, const std::string& message,
+                                                           CompletionBlock completion,
+                                                           const std::optional<std::string>& cancelButtonTitle,
+                                                           const std::vector<std::string>& otherButtonTitles = {});
+    // The alert, not yet shown.
+    static std::shared_ptr<EMAlertView> initWithTitle(const std::string& title, const std::string& message,
+                                                      CompletionBlock completion,
+                                                      const std::optional<std::string>& cancelButtonTitle,
+                                                      const std::vector<std::string>& otherButtonTitles = {});
+
+    void clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
+
+private:
+    CompletionBlock blockCallback_;
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/account/MinePlaceholderViewController.h"
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 
 // A titled, empty screen standing in for a screen the home feed opens before its own subsystem registers it; it
 // keeps the values it was opened with.

@@ -1,7 +1,7 @@
 #include "app/home/KVRHomeScenes.h"
 
 #include "app/home/KVRHomePlaceholderViewController.h"
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "platform/ui/Storyboard.h"
 
 std::shared_ptr<ui::ViewController> homeScene(const std::string& storyboard, const std::string& identifier,

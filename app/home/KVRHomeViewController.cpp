@@ -15,9 +15,9 @@
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRCustomBtn.h"
 #include "app/kit/KVRSearchOpener.h"
+#include "app/kit/KVRWebPageRules.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "app/product/KVRProductDetailViewController.h"
-#include "platform/base/UrlEscaping.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageCarouselView.h"
@@ -173,9 +173,7 @@ void KVRHomeViewController::gate(std::function<void(const std::shared_ptr<KVRHom
 }
 
 std::string KVRHomeViewController::rewardShareURL(const std::string& apiBase, const std::string& accessToken) {
-    std::string base = apiBase;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/reward/share?access_token=" + base::percentEscape(accessToken, base::UrlAllowedCharacters::formValue());
+    return KVRWebPageRules::rewardSharePageURL(apiBase, accessToken);
 }
 
 ui::Color KVRHomeViewController::topTintForOffset(double y, double W) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/api/records/KVRPDHDetailParameter.h"
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/TTBaseViewController.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"

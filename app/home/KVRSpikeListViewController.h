@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/UrlEscaping.h"
-#include "platform/sdk/CallbackUrl.h"
+#include "app/kit/KVRWebPageRules.h"
 
 namespace {
 
@@ -93,11 +91,6 @@ WebCommandValue<bool> webCommandFlag(const base::Json* params, const char* key) 
     return {std::nullopt, true};
 }
 
-std::string webCommandLower(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 } // namespace
 
 const char* KVRWebCommandBridge::nameText(KVRWebCommandName name) {
@@ -115,17 +108,7 @@ std::optional<KVRWebCommandName> KVRWebCommandBridge::commandNameInURL(std::stri
 }
 
 std::optional<base::Json> KVRWebCommandBridge::getDataFromAbsoluteString(std::string_view url) {
-    static constexpr std::string_view kKey = "data=";
-    for (auto at = url.find(kKey); at != std::string_view::npos; at = url.find(kKey, at + 1)) {
-        // Only a parameter of its own: "metadata=" and the like are not the argument.
-        if (at == 0 || (url[at - 1] != '?' && url[at - 1] != '&' && url[at - 1] != '#')) continue;
-        const auto decoded = base::percentUnescape(url.substr(at + kKey.size()));
-        if (!decoded) return std::nullopt;
-        auto json = base::Json::parse(*decoded, nullptr, false);
-        if (json.is_discarded() || !json.is_object()) return std::nullopt;
-        return json;
-    }
-    return std::nullopt;
+    return KVRWebPageRules::dataArgument(url);
 }
 
 std::optional<KVRWebCommand> KVRWebCommandBridge::commandInURL(std::string_view url) {
@@ -192,33 +175,15 @@ std::optional<KVRWebCommand> KVRWebCommandBridge::commandInURL(std::string_view 
     return command;
 }
 
-bool KVRWebCommandBridge::isWebURL(std::string_view url) {
-    const auto lower = webCommandLower(std::string(url.substr(0, 8)));
-    return lower.starts_with("http://") || lower.starts_with("https://");
-}
+bool KVRWebCommandBridge::isWebURL(std::string_view url) { return KVRWebPageRules::isWebURL(url); }
 
 bool KVRWebCommandBridge::isAllowedOrigin(std::string_view url, const std::vector<std::string>& hosts,
                                           const std::vector<std::string>& plainHttpHosts) {
-    if (!isWebURL(url)) return false;
-    const auto parsed = sdk::CallbackUrl::parse(url);
-    if (!parsed) return false;
-    const auto scheme = webCommandLower(parsed->scheme);
-    const auto host = webCommandLower(parsed->host);
-    if (host.empty()) return false;
-    const auto listed = [&](const std::vector<std::string>& names) {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const std::string& allowed) { return webCommandLower(allowed) == host; });
-    };
-    if (scheme == "https") return listed(hosts);
-    // A plain http page could be anyone's on the way; only a local shop named for it is believed.
-    return scheme == "http" && listed(plainHttpHosts);
+    return KVRWebPageRules::isAllowedOrigin(url, hosts, plainHttpHosts);
 }
 
 bool KVRWebCommandBridge::mayObey(std::string_view requestURL, std::string_view documentURL, bool isMainFrame,
                                   const std::vector<std::string>& hosts,
                                   const std::vector<std::string>& plainHttpHosts) {
-    if (!isMainFrame) return false;
-    if (!documentURL.empty() && !isAllowedOrigin(documentURL, hosts, plainHttpHosts)) return false;
-    if (isWebURL(requestURL)) return isAllowedOrigin(requestURL, hosts, plainHttpHosts);
-    return !documentURL.empty();
+    return KVRWebPageRules::mayObey(requestURL, documentURL, isMainFrame, hosts, plainHttpHosts);
 }

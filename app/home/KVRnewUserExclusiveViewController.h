@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/api/records/KVRNewUserEnjoyProduct.h"
-#include "app/home/KVRHomeRouteTarget.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/base/Json.h"
 #include "platform/ui/TableView.h"

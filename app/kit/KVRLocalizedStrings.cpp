@@ -55,6 +55,21 @@ const StringTable& chineseTable() {
         {"message.vidio1", "[视频]"},
         {"message.location1", "[位置]"},
         {"message.voice1", "[语音]"},
+        // Voice, input toolbar and location screen.
+        {"error.recordTooShort", "录音时间太短"},
+        {"error.initRecorderFail", "录音失败"},
+        {"error.recordStoping", "上一段录音还未结束"},
+        {"error.recordNotBegin", "录音尚未开始"},
+        {"error.notFound", "文件不存在"},
+        {"error.initPlayerFail", "播放失败"},
+        {"error.palyFail", "语音无法播放"},
+        {"message.toolBar.record.touch", "按住 说话"},
+        {"message.toolBar.record.send", "松开 发送"},
+        {"message.toolBar.record.upCancel", "手指上滑，取消发送"},
+        {"message.toolBar.record.loosenCancel", "松开手指，取消发送"},
+        {"send", "发送"},
+        {"location.messageType", "位置信息"},
+        {"location.ongoning", "正在定位..."},
     };
     return table;
 }
@@ -104,6 +119,21 @@ const StringTable& englishTable() {
         {"message.vidio1", "[Video]"},
         {"message.location1", "[Location]"},
         {"message.voice1", "[Voice]"},
+        // Voice, input toolbar and location screen.
+        {"error.recordTooShort", "Recording too short"},
+        {"error.initRecorderFail", "Recording failed"},
+        {"error.recordStoping", "The last recording is still ending"},
+        {"error.recordNotBegin", "Recording has not started"},
+        {"error.notFound", "File not found"},
+        {"error.initPlayerFail", "Playback failed"},
+        {"error.palyFail", "This voice message cannot be played"},
+        {"message.toolBar.record.touch", "Hold to talk"},
+        {"message.toolBar.record.send", "Release to send"},
+        {"message.toolBar.record.upCancel", "Slide up to cancel"},
+        {"message.toolBar.record.loosenCancel", "Release to cancel"},
+        {"send", "Send"},
+        {"location.messageType", "Location"},
+        {"location.ongoning", "Locating..."},
     };
     return table;
 }

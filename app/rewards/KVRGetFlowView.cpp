@@ -10,15 +10,23 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
-KVRGetFlowView::KVRGetFlowView(long long flow) : ui::View(ui::Screen::main().bounds()), flow_(flow) {
+KVRGetFlowView::KVRGetFlowView(Passkey, long long flow, const ui::Rect& frame) : ui::View(frame), flow_(flow) {
     build();
 }
 
-std::shared_ptr<KVRGetFlowView> KVRGetFlowView::initWithFlow(long long flow) {
-    auto popup = std::make_shared<KVRGetFlowView>(flow);
+std::shared_ptr<KVRGetFlowView> KVRGetFlowView::make(long long flow, const ui::Rect& frame) {
+    auto popup = std::make_shared<KVRGetFlowView>(Passkey{}, flow, frame);
     base::dispatch::after(kShowSeconds, [popup] { popup->dismiss(); });
     return popup;
 }
+
+std::shared_ptr<KVRGetFlowView> KVRGetFlowView::initWithFlow(long long flow) {
+    return make(flow, ui::Screen::main().bounds());
+}
+
+std::shared_ptr<KVRGetFlowView> KVRGetFlowView::init() { return make(0, ui::Screen::main().bounds()); }
+
+std::shared_ptr<KVRGetFlowView> KVRGetFlowView::initWithFrame(const ui::Rect& frame) { return make(0, frame); }
 
 std::string KVRGetFlowView::headline(long long flow) { return "恭喜您获得" + std::to_string(flow) + "兆流量"; }
 
@@ -26,6 +34,7 @@ void KVRGetFlowView::build() {
     if (contentView_) return;
     const ui::Rect screen = ui::Screen::main().bounds();
     const double k = screen.width() / 320;
+    setFrame(screen);
     setBackgroundColor(ui::Color::fromRGB255(0, 0, 0, 0.8));
 
     contentView_ = ui::View::create({0, 0, 270 * k, 135 * k});
@@ -45,6 +54,7 @@ void KVRGetFlowView::build() {
     title->setFont(ui::Font::systemFont(17 * k));
     title->setTextColor(ui::Color::white());
     title->setText(headline(flow_));
+    title->setAccessibilityIdentifier("flowTitleLabel");
     contentView_->addSubview(title);
 
     const struct {

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/ui/Button.h"
@@ -104,6 +106,22 @@ void ImagePicker::setCameraAvailable(bool available) {
 
 std::filesystem::path ImagePicker::photoLibraryFolder() {
     return base::sandbox::home() / "Media" / "PhotoLibrary";
+}
+
+bool ImagePicker::saveImageToPhotosAlbum(const ui::Image& image) {
+    const auto png = image.pngData();
+    if (!png) return false;
+    const auto folder = photoLibraryFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // Names after the moment, numbered on when several come in the same millisecond, so later photos sort last.
+    const auto stamp = static_cast<long long>(base::Clock::current().now() * 1000);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto path = folder / ("IMG_" + std::to_string(stamp) + "_" + std::to_string(attempt) + ".png");
+        if (std::filesystem::exists(path, error)) continue;
+        return base::AtomicFile::write(path, *png, nullptr, base::AtomicFile::Durability::InFileCache);
+    }
+    return false;
 }
 
 std::vector<std::filesystem::path> ImagePicker::photoLibraryPhotos() {

@@ -65,6 +65,8 @@ public:
     static std::vector<std::filesystem::path> photoLibraryPhotos();
     // The library's movies in name order.
     static std::vector<std::filesystem::path> photoLibraryMovies();
+    // Adds a picture to the library as a PNG file of its own; false when it cannot be written.
+    static bool saveImageToPhotosAlbum(const ui::Image& image);
 
     // --- Settings.
     ImagePickerSourceType sourceType() const { return sourceType_; }

@@ -5,6 +5,8 @@ namespace media {
 // Desired accuracies, in metres (negative: the best the device can do).
 namespace LocationAccuracy {
 inline constexpr double Best = -1;
+// The best the device can do, for navigation (more power than Best).
+inline constexpr double BestForNavigation = -2;
 inline constexpr double NearestTenMeters = 10;
 inline constexpr double HundredMeters = 100;
 inline constexpr double Kilometer = 1000;

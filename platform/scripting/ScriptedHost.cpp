@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/media/AudioDevices.h"
 #include "platform/render/Host.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/ScriptParser.h"
@@ -49,6 +50,10 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
         }
         script = std::move(read.script);
     }
+
+    // In a window the app hears the computer's microphone and plays on its speaker; headless runs keep the
+    // simulated devices, so a run sounds the same everywhere.
+    if (!options.headless) media::AudioDevices::openSystemDevices();
 
     render::Host host(options);
     host.setPendingWorkProbe(std::move(hasPendingWork));

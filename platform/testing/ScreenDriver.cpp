@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -239,6 +240,46 @@ std::shared_ptr<ui::View> ScreenDriver::touch(const std::shared_ptr<ui::Window>&
     }
     settle();
     return result.view;
+}
+
+bool ScreenDriver::pressAndHold(const std::shared_ptr<ui::View>& view) {
+    if (isHolding() || !isOnScreen(view)) return false;
+    auto window = std::dynamic_pointer_cast<ui::Window>(view->window());
+    if (!window) return false;
+    const ui::Point point = view->convertPointTo(view->bounds().center(), nullptr);
+    auto hit = window->hitTest(point);
+    if (!hit || !(hit == view || hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get()))) return false;
+    ui::Touch touch;
+    touch.windowLocation = point;
+    touch.previousWindowLocation = point;
+    touch.phase = ui::TouchPhase::Began;
+    touch.timestamp = base::Clock::current().now();
+    touch.view = hit;
+    ui::Event event;
+    event.timestamp = touch.timestamp;
+    held_ = hit;
+    heldAt_ = point;
+    lastTouched_ = hit;
+    hit->touchesBegan({touch}, event);
+    settle();
+    return true;
+}
+
+bool ScreenDriver::liftFinger() {
+    auto hit = held_.lock();
+    held_.reset();
+    if (!hit) return false;
+    ui::Touch touch;
+    touch.windowLocation = heldAt_;
+    touch.previousWindowLocation = heldAt_;
+    touch.phase = ui::TouchPhase::Ended;
+    touch.timestamp = base::Clock::current().now();
+    touch.view = hit;
+    ui::Event event;
+    event.timestamp = touch.timestamp;
+    hit->touchesEnded({touch}, event);
+    settle();
+    return true;
 }
 
 bool ScreenDriver::tap(const std::string& text) { return tap(find(text)); }

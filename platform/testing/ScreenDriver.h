@@ -116,6 +116,12 @@ public:
     bool fling(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point velocity);
     // The navigation bar's back button of the visible stack.
     bool tapBack();
+    // A finger put down on the view's centre and kept there (time may pass, the app runs) until `liftFinger`, which
+    // lifts it where it went down: a hold of a control such as a hold-to-talk button. False when the view is not on
+    // screen, the touch would land on another view, or a finger is down already.
+    bool pressAndHold(const std::shared_ptr<ui::View>& view);
+    bool liftFinger();
+    bool isHolding() const { return held_.lock() != nullptr; }
 
     // --- Reading.
     std::shared_ptr<ui::Window> keyWindow() const;
@@ -143,6 +149,9 @@ protected:
 
 private:
     std::weak_ptr<ui::View> lastTouched_;
+    // The view a held finger went down on, and where (window coordinates).
+    std::weak_ptr<ui::View> held_;
+    ui::Point heldAt_;
 };
 
 } // namespace testing

@@ -98,6 +98,7 @@ const std::map<std::string, StepSyntax, std::less<>>& stepSyntaxes() {
         {"push", {Kind::Push, "push JSON", 1, 1}},
         {"partner", {Kind::Partner, "partner wechat|alipay ANSWER", 2, 2}},
         {"screenshot", {Kind::Screenshot, "screenshot PATH", 1, 1}},
+        {"record", {Kind::Record, "record FILE [SECONDS]", 1, 2}},
         {"dump", {Kind::Dump, "dump", 0, 0}},
         {"quit", {Kind::Quit, "quit", 0, 0}},
     };
@@ -236,6 +237,10 @@ std::optional<ScriptStep> readStep(const std::vector<std::string>& words, int li
     }
     case Kind::Partner: ok = readPartner(step, words[1], words[2], problem); break;
     case Kind::Screenshot: ok = text(1, "PATH"); break;
+    case Kind::Record:
+        ok = text(1, "FILE");
+        if (ok && count == 2) ok = (step.seconds = readSeconds(words[2], problem)).has_value();
+        break;
     case Kind::Clear:
     case Kind::Return:
     case Kind::Back:

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/media/AudioDevices.h"
+#include "platform/media/WavFile.h"
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ScreenDriver.h"
@@ -201,6 +203,7 @@ ScriptRunner::Outcome ScriptRunner::carryOut(const ScriptStep& step) {
         return Outcome::Done;
     case Kind::Partner: return setPartnerAnswer(step);
     case Kind::Screenshot: return screenshot(step);
+    case Kind::Record: return record(step);
     case Kind::Dump: out_ << driver_.visibleTree() << std::flush; return Outcome::Done;
     case Kind::Quit: return Outcome::Done;
     }
@@ -357,6 +360,32 @@ ScriptRunner::Outcome ScriptRunner::setPartnerAnswer(const ScriptStep& step) {
     case Answer::Denied: alipay.setNextAnswer(sdk::alipay::Partner::Answer::Failed); break;
     case Answer::NotInstalled: break;
     }
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::record(const ScriptStep& step) {
+    if (!progress_.holding) {
+        const auto sound = media::WavFile::read(step.text);
+        if (!sound.audio) return fail("cannot record " + inQuotes(step.text) + ": " + sound.error);
+        auto button = driver_.findFrontmost(kTalkButton);
+        if (!button) {
+            return fail(std::string("no hold-to-talk button (") + kTalkButton +
+                        ") is on screen; switch the input to voice first");
+        }
+        // The file plays into the microphone from the moment the finger goes down.
+        media::AudioDevices::setMicrophoneFile(std::filesystem::path(step.text));
+        if (!driver_.pressAndHold(button)) {
+            media::AudioDevices::setMicrophoneFile(std::nullopt);
+            return fail("the finger on " + describe(button) + " landed on " + describe(driver_.lastTouchedView()) +
+                        " instead");
+        }
+        progress_.holding = true;
+        progress_.deadline = environment_.now() + step.seconds.value_or(sound.audio->duration());
+        return Outcome::Waiting;
+    }
+    if (environment_.now() < progress_.deadline) return Outcome::Waiting;
+    driver_.liftFinger();
+    media::AudioDevices::setMicrophoneFile(std::nullopt);
     return Outcome::Done;
 }
 

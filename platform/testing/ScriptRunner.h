@@ -48,6 +48,8 @@ public:
     static constexpr int kQuietPolls = 2;
     // Longest a `scroll-to` scrolls before it gives up, in pages.
     static constexpr int kMostScrollPages = 200;
+    // What `record` holds: the chat's hold-to-talk button, by its identifier.
+    static constexpr const char* kTalkButton = "recordButton";
 
     // `out` receives what `dump` prints.
     ScriptRunner(Script script, Environment& environment, ScreenDriver& driver, std::ostream& out);
@@ -74,6 +76,8 @@ private:
         bool scrollingBack = false;
         double lastOffset = -1;
         double waitingSince = -1;
+        // record: the finger is down on the hold-to-talk button.
+        bool holding = false;
     };
 
     Outcome carryOut(const ScriptStep& step);
@@ -88,6 +92,7 @@ private:
     Outcome selectTab(int index);
     Outcome setPartnerAnswer(const ScriptStep& step);
     Outcome screenshot(const ScriptStep& step);
+    Outcome record(const ScriptStep& step);
     static bool acts(const ScriptStep& step);
     void startSettling(double seconds);
     bool stillSettling();

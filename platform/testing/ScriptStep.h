@@ -32,6 +32,7 @@ struct ScriptStep {
         Push,       // push JSON
         Partner,    // partner wechat|alipay ANSWER
         Screenshot, // screenshot PATH
+        Record,     // record FILE [SECONDS]
         Dump,       // dump
         Quit,       // quit
     };
@@ -46,7 +47,7 @@ struct ScriptStep {
     std::string source; // the step as written, without its comment
 
     // tap, type, scroll-to, wait, wait-gone, expect, expect-not, alert: the text; swipe: the optional target text;
-    // open-url: the URL; screenshot: the path.
+    // open-url: the URL; screenshot: the path; record: the WAV file.
     std::string text;
     // open-url: the source application (empty when not given).
     std::string sourceApplication;
@@ -55,7 +56,8 @@ struct ScriptStep {
     Direction direction = Direction::Left;
     // tap-at: the point in screen points.
     ui::Point point;
-    // wait, wait-gone, sleep: seconds (wait and wait-gone use their default when not given).
+    // wait, wait-gone, sleep, record: seconds (wait and wait-gone use their default when not given, record the
+    // file's length).
     std::optional<double> seconds;
     // tab: the tab's index.
     int index = 0;

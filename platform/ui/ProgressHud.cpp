@@ -141,6 +141,11 @@ void ProgressHud::setMargin(double margin) {
     arrange();
 }
 
+void ProgressHud::setYOffset(double offset) {
+    yOffset_ = std::isfinite(offset) ? offset : 0.0;
+    arrange();
+}
+
 void ProgressHud::arrange() {
     if (!box_) return;
     label_->setText(labelText_);
@@ -159,7 +164,7 @@ void ProgressHud::arrange() {
     if (!labelText_.empty()) contentHeight += (contentHeight > 0 ? padding : 0) + labelSize.height;
     if (!detailsText_.empty()) contentHeight += (contentHeight > 0 ? padding : 0) + detailsSize.height;
     const Size box{contentWidth + 2 * margin_, contentHeight + 2 * margin_};
-    box_->setFrame({(b.width() - box.width) / 2, (b.height() - box.height) / 2, box.width, box.height});
+    box_->setFrame({(b.width() - box.width) / 2, (b.height() - box.height) / 2 + yOffset_, box.width, box.height});
     double y = margin_;
     if (indicator_) {
         indicator_->setFrame({(box.width - indicatorSize.width) / 2, y, indicatorSize.width, indicatorSize.height});

@@ -68,6 +68,9 @@ public:
     void setRemoveFromSuperViewOnHide(bool remove) { removeOnHide_ = remove; }
     double margin() const { return margin_; }
     void setMargin(double margin);
+    // How far the box sits below the centre of the HUD (above it for a negative offset).
+    double yOffset() const { return yOffset_; }
+    void setYOffset(double offset);
 
     void setDelegate(std::weak_ptr<ProgressHudDelegate> delegate) { delegate_ = std::move(delegate); }
     void setCompletionBlock(std::function<void()> block) { completion_ = std::move(block); }
@@ -103,6 +106,7 @@ private:
     bool dimBackground_ = false;
     bool removeOnHide_ = false;
     double margin_ = 20;
+    double yOffset_ = 0;
     std::weak_ptr<ProgressHudDelegate> delegate_;
     std::function<void()> completion_;
     bool showing_ = false;

@@ -102,6 +102,7 @@ bool TextView::replace(base::Utf16Range range, const std::string& replacement) {
 
 bool TextView::insertText(const std::string& text) {
     if (!editing_) return false;
+    if (text == "\n" && enablesReturnKeyAutomatically_ && text_.empty()) return false;
     return replace(selectedRange_, text);
 }
 

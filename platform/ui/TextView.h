@@ -68,6 +68,9 @@ public:
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
     ReturnKeyType returnKeyType() const { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    // The return key is disabled while the text is empty: typing a line break into no text does nothing.
+    bool enablesReturnKeyAutomatically() const { return enablesReturnKeyAutomatically_; }
+    void setEnablesReturnKeyAutomatically(bool enables) { enablesReturnKeyAutomatically_ = enables; }
     const std::shared_ptr<View>& inputView() const { return inputView_; }
     void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
     const std::shared_ptr<View>& inputAccessoryView() const { return inputAccessoryView_; }
@@ -109,6 +112,7 @@ private:
     EdgeInsets textContainerInset_{8, 0, 8, 0};
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    bool enablesReturnKeyAutomatically_ = false;
     std::shared_ptr<View> inputView_;
     std::shared_ptr<View> inputAccessoryView_;
     std::weak_ptr<TextViewDelegate> delegate_;

@@ -156,10 +156,10 @@ TEST(RecordReading, HostileRepliesNeverFail) {
     ASSERT_EQ(mixed->orderItems->size(), 5u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((*mixed->orderItems)[i]->productId, 0);
     EXPECT_EQ((*mixed->orderItems)[4]->productId, 9);
+    // The wallet's tasks and calendar days skip such elements instead: an odd entry is no empty row.
     const auto wallet = KVRMyWallet::myWalletWithDictionary(inputs[2]);
     ASSERT_TRUE(wallet->flowFunction);
-    ASSERT_EQ(wallet->flowFunction->size(), 1u);
-    EXPECT_EQ(wallet->flowFunction->front()->ID, 0);
+    EXPECT_TRUE(wallet->flowFunction->empty());
     const auto province = KVRProvince::provinceWithDict(inputs[2]);
     ASSERT_TRUE(province->cities);
     ASSERT_EQ(province->cities->size(), 1u);

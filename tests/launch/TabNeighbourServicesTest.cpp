@@ -209,22 +209,24 @@ TEST_F(TabNeighbourServicesTest, AlertReportsTheTappedButton) {
     ASSERT_TRUE(driver.tapAlertButton("稍后"));
     EXPECT_EQ(tapped, 2);
 
-    auto bare = EMAlertView::showAlertWithTitle("提示", "", {}, std::nullopt, {});
-    EXPECT_EQ(bare->numberOfButtons(), 0);
+    // An alert without a button could never close: none is shown.
+    const std::size_t shown = driver.alerts().size();
+    EXPECT_EQ(EMAlertView::showAlertWithTitle("提示", "", {}, std::nullopt, {}), nullptr);
+    EXPECT_EQ(driver.alerts().size(), shown);
 }
 
 TEST_F(TabNeighbourServicesTest, DeviceSoundsAndSmallServices) {
     auto& device = EMCDDeviceManager::sharedInstance();
-    device.playNewMessageSound(); // no sound resource: nothing plays
+    EXPECT_NE(device.playNewMessageSound(), 0u);
     device.playVibration();
-    ASSERT_EQ(media::SystemSound::played().size(), 1u);
-    EXPECT_TRUE(media::SystemSound::played()[0].vibration);
-
-    TabTestResources resources(driver.home().path() / "resources");
-    resources.addFile("in.caf", "RIFF");
-    device.playNewMessageSound();
     ASSERT_EQ(media::SystemSound::played().size(), 2u);
-    EXPECT_EQ(media::SystemSound::played()[1].file.filename(), "in.caf");
+    EXPECT_EQ(media::SystemSound::played()[0].file.filename(), "kvr.caf");
+    EXPECT_TRUE(media::SystemSound::played()[1].vibration);
+    {
+        TabTestResources resources(driver.home().path() / "resources");
+        EXPECT_EQ(device.playNewMessageSound(), 0u) << "no sound resource: nothing plays";
+        EXPECT_EQ(media::SystemSound::played().size(), 2u);
+    }
 
     MyOrderController orders;
     EXPECT_FALSE(orders.orderID());

@@ -93,6 +93,7 @@ TEST(AppPicturesTest, EveryImageTheAppNamesLoadsAtItsPointSize) {
         {"ture", 20, 20},
         {"wechatSmall.png", 24, 24}, {"KVRwexin.png", 50, 50},   {"KVRCircle.png", 50, 50},
         {"flow_get_logo", 250, 37},
+        {"mineFlow_alreadySignedIn", 18, 18}, {"share_flow", 100, 100}, {"inviteCodelogo", 100, 100},
     };
 
     testing::TemporaryHome home;

@@ -6,6 +6,8 @@
 #include "tools/image-gen/ChatPictures.h"
 #include "tools/image-gen/ChatScreenPictures.h"
 #include "tools/image-gen/Glyphs.h"
+#include "tools/image-gen/RewardPictures.h"
+#include "tools/image-gen/ToolbarPictures.h"
 
 namespace imagegen {
 
@@ -524,6 +526,8 @@ std::vector<Picture> AppPictures::all() {
     addLegacyHomePictures(pictures);
     ChatPictures::addRowPictures(pictures);
     ChatScreenPictures::addScreenPictures(pictures);
+    RewardPictures::addAppPictures(pictures);
+    ToolbarPictures::addAppPictures(pictures);
     return pictures;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/image-gen/Glyphs.h"
+#include "tools/image-gen/RewardPictures.h"
 
 namespace imagegen {
 
@@ -197,6 +198,7 @@ std::vector<Picture> DemoPictures::all() {
     pictures.push_back(picture("ad_footer.png", 750, 143, [](Canvas& c) {
         drawStrip(c, "新人专享", "注册即领 50 元配镜礼包", "#d83a3a");
     }));
+    RewardPictures::addDemoPictures(pictures);
     return pictures;
 }
 

@@ -12,12 +12,14 @@
 #include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoWallet.h"
 
 namespace {
 using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
 } // namespace
 
-DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store) : server_(server), store_(store) {}
+DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
+    : server_(server), store_(store), wallet_(std::make_shared<DemoWallet>(server)) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson) const {
     base::Json whole = {{"code", code}, {"message", message}, {"has_more", false}};
@@ -171,6 +173,7 @@ void DemoShop::install() {
     DemoSignIn::install(server_, member);
     profile_ = std::make_shared<DemoProfile>(server_, member);
     profile_->install();
+    wallet_->install();
 
     server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
         // Alipay stops repeating a notification once it reads "success".

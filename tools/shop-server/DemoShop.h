@@ -9,6 +9,7 @@
 
 class DemoProfile;
 class DemoStore;
+class DemoWallet;
 
 // Puts the demo store behind the shop server's routes: the cart ("version_three/cart_…", "select_update"), the
 // address book ("address/…"), the orders ("order/…"), the payment call ("/api/api/payment/pay") and the payment
@@ -25,6 +26,8 @@ public:
 
     DemoShop(testing::ShopServer& server, DemoStore& store);
     void install();
+    // The traffic wallet's routes and state (DemoWallet).
+    DemoWallet& wallet() { return *wallet_; }
 
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson) const;
@@ -39,4 +42,5 @@ private:
     // Whether the checkout's order has been shared this run (share-to-save).
     std::shared_ptr<std::atomic<bool>> orderShared_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<DemoProfile> profile_;
+    std::shared_ptr<DemoWallet> wallet_;
 };

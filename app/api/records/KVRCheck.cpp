@@ -13,7 +13,7 @@ std::shared_ptr<KVRCheck> KVRCheck::checkWithDictionary(const base::Json& dict) 
     check->todayFlow = api::readInteger(dict, "today_flow");
     check->flowMethod = api::readText(dict, "flow_method");
     check->isAttendance = api::readFlag(dict, "is_attendance");
-    check->flowFunction = api::readList(dict, "flow_function", &KVRflowFunction::flowFunctionWithDictionary);
-    check->flowTable = api::readList(dict, "flow_table", &KVRFlowTable::flowTableWithDictionary);
+    check->flowFunction = api::readObjectList(dict, "flow_function", &KVRflowFunction::flowFunctionWithDictionary);
+    check->flowTable = api::readObjectList(dict, "flow_table", &KVRFlowTable::flowTableWithDictionary);
     return check;
 }

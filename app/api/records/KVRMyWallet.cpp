@@ -12,7 +12,7 @@ std::shared_ptr<KVRMyWallet> KVRMyWallet::myWalletWithDictionary(const base::Jso
     wallet->flow = api::readInteger(dict, "flow");
     wallet->todayFlow = api::readInteger(dict, "today_flow");
     wallet->flowMethod = api::readText(dict, "flow_method");
-    wallet->flowFunction = api::readList(dict, "flow_function", &KVRflowFunction::flowFunctionWithDictionary);
-    wallet->flowTable = api::readList(dict, "flow_table", &KVRFlowTable::flowTableWithDictionary);
+    wallet->flowFunction = api::readObjectList(dict, "flow_function", &KVRflowFunction::flowFunctionWithDictionary);
+    wallet->flowTable = api::readObjectList(dict, "flow_table", &KVRFlowTable::flowTableWithDictionary);
     return wallet;
 }

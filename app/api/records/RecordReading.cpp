@@ -73,6 +73,8 @@ std::size_t arraySize(const base::Json& array) {
     return array.is_array() ? array.size() : 0;
 }
 
+bool isObject(const base::Json& value) { return value.is_object(); }
+
 const base::Json& arrayElement(const base::Json& array, std::size_t index) {
     return array[index];
 }

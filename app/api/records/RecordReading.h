@@ -38,6 +38,7 @@ const base::Json* arrayForKey(const base::Json& dict, std::string_view key);
 
 // Walks a JSON array without exposing the full JSON header to every record header.
 std::size_t arraySize(const base::Json& array);
+bool isObject(const base::Json& value);
 const base::Json& arrayElement(const base::Json& array, std::size_t index);
 
 // One child record per element of `array`, in order; nothing for a value that is not an array.
@@ -61,6 +62,22 @@ std::vector<std::shared_ptr<Child>> readList(const base::Json& dict, std::string
     std::vector<std::shared_ptr<Child>> children;
     if (const base::Json* array = arrayForKey(dict, key)) {
         children = readElements(*array, factory);
+    }
+    return children;
+}
+
+// The same, but only the elements that are dictionaries, in order: lists whose odd entries must not show as empty
+// rows (the wallet's calendar days and earning tasks).
+template <class Child>
+std::vector<std::shared_ptr<Child>> readObjectList(const base::Json& dict, std::string_view key,
+                                                   std::shared_ptr<Child> (*factory)(const base::Json&)) {
+    std::vector<std::shared_ptr<Child>> children;
+    if (const base::Json* array = arrayForKey(dict, key)) {
+        const std::size_t count = arraySize(*array);
+        for (std::size_t i = 0; i < count; ++i) {
+            const base::Json& element = arrayElement(*array, i);
+            if (isObject(element)) children.push_back(factory(element));
+        }
     }
     return children;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/base/Bitmap.h"
 #include "platform/ui/Control.h"
+#include "platform/base/Bundle.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
 namespace {
@@ -219,7 +220,7 @@ class SystemServicesTest : public mediatest::MediaTest {};
 
 TEST_F(SystemServicesTest, SoundsAndVibrationAreRecordedWithTheirTime) {
     const auto file = home_.path() / "kvr.caf";
-    std::ofstream(file) << "caf";
+    std::filesystem::copy_file(*base::Bundle::main().pathForResource("kvr", "caf", "KelvoraChat.bundle"), file);
     const auto sound = media::SystemSound::createSoundId(file);
     ASSERT_TRUE(sound);
     EXPECT_FALSE(media::SystemSound::createSoundId(home_.path() / "missing.caf"));

@@ -10,10 +10,13 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/AudioDevices.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/media/LocationManager.h"
 #include "platform/media/MailComposeViewController.h"
 #include "platform/media/MessageComposeViewController.h"
+#include "platform/media/ProximitySensor.h"
 #include "platform/media/SystemSound.h"
 #include "platform/media/SystemUrlHandlers.h"
 #include "platform/media/Geocoder.h"
@@ -51,6 +54,9 @@ protected:
         media::MailComposeViewController::resetForTesting();
         media::MessageComposeViewController::resetForTesting();
         media::SystemUrlHandlers::resetForTesting();
+        media::AudioSession::shared().resetForTesting();
+        media::AudioDevices::resetForTesting();
+        media::ProximitySensor::shared().resetForTesting();
     }
 
     // A controller on screen to present sheets from.

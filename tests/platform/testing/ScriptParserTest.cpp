@@ -55,6 +55,8 @@ TEST(ScriptParserTest, EveryStepWithItsArguments) {
         {"push {\"type\":1,\"object_id\":7}", Kind::Push, ""},
         {"partner alipay paid", Kind::Partner, ""},
         {"screenshot out/cart.png", Kind::Screenshot, "out/cart.png"},
+        {"record voice/hello.wav", Kind::Record, "voice/hello.wav"},
+        {"record \"my voice.wav\" 2.5", Kind::Record, "my voice.wav"},
         {"dump", Kind::Dump, ""},
         {"quit", Kind::Quit, ""},
     };
@@ -76,6 +78,8 @@ TEST(ScriptParserTest, EveryStepWithItsArguments) {
     EXPECT_EQ(onlyStep("wait 购物车 2.5").seconds, 2.5);
     EXPECT_EQ(onlyStep("wait-gone 加载中 30").seconds, 30);
     EXPECT_EQ(onlyStep("sleep 0.5").seconds, 0.5);
+    EXPECT_FALSE(onlyStep("record voice/hello.wav").seconds) << "the file's length";
+    EXPECT_EQ(onlyStep("record \"my voice.wav\" 2.5").seconds, 2.5);
     EXPECT_EQ(onlyStep("tab 3").index, 3);
     EXPECT_EQ(onlyStep("open-url kelvora://x").sourceApplication, "");
     EXPECT_EQ(onlyStep("open-url wx5fb2d83c19e0a6b4://pay/?ret=0 com.tencent.xin").sourceApplication, "com.tencent.xin");
@@ -201,6 +205,8 @@ TEST(ScriptParserTest, ProblemsNameTheirLineAndWhatIsWrong) {
         {"partner alipay denied", 1, "alipay answers"},
         {"partner wechat maybe", 1, "wechat answers"},
         {"screenshot", 1, "usage: screenshot PATH"},
+        {"record", 1, "usage: record FILE [SECONDS]"},
+        {"record a.wav soon", 1, "SECONDS must be a number"},
         {"expect\n\n\ntap \"unclosed", 1, "usage: expect TEXT"},
         {"quit\n\n\ntap \"unclosed", 4, "not closed"},
         {"tap \"bad \\n escape\"", 1, "unknown escape \\n"},

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/AudioDevices.h"
+#include "platform/media/WavFile.h"
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ScriptParser.h"
@@ -77,6 +81,18 @@ public:
             });
         });
 
+        // A hold-to-talk button: what it hears while it is held.
+        talk = addButton("按住 说话", "recordButton", {200, 140, 100, 30}, [] {});
+        talk->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
+            if (auto me = weak.lock()) me->heldAt = base::Clock::current().now();
+        });
+        talk->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            auto me = weak.lock();
+            if (!me) return;
+            me->heldFor = base::Clock::current().now() - me->heldAt;
+            me->microphone = media::AudioDevices::microphoneFile();
+        });
+
         auto panel = ui::View::create({20, 220, 300, 60});
         panel->setAccessibilityIdentifier("swipePanel");
         auto swipe = std::make_shared<ui::SwipeGestureRecognizer>([weak](ui::GestureRecognizer&) {
@@ -115,6 +131,10 @@ public:
     std::shared_ptr<ui::Label> greeting;
     std::shared_ptr<ui::Label> counter;
     std::shared_ptr<ui::TextField> phone;
+    std::shared_ptr<ui::Button> talk;
+    double heldAt = 0;
+    std::optional<double> heldFor;
+    std::optional<std::filesystem::path> microphone; // what the microphone heard while the button was held
     int taps = 0;
     int returns = 0;
 };
@@ -173,6 +193,7 @@ protected:
     void TearDown() override {
         sdk::alipay::Partner::shared().resetForTesting();
         sdk::wechat::Partner::shared().resetForTesting();
+        media::AudioDevices::resetForTesting();
     }
 
     std::unique_ptr<ScriptRunner> runnerFor(const std::string& text) {
@@ -245,6 +266,43 @@ expect 这一步不会执行
     EXPECT_EQ(sdk::alipay::Partner::shared().nextAnswer(), sdk::alipay::Partner::Answer::Cancelled);
     EXPECT_FALSE(sdk::wechat::Partner::shared().isInstalled());
     EXPECT_TRUE(runner->failureReport().empty());
+}
+
+TEST_F(ScriptRunnerTest, RecordHoldsTheTalkButtonWithTheFileAsTheMicrophone) {
+    const auto wav = driver.home().path() / "hello.wav";
+    media::WavFile::write(wav, {media::PcmFormat{8000, 1}, std::vector<std::int16_t>(12000, 1000)}); // 1.5 s
+    std::ofstream(driver.home().path() / "noise.wav") << "not a sound";
+
+    auto runner = runnerFor("record " + wav.string() + "\nrecord " + wav.string() + " 0.5\n");
+    ASSERT_TRUE(runner);
+    for (int turn = 0; turn < 10 && !driver.isHolding(); ++turn) {
+        runner->poll();
+        if (!driver.isHolding()) driver.advance(0.05);
+    }
+    EXPECT_TRUE(driver.isHolding()) << "the finger stays down while the file plays";
+    EXPECT_EQ(media::AudioDevices::microphoneFile(), wav);
+    ASSERT_EQ(run(*runner), State::Passed) << runner->failureReport();
+    ASSERT_TRUE(app->home->heldFor);
+    EXPECT_NEAR(*app->home->heldFor, 0.5, 0.051) << "the second step held for the seconds it gave";
+    EXPECT_EQ(app->home->microphone, wav) << "the button was let go while the file was still the microphone";
+    EXPECT_FALSE(media::AudioDevices::microphoneFile()) << "and the microphone is quiet again afterwards";
+
+    struct Case {
+        std::string script;
+        const char* reason;
+    };
+    const Case failures[] = {
+        {"record " + (driver.home().path() / "missing.wav").string(), "cannot record"},
+        {"record " + (driver.home().path() / "noise.wav").string(), "not a 16-bit PCM WAV file"},
+        {"tab 1\nrecord " + wav.string(), "no hold-to-talk button"},
+    };
+    for (const Case& c : failures) {
+        auto failing = runnerFor(c.script);
+        ASSERT_TRUE(failing);
+        EXPECT_EQ(run(*failing), State::Failed) << c.script;
+        EXPECT_NE(failing->failureReason().find(c.reason), std::string::npos) << failing->failureReason();
+        EXPECT_FALSE(driver.isHolding());
+    }
 }
 
 TEST_F(ScriptRunnerTest, WaitsAreMeasuredAndTheScriptEndsAfterItsLastStep) {

@@ -1,0 +1,7 @@
+#include "app/rewards/KVRHowToGetFlowViewController.h"
+
+void KVRHowToGetFlowViewController::viewDidLoad() {
+    KVRRewardWebViewController::viewDidLoad();
+    setTitle(kTitle);
+    loadPage(getFlowUrl);
+}

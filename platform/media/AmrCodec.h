@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace media {
+
+// What decoding AMR data gave: the samples (8000 Hz mono), or why there are none.
+struct AmrDecodeResult {
+    std::optional<std::vector<std::int16_t>> samples;
+    std::size_t frames = 0;
+    std::string error;
+};
+
+// Narrow-band AMR (opencore-amr) in the single-channel storage format of voice messages: the six bytes "#!AMR\n",
+// then one frame per 20 ms (160 samples at 8000 Hz), each a header byte naming its mode followed by that mode's
+// bytes. Voice messages are encoded at 12.2 kbit/s, 32 bytes a frame.
+class AmrCodec {
+public:
+    static constexpr std::string_view kMagic = "#!AMR\n";
+    static constexpr int kSampleRate = 8000;
+    static constexpr std::size_t kSamplesPerFrame = 160;
+    // Bytes of a 12.2 kbit/s frame with its header byte.
+    static constexpr std::size_t kFrameBytes122 = 32;
+    // Longest AMR file decoded: well over an hour of voice.
+    static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
+
+    // The storage format of the samples in the 12.2 kbit/s mode; a last partial frame is filled up with silence.
+    static std::string encode(std::span<const std::int16_t> samples);
+    // Every whole frame of the data. Refused: data without the magic, a frame of a kind voice messages never hold
+    // (anything but the eight speech modes, comfort noise and "no data"), or no whole frame at all; a last frame cut
+    // short is left out.
+    static AmrDecodeResult decode(std::string_view bytes);
+    // Bytes of a frame, header byte included, by its header byte; 0 for a header voice messages never hold.
+    static std::size_t frameBytes(std::uint8_t header);
+
+    // A WAV file of 16-bit, 8000 Hz mono sound into an AMR file; nothing on success, else why. The AMR file is
+    // written through a temporary file, so a failure leaves none behind.
+    static std::optional<std::string> encodeWavFile(const std::filesystem::path& wav, const std::filesystem::path& amr);
+    // An AMR file into a WAV file of 16-bit, 8000 Hz mono sound, written the same way; nothing on success, else why.
+    static std::optional<std::string> decodeAmrFile(const std::filesystem::path& amr, const std::filesystem::path& wav);
+};
+
+} // namespace media

@@ -1,0 +1,409 @@
+// The chat's device services on the simulated phone: recordings made from a WAV file played into the microphone
+// and turned into real AMR files, playback to nothing in real time on the manual clock, the audio session, the
+// microphone level, the proximity sensor through a fitted sensor, and the new-message sound.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/chat/EMAudioPlayerUtil.h"
+#include "app/chat/EMCDDeviceManager.h"
+#include "app/chat/EMDeviceErrors.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
+#include "platform/media/AmrCodec.h"
+#include "platform/media/AudioDevices.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/ProximitySensor.h"
+#include "platform/media/SystemSound.h"
+#include "platform/sdk/EventLog.h"
+#include "platform/testing/TemporaryHome.h"
+#include "tests/platform/media/ToneFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Session = media::AudioSessionCategory;
+
+struct StopResult {
+    std::optional<std::string> path;
+    std::int64_t duration = -1;
+    std::optional<ui::Error> error;
+};
+
+class VoiceServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().resetForTesting();
+        clock_ = std::make_shared<base::ManualClock>();
+        base::Clock::setCurrent(clock_);
+        media::AudioSession::shared().resetForTesting();
+        media::AudioDevices::resetForTesting();
+        media::ProximitySensor::shared().resetForTesting();
+        media::SystemSound::resetForTesting();
+        manager().resetForTesting();
+        media::AudioDevices::setMicrophoneFile(
+            tonefiles::writeWav(home_.path() / "mic.wav", tonefiles::sine(440, 10, 6000)));
+    }
+
+    void TearDown() override {
+        manager().resetForTesting();
+        base::dispatch::waitForBackgroundIdle();
+        base::RunLoop::main().resetForTesting();
+        base::Clock::setCurrent(nullptr);
+    }
+
+    static EMCDDeviceManager& manager() { return EMCDDeviceManager::sharedInstance(); }
+    fs::path buffer() const { return home_.path() / "Library/appdata/chatbuffer"; }
+
+    std::optional<ui::Error> start(const std::string& name) {
+        std::optional<ui::Error> result;
+        bool called = false;
+        manager().asyncStartRecordingWithFileName(name, [&](const std::optional<ui::Error>& error) {
+            called = true;
+            result = error;
+        });
+        EXPECT_TRUE(called) << "a start answers at once";
+        return result;
+    }
+
+    // Stops and waits for the answer (the recorder ends on a background queue).
+    StopResult stop() {
+        StopResult result;
+        bool called = false;
+        manager().asyncStopRecordingWithCompletion(
+            [&](const std::optional<std::string>& path, std::int64_t duration, const std::optional<ui::Error>& error) {
+                called = true;
+                result = {path, duration, error};
+            });
+        EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return called; }, 30.0));
+        return result;
+    }
+
+    // Waits until the recorder has ended its recording.
+    void waitUntilNotRecording() {
+        ASSERT_TRUE(base::RunLoop::main().runUntil([] { return !manager().isRecording(); }, 30.0));
+    }
+
+    struct Playback {
+        bool ended = false;
+        std::optional<ui::Error> error;
+    };
+    std::shared_ptr<Playback> play(const fs::path& path) {
+        auto playback = std::make_shared<Playback>();
+        manager().asyncPlayingWithPath(path.string(), [playback](const std::optional<ui::Error>& error) {
+            playback->ended = true;
+            playback->error = error;
+        });
+        return playback;
+    }
+
+    fs::path voiceAmr(const std::string& name, double seconds) {
+        const auto wav = tonefiles::writeWav(home_.path() / (name + ".wav"), tonefiles::sine(600, seconds, 5000));
+        const auto amr = home_.path() / (name + ".amr");
+        EXPECT_EQ(media::AmrCodec::encodeWavFile(wav, amr), std::nullopt);
+        fs::remove(wav);
+        return amr;
+    }
+
+    testing::TemporaryHome home_;
+    std::shared_ptr<base::ManualClock> clock_;
+};
+
+TEST_F(VoiceServicesTest, RecordingBecomesAnAmrFileWithItsWholeSeconds) {
+    EXPECT_EQ(start("1765500000.amr"), std::nullopt);
+    EXPECT_TRUE(manager().isRecording());
+    EXPECT_EQ(media::AudioSession::shared().category(), Session::Record);
+    EXPECT_TRUE(media::AudioSession::shared().isActive());
+    EXPECT_TRUE(fs::exists(buffer() / "1765500000.wav")) << "the recorder's file, with its extension replaced";
+
+    clock_->advance(5.7);
+    const StopResult result = stop();
+    EXPECT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.duration, 5);
+    ASSERT_EQ(result.path, (buffer() / "1765500000.amr").string());
+    EXPECT_FALSE(fs::exists(buffer() / "1765500000.wav")) << "converted, the WAV file is gone";
+    const std::string amr = base::AtomicFile::read(*result.path).value_or("");
+    EXPECT_TRUE(amr.starts_with("#!AMR\n"));
+    EXPECT_EQ(amr.size(), 6 + 32 * 285u) << "every 20 ms of the 5.7 s heard, as 12.2 kbit/s frames";
+    EXPECT_FALSE(manager().isRecording());
+    EXPECT_EQ(media::AudioSession::shared().category(), Session::Ambient);
+    EXPECT_FALSE(media::AudioSession::shared().isActive());
+    EXPECT_NEAR(manager().recorderEndDate().value() - manager().recorderStartDate().value(), 5.7, 1e-6);
+}
+
+TEST_F(VoiceServicesTest, RecordingErrorsLeaveNothingRecording) {
+    // Names that would leave the chat buffer, or name nothing, are refused before anything records.
+    const std::string names[] = {"", "../escape.amr", "sub/dir.amr", "..", "a\\b.amr", std::string("a\0b", 3)};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto error = start(name);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, EMDeviceErrors::kNotFound);
+        EXPECT_EQ(error->description, "error.notFound");
+        EXPECT_FALSE(manager().isRecording());
+    }
+    EXPECT_FALSE(fs::exists(home_.path() / "Library/appdata/escape.wav"));
+
+    // The platform recorder cannot be made where a folder takes the file's place.
+    fs::create_directories(buffer() / "taken.wav");
+    auto error = start("taken.amr");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, EMDeviceErrors::kInitRecorderFail);
+    EXPECT_FALSE(manager().isRecording());
+    EXPECT_FALSE(media::AudioSession::shared().isActive());
+    // So can it not when the microphone cannot be opened.
+    std::ofstream(home_.path() / "noise.wav") << "noise";
+    media::AudioDevices::setMicrophoneFile(home_.path() / "noise.wav");
+    EXPECT_EQ(start("voice.amr").value_or(ui::Error{}).code, 1035);
+
+    // A stop without a start; a start during a recording.
+    const StopResult none = stop();
+    EXPECT_EQ(none.path, std::nullopt);
+    EXPECT_EQ(none.duration, 0);
+    EXPECT_EQ(none.error.value_or(ui::Error{}).code, EMDeviceErrors::kRecordNotBegun);
+    media::AudioDevices::setMicrophoneFile(std::nullopt);
+    EXPECT_EQ(start("first.amr"), std::nullopt);
+    EXPECT_EQ(start("second.amr").value_or(ui::Error{}).code, EMDeviceErrors::kRecordStopping);
+    EXPECT_FALSE(fs::exists(buffer() / "second.wav"));
+}
+
+TEST_F(VoiceServicesTest, TooShortARecordingRunsOnForASecondAndKeepsItsFile) {
+    ASSERT_EQ(start("short.amr"), std::nullopt);
+    clock_->advance(0.8);
+    StopResult result;
+    bool called = false;
+    manager().asyncStopRecordingWithCompletion([&](auto path, auto duration, auto error) {
+        called = true;
+        result = {path, duration, error};
+    });
+    ASSERT_TRUE(called) << "told at once";
+    EXPECT_EQ(result.error.value_or(ui::Error{}).code, EMDeviceErrors::kRecordTooShort);
+    EXPECT_EQ(result.path, std::nullopt);
+    EXPECT_EQ(result.duration, 0);
+
+    // Still recording for that second: a new start and a second stop are refused.
+    EXPECT_TRUE(manager().isRecording());
+    EXPECT_EQ(start("next.amr").value_or(ui::Error{}).code, EMDeviceErrors::kRecordStopping);
+    EXPECT_EQ(stop().error.value_or(ui::Error{}).code, EMDeviceErrors::kRecordNotBegun);
+    clock_->advance(0.99);
+    EXPECT_TRUE(manager().isRecording());
+    clock_->advance(0.02);
+    waitUntilNotRecording();
+    EXPECT_TRUE(fs::exists(buffer() / "short.wav")) << "the recorded WAV file stays";
+    EXPECT_FALSE(fs::exists(buffer() / "short.amr"));
+    EXPECT_FALSE(media::AudioSession::shared().isActive());
+    EXPECT_EQ(start("next.amr"), std::nullopt);
+}
+
+TEST_F(VoiceServicesTest, CancelledRecordingTellsNobodyAndKeepsItsFile) {
+    ASSERT_EQ(start("cancel.amr"), std::nullopt);
+    clock_->advance(2);
+    bool called = false;
+    manager().asyncStopRecordingWithCompletion([&](auto, auto, auto) { called = true; });
+    manager().cancelCurrentRecording();
+    EXPECT_FALSE(manager().isRecording());
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(called) << "a cancel drops the stop under way";
+    EXPECT_TRUE(fs::exists(buffer() / "cancel.wav"));
+    EXPECT_FALSE(fs::exists(buffer() / "cancel.amr"));
+    EXPECT_EQ(manager().emPeekRecorderVoiceMeter(), 0);
+
+    // A cancel inside the too-short second leaves the next recording alone.
+    ASSERT_EQ(start("short.amr"), std::nullopt);
+    clock_->advance(0.5);
+    manager().asyncStopRecordingWithCompletion({});
+    manager().cancelCurrentRecording();
+    ASSERT_EQ(start("after.amr"), std::nullopt);
+    clock_->advance(1.5);
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(manager().isRecording());
+}
+
+TEST_F(VoiceServicesTest, LevelMeterFollowsTheLoudestSample) {
+    EXPECT_EQ(manager().emPeekRecorderVoiceMeter(), 0) << "nothing records";
+    struct Case {
+        std::int16_t amplitude;
+        double level;
+    };
+    for (const Case& c : {Case{32767, 1.0}, Case{3277, 0.1}}) {
+        SCOPED_TRACE(c.amplitude);
+        media::AudioDevices::setMicrophoneFile(
+            tonefiles::writeWav(home_.path() / "mic.wav", tonefiles::square(500, 2, c.amplitude)));
+        ASSERT_EQ(start("meter.amr"), std::nullopt);
+        clock_->advance(0.05);
+        EXPECT_NEAR(manager().emPeekRecorderVoiceMeter(), c.level, 1e-3);
+        clock_->advance(1);
+        stop();
+    }
+}
+
+TEST_F(VoiceServicesTest, PlayingGoesThroughTheWavTwin) {
+    // An AMR file is converted on first play and its WAV file kept for the next.
+    const fs::path amr = voiceAmr("voice", 2.0);
+    auto first = play(amr);
+    EXPECT_TRUE(manager().isPlaying());
+    EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), (home_.path() / "voice.wav").string());
+    EXPECT_EQ(media::AudioSession::shared().category(), Session::Playback);
+    EXPECT_TRUE(media::AudioSession::shared().isActive());
+    clock_->advance(1.9);
+    EXPECT_FALSE(first->ended);
+    clock_->advance(0.2);
+    EXPECT_TRUE(first->ended);
+    EXPECT_EQ(first->error, std::nullopt);
+    EXPECT_FALSE(manager().isPlaying());
+    EXPECT_FALSE(media::AudioSession::shared().isActive());
+    ASSERT_TRUE(fs::exists(home_.path() / "voice.wav"));
+
+    // A WAV file that exists is played as it is, even with its AMR file gone.
+    fs::remove(amr);
+    tonefiles::writeWav(home_.path() / "voice.wav", tonefiles::sine(600, 3.0, 5000));
+    auto again = play(amr);
+    clock_->advance(2.5);
+    EXPECT_FALSE(again->ended) << "the 3-second WAV file plays, not a conversion";
+    clock_->advance(0.6);
+    EXPECT_TRUE(again->ended);
+
+    // A second voice stops the first, whose completion is never called.
+    auto one = play(voiceAmr("one", 5.0));
+    auto two = play(voiceAmr("two", 1.0));
+    clock_->advance(6);
+    EXPECT_FALSE(one->ended);
+    EXPECT_TRUE(two->ended);
+
+    // Stopping: nobody is told, and the session goes quiet.
+    auto stopped = play(voiceAmr("stopped", 1.0));
+    manager().stopPlaying();
+    clock_->advance(2);
+    EXPECT_FALSE(stopped->ended);
+    EXPECT_FALSE(manager().isPlaying());
+    EXPECT_EQ(media::AudioSession::shared().category(), Session::Ambient);
+    EXPECT_FALSE(media::AudioSession::shared().isActive());
+}
+
+TEST_F(VoiceServicesTest, VoicesThatCannotPlayGetTheirErrors) {
+    std::ofstream(home_.path() / "garbage.amr", std::ios::binary) << "#!AMR\n" << std::string(50, '\x7f');
+    std::ofstream(home_.path() / "text.amr") << "hello";
+    std::ofstream(home_.path() / "broken.wav") << "RIFF....WAVE";
+    std::ofstream(home_.path() / "broken.amr") << "#!AMR\n";
+
+    struct Case {
+        const char* file;
+        int code;
+    };
+    const Case cases[] = {
+        {"missing.amr", EMDeviceErrors::kCannotDecode},
+        {"garbage.amr", EMDeviceErrors::kCannotDecode},
+        {"text.amr", EMDeviceErrors::kCannotDecode},
+        {"broken.amr", EMDeviceErrors::kInitPlayerFail}, // its WAV twin exists but is no sound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto playback = play(home_.path() / c.file);
+        ASSERT_TRUE(playback->ended) << "told at once";
+        EXPECT_EQ(playback->error.value_or(ui::Error{}).code, c.code);
+        EXPECT_FALSE(manager().isPlaying());
+        EXPECT_FALSE(media::AudioSession::shared().isActive());
+    }
+    EXPECT_FALSE(fs::exists(home_.path() / "garbage.wav")) << "a failed conversion leaves no WAV file";
+
+    // Sound that stops decoding while it plays.
+    auto playback = play(voiceAmr("voice", 2.0));
+    EMAudioPlayerUtil::player()->simulateDecodeError();
+    ASSERT_TRUE(playback->ended);
+    EXPECT_EQ(playback->error.value_or(ui::Error{}).code, EMDeviceErrors::kPlayFail);
+    EXPECT_EQ(playback->error->description, "error.palyFail");
+}
+
+TEST_F(VoiceServicesTest, AudioSessionChangesOnlyWhatDiffers) {
+    auto& session = media::AudioSession::shared();
+    struct Case {
+        int kind;
+        bool active;
+        Session category;
+    };
+    for (const Case& c : {Case{2, true, Session::Record}, Case{1, true, Session::Playback},
+                          Case{0, false, Session::Ambient}, Case{7, false, Session::Ambient}}) {
+        EXPECT_EQ(manager().setupAudioSessionCategory(c.kind, c.active), std::nullopt);
+        EXPECT_EQ(session.category(), c.category);
+        EXPECT_EQ(session.isActive(), c.active);
+        EXPECT_EQ(manager().currCategory(), c.category);
+    }
+    const std::size_t before = session.changes().size();
+    manager().setupAudioSessionCategory(0, false);
+    EXPECT_EQ(session.changes().size(), before) << "nothing differs, nothing is changed";
+
+    // Another app holds the sound: the activation fails and the category stays as it was.
+    session.setActivationRefused(true);
+    const auto error = manager().setupAudioSessionCategory(1, true);
+    EXPECT_EQ(error.value_or(ui::Error{}).code, EMDeviceErrors::kInitPlayerFail);
+    EXPECT_EQ(manager().currCategory(), Session::Ambient);
+    EXPECT_FALSE(manager().currActive());
+    session.setActivationRefused(false);
+    EXPECT_EQ(manager().setupAudioSessionCategory(1, true), std::nullopt) << "tried again";
+    EXPECT_TRUE(session.isActive());
+}
+
+class ProximityRecorder : public EMCDDeviceManagerDelegate {
+public:
+    void proximitySensorChanged(bool isCloseToUser) override { states.push_back(isCloseToUser); }
+    std::vector<bool> states;
+};
+
+TEST_F(VoiceServicesTest, ProximitySensorSwitchesOnlyWhereThereIsOne) {
+    EXPECT_FALSE(manager().isSupportProximitySensor()) << "a desktop has no sensor";
+    EXPECT_FALSE(manager().enableProximitySensor());
+    EXPECT_FALSE(manager().disableProximitySensor());
+    EXPECT_FALSE(manager().isProximitySensorEnabled());
+
+    media::ProximitySensor::shared().setPresent(true);
+    manager().resetForTesting(); // probes the sensor again, as a new instance does
+    EXPECT_TRUE(manager().isSupportProximitySensor());
+    EXPECT_FALSE(manager().isProximitySensorEnabled()) << "the probe switches it off again";
+    auto delegate = std::make_shared<ProximityRecorder>();
+    manager().setDelegate(delegate);
+    media::ProximitySensor::shared().simulateProximity(true);
+    EXPECT_TRUE(delegate->states.empty()) << "not monitored";
+
+    EXPECT_TRUE(manager().enableProximitySensor());
+    media::ProximitySensor::shared().simulateProximity(true);
+    media::ProximitySensor::shared().simulateProximity(false);
+    media::ProximitySensor::shared().simulateProximity(true);
+    EXPECT_EQ(delegate->states, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(manager().isCloseToUser());
+    EXPECT_TRUE(manager().disableProximitySensor());
+    EXPECT_FALSE(manager().isCloseToUser());
+    EXPECT_FALSE(manager().isProximitySensorEnabled());
+}
+
+TEST_F(VoiceServicesTest, NewMessageSoundAndVibrationAreLetGoOnceTheyHavePlayed) {
+    const std::size_t logged = sdk::EventLog::shared().entriesFor("device").size();
+    const media::SystemSoundId sound = manager().playNewMessageSound();
+    ASSERT_NE(sound, 0u);
+    manager().playVibration();
+    const auto& played = media::SystemSound::played();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].file.filename(), "kvr.caf");
+    EXPECT_EQ(played[0].file.parent_path().filename(), "KelvoraChat.bundle");
+    EXPECT_TRUE(played[1].vibration);
+    EXPECT_TRUE(media::SystemSound::isRegistered(sound));
+    clock_->advance(1);
+    EXPECT_FALSE(media::SystemSound::isRegistered(sound));
+    const auto events = sdk::EventLog::shared().entriesFor("device");
+    ASSERT_EQ(events.size(), logged + 2);
+    EXPECT_EQ(events[logged + 1].operation, "playVibration");
+
+    // Microphone permission counts only when it is answered at once.
+    EXPECT_FALSE(manager().emCheckMicrophoneAvailability()) << "the user is asked: the answer comes later";
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(manager().emCheckMicrophoneAvailability());
+}
+
+} // namespace

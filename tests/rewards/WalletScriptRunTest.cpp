@@ -1,0 +1,106 @@
+// The reward screens walked by the kelvora program itself (--script, headless, a fresh home) against the demo shop
+// on loopback: the scripts of tests/rewards/scripts. Their screenshots stay in scripts-output/<script>/ of this
+// build folder (or $KELVORA_RENDER_OUT/<script>/).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "platform/base/Bitmap.h"
+#include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/KelvoraProgramRun.h"
+#include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoWallet.h"
+#include "KelvoraSourceDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WalletScriptRunTest : public demoshop::DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        home = fs::temp_directory_path() / ("kelvora-wallet-" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home);
+    }
+    void TearDown() override {
+        fs::remove_all(home);
+        DemoShopFixture::TearDown();
+    }
+
+    static fs::path output(const std::string& script) {
+        const char* out = std::getenv("KELVORA_RENDER_OUT");
+        return (out && *out ? fs::path(out) : fs::path(KELVORA_WALLET_SCRIPT_OUTPUT)) / script;
+    }
+
+    // Runs tests/rewards/scripts/<script>.kvs, the shop drawing `captcha` on its next captcha picture.
+    demoshop::ProgramRun runScript(const std::string& script, const std::string& captcha) {
+        shop->wallet().setCaptchaCodes({captcha});
+        fs::remove_all(output(script));
+        demoshop::KelvoraRunOptions options;
+        options.program = KELVORA_PROGRAM;
+        options.home = home;
+        options.apiBaseUrl = server->baseUrl();
+        options.workFolder = output(script);
+        options.logFolder = output(script);
+        options.arguments = {"--script",
+                             (fs::path(KELVORA_SOURCE_DIR) / "tests/rewards/scripts" / (script + ".kvs")).string()};
+        return demoshop::runKelvoraProgram(options);
+    }
+
+    static std::string failureOf(const demoshop::ProgramRun& run) {
+        return run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    }
+
+    static void expectScreenshots(const std::string& script, std::initializer_list<const char*> shots) {
+        for (const char* shot : shots) {
+            const auto picture =
+                base::Bitmap::decode(demoshop::readWholeFile(output(script) / (std::string(shot) + ".png")));
+            ASSERT_TRUE(picture) << shot;
+            EXPECT_EQ(picture->width(), 750) << shot;
+        }
+    }
+
+    fs::path home;
+};
+
+TEST_F(WalletScriptRunTest, MineToTheWalletSignInExtractionAndHistory) {
+    const auto run = runScript("traffic-wallet", "2468");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+
+    // What the shop was told: one sign-in, the wrong code and then one extraction of 30 MB to the member's number.
+    EXPECT_EQ(server->requestsTo("version_three/check").size(), 1u);
+    const auto extractions = server->requestsTo("flow/extract");
+    ASSERT_EQ(extractions.size(), 2u);
+    EXPECT_EQ(extractions[0].field("code_verificate"), "0000");
+    EXPECT_EQ(extractions[1].field("code_verificate"), "2468");
+    EXPECT_EQ(extractions[1].field("extract_amount"), "30");
+    EXPECT_EQ(extractions[1].field("phone_nu"), DemoSignIn::kDemoMobile);
+    const auto pages = server->requestsTo("version_three/flow_detail");
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages.back().field("page_index"), "2");
+    expectScreenshots("traffic-wallet", {"reward-popup", "wallet", "signed-in", "captcha", "wrong-code", "extracted",
+                                         "history", "history-page-2"});
+}
+
+TEST_F(WalletScriptRunTest, InvitationCodeSharesAndTheRewardPages) {
+    const auto run = runScript("invitation-and-pages", "1357");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+
+    const auto redemptions = server->requestsTo("flow/invitation_code/input/get");
+    ASSERT_EQ(redemptions.size(), 1u);
+    EXPECT_EQ(redemptions[0].field("code_invite"), "FRIEND1");
+    EXPECT_EQ(redemptions[0].field("code_verificate"), "1357");
+    EXPECT_EQ(server->requestsTo("version_three/check").size(), 0u) << "the wallet opened from the success screen";
+    expectScreenshots("invitation-and-pages", {"invitation", "invitation-captcha", "invitation-success",
+                                               "invitation-share", "wallet-task-share", "how-to", "share-for-gift"});
+}
+
+} // namespace

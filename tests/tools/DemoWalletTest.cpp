@@ -1,0 +1,158 @@
+// The demo shop's traffic wallet: the calendar and tasks, a sign-in once a day, the captcha picture and the code it
+// keeps, extraction that lowers the balance, the history page by page, invitation codes, and the reward pages'
+// share links.
+
+#include "tests/tools/DemoShopFixture.h"
+
+#include <regex>
+
+#include "app/kit/KVRWebPageRules.h"
+#include "platform/base/Bitmap.h"
+#include "tools/shop-server/DemoWallet.h"
+
+namespace {
+
+class DemoWalletTest : public demoshop::DemoShopFixture {
+protected:
+    DemoWallet& wallet() { return shop->wallet(); }
+    // A captcha fetched the way the app fetches it, with the code the shop will expect.
+    std::string fetchCaptcha(const std::string& code) {
+        wallet().setCaptchaCodes({code});
+        auto reply = client->Get("/api/app/getVerifyCode");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? reply->body : std::string();
+    }
+};
+
+TEST_F(DemoWalletTest, WalletHasAWeekOfDaysAndATaskOfEveryTypeAndSignsInOnceADay) {
+    const base::Json data = dataOf("version_three/my_wallet");
+    ASSERT_TRUE(data["flow_table"].is_array());
+    ASSERT_EQ(data["flow_table"].size(), 7u);
+    for (std::size_t i = 1; i < 7; ++i) {
+        EXPECT_GT(data["flow_table"][i]["index"].get<double>(), data["flow_table"][i - 1]["index"].get<double>());
+    }
+    EXPECT_EQ(data["flow_table"][0]["is_checked"], 1) << "yesterday";
+    EXPECT_EQ(data["flow_table"][1]["is_checked"], 0) << "today";
+    std::set<int> types;
+    for (const auto& task : data["flow_function"]) types.insert(task["type"].get<int>());
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+    const long long flow = data["flow"];
+
+    const base::Json first = dataOf("version_three/check");
+    EXPECT_EQ(first["is_attendance"], false);
+    EXPECT_EQ(first["flow"], flow + DemoWallet::kSignInFlow);
+    EXPECT_EQ(first["flow_table"][1]["is_checked"], 1);
+    const base::Json second = dataOf("version_three/check");
+    EXPECT_EQ(second["is_attendance"], true);
+    EXPECT_EQ(second["flow"], flow + DemoWallet::kSignInFlow);
+}
+
+TEST_F(DemoWalletTest, TheCaptchaIsAPictureOfTheCodeTheShopExpects) {
+    wallet().setCaptchaCodes({"2468"});
+    auto reply = client->Get("/api/app/getVerifyCode");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->get_header_value("Content-Type"), "image/png");
+    EXPECT_NE(reply->get_header_value("Content-Disposition").find(DemoWallet::kCaptchaFileName), std::string::npos);
+    const auto picture = base::Bitmap::decode(reply->body);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), DemoWallet::kCaptchaWidth);
+    EXPECT_EQ(picture->height(), DemoWallet::kCaptchaHeight);
+    EXPECT_EQ(wallet().expectedCaptchaCode(), "2468");
+    // The digits are drawn in dark ink over a light ground.
+    int dark = 0;
+    for (int y = 0; y < picture->height(); ++y) {
+        for (int x = 0; x < picture->width(); ++x) {
+            if (((picture->pixelAt(x, y) >> 24) & 0xFF) < 115) ++dark;
+        }
+    }
+    EXPECT_GT(dark, 4 * 12 * 36);
+    // A later picture asks for another code.
+    client->Get("/api/app/getVerifyCode");
+    const std::string code = wallet().expectedCaptchaCode();
+    EXPECT_TRUE(std::regex_match(code, std::regex("[0-9]{4}"))) << code;
+}
+
+TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
+    const long long flow = dataOf("version_three/my_wallet")["flow"];
+    fetchCaptcha("1357");
+    const auto extract = [&](const std::string& code, const std::string& phone, const std::string& type,
+                             const std::string& amount) {
+        return postSigned(
+            "flow/extract",
+            {{"phone_nu", phone}, {"phone_nu_type", type}, {"extract_amount", amount}, {"code_verificate", code}});
+    };
+    EXPECT_EQ(extract("0000", "13800138000", "1", "10").value("code", 0), 1001);
+    EXPECT_EQ(extract("1357", "13800138000", "2", "10").value("code", 0), 1002);
+    EXPECT_EQ(extract("1357", "1380013800", "1", "10").value("code", 0), 1002);
+    EXPECT_EQ(extract("1357", "13800138000", "1", std::to_string(flow + 1)).value("code", 0), 1003);
+    const base::Json done = extract("1357", "13800138000", "1", "10");
+    ASSERT_EQ(done.value("code", 0), 1);
+    EXPECT_EQ(done["data"]["flow"], flow - 10);
+    EXPECT_EQ(dataOf("version_three/my_wallet")["flow"], flow - 10);
+    EXPECT_EQ(extract("1357", "13800138000", "1", "10").value("code", 0), 1001) << "a captcha serves once";
+    const base::Json latest = dataOf("version_three/flow_detail")[0];
+    EXPECT_EQ(latest["type"], 1);
+    EXPECT_EQ(latest["count"], 10);
+    EXPECT_EQ(latest["action"], "提取到138****8000");
+}
+
+TEST_F(DemoWalletTest, HistoryComesNewestFirstTenToAPage) {
+    dataOf("version_three/check");
+    const base::Json first = postSigned("version_three/flow_detail");
+    ASSERT_EQ(first["data"].size(), 10u);
+    EXPECT_EQ(first["has_more"], true);
+    EXPECT_EQ(first["data"][0]["action"], "每日签到");
+    EXPECT_GE(first["data"][0]["time"].get<double>(), first["data"][1]["time"].get<double>());
+    const base::Json second = postSigned("version_three/flow_detail", {{"page_index", "2"}});
+    EXPECT_EQ(second["has_more"], false);
+    ASSERT_EQ(second["data"].size(), 4u);
+    EXPECT_EQ(second["data"][3]["action"], "新会员礼包");
+}
+
+TEST_F(DemoWalletTest, AnInvitationCodeIsRedeemedOnce) {
+    EXPECT_EQ(dataOf("version_three/invitation_code_flow")["flow"], DemoWallet::kInvitationFlow);
+    const long long flow = dataOf("version_three/my_wallet")["flow"];
+    fetchCaptcha("8080");
+    const auto redeem = [&](const std::string& code) {
+        return postSigned("flow/invitation_code/input/get", {{"code_invite", code}, {"code_verificate", "8080"}});
+    };
+    EXPECT_EQ(redeem(DemoWallet::kOwnInvitationCode).value("code", 0), 1005);
+    EXPECT_EQ(redeem("a b").value("code", 0), 1004);
+    const base::Json done = redeem("FRIEND1");
+    ASSERT_EQ(done.value("code", 0), 1);
+    EXPECT_EQ(done["data"]["invitation_code"], DemoWallet::kOwnInvitationCode);
+    EXPECT_TRUE(done["data"]["share_url"].is_string());
+    EXPECT_EQ(dataOf("version_three/my_wallet")["flow"], flow + DemoWallet::kInvitationFlow);
+    fetchCaptcha("9090");
+    EXPECT_EQ(postSigned("flow/invitation_code/input/get", {{"code_invite", "FRIEND2"}, {"code_verificate", "9090"}})
+                  .value("code", 0),
+              1006);
+}
+
+TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
+    auto page = client->Get("/api/reward/share?access_token=demo-member-token");
+    ASSERT_TRUE(page && page->status == 200);
+    EXPECT_NE(page->body.find("邀请好友，得好礼"), std::string::npos);
+    const std::regex link("href=\"(kvr_client_share\\?data=[^\"]+)\"");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(page->body, found, link));
+    const auto argument = KVRWebPageRules::dataArgument(found[1].str());
+    ASSERT_TRUE(argument);
+    const auto& params = (*argument)["params"];
+    EXPECT_TRUE(params["title"].is_string());
+    EXPECT_TRUE(KVRWebPageRules::isWebURL(params["share_url"].get<std::string>()));
+    EXPECT_TRUE(KVRWebPageRules::isWebURL(params["icon"].get<std::string>()));
+
+    auto howTo = client->Get("/api/reward/how_to");
+    ASSERT_TRUE(howTo && howTo->status == 200);
+    EXPECT_NE(howTo->body.find("赚取更多流量"), std::string::npos);
+}
+
+TEST(DemoWalletOperators, NumbersBelongToTheirOperators) {
+    const std::pair<const char*, int> numbers[] = {{"13800138000", 1}, {"18712345678", 1}, {"13012345678", 2},
+                                                   {"18612345678", 2}, {"18912345678", 3}, {"13312345678", 3},
+                                                   {"12012345678", 0}, {"1380013800", 0},  {"1380013800a", 0}};
+    for (const auto& [number, type] : numbers) EXPECT_EQ(DemoWallet::operatorOf(number), type) << number;
+}
+
+} // namespace

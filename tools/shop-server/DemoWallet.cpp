@@ -1,0 +1,417 @@
+#include "tools/shop-server/DemoWallet.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Bitmap.h"
+#include "platform/base/UrlEscaping.h"
+#include "platform/base/ValueReading.h"
+
+namespace {
+
+using WalletReply = testing::ShopServer::Reply;
+
+// Digits of a 5 × 7 pixel font, a row per byte, the leftmost pixel in bit 4.
+constexpr std::array<std::array<std::uint8_t, 7>, 10> kWalletDigits = {{
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+}};
+
+struct WalletTask {
+    long long id;
+    int type;
+    const char* title;
+    const char* name;
+    const char* action;
+    bool clickable;
+    const char* picture;
+    bool shares;
+};
+
+// One task of every type the app knows (0 to 6).
+constexpr std::array<WalletTask, 7> kWalletTasks = {{
+    {1, 0, "每日签到", "每天签到，流量天天领", "已开启", false, "flow_task_sign.png", false},
+    {2, 1, "绑定手机号", "绑定手机号，送10M流量", "去绑定", true, "flow_task_phone.png", false},
+    {3, 2, "发送邀请码", "把你的邀请码发给好友", "去发送", true, "flow_task_code.png", true},
+    {4, 3, "邀请好友", "好友输入你的邀请码，各得30M", "去邀请", true, "flow_task_invite.png", true},
+    {5, 4, "晒单分享", "把你的订单分享给好友", "去晒单", true, "flow_task_order.png", true},
+    {6, 6, "分享到朋友圈", "每天分享一次，得10M流量", "去分享", true, "flow_task_moments.png", true},
+    {7, 5, "我的订单", "确认收货后评价也能赚流量", "去看看", true, "flow_task_orders.png", false},
+}};
+
+WalletReply walletEnvelope(const base::Json& data, int code = 1, const std::string& message = "", bool hasMore = false) {
+    base::Json whole = {{"code", code}, {"message", message}, {"has_more", hasMore}, {"data", data}};
+    return testing::ShopServer::raw(whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                                    "application/json; charset=utf-8");
+}
+
+WalletReply walletPage(const std::string& html) { return testing::ShopServer::raw(html, "text/html; charset=utf-8"); }
+
+std::string walletField(const testing::RecordedRequest& request, const char* name) {
+    return request.field(name).value_or("");
+}
+
+std::time_t walletNow() { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); }
+
+std::tm walletLocal(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
+// "yyyy-MM-dd" of the day `offset` days from today, in the machine's time zone.
+std::string walletDay(int offset = 0) {
+    std::tm day = walletLocal(walletNow());
+    day.tm_mday += offset;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    std::mktime(&day);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+    return text;
+}
+
+// Local midnight of the day `offset` days from today, in milliseconds since 1970.
+double walletMidnight(int offset) {
+    std::tm day = walletLocal(walletNow());
+    day.tm_mday += offset;
+    day.tm_hour = 0;
+    day.tm_min = 0;
+    day.tm_sec = 0;
+    day.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&day)) * 1000.0;
+}
+
+double walletNowMilliseconds() {
+    return static_cast<double>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+void walletBlock(base::Bitmap& picture, int left, int top, int size, std::uint32_t rgba) {
+    for (int y = top; y < top + size; ++y) {
+        for (int x = left; x < left + size; ++x) picture.setPixel(x, y, rgba);
+    }
+}
+
+void walletLine(base::Bitmap& picture, int x0, int y0, int x1, int y1, std::uint32_t rgba) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        walletBlock(picture, x0, y0, 2, rgba);
+        if (x0 == x1 && y0 == y1) break;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
+std::uint32_t walletColour(std::mt19937& random, int low, int high) {
+    std::uniform_int_distribution<int> part(low, high);
+    return (static_cast<std::uint32_t>(part(random)) << 24) | (static_cast<std::uint32_t>(part(random)) << 16) |
+           (static_cast<std::uint32_t>(part(random)) << 8) | 0xFFu;
+}
+
+// A share link of the reward pages: the command with its arguments as percent-encoded JSON after "data=".
+std::string walletShareLink(const std::string& title, const std::string& description, const std::string& shareUrl,
+                            const std::string& icon) {
+    const base::Json data = {
+        {"params", {{"title", title}, {"description", description}, {"share_url", shareUrl}, {"icon", icon}}}};
+    return "kvr_client_share?data=" + base::percentEscape(data.dump(), base::UrlAllowedCharacters::unreserved());
+}
+
+std::string walletHtml(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+           "content=\"width=device-width\"><title>" +
+           title +
+           "</title><style>body{font-family:sans-serif;margin:16px;color:#333}h1{color:#c62424;font-size:22px}"
+           "a{display:block;margin:12px 0;padding:10px;background:#c62424;color:#fff;text-align:center;"
+           "text-decoration:none;border-radius:4px}li{margin:6px 0}</style></head><body><h1>" +
+           title + "</h1>\n" + body + "</body></html>\n";
+}
+
+} // namespace
+
+DemoWallet::DemoWallet(testing::ShopServer& server) : server_(server), random_(std::random_device{}()) {}
+
+void DemoWallet::setCaptchaCodes(std::vector<std::string> codes) {
+    std::lock_guard lock(mutex_);
+    chosenCodes_.assign(codes.begin(), codes.end());
+}
+
+std::string DemoWallet::expectedCaptchaCode() const {
+    std::lock_guard lock(mutex_);
+    return expectedCode_;
+}
+
+int DemoWallet::operatorOf(const std::string& phone) {
+    if (phone.size() != 11 || phone[0] != '1' || phone.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int prefix = std::stoi(phone.substr(0, 3));
+    static const std::set<int> mobile = {134, 135, 136, 137, 138, 139, 147, 150, 151, 152,
+                                         157, 158, 159, 178, 182, 183, 184, 187, 188};
+    static const std::set<int> unicom = {130, 131, 132, 145, 155, 156, 176, 185, 186};
+    static const std::set<int> telecom = {133, 149, 153, 173, 177, 180, 181, 189};
+    if (mobile.count(prefix)) return 1;
+    if (unicom.count(prefix)) return 2;
+    if (telecom.count(prefix)) return 3;
+    return 0;
+}
+
+std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
+    std::mt19937 random(seed);
+    base::Bitmap picture = base::Bitmap::filled(kCaptchaWidth, kCaptchaHeight, 0xF3F1EAFF);
+    std::uniform_int_distribution<int> x(0, kCaptchaWidth - 1), y(0, kCaptchaHeight - 1);
+    for (int dot = 0; dot < 260; ++dot) walletBlock(picture, x(random), y(random), 2, walletColour(random, 120, 220));
+    // Each digit in 6-point blocks, slanted and raised by a little chance.
+    constexpr int kBlock = 6;
+    std::uniform_int_distribution<int> raise(6, kCaptchaHeight - 7 * kBlock - 6), slant(-1, 1);
+    for (std::size_t i = 0; i < code.size() && i < 4; ++i) {
+        if (code[i] < '0' || code[i] > '9') continue;
+        const auto& rows = kWalletDigits[static_cast<std::size_t>(code[i] - '0')];
+        const int left = 15 + static_cast<int>(i) * 40, top = raise(random), lean = slant(random);
+        const std::uint32_t ink = walletColour(random, 20, 110);
+        for (int row = 0; row < 7; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                if (!(rows[static_cast<std::size_t>(row)] & (0x10 >> column))) continue;
+                walletBlock(picture, left + column * kBlock + lean * (6 - row), top + row * kBlock, kBlock, ink);
+            }
+        }
+    }
+    for (int line = 0; line < 4; ++line) {
+        walletLine(picture, x(random), y(random), x(random), y(random), walletColour(random, 60, 180));
+    }
+    return picture.encodePng().value_or("");
+}
+
+DemoWallet::Member& DemoWallet::member(const testing::RecordedRequest& request) {
+    const std::string token = walletField(request, "access_token");
+    auto [found, added] = members_.try_emplace(token);
+    if (added) {
+        // A member arrives with a few days of history and yesterday's sign-in.
+        Member& fresh = found->second;
+        fresh.signedDays.insert(walletDay(-1));
+        long long balance = 0;
+        const struct {
+            int daysAgo;
+            int type;
+            const char* action;
+            long long count;
+        } seed[] = {{13, 0, "新会员礼包", 100},  {12, 0, "每日签到", 5}, {11, 0, "每日签到", 5},
+                    {10, 0, "分享到朋友圈", 10}, {9, 1, "流量提取", 30}, {8, 0, "每日签到", 5},
+                    {7, 0, "晒单分享", 20},      {6, 0, "每日签到", 5},  {5, 0, "分享到朋友圈", 10},
+                    {4, 1, "流量提取", 50},      {3, 0, "每日签到", 5},  {2, 0, "输入邀请码", 30},
+                    {1, 0, "每日签到", 5}};
+        for (const auto& entry : seed) {
+            balance += entry.type == 0 ? entry.count : -entry.count;
+            fresh.history.push_back({{"time", walletMidnight(-entry.daysAgo) + 10.5 * 3600 * 1000.0},
+                                     {"type", entry.type},
+                                     {"action", entry.action},
+                                     {"count", entry.count},
+                                     {"total_count", balance}});
+        }
+        fresh.flow = balance;
+    }
+    return found->second;
+}
+
+void DemoWallet::record(Member& member, int type, const std::string& action, long long count) {
+    member.flow += type == 0 ? count : -count;
+    member.history.push_back({{"time", walletNowMilliseconds()},
+                              {"type", type},
+                              {"action", action},
+                              {"count", count},
+                              {"total_count", member.flow}});
+}
+
+base::Json DemoWallet::walletData(const Member& member) const {
+    base::Json table = base::Json::array();
+    for (int offset = -1; offset <= 5; ++offset) {
+        table.push_back(
+            {{"index", walletMidnight(offset)}, {"is_checked", member.signedDays.count(walletDay(offset)) ? 1 : 0}});
+    }
+    const std::string root = server_.rootUrl();
+    base::Json tasks = base::Json::array();
+    for (const auto& task : kWalletTasks) {
+        base::Json entry = {{"id", task.id},
+                            {"img_url", root + "/images/" + task.picture},
+                            {"title", task.title},
+                            {"name", task.name},
+                            {"action_text", task.action},
+                            {"is_click", task.clickable ? 1 : 0},
+                            {"type", task.type}};
+        if (task.shares) entry["share_url"] = root + "/api/reward/invite?code=" + kOwnInvitationCode;
+        tasks.push_back(entry);
+    }
+    return {{"flow", member.flow},
+            {"today_flow", kSignInFlow},
+            {"flow_method", root + "/api/reward/how_to"},
+            {"flow_table", table},
+            {"flow_function", tasks}};
+}
+
+std::string DemoWallet::issueCaptcha(unsigned& seed) {
+    std::lock_guard lock(mutex_);
+    if (!chosenCodes_.empty()) {
+        expectedCode_ = chosenCodes_.front();
+        chosenCodes_.pop_front();
+    } else {
+        expectedCode_ = std::to_string(std::uniform_int_distribution<int>(1000, 9999)(random_));
+    }
+    seed = static_cast<unsigned>(random_());
+    return expectedCode_;
+}
+
+bool DemoWallet::takeCaptcha(const std::string& typed, bool consume) {
+    // Called with the lock held.
+    if (expectedCode_.empty() || typed != expectedCode_) return false;
+    if (consume) expectedCode_.clear();
+    return true;
+}
+
+void DemoWallet::install() {
+    server_.on("version_three/my_wallet", [this](const testing::RecordedRequest& request) {
+        std::lock_guard lock(mutex_);
+        return walletEnvelope(walletData(member(request)));
+    });
+    server_.on("version_three/check", [this](const testing::RecordedRequest& request) {
+        std::lock_guard lock(mutex_);
+        Member& signer = member(request);
+        const bool already = signer.signedDays.count(walletDay()) > 0;
+        if (!already) {
+            signer.signedDays.insert(walletDay());
+            record(signer, 0, "每日签到", kSignInFlow);
+        }
+        base::Json data = walletData(signer);
+        data["is_attendance"] = already;
+        return walletEnvelope(data, 1, already ? "今天已签到" : "签到成功");
+    });
+    server_.on("version_three/flow_function", [this](const testing::RecordedRequest& request) {
+        std::lock_guard lock(mutex_);
+        Member& sharer = member(request);
+        const long long id = base::integerValue(walletField(request, "flow_function_id"));
+        const auto task = std::find_if(kWalletTasks.begin(), kWalletTasks.end(),
+                                       [id](const WalletTask& each) { return each.id == id; });
+        if (task == kWalletTasks.end() || task->type != 6) return walletEnvelope(nullptr, 1001, "任务不存在");
+        if (sharer.momentsRewardedDay != walletDay()) {
+            sharer.momentsRewardedDay = walletDay();
+            record(sharer, 0, "分享到朋友圈", kMomentsFlow);
+        }
+        return walletEnvelope(walletData(sharer));
+    });
+    server_.on("version_three/flow_detail", [this](const testing::RecordedRequest& request) {
+        std::lock_guard lock(mutex_);
+        const Member& owner = member(request);
+        const long long page = std::max(1LL, base::integerValue(walletField(request, "page_index")));
+        const auto total = static_cast<long long>(owner.history.size());
+        base::Json rows = base::Json::array();
+        const long long first = (page - 1) * kHistoryPageSize;
+        for (long long i = first; i < std::min(total, first + kHistoryPageSize); ++i) {
+            rows.push_back(owner.history[static_cast<std::size_t>(total - 1 - i)]);
+        }
+        return walletEnvelope(rows, 1, "", first + kHistoryPageSize < total);
+    });
+    server_.on("version_three/phone_operator", [](const testing::RecordedRequest& request) {
+        return walletEnvelope({{"phone_operator_type", operatorOf(walletField(request, "phone"))},
+                               {"china_mobile", {10, 30, 70}},
+                               {"china_unicom", {20, 50, 100}},
+                               {"china_telecom", {5, 40, 150}}});
+    });
+    server_.on("app/getVerifyCode", [this](const testing::RecordedRequest&) {
+        unsigned seed = 0;
+        const std::string code = issueCaptcha(seed);
+        WalletReply reply = testing::ShopServer::raw(captchaPng(code, seed), "image/png");
+        reply.headers.emplace_back("Content-Disposition",
+                                   std::string("attachment; filename=\"") + kCaptchaFileName + "\"");
+        reply.headers.emplace_back("Cache-Control", "no-store");
+        return reply;
+    });
+    server_.on("flow/extract", [this](const testing::RecordedRequest& request) {
+        std::lock_guard lock(mutex_);
+        Member& owner = member(request);
+        const std::string phone = walletField(request, "phone_nu");
+        const long long amount = base::integerValue(walletField(request, "extract_amount"));
+        if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
+            return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
+        }
+        if (operatorOf(phone) == 0 || base::integerValue(walletField(request, "phone_nu_type")) != operatorOf(phone)) {
+            return walletEnvelope(nullptr, 1002, "手机号与运营商不符");
+        }
+        if (amount <= 0 || amount > owner.flow) return walletEnvelope(nullptr, 1003, "可提取流量不足");
+        takeCaptcha(walletField(request, "code_verificate"), true);
+        record(owner, 1, "提取到" + phone.substr(0, 3) + "****" + phone.substr(7), amount);
+        return walletEnvelope({{"flow", owner.flow}}, 1, "兑换成功");
+    });
+    server_.on("version_three/invitation_code_flow", [](const testing::RecordedRequest&) {
+        return walletEnvelope({{"flow", kInvitationFlow}});
+    });
+    server_.on("flow/invitation_code/input/get", [this](const testing::RecordedRequest& request) {
+        std::lock_guard lock(mutex_);
+        Member& invitee = member(request);
+        const std::string code = walletField(request, "code_invite");
+        if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
+            return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
+        }
+        const bool wellFormed =
+            code.size() >= 4 && code.size() <= 10 &&
+            std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (!wellFormed) return walletEnvelope(nullptr, 1004, "邀请码不存在");
+        if (code == kOwnInvitationCode) return walletEnvelope(nullptr, 1005, "不能输入自己的邀请码");
+        if (invitee.invited) return walletEnvelope(nullptr, 1006, "您已经使用过邀请码了");
+        takeCaptcha(walletField(request, "code_verificate"), true);
+        invitee.invited = true;
+        record(invitee, 0, "输入邀请码", kInvitationFlow);
+        return walletEnvelope({{"invitation_code", kOwnInvitationCode},
+                               {"share_url", server_.rootUrl() + "/api/reward/invite?code=" + kOwnInvitationCode}});
+    });
+
+    server_.on("reward/share", [this](const testing::RecordedRequest&) {
+        const std::string root = server_.rootUrl();
+        const std::string invite = root + "/api/reward/invite?code=" + kOwnInvitationCode;
+        const std::string icon = root + "/images/activity3.png";
+        return walletPage(walletHtml(
+            "邀请好友，得好礼",
+            "<p>好友下载Kelvora并输入你的邀请码" + std::string(kOwnInvitationCode) +
+                "，你们各得30M流量；好友首单完成，你再得一副镜片优惠券。</p>\n<a href=\"" +
+                walletShareLink("送你30M流量，配眼镜还包邮", "输入我的邀请码KVR888，一起领流量", invite, icon) +
+                "\">分享给微信好友</a>\n<a href=\"" +
+                walletShareLink("配眼镜送流量，快来Kelvora", "你配眼镜我贴流量", invite, icon) +
+                "\">分享到朋友圈</a>\n"));
+    });
+    server_.on("reward/how_to", [](const testing::RecordedRequest&) {
+        return walletPage(walletHtml("赚取更多流量",
+                                     "<ol><li>每天签到，领5M流量</li><li>绑定手机号，送10M流量</li>"
+                                     "<li>邀请好友输入你的邀请码，各得30M流量</li><li>分享到朋友圈，每天得10M流量</li>"
+                                     "<li>晒单分享，得20M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
+    });
+    server_.on("reward/invite", [](const testing::RecordedRequest& request) {
+        const auto code = request.query.find("code");
+        const std::string shown = code == request.query.end() ? std::string(kOwnInvitationCode) : code->second;
+        const bool plain =
+            std::all_of(shown.begin(), shown.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        return walletPage(walletHtml("Kelvora邀请你领流量", "<p>下载Kelvora，输入邀请码 <b>" +
+                                                                (plain ? shown : std::string(kOwnInvitationCode)) +
+                                                                "</b>，立得30M流量。</p>\n"));
+    });
+}

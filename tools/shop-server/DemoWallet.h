@@ -1,0 +1,70 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "platform/testing/ShopServer.h"
+
+// The demo shop's traffic wallet, kept per member token for the run: the balance with a sign-in calendar of
+// yesterday, today and the five days ahead ("version_three/my_wallet", "version_three/check"), earning tasks of
+// every type with a reward for a moments share ("version_three/flow_function"), the operators' package sizes
+// ("version_three/phone_operator"), an image captcha drawn with noise (GET "app/getVerifyCode", a PNG the shop
+// remembers the code of), extraction that lowers the balance ("flow/extract"), the history newest first, ten to a
+// page ("version_three/flow_detail" with `page_index`), invitation codes ("version_three/invitation_code_flow",
+// "flow/invitation_code/input/get"), and the share-for-gift, how-to and invitation pages as HTML (GET
+// "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command.
+class DemoWallet {
+public:
+    static constexpr long long kStartingFlow = 120;
+    static constexpr long long kSignInFlow = 5;
+    static constexpr long long kMomentsFlow = 10;
+    static constexpr long long kInvitationFlow = 30;
+    static constexpr int kHistoryPageSize = 10;
+    static constexpr const char* kOwnInvitationCode = "KVR888";
+    static constexpr const char* kCaptchaFileName = "verify_code.png";
+    static constexpr int kCaptchaWidth = 180;
+    static constexpr int kCaptchaHeight = 72;
+
+    explicit DemoWallet(testing::ShopServer& server);
+    void install();
+
+    // The codes the next captchas draw, in order (afterwards random four-digit codes): scripts that must type a
+    // captcha choose it here.
+    void setCaptchaCodes(std::vector<std::string> codes);
+    // The code the shop expects now; empty before the first captcha and after a successful use.
+    std::string expectedCaptchaCode() const;
+
+    // The operator a mainland mobile number belongs to: 1 China Mobile, 2 China Unicom, 3 China Telecom, 0 none.
+    static int operatorOf(const std::string& phone);
+    // A captcha picture of the digits, with noise lines and dots.
+    static std::string captchaPng(const std::string& code, unsigned seed);
+
+private:
+    struct Member {
+        long long flow = kStartingFlow;
+        std::set<std::string> signedDays; // "yyyy-MM-dd"
+        std::string momentsRewardedDay;
+        bool invited = false;
+        std::vector<base::Json> history; // oldest first
+    };
+
+    Member& member(const testing::RecordedRequest& request);
+    base::Json walletData(const Member& member) const;
+    void record(Member& member, int type, const std::string& action, long long count);
+    std::string issueCaptcha(unsigned& seed);
+    bool takeCaptcha(const std::string& typed, bool consume);
+
+    testing::ShopServer& server_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Member> members_;
+    std::deque<std::string> chosenCodes_;
+    std::string expectedCode_;
+    std::mt19937 random_;
+};
