@@ -9,6 +9,7 @@
 #include "app/chat/EMChatViewCell.h"
 #include "app/chat/MessageModel.h"
 #include "app/chat/MessageModelManager.h"
+#include "app/chat/UIViewControllerHUD.h"
 #include "app/kit/KVRLocalizedStrings.h"
 #include "app/kit/TTBarButtons.h"
 #include "platform/base/Clock.h"
@@ -31,8 +32,7 @@ namespace {
 
 const ui::Color kBackgroundColor = ui::Color::fromRGB255(248, 248, 248);
 
-// Until the input toolbar is in place, the space it takes at the bottom.
-constexpr double kToolBarHeight = 46;
+const ui::Color kMorePanelColor = ui::Color::fromRGB255(240, 242, 247);
 
 bool isAttachmentKind(const sdk::im::MessagePtr& message) {
     if (!message || message->bodies.empty()) return false;
@@ -62,6 +62,14 @@ ChatViewController::~ChatViewController() {
         tableView_->setDelegate({});
         tableView_->setDataSource({});
     }
+    if (chatToolBar_) {
+        chatToolBar_->setDelegate({});
+        if (auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(chatToolBar_->moreView())) more->setDelegate({});
+    }
+    // The device services outlive every chat: stop this chat's playback and let go of them.
+    auto& device = EMCDDeviceManager::sharedInstance();
+    device.stopPlaying();
+    if (!device.delegate()) device.setDelegate({});
     sdk::im::Client::shared().removeDelegate(this);
     if (imagePicker_) imagePicker_->dismissViewController(false);
     hideMenu();
@@ -102,6 +110,7 @@ void ChatViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     registerBecomeActive();
     view()->setBackgroundColor(kBackgroundColor);
+    EMCDDeviceManager::sharedInstance().setDelegate(std::weak_ptr<EMCDDeviceManagerDelegate>(sharedSelf()));
 
     auto& client = sdk::im::Client::shared();
     client.removeDelegate(this);
@@ -138,7 +147,8 @@ void ChatViewController::setUpBarButtons() {
 
 void ChatViewController::setUpTable() {
     const ui::Rect bounds = view()->bounds();
-    tableView_ = ui::TableView::create({0, 0, bounds.width(), bounds.height() - kToolBarHeight},
+    const double toolBarHeight = DXMessageToolBar::defaultHeight();
+    tableView_ = ui::TableView::create({0, 0, bounds.width(), bounds.height() - toolBarHeight},
                                        ui::TableViewStyle::Plain);
     tableView_->setAccessibilityIdentifier("tableView");
     tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(sharedSelf()));
@@ -161,16 +171,37 @@ void ChatViewController::setUpTable() {
     });
     loader_->setAccessibilityIdentifier("slimeView");
 
-    toolBar_ = ui::View::create({0, bounds.height() - kToolBarHeight, bounds.width(), kToolBarHeight});
-    toolBar_->setBackgroundColor(ui::Color::fromRGB255(240, 242, 247));
-    view()->addSubview(toolBar_);
+    chatToolBar_ = DXMessageToolBar::initWithFrame({0, bounds.height() - toolBarHeight, bounds.width(), toolBarHeight});
+    chatToolBar_->setAccessibilityIdentifier("chatToolBar");
+    chatToolBar_->setDelegate(std::weak_ptr<DXMessageToolBarDelegate>(sharedSelf()));
+    auto more = DXChatBarMoreView::initWithFrame({0, DXMessageToolBar::kDefaultHeight, bounds.width(),
+                                                  DXChatBarMoreView::kHeight},
+                                                 isChatGroup() ? 1 : 0);
+    more->setBackgroundColor(kMorePanelColor);
+    more->setDelegate(std::weak_ptr<DXChatBarMoreViewDelegate>(sharedSelf()));
+    chatToolBar_->setMoreView(more);
+    view()->addSubview(chatToolBar_);
 }
 
 void ChatViewController::viewDidLayoutSubviews() {
+    // The toolbar keeps its height and its bottom on the screen's bottom; the table fills what is above it.
     const ui::Rect bounds = view()->bounds();
-    const double toolBarHeight = toolBar_ ? toolBar_->frame().height() : kToolBarHeight;
-    if (toolBar_) toolBar_->setFrame({0, bounds.height() - toolBarHeight, bounds.width(), toolBarHeight});
+    const double toolBarHeight = chatToolBar_ ? chatToolBar_->frame().height() : DXMessageToolBar::defaultHeight();
+    if (chatToolBar_) chatToolBar_->setFrame({0, bounds.height() - toolBarHeight, bounds.width(), toolBarHeight});
     if (tableView_) tableView_->setFrame({0, 0, bounds.width(), bounds.height() - toolBarHeight});
+}
+
+void ChatViewController::didChangeFrameToHeight(double toHeight) {
+    if (!tableView_) return;
+    const ui::Rect bounds = view()->bounds();
+    const ui::Rect frame = tableView_->frame();
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    auto table = tableView_;
+    ui::View::animate(
+        0.3, [table, frame, bounds, toHeight] { table->setFrame({frame.x(), 0, frame.width(), bounds.height() - toHeight}); },
+        [weakSelf](bool) {
+            if (auto self = weakSelf.lock()) self->scrollViewToBottom(false);
+        });
 }
 
 void ChatViewController::registerBecomeActive() {
@@ -204,6 +235,7 @@ void ChatViewController::viewWillDisappear(bool animated) {
     base::NotificationCenter::defaultCenter().post(kMessageStateNotification);
     markAllMessagesRead();
     hideMenu();
+    EMCDDeviceManager::sharedInstance().disableProximitySensor();
     setIsInvisible(true);
 }
 
@@ -304,7 +336,7 @@ void ChatViewController::scrollViewToBottom(bool animated) {
 }
 
 void ChatViewController::keyBoardHidden() {
-    if (toolBar_) toolBar_->endEditing(true);
+    if (chatToolBar_) chatToolBar_->endEditing(true);
 }
 
 void ChatViewController::reloadRow(std::size_t index) {
@@ -459,7 +491,9 @@ void ChatViewController::didRefuseMessage(const std::string& messageId, const st
     }
     reloadRow(*index);
     if (static_cast<int>(error.code) == kForbiddenWordsErrorCode) {
-        showHint(KVRLocalizedStrings::text("message.forbiddenWords"));
+        const double toolBarHeight = chatToolBar_ ? chatToolBar_->frame().height() : DXMessageToolBar::defaultHeight();
+        UIViewControllerHUD::showHint(*this, KVRLocalizedStrings::text("message.forbiddenWords"),
+                                      static_cast<float>(50 - toolBarHeight));
     }
 }
 

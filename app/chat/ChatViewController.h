@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "app/chat/ChatRowList.h"
+#include "app/chat/DXChatBarMoreView.h"
+#include "app/chat/DXMessageToolBar.h"
+#include "app/chat/EMCDDeviceManager.h"
+#include "app/chat/LocationViewController.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/sdk/im/ClientDelegate.h"
@@ -45,7 +49,11 @@ class ChatViewController : public ui::ViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
                            public sdk::im::ClientDelegate,
-                           public media::ImagePickerDelegate {
+                           public media::ImagePickerDelegate,
+                           public DXMessageToolBarDelegate,
+                           public DXChatBarMoreViewDelegate,
+                           public LocationViewDelegate,
+                           public EMCDDeviceManagerDelegate {
 public:
     static constexpr int kPageSize = 20;
     static constexpr double kTimeRowHeight = 40;
@@ -102,10 +110,11 @@ public:
 
     // --- Sending. Each sends to the chatter with the screen's chat type, unencrypted, without an ext, and appends
     // the message. A text of blanks only is not sent; a picture that cannot be read shows a failure.
-    void didSendText(const std::string& text);
+    void didSendText(const std::string& text) override;
     void sendTextMessage(const std::string& text);
     void sendImageMessage(const std::shared_ptr<ui::Image>& image);
-    void sendLocationLatitude(double latitude, double longitude, const std::optional<std::string>& address);
+    void sendLocationLatitude(double latitude, double longitude, const std::optional<std::string>& address) override;
+    void sendAudioMessage(const sdk::im::VoiceBody& voice);
     void sendVideoMessage(const sdk::im::VideoBody& video);
     // A movie picked from the camera, made an MPEG-4 file with its first frame as thumbnail and sent; the picked
     // file is deleted. Nothing is sent for a movie that cannot be made MPEG-4.
@@ -116,6 +125,23 @@ public:
     void resendMessageOfCell(const EMChatViewCell& cell);
     void moreViewPhotoAction();
     void moreViewTakePicAction();
+    void moreViewLocationAction();
+
+    // --- The input toolbar and its more panel.
+    const std::shared_ptr<DXMessageToolBar>& chatToolBar() const { return chatToolBar_; }
+    void didChangeFrameToHeight(double toHeight) override;
+    void inputTextViewWillBeginEditing(XHMessageTextView& inputTextView) override;
+    // Hold-to-talk: recording starts under a new file name, a finished recording of a second or more is sent, a
+    // shorter one shows a hint and blocks the talk button for a second.
+    void didStartRecordingVoiceAction(ui::View& recordView) override;
+    void didCancelRecordingVoiceAction(ui::View& recordView) override;
+    void didFinishRecoingVoiceAction(ui::View& recordView) override;
+    bool canRecord();
+    void moreViewTakePicAction(DXChatBarMoreView&) override { moreViewTakePicAction(); }
+    void moreViewPhotoAction(DXChatBarMoreView&) override { moreViewPhotoAction(); }
+    void moreViewLocationAction(DXChatBarMoreView&) override { moreViewLocationAction(); }
+    void moreViewAudioCallAction(DXChatBarMoreView&) override {}
+    void moreViewVideoCallAction(DXChatBarMoreView&) override {}
 
     // --- Read handling.
     // Whether the message is to be acknowledged now; `read`: the user opened it (pictures, videos and voices are
@@ -135,6 +161,11 @@ public:
     void chatTextCellUrlPressed(const std::string& url);
     void chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model);
     void chatVideoCellPressed(const std::shared_ptr<MessageModel>& model);
+    // Plays a voice (or stops it when it is the one playing), the earpiece taking over near the ear.
+    void chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& model);
+    void chatLocationCellBubblePressed(const std::shared_ptr<MessageModel>& model);
+    void proximitySensorChanged(bool isCloseToUser) override;
+    bool isPlayingAudio() const { return isPlayingAudio_; }
     void playVideoWithVideoPath(const std::string& path);
     // The right bar button: asks, then removes every message of the conversation.
     void removeAllMessages();
@@ -205,7 +236,7 @@ private:
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::RefreshHeader> loader_;
-    std::shared_ptr<ui::View> toolBar_;
+    std::shared_ptr<DXMessageToolBar> chatToolBar_;
     std::shared_ptr<media::ImagePicker> imagePicker_;
     std::shared_ptr<ui::GestureRecognizer> longPress_;
     // The row the long-press menu belongs to, by its model, so rows added meanwhile cannot shift it.

@@ -1,5 +1,5 @@
-// What the chat screen does with taps and presses on its messages: links, pictures, resending, the long-press menu
-// with copy and delete, and clearing the conversation.
+// What the chat screen does with taps and presses on its messages: links, pictures, voices with the earpiece near the
+// ear, locations, videos, resending, the long-press menu with copy and delete, and clearing the conversation.
 
 #include "app/chat/ChatViewController.h"
 
@@ -9,15 +9,19 @@
 #include "app/chat/EMChatBaseBubbleView.h"
 #include "app/chat/EMChatViewCell.h"
 #include "app/chat/MessageModel.h"
+#include "app/chat/MessageReadManager.h"
 #include "app/chat/UIResponderRouter.h"
+#include "app/chat/UIViewControllerHUD.h"
 #include "app/kit/HomeWebViewController.h"
 #include "app/kit/KVRLocalizedStrings.h"
-#include "app/kit/UIViewControllerTTLoading.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/LinkDetector.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
@@ -44,6 +48,10 @@ bool ChatViewController::handleRoutedEvent(const std::string& name, const std::a
         chatImageCellBubblePressed(routedModel(*userInfo));
     } else if (name == kRouterEventChatCellVideoTapEventName) {
         chatVideoCellPressed(routedModel(*userInfo));
+    } else if (name == kRouterEventAudioBubbleTapEventName) {
+        chatAudioCellBubblePressed(routedModel(*userInfo));
+    } else if (name == kRouterEventLocationBubbleTapEventName) {
+        chatLocationCellBubblePressed(routedModel(*userInfo));
     } else if (name == kResendButtonTapEventName) {
         const auto* cell = routerValue<std::shared_ptr<EMChatViewCell>>(*userInfo, kShouldResendCell);
         if (cell && *cell) resendMessageOfCell(**cell);
@@ -105,12 +113,12 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
         showPicture(picture->localPath);
         return;
     }
-    UIViewControllerTTLoading::showHudInView(*this, view(), KVRLocalizedStrings::text("message.downloadingImage"));
+    UIViewControllerHUD::showHudInView(*this, view(), KVRLocalizedStrings::text("message.downloadingImage"));
     client.fetchMessageAttachment(message, [weakSelf, message](const sdk::im::MessagePtr& fetched,
                                                                const std::optional<sdk::im::Error>& error) {
         auto self = weakSelf.lock();
         if (!self || self->closed_) return;
-        UIViewControllerTTLoading::hideLoadingView(*self);
+        UIViewControllerHUD::hideHud(*self);
         const auto& source = fetched ? fetched : message;
         const auto* file = source->bodies.empty() ? nullptr : sdk::im::mainAttachment(source->bodies.front());
         if (error || !file || file->localPath.empty()) {
@@ -120,6 +128,73 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
         if (self->shouldAckMessage(message, true)) self->sendHasReadResponseForMessages({message});
         self->showPicture(file->localPath);
     });
+}
+
+// Voices -----------------------------------------------------------------------------------------------------
+
+void ChatViewController::chatAudioCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
+    if (closed_ || !model || !model->message || model->message->bodies.empty()) return;
+    const auto message = model->message;
+    const auto* voice = std::get_if<sdk::im::VoiceBody>(&message->bodies.front());
+    if (!voice) return;
+    const auto state = voice->audio.downloadStatus;
+    if (!hasLocalFile(&voice->audio) && state == sdk::im::AttachmentDownloadStatus::Failed) {
+        showHint(KVRLocalizedStrings::text("message.downloadingAudio"));
+        sdk::im::Client::shared().fetchMessageAttachment(message);
+        return;
+    }
+    if (state == sdk::im::AttachmentDownloadStatus::Downloading) {
+        showHint(KVRLocalizedStrings::text("message.downloadingAudio"));
+        return;
+    }
+    if (model->type != MessageModel::kTypeVoice) return;
+    if (shouldAckMessage(message, true)) sendHasReadResponseForMessages({message});
+
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    auto reloadRows = [weakSelf](const std::shared_ptr<MessageModel>& previous,
+                                 const std::shared_ptr<MessageModel>& current) {
+        auto self = weakSelf.lock();
+        if (self && !self->closed_ && (previous || current) && self->tableView_) self->tableView_->reloadData();
+    };
+    auto& device = EMCDDeviceManager::sharedInstance();
+    if (!MessageReadManager::defaultManager().prepareMessageAudioModel(model, reloadRows)) {
+        isPlayingAudio_ = false;
+        return;
+    }
+    isPlayingAudio_ = true;
+    device.enableProximitySensor();
+    const std::string path = model->chatVoice ? model->chatVoice->audio.localPath : voice->audio.localPath;
+    device.asyncPlayingWithPath(path, [weakSelf](const std::optional<ui::Error>&) {
+        MessageReadManager::defaultManager().stopMessageAudioModel();
+        base::dispatch::onMain([weakSelf] {
+            auto self = weakSelf.lock();
+            if (!self || self->closed_) return;
+            if (self->tableView_) self->tableView_->reloadData();
+            self->isPlayingAudio_ = false;
+            EMCDDeviceManager::sharedInstance().disableProximitySensor();
+        });
+    });
+}
+
+void ChatViewController::proximitySensorChanged(bool isCloseToUser) {
+    auto& session = media::AudioSession::shared();
+    if (isCloseToUser) {
+        // At the ear the sound comes from the earpiece.
+        session.setCategory(media::AudioSessionCategory::PlayAndRecord);
+    } else {
+        session.setCategory(media::AudioSessionCategory::Playback);
+        if (!isPlayingAudio_) EMCDDeviceManager::sharedInstance().disableProximitySensor();
+    }
+    session.setActive(true);
+}
+
+// Locations --------------------------------------------------------------------------------------------------
+
+void ChatViewController::chatLocationCellBubblePressed(const std::shared_ptr<MessageModel>& model) {
+    if (closed_ || !model) return;
+    isScrollToBottom_ = false;
+    auto location = LocationViewController::initWithLocation({model->latitude, model->longitude});
+    if (auto navigation = navigationController()) navigation->pushViewController(location, true);
 }
 
 // Videos -----------------------------------------------------------------------------------------------------
@@ -134,13 +209,13 @@ void ChatViewController::chatVideoCellPressed(const std::shared_ptr<MessageModel
         playVideoWithVideoPath(video->video.localPath);
         return;
     }
-    UIViewControllerTTLoading::showHudInView(*this, view(), KVRLocalizedStrings::text("message.downloadingVideo"));
+    UIViewControllerHUD::showHudInView(*this, view(), KVRLocalizedStrings::text("message.downloadingVideo"));
     std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
     sdk::im::Client::shared().fetchMessageAttachment(
         message, [weakSelf, message](const sdk::im::MessagePtr& fetched, const std::optional<sdk::im::Error>& error) {
             auto self = weakSelf.lock();
             if (!self || self->closed_) return;
-            UIViewControllerTTLoading::hideLoadingView(*self);
+            UIViewControllerHUD::hideHud(*self);
             if (error) {
                 self->showHint(KVRLocalizedStrings::text("message.videoFail"));
                 return;
@@ -172,7 +247,7 @@ void ChatViewController::removeAllMessages() {
     std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
     EMAlertView::showAlertWithTitle(
         KVRLocalizedStrings::text("prompt"), KVRLocalizedStrings::text("sureToDelete"),
-        [weakSelf](int buttonIndex, ui::AlertView&) {
+        [weakSelf](int buttonIndex, EMAlertView&) {
             auto self = weakSelf.lock();
             if (!self || self->closed_ || buttonIndex != 1) return;
             if (self->conversation_) self->conversation_->removeAllMessages();
@@ -220,6 +295,14 @@ void ChatViewController::showMenu(std::size_t row, const std::shared_ptr<Message
     menu.setMenuVisible(true, true);
 }
 
+void ChatViewController::inputTextViewWillBeginEditing(XHMessageTextView&) {
+    // The text input's own edit menu shows without the message menu's items.
+    longPressModel_.reset();
+    auto& menu = ui::MenuController::shared();
+    menu.setMenuItems({});
+    menu.setMenuVisible(false, false);
+}
+
 void ChatViewController::hideMenu() {
     if (longPressModel_.expired()) return;
     longPressModel_.reset();
@@ -253,18 +336,14 @@ void ChatViewController::deleteMenuAction() {
 
 // Hints ------------------------------------------------------------------------------------------------------
 
-void ChatViewController::showHint(const std::string& text) {
-    auto window = ui::Application::shared().mainWindow();
-    auto hud = window ? ui::ProgressHud::showAddedTo(window, true) : nullptr;
-    if (!hud) return;
-    hud->setUserInteractionEnabled(false);
-    hud->setMode(ui::ProgressHudMode::Text);
-    hud->setLabelText(text);
-    hud->setMargin(10);
-    hud->setRemoveFromSuperViewOnHide(true);
-    hud->hide(true, 2.0);
-}
+void ChatViewController::showHint(const std::string& text) { UIViewControllerHUD::showHint(*this, text); }
 
 void ChatViewController::showPicture(const std::string& path) {
-    std::cerr << "chat: a picture to show at " << path.size() << " characters of path\n";
+    auto picture = ui::Image::fromFile(path);
+    if (!picture) {
+        std::cerr << "chat: a picture that cannot be read (" << path.size() << " characters of path)\n";
+        return;
+    }
+    isScrollToBottom_ = false;
+    MessageReadManager::defaultManager().showBrowserWithImages({picture}, *this);
 }

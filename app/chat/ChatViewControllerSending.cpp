@@ -1,22 +1,28 @@
-// What the chat screen sends: texts, pictures from the library or the camera, movies, locations, and failed
-// messages again.
+// What the chat screen sends: texts, pictures from the library or the camera, movies, voices held on the talk
+// button, locations, and failed messages again.
 
 #include "app/chat/ChatViewController.h"
 
 #include <iostream>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "app/chat/ChatSendHelper.h"
 #include "app/chat/EMChatViewCell.h"
 #include "app/chat/MessageModel.h"
+#include "app/chat/UIViewControllerHUD.h"
 #include "app/kit/KVRLocalizedStrings.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/Utf16Text.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/MovieFile.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -45,7 +51,7 @@ void ChatViewController::sendImageMessage(const std::shared_ptr<ui::Image>& imag
                                                                      std::nullopt)
                          : nullptr;
     if (!message) {
-        showHint(KVRLocalizedStrings::text("message.imageFail"));
+        UIViewControllerHUD::showHint(*this, KVRLocalizedStrings::text("message.imageFail"));
         return;
     }
     addMessage(message);
@@ -56,6 +62,11 @@ void ChatViewController::sendLocationLatitude(double latitude, double longitude,
     if (closed_) return;
     addMessage(ChatSendHelper::sendLocationLatitude(latitude, longitude, address.value_or(""), chatter_, messageType(),
                                                     false, std::nullopt));
+}
+
+void ChatViewController::sendAudioMessage(const sdk::im::VoiceBody& voice) {
+    if (closed_) return;
+    addMessage(ChatSendHelper::sendVoice(voice, chatter_, messageType(), false, std::nullopt));
 }
 
 void ChatViewController::sendVideoMessage(const sdk::im::VideoBody& video) {
@@ -72,6 +83,78 @@ void ChatViewController::resendMessageOfCell(const EMChatViewCell& cell) {
     sdk::im::Client::shared().resendMessage(model->message);
     if (!tableView_) return;
     if (const auto index = rows_.indexOfModel(*model)) reloadRow(*index);
+}
+
+// Voice ------------------------------------------------------------------------------------------------------
+
+bool ChatViewController::canRecord() {
+    // Asked of the user once; until an answer comes the recording may start (the recorder is refused without one).
+    auto answer = std::make_shared<bool>(true);
+    media::AudioSession::shared().requestRecordPermission([answer](bool granted) { *answer = granted; });
+    return *answer;
+}
+
+void ChatViewController::didStartRecordingVoiceAction(ui::View& recordView) {
+    if (closed_ || !canRecord()) return;
+    auto overlay = recordView.shared_from_this();
+    const ui::Rect bounds = view()->bounds();
+    ui::Rect frame = overlay->frame();
+    frame.origin = {(bounds.width() - frame.width()) / 2, (bounds.height() - frame.height()) / 2};
+    overlay->setFrame(frame);
+    view()->addSubview(overlay);
+    view()->bringSubviewToFront(overlay);
+
+    // Seconds since 1970 as a 32-bit number, then a random number below 100000: a name no other recording has.
+    static std::mt19937 generator{std::random_device{}()};
+    const auto seconds = static_cast<std::int32_t>(static_cast<std::int64_t>(base::Clock::current().now()));
+    const auto random = std::uniform_int_distribution<int>(0, 99999)(generator);
+    const std::string fileName = std::to_string(seconds) + std::to_string(random);
+    EMCDDeviceManager::sharedInstance().asyncStartRecordingWithFileName(
+        fileName, [](const std::optional<ui::Error>& error) {
+            if (error) std::cerr << "chat: " << KVRLocalizedStrings::text("message.startRecordFail") << "\n";
+        });
+}
+
+void ChatViewController::didCancelRecordingVoiceAction(ui::View&) {
+    EMCDDeviceManager::sharedInstance().cancelCurrentRecording();
+}
+
+void ChatViewController::didFinishRecoingVoiceAction(ui::View&) {
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    EMCDDeviceManager::sharedInstance().asyncStopRecordingWithCompletion(
+        [weakSelf](const std::optional<std::string>& amrPath, std::int64_t duration,
+                   const std::optional<ui::Error>& error) {
+            // The recorder may report from its own thread; the screen is changed on the main one.
+            base::dispatch::onMain([weakSelf, amrPath, duration, error] {
+                auto self = weakSelf.lock();
+                if (!self || self->closed_) return;
+                if (error || !amrPath) {
+                    UIViewControllerHUD::showHudInView(*self, self->view(), KVRLocalizedStrings::text("media.timeShort"));
+                    auto record = self->chatToolBar_ ? self->chatToolBar_->recordButton() : nullptr;
+                    if (record) record->setEnabled(false);
+                    base::dispatch::after(1.0, [weakSelf] {
+                        auto screen = weakSelf.lock();
+                        if (!screen) return;
+                        UIViewControllerHUD::hideHud(*screen);
+                        if (screen->chatToolBar_ && screen->chatToolBar_->recordButton()) {
+                            screen->chatToolBar_->recordButton()->setEnabled(true);
+                        }
+                    });
+                    return;
+                }
+                self->sendAudioMessage(sdk::im::Client::voiceBody(*amrPath, kVoiceDisplayName,
+                                                                  static_cast<int>(duration)));
+            });
+        });
+}
+
+// Locations --------------------------------------------------------------------------------------------------
+
+void ChatViewController::moreViewLocationAction() {
+    keyBoardHidden();
+    auto location = std::make_shared<LocationViewController>();
+    location->setDelegate(std::weak_ptr<LocationViewDelegate>(sharedSelf()));
+    if (auto navigation = navigationController()) navigation->pushViewController(location, true);
 }
 
 // Pictures ---------------------------------------------------------------------------------------------------
