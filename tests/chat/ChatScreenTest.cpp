@@ -3,7 +3,12 @@
 
 #include "tests/chat/ChatScreenTestSupport.h"
 
+#include <fstream>
+
+#include "app/chat/DXChatBarMoreView.h"
 #include "app/chat/EMChatBaseBubbleView.h"
+#include "app/chat/LocationViewController.h"
+#include "app/chat/XHMessageTextView.h"
 #include "app/chat/UIResponderRouter.h"
 #include "app/kit/HomeWebViewController.h"
 #include "platform/media/ImagePicker.h"
@@ -18,6 +23,7 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/RefreshHeader.h"
 #include "tests/platform/media/TestMovies.h"
+#include "tests/platform/media/ToneFiles.h"
 
 namespace chatscreen {
 namespace {
@@ -61,8 +67,11 @@ TEST_F(ChatScreenFlowTest, ATextGoesOutDeliveredThenReadAndTheAnswerComesInAckno
     EXPECT_EQ(chat->title(), "客服");
     EXPECT_TRUE(chat->rows().empty());
 
-    chat->didSendText("你好，这副镜框有现货吗？");
+    // Typed into the toolbar and sent with the keyboard's Send key.
+    ASSERT_TRUE(driver.typeText(chat->chatToolBar()->inputTextView(), "你好，这副镜框有现货吗？"));
+    ASSERT_TRUE(driver.pressReturn());
     ASSERT_EQ(models(*chat).size(), 1u);
+    EXPECT_EQ(chat->chatToolBar()->inputTextView()->text(), "") << "the input is emptied";
     const auto sent = models(*chat).front();
     EXPECT_TRUE(sent->isSender);
 
@@ -148,6 +157,20 @@ TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsA
     EXPECT_EQ(body.width, 640);
     EXPECT_EQ(body.height, 480);
 
+    // A tap shows it full-screen in the browser; closing the browser keeps the chat where it was.
+    auto cell = cellOf(*chat, *picture);
+    ASSERT_TRUE(cell && cell->bubbleView());
+    const double offset = chat->tableView()->contentOffset().y;
+    routerEventWithName(*cell->bubbleView(), kRouterEventImageBubbleTapEventName, {{kRouterUserInfoMessageKey, picture}});
+    driver.advance(ui::ViewController::kTransitionDuration);
+    const auto browser = MessageReadManager::defaultManager().photoNavigationController();
+    EXPECT_EQ(chat->navigationController()->presentedViewController(), browser);
+    ASSERT_EQ(MessageReadManager::defaultManager().photos().size(), 1u);
+    browser->dismissViewController(false);
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat);
+    EXPECT_EQ(chat->tableView()->contentOffset().y, offset);
+
     chat->sendImageMessage(ui::Image::fromDataDecodedLater("no picture at all"));
     driver.settle();
     EXPECT_TRUE(showsHud("图片获取失败")) << testing::PrintToString(hudTexts());
@@ -213,6 +236,107 @@ TEST_F(ChatScreenFlowTest, ACameraMovieGoesOutAsMpeg4WithItsFirstFrameAndAVideoP
     driver.advance(ui::ViewController::kTransitionDuration);
     EXPECT_EQ(visibleChat(), chat);
     EXPECT_EQ(chat->tableView()->contentOffset().y, offset) << "back where it was";
+}
+
+TEST_F(ChatScreenFlowTest, AVoiceHeldOnTheTalkButtonGoesOutAndPlaysBackAndAShortOneIsRefused) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    media::AudioDevices::setMicrophoneFile(
+        tonefiles::writeWav(driver.home().path() / "hello.wav", tonefiles::sine(440, 4, 6000)));
+    auto toolbar = chat->chatToolBar();
+    ASSERT_TRUE(driver.tap(toolbar->styleChangeButton())) << "to voice";
+    ASSERT_FALSE(toolbar->recordButton()->isHidden());
+
+    ASSERT_TRUE(driver.pressAndHold(toolbar->recordButton()));
+    EXPECT_EQ(toolbar->recordView()->superview(), chat->view()) << "the recording overlay shows over the chat";
+    driver.advance(2.5);
+    ASSERT_TRUE(driver.liftFinger());
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    const auto voice = models(*chat).front();
+    EXPECT_EQ(voice->type, MessageModel::kTypeVoice);
+    EXPECT_EQ(voice->time, 2);
+    ASSERT_TRUE(voice->localPath);
+    EXPECT_EQ(std::filesystem::path(*voice->localPath).extension(), ".amr");
+    std::ifstream amr(*voice->localPath, std::ios::binary);
+    std::string magic(6, '\0');
+    amr.read(magic.data(), 6);
+    EXPECT_EQ(magic, "#!AMR\n") << "a real AMR file";
+    ASSERT_TRUE(waitUntil([&] { return voice->status() == MessageModel::kStatusDelivered; }));
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& body = std::get<sdk::im::VoiceBody>(received[0].bodies.front());
+    EXPECT_EQ(body.audio.displayName, "audio");
+    EXPECT_EQ(body.duration, 2);
+    EXPECT_FALSE(body.audio.remotePath.empty());
+
+    // Played back on a tap; near the ear the earpiece takes over, away from it the loudspeaker.
+    auto cell = cellOf(*chat, *voice);
+    ASSERT_TRUE(cell && cell->bubbleView());
+    routerEventWithName(*cell->bubbleView(), kRouterEventAudioBubbleTapEventName, {{kRouterUserInfoMessageKey, voice}});
+    EXPECT_TRUE(chat->isPlayingAudio());
+    EXPECT_TRUE(EMCDDeviceManager::sharedInstance().isPlaying());
+    EXPECT_TRUE(media::ProximitySensor::shared().isMonitoringEnabled());
+    media::ProximitySensor::shared().simulateProximity(true);
+    EXPECT_EQ(media::AudioSession::shared().category(), media::AudioSessionCategory::PlayAndRecord);
+    media::ProximitySensor::shared().simulateProximity(false);
+    EXPECT_EQ(media::AudioSession::shared().category(), media::AudioSessionCategory::Playback);
+    driver.advance(3);
+    ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); })) << "the playback ended";
+    EXPECT_FALSE(media::ProximitySensor::shared().isMonitoringEnabled());
+
+    // Let go under a second: the hint, the talk button blocked for a second, nothing sent.
+    ASSERT_TRUE(driver.pressAndHold(toolbar->recordButton()));
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.liftFinger());
+    ASSERT_TRUE(waitUntil([&] { return showsHud("录音时间太短"); }));
+    EXPECT_FALSE(toolbar->recordButton()->isEnabled());
+    driver.advance(1.1);
+    EXPECT_TRUE(toolbar->recordButton()->isEnabled());
+    EXPECT_FALSE(showsHud("录音时间太短"));
+    EXPECT_EQ(models(*chat).size(), 1u);
+}
+
+TEST_F(ChatScreenFlowTest, ALocationFromTheMapScreenGoesOutAndAReceivedOneShowsOnTheMap) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    chat->sendLocationLatitude(31.2304, 121.4737, std::string("上海市黄浦区南京东路"));
+    ASSERT_EQ(models(*chat).size(), 1u);
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& place = std::get<sdk::im::LocationBody>(received[0].bodies.front());
+    EXPECT_EQ(place.address, "上海市黄浦区南京东路");
+    EXPECT_DOUBLE_EQ(place.latitude, 31.2304);
+
+    // The more panel's location button opens the map in send mode.
+    ASSERT_TRUE(driver.tap(chat->chatToolBar()->moreButton()));
+    auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(chat->chatToolBar()->moreView());
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(driver.tap(more->locationButton()));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    auto map = std::dynamic_pointer_cast<LocationViewController>(driver.visibleViewController());
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->isSendLocation());
+    ASSERT_TRUE(driver.tapBack());
+    driver.advance(ui::ViewController::kTransitionDuration);
+
+    // A received place opens the map centred on it.
+    sdk::im::Message answer;
+    answer.messageId = service + "-place";
+    answer.to = customer;
+    answer.bodies.push_back(sdk::im::LocationBody{39.9042, 116.4074, "北京市东城区"});
+    ASSERT_TRUE(peer->send(answer));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
+    auto cell = cellOf(*chat, *models(*chat).back());
+    ASSERT_TRUE(cell && cell->bubbleView());
+    routerEventWithName(*cell->bubbleView(), kRouterEventLocationBubbleTapEventName,
+                        {{kRouterUserInfoMessageKey, models(*chat).back()}});
+    driver.advance(ui::ViewController::kTransitionDuration);
+    map = std::dynamic_pointer_cast<LocationViewController>(driver.visibleViewController());
+    ASSERT_TRUE(map);
+    EXPECT_FALSE(map->isSendLocation());
+    EXPECT_DOUBLE_EQ(map->currentLocationCoordinate().latitude, 39.9042);
 }
 
 TEST_F(ChatScreenFlowTest, BlanksAreNotSentAndADoubleTapSendsOnce) {

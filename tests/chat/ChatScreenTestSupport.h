@@ -19,13 +19,18 @@
 #include "app/api/records/KVRUser.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EMChatViewCell.h"
+#include "app/chat/EMCDDeviceManager.h"
 #include "app/chat/MessageModel.h"
+#include "app/chat/MessageReadManager.h"
 #include "app/chat/TTInstantMessage.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KitStoryboards.h"
 #include "platform/base/Locale.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/TimeZone.h"
+#include "platform/media/AudioDevices.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/ProximitySensor.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/sdk/im/XmppTransport.h"
 #include "platform/testing/ChatServer.h"
@@ -180,6 +185,12 @@ protected:
         service = "s" + suffix;
         ASSERT_TRUE(server_->createAccounts({{customer, "pw"}, {service, "pw"}})) << server_->error();
 
+        media::AudioSession::shared().resetForTesting();
+        media::AudioDevices::resetForTesting();
+        media::ProximitySensor::shared().resetForTesting();
+        media::ProximitySensor::shared().setPresent(true);
+        EMCDDeviceManager::sharedInstance().resetForTesting();
+        MessageReadManager::defaultManager().resetForTesting();
         ASSERT_TRUE(base::TimeZone::setDefault("Asia/Shanghai"));
         ASSERT_TRUE(base::Locale::setCurrent("zh_CN"));
         APIClient::resetForTesting();
@@ -205,6 +216,9 @@ protected:
 
     void TearDown() override {
         peer.reset();
+        EMCDDeviceManager::sharedInstance().resetForTesting();
+        MessageReadManager::defaultManager().resetForTesting();
+        media::AudioDevices::resetForTesting();
         sdk::im::Client::shared().resetForTesting();
         TTInstantMessage::sharedInstantMessage().resetForTesting();
         base::Locale::resetCurrent();
