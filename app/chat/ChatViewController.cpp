@@ -257,6 +257,8 @@ void ChatViewController::back() {
     } else if (navigation) {
         navigation->popViewController(true);
     }
+    // From here on, answers and events for this chat change nothing.
+    closed_ = true;
 }
 
 // Rows -------------------------------------------------------------------------------------------------------
