@@ -449,10 +449,16 @@ void ChatViewController::downloadMessageAttachments(const sdk::im::MessagePtr& m
     };
     auto& client = sdk::im::Client::shared();
     if (kind == sdk::im::MessageBodyType::Image || kind == sdk::im::MessageBodyType::Video) {
-        if (!missing(sdk::im::thumbnailAttachment(body))) return;
-        std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
-        client.fetchMessageThumbnail(message, [weakSelf, message](const sdk::im::MessagePtr&,
-                                                                  const std::optional<sdk::im::Error>& error) {
+        if (missing(sdk::im::thumbnailAttachment(body))) fetchThumbnail(message);
+    } else if (kind == sdk::im::MessageBodyType::Voice) {
+        if (missing(sdk::im::mainAttachment(body))) client.fetchMessageAttachment(message);
+    }
+}
+
+void ChatViewController::fetchThumbnail(const sdk::im::MessagePtr& message) {
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    sdk::im::Client::shared().fetchMessageThumbnail(
+        message, [weakSelf, message](const sdk::im::MessagePtr&, const std::optional<sdk::im::Error>& error) {
             auto self = weakSelf.lock();
             if (!self || self->closed_) return;
             if (error) {
@@ -461,9 +467,6 @@ void ChatViewController::downloadMessageAttachments(const sdk::im::MessagePtr& m
                 self->reloadTableViewDataWithMessage(message);
             }
         });
-    } else if (kind == sdk::im::MessageBodyType::Voice) {
-        if (missing(sdk::im::mainAttachment(body))) client.fetchMessageAttachment(message);
-    }
 }
 
 // Chat library events ----------------------------------------------------------------------------------------

@@ -151,6 +151,8 @@ public:
     bool shouldMarkMessageAsRead() const;
     void sendHasReadResponseForMessages(const std::vector<sdk::im::MessagePtr>& messages);
     void markMessagesAsRead(const std::vector<sdk::im::MessagePtr>& messages);
+    // Fetches the thumbnail of a picture or video, then shows it in its row; a failure shows a hint.
+    void fetchThumbnail(const sdk::im::MessagePtr& message);
     // Starts the fetch of a message's missing thumbnail or voice file.
     void downloadMessageAttachments(const sdk::im::MessagePtr& message);
     // Makes the message's row again from the message.

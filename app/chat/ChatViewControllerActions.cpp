@@ -94,16 +94,7 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
     std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
     auto& client = sdk::im::Client::shared();
     if (!hasThumbnail) {
-        client.fetchMessageThumbnail(message, [weakSelf, message](const sdk::im::MessagePtr&,
-                                                                  const std::optional<sdk::im::Error>& error) {
-            auto self = weakSelf.lock();
-            if (!self || self->closed_) return;
-            if (error) {
-                self->showHint(KVRLocalizedStrings::text("message.thumImageFail"));
-            } else {
-                self->reloadTableViewDataWithMessage(message);
-            }
-        });
+        fetchThumbnail(message);
         return;
     }
     if (kind != sdk::im::MessageBodyType::Image) return;

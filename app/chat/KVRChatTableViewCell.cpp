@@ -1,7 +1,6 @@
 #include "app/chat/KVRChatTableViewCell.h"
 
 #include "app/chat/ConvertToCommonEmoticonsHelper.h"
-#include "app/chat/MessageCentreRowViews.h"
 #include "app/chat/NSDateCategory.h"
 #include "app/chat/TTInstantMessage.h"
 #include "app/kit/KVRLocalizedStrings.h"
@@ -10,12 +9,7 @@
 #include "platform/ui/Label.h"
 
 KVRChatTableViewCell::KVRChatTableViewCell(std::string reuseIdentifier)
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
-    auto views = MessageCentreRowViews::addTo(*this);
-    messageImageView = views.image;
-    messageTitleLabel = views.title;
-    messageDetailLabel = views.detail;
-    messageDateLabel = views.date;
+    : KVRMessageCentreCell(std::move(reuseIdentifier)) {
 }
 
 std::shared_ptr<KVRChatTableViewCell> KVRChatTableViewCell::create(std::string reuseIdentifier) {
@@ -61,7 +55,3 @@ std::string KVRChatTableViewCell::lastMessageTimeByConversation(const sdk::im::C
     return NSDateCategory::formattedTimeFromTimeInterval(latest->timestamp);
 }
 
-void KVRChatTableViewCell::layoutSubviews() {
-    ui::TableViewCell::layoutSubviews();
-    MessageCentreRowViews{messageImageView, messageTitleLabel, messageDetailLabel, messageDateLabel}.layout(*this);
-}

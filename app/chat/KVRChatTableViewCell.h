@@ -4,16 +4,11 @@
 #include <string>
 
 #include "platform/sdk/im/Conversation.h"
-#include "platform/ui/TableViewCell.h"
-
-namespace ui {
-class ImageView;
-class Label;
-} // namespace ui
+#include "app/chat/KVRMessageCentreCell.h"
 
 // A row of the message centre's chat conversations: a head picture that marks unread messages, the chatter's
 // display title (or id), what the latest message says and when it came.
-class KVRChatTableViewCell : public ui::TableViewCell {
+class KVRChatTableViewCell : public KVRMessageCentreCell {
 public:
     static constexpr const char* kReuseIdentifier = "KVRChatTableViewCell";
     static constexpr const char* kHeadImage = "chatListCellHead.png";
@@ -30,14 +25,6 @@ public:
     static std::string subTitleMessageByConversation(const sdk::im::Conversation& conversation);
     // The chat time text of the latest message; empty without one.
     static std::string lastMessageTimeByConversation(const sdk::im::Conversation& conversation);
-
-    // Outlets.
-    std::shared_ptr<ui::ImageView> messageImageView;
-    std::shared_ptr<ui::Label> messageTitleLabel;
-    std::shared_ptr<ui::Label> messageDetailLabel;
-    std::shared_ptr<ui::Label> messageDateLabel;
-
-    void layoutSubviews() override;
 
 private:
     sdk::im::ConversationPtr conversation_;

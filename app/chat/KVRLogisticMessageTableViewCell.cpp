@@ -1,19 +1,13 @@
 #include "app/chat/KVRLogisticMessageTableViewCell.h"
 
 #include "app/api/records/KVRLogisticMessage.h"
-#include "app/chat/MessageCentreRowViews.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 KVRLogisticMessageTableViewCell::KVRLogisticMessageTableViewCell(std::string reuseIdentifier)
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
-    auto views = MessageCentreRowViews::addTo(*this);
-    messageImageView = views.image;
-    messageTitleLabel = views.title;
-    messageDetailLabel = views.detail;
-    messageDateLabel = views.date;
+    : KVRMessageCentreCell(std::move(reuseIdentifier)) {
     // The sender's avatar is round.
-    messageImageView->setCornerRadius(MessageCentreRowViews::kImageSide / 2);
+    messageImageView->setCornerRadius(kImageSide / 2);
     messageImageView->setClipsToBounds(true);
 }
 
@@ -34,7 +28,3 @@ void KVRLogisticMessageTableViewCell::setLogisticMessage(std::shared_ptr<KVRLogi
     messageDateLabel->setText(shown ? shown->createTime.value_or("") : "");
 }
 
-void KVRLogisticMessageTableViewCell::layoutSubviews() {
-    ui::TableViewCell::layoutSubviews();
-    MessageCentreRowViews{messageImageView, messageTitleLabel, messageDetailLabel, messageDateLabel}.layout(*this);
-}

@@ -3,18 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/TableViewCell.h"
+#include "app/chat/KVRMessageCentreCell.h"
 
 class KVRLogisticMessage;
 
-namespace ui {
-class ImageView;
-class Label;
-} // namespace ui
-
 // A row of the message centre's server messages (logistics and other notices): the sender's round avatar, name,
 // text and time as the server wrote it.
-class KVRLogisticMessageTableViewCell : public ui::TableViewCell {
+class KVRLogisticMessageTableViewCell : public KVRMessageCentreCell {
 public:
     static constexpr const char* kReuseIdentifier = "KVRLogisticMessageTableViewCell";
 
@@ -24,14 +19,6 @@ public:
 
     const std::shared_ptr<KVRLogisticMessage>& logisticMessage() const { return logisticMessage_; }
     void setLogisticMessage(std::shared_ptr<KVRLogisticMessage> message);
-
-    // Outlets.
-    std::shared_ptr<ui::ImageView> messageImageView;
-    std::shared_ptr<ui::Label> messageTitleLabel;
-    std::shared_ptr<ui::Label> messageDetailLabel;
-    std::shared_ptr<ui::Label> messageDateLabel;
-
-    void layoutSubviews() override;
 
 private:
     std::shared_ptr<KVRLogisticMessage> logisticMessage_;

@@ -7,7 +7,6 @@
 #include "app/api/records/KVRLogisticMessage.h"
 #include "app/chat/KVRChatTableViewCell.h"
 #include "app/chat/KVRLogisticMessageTableViewCell.h"
-#include "app/chat/MessageCentreRowViews.h"
 #include "app/chat/TTInstantMessage.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Image.h"
@@ -201,7 +200,7 @@ std::shared_ptr<ui::TableViewCell> MessageCenterViewController::cellForRow(ui::T
 }
 
 std::optional<double> MessageCenterViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
-    return MessageCentreRowViews::kRowHeight;
+    return KVRMessageCentreCell::kRowHeight;
 }
 
 std::optional<double> MessageCenterViewController::heightForHeader(ui::TableView&, int) { return 0.1; }
