@@ -4,10 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -45,6 +47,9 @@ struct OutputDeleter {
 using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
 
 Input open(const std::filesystem::path& path) {
+    // The libraries' own reports (broken files, guesses) would only repeat what the results say.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     AVFormatContext* context = nullptr;
     if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) return nullptr;
     Input input(context);
