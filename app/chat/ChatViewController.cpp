@@ -17,6 +17,9 @@
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -33,6 +36,23 @@ namespace {
 const ui::Color kBackgroundColor = ui::Color::fromRGB255(248, 248, 248);
 
 const ui::Color kMorePanelColor = ui::Color::fromRGB255(240, 242, 247);
+
+// The screen's tap that hides the keyboard takes only taps outside the toolbar and outside controls, which handle
+// their own taps (a tap on a panel's button must not close the panel before the button hears it).
+class ChatKeyboardTapFilter : public ui::GestureRecognizerDelegate {
+public:
+    explicit ChatKeyboardTapFilter(std::weak_ptr<ui::View> toolBar) : toolBar_(std::move(toolBar)) {}
+    bool shouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override {
+        auto toolBar = toolBar_.lock();
+        for (auto view = touch.view.lock(); view; view = view->superview()) {
+            if (view == toolBar || std::dynamic_pointer_cast<ui::Control>(view)) return false;
+        }
+        return true;
+    }
+
+private:
+    std::weak_ptr<ui::View> toolBar_;
+};
 
 bool isAttachmentKind(const sdk::im::MessagePtr& message) {
     if (!message || message->bodies.empty()) return false;
@@ -126,6 +146,8 @@ void ChatViewController::viewDidLoad() {
         if (auto self = weakSelf.lock()) self->keyBoardHidden();
     });
     tap->setCancelsTouchesInView(false);
+    keyboardTapFilter_ = std::make_shared<ChatKeyboardTapFilter>(chatToolBar_);
+    tap->setDelegate(keyboardTapFilter_);
     view()->addGestureRecognizer(tap);
 
     loadMoreMessagesFrom(nowMilliseconds(), kPageSize, false);

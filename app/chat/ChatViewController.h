@@ -27,6 +27,7 @@ class SerialQueue;
 namespace ui {
 class Button;
 class GestureRecognizer;
+class GestureRecognizerDelegate;
 class RefreshHeader;
 class TableView;
 class View;
@@ -241,6 +242,7 @@ private:
     std::shared_ptr<DXMessageToolBar> chatToolBar_;
     std::shared_ptr<media::ImagePicker> imagePicker_;
     std::shared_ptr<ui::GestureRecognizer> longPress_;
+    std::shared_ptr<ui::GestureRecognizerDelegate> keyboardTapFilter_;
     // The row the long-press menu belongs to, by its model, so rows added meanwhile cannot shift it.
     std::weak_ptr<MessageModel> longPressModel_;
     std::shared_ptr<ui::View> menu_;

@@ -105,13 +105,6 @@ Window::TouchResult Window::sendTouch(const std::vector<Point>& path, int tapCou
     auto hit = hitTest(path.front());
     if (!hit) return {};
 
-    // Recognisers of the hit view and of every ancestor watch the touch, nearest first.
-    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
-    for (auto v = hit; v; v = v->superview()) {
-        for (const auto& r : v->gestureRecognizers()) {
-            if (r->isEnabled()) recognizers.push_back(r);
-        }
-    }
     const double now = base::Clock::current().now();
     Touch touch;
     touch.windowLocation = path.front();
@@ -122,6 +115,17 @@ Window::TouchResult Window::sendTouch(const std::vector<Point>& path, int tapCou
     touch.view = hit;
     Event event;
     event.timestamp = now;
+
+    // Recognisers of the hit view and of every ancestor watch the touch, nearest first, unless their delegate
+    // keeps the touch from them.
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    for (auto v = hit; v; v = v->superview()) {
+        for (const auto& r : v->gestureRecognizers()) {
+            if (!r->isEnabled()) continue;
+            if (auto delegate = r->delegate(); delegate && !delegate->shouldReceiveTouch(*r, touch)) continue;
+            recognizers.push_back(r);
+        }
+    }
 
     auto recognized = [&] {
         for (const auto& r : recognizers) {

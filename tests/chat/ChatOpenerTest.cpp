@@ -88,11 +88,13 @@ TEST_F(ChatOpenerTest, TheProductPagesServiceButtonSignsInAndOpensTheChatWithThe
     driver.advance(ui::ViewController::kTransitionDuration);
     EXPECT_EQ(driver.visibleViewController(), page);
 
-    // Signed in now: the card goes and the chat opens at once, without a second announcement.
+    // Signed in now: the card goes and the chat opens at once, without an announcement of its own (the closed
+    // chat has announced its disappearance).
+    const int announced = refreshCount;
     ASSERT_TRUE(driver.tap("客服"));
     chat = visibleChat();
     ASSERT_TRUE(chat);
-    EXPECT_EQ(refreshCount, 1);
+    EXPECT_EQ(refreshCount, announced);
     ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
@@ -68,7 +69,8 @@ TEST_F(ChatScreenFlowTest, ATextGoesOutDeliveredThenReadAndTheAnswerComesInAckno
     EXPECT_TRUE(chat->rows().empty());
 
     // Typed into the toolbar and sent with the keyboard's Send key.
-    ASSERT_TRUE(driver.typeText(chat->chatToolBar()->inputTextView(), "你好，这副镜框有现货吗？"));
+    ASSERT_TRUE(driver.typeText(chat->chatToolBar()->inputTextView(), "你好，这副镜框有现货吗？"))
+        << driver.dumpViewTree();
     ASSERT_TRUE(driver.pressReturn());
     ASSERT_EQ(models(*chat).size(), 1u);
     EXPECT_EQ(chat->chatToolBar()->inputTextView()->text(), "") << "the input is emptied";
@@ -143,6 +145,7 @@ TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsA
     ASSERT_TRUE(chat);
     media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::fromRGB255(20, 120, 200), {640, 480}));
     chat->moreViewPhotoAction();
+    driver.advance(ui::ViewController::kTransitionDuration); // the picker comes up and answers
     ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
     driver.advance(ui::ViewController::kTransitionDuration);
     EXPECT_EQ(visibleChat(), chat) << "the picker has gone";
@@ -185,6 +188,7 @@ TEST_F(ChatScreenFlowTest, ACameraMovieGoesOutAsMpeg4WithItsFirstFrameAndAVideoP
     ASSERT_TRUE(testmovies::write(movie, 160, 120, 20));
     media::ImagePicker::setNextPickMovie(movie);
     chat->moreViewTakePicAction();
+    driver.advance(ui::ViewController::kTransitionDuration); // the camera comes up and answers
     ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
     driver.advance(ui::ViewController::kTransitionDuration);
     const auto sent = models(*chat).front();
@@ -313,12 +317,13 @@ TEST_F(ChatScreenFlowTest, ALocationFromTheMapScreenGoesOutAndAReceivedOneShowsO
     ASSERT_TRUE(driver.tap(chat->chatToolBar()->moreButton()));
     auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(chat->chatToolBar()->moreView());
     ASSERT_TRUE(more);
+    driver.advance(1); // the panel's animation ends
     ASSERT_TRUE(driver.tap(more->locationButton()));
     driver.advance(ui::ViewController::kTransitionDuration);
     auto map = std::dynamic_pointer_cast<LocationViewController>(driver.visibleViewController());
-    ASSERT_TRUE(map);
+    ASSERT_TRUE(map) << driver.dumpViewTree();
     EXPECT_TRUE(map->isSendLocation());
-    ASSERT_TRUE(driver.tapBack());
+    ASSERT_TRUE(driver.tapById("backButton"));
     driver.advance(ui::ViewController::kTransitionDuration);
 
     // A received place opens the map centred on it.

@@ -186,7 +186,7 @@ TEST_F(MessageCentreTest, FailuresOfTheServersListStillShowTheConversations) {
         const auto toasts = toastTexts();
         EXPECT_NE(std::find(toasts.begin(), toasts.end(), c.toast), toasts.end()) << testing::PrintToString(toasts);
         driver.advance(5); // the toast times out
-        ASSERT_TRUE(driver.tapBack());
+        ASSERT_TRUE(driver.tapById("navi_back"));
         driver.advance(ui::ViewController::kTransitionDuration);
     }
 
@@ -204,7 +204,7 @@ TEST_F(MessageCentreTest, FromAScreenWithoutItsBarTheCentreShowsItsBarWithABackB
     auto centre = openCentre();
     ASSERT_TRUE(centre);
     EXPECT_FALSE(app->navigation->isNavigationBarHidden());
-    ASSERT_TRUE(driver.tapBack());
+    ASSERT_TRUE(driver.tapById("navi_back"));
     driver.advance(ui::ViewController::kTransitionDuration);
     EXPECT_EQ(driver.visibleViewController(), app->home);
 }
