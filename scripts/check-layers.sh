@@ -13,7 +13,8 @@ platform/ui: platform/base platform/net
 platform/media: platform/base platform/net platform/ui
 platform/sdk: platform/base platform/net platform/ui
 platform/testing: platform/base platform/net platform/ui platform/media platform/sdk
-platform/render: platform/base platform/net platform/ui
+platform/web: platform/base platform/net platform/ui
+platform/render: platform/base platform/net platform/ui platform/web
 platform/scripting: platform/base platform/net platform/ui platform/media platform/sdk platform/testing platform/render
 app/api/records: platform/base platform/ui
 app/kit: platform/base platform/net platform/ui platform/media platform/sdk

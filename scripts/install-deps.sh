@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei
   libstrophe-dev prosody
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  liblitehtml-dev libgumbo-dev
   libsndfile1-dev
 )
 

@@ -54,6 +54,9 @@ fi
 export KELVORA_API_BASE_URL="$base_url"
 # The demo shop also stands in for WeChat's OAuth service of the WeChat sign-in.
 export KELVORA_WECHAT_OAUTH_BASE_URL="${base_url%/api}"
+# It serves the shop's static web pages (the lens guide), whose command links the app obeys from its host.
+export KELVORA_STATIC_WEB_HOST="${base_url%/api}"
+export KELVORA_WEB_COMMAND_HOSTS="127.0.0.1"
 echo "Demo shop at $base_url (requests are logged to $server_log)"
 
 # The chat server comes up after the shop: "chat <host> <port> <domain>", or "chat unavailable".

@@ -10,6 +10,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const ui::Color& newOrderGrey() {

@@ -63,6 +63,12 @@ void LocationViewController::viewDidLoad() {
     }
 }
 
+void LocationViewController::viewDidLayoutSubviews() {
+    ui::ViewController::viewDidLayoutSubviews();
+    // The map fills the screen's view.
+    if (mapView_) mapView_->setFrame(view()->bounds());
+}
+
 void LocationViewController::setSendEnabled(bool enabled) {
     if (sendItem_) sendItem_->setEnabled(enabled);
     if (sendButton_) sendButton_->setEnabled(enabled);

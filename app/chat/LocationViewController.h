@@ -59,6 +59,7 @@ public:
     const std::shared_ptr<ui::Button>& sendButton() const { return sendButton_; }
 
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
     void startLocation();
     void removeToLocation(media::Coordinate coordinate);

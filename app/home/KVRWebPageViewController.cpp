@@ -1,6 +1,5 @@
 #include "app/home/KVRWebPageViewController.h"
 
-#include "app/account/KVREasyNavBar.h"
 #include "app/account/KVRLoginMaster.h"
 #include "app/account/KVRShareMaster.h"
 #include "app/account/ShareView.h"
@@ -45,10 +44,10 @@ void KVRWebPageViewController::initUI() {
     const double W = ui::Screen::main().size().width;
     const double H = ui::Screen::main().size().height;
     view()->setBackgroundColor(ui::Color::white());
-    auto bar = std::make_shared<KVREasyNavBar>();
-    topBar_ = bar;
-    backBtn_ = bar->backBtn();
-    tittleLable_ = bar->tittleLable();
+    topBar_ = KVRWebPageTopView::create();
+    backBtn_ = topBar_->backBtn();
+    tittleLable_ = topBar_->tittleLable();
+    topBar_->shareBtn()->setHidden(true);
     tittleLable_->setText(tittleString_.empty() ? kDefaultTitle : tittleString_);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     backBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
@@ -94,6 +93,10 @@ void KVRWebPageViewController::backBtnPress() {
     chineseUrlString_ = urlArry_[urlArry_.size() - 2];
     urlArry_.resize(urlArry_.size() - 2);
     loadCurrentURL();
+}
+
+void KVRWebPageViewController::shareBtnPress() {
+    if (topBar_) topBar_->loadShareMasterWithCurrentVC(shared_from_this(), chineseUrlString_);
 }
 
 bool KVRWebPageViewController::shouldStartLoad(ui::WebView& webView, const std::string& url,

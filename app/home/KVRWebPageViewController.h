@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/account/KVREasyNavBar.h"
 #include "app/home/KVRWebCommand.h"
+#include "app/home/KVRWebPageTopView.h"
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/ui/WebView.h"
@@ -31,7 +31,7 @@ public:
     static constexpr const char* kLoginSucceededScript = "loginSucess();";
     static constexpr const char* kLoginFailedScript = "loginFailed();";
     static constexpr const char* kPlaceholderImage = "placeholder";
-    static constexpr double kTopBarHeight = KVREasyNavBar::kHeight;
+    static constexpr double kTopBarHeight = KVRWebPageTopView::kHeight;
 
     std::string typeName() const override { return "KVRWebPageViewController"; }
 
@@ -52,10 +52,13 @@ public:
     // With fewer than two pages in the history the page closes (pops when pushed above another screen, else
     // dismisses its navigation controller); otherwise the page before the last is loaded again.
     void backBtnPress();
+    // Hands the current URL to the top bar's share sheet (its share button is kept hidden, so only callers do).
+    void shareBtnPress();
 
     const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
     const std::shared_ptr<ui::Label>& tittleLable() const { return tittleLable_; }
     const std::shared_ptr<ui::Button>& backBtn() const { return backBtn_; }
+    const std::shared_ptr<KVRWebPageTopView>& topBar() const { return topBar_; }
     const std::shared_ptr<KVRShareMaster>& shareMaster() const { return shareMaster_; }
     const std::shared_ptr<ui::Image>& shareImage() const { return shareImage_; }
 
@@ -91,7 +94,7 @@ private:
     std::shared_ptr<KVRShareMaster> shareMaster_;
     bool shareIconLoading_ = false;
     bool loginRunning_ = false;
-    std::shared_ptr<ui::View> topBar_;
+    std::shared_ptr<KVRWebPageTopView> topBar_;
     std::shared_ptr<ui::Button> backBtn_;
     std::shared_ptr<ui::Label> tittleLable_;
     std::shared_ptr<ui::WebView> webView_;

@@ -5,6 +5,8 @@
 #include "app/api/records/KVRThemeMoreInfo.h"
 #include "platform/ui/Image.h"
 
+#include <nlohmann/json.hpp>
+
 ThemeMoreCell::ThemeMoreCell(const ui::Rect& frame) : ui::CollectionViewCell(frame) {
     themeImageView_ = ui::ImageView::create(bounds());
     themeImageView_->setClipsToBounds(true);

@@ -49,12 +49,15 @@ std::unique_ptr<HttpTransfer> newTransfer(std::shared_ptr<HttpTask> task, HttpTr
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    // A web page's redirects are judged by whoever shows the page, one hop at a time.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, reply == HttpTransfer::Reply::Page ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
     // curl would otherwise wait for "100 Continue" before larger bodies.
     transfer->headers = curl_slist_append(transfer->headers, "Expect:");
     if (reply == HttpTransfer::Reply::Json) {
         transfer->headers = curl_slist_append(transfer->headers, "Accept: application/json");
+    } else if (reply == HttpTransfer::Reply::Page) {
+        transfer->headers = curl_slist_append(transfer->headers, "Accept: text/html,application/xhtml+xml,*/*;q=0.8");
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     return transfer;
@@ -192,6 +195,26 @@ std::shared_ptr<HttpTask> HttpClient::getData(std::string_view url, DataBlock on
                              }
                          });
     auto transfer = newTransfer(task, HttpTransfer::Reply::Data, timeoutSeconds_);
+    if (transfer->easy == nullptr) {
+        engine_->deliver(task, failure("could not create the request"));
+        return task;
+    }
+    engine_->submit(std::move(transfer));
+    return task;
+}
+
+std::shared_ptr<HttpTask> HttpClient::getPage(std::string_view url, PageBlock onPage, FailureBlock onFailure) {
+    auto task = makeTask("GET", url,
+                         [onPage = std::move(onPage), onFailure = std::move(onFailure)](const HttpTask& finished,
+                                                                                        HttpOutcome& outcome) {
+                             if (outcome.error) {
+                                 if (onFailure) onFailure(finished, *outcome.error);
+                             } else if (onPage) {
+                                 onPage(finished, PageReply{std::move(outcome.data), std::move(outcome.contentType),
+                                                            std::move(outcome.redirectLocation)});
+                             }
+                         });
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Page, timeoutSeconds_);
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;

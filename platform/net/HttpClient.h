@@ -19,6 +19,14 @@ namespace detail {
 class HttpEngine;
 } // namespace detail
 
+// A web page as the server answered it: its body and Content-Type, or (for a 3xx answer) only where it points.
+struct PageReply {
+    std::string body;
+    std::string contentType;
+    // The absolute address of a redirect; empty for a page.
+    std::string redirectLocation;
+};
+
 // A file sent as one part of a multipart form.
 struct FilePart {
     std::string fieldName;
@@ -44,6 +52,7 @@ public:
     using DataBlock = std::function<void(const HttpTask&, const std::string& bytes, const std::string& contentType)>;
     using FileBlock = std::function<void(const HttpTask&, const std::filesystem::path& savedFile)>;
     using FailureBlock = std::function<void(const HttpTask&, const HttpError&)>;
+    using PageBlock = std::function<void(const HttpTask&, const PageReply&)>;
 
     static constexpr double kDefaultTimeoutSeconds = 30;
     static constexpr double kDefaultDeadlineSeconds = 60;
@@ -96,6 +105,10 @@ public:
     std::shared_ptr<HttpTask> get(std::string_view url, JsonBlock onJson, FailureBlock onFailure);
     // GET whose 2xx body is handed over as it is, with its Content-Type ("" when the server sent none).
     std::shared_ptr<HttpTask> getData(std::string_view url, DataBlock onData, FailureBlock onFailure);
+    // GET of a web page: a 2xx body (under the JSON replies' cap, kMaxJsonReplyBytes, and the same deadline) or a
+    // 3xx answer's redirect address, which is not followed, so that the caller can judge every hop; a 3xx without
+    // an address fails with HttpStatus like any other status.
+    std::shared_ptr<HttpTask> getPage(std::string_view url, PageBlock onPage, FailureBlock onFailure);
     // GET streamed into a file in `destinationFolder` (created when missing), named after the server's suggestion
     // (see downloadFileName). The body goes to a temporary file first, renamed over any earlier file of that name
     // only after a complete 2xx transfer; a failed download leaves nothing behind.

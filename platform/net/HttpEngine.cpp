@@ -81,7 +81,7 @@ HttpTransfer::HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double t
     : task(std::move(task)), reply(reply), timeoutSeconds(timeoutSeconds), easy(curl_easy_init()) {}
 
 std::size_t HttpTransfer::maxBodyBytes() const {
-    return reply == Reply::Json ? HttpClient::kMaxJsonReplyBytes : HttpEngine::kMaxReplyBytes;
+    return reply == Reply::Json || reply == Reply::Page ? HttpClient::kMaxJsonReplyBytes : HttpEngine::kMaxReplyBytes;
 }
 
 HttpTransfer::~HttpTransfer() {
@@ -296,6 +296,14 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
         outcome.error = transportError(std::move(message));
         return outcome;
     }
+    if (transfer.reply == HttpTransfer::Reply::Page && outcome.status >= 300 && outcome.status <= 399) {
+        char* location = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+        if (location != nullptr && *location != '\0') {
+            outcome.redirectLocation = location;
+            return outcome;
+        }
+    }
     if (outcome.status < 200 || outcome.status > 299) {
         outcome.error = HttpError{HttpError::Kind::HttpStatus, outcome.status,
                                   "the server answered with status " + std::to_string(outcome.status)};
@@ -317,7 +325,8 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
         }
         break;
     }
-    case HttpTransfer::Reply::Data: {
+    case HttpTransfer::Reply::Data:
+    case HttpTransfer::Reply::Page: {
         const char* contentType = nullptr;
         curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_TYPE, &contentType);
         if (contentType != nullptr) outcome.contentType = contentType;

@@ -30,11 +30,14 @@ struct HttpOutcome {
     std::string data;
     std::string contentType;
     std::filesystem::path file;
+    // A web page's 3xx answer: where it points (absolute), for the caller to judge.
+    std::string redirectLocation;
 };
 
 // One request's libcurl state. Made and configured on the calling thread, then owned by the worker.
 struct HttpTransfer {
-    enum class Reply { Json, Data, File };
+    // Page: a web page, kept in memory under the JSON replies' cap; redirects are handed back, not followed.
+    enum class Reply { Json, Data, File, Page };
 
     HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds);
     // The most a reply kept in memory may hold.

@@ -10,6 +10,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
+#include "platform/web/WebEngine.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -126,6 +127,8 @@ bool handle(const SDL_Event& event, PointerInput& input, const SdlWindow& window
 
 Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::make_unique<Renderer>()) {
     installViewSnapshots();
+    // Web views show their pages on the desktop as on the phone.
+    web::WebEngine::install();
     // A run that will draw (a window, or a screenshot once start-up settles) loads its fonts while the app launches
     // rather than in its first frame.
     if (options_.screenshotPath || !options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);

@@ -7,6 +7,7 @@
 #include "platform/render/ControlDrawing.h"
 #include "platform/render/ImageDrawing.h"
 #include "platform/render/TextDrawing.h"
+#include "platform/render/WebPageDrawing.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BezierPath.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewSnapshot.h"
 #include "platform/ui/Window.h"
+#include "platform/web/PageView.h"
 
 #include <cairo.h>
 
@@ -246,6 +248,12 @@ void Renderer::drawContent(cairo_t* cr, const ui::View& view) {
         ControlDrawing::drawNavigationBar(cr, *navigationBar, *images_);
     } else if (auto* tabBar = dynamic_cast<const ui::TabBar*>(&view)) {
         ControlDrawing::drawTabBar(cr, *tabBar);
+    } else if (auto* page = dynamic_cast<const web::PageView*>(&view)) {
+        // Only the part in sight: a page is as tall as its content.
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        WebPageDrawing drawing(cr, *images_);
+        page->draw(drawing, ui::Rect{x1, y1, x2 - x1, y2 - y1}.intersection(bounds));
     } else if (view.isWindow() && showsAlert(view)) {
         // An alert view dims what is behind it.
         setColor(cr, ui::Color::black().withAlpha(0.4));
@@ -265,6 +273,9 @@ void Renderer::collectPicture(cairo_t* cr, const ui::View& view) {
     } else if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
         image = button->currentBackgroundImage();
         if (image) placed = button->backgroundRectForBounds(view.bounds());
+    } else if (auto* page = dynamic_cast<const web::PageView*>(&view)) {
+        collectPagePictures(cr, *page);
+        return;
     }
     if (!image || image->isDecoded() || !finite(placed) || placed.isEmpty()) return;
     // As drawing it would: only the part inside the view's bounds and the clip counts.
@@ -275,6 +286,42 @@ void Renderer::collectPicture(cairo_t* cr, const ui::View& view) {
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     cairo_restore(cr);
     if (x2 > x1 && y2 > y1) collecting_->push_back(std::move(image));
+}
+
+namespace {
+
+// Looks at a page's drawing for the pictures it would show, without painting anything.
+class PagePictureCollector : public web::PageCanvas {
+public:
+    explicit PagePictureCollector(std::vector<std::shared_ptr<ui::Image>>& found) : found_(found) {}
+    void fillRect(const ui::Rect&, const ui::Color&, const web::CornerRadii&) override {}
+    void strokeRect(const ui::Rect&, double, const ui::Color&, const web::CornerRadii&) override {}
+    void fillEllipse(const ui::Rect&, const ui::Color&) override {}
+    void strokeEllipse(const ui::Rect&, double, const ui::Color&) override {}
+    void drawText(std::string_view, const ui::Rect&, const web::PageFont&, const ui::Color&) override {}
+    void drawPicture(const ui::Image& picture, const ui::Rect&) override {
+        if (picture.isDecoded()) return;
+        auto shared = std::const_pointer_cast<ui::Image>(picture.shared_from_this());
+        if (std::find(found_.begin(), found_.end(), shared) == found_.end()) found_.push_back(std::move(shared));
+    }
+    void pushClip(const ui::Rect&, const web::CornerRadii&) override {}
+    void popClip() override {}
+
+private:
+    std::vector<std::shared_ptr<ui::Image>>& found_;
+};
+
+} // namespace
+
+void Renderer::collectPagePictures(cairo_t* cr, const web::PageView& page) {
+    // Pictures of the page still on their way will show here.
+    arrivingOnShow_ += page.picturesArriving();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const ui::Rect sight = ui::Rect{x1, y1, x2 - x1, y2 - y1}.intersection(page.bounds());
+    if (sight.isEmpty()) return;
+    PagePictureCollector collector(*collecting_);
+    page.draw(collector, sight);
 }
 
 base::dispatch::SerialQueue& Renderer::textThread() {

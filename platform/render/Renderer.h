@@ -22,6 +22,10 @@ class View;
 class Window;
 } // namespace ui
 
+namespace web {
+class PageView;
+} // namespace web
+
 namespace render {
 
 class ImageDrawing;
@@ -98,6 +102,7 @@ private:
     void drawOverlay(cairo_t* cr, const ui::View& view);
     // While looking for the pictures on show: the view's picture, when one is drawn in sight and not decoded yet.
     void collectPicture(cairo_t* cr, const ui::View& view);
+    void collectPagePictures(cairo_t* cr, const web::PageView& page);
     // The same for a label whose text is drawn in sight.
     void collectText(const ui::View& view);
     // Where fonts are looked up and text rasterised ahead of a frame: a thread of the renderer's own, made when first

@@ -242,6 +242,27 @@ std::shared_ptr<ui::View> ScreenDriver::touch(const std::shared_ptr<ui::Window>&
     return result.view;
 }
 
+namespace {
+
+// A finger that stays where it went down, now.
+ui::Touch restingFinger(ui::Point point, ui::TouchPhase phase, const std::shared_ptr<ui::View>& view) {
+    ui::Touch touch;
+    touch.windowLocation = point;
+    touch.previousWindowLocation = point;
+    touch.phase = phase;
+    touch.timestamp = base::Clock::current().now();
+    touch.view = view;
+    return touch;
+}
+
+ui::Event eventAt(const ui::Touch& touch) {
+    ui::Event event;
+    event.timestamp = touch.timestamp;
+    return event;
+}
+
+} // namespace
+
 bool ScreenDriver::pressAndHold(const std::shared_ptr<ui::View>& view) {
     if (isHolding() || !isOnScreen(view)) return false;
     auto window = std::dynamic_pointer_cast<ui::Window>(view->window());
@@ -249,18 +270,11 @@ bool ScreenDriver::pressAndHold(const std::shared_ptr<ui::View>& view) {
     const ui::Point point = view->convertPointTo(view->bounds().center(), nullptr);
     auto hit = window->hitTest(point);
     if (!hit || !(hit == view || hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get()))) return false;
-    ui::Touch touch;
-    touch.windowLocation = point;
-    touch.previousWindowLocation = point;
-    touch.phase = ui::TouchPhase::Began;
-    touch.timestamp = base::Clock::current().now();
-    touch.view = hit;
-    ui::Event event;
-    event.timestamp = touch.timestamp;
     held_ = hit;
     heldAt_ = point;
     lastTouched_ = hit;
-    hit->touchesBegan({touch}, event);
+    const ui::Touch touch = restingFinger(point, ui::TouchPhase::Began, hit);
+    hit->touchesBegan({touch}, eventAt(touch));
     settle();
     return true;
 }
@@ -269,15 +283,8 @@ bool ScreenDriver::liftFinger() {
     auto hit = held_.lock();
     held_.reset();
     if (!hit) return false;
-    ui::Touch touch;
-    touch.windowLocation = heldAt_;
-    touch.previousWindowLocation = heldAt_;
-    touch.phase = ui::TouchPhase::Ended;
-    touch.timestamp = base::Clock::current().now();
-    touch.view = hit;
-    ui::Event event;
-    event.timestamp = touch.timestamp;
-    hit->touchesEnded({touch}, event);
+    const ui::Touch touch = restingFinger(heldAt_, ui::TouchPhase::Ended, hit);
+    hit->touchesEnded({touch}, eventAt(touch));
     settle();
     return true;
 }

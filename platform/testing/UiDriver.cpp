@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
 
 namespace testing {
 
@@ -64,6 +65,7 @@ void UiDriver::resetPlatform() {
     ui::Nib::resetForTesting();
     ui::MenuController::shared().resetForTesting();
     ui::Pasteboard::general().resetForTesting();
+    ui::WebView::setContentFactory(nullptr);
 }
 
 std::shared_ptr<ui::ApplicationDelegate> UiDriver::launch(const ui::Application::DelegateFactory& factory) {

@@ -24,6 +24,16 @@ PhotoBrowser::SaveHandler& saveHandler() {
     return handler;
 }
 
+// A tap that is the first of a double tap still shows or hides the bars; the double tap itself only zooms.
+class SingleTapRecognizer : public TapGestureRecognizer {
+public:
+    using TapGestureRecognizer::TapGestureRecognizer;
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override {
+        if (!touches.empty() && touches.front().tapCount > 1) return;
+        TapGestureRecognizer::touchesEnded(touches, event);
+    }
+};
+
 constexpr const char* kSaveTitle = "保存到相册";
 constexpr const char* kCancelTitle = "取消";
 constexpr const char* kDoneTitle = "完成";
@@ -143,7 +153,7 @@ void PhotoBrowser::viewDidLoad() {
         if (auto self = weak.lock()) self->toggleZoom();
     });
     doubleTap->setNumberOfTapsRequired(2);
-    auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+    auto tap = std::make_shared<SingleTapRecognizer>([weak](GestureRecognizer&) {
         if (auto self = weak.lock()) self->setControlsHidden(!self->areControlsHidden());
     });
     pagingScrollView_->addGestureRecognizer(doubleTap);

@@ -8,7 +8,18 @@ namespace ui {
 
 WebView::WebView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
 
+WebView::~WebView() = default;
+
 std::shared_ptr<WebView> WebView::create(const Rect& frame) { return std::make_shared<WebView>(frame); }
+
+WebContentFactory& WebView::contentFactory() {
+    static WebContentFactory factory;
+    return factory;
+}
+
+void WebView::setContentFactory(WebContentFactory factory) { contentFactory() = std::move(factory); }
+
+bool WebView::hasContentFactory() { return static_cast<bool>(contentFactory()); }
 
 std::shared_ptr<ScrollView> WebView::scrollView() {
     if (!scrollView_) {
@@ -16,6 +27,12 @@ std::shared_ptr<ScrollView> WebView::scrollView() {
         addSubview(scrollView_);
     }
     return scrollView_;
+}
+
+void WebView::layoutSubviews() {
+    View::layoutSubviews();
+    if (scrollView_) scrollView_->setFrame(bounds());
+    if (content_) content_->layout();
 }
 
 std::string WebView::currentURL() const {
@@ -31,7 +48,11 @@ bool WebView::loadRequest(const std::string& url) {
 bool WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
     const std::string url = baseURL.empty() ? "about:blank" : baseURL;
     pendingHTML_ = html;
-    return navigate(url, WebNavigationType::Other, -1);
+    pendingIsHTML_ = true;
+    const bool started = navigate(url, WebNavigationType::Other, -1);
+    pendingIsHTML_ = false;
+    pendingHTML_.clear();
+    return started;
 }
 
 bool WebView::reload() {
@@ -58,7 +79,10 @@ bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrd
     auto keepAlive = shared_from_this();
     if (auto delegate = this->delegate(); delegate && !delegate->shouldStartLoad(*this, url, type, true)) return false;
     // A new load cancels the one in progress, which reports the cancellation.
-    if (loading_) endLoad(generation_, Error{"WebKitErrorDomain", kErrorCancelled, "cancelled"});
+    if (loading_) {
+        endLoad(generation_, Error{"WebKitErrorDomain", kErrorCancelled, "cancelled"});
+        if (content_) content_->stopLoading();
+    }
 
     if (historyIndex >= 0) {
         index_ = historyIndex;
@@ -67,17 +91,22 @@ bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrd
         history_.push_back(url);
         index_ = static_cast<std::ptrdiff_t>(history_.size()) - 1;
     }
+    std::optional<std::string> html;
+    if (pendingIsHTML_) html = pendingHTML_;
+    pendingIsHTML_ = false;
     html_ = pendingHTML_;
     pendingHTML_.clear();
     loadedURLs_.push_back(url);
     loading_ = true;
     const std::uint64_t generation = ++generation_;
+    if (!content_ && contentFactory()) content_ = contentFactory()(*this);
     std::weak_ptr<View> weak = weak_from_this();
     base::RunLoop::main().post([weak, generation, url] {
         auto self = std::static_pointer_cast<WebView>(weak.lock());
         if (!self || self->generation_ != generation || !self->loading_) return;
         if (auto delegate = self->delegate()) delegate->didStartLoad(*self);
-        if (!self->autoFinish_) return;
+        // The engine ends the load itself; tests may still end it by hand.
+        if (self->content_ || !self->autoFinish_) return;
         base::RunLoop::main().post([weak, generation, url] {
             auto self = std::static_pointer_cast<WebView>(weak.lock());
             if (!self) return;
@@ -87,13 +116,45 @@ bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrd
             self->endLoad(generation, error);
         });
     });
+    // The engine starts after the view's own state is settled: it reports on later turns only.
+    if (content_) content_->load(generation, url, html);
     return true;
 }
 
-bool WebView::simulateFrameNavigation(const std::string& url, WebNavigationType type) {
+bool WebView::askAboutFrame(const std::string& url, WebNavigationType type) {
     auto keepAlive = shared_from_this();
     if (auto delegate = this->delegate(); delegate && !delegate->shouldStartLoad(*this, url, type, false)) return false;
     frameURLs_.push_back(url);
+    return true;
+}
+
+bool WebView::contentWillLoadFrame(const std::string& url, WebNavigationType type) { return askAboutFrame(url, type); }
+
+void WebView::contentDidFinishFrameLoad() {
+    auto keepAlive = shared_from_this();
+    if (auto delegate = this->delegate()) delegate->didFinishLoad(*this);
+}
+
+bool WebView::contentLinkActivated(const std::string& url) {
+    pendingHTML_.clear();
+    return navigate(url, WebNavigationType::LinkClicked, -1);
+}
+
+bool WebView::contentWillRedirect(std::uint64_t load, const std::string& url) {
+    if (load != generation_ || !loading_) return false;
+    return simulateRedirect(url);
+}
+
+void WebView::contentDidFinishLoad(std::uint64_t load, std::string html) {
+    if (load != generation_ || !loading_) return;
+    html_ = std::move(html);
+    endLoad(load, std::nullopt);
+}
+
+void WebView::contentDidFailLoad(std::uint64_t load, const Error& error) { endLoad(load, error); }
+
+bool WebView::simulateFrameNavigation(const std::string& url, WebNavigationType type) {
+    if (!askAboutFrame(url, type)) return false;
     std::weak_ptr<View> weak = weak_from_this();
     base::RunLoop::main().post([weak] {
         auto self = std::static_pointer_cast<WebView>(weak.lock());
@@ -132,6 +193,7 @@ void WebView::stopLoading() {
     // Stopping ends the load without a callback.
     loading_ = false;
     ++generation_;
+    if (content_) content_->stopLoading();
 }
 
 bool WebView::finishLoad() {
@@ -157,7 +219,11 @@ std::string WebView::evaluateJavaScript(const std::string& script) {
         if (auto answer = responder_(script)) return *answer;
     }
     auto it = results_.find(script);
-    return it == results_.end() ? std::string{} : it->second;
+    if (it != results_.end()) return it->second;
+    if (content_) {
+        if (auto answer = content_->answerScript(script)) return *answer;
+    }
+    return {};
 }
 
 } // namespace ui

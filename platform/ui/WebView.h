@@ -10,6 +10,7 @@
 
 #include "platform/ui/Error.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebContent.h"
 
 namespace ui {
 
@@ -42,17 +43,25 @@ public:
     }
 };
 
-// A web page's place on screen, without an engine: it keeps the navigation history and the delegate protocol of a
-// real web view, records what it was asked to load and evaluate, and lets tests (or a host that renders pages)
-// drive a page's own navigations and script answers. An allowed load starts on the next loop turn and, unless
-// tests take over, finishes on the turn after (or fails with the error set for its URL).
+// A web page's place on screen: the navigation history and the delegate protocol of a phone's web view. Pages are
+// fetched, laid out and shown by the content engine the program plugs in (`setContentFactory`), which reports back
+// through the content calls below. Without an engine the view records what it was asked to load and evaluate, and
+// lets tests drive a page's own navigations and script answers: an allowed load starts on the next loop turn and,
+// unless tests take over, finishes on the turn after (or fails with the error set for its URL).
 class WebView : public View {
 public:
     static constexpr int kErrorCancelled = -999;
 
     explicit WebView(const Rect& frame = {});
+    ~WebView() override;
     static std::shared_ptr<WebView> create(const Rect& frame = {});
     std::string typeName() const override { return "WebView"; }
+
+    // The engine of every web view that loads from now on; nullptr takes it away (views that have one keep it).
+    static void setContentFactory(WebContentFactory factory);
+    static bool hasContentFactory();
+    // This view's engine, once it has loaded with one.
+    WebContent* content() const { return content_.get(); }
 
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
@@ -74,7 +83,9 @@ public:
     // Every URL whose load started, in order (HTML strings as their base URL).
     const std::vector<std::string>& loadedURLs() const { return loadedURLs_; }
 
-    // Runs a script in the page: recorded, answered by the scripted responder (empty when none answers).
+    // Runs a script in the page. There is no script engine: every script is recorded and answered by the scripted
+    // responder or result when a test set one, else by what the page can answer itself ("document.title", the
+    // page's address), else with the empty text.
     std::string evaluateJavaScript(const std::string& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void setScriptResponder(std::function<std::optional<std::string>(const std::string& script)> responder) {
@@ -101,13 +112,35 @@ public:
     bool finishLoad();
     bool failLoad(const Error& error);
 
+    // --- Calls of the content engine about the load it was given (`load`, see WebContent::load); answers to a
+    // load that is no longer the current one are ignored.
+    // The server redirects the load: the delegate is asked about `url` (main frame, type Other) while the
+    // redirecting page is current; an allowed redirect takes the current history entry's place, a refused one ends
+    // the load without a callback. Returns whether the engine may follow it.
+    bool contentWillRedirect(std::uint64_t load, const std::string& url);
+    // The page is shown; `html` is its source.
+    void contentDidFinishLoad(std::uint64_t load, std::string html);
+    void contentDidFailLoad(std::uint64_t load, const Error& error);
+    // An inner frame of the page is about to load `url` (its source, a redirect or a link inside it): the delegate
+    // is asked with the main-frame flag off. Returns whether the frame may load it.
+    bool contentWillLoadFrame(const std::string& url, WebNavigationType type = WebNavigationType::Other);
+    // An inner frame finished loading: reported as a finished load, as the phone does.
+    void contentDidFinishFrameLoad();
+    // A link of the page was tapped: the page navigates (the delegate decides, type LinkClicked). Returns whether
+    // the load started.
+    bool contentLinkActivated(const std::string& url);
+
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
     std::shared_ptr<ScrollView> scrollView();
 
+    void layoutSubviews() override;
+
 private:
     bool navigate(const std::string& url, WebNavigationType type, std::ptrdiff_t historyIndex);
+    bool askAboutFrame(const std::string& url, WebNavigationType type);
     void endLoad(std::uint64_t generation, std::optional<Error> error);
+    static WebContentFactory& contentFactory();
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::vector<std::string> history_;
@@ -124,7 +157,9 @@ private:
     bool scalesPageToFit_ = false;
     std::uint64_t generation_ = 0;
     std::string pendingHTML_;
+    bool pendingIsHTML_ = false;
     std::shared_ptr<ScrollView> scrollView_;
+    std::unique_ptr<WebContent> content_;
 };
 
 } // namespace ui

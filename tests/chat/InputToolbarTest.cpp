@@ -76,11 +76,11 @@ protected:
         base::Locale::resetCurrent();
     }
 
-    // The grid's key of the face at `index` (the grid itself has tag 0 too, so the keys are looked up by hand).
+    // The grid's key of the face at `index` (the grid and its send key have tag 0 too).
     static std::shared_ptr<ui::Button> key(const FacialView& grid, int index) {
         for (const auto& view : grid.subviews()) {
             auto button = std::dynamic_pointer_cast<ui::Button>(view);
-            if (button && button->tag() == index) return button;
+            if (button && button != grid.sendKey() && button->tag() == index) return button;
         }
         return nullptr;
     }

@@ -163,11 +163,15 @@ TEST_F(LocationScreenTest, FailuresHideTheSpinnerAndOnlyAnUnknownPositionAsks) {
         driver.runUntilIdle();
     }
 
-    // Location services off: no manager, the spinner waits for the map.
+    // Location services off: no manager of the screen's own; the map reports the refusal, which hides the spinner
+    // without a question.
     media::LocationManager::setLocationServicesEnabled(false);
+    const std::size_t alerts = driver.alerts().size();
     auto screen = push(std::make_shared<LocationViewController>());
     EXPECT_FALSE(screen->locationManager());
-    EXPECT_TRUE(spinning(*screen));
+    driver.advance(1);
+    EXPECT_FALSE(spinning(*screen));
+    EXPECT_EQ(driver.alerts().size(), alerts);
 }
 
 TEST_F(LocationScreenTest, ADelegateThatTakesNothingOnlyGoesBack) {

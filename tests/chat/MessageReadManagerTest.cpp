@@ -76,7 +76,7 @@ TEST_F(ReadManagerVoiceTest, PreparingTwiceStartsThenStops) {
 TEST_F(ReadManagerVoiceTest, AnotherVoiceTakesOverAndMarksAreWrittenOnlyWhenMissing) {
     auto a = voice();
     auto b = voice(base::Json{{MessageReadManager::kIsPlayedKey, true}, {"kvr_card", "x"}});
-    auto c = voice(std::nullopt); // no ext dictionary at all
+    auto c = voice(base::Json()); // an ext that is no dictionary
     b->isPlayed = false;          // a row made before another screen marked the message
     const std::size_t writes = extWrites();
 
@@ -103,9 +103,9 @@ TEST_F(ReadManagerVoiceTest, AnotherVoiceTakesOverAndMarksAreWrittenOnlyWhenMiss
     EXPECT_EQ(manager.stopMessageAudioModel(), nullptr);
 
     // Anything but a voice changes nothing.
-    auto text = model(text(kMerchant, "你好"));
+    auto words = model(text(kMerchant, "你好"));
     bool called = false;
-    EXPECT_FALSE(manager.prepareMessageAudioModel(text, [&](const auto&, const auto&) { called = true; }));
+    EXPECT_FALSE(manager.prepareMessageAudioModel(words, [&](const auto&, const auto&) { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_FALSE(manager.prepareMessageAudioModel(nullptr, {}));
 }
@@ -121,7 +121,9 @@ protected:
 
     std::shared_ptr<ui::PhotoBrowser> shownBrowser() {
         driver.advance(1);
-        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        // The screen's navigation stack presents, as the outermost controller.
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+            screen->navigationController()->presentedViewController());
         return navigation ? std::dynamic_pointer_cast<ui::PhotoBrowser>(navigation->topViewController()) : nullptr;
     }
     void close(const std::shared_ptr<ui::PhotoBrowser>& browser) {
@@ -146,9 +148,9 @@ TEST_F(ReadManagerBrowserTest, ShowsTheChatsPicturesAndReplacesThemOnTheNextShow
     EXPECT_EQ(manager.photos().size(), 1u) << "a missing picture and an empty URL are skipped";
     EXPECT_EQ(browser->numberOfPhotos(), 1u);
     EXPECT_EQ(browser->imageViewAtIndex(0)->image(), red);
-    EXPECT_EQ(screen->presentedViewController()->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
+    EXPECT_EQ(browser->navigationController()->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
     // Zoomed to fill: a 3:2 picture on a tall screen fills its height.
-    EXPECT_NEAR(browser->imageViewAtIndex(0)->frame().height(), 667, 1);
+    EXPECT_NEAR(browser->imageViewAtIndex(0)->frame().height(), browser->view()->bounds().height(), 1);
     close(browser);
 
     auto blue = picture(ui::Color::blue());
@@ -209,6 +211,7 @@ TEST_F(ReadManagerBrowserTest, SwipesBetweenPicturesZoomsAndLoadsFromTheServer) 
     browser->actionButtonPressed();
     driver.advance(1);
     ASSERT_TRUE(driver.tapAlertButton("保存到相册"));
+    driver.advance(1);
     EXPECT_EQ(media::ImagePicker::photoLibraryPhotos().size(), 1u);
 }
 

@@ -17,14 +17,13 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Locale.h"
 #include "platform/media/AudioDevices.h"
-#include "platform/render/Renderer.h"
-#include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptParser.h"
 #include "platform/testing/ScriptRunner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/kit/KitTestApp.h"
 #include "tests/platform/media/ToneFiles.h"
+#include "tests/tools/RenderingScriptEnvironment.h"
 
 namespace {
 
@@ -46,6 +45,12 @@ public:
         toolbar->setMoreView(more);
         toolbar->setDelegate(std::static_pointer_cast<DXMessageToolBarDelegate>(self));
         view()->addSubview(toolbar);
+    }
+
+    // The bar keeps to the bottom of the view, however high it is.
+    void viewDidLayoutSubviews() override {
+        const ui::Rect frame = toolbar->frame();
+        toolbar->setFrame({0, view()->bounds().height() - frame.height(), frame.width(), frame.height()});
     }
 
     // One line per message sent, from the top.
@@ -102,23 +107,6 @@ public:
     std::vector<std::string> voiceFiles;
 };
 
-class RenderingEnvironment : public testing::DriverScriptEnvironment {
-public:
-    RenderingEnvironment(testing::UiDriver& driver, std::filesystem::path folder)
-        : DriverScriptEnvironment(driver), folder_(std::move(folder)), driver_(driver) {}
-    bool writeScreenshot(const std::filesystem::path& path) override {
-        DriverScriptEnvironment::writeScreenshot(path);
-        auto window = driver_.keyWindow();
-        if (!window) return false;
-        std::filesystem::create_directories(folder_);
-        return render::writePng(render::renderToBitmap(*window), folder_ / path.filename());
-    }
-
-private:
-    std::filesystem::path folder_;
-    testing::UiDriver& driver_;
-};
-
 class VoiceScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -165,7 +153,7 @@ screenshot chat-emoji-panel.png
 tap moreButton
 screenshot chat-more-panel.png
 tap styleChangeButton
-expect 按住 说话
+expect "按住 说话"
 record )" + hello.string() + R"( 2.3
 wait "语音 2″"
 record )" + hello.string() + R"( 0.5
@@ -183,7 +171,7 @@ wait "位置 北京市东城区天安门广场"
 )";
     auto parsed = testing::ScriptParser::parse(script, "voice.kvs");
     ASSERT_TRUE(parsed.script) << parsed.error;
-    RenderingEnvironment environment(driver, outputFolder());
+    demoshop::RenderingScriptEnvironment environment(driver, outputFolder());
     std::ostringstream out;
     testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
     bool overlayShot = false;
@@ -206,7 +194,10 @@ wait "位置 北京市东城区天安门广场"
     ASSERT_EQ(screen->voiceFiles.size(), 1u);
     const std::string amr = base::AtomicFile::read(screen->voiceFiles[0]).value_or("");
     EXPECT_TRUE(amr.starts_with("#!AMR\n"));
-    EXPECT_NEAR(static_cast<double>(amr.size() - 6) / 32, 2.3 * 50, 3);
+    // Held 2.3 s, let go on the first loop turn after that (turns of 50 ms, the overlay's screenshot in between).
+    const std::size_t frames = (amr.size() - 6) / 32;
+    EXPECT_GE(frames, 115u);
+    EXPECT_LE(frames, 120u);
     for (const auto& shot : environment.screenshots) {
         EXPECT_TRUE(std::filesystem::is_regular_file(outputFolder() / shot.filename())) << shot;
     }

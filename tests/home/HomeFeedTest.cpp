@@ -6,6 +6,7 @@
 #include "app/home/HomeItemBrandStoryCell.h"
 #include "app/home/HomeItemSpikeCell.h"
 #include "app/home/HomeItemThemeCell.h"
+#include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeAdView.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeItemHeadView.h"

@@ -219,7 +219,7 @@ TEST_F(SettingsScreenTest, TheContactAndAboutPagesShowTheirBundledPagesUnderThei
     EXPECT_TRUE(app->navigation->isNavigationBarHidden());
     EXPECT_TRUE(driver.isShowing("联系我们"));
     ASSERT_TRUE(contact->webView);
-    EXPECT_NE(contact->webView->loadedHTML().find("400-800-2046"), std::string::npos) << "the bundled page";
+    EXPECT_NE(contact->webView->loadedHTML().find("400-820-1234"), std::string::npos) << "the bundled page";
     EXPECT_TRUE(contact->webView->currentURL().starts_with("file://"));
     EXPECT_TRUE(contact->webView->currentURL().ends_with("contactUs.html"));
     ASSERT_TRUE(driver.tapById("backBtn"));

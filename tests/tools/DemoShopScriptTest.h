@@ -25,6 +25,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "tests/tools/DemoShopFixture.h"
+#include "tests/tools/RenderingScriptEnvironment.h"
 
 namespace demoshop {
 
@@ -60,25 +61,6 @@ private:
     std::string rootIdentifier_;
 };
 
-// Screenshots drawn by the renderer into a folder, as well as remembered.
-class RenderingScriptEnvironment : public testing::DriverScriptEnvironment {
-public:
-    RenderingScriptEnvironment(testing::UiDriver& driver, std::filesystem::path folder)
-        : DriverScriptEnvironment(driver, [] { return net::HttpTask::inFlightCount() > 0; }),
-          folder_(std::move(folder)), driver_(driver) {}
-    bool writeScreenshot(const std::filesystem::path& path) override {
-        DriverScriptEnvironment::writeScreenshot(path);
-        auto window = driver_.keyWindow();
-        if (!window) return false;
-        std::filesystem::create_directories(folder_);
-        return render::writePng(render::renderToBitmap(*window), folder_ / path.filename());
-    }
-
-private:
-    std::filesystem::path folder_;
-    testing::UiDriver& driver_;
-};
-
 class DemoShopScriptTest : public DemoShopFixture {
 protected:
     void SetUp() override {
@@ -105,7 +87,7 @@ protected:
         text << in.rdbuf();
         auto parsed = testing::ScriptParser::parse(text.str(), file.filename().string());
         ASSERT_TRUE(parsed.script) << parsed.error;
-        RenderingScriptEnvironment environment(driver, outputFolder());
+        RenderingScriptEnvironment environment(driver, outputFolder(), [] { return net::HttpTask::inFlightCount() > 0; });
         std::ostringstream out;
         testing::ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
         for (int turn = 0; turn < 4000; ++turn) {

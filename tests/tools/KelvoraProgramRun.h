@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,6 +61,10 @@ inline ProgramRun runKelvoraProgram(const KelvoraRunOptions& options) {
     }
     environment.push_back("KELVORA_HOME=" + options.home.string());
     environment.push_back("KELVORA_API_BASE_URL=" + options.apiBaseUrl);
+    // The demo shop serves the static web pages too.
+    if (options.apiBaseUrl.ends_with("/api") && !std::getenv("KELVORA_STATIC_WEB_HOST")) {
+        environment.push_back("KELVORA_STATIC_WEB_HOST=" + options.apiBaseUrl.substr(0, options.apiBaseUrl.size() - 4));
+    }
     // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see
     // tests/LeakSuppressions.cpp); the program's own allocations stay leak-checked.
     fs::create_directories(options.logFolder);

@@ -510,6 +510,26 @@ void addLegacyHomePictures(std::vector<Picture>& pictures) {
                         [](Canvas& c) { glyph::check(c, 1.5, 1.5, 11, 1.6, Rgba::white()); }});
 }
 
+// The in-app web page's top bar and the picture its share sends.
+void addWebPagePictures(std::vector<Picture>& pictures) {
+    pictures.push_back({AppPictures::fileNameFor("webpageBack"), 12, 21, 2,
+                        [](Canvas& c) { glyph::chevronLeft(c, 1, 1, 10, 19, 2.2, kIconGrey); }});
+    addIcon(pictures, "webpageShare", 22, glyph::share, kIconGrey);
+    pictures.push_back({AppPictures::fileNameFor("logo"), 60, 60, 2, [](Canvas& c) {
+                            c.roundedRect(0, 0, 60, 60, 12, glyph::shopRed());
+                            glyph::glasses(c, 30, 30, 44, FrameShape::Round, Rgba::white(), Rgba::grey(255, 0.25));
+                        }});
+    // The bundled about and contact pages.
+    pictures.push_back({AppPictures::fileNameFor("about_store"), 345, 160, 2, [](Canvas& c) {
+                            c.verticalGradient(0, 0, 345, 160, Rgba::hex("#fd6262"), Rgba::hex("#c62424"));
+                            c.rect(40, 60, 265, 90, Rgba::white());
+                            c.rect(40, 44, 265, 18, Rgba::grey(60));
+                            c.text("Kelvora 眼镜", 172, 53, 12, Rgba::white(), true);
+                            glyph::glasses(c, 172, 105, 120, FrameShape::Round, glyph::shopRed(), Rgba::hex("#d9ecf7", 0.7));
+                        }});
+    addIcon(pictures, "contact_service", 44, glyph::bubble, glyph::shopRed());
+}
+
 std::vector<Picture> AppPictures::all() {
     std::vector<Picture> pictures;
     addTabIcons(pictures);
@@ -524,9 +544,10 @@ std::vector<Picture> AppPictures::all() {
     addHomePictures(pictures);
     addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);
-    ChatPictures::addRowPictures(pictures);
     ChatScreenPictures::addScreenPictures(pictures);
     RewardPictures::addAppPictures(pictures);
+    addWebPagePictures(pictures);
+    ChatPictures::addRowPictures(pictures);
     ToolbarPictures::addAppPictures(pictures);
     return pictures;
 }

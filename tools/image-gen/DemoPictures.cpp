@@ -108,6 +108,54 @@ void drawStrip(Canvas& c, const char* title, const char* subtitle, const char* f
     c.text(subtitle, w * 0.55, h * 0.7, h * 0.13, Rgba::grey(255, 0.9));
 }
 
+// The lens's coatings as bands over its base, each named.
+void drawLensLayers(Canvas& c) {
+    const double w = c.width(), h = c.height();
+    c.fill(Rgba::white());
+    struct Layer {
+        const char* name;
+        const char* color;
+    };
+    constexpr std::array<Layer, 5> kLayers = {{
+        {"防水防油膜", "#cfe3ff"}, {"防反射膜", "#9fd3c7"}, {"防蓝光膜", "#7fa7e8"}, {"加硬膜", "#f3c98b"}, {"非球面基片", "#e8e8e8"},
+    }};
+    const double band = h * 0.14;
+    for (std::size_t i = 0; i < kLayers.size(); ++i) {
+        const double y = h * 0.12 + i * (band + h * 0.03);
+        c.roundedRect(w * 0.06, y, w * 0.46, band, band * 0.3, Rgba::hex(kLayers[i].color));
+        c.polyline({{w * 0.53, y + band / 2}, {w * 0.6, y + band / 2}}, 2, Rgba::grey(180));
+        c.text(kLayers[i].name, w * 0.78, y + band / 2, band * 0.45, Rgba::grey(60), i == 2);
+    }
+}
+
+// A frame with its measures: lens width, bridge and temple.
+void drawSizeChart(Canvas& c) {
+    const double w = c.width(), h = c.height();
+    c.fill(Rgba::white());
+    glyph::glasses(c, w * 0.5, h * 0.42, w * 0.62, FrameShape::Square, Rgba::grey(60), Rgba::hex("#d9ecf7", 0.7));
+    const Rgba measure = Rgba::hex("#dd2727");
+    c.polyline({{w * 0.2, h * 0.78}, {w * 0.43, h * 0.78}}, 2, measure);
+    c.polyline({{w * 0.45, h * 0.2}, {w * 0.55, h * 0.2}}, 2, measure);
+    c.text("镜片宽 50", w * 0.31, h * 0.9, h * 0.07, Rgba::grey(60));
+    c.text("鼻梁 18", w * 0.5, h * 0.1, h * 0.07, Rgba::grey(60));
+    c.text("镜腿 145", w * 0.8, h * 0.9, h * 0.07, Rgba::grey(60));
+}
+
+// An eye chart of E's, smaller row by row.
+void drawEyeTestChart(Canvas& c) {
+    const double w = c.width(), h = c.height();
+    c.fill(Rgba::grey(250));
+    double y = h * 0.14;
+    double size = h * 0.2;
+    for (int row = 1; row <= 5; ++row) {
+        const double step = size * 1.4;
+        const double start = w / 2 - (row - 1) * step / 2;
+        for (int i = 0; i < row; ++i) c.text("E", start + i * step, y, size, Rgba::grey(30), true);
+        y += size * 1.15;
+        size *= 0.72;
+    }
+}
+
 Picture picture(std::string fileName, double w, double h, std::function<void(Canvas&)> draw) {
     return {std::move(fileName), w, h, 1, std::move(draw), true};
 }
@@ -199,6 +247,10 @@ std::vector<Picture> DemoPictures::all() {
         drawStrip(c, "新人专享", "注册即领 50 元配镜礼包", "#d83a3a");
     }));
     RewardPictures::addDemoPictures(pictures);
+    // The web pages' pictures: the lens guide and product details, and the eye test.
+    pictures.push_back(picture("web_lens_layers.png", 750, 420, drawLensLayers));
+    pictures.push_back(picture("web_size_chart.png", 750, 300, drawSizeChart));
+    pictures.push_back(picture("web_eye_test.png", 750, 420, drawEyeTestChart));
     return pictures;
 }
 

@@ -1,4 +1,5 @@
 #include "tools/shop-server/DemoShop.h"
+#include "tools/shop-server/DemoPages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -107,6 +108,8 @@ testing::ShopServer::Reply DemoShop::catalogueReply(const std::map<std::string, 
 }
 
 void DemoShop::install() {
+    // The shop's web pages (banners, activities, product details, the lens guide).
+    DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web").install();
     auto route = [this](const std::string& path, Operation operation) {
         server_.on(path, [this, operation](const testing::RecordedRequest& request) {
             const DemoStore::Answer result = operation(request.form);

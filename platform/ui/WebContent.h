@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class WebView;
+
+// What fetches, lays out and shows a web view's pages: an engine the program plugs in (WebView::setContentFactory).
+// Without one a web view keeps its navigation, history and delegate calls but shows nothing. The view owns its
+// content; the content reports back through the view's content calls (WebView::contentDid…), always later on the
+// main run loop, never inside the call that started the work.
+class WebContent {
+public:
+    virtual ~WebContent() = default;
+
+    // Starts the view's load number `load`: `url` fetched, or `html` shown with `url` as its address (its base).
+    // Replaces any load under way.
+    virtual void load(std::uint64_t load, const std::string& url, const std::optional<std::string>& html) = 0;
+    // Drops the load under way without reporting it; what is shown stays.
+    virtual void stopLoading() = 0;
+    // The view's bounds changed: the page is laid out again to its width.
+    virtual void layout() = 0;
+    // What the page answers to a script it can answer without a script engine ("document.title"); nothing else.
+    virtual std::optional<std::string> answerScript(const std::string& script) const = 0;
+};
+
+// Makes the content of a new web view (called once per view, when it first loads).
+using WebContentFactory = std::function<std::unique_ptr<WebContent>(WebView& view)>;
+
+} // namespace ui

@@ -1,0 +1,520 @@
+#include "platform/web/PageLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "platform/base/Bitmap.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/Utf16Text.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+#include "platform/web/PageDocument.h"
+#include "platform/web/PageLimits.h"
+#include "platform/web/PageMarkup.h"
+#include "platform/web/PageURL.h"
+#include "platform/web/PageView.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* kUrlErrorDomain = "NSURLErrorDomain";
+constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
+// A picture file of the app's own pages larger than this is not read.
+constexpr std::uintmax_t kMaxBundledPictureBytes = 16u * 1024 * 1024;
+
+// Every page, style sheet and frame of every web view: one client, one transfer thread. Made on first use on the
+// main run loop, for the life of the process (HttpClient::stopAll ends its transfers at the end).
+net::HttpClient& pageClient() {
+    static net::HttpClient client("");
+    return client;
+}
+
+ui::Error pageError(int code, std::string message, const char* domain = kUrlErrorDomain) {
+    return ui::Error{domain, code, std::move(message)};
+}
+
+ui::Error errorOfFetch(const net::HttpError& error) {
+    switch (error.kind) {
+    case net::HttpError::Kind::TimedOut: return pageError(PageLoader::kErrorTimedOut, error.message);
+    case net::HttpError::Kind::Cancelled: return pageError(ui::WebView::kErrorCancelled, error.message);
+    case net::HttpError::Kind::HttpStatus: return pageError(PageLoader::kErrorBadServerResponse, error.message);
+    case net::HttpError::Kind::Decoding: return pageError(PageLoader::kErrorBadServerResponse, error.message);
+    case net::HttpError::Kind::Transport:
+        if (error.message.find("larger than") != std::string::npos) {
+            return pageError(PageLoader::kErrorTooLarge, error.message);
+        }
+        return pageError(PageLoader::kErrorCannotConnect, error.message);
+    }
+    return pageError(PageLoader::kErrorCannotConnect, error.message);
+}
+
+// A file's bytes when it is no larger than `limit`; `tooLarge` tells why there are none.
+std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::uintmax_t limit, bool* tooLarge) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    if (size > limit) {
+        if (tooLarge) *tooLarge = true;
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string scriptText(const std::string& script) {
+    std::string text = base::trimWhitespaceAndNewlines(script);
+    while (!text.empty() && (text.back() == ';' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+} // namespace
+
+struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
+    explicit State(ui::WebView& webView) : view(&webView) {}
+
+    bool isCurrent(std::uint64_t id) const { return loading && load == id; }
+
+    void cancelTasks() {
+        for (auto& task : tasks) {
+            if (task) task->cancel();
+        }
+        tasks.clear();
+    }
+
+    ui::Size viewport() const {
+        ui::Size size = view->bounds().size;
+        if (size.width <= 0) size.width = ui::Screen::main().size().width;
+        if (size.height <= 0) size.height = ui::Screen::main().size().height;
+        return size;
+    }
+
+    void start(std::uint64_t id, const std::string& url, const std::optional<std::string>& html) {
+        cancelTasks();
+        load = id;
+        loading = true;
+        redirects = 0;
+        pageURL = url;
+        if (html) {
+            if (html->size() > limits::kMaxPageBytes) {
+                fail(id, pageError(kErrorTooLarge, "the page is larger than the reply limit"));
+                return;
+            }
+            prepare(id, url, *html);
+        } else if (PageURL::isWeb(url)) {
+            fetch(id, url);
+        } else if (auto file = PageURL::bundledFile(url)) {
+            readBundledPage(id, url, *file);
+        } else if (url == "about:blank") {
+            prepare(id, url, "");
+        } else {
+            fail(id, pageError(kErrorUnsupportedURL, "only http and https pages load: " + PageURL::scheme(url)));
+        }
+    }
+
+    void fail(std::uint64_t id, const ui::Error& error) {
+        // Reported later, like every answer of the engine.
+        base::dispatch::onMain([weak = weak_from_this(), id, error] {
+            auto self = weak.lock();
+            if (!self || !self->isCurrent(id)) return;
+            self->loading = false;
+            self->view->contentDidFailLoad(id, error);
+        });
+    }
+
+    void fetch(std::uint64_t id, const std::string& url) {
+        std::weak_ptr<State> weak = weak_from_this();
+        tasks.push_back(pageClient().getPage(
+            url,
+            [weak, id, url](const net::HttpTask&, const net::PageReply& reply) {
+                auto self = weak.lock();
+                if (!self || !self->isCurrent(id)) return;
+                if (!reply.redirectLocation.empty()) {
+                    self->redirect(id, reply.redirectLocation);
+                    return;
+                }
+                self->prepare(id, url, reply.body);
+            },
+            [weak, id](const net::HttpTask&, const net::HttpError& error) {
+                auto self = weak.lock();
+                if (!self || !self->isCurrent(id)) return;
+                self->fail(id, errorOfFetch(error));
+            }));
+    }
+
+    void redirect(std::uint64_t id, const std::string& location) {
+        if (++redirects > limits::kMaxRedirects) {
+            fail(id, pageError(kErrorTooManyRedirects, "too many redirects"));
+            return;
+        }
+        // The delegate judges every hop; a refused one ends the load (the view stops it).
+        if (!view->contentWillRedirect(id, location)) return;
+        if (!isCurrent(id)) return;
+        if (!PageURL::isWeb(location)) {
+            fail(id, pageError(kErrorUnsupportedURL, "a page may only redirect to http and https pages"));
+            return;
+        }
+        pageURL = location;
+        fetch(id, location);
+    }
+
+    void readBundledPage(std::uint64_t id, const std::string& url, const std::filesystem::path& file) {
+        std::weak_ptr<State> weak = weak_from_this();
+        base::dispatch::background([weak, id, url, file] {
+            bool tooLarge = false;
+            auto text = readFileUpTo(file, limits::kMaxPageBytes, &tooLarge);
+            base::dispatch::onMain([weak, id, url, text = std::move(text), tooLarge] {
+                auto self = weak.lock();
+                if (!self || !self->isCurrent(id)) return;
+                if (!text) {
+                    self->fail(id, pageError(tooLarge ? kErrorTooLarge : PageLoader::kErrorCannotConnect,
+                                             "the app's page cannot be read"));
+                    return;
+                }
+                self->prepare(id, url, *text);
+            });
+        });
+    }
+
+    // Reads the markup off the main run loop, then fetches its style sheets.
+    void prepare(std::uint64_t id, const std::string& url, std::string source) {
+        std::weak_ptr<State> weak = weak_from_this();
+        base::dispatch::background([weak, id, url, source = std::move(source)]() mutable {
+            std::string clean = PageMarkup::cleanText(source);
+            PageMarkup markup = PageMarkup::read(clean);
+            base::dispatch::onMain([weak, id, url, source = std::move(source), clean = std::move(clean),
+                                    markup = std::move(markup)]() mutable {
+                auto self = weak.lock();
+                if (!self || !self->isCurrent(id)) return;
+                if (markup.problem) {
+                    self->fail(id, pageError(kErrorCannotShowPage, *markup.problem, kWebKitErrorDomain));
+                    return;
+                }
+                self->fetchStylesheets(id, url, std::move(source), std::move(clean), std::move(markup));
+            });
+        });
+    }
+
+    struct PendingPage {
+        std::uint64_t id = 0;
+        std::string url;
+        std::string source;
+        std::string clean;
+        PageMarkup markup;
+        std::map<std::string, std::string> stylesheets;
+        std::size_t waiting = 0;
+    };
+
+    void fetchStylesheets(std::uint64_t id, const std::string& url, std::string source, std::string clean,
+                          PageMarkup markup) {
+        auto page = std::make_shared<PendingPage>();
+        page->id = id;
+        page->url = url;
+        page->source = std::move(source);
+        page->clean = std::move(clean);
+        std::vector<std::string> sheets;
+        for (const auto& link : markup.stylesheetLinks) {
+            if (sheets.size() >= limits::kMaxLinkedStylesheets) break;
+            auto sheet = PageURL::resolve(url, link);
+            if (sheet && PageURL::mayLoad(url, *sheet) &&
+                std::find(sheets.begin(), sheets.end(), *sheet) == sheets.end()) {
+                sheets.push_back(*sheet);
+            }
+        }
+        page->markup = std::move(markup);
+        page->waiting = sheets.size();
+        if (sheets.empty()) {
+            build(page);
+            return;
+        }
+        std::weak_ptr<State> weak = weak_from_this();
+        for (const auto& sheet : sheets) {
+            auto arrived = [weak, page, sheet](std::optional<std::string> text) {
+                auto self = weak.lock();
+                if (!self || !self->isCurrent(page->id)) return;
+                // A style sheet that does not come leaves the page unstyled by it.
+                if (text && text->size() <= limits::kMaxStyleBytes) page->stylesheets[sheet] = std::move(*text);
+                if (--page->waiting == 0) self->build(page);
+            };
+            if (auto file = PageURL::bundledFile(sheet)) {
+                base::dispatch::background([file = *file, arrived] {
+                    auto text = readFileUpTo(file, limits::kMaxStyleBytes, nullptr);
+                    base::dispatch::onMain([arrived, text = std::move(text)]() mutable { arrived(std::move(text)); });
+                });
+            } else {
+                tasks.push_back(pageClient().getPage(
+                    sheet,
+                    [arrived](const net::HttpTask&, const net::PageReply& reply) {
+                        if (!reply.redirectLocation.empty()) arrived(std::nullopt);
+                        else arrived(reply.body);
+                    },
+                    [arrived](const net::HttpTask&, const net::HttpError&) { arrived(std::nullopt); }));
+            }
+        }
+    }
+
+    void build(const std::shared_ptr<PendingPage>& page) {
+        const ui::Size size = viewport();
+        PageDocument::Source source;
+        source.url = page->url;
+        source.html = std::move(page->clean);
+        source.stylesheets = std::move(page->stylesheets);
+        source.markup = std::move(page->markup);
+        source.screen = ui::Screen::main().size();
+        std::weak_ptr<State> weak = weak_from_this();
+        base::dispatch::background([weak, page, source = std::move(source), size]() mutable {
+            std::string problem;
+            auto document = PageDocument::build(std::move(source), size.width, size.height, &problem);
+            base::dispatch::onMain([weak, page, document = std::move(document), problem = std::move(problem)] {
+                auto self = weak.lock();
+                if (!self || !self->isCurrent(page->id)) return;
+                if (!document) {
+                    self->fail(page->id, pageError(kErrorCannotShowPage, problem, kWebKitErrorDomain));
+                    return;
+                }
+                self->show(page->id, document, std::move(page->source));
+            });
+        });
+    }
+
+    void show(std::uint64_t id, const std::shared_ptr<PageDocument>& page, std::string source) {
+        document = page;
+        picturesArriving = 0;
+        auto scroll = view->scrollView();
+        if (!pageView) {
+            pageView = std::make_shared<PageView>();
+            std::weak_ptr<State> weak = weak_from_this();
+            pageView->setTapHandler([weak](ui::Point point) {
+                if (auto self = weak.lock()) self->tap(point);
+            });
+            scroll->addSubview(pageView);
+        }
+        pageView->setDocument(page);
+        pageView->setPicturesArriving(0);
+        const ui::Size size = viewport();
+        if (page->layoutWidth() != size.width) page->layout(size.width, size.height);
+        applySize();
+        scroll->setContentOffset(scroll->minimumContentOffset());
+        scrollToFragment();
+        loading = false;
+        view->contentDidFinishLoad(id, std::move(source));
+        // The delegate may have started another load meanwhile.
+        if (document != page) return;
+        startPictures(page);
+        startFrames(page);
+    }
+
+    void applySize() {
+        if (!document || !pageView) return;
+        const ui::Size size = document->size();
+        pageView->setFrame({{0, 0}, size});
+        pageView->setNeedsDisplay();
+        view->scrollView()->setContentSize(size);
+    }
+
+    void scrollToFragment() {
+        const std::string fragment = PageURL::fragment(view->currentURL());
+        if (fragment.empty() || !document) return;
+        auto box = document->boxOfElement(fragment);
+        if (!box) return;
+        auto scroll = view->scrollView();
+        scroll->setContentOffset(scroll->clampedOffset({scroll->contentOffset().x, box->y()}));
+    }
+
+    void relayout() {
+        if (!document) return;
+        const ui::Size size = viewport();
+        document->layout(size.width, size.height);
+        applySize();
+    }
+
+    void scheduleRelayout() {
+        if (relayoutPending) return;
+        relayoutPending = true;
+        base::dispatch::onMain([weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->relayoutPending = false;
+            self->relayout();
+        });
+    }
+
+    void pictureSettled() {
+        if (picturesArriving > 0) --picturesArriving;
+        if (pageView) pageView->setPicturesArriving(picturesArriving);
+    }
+
+    void startPictures(const std::shared_ptr<PageDocument>& page) {
+        std::weak_ptr<State> weak = weak_from_this();
+        std::weak_ptr<PageDocument> target = page;
+        const std::shared_ptr<PageDocument> shown = document;
+        for (const auto& url : page->takePictureRequests()) {
+            ++picturesArriving;
+            auto arrived = [weak, target, shown, url](std::shared_ptr<ui::Image> picture) {
+                auto self = weak.lock();
+                if (!self || self->document != shown) return;
+                self->pictureSettled();
+                auto into = target.lock();
+                if (into && picture && into->addPicture(url, std::move(picture))) self->scheduleRelayout();
+            };
+            if (auto file = PageURL::bundledFile(url)) {
+                base::dispatch::background([file = *file, arrived] {
+                    std::shared_ptr<ui::Image> picture;
+                    if (auto bytes = readFileUpTo(file, kMaxBundledPictureBytes, nullptr)) {
+                        if (auto bitmap = base::Bitmap::decodeForDrawingLater(std::move(*bytes))) {
+                            picture = ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)));
+                        }
+                    }
+                    base::dispatch::onMain([arrived, picture] { arrived(picture); });
+                });
+            } else {
+                net::ImageLoader::shared().load(
+                    url, [arrived](std::shared_ptr<const base::Bitmap> bitmap, std::optional<net::HttpError>) {
+                        arrived(bitmap ? ui::Image::fromBitmap(std::move(bitmap)) : nullptr);
+                    });
+            }
+        }
+        if (pageView && page == document) pageView->setPicturesArriving(picturesArriving);
+    }
+
+    void startFrames(const std::shared_ptr<PageDocument>& page) {
+        const auto urls = page->frameURLs();
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+            if (document != page) return;
+            if (!view->contentWillLoadFrame(urls[i])) continue;
+            loadFrame(page, i, urls[i], 0);
+        }
+    }
+
+    void loadFrame(const std::shared_ptr<PageDocument>& page, std::size_t frame, const std::string& url,
+                   int hops) {
+        std::weak_ptr<State> weak = weak_from_this();
+        std::weak_ptr<PageDocument> target = page;
+        auto arrived = [weak, target, frame, url, hops](std::optional<std::string> text, std::string location) {
+            auto self = weak.lock();
+            auto into = target.lock();
+            if (!self || !into || self->document != into) return;
+            if (!location.empty()) {
+                // Redirects of a frame are asked about as the frame's.
+                if (hops < limits::kMaxRedirects && PageURL::isWeb(location) &&
+                    self->view->contentWillLoadFrame(location)) {
+                    self->loadFrame(into, frame, location, hops + 1);
+                }
+                return;
+            }
+            if (text) self->buildFrame(into, frame, url, std::move(*text));
+        };
+        if (auto file = PageURL::bundledFile(url)) {
+            base::dispatch::background([file = *file, arrived] {
+                auto text = readFileUpTo(file, limits::kMaxPageBytes, nullptr);
+                base::dispatch::onMain([arrived, text = std::move(text)]() mutable { arrived(std::move(text), {}); });
+            });
+        } else if (PageURL::isWeb(url)) {
+            tasks.push_back(pageClient().getPage(
+                url,
+                [arrived](const net::HttpTask&, const net::PageReply& reply) {
+                    if (!reply.redirectLocation.empty()) arrived(std::nullopt, reply.redirectLocation);
+                    else arrived(reply.body, {});
+                },
+                [arrived](const net::HttpTask&, const net::HttpError&) { arrived(std::nullopt, {}); }));
+        }
+    }
+
+    void buildFrame(const std::shared_ptr<PageDocument>& page, std::size_t frame, const std::string& url,
+                    std::string text) {
+        const auto box = page->frameBox(frame);
+        if (!box) return;
+        PageDocument::Source source;
+        source.url = url;
+        source.html = std::move(text);
+        source.screen = ui::Screen::main().size();
+        source.loadsFrames = false;
+        std::weak_ptr<State> weak = weak_from_this();
+        std::weak_ptr<PageDocument> target = page;
+        base::dispatch::background([weak, target, frame, source = std::move(source), box = *box]() mutable {
+            auto inner = PageDocument::build(std::move(source), box.width(), box.height());
+            base::dispatch::onMain([weak, target, frame, inner] {
+                auto self = weak.lock();
+                auto into = target.lock();
+                if (!self || !into || self->document != into || !inner) return;
+                into->setFrameDocument(frame, inner);
+                self->startPictures(inner);
+                if (self->pageView) self->pageView->setNeedsDisplay();
+                self->view->contentDidFinishFrameLoad();
+            });
+        });
+    }
+
+    void tap(ui::Point point) {
+        if (!document) return;
+        auto link = document->linkAt(point);
+        if (!link || PageURL::scheme(link->url) == "javascript") return;
+        if (link->frame) {
+            const std::size_t frame = *link->frame;
+            if (view->contentWillLoadFrame(link->url, ui::WebNavigationType::LinkClicked) &&
+                PageURL::mayLoad(document->url(), link->url)) {
+                loadFrame(document, frame, link->url, 0);
+            }
+            return;
+        }
+        view->contentLinkActivated(link->url);
+    }
+
+    ui::WebView* view;
+    std::uint64_t load = 0;
+    bool loading = false;
+    std::string pageURL;
+    int redirects = 0;
+    std::vector<std::shared_ptr<net::HttpTask>> tasks;
+    std::shared_ptr<PageDocument> document;
+    std::shared_ptr<PageView> pageView;
+    std::size_t picturesArriving = 0;
+    bool relayoutPending = false;
+};
+
+PageLoader::PageLoader(ui::WebView& view) : state_(std::make_shared<State>(view)) {}
+
+PageLoader::~PageLoader() { state_->cancelTasks(); }
+
+void PageLoader::load(std::uint64_t load, const std::string& url, const std::optional<std::string>& html) {
+    state_->start(load, url, html);
+}
+
+void PageLoader::stopLoading() {
+    state_->cancelTasks();
+    state_->loading = false;
+}
+
+void PageLoader::layout() {
+    if (!state_->document) return;
+    const ui::Size size = state_->viewport();
+    if (state_->document->layoutWidth() == std::max(1.0, std::floor(size.width))) return;
+    state_->relayout();
+}
+
+std::optional<std::string> PageLoader::answerScript(const std::string& script) const {
+    const std::string text = scriptText(script);
+    if (text == "document.title") return state_->document ? state_->document->title() : std::string();
+    if (text == "document.URL" || text == "document.documentURI" || text == "location.href" ||
+        text == "window.location.href" || text == "document.location.href" || text == "window.location.toString()") {
+        return state_->view->currentURL();
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<PageDocument> PageLoader::document() const { return state_->document; }
+
+std::shared_ptr<PageView> PageLoader::pageView() const { return state_->pageView; }
+
+} // namespace web

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/WebContent.h"
+
+namespace ui {
+class WebView;
+} // namespace ui
+
+namespace web {
+
+class PageDocument;
+class PageView;
+
+// The engine of one web view: fetches the page (http and https only, or one of the app's bundled pages), judging
+// every redirect through the view's delegate; checks it against the page limits, fetches its linked style
+// sheets, builds and lays it out on a background thread at the view's width; shows it in a PageView inside the
+// view's scroll view; then loads its pictures (net::ImageLoader) and its inner frames (each asked about first).
+// Taps on its links navigate the view. Failures reach the view as load errors, with the page shown before left
+// in place.
+class PageLoader : public ui::WebContent {
+public:
+    // Error codes of "NSURLErrorDomain" (as the phone names them) and of "WebKitErrorDomain".
+    static constexpr int kErrorUnsupportedURL = -1002;
+    static constexpr int kErrorTimedOut = -1001;
+    static constexpr int kErrorCannotConnect = -1004;
+    static constexpr int kErrorTooManyRedirects = -1007;
+    static constexpr int kErrorBadServerResponse = -1011;
+    static constexpr int kErrorTooLarge = -1103;
+    static constexpr int kErrorCannotShowPage = 100;
+
+    explicit PageLoader(ui::WebView& view);
+    ~PageLoader() override;
+
+    void load(std::uint64_t load, const std::string& url, const std::optional<std::string>& html) override;
+    void stopLoading() override;
+    void layout() override;
+    std::optional<std::string> answerScript(const std::string& script) const override;
+
+    // The page shown, and the view showing it (none before the first page).
+    std::shared_ptr<PageDocument> document() const;
+    std::shared_ptr<PageView> pageView() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace web

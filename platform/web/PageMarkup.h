@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+// What a page's markup holds, read before the page is built, and whether it may be built at all (web::limits).
+// Reading is linear in the text: a first scan of the tags bounds what the HTML parser will have to do, then the
+// parsed tree is measured exactly. Safe on any thread.
+struct PageMarkup {
+    // A style sheet's measures: its rules (each "{" outside comments and strings), its longest selector (between
+    // commas) and its deepest brackets in a selector.
+    struct StyleMeasure {
+        std::size_t rules = 0;
+        std::size_t longestSelector = 0;
+        std::size_t deepestNesting = 0;
+        // Another sheet of the same page.
+        void add(const StyleMeasure& other);
+    };
+
+    // Why the page cannot be shown; nothing when it can.
+    std::optional<std::string> problem;
+    // The addresses of its linked style sheets, in order, as written.
+    std::vector<std::string> stylesheetLinks;
+    // Measures of the parsed tree and of its own style sheets.
+    std::size_t nodes = 0;
+    std::size_t nesting = 0;
+    std::size_t styleBytes = 0;
+    StyleMeasure style;
+
+    // `html` must already be clean UTF-8 (see cleanText).
+    static PageMarkup read(std::string_view html);
+    // The text as valid UTF-8 without NULs: every byte that is not part of a well-formed character, and every
+    // NUL, becomes U+FFFD.
+    static std::string cleanText(std::string_view text);
+    static StyleMeasure measureStyle(std::string_view css);
+    // Why style sheets of these measures, together `bytes` long, cannot be used; nothing when they can.
+    static std::optional<std::string> styleProblem(const StyleMeasure& measure, std::size_t bytes);
+};
+
+} // namespace web

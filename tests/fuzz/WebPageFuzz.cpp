@@ -1,0 +1,60 @@
+// Arbitrary pages through the page engine's whole HTML path: the markup check, litehtml's parse through our
+// container, layout at a phone's width and at a narrow one, drawing, link hit-testing and the pictures and frames the
+// page asks for. Never a crash, and a page from the network never asks for anything but web addresses.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/ui/Image.h"
+#include "platform/web/PageCanvas.h"
+#include "platform/web/PageDocument.h"
+#include "platform/web/PageURL.h"
+
+namespace {
+
+void webPageRequire(bool condition) {
+    if (!condition) std::abort();
+}
+
+// Checks what a page draws instead of painting it.
+class CheckingCanvas : public web::PageCanvas {
+public:
+    void fillRect(const ui::Rect&, const ui::Color&, const web::CornerRadii&) override {}
+    void strokeRect(const ui::Rect&, double, const ui::Color&, const web::CornerRadii&) override {}
+    void fillEllipse(const ui::Rect&, const ui::Color&) override {}
+    void strokeEllipse(const ui::Rect&, double, const ui::Color&) override {}
+    void drawText(std::string_view, const ui::Rect&, const web::PageFont&, const ui::Color&) override {}
+    void drawPicture(const ui::Image&, const ui::Rect&) override {}
+    void pushClip(const ui::Rect&, const web::CornerRadii&) override { ++depth; }
+    void popClip() override {
+        webPageRequire(depth > 0);
+        --depth;
+    }
+    int depth = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    web::PageDocument::Source source;
+    source.url = "https://m.kelvora.example/act/page.html";
+    source.html.assign(reinterpret_cast<const char*>(data), size);
+    auto page = web::PageDocument::build(std::move(source), 375, 667);
+    if (!page) return 0;
+    for (const auto& url : page->takePictureRequests()) webPageRequire(web::PageURL::isWeb(url));
+    for (const auto& url : page->frameURLs()) webPageRequire(web::PageURL::isWeb(url));
+    for (const double width : {375.0, 40.0}) {
+        const ui::Size laidOut = page->layout(width, 667);
+        webPageRequire(std::isfinite(laidOut.width) && std::isfinite(laidOut.height) && laidOut.width >= width);
+        CheckingCanvas canvas;
+        page->draw(canvas, {0, 0}, {0, 0, laidOut.width, std::min(laidOut.height, 2000.0)});
+        webPageRequire(canvas.depth == 0);
+        for (const ui::Point point : {ui::Point{10, 10}, ui::Point{width / 2, 100}, ui::Point{-5, 1e300}}) {
+            if (auto link = page->linkAt(point)) webPageRequire(!link->url.empty());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+// The in-app web page with the page engine: a page laid out in it, its command links tapped on screen, its title
+// read from the document, and its top bar.
+
+#include "tests/home/PromotionTestApp.h"
+
+#include "app/home/KVRWebPageTopView.h"
+#include "app/home/KVRWebPageViewController.h"
+#include "app/product/KVRProductDetailViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/WebView.h"
+#include "platform/web/PageLoader.h"
+#include "platform/web/WebEngine.h"
+
+namespace {
+
+// A page whose whole first 200 points are one link: a command that opens the glasses page of product 10001.
+std::string commandPage(const std::string& title) {
+    return "<title>" + title +
+           "</title><style>body{margin:0} a{display:block;height:200px}</style>"
+           "<a href='kvr_client_product_detail?data=%7B%22params%22%3A%7B%22product_id%22%3A%2210001%22%7D%7D'>"
+           "看看这副眼镜</a>";
+}
+
+class WebPageLinkTest : public PromotionScreenTest {
+protected:
+    void SetUp() override {
+        PromotionScreenTest::SetUp();
+        ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
+        web::WebEngine::install();
+        app->signIn(true);
+    }
+
+    // The page presented as the home screen presents it, showing `html` as the page at `url`.
+    void show(const std::string& html, const std::string& url) {
+        page = std::make_shared<KVRWebPageViewController>();
+        page->setHidesBottomBarWhenPushed(true);
+        pageNavigation = ui::NavigationController::create(page);
+        app->root->presentViewController(pageNavigation, false);
+        driver.runUntilIdle();
+        page->webView()->loadHTMLString(html, url);
+        ASSERT_TRUE(driver.runUntil([&] { return !page->webView()->isLoading() && engineDocument(); }));
+        driver.runUntilIdle();
+    }
+    bool engineDocument() const {
+        auto* engine = dynamic_cast<web::PageLoader*>(page->webView()->content());
+        return engine && engine->document();
+    }
+    std::shared_ptr<ui::ViewController> pushedOverPage() const {
+        if (!pageNavigation || pageNavigation->viewControllers().size() < 2) return nullptr;
+        return pageNavigation->topViewController();
+    }
+    // A tap 100 points into the page, inside the link.
+    void tapLink() {
+        const auto web = page->webView();
+        driver.tapAt(web->convertPointTo({100, 100}, nullptr));
+        driver.advance(1);
+    }
+
+    std::shared_ptr<KVRWebPageViewController> page;
+    std::shared_ptr<ui::NavigationController> pageNavigation;
+};
+
+TEST_F(WebPageLinkTest, ACommandLinkTappedOnTheShopsHttpsPageOpensItsScreen) {
+    show(commandPage("夏日活动"), "https://m.kelvora.example/act/summer.html");
+    EXPECT_EQ(page->tittleLable()->text(), "夏日活动") << "the title is the document's";
+    tapLink();
+    auto product = std::dynamic_pointer_cast<KVRProductDetailViewController>(pushedOverPage());
+    ASSERT_TRUE(product) << "the glasses page is pushed above the web page";
+    EXPECT_EQ(product->proID, "10001");
+    EXPECT_EQ(page->urlArry(), (std::vector<std::string>{"https://m.kelvora.example/act/summer.html"}))
+        << "a command is never a step of the history";
+    EXPECT_EQ(page->webView()->currentURL(), "https://m.kelvora.example/act/summer.html");
+}
+
+TEST_F(WebPageLinkTest, TheSameLinkOnAnotherHostsPageIsRefused) {
+    show(commandPage("Elsewhere"), "https://evil.example/act/summer.html");
+    tapLink();
+    EXPECT_FALSE(pushedOverPage());
+    EXPECT_EQ(page->webView()->currentURL(), "https://evil.example/act/summer.html") << "and not loaded either";
+    EXPECT_FALSE(page->webView()->isLoading());
+}
+
+TEST_F(WebPageLinkTest, AnUntitledDocumentShowsTheDefaultTitle) {
+    show("<p>no title</p>", "https://m.kelvora.example/plain.html");
+    EXPECT_EQ(page->tittleLable()->text(), "Kelvora");
+}
+
+TEST_F(WebPageLinkTest, TheTopBarIsWhiteWithItsButtonsWhereTheyBelongAndTheShareButtonHidden) {
+    show("<p>x</p>", "https://m.kelvora.example/plain.html");
+    const auto bar = page->topBar();
+    ASSERT_TRUE(bar);
+    const double W = ui::Screen::main().size().width;
+    EXPECT_EQ(bar->frame(), (ui::Rect{0, 0, W, 64}));
+    EXPECT_EQ(bar->backgroundColor(), ui::Color::white());
+    EXPECT_EQ(bar->backBtn()->center().y, 42);
+    EXPECT_EQ(bar->tittleLable()->frame().size, (ui::Size{200, 44}));
+    EXPECT_EQ(bar->tittleLable()->center(), (ui::Point{W / 2, 42}));
+    const auto share = bar->shareBtn();
+    ASSERT_TRUE(share->image());
+    const double imageWidth = share->image()->size().width;
+    EXPECT_EQ(share->frame().width(), 2 * imageWidth);
+    EXPECT_EQ(share->center(), (ui::Point{W - 20 - imageWidth / 2, 42}));
+    EXPECT_TRUE(share->isHidden());
+    EXPECT_EQ(page->webView()->frame(), (ui::Rect{0, 64, W, ui::Screen::main().size().height - 64}));
+
+    // Its share action sends the current page with the title as title and description.
+    page->shareBtnPress();
+    ASSERT_TRUE(bar->shareMaster());
+    EXPECT_EQ(bar->urlString(), "https://m.kelvora.example/plain.html");
+    bar->getShareDataWithImage(nullptr, "neither");
+    EXPECT_EQ(bar->shareMaster()->tittle(), "Kelvora");
+    EXPECT_EQ(bar->shareMaster()->description(), "Kelvora");
+    EXPECT_EQ(bar->shareMaster()->url(), "https://m.kelvora.example/plain.html");
+}
+
+} // namespace

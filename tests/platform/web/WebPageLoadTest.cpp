@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Bundle.h"
+#include "platform/testing/ShopServer.h"
+#include "platform/testing/UiDriver.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "platform/web/PageDocument.h"
+#include "platform/web/PageLimits.h"
+#include "platform/web/PageLoader.h"
+#include "platform/web/PageView.h"
+#include "platform/web/WebEngine.h"
+#include "tests/platform/web/WebTestSupport.h"
+
+namespace {
+
+// Every question and report of the web view, in order.
+class Recorder : public ui::WebViewDelegate {
+public:
+    struct Question {
+        std::string url;
+        ui::WebNavigationType type;
+        bool mainFrame;
+    };
+    bool shouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType type, bool mainFrame) override {
+        questions.push_back({url, type, mainFrame});
+        return !refuse || !refuse(url);
+    }
+    void didFinishLoad(ui::WebView&) override { ++finished; }
+    void didFailLoad(ui::WebView&, const ui::Error& error) override { errors.push_back(error); }
+
+    std::function<bool(const std::string&)> refuse;
+    std::vector<Question> questions;
+    int finished = 0;
+    std::vector<ui::Error> errors;
+};
+
+const char* const kGuidePage = R"HTML(<html><head><title>镜片指南</title><style>
+body { margin: 0; }
+h1 { margin: 0; height: 40px; background: #ff0000; font-size: 20px; }
+p { margin: 0; height: 40px; font-size: 16px; }
+img { display: block; width: 100px; height: 50px; }
+a.block { display: block; height: 30px; background: #00ff00; }
+</style></head><body>
+<h1>Heading</h1><p>Some text here</p><img src="blue.png">
+<a class="block" href="next.html?from=guide">Next page</a>
+</body></html>)HTML";
+
+class WebPageLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        web::WebEngine::install();
+        window = ui::Window::create();
+        window->makeKeyAndVisible();
+        web = ui::WebView::create({0, 64, 320, 400});
+        web->setDelegate(recorder);
+        window->addSubview(web);
+        serve("/pages/guide.html", kGuidePage);
+        server.onExternal("/pages/blue.png", [](const testing::RecordedRequest&) {
+            return testing::ShopServer::raw(webtest::solidPng(10, 10, 0x0000ffff), "image/png");
+        });
+    }
+
+    void serve(const std::string& path, std::string html, int status = 200) {
+        server.onExternal(path, [html = std::move(html), status](const testing::RecordedRequest&) {
+            return testing::ShopServer::raw(html, "text/html; charset=utf-8", status);
+        });
+    }
+    void redirect(const std::string& path, std::string location) {
+        server.onExternal(path, [location = std::move(location)](const testing::RecordedRequest&) {
+            auto reply = testing::ShopServer::raw("", "text/html", 302);
+            reply.headers.push_back({"Location", location});
+            return reply;
+        });
+    }
+    std::string url(const std::string& path) const { return server.rootUrl() + path; }
+    // Requests for a path outside the API (pages, pictures).
+    std::size_t fetches(const std::string& fullPath) const {
+        std::size_t count = 0;
+        for (const auto& request : server.requests()) count += request.fullPath == fullPath ? 1 : 0;
+        return count;
+    }
+
+    web::PageLoader* engine() const { return dynamic_cast<web::PageLoader*>(web->content()); }
+    // Loads until the view reports the end of the load (or the time is up).
+    bool loadToEnd(const std::function<void()>& start) {
+        const int finished = recorder->finished;
+        const std::size_t errors = recorder->errors.size();
+        start();
+        return driver.runUntil([&] {
+            return (recorder->finished > finished || recorder->errors.size() > errors) && !web->isLoading();
+        });
+    }
+    bool picturesSettle() {
+        return driver.runUntil([&] { return engine()->pageView() && engine()->pageView()->picturesArriving() == 0; });
+    }
+
+    testing::UiDriver driver;
+    testing::ShopServer server;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::WebView> web;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+TEST_F(WebPageLoadTest, APageFromTheServerShowsAtTheViewsWidthWithItsTitleAndPictures) {
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/guide.html")); }));
+    ASSERT_TRUE(recorder->errors.empty()) << recorder->errors.front().description;
+    EXPECT_EQ(web->loadedHTML(), kGuidePage);
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "镜片指南");
+    EXPECT_EQ(web->evaluateJavaScript("window.location.href;"), url("/pages/guide.html"));
+    EXPECT_EQ(web->evaluateJavaScript("loginSucess();"), "");
+    EXPECT_EQ(web->evaluatedScripts().back(), "loginSucess();") << "every script is recorded";
+    EXPECT_EQ(web->scrollView()->contentSize(), (ui::Size{320, 160}));
+    ASSERT_TRUE(picturesSettle());
+    EXPECT_EQ(engine()->document()->pictureCount(), 1u);
+    EXPECT_EQ(fetches("/pages/blue.png"), 1u);
+
+    // A narrower view lays the page out again.
+    web->setFrame({0, 64, 200, 400});
+    web->layoutIfNeeded();
+    EXPECT_EQ(web->scrollView()->contentSize().width, 200);
+    EXPECT_EQ(engine()->pageView()->frame().size, web->scrollView()->contentSize());
+}
+
+TEST_F(WebPageLoadTest, ATappedLinkAsksTheDelegateAsAMainFrameLinkAndLoadsWhenAllowed) {
+    serve("/pages/next.html", "<title>Next</title><p>after</p>");
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/guide.html")); }));
+    recorder->questions.clear();
+
+    // The link's box is 130-160 points down the page; the web view starts 64 points down the window.
+    recorder->refuse = [](const std::string& u) { return u.find("next.html") != std::string::npos; };
+    EXPECT_TRUE(driver.tapAt({300, 64 + 145}));
+    ASSERT_EQ(recorder->questions.size(), 1u);
+    EXPECT_EQ(recorder->questions[0].url, url("/pages/next.html?from=guide"));
+    EXPECT_EQ(recorder->questions[0].type, ui::WebNavigationType::LinkClicked);
+    EXPECT_TRUE(recorder->questions[0].mainFrame);
+    EXPECT_EQ(web->currentURL(), url("/pages/guide.html")) << "a refused link leaves the page";
+    EXPECT_FALSE(web->isLoading());
+
+    recorder->refuse = nullptr;
+    ASSERT_TRUE(loadToEnd([&] { driver.tapAt({300, 64 + 145}); }));
+    EXPECT_EQ(web->currentURL(), url("/pages/next.html?from=guide"));
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "Next");
+    EXPECT_TRUE(web->canGoBack());
+
+    // Taps beside links, and drags, follow nothing.
+    recorder->questions.clear();
+    driver.tapAt({300, 64 + 300});
+    EXPECT_TRUE(recorder->questions.empty());
+}
+
+TEST_F(WebPageLoadTest, EveryRedirectIsJudgedByTheDelegateAndOnlyWebPagesAreFollowed) {
+    redirect("/pages/old.html", "/pages/guide.html");
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/old.html")); }));
+    ASSERT_EQ(recorder->questions.size(), 2u);
+    EXPECT_EQ(recorder->questions[1].url, url("/pages/guide.html"));
+    EXPECT_EQ(recorder->questions[1].type, ui::WebNavigationType::Other);
+    EXPECT_TRUE(recorder->questions[1].mainFrame);
+    EXPECT_EQ(web->currentURL(), url("/pages/guide.html")) << "the redirect takes the page's place";
+    EXPECT_FALSE(web->canGoBack());
+
+    // Refused: the load ends without a report, and nothing more is fetched.
+    redirect("/pages/away.html", "https://evil.example/");
+    recorder->refuse = [](const std::string& u) { return u.find("evil.example") != std::string::npos; };
+    const int finished = recorder->finished;
+    web->loadRequest(url("/pages/away.html"));
+    ASSERT_TRUE(driver.runUntil([&] { return !web->isLoading(); }));
+    driver.runUntilIdle();
+    EXPECT_EQ(recorder->finished, finished);
+    EXPECT_TRUE(recorder->errors.empty());
+    recorder->refuse = nullptr;
+
+    // Allowed by the delegate, but no web page: fails.
+    redirect("/pages/local.html", "file:///etc/passwd");
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/local.html")); }));
+    ASSERT_EQ(recorder->errors.size(), 1u);
+    EXPECT_EQ(recorder->errors[0].code, web::PageLoader::kErrorUnsupportedURL);
+
+    redirect("/pages/loop.html", "/pages/loop.html");
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/loop.html")); }));
+    ASSERT_EQ(recorder->errors.size(), 2u);
+    EXPECT_EQ(recorder->errors[1].code, web::PageLoader::kErrorTooManyRedirects);
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "镜片指南") << "the last page shown stays";
+}
+
+TEST_F(WebPageLoadTest, PagesThatCannotBeShownFailCleanlyWithTheirReason) {
+    serve("/pages/missing.html", "not here", 404);
+    serve("/pages/huge.html", std::string(web::limits::kMaxPageBytes + 1, 'x'));
+    std::string deep;
+    for (int i = 0; i < 400; ++i) deep += "<div>";
+    serve("/pages/deep.html", deep);
+    struct Case {
+        std::string url;
+        const char* domain;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {url("/pages/missing.html"), "NSURLErrorDomain", web::PageLoader::kErrorBadServerResponse},
+        {url("/pages/huge.html"), "NSURLErrorDomain", web::PageLoader::kErrorTooLarge},
+        {url("/pages/deep.html"), "WebKitErrorDomain", web::PageLoader::kErrorCannotShowPage},
+        {"file:///etc/passwd", "NSURLErrorDomain", web::PageLoader::kErrorUnsupportedURL},
+        {"ftp://files.example/page.html", "NSURLErrorDomain", web::PageLoader::kErrorUnsupportedURL},
+        {"javascript:alert(1)", "NSURLErrorDomain", web::PageLoader::kErrorUnsupportedURL},
+    };
+    for (const auto& c : cases) {
+        recorder->errors.clear();
+        ASSERT_TRUE(loadToEnd([&] { web->loadRequest(c.url); })) << c.url;
+        ASSERT_EQ(recorder->errors.size(), 1u) << c.url;
+        EXPECT_EQ(recorder->errors[0].domain, c.domain) << c.url;
+        EXPECT_EQ(recorder->errors[0].code, c.code) << c.url << ": " << recorder->errors[0].description;
+    }
+    // An HTML text over the limit fails the same way, without being read.
+    recorder->errors.clear();
+    ASSERT_TRUE(loadToEnd(
+        [&] { web->loadHTMLString(std::string(web::limits::kMaxPageBytes + 1, 'x'), "https://m.kelvora.example/"); }));
+    ASSERT_EQ(recorder->errors.size(), 1u);
+    EXPECT_EQ(recorder->errors[0].code, web::PageLoader::kErrorTooLarge);
+}
+
+TEST_F(WebPageLoadTest, APictureBombIsLeftOutAndThePageStillShows) {
+    serve("/pages/bomb.html", "<title>Bomb</title><img id=p src='bomb.png'><p>text after</p>");
+    server.onExternal("/pages/bomb.png", [](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw(webtest::pngDeclaring(100000, 100000), "image/png");
+    });
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/bomb.html")); }));
+    ASSERT_TRUE(recorder->errors.empty());
+    ASSERT_TRUE(picturesSettle());
+    EXPECT_EQ(fetches("/pages/bomb.png"), 1u);
+    EXPECT_EQ(engine()->document()->pictureCount(), 0u);
+    EXPECT_EQ(engine()->document()->boxOfElement("p")->size, (ui::Size{0, 0}));
+}
+
+TEST_F(WebPageLoadTest, InnerFramesAreAskedAboutAsInnerFramesAndShowWhenAllowed) {
+    serve("/pages/framed.html", "<title>Outer</title><iframe src='inner.html' width=200 height=100></iframe>"
+                                "<iframe src='blocked.html'></iframe>");
+    serve("/pages/inner.html", "<title>Inner</title><a href='deeper.html'>inner link</a>");
+    serve("/pages/blocked.html", "<p>never</p>");
+    recorder->refuse = [](const std::string& u) { return u.find("blocked") != std::string::npos; };
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/framed.html")); }));
+    ASSERT_TRUE(driver.runUntil([&] { return recorder->finished == 2; })) << "the frame reports its load too";
+    ASSERT_EQ(recorder->questions.size(), 3u);
+    EXPECT_TRUE(recorder->questions[0].mainFrame);
+    EXPECT_EQ(recorder->questions[1].url, url("/pages/inner.html"));
+    EXPECT_FALSE(recorder->questions[1].mainFrame);
+    EXPECT_EQ(recorder->questions[2].url, url("/pages/blocked.html"));
+    EXPECT_FALSE(recorder->questions[2].mainFrame);
+    EXPECT_EQ(fetches("/pages/blocked.html"), 0u);
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "Outer") << "the title is the page's";
+    EXPECT_EQ(web->currentURL(), url("/pages/framed.html"));
+    ASSERT_TRUE(engine()->document()->frameDocument(0));
+
+    // A link inside the frame is asked about as the frame's.
+    recorder->questions.clear();
+    recorder->refuse = [](const std::string&) { return true; };
+    const auto box = *engine()->document()->frameBox(0);
+    driver.tapAt({box.x() + 20, 64 + box.y() + 10});
+    ASSERT_EQ(recorder->questions.size(), 1u);
+    EXPECT_EQ(recorder->questions[0].url, url("/pages/deeper.html"));
+    EXPECT_EQ(recorder->questions[0].type, ui::WebNavigationType::LinkClicked);
+    EXPECT_FALSE(recorder->questions[0].mainFrame);
+}
+
+TEST_F(WebPageLoadTest, BundledPagesShowTheirPicturesAndNetworkPagesReachNoLocalFile) {
+    const std::string resources = base::Bundle::main().resourcePath().string();
+    const std::string bundled = "file://" + resources + "/instructions.html";
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(bundled); }));
+    ASSERT_TRUE(recorder->errors.empty());
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "代金券使用说明");
+
+    const std::string page = "<img src='images/placeholder@2x.png'><img src='file:///etc/passwd'>";
+    ASSERT_TRUE(loadToEnd([&] { web->loadHTMLString(page, bundled); }));
+    ASSERT_TRUE(picturesSettle());
+    EXPECT_EQ(engine()->document()->pictureCount(), 1u);
+
+    // The same page from the network asks for no file at all.
+    serve("/pages/sneaky.html",
+          "<img src='file://" + resources + "/images/placeholder@2x.png'><link rel=stylesheet href='file:///etc/x.css'>"
+          "<iframe src='file:///etc/passwd'></iframe>");
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/sneaky.html")); }));
+    EXPECT_TRUE(engine()->document()->takePictureRequests().empty());
+    EXPECT_EQ(engine()->document()->pictureCount(), 0u);
+    EXPECT_TRUE(engine()->document()->frameURLs().empty());
+}
+
+TEST_F(WebPageLoadTest, LinkedStyleSheetsStyleThePage) {
+    serve("/pages/styled.html", "<link rel=stylesheet href='/css/site.css'><div id=box>x</div>");
+    server.onExternal("/css/site.css", [](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw("body{margin:0} #box{height:77px}", "text/css");
+    });
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/styled.html")); }));
+    EXPECT_EQ(engine()->document()->boxOfElement("box"), (ui::Rect{0, 0, 320, 77}));
+}
+
+} // namespace
