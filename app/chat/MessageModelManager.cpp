@@ -38,6 +38,7 @@ std::int64_t typeOf(sdk::im::MessageBodyType kind) {
     case sdk::im::MessageBodyType::Video: return MessageModel::kTypeVideo;
     case sdk::im::MessageBodyType::Location: return MessageModel::kTypeLocation;
     case sdk::im::MessageBodyType::Voice: return MessageModel::kTypeVoice;
+    // Kinds the chat rows do not draw: a row of no known type.
     case sdk::im::MessageBodyType::File:
     case sdk::im::MessageBodyType::Command: return 0;
     }

@@ -8,7 +8,6 @@
 #include "app/home/HomeItemThemeCell.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeAdView.h"
-#include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeItemHeadView.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRHomeTipsList.h"

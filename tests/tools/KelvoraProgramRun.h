@@ -65,10 +65,11 @@ inline ProgramRun runKelvoraProgram(const KelvoraRunOptions& options) {
     if (options.apiBaseUrl.ends_with("/api") && !std::getenv("KELVORA_STATIC_WEB_HOST")) {
         environment.push_back("KELVORA_STATIC_WEB_HOST=" + options.apiBaseUrl.substr(0, options.apiBaseUrl.size() - 4));
     }
-    // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process (see
-    // tests/LeakSuppressions.cpp); the program's own allocations stay leak-checked.
+    // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process, and libstrophe the
+    // state of a chat sign-in the server cut off (see tests/LeakSuppressions.cpp); the program's own allocations
+    // stay leak-checked.
     fs::create_directories(options.logFolder);
-    std::ofstream(options.logFolder / "lsan.supp") << "leak:libfontconfig.so\n";
+    std::ofstream(options.logFolder / "lsan.supp") << "leak:libfontconfig.so\nleak:libstrophe.so\n";
     environment.push_back("LSAN_OPTIONS=suppressions=" + (options.logFolder / "lsan.supp").string());
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());

@@ -447,7 +447,12 @@ void Client::saveSession() const {
     const std::filesystem::path path = sessionFile();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    base::AtomicFile::write(path, base::writeJson(json)); // best effort: a lost file only costs the auto sign-in
+    // Best effort: a lost file only costs the automatic sign-in. The session signs the account in, so only the
+    // app's own user may read it.
+    if (base::AtomicFile::write(path, base::writeJson(json))) {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, error);
+    }
 }
 
 void Client::forgetSession() const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/sdk/im/NetworkThread.h"
 #include "platform/sdk/im/XmppSettings.h"
 
 namespace sdk::im {
@@ -126,6 +127,7 @@ void HttpFileTransfer::get(std::string url, std::string destination, Progress pr
 }
 
 void HttpFileTransfer::loop() {
+    blockBrokenPipeSignalOnThisThread();
     for (;;) {
         std::function<void()> job;
         {

@@ -218,7 +218,10 @@ std::optional<MessageStore::ConversationRow> MessageStore::conversation(const st
 
 bool MessageStore::ensureConversation(const std::string& chatter, ConversationType type) {
     auto insert = db_->statement("INSERT OR IGNORE INTO conversations (chatter, type, unread_count) VALUES (?, ?, 0)");
-    return insert && insert->bind(1, chatter).bind(2, static_cast<int>(type)).run() && db_->changes() > 0;
+    if (!insert || !insert->bind(1, chatter).bind(2, static_cast<int>(type)).run() || db_->changes() == 0) return false;
+    // A conversation removed with its messages kept comes back with the unread ones it still has.
+    recountUnread(chatter);
+    return true;
 }
 
 bool MessageStore::removeConversation(const std::string& chatter, bool deleteMessages) {

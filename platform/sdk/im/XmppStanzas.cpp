@@ -7,18 +7,17 @@
 #include <memory>
 
 #include "platform/sdk/im/PayloadCodec.h"
+#include "platform/sdk/im/StanzaAccess.h"
 
 namespace sdk::im {
 
 namespace {
 
+using stanza::attribute;
+using stanza::element;
+
 constexpr const char* kDelayNamespace = "urn:xmpp:delay";
 constexpr const char* kStanzaErrorNamespace = "urn:ietf:params:xml:ns:xmpp-stanzas";
-
-std::string attribute(xmpp_stanza_t* stanza, const char* name) {
-    const char* value = xmpp_stanza_get_attribute(stanza, name);
-    return value ? value : "";
-}
 
 // The text of an element, nothing when it holds more than `limit` bytes.
 std::optional<std::string> textOf(xmpp_stanza_t* element, std::size_t limit) {
@@ -31,13 +30,6 @@ std::optional<std::string> textOf(xmpp_stanza_t* element, std::size_t limit) {
         if (text.size() > limit) return std::nullopt;
     }
     return text;
-}
-
-xmpp_stanza_t* element(xmpp_ctx_t* ctx, const char* name, const char* ns) {
-    auto* stanza = xmpp_stanza_new(ctx);
-    xmpp_stanza_set_name(stanza, name);
-    if (ns) xmpp_stanza_set_ns(stanza, ns);
-    return stanza;
 }
 
 void addText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const std::string& text) {

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/im/EventRecording.h"
+#include "platform/sdk/im/NetworkThread.h"
+#include "platform/sdk/im/StanzaAccess.h"
 #include "platform/sdk/im/XmppStanzas.h"
 
 namespace sdk::im {
@@ -34,31 +36,11 @@ std::chrono::milliseconds seconds(double value) {
     return std::chrono::milliseconds(static_cast<std::int64_t>(value * 1000));
 }
 
-std::string attribute(xmpp_stanza_t* stanza, const char* name) {
-    const char* value = stanza ? xmpp_stanza_get_attribute(stanza, name) : nullptr;
-    return value ? value : "";
-}
-
-bool named(xmpp_stanza_t* stanza, const char* name) {
-    const char* actual = xmpp_stanza_get_name(stanza);
-    return actual && std::string(actual) == name;
-}
-
-bool inNamespace(xmpp_stanza_t* stanza, const char* ns) {
-    const char* actual = xmpp_stanza_get_ns(stanza);
-    return actual && std::string(actual) == ns;
-}
-
-xmpp_stanza_t* element(xmpp_ctx_t* ctx, const char* name, const char* ns) {
-    auto* stanza = xmpp_stanza_new(ctx);
-    xmpp_stanza_set_name(stanza, name);
-    if (ns) xmpp_stanza_set_ns(stanza, ns);
-    return stanza;
-}
-
-void record(const char* operation, base::Json arguments) {
-    recording::record(operation, std::move(arguments));
-}
+using recording::record;
+using stanza::attribute;
+using stanza::element;
+using stanza::inNamespace;
+using stanza::named;
 
 } // namespace
 
@@ -195,6 +177,7 @@ void XmppTransport::downloadFile(const std::string& url, const std::string& dest
 // The connection's thread ----------------------------------------------------------------------------------
 
 void XmppTransport::run() {
+    blockBrokenPipeSignalOnThisThread();
     ctx_ = xmpp_ctx_new(nullptr, nullptr); // no logger: stanzas hold message texts
     while (!stopping_) {
         runTasks();

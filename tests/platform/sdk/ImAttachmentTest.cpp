@@ -63,7 +63,7 @@ TEST_F(ImAttachmentTest, APictureIsWrittenWithAThumbnailUploadedAndSentWithItsAd
     EXPECT_EQ(kept.image.remotePath, sent.image.remotePath);
 }
 
-TEST_F(ImAttachmentTest, AVoiceUploadsItsRecordingAndAFailedUploadFailsTheMessage) {
+TEST_F(ImAttachmentTest, VoicesAndVideosUploadTheirFilesInTurnAndAFailedUploadFailsTheMessage) {
     ASSERT_FALSE(login("u1001"));
     const auto recording = home_.path() / "voice.amr";
     ASSERT_TRUE(base::AtomicFile::write(recording, std::string("#!AMR\n") + std::string(320, '\x3c')));
@@ -75,10 +75,29 @@ TEST_F(ImAttachmentTest, AVoiceUploadsItsRecordingAndAFailedUploadFailsTheMessag
     ASSERT_TRUE(waitFor([&] { return message->deliveryState == DeliveryState::Delivered; }));
     EXPECT_EQ(transport_->uploadedContentTypes(), std::vector<std::string>{"audio/amr"});
 
+    // A video with the first-frame picture the screen made; a text typed after it waits for the video's uploads.
+    const auto movie = home_.path() / "clip.mp4";
+    const auto frame = home_.path() / "frame.jpg";
+    ASSERT_TRUE(base::AtomicFile::write(movie, "movie-bytes") && base::AtomicFile::write(frame, "frame-bytes"));
+    auto video = sdk::im::Client::videoBody(movie.string(), "video.mp4");
+    video.thumbnail.localPath = frame.string();
+    auto clip = client().sendMessage(imtest::draft("9", video));
+    auto text = client().sendMessage(imtest::draft("9", sdk::im::TextBody{"视频收到了吗"}));
+    ASSERT_TRUE(waitFor([&] { return text->deliveryState == DeliveryState::Delivered; }));
+    EXPECT_EQ(transport_->uploadedContentTypes(), (std::vector<std::string>{"audio/amr", "video/mp4", "image/jpeg"}));
+    const auto sent = transport_->sentMessages();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].messageId, clip->messageId) << "sent in the order they were made";
+    EXPECT_EQ(sent[2].messageId, text->messageId);
+    const auto& travelled = std::get<sdk::im::VideoBody>(sent[1].bodies.at(0));
+    EXPECT_EQ(travelled.video.displayName, "video.mp4");
+    EXPECT_FALSE(travelled.video.remotePath.empty());
+    EXPECT_FALSE(travelled.thumbnail.remotePath.empty());
+
     transport_->setTransfersSucceed(false);
     auto failed = client().sendMessage(imtest::draft("9", voice));
     ASSERT_TRUE(waitFor([&] { return failed->deliveryState == DeliveryState::Failed; }));
-    EXPECT_EQ(transport_->sentMessages().size(), 1u) << "nothing goes out without its file";
+    EXPECT_EQ(transport_->sentMessages().size(), 3u) << "nothing goes out without its file";
 
     auto missing = client().sendMessage(imtest::draft("9", sdk::im::Client::voiceBody("/nonexistent.amr", "audio", 1)));
     ASSERT_TRUE(waitFor([&] { return missing->deliveryState == DeliveryState::Failed; }));

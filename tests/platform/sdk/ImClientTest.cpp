@@ -129,6 +129,12 @@ TEST_F(ImClientTest, LogoutSignsOutAtOnceAndAnswersLater) {
 TEST_F(ImClientTest, AutomaticSignInResumesTheStoredSessionAtTheNextLaunch) {
     client().setIsAutoLoginEnabled(true);
     ASSERT_FALSE(login("u1001"));
+    // What signs the account in is readable by the app's own user only.
+    const auto session = home_.path() / "Library" / "IM" / "qumfatrexo_qumfatrexo" / "session.json";
+    ASSERT_TRUE(std::filesystem::exists(session));
+    EXPECT_EQ(std::filesystem::status(session).permissions() & (std::filesystem::perms::group_all |
+                                                                std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
 
     // The next launch: a fresh client in the same sandbox.
     client().resetForTesting();

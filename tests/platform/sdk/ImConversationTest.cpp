@@ -9,14 +9,13 @@
 
 namespace {
 
+using imtest::kLatest;
 using imtest::draft;
 using imtest::textMessage;
 using sdk::im::DeliveryState;
 using sdk::im::ErrorCode;
 using sdk::im::MessagePtr;
 using sdk::im::TextBody;
-
-constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 
 std::vector<std::string> idsOf(const std::vector<MessagePtr>& messages) {
     std::vector<std::string> ids;
@@ -131,6 +130,7 @@ TEST_F(ImConversationTest, RemovingMessagesAndConversationsKeepsCountsAndListsRi
     // Kept messages come back with the conversation.
     EXPECT_TRUE(client().removeConversation("shop_b", false, false));
     EXPECT_EQ(client().conversationForChatter("shop_b")->latestMessage()->messageId, "m3");
+    EXPECT_EQ(client().conversationForChatter("shop_b")->unreadMessagesCount(), 1) << "and its unread count";
     EXPECT_TRUE(client().conversationForChatter("shop_b")->removeAllMessages());
     EXPECT_FALSE(client().conversationForChatter("shop_b")->latestMessage());
     EXPECT_EQ(client().unreadMessagesCount(), 0);

@@ -11,10 +11,9 @@
 
 namespace {
 
+using imtest::kLatest;
 using sdk::im::DeliveryState;
 using sdk::im::ErrorCode;
-
-constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 
 // A database file for tests: statements without values, and one number read back.
 class RawDatabase {

@@ -3,6 +3,8 @@
 // What the instant-messaging client's tests share: a delegate that records every event, and a fixture with a
 // scripted service, a registered client and helpers to sign in and to "restart" the library in the same sandbox.
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 namespace imtest {
 
 constexpr const char* kAppKey = "qumfatrexo#qumfatrexo";
+// A time stamp after every message: pages "before" it start with the newest.
+constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 
 // Records every callback, checking that each arrives on the main run loop's thread.
 class RecordingDelegate : public sdk::im::ClientDelegate {

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+using imtest::kLatest;
 using sdk::im::DeliveryState;
 using sdk::im::ErrorCode;
 using sdk::im::ImageBody;
@@ -22,7 +24,6 @@ using sdk::im::MessagePtr;
 using sdk::im::TextBody;
 using sdk::im::XmppTransport;
 
-constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 constexpr double kNetworkSeconds = 10;
 
 // The other side of the chat: an account on its own connection, recording what reaches it.
@@ -192,15 +193,20 @@ protected:
     // The client on a new connection to the server, as the app sets it up.
     void useService() { client().setTransport(std::make_shared<XmppTransport>(server_->settings())); }
 
-    std::optional<sdk::im::Error> signIn(const std::string& account) {
+    // Signs the app's client in; false, with the service's reason, when it did not.
+    bool signIn(const std::string& account) {
         bool done = false;
         std::optional<sdk::im::Error> error;
         client().login(account, "pw", [&](const auto&, const auto& e) {
             error = e;
             done = true;
         });
-        EXPECT_TRUE(waitFor([&] { return done; }));
-        return error;
+        if (!waitFor([&] { return done; })) {
+            ADD_FAILURE() << "no answer to the sign-in of " << account;
+            return false;
+        }
+        if (error) ADD_FAILURE() << "sign-in of " << account << " failed: " << error->description;
+        return !error;
     }
 
     void restartLibrary() {
@@ -216,7 +222,7 @@ testing::ChatServer* ImXmppTest::server_ = nullptr;
 TEST_F(ImXmppTest, TextPictureVoiceLocationAndCardTravelBothWaysWithTheirDeliveryStates) {
     Peer bob(server_->settings(), "bob");
     ASSERT_TRUE(bob.login());
-    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(signIn("alice"));
 
     const auto recording = home_.path() / "voice.amr";
     ASSERT_TRUE(base::AtomicFile::write(recording, std::string("#!AMR\n") + std::string(600, '\x24')));
@@ -275,20 +281,21 @@ TEST_F(ImXmppTest, TextPictureVoiceLocationAndCardTravelBothWaysWithTheirDeliver
 }
 
 TEST_F(ImXmppTest, ReadMarkersGoBothWaysAndOnesAskedForOfflineGoOutAtTheNextSignIn) {
-    Peer bob(server_->settings(), "bob");
-    ASSERT_TRUE(bob.login());
-    ASSERT_FALSE(signIn("alice"));
-    ASSERT_FALSE(bob.send(fromPeer("b1", "alice", TextBody{"一"})));
-    ASSERT_FALSE(bob.send(fromPeer("b2", "alice", TextBody{"二"})));
+    // Ends before the server comes back, so that it cannot reconnect and take bobAgain's place.
+    std::optional<Peer> bob(std::in_place, server_->settings(), "bob");
+    ASSERT_TRUE(bob->login());
+    ASSERT_TRUE(signIn("alice"));
+    ASSERT_FALSE(bob->send(fromPeer("b1", "alice", TextBody{"一"})));
+    ASSERT_FALSE(bob->send(fromPeer("b2", "alice", TextBody{"二"})));
     ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 2; }));
 
     client().sendReadAckForMessage(delegate_->received[0]);
-    EXPECT_EQ(bob.waitForDisplayed(1), std::vector<std::string>{"b1"});
+    EXPECT_EQ(bob->waitForDisplayed(1), std::vector<std::string>{"b1"});
     EXPECT_TRUE(delegate_->received[0]->isReadAcked);
 
     auto mine = client().sendMessage(outgoing("bob", TextBody{"看到了吗"}));
     ASSERT_TRUE(waitFor([&] { return mine->deliveryState == DeliveryState::Delivered; }));
-    bob.sendDisplayed(mine->messageId, "alice");
+    bob->sendDisplayed(mine->messageId, "alice");
     ASSERT_TRUE(waitFor([&] { return !delegate_->receipts.empty(); }));
     EXPECT_EQ(delegate_->receipts[0].chatId, mine->messageId);
     EXPECT_EQ(delegate_->receipts[0].from, "bob");
@@ -299,6 +306,7 @@ TEST_F(ImXmppTest, ReadMarkersGoBothWaysAndOnesAskedForOfflineGoOutAtTheNextSign
     server_->pause();
     server_->kill();
     ASSERT_TRUE(waitFor([&] { return !client().isConnected(); }));
+    bob.reset();
     client().sendReadAckForMessage(second);
     settle();
     EXPECT_FALSE(second->isReadAcked);
@@ -306,7 +314,7 @@ TEST_F(ImXmppTest, ReadMarkersGoBothWaysAndOnesAskedForOfflineGoOutAtTheNextSign
     restartLibrary();
     Peer bobAgain(server_->settings(), "bob");
     ASSERT_TRUE(bobAgain.login());
-    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(signIn("alice"));
     EXPECT_EQ(bobAgain.waitForDisplayed(1), std::vector<std::string>{"b2"});
     ASSERT_TRUE(waitFor([&] { return client().conversationForChatter("bob")->loadMessage("b2")->isReadAcked; }));
 }
@@ -318,7 +326,7 @@ TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterAResta
         ASSERT_FALSE(bob.send(fromPeer("off" + std::to_string(i), "alice", TextBody{"第" + std::to_string(i) + "条"})));
     }
 
-    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(signIn("alice"));
     ASSERT_TRUE(waitFor([&] { return !delegate_->offlineFinished.empty(); }));
     ASSERT_EQ(delegate_->offline.size(), 1u);
     const auto& batch = delegate_->offline[0];
@@ -328,7 +336,7 @@ TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterAResta
     EXPECT_EQ(client().conversationForChatter("bob")->unreadMessagesCount(), 25);
 
     restartLibrary();
-    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(signIn("alice"));
     ASSERT_TRUE(waitFor([&] { return !delegate_->offlineFinished.empty(); }));
     EXPECT_TRUE(delegate_->offline.empty()) << "each message arrives once";
     auto conversation = client().conversationForChatter("bob");
@@ -343,22 +351,24 @@ TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterAResta
 }
 
 TEST_F(ImXmppTest, AServerThatStopsMidSendFailsTheMessageAndAResendAfterARestartDeliversIt) {
-    Peer bob(server_->settings(), "bob");
-    ASSERT_TRUE(bob.login());
-    ASSERT_FALSE(signIn("alice"));
+    // Ends before the server comes back, so that it cannot reconnect and take bobAgain's place.
+    std::optional<Peer> bob(std::in_place, server_->settings(), "bob");
+    ASSERT_TRUE(bob->login());
+    ASSERT_TRUE(signIn("alice"));
 
     server_->pause();
     auto message = client().sendMessage(outgoing("bob", TextBody{"服务器还在吗"}));
     settle();
     EXPECT_EQ(message->deliveryState, DeliveryState::Delivering) << "no acknowledgement from a frozen server";
     server_->kill();
+    bob.reset();
     ASSERT_TRUE(waitFor([&] { return message->deliveryState == DeliveryState::Failed; }));
     ASSERT_FALSE(delegate_->sent.empty());
     EXPECT_EQ(delegate_->sent.back().second->code, ErrorCode::ServerNotReachable);
 
     ASSERT_TRUE(server_->start()) << server_->error();
     restartLibrary();
-    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(signIn("alice"));
     auto stored = client().conversationForChatter("bob")->latestMessage();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->messageId, message->messageId);
@@ -374,7 +384,7 @@ TEST_F(ImXmppTest, AServerThatStopsMidSendFailsTheMessageAndAResendAfterARestart
 }
 
 TEST_F(ImXmppTest, TheServerRefusesMessagesToNobodyAndEndsSessionsTakenOverOrDeleted) {
-    ASSERT_FALSE(signIn("alice"));
+    ASSERT_TRUE(signIn("alice"));
     auto refused = client().sendMessage(outgoing("nobody_here", TextBody{"?"}));
     ASSERT_TRUE(waitFor([&] { return !delegate_->refusals.empty() && refused->deliveryState == DeliveryState::Failed; }));
     EXPECT_EQ(delegate_->refusals[0].messageId, refused->messageId);
@@ -398,7 +408,7 @@ TEST_F(ImXmppTest, TheServerRefusesMessagesToNobodyAndEndsSessionsTakenOverOrDel
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, ErrorCode::ServerAuthenticationFailure);
 
-    ASSERT_FALSE(signIn("carol"));
+    ASSERT_TRUE(signIn("carol"));
     ASSERT_TRUE(server_->deleteAccount("carol"));
     ASSERT_TRUE(waitFor([&] { return delegate_->removed == 1; }));
     EXPECT_FALSE(client().isLoggedIn());
