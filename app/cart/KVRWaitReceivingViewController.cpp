@@ -12,6 +12,7 @@
 #include "app/kit/KVRMoney.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "app/reviews/KVRDTopView.h"
+#include "app/reviews/KVRPurchaseShare.h"
 #include "platform/base/ValueReading.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -205,31 +206,21 @@ void KVRWaitReceivingViewController::getWaitReceivedSharedWithDict(const std::st
 }
 
 void KVRWaitReceivingViewController::shareBtnPress() {
-    shareMaster = KVRShareMaster::shareDetialWithCurrentVC(shared_from_this());
-    if (!shareMaster) return;
-    if (auto self = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(shared_from_this())) {
-        shareMaster->setShareDelegate(std::weak_ptr<KVRShareMasterDelegate>(self));
-    }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    shareMaster->onTargetChosen([weakSelf](bool timeline) {
-        auto self = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(weakSelf.lock());
-        if (!self) return;
+    auto self = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(shared_from_this());
+    std::weak_ptr<ui::ViewController> weakSelf = self;
+    shareMaster = KVRPurchaseShare::showSheet(self, std::weak_ptr<KVRShareMasterDelegate>(self), [weakSelf](bool timeline) {
+        auto screen = std::dynamic_pointer_cast<KVRWaitReceivingViewController>(weakSelf.lock());
+        if (!screen) return;
         if (timeline) {
-            self->circleBtnPress();
+            screen->circleBtnPress();
         } else {
-            self->friendsBtnPress();
+            screen->friendsBtnPress();
         }
     });
 }
 
 void KVRWaitReceivingViewController::sendShare(bool moments) {
-    if (!shareMaster) return;
-    shareMaster->shareDetialWithTittle(kShareTitle, kShareDescription, ui::Image::named("share_order.jpg"), shareURL);
-    if (moments) {
-        shareMaster->circleBtnPressWith(KVRShareMaster::kShareTypeCustom);
-    } else {
-        shareMaster->friendsBtnPressWith(KVRShareMaster::kShareTypeCustom);
-    }
+    if (shareMaster) KVRPurchaseShare::send(*shareMaster, moments, shareURL);
 }
 
 void KVRWaitReceivingViewController::circleBtnPress() { sendShare(true); }

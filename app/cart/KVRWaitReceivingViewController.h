@@ -30,9 +30,6 @@ public:
     static constexpr const char* kTitle = "待收货";
     static constexpr const char* kNetworkErrorText = "网络异常，请检查网络后重试";
     static constexpr const char* kLoadFailedText = "加载失败，请稍后重试";
-    static constexpr const char* kShareTitle = "最低69块9起包邮送近视镜片！还能轻松拿海量手机流量！";
-    static constexpr const char* kShareDescription =
-        "你与完美只差一副合适的眼镜，优惠等人，机遇不等人！下载KelvoraAPP，你配眼镜我贴流量！";
 
     std::string typeName() const override { return "KVRWaitReceivingViewController"; }
 

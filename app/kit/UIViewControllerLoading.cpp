@@ -63,3 +63,9 @@ void UIViewControllerLoading::showTryLiveHUDWithText(ui::ViewController& control
 void UIViewControllerLoading::hideAllHUD(ui::ViewController& controller) {
     for (const auto& hud : ui::TextHud::allHudsIn(controller.view())) hud->dismiss();
 }
+
+void UIViewControllerLoading::hideLoadingHUDs(ui::ViewController& controller) {
+    for (const auto& hud : ui::TextHud::allHudsIn(controller.view())) {
+        if (hud->indicator() == ui::TextHudIndicator::Spinner) hud->dismiss();
+    }
+}

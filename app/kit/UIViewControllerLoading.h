@@ -22,4 +22,7 @@ struct UIViewControllerLoading {
     static void showHUDWithText(ui::ViewController& controller, const std::string& text);
     static void showTryLiveHUDWithText(ui::ViewController& controller, const std::string& text);
     static void hideAllHUD(ui::ViewController& controller);
+    // Hides the loading spinners only: a message already on screen stays until it times out, so a reply does not
+    // wipe the failure text of another.
+    static void hideLoadingHUDs(ui::ViewController& controller);
 };

@@ -16,6 +16,7 @@
 #include "app/rewards/RewardsStoryboards.h"
 #include "app/kit/KitStoryboards.h"
 #include "app/product/PrescriptionStoryboards.h"
+#include "app/reviews/ReviewsStoryboards.h"
 #include "platform/ui/Storyboard.h"
 
 void registerKelvoraStoryboards() {
@@ -42,4 +43,5 @@ void registerKelvoraStoryboards() {
     MySharedViewController::setProductPageOpener(&pushProductPage);
     registerPrescriptionStoryboards();
     registerProductPageStoryboards();
+    registerReviewsStoryboards();
 }

@@ -2,18 +2,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/records/RecordReading.h"
+#include "app/reviews/KVRNoneStyleView.h"
+#include "app/reviews/ReviewReplyValues.h"
 #include "app/reviews/StartLevelView.h"
-#include "app/kit/DateHelp.h"
+#include "app/reviews/commentImageCell.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
 namespace {
 
-double screenWidth() { return ui::Screen::main().size().width; }
-// Photos stand three to a row between 10-point margins with 10-point gaps.
-double photoSide() { return (screenWidth() - 50) / 3; }
+double commentDetailWidth() { return ui::Screen::main().size().width; }
+
+// The grid's height for a review: none without the key, one row of photos for one to three, two rows for more.
+double photoGridHeight(const base::Json& review, std::size_t count) {
+    if (!reviewreply::member(review, "image_urls") || count == 0) return 0;
+    const double side = CommentDetailCell::photoSide();
+    return count <= 3 ? side + 30 : 2 * side + 30 + 10;
+}
 
 } // namespace
 
@@ -27,128 +34,149 @@ std::shared_ptr<CommentDetailCell> CommentDetailCell::create(ui::TableViewCellSt
     return cell;
 }
 
-void CommentDetailCell::initUI() {
-    if (headImageView_) return; // built once
-    double width = screenWidth();
-    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    auto content = contentView();
+double CommentDetailCell::photoSide() { return (commentDetailWidth() - 50) / 3; }
 
-    headImageView_ = ui::ImageView::create({10, 10, 30, 30});
-    headImageView_->setCornerRadius(15);
-    headImageView_->setClipsToBounds(true);
-    content->addSubview(headImageView_);
-
-    userNameLable_ = ui::Label::create({50, 10, width - 60, 30});
-    userNameLable_->setFont(ui::Font::systemFont(14));
-    userNameLable_->setTextColor(ui::Color::fromRGB255(56, 49, 49));
-    content->addSubview(userNameLable_);
-
-    starView_ = StartLevelView::create();
-    starView_->startLevelEnable(false);
-    starView_->setStartLevelCount(5);
-    auto starFrame = starView_->frame();
-    starFrame.origin = {10, 45};
-    starFrame.size.height = std::min(starFrame.height(), 25.0);
-    starView_->setFrame(starFrame);
-    content->addSubview(starView_);
-
-    contentLable_ = ui::Label::create({10, 75, width - 20, 40});
-    contentLable_->setFont(ui::Font::systemFont(13));
-    contentLable_->setNumberOfLines(2);
-    content->addSubview(contentLable_);
-
-    timeLable_ = ui::Label::create({10, 117, width - 20, 20});
-    timeLable_->setFont(ui::Font::systemFont(12));
-    timeLable_->setTextColor(ui::Color::fromRGB255(189, 189, 189));
-    content->addSubview(timeLable_);
-
-    double side = photoSide();
-    for (std::size_t i = 0; i < kMaxPhotos; ++i) {
-        double column = static_cast<double>(i % 3);
-        double row = static_cast<double>(i / 3);
-        auto photo = ui::ImageView::create({10 + column * (side + 10), kBaseHeight + row * (side + 10), side, side});
-        photo->setContentMode(ui::ContentMode::ScaleAspectFill);
-        photo->setClipsToBounds(true);
-        photo->setHidden(true);
-        content->addSubview(photo);
-        photoViews_.push_back(photo);
+std::vector<std::string> CommentDetailCell::photoUrls(const base::Json& review) {
+    std::vector<std::string> urls;
+    const base::Json* list = reviewreply::member(review, "image_urls");
+    if (!list || !list->is_array()) return urls;
+    for (const auto& entry : *list) {
+        if (entry.is_string()) {
+            urls.push_back(entry.get<std::string>());
+        } else if (const base::Json* url = reviewreply::member(entry, "url"); url && url->is_string()) {
+            urls.push_back(url->get<std::string>());
+        }
     }
+    return urls;
+}
 
-    lessView_ = ui::View::create({0, 0, width, kBaseHeight});
-    lessView_->setBackgroundColor(ui::Color::white());
-    auto lessLable = ui::Label::create({0, 0, width, kBaseHeight});
-    lessLable->setFont(ui::Font::systemFont(14));
-    lessLable->setTextColor(ui::Color::fromRGB255(134, 134, 134));
-    lessLable->setTextAlignment(ui::TextAlignment::Center);
-    lessLable->setText("暂无评价");
-    lessView_->addSubview(lessLable);
-    lessView_->setHidden(true);
-    content->addSubview(lessView_);
+double CommentDetailCell::CommentDetailCellHeightWithDict(const base::Json& review) {
+    return kBaseHeight + photoGridHeight(review, photoUrls(review).size());
+}
+
+void CommentDetailCell::initUI() {
+    if (bgView) return; // built once
+    const double W = commentDetailWidth();
+    const double s = W / 320;
+    setFrame({0, 0, W, 200});
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::fromRGB255(249, 249, 250));
+    contentView()->setBackgroundColor(ui::Color::fromRGB255(249, 249, 250));
+    const auto dark = ui::Color::fromRGB255(56, 49, 49);
+
+    bgView = ui::View::create({0, 0, W, 190});
+    bgView->setBackgroundColor(ui::Color::white());
+    bgView->setAccessibilityIdentifier("bgView");
+    contentView()->addSubview(bgView);
+
+    userHeadImage = ui::ImageView::create({15, 10, 33, 33});
+    userHeadImage->setCornerRadius(33.0 / 2);
+    userHeadImage->setClipsToBounds(true);
+    userHeadImage->setAccessibilityIdentifier("userHeadImage");
+    bgView->addSubview(userHeadImage);
+    userName = ui::Label::create({userHeadImage->frame().maxX() + 9, 10, 90 * s, 33});
+    userName->setFont(ui::Font::systemFont(14));
+    userName->setTextColor(dark);
+    userName->setAccessibilityIdentifier("userName");
+    bgView->addSubview(userName);
+    commentTime = ui::Label::create({W / 2 - 15, 10, W / 2, 33});
+    commentTime->setFont(ui::Font::systemFont(13));
+    commentTime->setTextColor(ui::Color::fromRGB255(134, 134, 134));
+    commentTime->setTextAlignment(ui::TextAlignment::Center);
+    commentTime->setText("2015-03-21");
+    commentTime->setAccessibilityIdentifier("commentTime");
+    bgView->addSubview(commentTime);
+    auto line = ui::View::create({10, 52, W - 20, 1});
+    line->setBackgroundColor(ui::Color::fromRGB255(210, 210, 210));
+    bgView->addSubview(line);
+
+    rateView = StartLevelView::create();
+    auto starFrame = rateView->frame();
+    starFrame.origin = {15, line->frame().maxY()};
+    rateView->setFrame(starFrame);
+    rateView->startLevelEnable(false);
+    rateView->setStartLevelCount(5);
+    rateView->setAccessibilityIdentifier("rateView");
+    bgView->addSubview(rateView);
+
+    productname = ui::Label::create({15, 87, W - 30, 50});
+    productname->setFont(ui::Font::systemFont(14));
+    productname->setTextColor(dark);
+    productname->setNumberOfLines(0);
+    productname->setAccessibilityIdentifier("productname");
+    bgView->addSubview(productname);
+
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    layout->setMinimumLineSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    layout->setItemSize({photoSide(), photoSide()});
+    orderImages = ui::CollectionView::create({15, productname->frame().maxY(), W - 30, 120}, layout);
+    orderImages->setBackgroundColor(ui::Color::white());
+    orderImages->setShowsHorizontalScrollIndicator(false);
+    orderImages->setShowsVerticalScrollIndicator(false);
+    orderImages->setAccessibilityIdentifier("orderImages");
+    orderImages->registerCell(kPhotoReuseIdentifier, [](const std::string&) { return std::make_shared<commentImageCell>(); });
+    auto self = std::dynamic_pointer_cast<CommentDetailCell>(shared_from_this());
+    orderImages->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    orderImages->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    bgView->addSubview(orderImages);
+
+    noneStyleView = KVRNoneStyleView::create({0, 0, W, ui::Screen::main().size().height - 44 - 20});
+    noneStyleView->setHidden(true);
+    contentView()->addSubview(noneStyleView);
 }
 
 void CommentDetailCell::loadDataWith(const base::Json& review) {
     initUI();
-    userNameLable_->setText(api::readScalarText(review, "user_name").value_or(""));
-    contentLable_->setText(api::readScalarText(review, "comment_content").value_or(""));
-    const base::Json* created = base::objectForKeyNotNull(review, "comment_createtime");
-    timeLable_->setText(created ? DateHelp::getFormateDate(*created) : std::string());
-    starView_->setStartLevelCount(api::readInteger(review, "rate"));
+    const double W = commentDetailWidth();
+    const double height = CommentDetailCellHeightWithDict(review);
+    setFrame({frame().x(), frame().y(), W, height});
+    bgView->setFrame({0, 0, W, height - 10});
 
-    auto placeholder = ui::Image::named("placeholder");
-    auto head = api::readScalarText(review, "user_headImage");
-    if (head && !head->empty()) {
-        headImageView_->setImageWithURL(*head, placeholder);
-    } else {
-        headImageView_->setImage(placeholder);
-    }
-    auto photos = photoUrls(review);
-    for (std::size_t i = 0; i < photoViews_.size(); ++i) {
-        bool shown = i < photos.size();
-        photoViews_[i]->setHidden(!shown);
-        if (shown) {
-            photoViews_[i]->setImageWithURL(photos[i], placeholder);
-        } else {
-            photoViews_[i]->cancelImageLoad();
-            photoViews_[i]->setImage(nullptr);
-        }
-    }
+    auto placeholder = ui::Image::named("share_product_default_image.png");
+    const std::string avatar = reviewreply::text(review, "user_headImage");
+    if (avatar.empty()) userHeadImage->setImage(placeholder);
+    else userHeadImage->setImageWithURL(avatar, placeholder);
+    userName->setText(reviewreply::text(review, "user_name"));
+    commentTime->setText(reviewreply::timeText(review, "comment_createtime"));
+    rateView->setStartLevelCount(reviewreply::rating(review, "rate"));
+    productname->setText(reviewreply::text(review, "comment_content"));
+
+    dataArr = photoUrls(review);
+    const double gridHeight = photoGridHeight(review, dataArr.size());
+    orderImages->setHidden(!reviewreply::member(review, "image_urls"));
+    orderImages->setFrame({15, productname->frame().maxY(), W - 30, gridHeight});
+    orderImages->reloadData();
 }
 
 void CommentDetailCell::loadDataLessStyle() {
     initUI();
-    lessView_->setHidden(false);
+    noneStyleView->setHidden(false);
     setNeedsLayout();
-}
-
-void CommentDetailCell::layoutSubviews() {
-    ui::TableViewCell::layoutSubviews();
-    if (!lessView_) return;
-    lessView_->setFrame({0, 0, std::max(bounds().width(), 0.0), std::max(kBaseHeight, bounds().height())});
-    for (const auto& part : lessView_->subviews()) part->setFrame(lessView_->bounds());
 }
 
 void CommentDetailCell::loadDataLessStyleHidden() {
     initUI();
-    lessView_->setHidden(true);
+    noneStyleView->setHidden(true);
 }
 
-double CommentDetailCell::CommentDetailCellHeightWithDict(const base::Json& review) {
-    std::size_t count = photoUrls(review).size();
-    if (count == 0) return kBaseHeight;
-    if (count <= 3) return kBaseHeight + photoSide() + 30;
-    return kBaseHeight + 2 * photoSide() + 30 + 10;
+void CommentDetailCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    // The empty face fills the row, whatever height its table gives it.
+    if (noneStyleView) noneStyleView->setFrame(contentView()->bounds());
 }
 
-std::vector<std::string> CommentDetailCell::photoUrls(const base::Json& review) {
-    std::vector<std::string> urls;
-    const base::Json* list = api::arrayForKey(review, "image_urls");
-    if (!list) return urls;
-    for (const auto& entry : *list) {
-        if (entry.is_string()) {
-            urls.push_back(entry.get<std::string>());
-        } else if (auto url = api::readScalarText(entry, "url")) {
-            urls.push_back(*url);
-        }
-    }
-    return urls;
+int CommentDetailCell::numberOfItems(ui::CollectionView&, int) {
+    return static_cast<int>(std::min<std::size_t>(dataArr.size(), 1000));
+}
+
+std::shared_ptr<ui::CollectionViewCell> CommentDetailCell::cellForItem(ui::CollectionView& collectionView,
+                                                                       const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<commentImageCell>(
+        collectionView.dequeueReusableCell(kPhotoReuseIdentifier, indexPath));
+    if (!cell) cell = std::make_shared<commentImageCell>();
+    const auto item = static_cast<std::size_t>(indexPath.item());
+    cell->loadUrl(item < dataArr.size() ? dataArr[item] : std::string());
+    return cell;
 }

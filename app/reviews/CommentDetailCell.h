@@ -4,56 +4,59 @@
 #include <string>
 #include <vector>
 
+#include "app/reviews/KVRNoneStyleView.h"
 #include "platform/base/Json.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewDataSource.h"
+#include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
 class StartLevelView;
 
-// One review row: the reviewer's picture and name, the stars, the text, the date and up to six photos three to a
-// row; or, for a product without reviews, a placeholder that fills the row.
-class CommentDetailCell : public ui::TableViewCell {
+// A review with its photos, on the order item's reviews and the product pages' review panels: in a white card the
+// round avatar, the name and the time, a line, the stars, the text (cut at 50 points) and a grid of photos of side
+// P = (W − 50) / 3, one row for up to three photos and two rows (filled column by column) for more; a 10-point gap
+// below the card. For an empty list, the empty face over the whole row.
+class CommentDetailCell : public ui::TableViewCell,
+                          public ui::CollectionViewDataSource,
+                          public ui::CollectionViewDelegate {
 public:
     static constexpr double kBaseHeight = 147;
-    static constexpr std::size_t kMaxPhotos = 6;
+    static constexpr const char* kPhotoReuseIdentifier = "OrderImageCell";
 
     CommentDetailCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     static std::shared_ptr<CommentDetailCell> create(ui::TableViewCellStyle style, std::string reuseIdentifier);
     std::string typeName() const override { return "CommentDetailCell"; }
 
-    // Builds the row's parts once.
-    void initUI();
-    // Fills the row from a review: "user_name", "user_headImage", "rate", "comment_content", "comment_createtime"
-    // (milliseconds) and "image_urls". Missing or null texts show as empty.
-    void loadDataWith(const base::Json& review);
-    // Shows or hides the no-review placeholder.
-    void loadDataLessStyle();
-    void loadDataLessStyleHidden();
-
-    // Keeps the placeholder as large as the row it fills.
-    void layoutSubviews() override;
-
-    // The row height for a review, W the screen width: 147 without photos; one row of photos adds (W − 50)/3 + 30,
-    // two rows add 2·(W − 50)/3 + 40.
+    // The side of a photo: (W − 50) / 3.
+    static double photoSide();
+    // The row height of a review: 147 without photos (no "image_urls" or an empty list), 147 + 30 + P for one to
+    // three, 147 + 40 + 2·P for four or more.
     static double CommentDetailCellHeightWithDict(const base::Json& review);
-    // The photo addresses of a review: texts, or entries with a "url" text; anything else is skipped.
+    // The photo addresses of a review: the texts of "image_urls" (or entries with a "url" text); others skipped.
     static std::vector<std::string> photoUrls(const base::Json& review);
 
-    const std::shared_ptr<ui::ImageView>& headImageView() const { return headImageView_; }
-    const std::shared_ptr<ui::Label>& userNameLable() const { return userNameLable_; }
-    const std::shared_ptr<StartLevelView>& starView() const { return starView_; }
-    const std::shared_ptr<ui::Label>& contentLable() const { return contentLable_; }
-    const std::shared_ptr<ui::Label>& timeLable() const { return timeLable_; }
-    const std::vector<std::shared_ptr<ui::ImageView>>& photoViews() const { return photoViews_; }
-    const std::shared_ptr<ui::View>& lessView() const { return lessView_; }
+    void initUI();
+    // Fills the row from a review ("user_headImage", "user_name", "comment_createtime", "rate", "comment_content",
+    // "image_urls") and sizes it.
+    void loadDataWith(const base::Json& review);
+    void loadDataLessStyle();
+    void loadDataLessStyleHidden();
+    void layoutSubviews() override;
 
-private:
-    std::shared_ptr<ui::ImageView> headImageView_;
-    std::shared_ptr<ui::Label> userNameLable_;
-    std::shared_ptr<StartLevelView> starView_;
-    std::shared_ptr<ui::Label> contentLable_;
-    std::shared_ptr<ui::Label> timeLable_;
-    std::vector<std::shared_ptr<ui::ImageView>> photoViews_;
-    std::shared_ptr<ui::View> lessView_;
+    int numberOfItems(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& collectionView,
+                                                        const ui::IndexPath& indexPath) override;
+
+    std::shared_ptr<ui::View> bgView;
+    std::shared_ptr<ui::ImageView> userHeadImage;
+    std::shared_ptr<ui::Label> userName;
+    std::shared_ptr<ui::Label> commentTime;
+    std::shared_ptr<StartLevelView> rateView;
+    std::shared_ptr<ui::Label> productname;
+    std::shared_ptr<ui::CollectionView> orderImages;
+    std::vector<std::string> dataArr;
+    std::shared_ptr<KVRNoneStyleView> noneStyleView;
 };

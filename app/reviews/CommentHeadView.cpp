@@ -1,38 +1,44 @@
 #include "app/reviews/CommentHeadView.h"
 
+#include "app/reviews/ReviewReplyValues.h"
 #include "app/reviews/StartLevelView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
 
 CommentHeadView::CommentHeadView() {
-    double width = ui::Screen::main().size().width;
-    setFrame({0, 0, width, kHeight});
+    const double W = ui::Screen::main().size().width;
+    const double s = W / 320;
+    setFrame({0, 0, W, 41 * s});
     setBackgroundColor(ui::Color::white());
 
-    titleLable_ = ui::Label::create({10, 0, 60, kHeight});
-    titleLable_->setFont(ui::Font::systemFont(14));
-    titleLable_->setTextColor(ui::Color::fromRGB255(56, 49, 49));
-    titleLable_->setText("评分");
-    addSubview(titleLable_);
+    starLable = ui::Label::create({W - 5 - 30 * s, (41 * s - 40 * s) / 2, 30 * s, 40 * s});
+    starLable->setText("5分");
+    starLable->setTextAlignment(ui::TextAlignment::Center);
+    starLable->setAccessibilityIdentifier("starLable");
+    addSubview(starLable);
 
-    starView_ = StartLevelView::create();
-    starView_->startLevelEnable(false);
-    starView_->setStartLevelCount(5);
-    auto starFrame = starView_->frame();
-    starFrame.origin = {70, (kHeight - starFrame.height()) / 2};
-    starView_->setFrame(starFrame);
-    addSubview(starView_);
+    starLevel = StartLevelView::create();
+    auto starFrame = starLevel->frame();
+    starFrame.origin = {starLable->frame().x() - starFrame.width(), 0};
+    starLevel->setFrame(starFrame);
+    starLevel->startLevelEnable(false);
+    starLevel->setStartLevelCount(5);
+    starLevel->setAccessibilityIdentifier("starLevel");
+    addSubview(starLevel);
 
-    double rateLeft = starFrame.maxX() + 10;
-    rateLable_ = ui::Label::create({rateLeft, 0, std::max(0.0, width - rateLeft - 10), kHeight});
-    rateLable_->setFont(ui::Font::systemFont(14));
-    rateLable_->setTextColor(ui::Color::fromRGB255(221, 39, 39));
-    addSubview(rateLable_);
+    auto title = ui::Label::create({10, 0, starLevel->frame().x(), starLable->frame().height()});
+    title->setText("商品满意度");
+    addSubview(title);
+
+    auto line = ui::View::create({0, 41 * s - 1, W, 1});
+    line->setBackgroundColor(ui::Color::fromRGB255(189, 189, 189, 0.5));
+    addSubview(line);
 }
 
 std::shared_ptr<CommentHeadView> CommentHeadView::create() { return std::make_shared<CommentHeadView>(); }
 
 void CommentHeadView::setStarRate(std::int64_t rate) {
-    starView_->setStartLevelCount(rate);
-    rateLable_->setText(std::to_string(rate) + "分");
+    const long long shown = reviewreply::clampedRating(rate);
+    starLevel->setStartLevelCount(shown);
+    starLable->setText(std::to_string(shown) + "分");
 }

@@ -9,23 +9,17 @@
 
 class StartLevelView;
 
-// Header of a review list: the product's star rating and the rate as text ("4分").
+// The rating header of a product's reviews ("商品满意度", the stars and "%ld分"), on the review list and the product
+// pages' review panels.
 class CommentHeadView : public ui::View {
 public:
-    static constexpr double kHeight = 44;
-
     CommentHeadView();
     static std::shared_ptr<CommentHeadView> create();
     std::string typeName() const override { return "CommentHeadView"; }
 
-    // Shows the rate on the star row (display only) and as "%ld分".
+    // Shows the rating, kept within 0 to 5, on the display-only star row and as "%ld分".
     void setStarRate(std::int64_t rate);
 
-    const std::shared_ptr<StartLevelView>& starView() const { return starView_; }
-    const std::shared_ptr<ui::Label>& rateLable() const { return rateLable_; }
-
-private:
-    std::shared_ptr<ui::Label> titleLable_;
-    std::shared_ptr<StartLevelView> starView_;
-    std::shared_ptr<ui::Label> rateLable_;
+    std::shared_ptr<StartLevelView> starLevel;
+    std::shared_ptr<ui::Label> starLable;
 };

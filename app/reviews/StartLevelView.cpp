@@ -24,6 +24,7 @@ void StartLevelView::initUI() {
         star->setImage(selected, ui::ControlState::Selected);
         star->setShowsTouchWhenHighlighted(true);
         star->setTag(kFirstStarTag + k);
+        star->setAccessibilityIdentifier("start" + std::to_string(k));
         // The stars belong to this row and die with it; a star that has left the row no longer reaches it.
         star->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control& sender) {
             if (sender.superviewPointer() != this) return;

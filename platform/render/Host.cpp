@@ -4,10 +4,10 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
-#include "platform/render/PointerInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextDrawing.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/web/WebEngine.h"
@@ -86,8 +86,10 @@ private:
 };
 
 // Feeds one SDL event to the input mapping; returns false when the window is closed.
-bool handle(const SDL_Event& event, PointerInput& input, const SdlWindow& window) {
-    const double now = steadySeconds();
+bool handle(const SDL_Event& event, ui::PointerInput& input, const SdlWindow& window) {
+    // When the event happened, not when the loop got to it: a drag's speed comes from these times, and events
+    // queue up while a frame is drawn.
+    const double now = event.common.timestamp / 1000.0;
     switch (event.type) {
     case SDL_QUIT: return false;
     case SDL_MOUSEBUTTONDOWN:
@@ -100,13 +102,13 @@ bool handle(const SDL_Event& event, PointerInput& input, const SdlWindow& window
         if (event.button.button == SDL_BUTTON_LEFT) input.release(window.toPoints(event.button.x, event.button.y), now);
         break;
     case SDL_MOUSEWHEEL: {
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
+        // Where the pointer was when the wheel turned, and by how much (touchpads turn it by fractions).
+        const int x = event.wheel.mouseX;
+        const int y = event.wheel.mouseY;
         const double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
         // Wheel up (positive y) shows what is above: the content offset goes down.
-        input.scroll(window.toPoints(x, y), {flip * event.wheel.x * PointerInput::kWheelStep,
-                                             -flip * event.wheel.y * PointerInput::kWheelStep});
+        input.scroll(window.toPoints(x, y), {flip * event.wheel.preciseX * ui::PointerInput::kWheelStep,
+                                             -flip * event.wheel.preciseY * ui::PointerInput::kWheelStep});
         break;
     }
     case SDL_TEXTINPUT: input.insertText(event.text.text); break;
@@ -266,7 +268,7 @@ int Host::runHandlerHeadless() {
 int Host::runWindowed() {
     SdlWindow window;
     if (!window.open(ui::Screen::main().size(), ui::Screen::main().scale())) return -1;
-    PointerInput input;
+    ui::PointerInput input;
     auto& loop = base::RunLoop::main();
     bool running = true;
     bool dirty = true;
@@ -290,7 +292,7 @@ int Host::runWindowed() {
             dirty = true;
         }
         // The input method is on only while something can take text.
-        const bool wantsText = PointerInput::acceptsText();
+        const bool wantsText = ui::PointerInput::acceptsText();
         if (wantsText != textInputOn) {
             if (wantsText) SDL_StartTextInput();
             else SDL_StopTextInput();

@@ -12,7 +12,6 @@
 
 namespace render {
 
-class PointerInput;
 class Renderer;
 
 // Runs the app on a desktop. With a display (and without --headless) it opens a window of the screen's size,

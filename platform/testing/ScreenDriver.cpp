@@ -1,11 +1,13 @@
 #include "platform/testing/ScreenDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -13,8 +15,10 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ProgressHud.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -41,14 +45,6 @@ std::vector<std::string> characters(const std::string& text) {
         i += length;
     }
     return out;
-}
-
-template <class T>
-std::shared_ptr<T> ancestorOfType(std::shared_ptr<ui::View> view) {
-    for (; view; view = view->superview()) {
-        if (auto typed = std::dynamic_pointer_cast<T>(view)) return typed;
-    }
-    return nullptr;
 }
 
 bool isDisabledControl(const ui::View& view) {
@@ -145,22 +141,42 @@ std::string ScreenDriver::visibleText(const ui::View& view) {
     return view.displayedText();
 }
 
-std::shared_ptr<ui::View> ScreenDriver::findFrontmost(const std::string& textOrIdentifier) const {
-    if (textOrIdentifier.empty()) return nullptr;
-    auto matches = [&](const ui::View& v) {
-        return (visibleText(v) == textOrIdentifier || v.accessibilityIdentifier() == textOrIdentifier) &&
-               !isInDisabledControl(v);
-    };
-    // Within a window, later views in depth-first order are drawn over earlier ones; the front window comes first.
+namespace {
+
+// The front-most of `views` (in the order collect gives them): within a window, later views in depth-first order
+// are drawn over earlier ones; the front window comes first.
+std::shared_ptr<ui::View> frontmostOf(const std::vector<std::shared_ptr<ui::View>>& views) {
     std::shared_ptr<ui::View> best;
     std::shared_ptr<ui::View> bestWindow;
-    for (const auto& view : collect(matches, {})) {
+    for (const auto& view : views) {
         auto window = view->window();
         if (bestWindow && window != bestWindow) break;
         bestWindow = window;
         best = view;
     }
     return best;
+}
+
+// Views that show `textOrIdentifier` or carry it as their identifier and are not part of a disabled control.
+std::function<bool(const ui::View&)> tappableShowing(const std::string& textOrIdentifier) {
+    return [&textOrIdentifier](const ui::View& v) {
+        return (ScreenDriver::visibleText(v) == textOrIdentifier || v.accessibilityIdentifier() == textOrIdentifier) &&
+               !isInDisabledControl(v);
+    };
+}
+
+} // namespace
+
+std::shared_ptr<ui::View> ScreenDriver::findFrontmost(const std::string& textOrIdentifier) const {
+    if (textOrIdentifier.empty()) return nullptr;
+    return frontmostOf(collect(tappableShowing(textOrIdentifier), {}));
+}
+
+std::shared_ptr<ui::View> ScreenDriver::findReachable(const std::string& textOrIdentifier) const {
+    if (textOrIdentifier.empty()) return nullptr;
+    auto matches = collect(tappableShowing(textOrIdentifier), {});
+    std::erase_if(matches, [&](const auto& view) { return !isReachable(view); });
+    return frontmostOf(matches);
 }
 
 bool ScreenDriver::isShowing(const std::string& textOrIdentifier) const {
@@ -211,35 +227,158 @@ std::string ScreenDriver::visibleTree() const {
 
 // --- Acting.
 
-bool ScreenDriver::tap(const std::shared_ptr<ui::View>& view, int taps) {
-    if (!isOnScreen(view)) return false;
-    auto window = std::dynamic_pointer_cast<ui::Window>(view->window());
-    if (!window) return false;
-    auto hit = touch(window, view->convertPointTo(view->bounds().center(), nullptr), taps);
-    return hit && (hit == view || hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get()));
+namespace {
+
+// A frame of the display: the pointer's steps come this far apart.
+constexpr double kFrame = 1.0 / 60.0;
+// How long a tap holds the button down.
+constexpr double kTapHold = 0.05;
+// A finger that rests this long before it lifts has no speed left.
+constexpr double kRestBeforeLift = 0.2;
+// Steps of a swipe or a drag.
+constexpr int kStrokeSteps = 6;
+// The bottom of a screen's top bar: the status bar and a navigation bar's height.
+constexpr double kTopBarBottom = 64;
+
+// Whether a press that lands on `hit` reaches `view`: the view itself, something inside it, or the control (or
+// other touch-taking view) it is drawn as part of.
+bool reaches(const std::shared_ptr<ui::View>& hit, const std::shared_ptr<ui::View>& view) {
+    return hit && view && (hit == view || hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get()));
 }
 
-std::shared_ptr<ui::View> ScreenDriver::touch(const std::shared_ptr<ui::Window>& window, ui::Point point, int taps) {
-    auto result = window->sendTouch({point}, std::max(1, taps));
-    lastTouched_ = result.view;
-    // A tap inside a cell that no control or recogniser took selects the row or item.
-    if (result.view && !result.recognized && !ancestorOfType<ui::Control>(result.view)) {
-        // The innermost cell takes the tap: a grid inside a table row selects its item, not the row.
-        auto cell = ancestorOfType<ui::TableViewCell>(result.view);
-        auto gridCell = ancestorOfType<ui::CollectionViewCell>(result.view);
-        if (cell && gridCell && gridCell->isDescendantOf(cell.get())) cell = nullptr;
-        if (cell) {
-            if (auto table = ancestorOfType<ui::TableView>(cell->superview())) {
-                if (auto indexPath = table->indexPathForCell(*cell)) table->userTapRow(*indexPath);
-            }
-        } else if (gridCell) {
-            if (auto grid = ancestorOfType<ui::CollectionView>(gridCell->superview())) {
-                if (auto indexPath = grid->indexPathForCell(*gridCell)) grid->userTapItem(*indexPath);
-            }
-        }
+// A button drawn as nothing, laid over a panel to make all of it one click target: a person aims at what shows
+// through it, and the click goes to the button, as the panel means it to.
+bool isSeeThroughButton(const ui::View& view) {
+    const auto* button = dynamic_cast<const ui::Button*>(&view);
+    return button && view.backgroundColor().isClear() && view.displayedText().empty() && !button->currentImage() &&
+           !button->currentBackgroundImage();
+}
+
+// Whether a press at the centre of `view` that lands on `hit` is a press on what the person sees there.
+bool aimedAt(const std::shared_ptr<ui::View>& hit, const std::shared_ptr<ui::View>& view) {
+    return reaches(hit, view) || (hit && view && isSeeThroughButton(*hit));
+}
+
+ui::Point plus(ui::Point a, ui::Point b) { return {a.x + b.x, a.y + b.y}; }
+ui::Point scaled(ui::Point a, double f) { return {a.x * f, a.y * f}; }
+
+} // namespace
+
+ui::Point ScreenDriver::screenCentre(const ui::View& view) {
+    const ui::Point inWindow = view.convertPointTo(view.bounds().center(), nullptr);
+    const auto window = view.window();
+    return window ? plus(inWindow, window->frame().origin) : inWindow;
+}
+
+std::shared_ptr<ui::View> ScreenDriver::viewAt(ui::Point screenPoint) const {
+    for (const auto& window : application().windows()) window->layoutIfNeeded();
+    return pointer_.viewAt(screenPoint);
+}
+
+bool ScreenDriver::isReachable(const std::shared_ptr<ui::View>& view) const {
+    return isOnScreen(view) && aimedAt(viewAt(screenCentre(*view)), view);
+}
+
+ui::TouchResult ScreenDriver::stroke(ui::Point start, const std::vector<ui::Point>& path, double rest) {
+    double time = base::Clock::current().now();
+    pointer_.forgetLastTap();
+    pointer_.press(start, time);
+    for (const auto& point : path) pointer_.move(point, time += kFrame);
+    const ui::Point end = path.empty() ? start : path.back();
+    auto result = pointer_.release(end, time + rest);
+    settle();
+    return result;
+}
+
+bool ScreenDriver::tap(const std::shared_ptr<ui::View>& view, int taps) {
+    lastTouched_.reset();
+    if (!isOnScreen(view)) return false;
+    const ui::Point point = screenCentre(*view);
+    auto hit = viewAt(point);
+    lastTouched_ = hit;
+    if (!aimedAt(hit, view)) return false;
+    double time = base::Clock::current().now();
+    pointer_.forgetLastTap();
+    for (int i = 0; i < std::max(1, taps); ++i) {
+        pointer_.press(point, time);
+        pointer_.release(point, time += kTapHold);
+        time += kTapHold;
     }
     settle();
-    return result.view;
+    return true;
+}
+
+std::optional<ui::Point> ScreenDriver::selectingPoint(const std::shared_ptr<ui::View>& cell) const {
+    if (!cell || !isOnScreen(cell)) return std::nullopt;
+    const ui::Rect visible = visiblePart(*cell);
+    if (visible.isEmpty()) return std::nullopt;
+    const auto window = cell->window();
+    const ui::Point origin = window ? window->frame().origin : ui::Point{};
+    auto onAControl = [&cell](std::shared_ptr<ui::View> hit) {
+        for (; hit && hit != cell; hit = hit->superview()) {
+            if (std::dynamic_pointer_cast<ui::Control>(hit)) return true;
+        }
+        return false;
+    };
+    // The middle first, then the rest of a grid over the visible part, as a person aims beside a row's buttons.
+    for (double fy : {0.5, 0.3, 0.7, 0.1, 0.9}) {
+        for (double fx : {0.5, 0.3, 0.7, 0.1, 0.9, 0.02}) {
+            const ui::Point point{origin.x + visible.x() + visible.width() * fx,
+                                  origin.y + visible.y() + visible.height() * fy};
+            auto hit = viewAt(point);
+            if (hit && (hit == cell || hit->isDescendantOf(cell.get())) && !onAControl(hit)) return point;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ScreenDriver::tapInList(const std::shared_ptr<ui::ScrollView>& list, const std::function<ui::Rect()>& rect,
+                             const std::function<std::shared_ptr<ui::View>()>& cell) {
+    lastTouched_.reset();
+    if (!list || !isOnScreen(list)) return false;
+    constexpr int kMaxDrags = 40;
+    for (int drag = 0;; ++drag) {
+        for (const auto& window : application().windows()) window->layoutIfNeeded();
+        if (auto point = selectingPoint(cell())) {
+            lastTouched_ = viewAt(*point);
+            stroke(*point, {}, kTapHold);
+            return true;
+        }
+        const ui::Rect target = rect();
+        const ui::Rect visible = visiblePart(*list);
+        if (drag == kMaxDrags || target.isEmpty() || visible.isEmpty() || !list->isScrollEnabled()) return false;
+        // Bring the row's middle to the middle of what shows, a screenful at most per drag, never past the ends
+        // (so no list loads more on the way).
+        const ui::Point middle = list->convertPointFrom(visible.center(), nullptr);
+        const ui::Point from = list->contentOffset();
+        auto step = [](double want, double room) { return std::clamp(want, -0.8 * room, 0.8 * room); };
+        const ui::Point wanted{from.x + step(target.center().x - middle.x, visible.width()),
+                               from.y + step(target.center().y - middle.y, visible.height())};
+        const ui::Point to = list->clampedOffset(wanted);
+        const ui::Point finger{from.x - to.x, from.y - to.y};
+        if (std::abs(finger.x) < 1 && std::abs(finger.y) < 1) return false;
+        if (!this->drag(list, finger)) return false;
+        list->finishScrolling();
+        settle();
+    }
+}
+
+bool ScreenDriver::tapRow(const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& indexPath) {
+    if (!table) return false;
+    return tapInList(
+        table, [&] { return table->rectForRow(indexPath); },
+        [&]() -> std::shared_ptr<ui::View> { return table->cellForRow(indexPath); });
+}
+
+bool ScreenDriver::tapItem(const std::shared_ptr<ui::CollectionView>& grid, const ui::IndexPath& indexPath) {
+    if (!grid) return false;
+    return tapInList(
+        grid,
+        [&] {
+            const auto attributes = grid->layoutAttributesForItem(indexPath);
+            return attributes ? attributes->frame : ui::Rect{};
+        },
+        [&]() -> std::shared_ptr<ui::View> { return grid->cellForItem(indexPath); });
 }
 
 namespace {
@@ -294,54 +433,113 @@ bool ScreenDriver::tap(const std::string& text) { return tap(find(text)); }
 bool ScreenDriver::tapById(const std::string& accessibilityIdentifier) { return tap(findById(accessibilityIdentifier)); }
 
 bool ScreenDriver::tapAt(ui::Point point) {
-    auto windows = application().windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if ((*it)->hitTest(point)) return touch(*it, point, 1) != nullptr;
-    }
-    lastTouched_.reset();
-    return false;
-}
-
-bool ScreenDriver::swipe(const std::shared_ptr<ui::View>& view, ui::Point translation) {
-    if (!isOnScreen(view)) return false;
-    auto window = std::dynamic_pointer_cast<ui::Window>(view->window());
-    if (!window) return false;
-    const ui::Point start = view->convertPointTo(view->bounds().center(), nullptr);
-    constexpr int kSteps = 5;
-    std::vector<ui::Point> path;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double f = static_cast<double>(i) / kSteps;
-        path.push_back({start.x + translation.x * f, start.y + translation.y * f});
-    }
-    window->sendTouch(path);
-    settle();
+    auto hit = viewAt(point);
+    lastTouched_ = hit;
+    if (!hit) return false;
+    stroke(point, {}, kTapHold);
     return true;
 }
 
+bool ScreenDriver::swipe(const std::shared_ptr<ui::View>& view, ui::Point translation) {
+    if (!isReachable(view)) return false;
+    return swipeAt(screenCentre(*view), translation);
+}
+
 bool ScreenDriver::swipeAt(ui::Point point, ui::Point translation) {
-    auto windows = application().windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        auto hit = (*it)->hitTest(point);
-        if (!hit) continue;
-        constexpr int kSteps = 5;
-        std::vector<ui::Point> path;
-        for (int i = 0; i <= kSteps; ++i) {
-            const double f = static_cast<double>(i) / kSteps;
-            path.push_back({point.x + translation.x * f, point.y + translation.y * f});
+    if (!viewAt(point)) return false;
+    std::vector<ui::Point> path;
+    for (int i = 1; i <= kStrokeSteps; ++i) path.push_back(plus(point, scaled(translation, double(i) / kStrokeSteps)));
+    stroke(point, path, kRestBeforeLift);
+    return true;
+}
+
+ui::Rect ScreenDriver::visiblePart(const ui::View& view) const {
+    ui::Rect visible = view.convertRectTo(view.bounds(), nullptr);
+    for (auto outer = view.superview(); outer; outer = outer->superview()) {
+        if (outer->clipsToBounds() || outer->isWindow()) {
+            visible = visible.intersection(outer->convertRectTo(outer->bounds(), nullptr));
         }
-        const auto result = (*it)->sendTouch(path);
-        if (!result.recognized) {
-            for (auto view = result.view; view; view = view->superview()) {
-                auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
-                if (scrollView && scrollView->isScrollEnabled()) {
-                    scrollView->simulateDrag(translation);
-                    break;
-                }
-            }
-        }
-        settle();
-        return true;
     }
+    return visible;
+}
+
+std::optional<ui::Point> ScreenDriver::dragStart(const std::shared_ptr<ui::ScrollView>& scrollView,
+                                                 ui::Point direction) const {
+    if (!scrollView || !scrollView->isScrollEnabled() || !isOnScreen(scrollView)) return std::nullopt;
+    const ui::Rect visible = visiblePart(*scrollView);
+    if (visible.isEmpty()) return std::nullopt;
+    const auto window = scrollView->window();
+    const ui::Point origin = window ? window->frame().origin : ui::Point{};
+    // The middle first, then the rest of a grid over the visible part: the first point whose drag moves this
+    // scroll view (not a control's, a nested scroll view's or one covering it).
+    for (double fy : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+        for (double fx : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+            const ui::Point point{origin.x + visible.x() + visible.width() * fx,
+                                  origin.y + visible.y() + visible.height() * fy};
+            auto hit = viewAt(point);
+            if (hit && ui::TouchSession::scrollViewDraggedFrom(hit, direction) == scrollView) return point;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ScreenDriver::drag(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point translation) {
+    const double length = std::hypot(translation.x, translation.y);
+    if (!(length > 0)) return scrollView && scrollView->isScrollEnabled();
+    const auto start = dragStart(scrollView, translation);
+    if (!start) return false;
+    // The finger first travels the distance after which a touch becomes a drag; from there the content follows.
+    const ui::Point slop = scaled(translation, (ui::ScrollView::kDragStartDistance + 0.5) / length);
+    std::vector<ui::Point> path{plus(*start, slop)};
+    for (int i = 1; i <= kStrokeSteps; ++i) {
+        path.push_back(plus(path.front(), scaled(translation, double(i) / kStrokeSteps)));
+    }
+    return stroke(*start, path, kRestBeforeLift).dragged == scrollView;
+}
+
+bool ScreenDriver::fling(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point velocity) {
+    const double speed = std::hypot(velocity.x, velocity.y);
+    if (!(speed > 0)) return false;
+    const auto start = dragStart(scrollView, velocity);
+    if (!start) return false;
+    double time = base::Clock::current().now();
+    pointer_.forgetLastTap();
+    pointer_.press(*start, time);
+    // Past the drag distance at once, a moment later a few frames at the given speed, and lifted while moving.
+    ui::Point point = plus(*start, scaled(velocity, (ui::ScrollView::kDragStartDistance + 0.5) / speed));
+    pointer_.move(point, time);
+    time += kRestBeforeLift;
+    for (int i = 0; i < 4; ++i) pointer_.move(point = plus(point, scaled(velocity, kFrame)), time += kFrame);
+    const auto result = pointer_.release(point, time);
+    settle();
+    return result.dragged == scrollView;
+}
+
+bool ScreenDriver::tapBack() {
+    // The front-most navigation bar that offers a way back.
+    auto bars = findAllOfType<ui::NavigationBar>();
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+        const auto& bar = *it;
+        if (std::shared_ptr<ui::View> back = bar->backButton(); back && isOnScreen(back)) return tap(back);
+        auto item = bar->topItem();
+        if (!item) continue;
+        for (const auto& barItem : item->leftBarButtonItems()) {
+            if (auto view = barItem->customView(); view && isOnScreen(view)) return tap(view);
+        }
+    }
+    // A screen that draws its own top bar puts its back arrow where the navigation bar's would be: the left-most
+    // enabled control a click reaches in the top-left corner.
+    const ui::Rect corner{0, 0, ui::Screen::main().bounds().width() / 4, kTopBarBottom};
+    std::shared_ptr<ui::View> back;
+    for (const auto& view : collect(
+             [&](const ui::View& v) {
+                 return dynamic_cast<const ui::Control*>(&v) && !isDisabledControl(v) && corner.contains(screenCentre(v));
+             },
+             {})) {
+        if (isReachable(view) && (!back || screenCentre(*view).x < screenCentre(*back).x)) back = view;
+    }
+    if (back) return tap(back);
+    lastTouched_.reset();
     return false;
 }
 
@@ -349,10 +547,7 @@ bool ScreenDriver::typeText(const std::shared_ptr<ui::View>& view, const std::st
     auto field = std::dynamic_pointer_cast<ui::TextField>(view);
     auto textView = std::dynamic_pointer_cast<ui::TextView>(view);
     if ((!field && !textView) || (field && !field->isEnabled()) || (textView && !textView->isEditable())) return false;
-    if (!view->isFirstResponder()) {
-        tap(view);
-        if (!view->isFirstResponder() && !view->becomeFirstResponder()) return false;
-    }
+    if (!view->isFirstResponder() && (!tap(view) || !view->isFirstResponder())) return false;
     settle();
     return typeIntoFocused(text) || text.empty();
 }
@@ -401,27 +596,6 @@ bool ScreenDriver::pressReturn() {
     const bool allowed = field->pressReturn();
     settle();
     return allowed;
-}
-
-bool ScreenDriver::drag(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point translation) {
-    if (!scrollView || !scrollView->isScrollEnabled()) return false;
-    scrollView->simulateDrag(translation);
-    settle();
-    return true;
-}
-
-bool ScreenDriver::fling(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point velocity) {
-    if (!scrollView || !scrollView->isScrollEnabled()) return false;
-    scrollView->simulateFling(velocity);
-    settle();
-    return true;
-}
-
-bool ScreenDriver::tapBack() {
-    for (const auto& bar : findAllOfType<ui::NavigationBar>()) {
-        if (std::shared_ptr<ui::View> back = bar->backButton(); back && isOnScreen(back)) return tap(back);
-    }
-    return false;
 }
 
 // --- Reading.
@@ -484,15 +658,21 @@ std::shared_ptr<ui::ScrollView> ScreenDriver::frontmostScrollView() const {
 std::vector<std::shared_ptr<ui::PresentedAlert>> ScreenDriver::alerts() const { return application().presentedAlerts(); }
 
 bool ScreenDriver::tapAlertButton(const std::string& title) {
+    // The button as the alert draws it, in the topmost alert that has one with that title.
     auto shown = alerts();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        const auto titles = (*it)->alertButtonTitles();
-        for (std::size_t i = 0; i < titles.size(); ++i) {
-            if (titles[i] != title) continue;
-            const bool tapped = (*it)->tapAlertButton(i);
-            settle();
-            return tapped;
-        }
+        std::shared_ptr<ui::View> drawn;
+        if (auto view = std::dynamic_pointer_cast<ui::View>(*it)) drawn = view;
+        else if (auto controller = std::dynamic_pointer_cast<ui::ViewController>(*it)) drawn = controller->viewIfLoaded();
+        if (!drawn) continue;
+        auto buttons = collect(
+            [&](const ui::View& v) {
+                return dynamic_cast<const ui::Button*>(&v) && v.isDescendantOf(drawn.get()) && v.displayedText() == title;
+            },
+            {});
+        if (buttons.empty()) continue;
+        if (isDisabledControl(*buttons.front())) return false;
+        return tap(buttons.front());
     }
     return false;
 }

@@ -2,14 +2,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PointerInput.h"
 
 namespace ui {
+class CollectionView;
 class PresentedAlert;
+class TableView;
+struct IndexPath;
 class ProgressHud;
 class ScrollView;
 class TabBarController;
@@ -31,7 +36,8 @@ struct UiFindScope {
 // accessibility identifier or type, taps, types, drags and flings, and reads what is on screen (the visible
 // controller, the navigation stack, alerts, HUDs, toasts). It owns nothing and works under whatever clock runs,
 // so the test driver (manual clock, fresh sandbox) and the script runner of the desktop host (system clock, the
-// user's home) share it. Every action settles the run loop afterwards (without moving the clock).
+// user's home) share it. It acts only through the pointer, as a mouse in the window does, and every action settles
+// the run loop afterwards (without moving the clock).
 class ScreenDriver {
 public:
     using Scope = UiFindScope;
@@ -75,6 +81,8 @@ public:
     // The front-most visible view, not part of a disabled control, whose visible text or accessibility
     // identifier is `textOrIdentifier` (exact, blanks included); nullptr when there is none.
     std::shared_ptr<ui::View> findFrontmost(const std::string& textOrIdentifier) const;
+    // The same among the views a press reaches (see isReachable): what a person can tap.
+    std::shared_ptr<ui::View> findReachable(const std::string& textOrIdentifier) const;
     // Whether some visible view shows `text` (exactly) or carries it as its identifier.
     bool isShowing(const std::string& textOrIdentifier) const;
     // Every visible text on screen, back window first, in drawing order, without repeats.
@@ -82,25 +90,38 @@ public:
     // The visible views, indented by depth, with their type, text, identifier and frame in window coordinates.
     std::string visibleTree() const;
 
-    // --- Acting.
-    // A finger tap at the view's centre: controls get touch down and touch up inside, gesture recognisers fire,
-    // and a tap inside a table or grid cell selects its row or item. False when the view is not on screen or
-    // the touch landed on another view.
+    // --- Acting. Every act is a pointer's press, moves and release (ui::PointerInput), the same path a mouse in
+    // the desktop window takes, so a test or a script can do nothing a person cannot.
+    // Whether a press at the view's centre would land on it (or inside it, or on the control it is part of, or on
+    // a button drawn as nothing that is laid over it): it is on screen and nothing else covers its centre.
+    bool isReachable(const std::shared_ptr<ui::View>& view) const;
+    // Where a finger aims at a view: its centre, in screen points.
+    static ui::Point screenCentre(const ui::View& view);
+    // The view a press at a screen point would land on, or nullptr.
+    std::shared_ptr<ui::View> viewAt(ui::Point screenPoint) const;
+    // A finger tap (or `taps` quick taps) at the view's centre: controls get touch down and touch up inside,
+    // gesture recognisers fire, a table or grid cell selects its row or item. False, without touching anything,
+    // when the view is not on screen or its centre is covered by another view (see lastTouchedView).
     bool tap(const std::shared_ptr<ui::View>& view, int taps = 1);
+    // A click on a row of a table, or an item of a grid, where a person would click to select it: the list is
+    // dragged (within its content) until part of the row shows uncovered, and the click lands on the row where
+    // no control of it sits. False, without clicking, when no such point can be brought on screen.
+    bool tapRow(const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& indexPath);
+    bool tapItem(const std::shared_ptr<ui::CollectionView>& grid, const ui::IndexPath& indexPath);
     bool tap(const std::string& text);
     bool tapById(const std::string& accessibilityIdentifier);
-    // A tap at a point of the key window (window coordinates); false when nothing was hit.
+    // A tap at a point of the screen; false when nothing was hit.
     bool tapAt(ui::Point point);
-    // The view the last tap landed in (nullptr when it hit nothing).
+    // The view the last tap landed in, or would have (nullptr when it hit nothing).
     std::shared_ptr<ui::View> lastTouchedView() const { return lastTouched_.lock(); }
-    // A finger moving by `translation` from the view's centre in a few steps: pan and swipe recognisers of the
-    // view and its ancestors follow it. False when the view is not on screen.
+    // A finger moving by `translation` from the view's centre and stopping before it lifts: pan and swipe
+    // recognisers follow it, and a scroll view under it follows the finger (no flick; see fling). False when the
+    // view is not on screen or covered.
     bool swipe(const std::shared_ptr<ui::View>& view, ui::Point translation);
-    // A finger moving by `translation` from a screen point, as on the desktop host: gesture recognisers first;
-    // when none takes the movement, the scroll view under the finger follows it. False when nothing is there.
+    // The same from a screen point. False when nothing is there.
     bool swipeAt(ui::Point point, ui::Point translation);
-    // Makes the text field or text view first responder (as a tap would) and types `text` one character at a
-    // time through its delegate rules. False when it cannot take text (not found, disabled, refused).
+    // Makes the text field or text view first responder by tapping it and types `text` one character at a time
+    // through its delegate rules. False when it cannot take text (not reachable, disabled, refused).
     bool typeText(const std::shared_ptr<ui::View>& field, const std::string& text);
     // The text field or text view that has the keyboard focus, or nullptr.
     std::shared_ptr<ui::View> focusedTextInput() const;
@@ -113,10 +134,14 @@ public:
     // text view through its delegate. False when nothing takes the key or it is disabled (an empty text input whose
     // key turns on with text).
     bool pressReturn();
-    // Finger movement over a scroll view (up scrolls down) and a flick with a finger velocity (points/second).
+    // A finger pressed on the visible part of the scroll view that drags its content by `translation` (up scrolls
+    // down) and rests before it lifts; false when no finger can drag that scroll view there.
     bool drag(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point translation);
+    // A flick over the scroll view that leaves with the finger velocity (points/second).
     bool fling(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point velocity);
-    // The navigation bar's back button of the visible stack.
+    // Taps the back button of the front navigation bar (the system back button, or the left item a screen put in
+    // its place), or, on a screen that draws its own top bar, the control in the top-left corner where its back
+    // arrow sits. False when there is none on screen or it is covered.
     bool tapBack();
     // A finger put down on the view's centre and kept there (time may pass, the app runs) until `liftFinger`, which
     // lifts it where it went down: a hold of a control such as a hold-to-talk button. False when the view is not on
@@ -146,10 +171,25 @@ public:
 
 protected:
     std::vector<std::shared_ptr<ui::View>> collect(const std::function<bool(const ui::View&)>& match, Scope scope) const;
-    // A tap at a window point; returns the view the touch landed in.
-    std::shared_ptr<ui::View> touch(const std::shared_ptr<ui::Window>& window, ui::Point point, int taps);
+    // The pointer every act goes through; presses and releases are timed from the clock's now.
+    ui::PointerInput& pointer() { return pointer_; }
+    // A finger down at `start`, moving through `path` (screen points) a frame apart and lifted at the last point,
+    // after resting there for `rest` seconds (0: lifted while moving). Returns what became of the touch.
+    ui::TouchResult stroke(ui::Point start, const std::vector<ui::Point>& path, double rest);
 
 private:
+    // The part of `view` left visible by the views that clip it, in window coordinates (empty when none is).
+    ui::Rect visiblePart(const ui::View& view) const;
+    // A screen point of `cell` a press reaches the cell at, on none of its controls.
+    std::optional<ui::Point> selectingPoint(const std::shared_ptr<ui::View>& cell) const;
+    // Drags `list` until the content rectangle `rect` (the list's coordinates) shows, then clicks `cell()` where
+    // it selects.
+    bool tapInList(const std::shared_ptr<ui::ScrollView>& list, const std::function<ui::Rect()>& rect,
+                   const std::function<std::shared_ptr<ui::View>()>& cell);
+    // A point of the scroll view's visible part from which a finger moving along `direction` drags it.
+    std::optional<ui::Point> dragStart(const std::shared_ptr<ui::ScrollView>& scrollView, ui::Point direction) const;
+
+    ui::PointerInput pointer_;
     std::weak_ptr<ui::View> lastTouched_;
     // The view a held finger went down on, and where (window coordinates).
     std::weak_ptr<ui::View> held_;

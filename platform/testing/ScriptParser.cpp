@@ -99,6 +99,7 @@ const std::map<std::string, StepSyntax, std::less<>>& stepSyntaxes() {
         {"partner", {Kind::Partner, "partner wechat|alipay ANSWER", 2, 2}},
         {"screenshot", {Kind::Screenshot, "screenshot PATH", 1, 1}},
         {"record", {Kind::Record, "record FILE [SECONDS]", 1, 2}},
+        {"add-photo", {Kind::AddPhoto, "add-photo PATH", 1, 1}},
         {"dump", {Kind::Dump, "dump", 0, 0}},
         {"quit", {Kind::Quit, "quit", 0, 0}},
     };
@@ -236,7 +237,8 @@ std::optional<ScriptStep> readStep(const std::vector<std::string>& words, int li
         break;
     }
     case Kind::Partner: ok = readPartner(step, words[1], words[2], problem); break;
-    case Kind::Screenshot: ok = text(1, "PATH"); break;
+    case Kind::Screenshot:
+    case Kind::AddPhoto: ok = text(1, "PATH"); break;
     case Kind::Record:
         ok = text(1, "FILE");
         if (ok && count == 2) ok = (step.seconds = readSeconds(words[2], problem)).has_value();

@@ -23,7 +23,7 @@ struct ScriptParseResult;
 //   tap TEXT · tap-at X Y · type TEXT · clear · return · swipe left|right|up|down [TEXT] · scroll-to TEXT ·
 //   wait TEXT [SECONDS] · wait-gone TEXT [SECONDS] · expect TEXT · expect-not TEXT · sleep SECONDS · back ·
 //   tab N · alert TEXT · open-url URL [SOURCE] · push JSON · partner wechat|alipay ANSWER · screenshot PATH ·
-//   record FILE [SECONDS] · dump · quit
+//   record FILE [SECONDS] · add-photo PATH · dump · quit
 // WeChat answers ok, paid, cancelled, failed, denied or not-installed; Alipay paid, cancelled, failed or
 // not-installed. Every problem is reported with its line; nothing of a script with a problem runs.
 class ScriptParser {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -10,10 +11,12 @@
 
 #include "platform/media/AudioDevices.h"
 #include "platform/media/WavFile.h"
+#include "platform/media/ImagePicker.h"
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/Screen.h"
@@ -133,6 +136,7 @@ bool ScriptRunner::acts(const ScriptStep& step) {
     case Kind::Sleep:
     case Kind::Partner:
     case Kind::Screenshot:
+    case Kind::AddPhoto:
     case Kind::Dump:
     case Kind::Quit: return false;
     default: return true;
@@ -204,6 +208,7 @@ ScriptRunner::Outcome ScriptRunner::carryOut(const ScriptStep& step) {
     case Kind::Partner: return setPartnerAnswer(step);
     case Kind::Screenshot: return screenshot(step);
     case Kind::Record: return record(step);
+    case Kind::AddPhoto: return addPhoto(step);
     case Kind::Dump: out_ << driver_.visibleTree() << std::flush; return Outcome::Done;
     case Kind::Quit: return Outcome::Done;
     }
@@ -211,8 +216,15 @@ ScriptRunner::Outcome ScriptRunner::carryOut(const ScriptStep& step) {
 }
 
 ScriptRunner::Outcome ScriptRunner::tap(const ScriptStep& step) {
-    auto view = driver_.findFrontmost(step.text);
-    if (!view) return fail("nothing visible and enabled shows " + inQuotes(step.text) + " or is named so");
+    auto view = driver_.findReachable(step.text);
+    if (!view) {
+        // Shown, but a press at its centre would land on something else: nothing is touched.
+        if (auto covered = driver_.findFrontmost(step.text)) {
+            return fail("the tap on " + describe(covered) + " would land on " +
+                        describe(driver_.viewAt(ScreenDriver::screenCentre(*covered))) + " instead");
+        }
+        return fail("nothing visible and enabled shows " + inQuotes(step.text) + " or is named so");
+    }
     if (!driver_.tap(view)) {
         return fail("the tap on " + describe(view) + " landed on " + describe(driver_.lastTouchedView()) + " instead");
     }
@@ -242,18 +254,25 @@ ScriptRunner::Outcome ScriptRunner::pressReturn() {
 
 ScriptRunner::Outcome ScriptRunner::swipe(const ScriptStep& step) {
     const ui::Point translation = swipeTranslation(step.direction);
-    ui::Point start = ui::Screen::main().bounds().center();
-    if (step.hasTarget) {
-        auto view = driver_.findFrontmost(step.text);
-        if (!view) return fail("nothing visible and enabled shows " + inQuotes(step.text) + " or is named so");
-        start = view->convertPointTo(view->bounds().center(), nullptr);
+    if (!step.hasTarget) {
+        if (!driver_.swipeAt(ui::Screen::main().bounds().center(), translation)) {
+            return fail("nothing on screen to swipe on");
+        }
+        return Outcome::Done;
     }
-    if (!driver_.swipeAt(start, translation)) return fail("nothing on screen to swipe on");
+    auto view = driver_.findReachable(step.text);
+    if (!view) {
+        if (auto covered = driver_.findFrontmost(step.text)) {
+            return fail(describe(covered) + " is covered by " + describe(driver_.viewAt(ScreenDriver::screenCentre(*covered))));
+        }
+        return fail("nothing visible and enabled shows " + inQuotes(step.text) + " or is named so");
+    }
+    driver_.swipe(view, translation);
     return Outcome::Done;
 }
 
 ScriptRunner::Outcome ScriptRunner::scrollTo(const ScriptStep& step) {
-    if (driver_.isShowing(step.text)) return Outcome::Done;
+    if (driver_.findReachable(step.text)) return Outcome::Done;
     auto scrollView = driver_.frontmostScrollView();
     if (!scrollView) return fail("no scroll, table or grid view is on screen");
     // Each page is scrolled once the previous one has settled (a page that loads more rows gets them first), or
@@ -271,7 +290,25 @@ ScriptRunner::Outcome ScriptRunner::scrollTo(const ScriptStep& step) {
     const ui::Size content = scrollView->contentSize();
     const bool vertical = content.height > bounds.height() || content.width <= bounds.width();
     const double offset = vertical ? scrollView->contentOffset().y : scrollView->contentOffset().x;
-    if (progress_.pages > 0 && std::abs(offset - progress_.lastOffset) < 0.5) {
+    ++progress_.pages;
+    // Shown inside the scroll view but covered (under a bar, at the visible part's edge): bring it to the middle.
+    if (auto shown = driver_.findFrontmost(step.text); shown && shown->isDescendantOf(scrollView.get())) {
+        if (progress_.centring && std::abs(offset - progress_.lastOffset) < 0.5) {
+            return fail(describe(shown) + " stays covered by " + describe(driver_.viewAt(ScreenDriver::screenCentre(*shown))) +
+                        " and the content scrolls no further");
+        }
+        progress_.centring = true;
+        progress_.lastOffset = offset;
+        const ui::Point target = shown->convertPointTo(shown->bounds().center(), scrollView.get());
+        const ui::Point middle = bounds.center();
+        const ui::Point finger{middle.x - target.x, middle.y - target.y};
+        driver_.drag(scrollView, vertical ? ui::Point{0, finger.y} : ui::Point{finger.x, 0});
+        scrollView->finishScrolling();
+        driver_.settle();
+        return driver_.findReachable(step.text) ? Outcome::Done : Outcome::Waiting;
+    }
+    progress_.centring = false;
+    if (progress_.pages > 1 && std::abs(offset - progress_.lastOffset) < 0.5) {
         // This end is reached: go back the other way once, then give up.
         if (progress_.scrollingBack) {
             return fail("scrolled " + describe(scrollView) + " from end to end without seeing " + inQuotes(step.text));
@@ -279,15 +316,16 @@ ScriptRunner::Outcome ScriptRunner::scrollTo(const ScriptStep& step) {
         progress_.scrollingBack = true;
     }
     progress_.lastOffset = offset;
-    ++progress_.pages;
     // The finger moves against the direction of scrolling: up to see what is below.
     const double page = 0.8 * (vertical ? bounds.height() : bounds.width());
     const double finger = progress_.scrollingBack ? page : -page;
-    driver_.drag(scrollView, vertical ? ui::Point{0, finger} : ui::Point{finger, 0});
+    if (!driver_.drag(scrollView, vertical ? ui::Point{0, finger} : ui::Point{finger, 0})) {
+        return fail("no finger can drag " + describe(scrollView) + ": every point of it is covered or taken");
+    }
     // Like a reader who lets the content come to rest before looking.
     scrollView->finishScrolling();
     driver_.settle();
-    return driver_.isShowing(step.text) ? Outcome::Done : Outcome::Waiting;
+    return driver_.findReachable(step.text) ? Outcome::Done : Outcome::Waiting;
 }
 
 ScriptRunner::Outcome ScriptRunner::waitFor(const ScriptStep& step, bool shown) {
@@ -301,21 +339,8 @@ ScriptRunner::Outcome ScriptRunner::waitFor(const ScriptStep& step, bool shown) 
 
 ScriptRunner::Outcome ScriptRunner::back() {
     if (driver_.tapBack()) return Outcome::Done;
-    // No back button: pop the top screen, or close a presented one.
-    auto visible = driver_.visibleViewController();
-    auto navigation = visible ? visible->navigationController() : nullptr;
-    if (navigation && navigation->viewControllers().size() > 1) {
-        navigation->popViewController(true);
-        driver_.settle();
-        return Outcome::Done;
-    }
-    auto presented = navigation ? std::static_pointer_cast<ui::ViewController>(navigation) : visible;
-    if (presented && presented->presentingViewController()) {
-        presented->dismissViewController(true);
-        driver_.settle();
-        return Outcome::Done;
-    }
-    return fail("there is no back button and no screen to go back from");
+    if (auto hit = driver_.lastTouchedView()) return fail("the tap on the back button landed on " + describe(hit) + " instead");
+    return fail("there is no back button on screen (no navigation bar shows one, no button sits in the top-left corner)");
 }
 
 ScriptRunner::Outcome ScriptRunner::selectTab(int index) {
@@ -394,6 +419,28 @@ ScriptRunner::Outcome ScriptRunner::screenshot(const ScriptStep& step) {
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     if (!environment_.writeScreenshot(path)) return fail("could not write " + inQuotes(step.text));
+    return Outcome::Done;
+}
+
+ScriptRunner::Outcome ScriptRunner::addPhoto(const ScriptStep& step) {
+    namespace fs = std::filesystem;
+    fs::path source(step.text);
+    // A relative path is the script's own: photos travel with the script that uses them.
+    if (source.is_relative()) source = fs::path(script_.name).parent_path() / source;
+    if (!ui::Image::fromFile(source)) return fail(inQuotes(source.string()) + " is not a PNG or JPEG picture");
+    const fs::path library = media::ImagePicker::photoLibraryFolder();
+    std::error_code error;
+    fs::create_directories(library, error);
+    // The library lists its photos in name order: numbered names keep them in the order they were added.
+    std::size_t number = media::ImagePicker::photoLibraryPhotos().size();
+    fs::path target;
+    do {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04zu", ++number);
+        target = library / (name + source.extension().string());
+    } while (fs::exists(target, error));
+    fs::copy_file(source, target, error);
+    if (error) return fail("could not add " + inQuotes(source.string()) + " to the photo library: " + error.message());
     return Outcome::Done;
 }
 

@@ -74,6 +74,8 @@ private:
         // scroll-to: the pages scrolled, the direction it scrolls in and the offset before the last move.
         int pages = 0;
         bool scrollingBack = false;
+        // scroll-to: the text is shown but covered, and the last move tried to bring it to the middle.
+        bool centring = false;
         double lastOffset = -1;
         double waitingSince = -1;
         // record: the finger is down on the hold-to-talk button.
@@ -93,6 +95,7 @@ private:
     Outcome setPartnerAnswer(const ScriptStep& step);
     Outcome screenshot(const ScriptStep& step);
     Outcome record(const ScriptStep& step);
+    Outcome addPhoto(const ScriptStep& step);
     static bool acts(const ScriptStep& step);
     void startSettling(double seconds);
     bool stillSettling();

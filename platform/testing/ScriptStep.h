@@ -33,6 +33,7 @@ struct ScriptStep {
         Partner,    // partner wechat|alipay ANSWER
         Screenshot, // screenshot PATH
         Record,     // record FILE [SECONDS]
+        AddPhoto,   // add-photo PATH
         Dump,       // dump
         Quit,       // quit
     };
@@ -47,7 +48,7 @@ struct ScriptStep {
     std::string source; // the step as written, without its comment
 
     // tap, type, scroll-to, wait, wait-gone, expect, expect-not, alert: the text; swipe: the optional target text;
-    // open-url: the URL; screenshot: the path; record: the WAV file.
+    // open-url: the URL; screenshot, add-photo: the path; record: the WAV file.
     std::string text;
     // open-url: the source application (empty when not given).
     std::string sourceApplication;

@@ -103,19 +103,26 @@ bool UiDriver::runUntilRepliesHandled(double realTimeoutSeconds) {
 }
 
 bool UiDriver::longPress(const std::shared_ptr<ui::View>& view) {
-    if (!isOnScreen(view)) return false;
-    for (auto v = view; v; v = v->superview()) {
+    if (!isReachable(view)) return false;
+    // Held as long as the nearest long-press recogniser of the view or an ancestor asks.
+    std::optional<double> duration;
+    for (auto v = view; v && !duration; v = v->superview()) {
         for (const auto& recognizer : v->gestureRecognizers()) {
             auto press = std::dynamic_pointer_cast<ui::LongPressGestureRecognizer>(recognizer);
-            if (!press || !press->isEnabled()) continue;
-            press->simulatePressBegan(v->convertPointFrom(view->convertPointTo(view->bounds().center(), nullptr), nullptr));
-            clock_->advance(press->minimumPressDuration());
-            press->simulatePressEnded();
-            settle();
-            return true;
+            if (press && press->isEnabled()) {
+                duration = press->minimumPressDuration();
+                break;
+            }
         }
     }
-    return false;
+    if (!duration) return false;
+    const ui::Point point = screenCentre(*view);
+    pointer().forgetLastTap();
+    pointer().press(point, clock_->now());
+    advance(*duration);
+    pointer().release(point, clock_->now());
+    settle();
+    return true;
 }
 
 } // namespace testing

@@ -29,6 +29,8 @@ public:
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
 
     void loadView() override;
+    // Alerts and sheets show over the screen they cover.
+    bool presentsOverCurrentContext() const override { return true; }
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 

@@ -1,5 +1,7 @@
 #include "platform/ui/CollectionViewCell.h"
 
+#include "platform/ui/CollectionView.h"
+
 namespace ui {
 
 std::shared_ptr<View> CollectionViewCell::contentView() {
@@ -37,6 +39,46 @@ void CollectionViewCell::setHighlighted(bool highlighted) {
 
 void CollectionViewCell::prepareForReuse() {
     setSelected(false);
+    setHighlighted(false);
+}
+
+std::shared_ptr<CollectionView> CollectionViewCell::selectingGrid() const {
+    for (auto view = superview(); view; view = view->superview()) {
+        if (auto grid = std::dynamic_pointer_cast<CollectionView>(view)) {
+            return grid->allowsSelection() ? grid : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void CollectionViewCell::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingGrid()) return CollectionReusableView::touchesBegan(touches, event);
+    setHighlighted(true);
+}
+
+void CollectionViewCell::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingGrid()) return CollectionReusableView::touchesMoved(touches, event);
+    // A finger that slides off the item, or further than a tap allows, takes the highlight with it.
+    if (!touches.empty() && (touches.front().hasMovedTooFarForATap() ||
+                             !pointInside(touches.front().locationInView(this), &event))) {
+        setHighlighted(false);
+    }
+}
+
+void CollectionViewCell::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
+    auto grid = selectingGrid();
+    if (!grid) return CollectionReusableView::touchesEnded(touches, event);
+    auto keepAlive = shared_from_this();
+    setHighlighted(false);
+    if (touches.empty() || touches.front().hasMovedTooFarForATap() ||
+        !pointInside(touches.front().locationInView(this), &event)) {
+        return;
+    }
+    if (auto indexPath = grid->indexPathForCell(*this)) grid->userTapItem(*indexPath);
+}
+
+void CollectionViewCell::touchesCancelled(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingGrid()) return CollectionReusableView::touchesCancelled(touches, event);
     setHighlighted(false);
 }
 

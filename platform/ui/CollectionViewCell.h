@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/CollectionReusableView.h"
 
 namespace ui {
+
+class CollectionView;
 
 // A grid item's view: content goes into `contentView`, over an optional background that changes when selected.
 class CollectionViewCell : public CollectionReusableView {
@@ -28,11 +31,22 @@ public:
 
     // Clears selection and highlight.
     void prepareForReuse() override;
+
+    // A touch that no control or gesture recogniser inside the item took and that did not become a drag: the item
+    // is highlighted while the finger rests on it and selected (through the grid, whose delegate is asked and told)
+    // when it lifts inside without having moved further than a tap allows. A grid that allows no selection, or a
+    // cell outside a grid, passes the touch on.
+    void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesMoved(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesCancelled(const std::vector<Touch>& touches, const Event& event) override;
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
 
 private:
     void refreshBackground();
+    // The grid the cell is an item of, when it allows selection.
+    std::shared_ptr<CollectionView> selectingGrid() const;
 
     std::shared_ptr<View> contentView_;
     std::shared_ptr<View> backgroundView_;

@@ -2,6 +2,8 @@
 
 #include "platform/ui/View.h"
 
+#include <cmath>
+
 namespace ui {
 
 Point Touch::locationInView(const View* v) const {
@@ -10,6 +12,12 @@ Point Touch::locationInView(const View* v) const {
 
 Point Touch::previousLocationInView(const View* v) const {
     return v ? v->convertPointFrom(previousWindowLocation, nullptr) : previousWindowLocation;
+}
+
+bool Touch::hasMovedTooFarForATap() const {
+    if (!downWindowLocation) return false;
+    return std::hypot(windowLocation.x - downWindowLocation->x, windowLocation.y - downWindowLocation->y) >
+           kTapMovement;
 }
 
 } // namespace ui

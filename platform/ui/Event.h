@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -14,6 +15,8 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 struct Touch {
     Point windowLocation;
     Point previousWindowLocation;
+    // Where the finger went down, when the window tracked it from there.
+    std::optional<Point> downWindowLocation;
     TouchPhase phase = TouchPhase::Began;
     int tapCount = 1;
     double timestamp = 0;
@@ -23,6 +26,10 @@ struct Touch {
     // The location in `v`'s own coordinates; nullptr means window coordinates.
     Point locationInView(const View* v) const;
     Point previousLocationInView(const View* v) const;
+    // Whether the finger has travelled further than a tap allows from where it went down (a touch that was a drag
+    // or a swipe even where nothing scrolled).
+    bool hasMovedTooFarForATap() const;
+    static constexpr double kTapMovement = 10;
 };
 
 enum class EventType { Touches, Motion, RemoteControl };

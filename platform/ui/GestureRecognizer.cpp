@@ -58,12 +58,13 @@ bool GestureRecognizer::transition(State state) {
         }
     }
     state_ = state;
+    // Keep ourselves alive: an action may remove us from the view.
+    auto self = weak_from_this().lock();
     if (state == State::Began || state == State::Changed || state == State::Ended || state == State::Cancelled) {
-        // Keep ourselves alive: an action may remove us from the view.
-        auto self = weak_from_this().lock();
         auto actions = actions_;
         for (auto& action : actions) action(*this);
     }
+    if (auto observer = stateObserver_) observer(*this);
     return true;
 }
 

@@ -38,8 +38,9 @@ public:
 // Turns touches on a view into a gesture and calls its actions when the gesture is recognised (discrete kinds) or
 // at every step (continuous kinds: began, changed, ended, cancelled).
 //
-// Touches reach a recogniser in two ways: the window feeds it the touches of its view (touchesBegan … below), or
-// the UI test driver calls the kind's `simulate…` entry points, which go through the same state changes.
+// The window feeds a recogniser the touches of its view and of the view's subviews (touchesBegan … below); the
+// kinds' `simulate…` entry points go through the same state changes without touches, for tests of a recogniser
+// on its own.
 // Locations are kept in window coordinates; `locationInView` converts.
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
 public:
@@ -82,6 +83,12 @@ public:
     // Back to Possible, dropping any gesture in progress; the window calls it when all touches are gone.
     virtual void reset();
 
+    // Told of every state change the recogniser makes. The window's touch in progress watches its recognisers
+    // this way, so a gesture recognised between two touch events (a long press whose time has come while the
+    // finger rests) takes the touch from the view at once.
+    using StateObserver = std::function<void(GestureRecognizer&)>;
+    void setStateObserver(StateObserver observer) { stateObserver_ = std::move(observer); }
+
 protected:
     // Moves to `state`, asking the delegate before a gesture begins or a discrete one is recognised, and calls
     // the actions for Began, Changed, Ended and Cancelled. Returns false when the delegate refused.
@@ -97,6 +104,7 @@ private:
     void detachFromView() { view_.reset(); }
 
     std::vector<Action> actions_;
+    StateObserver stateObserver_;
     State state_ = State::Possible;
     std::weak_ptr<View> view_;
     std::weak_ptr<GestureRecognizerDelegate> delegate_;

@@ -151,7 +151,8 @@ std::shared_ptr<Image> Image::fromPngFileDecodedLater(const std::filesystem::pat
 
 std::shared_ptr<Image> Image::named(const std::string& requested) {
     std::string name = requested;
-    if (endsWith(name, ".png")) name.resize(name.size() - 4);
+    // Our pictures are all PNG files: a ".jpg" name finds the PNG of the same stem.
+    if (endsWith(name, ".png") || endsWith(name, ".jpg")) name.resize(name.size() - 4);
     if (endsWith(name, "@2x")) name.resize(name.size() - 3);
     if (name.empty()) return nullptr;
     auto& cache = namedCache();

@@ -34,8 +34,9 @@ public:
     using Ptr = std::shared_ptr<Image>;
 
     // The resource image "<name>.png" under resources/images, preferring "<name>@2x.png" (scale 2); a name may
-    // carry ".png" or "@2x". Unknown names give nullptr. Loaded images are cached by name, within a bound of bytes
-    // of pixels (least recently asked for out first; a picture larger than the bound is not kept).
+    // carry ".png" (".jpg" finds the PNG too) or "@2x". Unknown names give nullptr. Loaded images are cached by
+    // name, within a bound of bytes of pixels (least recently asked for out first; a picture larger than the bound
+    // is not kept).
     static std::shared_ptr<Image> named(const std::string& name);
     static void clearNamedCache();
     static constexpr std::size_t kDefaultNamedCacheLimitBytes = 24u * 1024 * 1024;

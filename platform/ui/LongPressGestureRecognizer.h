@@ -19,7 +19,7 @@ public:
     double allowableMovement() const { return allowableMovement_; }
     void setAllowableMovement(double points) { allowableMovement_ = points; }
 
-    // The test driver's press: put the finger down (view coordinates), advance the clock past the minimum
+    // A press without touches, for tests of the recogniser: put the finger down (view coordinates), advance the clock past the minimum
     // duration, move it, lift it.
     void simulatePressBegan(Point location);
     void simulatePressMoved(Point location);

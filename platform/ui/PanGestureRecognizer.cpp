@@ -42,18 +42,17 @@ void PanGestureRecognizer::reset() {
     GestureRecognizer::reset();
 }
 
-void PanGestureRecognizer::down(Point windowPoint) {
+void PanGestureRecognizer::down(Point windowPoint, double time) {
     if (!isEnabled()) return;
     reset();
     down_ = true;
     start_ = last_ = windowPoint;
-    lastTime_ = base::Clock::current().now();
+    lastTime_ = time;
     setWindowLocation(windowPoint);
 }
 
-void PanGestureRecognizer::moved(Point windowPoint, double threshold) {
+void PanGestureRecognizer::moved(Point windowPoint, double threshold, double now) {
     if (!down_ || state() == State::Failed || state() == State::Cancelled) return;
-    double now = base::Clock::current().now();
     double dt = now - lastTime_;
     if (dt > 0) velocity_ = {(windowPoint.x - last_.x) / dt, (windowPoint.y - last_.y) / dt};
     last_ = windowPoint;
@@ -77,11 +76,11 @@ void PanGestureRecognizer::lifted() {
 }
 
 void PanGestureRecognizer::simulatePanBegan(Point location) {
-    if (view()) down(toWindow(location));
+    if (view()) down(toWindow(location), base::Clock::current().now());
 }
 
 void PanGestureRecognizer::simulatePanMoved(Point location) {
-    if (view()) moved(toWindow(location), 0);
+    if (view()) moved(toWindow(location), 0, base::Clock::current().now());
 }
 
 void PanGestureRecognizer::simulatePanEnded(std::optional<Point> velocity) {
@@ -90,11 +89,11 @@ void PanGestureRecognizer::simulatePanEnded(std::optional<Point> velocity) {
 }
 
 void PanGestureRecognizer::touchesBegan(const std::vector<Touch>& touches, const Event&) {
-    if (!touches.empty()) down(touches.front().windowLocation);
+    if (!touches.empty()) down(touches.front().windowLocation, touches.front().timestamp);
 }
 
 void PanGestureRecognizer::touchesMoved(const std::vector<Touch>& touches, const Event&) {
-    if (!touches.empty()) moved(touches.front().windowLocation, kBeginDistance);
+    if (!touches.empty()) moved(touches.front().windowLocation, kBeginDistance, touches.front().timestamp);
 }
 
 void PanGestureRecognizer::touchesEnded(const std::vector<Touch>& touches, const Event&) {

@@ -8,7 +8,7 @@ namespace ui {
 
 // Begins when a finger has moved 10 points, reports every further move as a change and ends when it is lifted.
 // Translation is the distance travelled since the pan began (or since setTranslation); velocity is points per
-// second from the last two moves on base::Clock.
+// second from the last two moves, timed by the touches.
 class PanGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
@@ -19,7 +19,8 @@ public:
     void setTranslation(Point translation, const View* view);
     Point velocityInView(const View* view) const;
 
-    // The test driver's drag: down at `location`, moves, lift (view coordinates). Moves begin the pan at once.
+    // A drag without touches, for tests of the recogniser: down at `location`, moves, lift (view coordinates).
+    // Moves begin the pan at once.
     // The lift's velocity may be given (a fling); otherwise the last move's velocity stays.
     void simulatePanBegan(Point location);
     void simulatePanMoved(Point location);
@@ -31,8 +32,9 @@ public:
     void reset() override;
 
 private:
-    void down(Point windowPoint);
-    void moved(Point windowPoint, double threshold);
+    // Times are the touches' own (seconds of one steady clock).
+    void down(Point windowPoint, double time);
+    void moved(Point windowPoint, double threshold, double time);
     void lifted();
     // A window-space vector expressed in `view`'s coordinates.
     Point vectorInView(Point vector, const View* view) const;

@@ -9,6 +9,8 @@
 
 namespace ui {
 
+class GestureRecognizer;
+class PanGestureRecognizer;
 class PickerView;
 
 // What the wheels show. Both questions are required.
@@ -79,16 +81,26 @@ public:
 
     // The user's choice (a wheel settles on a row): selects it and tells the delegate.
     void selectRowAsUser(int row, int component);
+    // The component whose wheel is under `point` (the picker's coordinates), or -1.
+    int componentAtPoint(Point point);
+    // The user turns the wheel under `point` by `rows` (positive brings later rows to the middle), as the mouse
+    // wheel does; the delegate hears the row it settles on. False when nothing turned.
+    bool turnWheel(Point point, int rows);
 
     Size sizeThatFits(Size size) const override;
     std::string debugDescription() const override;
     // Shows each wheel as its selected row in the middle with up to kVisibleNeighbours rows above and below;
-    // tapping a shown row chooses it as the user would.
+    // tapping a shown row chooses it as the user would, and a finger dragging a wheel up or down turns it a row
+    // per row height, the delegate hearing the row it settles on when the finger lifts.
     void layoutSubviews() override;
     static constexpr int kVisibleNeighbours = 2;
 
 private:
     void ensureLoaded();
+    // Each component's column: left edge and width.
+    std::vector<std::pair<double, double>> columns();
+    double rowHeight(int component);
+    void panned(GestureRecognizer& recognizer);
 
     std::weak_ptr<PickerViewDataSource> dataSource_;
     std::weak_ptr<PickerViewDelegate> delegate_;
@@ -100,6 +112,10 @@ private:
     // The shown rows are rebuilt only when counts, selections or the size changed since they were made.
     bool rowViewsStale_ = true;
     Size rowViewsSize_;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    // The wheel a finger turns, and the row it showed when the finger took it.
+    int panComponent_ = -1;
+    int panStartRow_ = 0;
 };
 
 } // namespace ui

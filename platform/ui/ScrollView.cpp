@@ -115,19 +115,18 @@ bool ScrollView::canScrollVertically() const {
 Point ScrollView::restingOffset(Point from, Point velocity) const {
     const Point travelled{from.x - velocity.x * kFlingTravelSeconds, from.y - velocity.y * kFlingTravelSeconds};
     if (!pagingEnabled_) return clampedOffset(travelled);
-    // Pages are the view's size. A fling moves at least one page in its direction; a release without speed
-    // snaps to the nearest page.
-    auto snap = [](double start, double moved, double v, double pageLength) {
-        if (pageLength <= 0) return moved;
-        const double current = std::floor(start / pageLength + 0.5);
-        double target = std::floor(moved / pageLength + 0.5);
-        if (v < 0) target = std::max(target, current + 1);
-        if (v > 0) target = std::min(target, current - 1);
-        return target * pageLength;
+    // Pages are the view's size. A release without speed snaps to the nearest page; a fling turns to the next page
+    // in its direction from where the finger left the content, never further.
+    auto snap = [](double released, double v, double pageLength) {
+        if (pageLength <= 0) return released;
+        const double page = released / pageLength;
+        constexpr double kOnABoundary = 1e-9;
+        if (v < 0) return (std::floor(page + kOnABoundary) + 1) * pageLength;
+        if (v > 0) return (std::ceil(page - kOnABoundary) - 1) * pageLength;
+        return std::floor(page + 0.5) * pageLength;
     };
     const Size page = bounds().size;
-    return clampedOffset({snap(from.x, travelled.x, velocity.x, page.width),
-                          snap(from.y, travelled.y, velocity.y, page.height)});
+    return clampedOffset({snap(from.x, velocity.x, page.width), snap(from.y, velocity.y, page.height)});
 }
 
 void ScrollView::dismissKeyboardForDrag(Point translation) {
@@ -194,15 +193,20 @@ void ScrollView::keyboardWillMove(const Rect& keyboardFrame, bool showing) {
     }
 }
 
-void ScrollView::simulateDrag(Point translation) {
+void ScrollView::beginDragging() {
     if (!scrollEnabled_) return;
     cancelPendingMotion();
     auto keepAlive = shared_from_this();
-    dismissKeyboardForDrag(translation);
     dragging_ = true;
+    dragStartOffset_ = contentOffset();
     if (auto d = scrollDelegate()) d->scrollViewWillBeginDragging(*this);
-    const Point start = contentOffset();
-    Point target = start;
+}
+
+void ScrollView::dragTo(Point translation) {
+    if (!dragging_) return;
+    auto keepAlive = shared_from_this();
+    dismissKeyboardForDrag(translation);
+    Point target = dragStartOffset_;
     if (canScrollHorizontally()) target.x -= finiteOr(translation.x, 0);
     if (canScrollVertically()) target.y -= finiteOr(translation.y, 0);
     if (!bounces_) target = clampedOffset(target);
@@ -213,32 +217,48 @@ void ScrollView::simulateDrag(Point translation) {
             if (auto refresh = std::dynamic_pointer_cast<RefreshControl>(subview)) refresh->userDidPull();
         }
     }
-    // A finger lifted without speed: rest where it is, or at the nearest edge or page.
-    const Point dragged = contentOffset();
-    edgeControlsDragDidEnd(dragged);
-    const Point rest = restingOffset(dragged, {0, 0});
-    const bool decelerate = rest != dragged;
+}
+
+void ScrollView::endDragging(Point velocity) {
+    if (!dragging_) return;
+    velocity.x = finiteOr(velocity.x, 0);
+    velocity.y = finiteOr(velocity.y, 0);
+    // A finger that had nearly stopped leaves the content where it is.
+    if (std::hypot(velocity.x, velocity.y) < kFlingSpeed) velocity = {};
+    finishDrag(velocity);
+}
+
+void ScrollView::finishDrag(Point velocity) {
+    auto keepAlive = shared_from_this();
+    velocity.x = canScrollHorizontally() ? finiteOr(velocity.x, 0) : 0;
+    velocity.y = canScrollVertically() ? finiteOr(velocity.y, 0) : 0;
+    // The edge controls judge the pull by where the content would have gone: where the finger left it, carried on
+    // by the speed it left with.
+    const Point released = contentOffset();
+    edgeControlsDragDidEnd(
+        {released.x - velocity.x * kFlingTravelSeconds, released.y - velocity.y * kFlingTravelSeconds});
+    const Point rest = restingOffset(released, velocity);
+    const bool decelerate = rest != released || velocity.x != 0 || velocity.y != 0;
     dragging_ = false;
     if (auto d = scrollDelegate()) d->scrollViewDidEndDragging(*this, decelerate);
     if (decelerate) startDeceleration(rest);
 }
 
+void ScrollView::simulateDrag(Point translation) {
+    if (!scrollEnabled_) return;
+    auto keepAlive = shared_from_this();
+    beginDragging();
+    dragTo(translation);
+    endDragging({0, 0});
+}
+
 void ScrollView::simulateFling(Point velocity) {
     if (!scrollEnabled_) return;
-    cancelPendingMotion();
     auto keepAlive = shared_from_this();
     dismissKeyboardForDrag(velocity);
-    velocity.x = canScrollHorizontally() ? finiteOr(velocity.x, 0) : 0;
-    velocity.y = canScrollVertically() ? finiteOr(velocity.y, 0) : 0;
-    dragging_ = true;
-    if (auto d = scrollDelegate()) d->scrollViewWillBeginDragging(*this);
-    const Point start = contentOffset();
-    edgeControlsDragDidEnd({start.x - velocity.x * kFlingTravelSeconds, start.y - velocity.y * kFlingTravelSeconds});
-    const Point rest = restingOffset(start, velocity);
-    const bool decelerate = rest != start || velocity.x != 0 || velocity.y != 0;
-    dragging_ = false;
-    if (auto d = scrollDelegate()) d->scrollViewDidEndDragging(*this, decelerate);
-    if (decelerate) startDeceleration(rest);
+    beginDragging();
+    // A flick is all speed: even a slow one carries the content on.
+    finishDrag(velocity);
 }
 
 void ScrollView::startDeceleration(Point rest) {

@@ -28,6 +28,10 @@ public:
     static constexpr double kFlingTravelSeconds = 0.5;
     // How far a finger moves before a touch becomes a drag of the scroll view.
     static constexpr double kDragStartDistance = 10;
+    // Release speeds (points per second) from which a drag carries the content on.
+    static constexpr double kFlingSpeed = 250;
+    // How long a touch that may still become a drag is held back from the content (delaysContentTouches).
+    static constexpr double kContentTouchDelay = 0.15;
 
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
@@ -95,9 +99,17 @@ public:
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
 
-    // Driver-facing gestures. `translation` is the finger's movement (dragging the finger up scrolls down);
-    // the delegate sees will-begin-dragging, did-scroll, did-end-dragging and, when the content keeps moving,
-    // will-begin/did-end-decelerating. Nothing happens while scrolling is disabled.
+    // A finger's drag as the window delivers it: begin, any number of moves, end. `translation` is the finger's
+    // movement since the drag began (dragging the finger up scrolls down); the content follows it, past its edges
+    // while the view bounces. At the end a release speed (points per second) of at least kFlingSpeed carries the
+    // content on; slower, it rests where it is (or at the nearest edge or page). The delegate sees
+    // will-begin-dragging, did-scroll, did-end-dragging and, when the content keeps moving,
+    // will-begin/did-end-decelerating; the edge controls see where the finger left the content. Nothing happens
+    // while scrolling is disabled.
+    void beginDragging();
+    void dragTo(Point translation);
+    void endDragging(Point velocity);
+    // A whole drag at once: begin, one move by `translation`, and a release without speed.
     void simulateDrag(Point translation);
     // A flick whose finger velocity (points per second) carries the content on after release.
     void simulateFling(Point velocity);
@@ -113,6 +125,8 @@ protected:
 
 private:
     Point restingOffset(Point from, Point velocity) const;
+    // The release of a drag: edge controls, did-end-dragging and the motion that follows.
+    void finishDrag(Point velocity);
     void startDeceleration(Point rest);
     void cancelPendingMotion();
 
@@ -130,6 +144,7 @@ private:
     bool delaysContentTouches_ = true;
     bool canCancelContentTouches_ = true;
     bool dragging_ = false;
+    Point dragStartOffset_;
     bool decelerating_ = false;
     bool animating_ = false;
     std::uint64_t pendingDeceleration_ = 0;

@@ -4,10 +4,6 @@
 
 namespace ui {
 
-namespace {
-constexpr double kMinimumTravel = 50;
-}
-
 bool SwipeGestureRecognizer::finish(SwipeDirection travelled) {
     if (!includes(direction_, travelled)) {
         transition(State::Failed);
@@ -27,24 +23,32 @@ void SwipeGestureRecognizer::touchesBegan(const std::vector<Touch>& touches, con
     if (touches.empty() || !isEnabled()) return;
     reset();
     start_ = touches.front().windowLocation;
+    startTime_ = touches.front().timestamp;
     setWindowLocation(start_, touches.size());
 }
 
-void SwipeGestureRecognizer::touchesEnded(const std::vector<Touch>& touches, const Event&) {
+void SwipeGestureRecognizer::judge(const std::vector<Touch>& touches) {
     if (touches.empty() || state() != State::Possible) return;
-    if (static_cast<int>(touches.size()) < touchesRequired_) {
+    const Point end = touches.front().windowLocation;
+    const double dx = end.x - start_.x, dy = end.y - start_.y;
+    if (std::max(std::abs(dx), std::abs(dy)) < kMinimumTravel) return;
+    if (static_cast<int>(touches.size()) < touchesRequired_ ||
+        touches.front().timestamp - startTime_ > kMaximumDuration) {
         transition(State::Failed);
         return;
     }
-    Point end = touches.front().windowLocation;
-    double dx = end.x - start_.x, dy = end.y - start_.y;
-    if (std::max(std::abs(dx), std::abs(dy)) < kMinimumTravel) {
-        transition(State::Failed);
-        return;
-    }
-    SwipeDirection travelled = std::abs(dx) >= std::abs(dy) ? (dx > 0 ? SwipeDirection::Right : SwipeDirection::Left)
-                                                            : (dy > 0 ? SwipeDirection::Down : SwipeDirection::Up);
+    const SwipeDirection travelled = std::abs(dx) >= std::abs(dy)
+                                         ? (dx > 0 ? SwipeDirection::Right : SwipeDirection::Left)
+                                         : (dy > 0 ? SwipeDirection::Down : SwipeDirection::Up);
     finish(travelled);
+}
+
+void SwipeGestureRecognizer::touchesMoved(const std::vector<Touch>& touches, const Event&) { judge(touches); }
+
+void SwipeGestureRecognizer::touchesEnded(const std::vector<Touch>& touches, const Event&) {
+    judge(touches);
+    // Lifted short of a swipe.
+    if (state() == State::Possible) transition(State::Failed);
 }
 
 } // namespace ui

@@ -14,11 +14,15 @@ constexpr bool includes(SwipeDirection set, SwipeDirection d) {
     return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(d)) != 0;
 }
 
-// Recognised when a finger travels at least 50 points, mostly along one of the accepted directions.
+// Recognised while the finger moves, as soon as it has travelled kMinimumTravel points along one of the accepted
+// directions (its main direction) within kMaximumDuration of going down; slower, or lifted short of that, it fails.
 class SwipeGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
     std::string typeName() const override { return "SwipeGestureRecognizer"; }
+
+    static constexpr double kMinimumTravel = 50;
+    static constexpr double kMaximumDuration = 0.5;
 
     SwipeDirection direction() const { return direction_; }
     void setDirection(SwipeDirection direction) { direction_ = direction; }
@@ -27,18 +31,22 @@ public:
     int numberOfTouchesRequired() const { return touchesRequired_; }
     void setNumberOfTouchesRequired(int touches) { touchesRequired_ = touches < 1 ? 1 : touches; }
 
-    // The test driver's swipe starting at `location` (view coordinates). True when recognised.
+    // A swipe without touches, for tests of the recogniser, starting at `location` (view coordinates). True when recognised.
     bool simulateSwipe(SwipeDirection direction, Point location = {});
 
     void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesMoved(const std::vector<Touch>& touches, const Event& event) override;
     void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
 
 private:
     bool finish(SwipeDirection travelled);
+    // Recognises or fails once the finger at `touches` has come far enough; nothing before.
+    void judge(const std::vector<Touch>& touches);
 
     SwipeDirection direction_ = SwipeDirection::Right;
     int touchesRequired_ = 1;
     Point start_;
+    double startTime_ = 0;
 };
 
 } // namespace ui

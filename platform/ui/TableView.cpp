@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/Label.h"
+#include "platform/ui/TableRowDeleteSwipe.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
 
@@ -307,6 +308,7 @@ void TableView::remapIndexPaths(const std::function<std::optional<IndexPath>(con
 }
 
 void TableView::reloadData() {
+    hideDeleteConfirmation();
     tiles_.reload();
     scheduleTile();
 }
@@ -482,14 +484,50 @@ bool TableView::userCommitDelete(const IndexPath& indexPath) {
     return true;
 }
 
+std::optional<IndexPath> TableView::rowShowingDeleteConfirmation() const {
+    return deleteSwipe_ ? deleteSwipe_->openRow() : std::nullopt;
+}
+
+void TableView::hideDeleteConfirmation() {
+    if (deleteSwipe_) deleteSwipe_->close();
+}
+
+void TableView::deleteConfirmationPressed() {
+    auto keepAlive = shared_from_this();
+    if (deleteSwipe_) deleteSwipe_->commit();
+}
+
+std::shared_ptr<View> TableView::hitTest(Point point, const Event* event) {
+    auto hit = ScrollView::hitTest(point, event);
+    const auto open = rowShowingDeleteConfirmation();
+    if (!hit || !open) return hit;
+    auto cell = cellForRow(*open);
+    const bool onTheButton = cell && hit->isDescendantOf(cell.get()) && cell->isDeleteConfirmationButton(*hit);
+    return onTheButton ? hit : std::static_pointer_cast<View>(shared_from_this());
+}
+
+void TableView::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
+    if (rowShowingDeleteConfirmation()) {
+        hideDeleteConfirmation();
+        return;
+    }
+    ScrollView::touchesBegan(touches, event);
+}
+
 // --- Tiling.
 
 void TableView::layoutSubviews() {
+    // Rows the data source lets delete can be swiped open from the first layout on.
+    if (!deleteSwipe_) deleteSwipe_ = TableRowDeleteSwipe::attach(*this);
     ScrollView::layoutSubviews();
     tile();
 }
 
-void TableView::visibleRegionDidChange() { scheduleTile(); }
+void TableView::visibleRegionDidChange() {
+    // A drag of the table closes an open row.
+    if (isDragging()) hideDeleteConfirmation();
+    scheduleTile();
+}
 
 void TableView::tile() {
     auto keepAlive = shared_from_this();

@@ -17,6 +17,7 @@
 namespace ui {
 
 class TableViewCell;
+class TableRowDeleteSwipe;
 
 enum class TableViewStyle { Plain, Grouped };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
@@ -131,6 +132,16 @@ public:
     // A user's swipe and tap on the delete button: the data source's commitEditingStyle(Delete) runs when the
     // row is editable with the delete style. Returns whether it ran.
     bool userCommitDelete(const IndexPath& indexPath);
+    // The row a swipe left open on its delete button (see TableRowDeleteSwipe), and closing it.
+    std::optional<IndexPath> rowShowingDeleteConfirmation() const;
+    void hideDeleteConfirmation();
+    // The open row's delete button was pressed: the row closes and the delete is committed.
+    void deleteConfirmationPressed();
+
+    // While a row is open on its delete button, a touch anywhere else in the table goes to the table itself,
+    // which closes the row.
+    std::shared_ptr<View> hitTest(Point point, const Event* event = nullptr) override;
+    void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
 
     void layoutSubviews() override;
 
@@ -188,6 +199,7 @@ private:
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
     bool editing_ = false;
+    std::shared_ptr<TableRowDeleteSwipe> deleteSwipe_;
 };
 
 } // namespace ui

@@ -1,10 +1,13 @@
 #include "platform/ui/TableViewCell.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 
 namespace ui {
 
@@ -124,6 +127,77 @@ void TableViewCell::prepareForReuse() {
     setSelected(false, false);
     setHighlighted(false, false);
     editing_ = false;
+    showDeleteConfirmation({}, 0);
+}
+
+void TableViewCell::showDeleteConfirmation(const std::string& title, double shift) {
+    deleteShift_ = std::isfinite(shift) ? std::max(0.0, shift) : 0;
+    if (deleteShift_ == 0) {
+        if (deleteButton_) deleteButton_->removeFromSuperview();
+        deleteButton_.reset();
+    } else {
+        if (!deleteButton_) {
+            deleteButton_ = Button::create(ButtonType::Custom);
+            deleteButton_->setBackgroundColor(Color::fromRGB255(255, 59, 48));
+            deleteButton_->setTitleColor(Color::white());
+            deleteButton_->titleLabel()->setFont(Font::systemFont(15));
+            deleteButton_->setClipsToBounds(true);
+            std::weak_ptr<View> weak = weak_from_this();
+            deleteButton_->addAction(ControlEvent::TouchUpInside, [weak](Control&) {
+                auto self = weak.lock();
+                for (auto view = self ? self->superview() : nullptr; view; view = view->superview()) {
+                    if (auto table = std::dynamic_pointer_cast<TableView>(view)) return table->deleteConfirmationPressed();
+                }
+            });
+            addSubview(deleteButton_);
+        }
+        deleteButton_->setTitle(title);
+    }
+    layoutSubviews();
+}
+
+bool TableViewCell::isDeleteConfirmationButton(const View& view) const {
+    return deleteButton_ && (&view == deleteButton_.get() || view.isDescendantOf(deleteButton_.get()));
+}
+
+std::shared_ptr<TableView> TableViewCell::selectingTable() const {
+    for (auto view = superview(); view; view = view->superview()) {
+        if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
+            return table->allowsSelection() ? table : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void TableViewCell::touchesBegan(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingTable()) return View::touchesBegan(touches, event);
+    setHighlighted(true, false);
+}
+
+void TableViewCell::touchesMoved(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingTable()) return View::touchesMoved(touches, event);
+    // A finger that slides off the row, or further than a tap allows, takes the highlight with it.
+    if (!touches.empty() && (touches.front().hasMovedTooFarForATap() ||
+                             !pointInside(touches.front().locationInView(this), &event))) {
+        setHighlighted(false, false);
+    }
+}
+
+void TableViewCell::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
+    auto table = selectingTable();
+    if (!table) return View::touchesEnded(touches, event);
+    auto keepAlive = shared_from_this();
+    setHighlighted(false, false);
+    if (touches.empty() || touches.front().hasMovedTooFarForATap() ||
+        !pointInside(touches.front().locationInView(this), &event)) {
+        return;
+    }
+    if (auto indexPath = table->indexPathForCell(*this)) table->userTapRow(*indexPath);
+}
+
+void TableViewCell::touchesCancelled(const std::vector<Touch>& touches, const Event& event) {
+    if (!selectingTable()) return View::touchesCancelled(touches, event);
+    setHighlighted(false, false);
 }
 
 void TableViewCell::refreshSelectionLook() {
@@ -152,16 +226,19 @@ void TableViewCell::layoutSubviews() {
     if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
 
     double accessoryWidth = 0;
+    // A row swiped open slides its content and accessory left over the delete button.
+    const double shift = deleteShift_;
+    if (deleteButton_) deleteButton_->setFrame({b.width() - shift, 0, shift, b.height()});
     if (accessoryView_) {
         const Size size = accessoryView_->frame().size;
         accessoryWidth = size.width + kHorizontalMargin;
-        accessoryView_->setFrame({b.width() - kHorizontalMargin - size.width, (b.height() - size.height) / 2,
+        accessoryView_->setFrame({b.width() - kHorizontalMargin - size.width - shift, (b.height() - size.height) / 2,
                                   size.width, size.height});
     } else if (accessoryType_ != TableViewCellAccessoryType::None) {
         accessoryWidth = kStandardAccessoryWidth;
     }
     if (!contentView_) return;
-    contentView_->setFrame({0, 0, std::max(0.0, b.width() - accessoryWidth), b.height()});
+    contentView_->setFrame({-shift, 0, std::max(0.0, b.width() - accessoryWidth), b.height()});
 
     const Rect content = contentView_->bounds();
     double x = kHorizontalMargin + indentationLevel_ * indentationWidth_;

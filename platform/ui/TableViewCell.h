@@ -7,8 +7,10 @@
 
 namespace ui {
 
+class Button;
 class ImageView;
 class Label;
+class TableView;
 
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
@@ -63,14 +65,33 @@ public:
     bool isEditing() const { return editing_; }
     virtual void setEditing(bool editing, bool animated);
 
-    // Called when the table hands the cell out again; the default clears selection, highlight and editing.
+    // Called when the table hands the cell out again; the default clears selection, highlight, editing and an
+    // uncovered delete button.
     virtual void prepareForReuse();
+
+    // Swipe-to-delete (the table's TableRowDeleteSwipe drives it): the row's content slid `shift` points to the
+    // left, uncovering that much of a red delete button titled `title` at the right edge; 0 closes the row. A
+    // press on the button asks the table to commit the delete.
+    void showDeleteConfirmation(const std::string& title, double shift);
+    double deleteConfirmationShift() const { return deleteShift_; }
+    bool isDeleteConfirmationButton(const View& view) const;
+
+    // A touch that no control or gesture recogniser inside the row took and that did not become a drag: the row
+    // is highlighted while the finger rests on it and selected (through the table, whose delegate hears it) when it
+    // lifts inside without having moved further than a tap allows. A table that allows no selection, or a cell
+    // outside a table, passes the touch on.
+    void touchesBegan(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesMoved(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
+    void touchesCancelled(const std::vector<Touch>& touches, const Event& event) override;
 
     void layoutSubviews() override;
     void setFrame(const Rect& frame) override;
 
 private:
     void refreshSelectionLook();
+    // The table the cell is a row of, when it allows selection.
+    std::shared_ptr<TableView> selectingTable() const;
 
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
@@ -88,6 +109,8 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool editing_ = false;
+    std::shared_ptr<Button> deleteButton_;
+    double deleteShift_ = 0;
 };
 
 } // namespace ui

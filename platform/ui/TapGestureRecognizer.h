@@ -17,7 +17,7 @@ public:
     int numberOfTouchesRequired() const { return touchesRequired_; }
     void setNumberOfTouchesRequired(int touches) { touchesRequired_ = touches < 1 ? 1 : touches; }
 
-    // The test driver's tap at `location` (view coordinates) with the required number of taps. True when the
+    // A tap without touches, for tests of the recogniser, at `location` (view coordinates) with the required number of taps. True when the
     // gesture was recognised (enabled, on a view, allowed by the delegate).
     bool simulateTap(Point location);
 

@@ -201,7 +201,8 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
         if (presenter) {
             presenter->endAppearanceTransition();
             // Full-screen presentation: the covered screen leaves the window until the dismissal.
-            if (presented && presenter->presented_ == presented && presenter->isViewLoaded()) {
+            if (presented && presenter->presented_ == presented && presenter->isViewLoaded() &&
+                !presented->presentsOverCurrentContext()) {
                 presenter->view()->removeFromSuperview();
             }
         }

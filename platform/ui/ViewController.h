@@ -87,6 +87,9 @@ public:
     // (false), applied by the navigation controller before the screen's will-appear code runs. No wish (the
     // default) leaves the bar as it is.
     virtual std::optional<bool> prefersNavigationBarHidden() const { return std::nullopt; }
+    // Whether the controller, once presented, shows over the screen it covers (an alert or a sheet on a translucent
+    // backdrop) rather than in its place; the covered screen then stays in the window.
+    virtual bool presentsOverCurrentContext() const { return false; }
 
     // --- Containment.
     std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }

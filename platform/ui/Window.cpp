@@ -1,12 +1,8 @@
 #include "platform/ui/Window.h"
 
-#include <cmath>
-
 #include "platform/base/Clock.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -64,6 +60,8 @@ void Window::setHidden(bool hidden) {
             root_->endAppearanceTransition();
         }
     } else {
+        // A finger on a window that goes away is lifted by the system.
+        cancelTouch();
         if (root_) {
             root_->beginAppearanceTransition(false, false);
             root_->endAppearanceTransition();
@@ -74,159 +72,34 @@ void Window::setHidden(bool hidden) {
 
 Responder* Window::nextResponder() const { return &Application::shared(); }
 
-namespace {
-
-// The scroll view that a drag beginning on `hit` and moving by `translation` would move: the nearest enclosing one
-// (the hit view itself included) that is enabled and can scroll along the drag's main direction.
-std::shared_ptr<ScrollView> draggedScrollView(const std::shared_ptr<View>& hit, Point translation) {
-    const bool horizontal = std::abs(translation.x) >= std::abs(translation.y);
-    for (auto v = hit; v; v = v->superview()) {
-        auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
-        if (!scroll || !scroll->isScrollEnabled()) continue;
-        if (horizontal ? scroll->canScrollHorizontally() : scroll->canScrollVertically()) return scroll;
-    }
-    return nullptr;
+void Window::beginTouch(Point point, double time, int tapCount) {
+    cancelTouch();
+    touch_ = TouchSession::begin(std::static_pointer_cast<Window>(shared_from_this()), point, time, tapCount);
 }
 
-// Whether a scroll view holds back touches from its content until it knows the touch is no drag.
-bool contentTouchesDelayed(const std::shared_ptr<View>& hit) {
-    for (auto v = hit; v; v = v->superview()) {
-        auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
-        if (scroll && scroll->isScrollEnabled() && scroll->delaysContentTouches()) return true;
-    }
-    return false;
+void Window::moveTouch(Point point, double time) {
+    if (auto touch = touch_) touch->move(point, time);
 }
 
-} // namespace
+TouchResult Window::endTouch(Point point, double time) {
+    auto touch = std::move(touch_);
+    touch_.reset();
+    return touch ? touch->end(point, time) : TouchResult{};
+}
 
-Window::TouchResult Window::sendTouch(const std::vector<Point>& path, int tapCount) {
+void Window::cancelTouch() {
+    auto touch = std::move(touch_);
+    touch_.reset();
+    if (touch) touch->cancel();
+}
+
+TouchResult Window::sendTouch(const std::vector<Point>& path, int tapCount) {
     if (path.empty()) return {};
     auto self = shared_from_this();
-    auto hit = hitTest(path.front());
-    if (!hit) return {};
-
     const double now = base::Clock::current().now();
-    Touch touch;
-    touch.windowLocation = path.front();
-    touch.previousWindowLocation = path.front();
-    touch.phase = TouchPhase::Began;
-    touch.tapCount = tapCount;
-    touch.timestamp = now;
-    touch.view = hit;
-    Event event;
-    event.timestamp = now;
-
-    // Recognisers of the hit view and of every ancestor watch the touch, nearest first, unless their delegate
-    // keeps the touch from them.
-    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
-    for (auto v = hit; v; v = v->superview()) {
-        for (const auto& r : v->gestureRecognizers()) {
-            if (!r->isEnabled()) continue;
-            if (auto delegate = r->delegate(); delegate && !delegate->shouldReceiveTouch(*r, touch)) continue;
-            recognizers.push_back(r);
-        }
-    }
-
-    auto recognized = [&] {
-        for (const auto& r : recognizers) {
-            const auto state = r->state();
-            const bool active = state == GestureRecognizerState::Began || state == GestureRecognizerState::Changed ||
-                                state == GestureRecognizerState::Ended;
-            if (active && r->cancelsTouchesInView()) return true;
-        }
-        return false;
-    };
-    auto anyRecognizerActive = [&] {
-        for (const auto& r : recognizers) {
-            const auto state = r->state();
-            if (state == GestureRecognizerState::Began || state == GestureRecognizerState::Changed ||
-                state == GestureRecognizerState::Ended)
-                return true;
-        }
-        return false;
-    };
-
-    // A scroll view that delays content touches passes the touch on only once it is sure it is no drag (here: when
-    // the finger lifts without having dragged); otherwise the content hears it at once.
-    const bool delayed = contentTouchesDelayed(hit);
-    bool viewBegan = false;
-    bool viewCancelled = false;
-    bool anyRecognized = false;
-    // Once the content kept a touch that the scroll view could not take, the touch stays the content's.
-    bool contentKeepsTouch = false;
-    std::shared_ptr<ScrollView> dragging;
-
-    auto cancelView = [&] {
-        if (viewBegan && !viewCancelled) {
-            touch.phase = TouchPhase::Cancelled;
-            hit->touchesCancelled({touch}, event);
-        }
-        viewCancelled = true;
-    };
-
-    for (const auto& r : recognizers) r->touchesBegan({touch}, event);
-    if (!delayed) {
-        hit->touchesBegan({touch}, event);
-        viewBegan = true;
-    }
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        touch.previousWindowLocation = touch.windowLocation;
-        touch.windowLocation = path[i];
-        touch.phase = TouchPhase::Moved;
-        for (const auto& r : recognizers) r->touchesMoved({touch}, event);
-        if (!viewCancelled && !dragging && recognized()) {
-            anyRecognized = true;
-            cancelView();
-        }
-        const Point moved{path[i].x - path.front().x, path[i].y - path.front().y};
-        const bool pastSlop = std::hypot(moved.x, moved.y) > ScrollView::kDragStartDistance;
-        if (!dragging && !contentKeepsTouch && !anyRecognizerActive() && pastSlop) {
-            if (auto scroll = draggedScrollView(hit, moved)) {
-                // Content that already has the touch gives it up only when the scroll view may and wants to
-                // cancel it (controls are spared unless the scroll view says otherwise).
-                const bool mayTake = !viewBegan || viewCancelled ||
-                                     (scroll->canCancelContentTouches() && scroll->touchesShouldCancelInContentView(*hit));
-                if (mayTake) {
-                    dragging = scroll;
-                    cancelView();
-                    // The scroll view's drag wins over the other recognisers.
-                    for (const auto& r : recognizers) r->touchesCancelled({touch}, event);
-                } else {
-                    contentKeepsTouch = true;
-                }
-            }
-        }
-        if (!viewCancelled && viewBegan) {
-            touch.phase = TouchPhase::Moved;
-            hit->touchesMoved({touch}, event);
-        }
-    }
-    touch.previousWindowLocation = touch.windowLocation;
-    touch.phase = TouchPhase::Ended;
-    if (dragging) {
-        // The content follows the finger from where it went down.
-        dragging->simulateDrag({path.back().x - path.front().x, path.back().y - path.front().y});
-        for (const auto& r : recognizers) r->reset();
-        return {hit, true};
-    }
-    for (const auto& r : recognizers) r->touchesEnded({touch}, event);
-    if (!viewCancelled) {
-        if (recognized()) {
-            anyRecognized = true;
-            cancelView();
-        } else {
-            if (!viewBegan) {
-                touch.phase = TouchPhase::Began;
-                hit->touchesBegan({touch}, event);
-                viewBegan = true;
-                touch.phase = TouchPhase::Ended;
-            }
-            hit->touchesEnded({touch}, event);
-        }
-    }
-    if (!anyRecognized && recognized()) anyRecognized = true;
-    for (const auto& r : recognizers) r->reset();
-    return {hit, anyRecognized};
+    beginTouch(path.front(), now, tapCount);
+    for (std::size_t i = 1; i < path.size(); ++i) moveTouch(path[i], now);
+    return endTouch(path.back(), now);
 }
 
 } // namespace ui

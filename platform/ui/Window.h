@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/TouchSession.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -10,8 +11,8 @@ namespace ui {
 class ViewController;
 
 // The root of a view tree on screen. Hidden until `makeKeyAndVisible`; visible windows are kept by the
-// application, ordered by level. A window delivers touches: it hit-tests them and feeds the hit view and the
-// gesture recognisers of that view and its ancestors.
+// application, ordered by level. A window delivers touches: it hit-tests them and feeds the hit view, the gesture
+// recognisers of that view and its ancestors, and the scroll views the finger drags.
 class Window : public View {
 public:
     static constexpr double kLevelNormal = 0;
@@ -39,16 +40,18 @@ public:
     // window → application.
     Responder* nextResponder() const override;
 
-    struct TouchResult {
-        std::shared_ptr<View> view; // the view the touch began in; nullptr when the first point hit nothing
-        // A gesture recogniser, or an enclosing scroll view's drag, took the touch (and cancelled it in the view).
-        bool recognized = false;
-    };
-    // A finger down at the first point, moving through the others and lifted at the last (window coordinates).
-    // Inside a scroll view the touch follows its settings: with `delaysContentTouches` the content hears the touch
-    // only when it turns out not to be a drag; a finger that moves past ScrollView::kDragStartDistance along a
-    // direction the scroll view can scroll drags it, taking the touch from content that already has it when
-    // `canCancelContentTouches` and `touchesShouldCancelInContentView` allow, and leaving it there otherwise.
+    using TouchResult = ui::TouchResult;
+    // One finger, step by step as the screen reports it: down at a point (window coordinates), moves, and up
+    // (times in seconds of one steady clock). See TouchSession for what the views and recognisers hear. A new
+    // touch cancels one still down; a touch that began on nothing is ignored until it ends.
+    void beginTouch(Point point, double time, int tapCount = 1);
+    void moveTouch(Point point, double time);
+    TouchResult endTouch(Point point, double time);
+    void cancelTouch();
+    bool isTouching() const { return touch_ != nullptr; }
+
+    // A whole touch at once, on the clock's time: down at the first point, moving through the others and lifted
+    // at the last.
     TouchResult sendTouch(const std::vector<Point>& path, int tapCount = 1);
 
 private:
@@ -56,6 +59,7 @@ private:
 
     std::shared_ptr<ViewController> root_;
     double level_ = kLevelNormal;
+    std::shared_ptr<TouchSession> touch_;
 };
 
 } // namespace ui

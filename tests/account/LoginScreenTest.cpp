@@ -64,11 +64,13 @@ TEST_F(LoginScreenTest, SmsCodeRequestCountsDownSixtySecondsOnTheClock) {
 
     driver->advance(1);
     EXPECT_EQ(login->securityFiled()->placeholder(), "59s后可重新发送");
-    // Within the countdown neither button sends anything.
+    // Within the countdown neither button sends anything (each one's alert covers the screen until closed).
     ASSERT_TRUE(driver->tapById("securityBtn"));
+    EXPECT_EQ(alertTexts(), (std::vector<std::pair<std::string, std::string>>{
+                                {"提示", KVRLoginViewController::kCodeWaitText}}));
+    closeAlerts();
     ASSERT_TRUE(driver->tapById("desBtnPress"));
     EXPECT_EQ(alertTexts(), (std::vector<std::pair<std::string, std::string>>{
-                                {"提示", KVRLoginViewController::kCodeWaitText},
                                 {"提示", KVRLoginViewController::kCallingText}}));
     closeAlerts();
     driver->advance(59);

@@ -12,6 +12,7 @@
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/GoodsListViewController.h"
 #include "app/kit/KVRMoney.h"
+#include "app/kit/UIViewControllerLoading.h"
 #include "platform/base/Json.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Partner.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextHud.h"
 
 namespace {
 
@@ -341,8 +343,10 @@ TEST_F(CheckoutTest, RemarkIsTakenAtSubmitAndKeptFreeOfEmoji) {
     // Still typing: submit takes the text as it stands.
     checkout->commitOrderButtonClicked();
     EXPECT_EQ(checkout->message, "周末送");
-    // The price table keeps the remark above the keyboard; pulling it down puts the keyboard away.
-    driver.runUntilIdle();
+    // The price table keeps the remark above the keyboard; pulling it down puts the keyboard away (once the
+    // submission's HUDs, which hold the screen, have gone).
+    driver.runUntilRepliesHandled();
+    driver.advance(UIViewControllerLoading::kSuccessSeconds + ui::TextHud::kAnimationDuration);
     EXPECT_GT(checkout->tableView->keyboardInset(), 0);
     ASSERT_TRUE(driver.drag(checkout->tableView, {0, 40}));
     driver.runUntilIdle();

@@ -202,7 +202,7 @@ struct DragCase {
     std::optional<bool> canCancel;  // its canCancelContentTouches when set
     bool onButton;                  // the finger goes down on the button, else on a label beside it
     double travel;                  // upwards, in points
-    double scrolledBy;              // the content offset afterwards
+    double scrolledBy;              // the content offset afterwards: the travel after the first 10 points
     std::vector<ui::ControlEvent> buttonEvents;
 };
 
@@ -216,20 +216,20 @@ INSTANTIATE_TEST_SUITE_P(
     Drags, TouchFriendlyDragTest,
     ::testing::Values(
         // The button hears the touch at once, then gives it up to the drag.
-        DragCase{"FriendlyDragOnButtonScrolls", true, {}, {}, true, 100, 100, {Ev::TouchDown, Ev::TouchCancel}},
+        DragCase{"FriendlyDragOnButtonScrolls", true, {}, {}, true, 100, 90, {Ev::TouchDown, Ev::TouchCancel}},
         DragCase{"FriendlyTapOnButtonTaps", true, {}, {}, true, 0, 0, {Ev::TouchDown, Ev::TouchUpInside}},
         DragCase{"FriendlySmallMoveStillTaps", true, {}, {}, true, 6, 0, {Ev::TouchDown, Ev::TouchUpInside}},
         // A scroll view that may not cancel content touches leaves the touch with the button.
         DragCase{"FriendlyWithoutCancellingKeepsTheButtonTouch", true, {}, false, true, 100, 0,
                  {Ev::TouchDown, Ev::TouchUpOutside}},
         // The platform's scroll view holds touches back: a drag never reaches the button, a tap does on lifting.
-        DragCase{"PlatformDragOnButtonScrolls", false, {}, {}, true, 100, 100, {}},
+        DragCase{"PlatformDragOnButtonScrolls", false, {}, {}, true, 100, 90, {}},
         DragCase{"PlatformTapOnButtonTaps", false, {}, {}, true, 0, 0, {Ev::TouchDown, Ev::TouchUpInside}},
         // Without the delay the platform spares controls: the button keeps the touch and nothing scrolls.
         DragCase{"PlatformWithoutDelayKeepsTheButtonTouch", false, false, {}, true, 100, 0,
                  {Ev::TouchDown, Ev::TouchUpOutside}},
-        DragCase{"PlatformDragOnLabelScrolls", false, false, {}, false, 100, 100, {}},
-        DragCase{"FriendlyDragOnLabelScrolls", true, {}, {}, false, 100, 100, {}}),
+        DragCase{"PlatformDragOnLabelScrolls", false, false, {}, false, 100, 90, {}},
+        DragCase{"FriendlyDragOnLabelScrolls", true, {}, {}, false, 100, 90, {}}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
 TEST_P(TouchFriendlyDragTest, AFingerThatMovesOnContentScrollsAsTheSettingsSay) {

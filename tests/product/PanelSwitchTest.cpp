@@ -295,26 +295,26 @@ TEST_F(PanelSwitchTest, ReviewPanelShowsReviewsOrOnePanelHighPlaceholder) {
     EXPECT_DOUBLE_EQ(comments->rectForRow({0, 0}).height(), H - 113);
     auto placeholder = std::dynamic_pointer_cast<CommentDetailCell>(comments->cellForRow({0, 0}));
     ASSERT_TRUE(placeholder);
-    EXPECT_FALSE(placeholder->lessView()->isHidden());
+    EXPECT_FALSE(placeholder->noneStyleView->isHidden());
     placeholder->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(placeholder->lessView()->frame().height(), H - 113) << "the placeholder fills the panel";
+    EXPECT_DOUBLE_EQ(placeholder->noneStyleView->frame().height(), H - 113) << "the placeholder fills the panel";
     EXPECT_EQ(placeholder->reuseIdentifier(), "commentList");
-    EXPECT_EQ(comments->headView()->rateLable()->text(), "0分");
+    EXPECT_EQ(comments->headView()->starLable->text(), "0分");
 
     comments->detailCommentReloadData(base::Json::parse(R"({"rate": 4, "comment_list": [
         {"user_name": "小王", "rate": 5, "comment_content": "很好"},
         {"user_name": null, "comment_content": null, "image_urls": ["https://img.example/1.png"]}]})"));
     ASSERT_EQ(comments->numberOfRows(0), 2);
-    EXPECT_EQ(comments->headView()->rateLable()->text(), "4分");
+    EXPECT_EQ(comments->headView()->starLable->text(), "4分");
     auto first = std::dynamic_pointer_cast<CommentDetailCell>(comments->cellForRow({0, 0}));
     ASSERT_TRUE(first);
-    EXPECT_TRUE(first->lessView()->isHidden());
-    EXPECT_EQ(first->contentLable()->text(), "很好");
+    EXPECT_TRUE(first->noneStyleView->isHidden());
+    EXPECT_EQ(first->productname->text(), "很好");
     EXPECT_DOUBLE_EQ(comments->rectForRow({0, 0}).height(), 147);
     auto second = std::dynamic_pointer_cast<CommentDetailCell>(comments->cellForRow({0, 1}));
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->contentLable()->text(), "") << "a missing text shows empty, never a null marker";
-    EXPECT_EQ(second->userNameLable()->text(), "");
+    EXPECT_EQ(second->productname->text(), "") << "a missing text shows empty, never a null marker";
+    EXPECT_EQ(second->userName->text(), "");
     EXPECT_DOUBLE_EQ(comments->rectForRow({0, 1}).height(), 147 + (W - 50) / 3 + 30);
 
     comments->detailCommentReloadData(base::Json::parse(R"({"comment_list": "none"})"));

@@ -4,6 +4,9 @@
 
 #include "app/reviews/CommentDetailCell.h"
 #include "app/reviews/CommentHeadView.h"
+#include "app/reviews/KVRDTopView.h"
+#include "app/reviews/KVRWaitCommentTopBar.h"
+#include "app/reviews/OrderImageCell.h"
 #include "app/reviews/StartLevelView.h"
 #include "platform/ui/Screen.h"
 #include "tests/kit/KitTestApp.h"
@@ -109,13 +112,22 @@ TEST_F(StartLevelViewTest, StarThatLeftTheRowNoLongerReachesIt) {
 TEST_F(StartLevelViewTest, HeaderShowsTheRateAsStarsAndText) {
     auto head = CommentHeadView::create();
     screen->view()->addSubview(head);
-    head->setStarRate(4);
-    EXPECT_EQ(head->rateLable()->text(), "4分");
-    EXPECT_EQ(head->starView()->getStartLevelCount(), 4);
-    EXPECT_FALSE(head->starView()->isEnabledForInput());
-    head->setStarRate(0);
-    EXPECT_EQ(head->rateLable()->text(), "0分");
-    EXPECT_EQ(head->starView()->getStartLevelCount(), 0);
+    EXPECT_EQ(head->starLable->text(), "5分");
+    EXPECT_DOUBLE_EQ(head->frame().height(), 41);
+    EXPECT_DOUBLE_EQ(head->starLable->frame().maxX(), 320 - 5);
+    EXPECT_DOUBLE_EQ(head->starLevel->frame().maxX(), head->starLable->frame().x());
+    EXPECT_FALSE(head->starLevel->isEnabledForInput());
+    // Ratings stay within what five stars can show.
+    struct Case {
+        std::int64_t rate;
+        const char* text;
+        std::int64_t stars;
+    };
+    for (const Case& c : {Case{4, "4分", 4}, Case{0, "0分", 0}, Case{7, "5分", 5}, Case{-3, "0分", 0}}) {
+        head->setStarRate(c.rate);
+        EXPECT_EQ(head->starLable->text(), c.text) << c.rate;
+        EXPECT_EQ(head->starLevel->getStartLevelCount(), c.stars) << c.rate;
+    }
 }
 
 TEST_F(StartLevelViewTest, ReviewRowHeightsFollowThePhotoCount) {
@@ -145,25 +157,66 @@ TEST_F(StartLevelViewTest, ReviewRowShowsItsTextsAndEmptyForMissingOnes) {
     auto cell = CommentDetailCell::create(ui::TableViewCellStyle::Default, "commentDetailCell");
     cell->loadDataWith(base::Json::parse(R"({"user_name":"小王","rate":3,"comment_content":"很清楚",
         "comment_createtime":0,"image_urls":["https://img.example/1.png","https://img.example/2.png"]})"));
-    EXPECT_EQ(cell->userNameLable()->text(), "小王");
-    EXPECT_EQ(cell->contentLable()->text(), "很清楚");
-    EXPECT_FALSE(cell->timeLable()->text().empty());
-    EXPECT_EQ(cell->starView()->getStartLevelCount(), 3);
-    int shownPhotos = 0;
-    for (const auto& photo : cell->photoViews()) shownPhotos += !photo->isHidden();
-    EXPECT_EQ(shownPhotos, 2);
+    EXPECT_EQ(cell->userName->text(), "小王");
+    EXPECT_EQ(cell->productname->text(), "很清楚");
+    EXPECT_FALSE(cell->commentTime->text().empty());
+    EXPECT_EQ(cell->rateView->getStartLevelCount(), 3);
+    EXPECT_EQ(cell->orderImages->numberOfItems(0), 2);
+    EXPECT_FALSE(cell->orderImages->isHidden());
+    // Layout on a 320-point screen: photos of 90 in a row 267 high, the white card ending at the grid's bottom.
+    EXPECT_DOUBLE_EQ(cell->frame().height(), 267);
+    EXPECT_DOUBLE_EQ(cell->orderImages->frame().maxY(), cell->bgView->frame().maxY());
+    EXPECT_DOUBLE_EQ(cell->userHeadImage->frame().width(), 33);
+    EXPECT_DOUBLE_EQ(cell->productname->frame().y(), 87);
 
     cell->loadDataWith(base::Json::parse(R"({"user_name":null,"comment_content":null,"rate":null})"));
-    EXPECT_EQ(cell->userNameLable()->text(), "");
-    EXPECT_EQ(cell->contentLable()->text(), "");
-    EXPECT_EQ(cell->timeLable()->text(), "");
-    EXPECT_EQ(cell->starView()->getStartLevelCount(), 0);
-    for (const auto& photo : cell->photoViews()) EXPECT_TRUE(photo->isHidden());
+    EXPECT_EQ(cell->userName->text(), "");
+    EXPECT_EQ(cell->productname->text(), "");
+    EXPECT_EQ(cell->commentTime->text(), "") << "no time rather than 1970";
+    EXPECT_EQ(cell->rateView->getStartLevelCount(), 0);
+    EXPECT_TRUE(cell->orderImages->isHidden());
+    EXPECT_DOUBLE_EQ(cell->frame().height(), 147);
 
     cell->loadDataLessStyle();
-    EXPECT_FALSE(cell->lessView()->isHidden());
+    EXPECT_FALSE(cell->noneStyleView->isHidden());
     cell->loadDataLessStyleHidden();
-    EXPECT_TRUE(cell->lessView()->isHidden());
+    EXPECT_TRUE(cell->noneStyleView->isHidden());
+}
+
+TEST_F(StartLevelViewTest, TopBarTabBarAndThumbnail) {
+    auto bar = KVRDTopView::create();
+    screen->view()->addSubview(bar);
+    const auto arrow = ui::Image::named("tip_back.png");
+    ASSERT_TRUE(arrow);
+    const ui::Size image = arrow->size();
+    // The back button's tap area is three times the arrow, which is drawn from x = 20 in the bar's middle.
+    EXPECT_DOUBLE_EQ(bar->backBtn->frame().x(), 20 - image.width);
+    EXPECT_DOUBLE_EQ(bar->backBtn->frame().width(), 3 * image.width);
+    EXPECT_DOUBLE_EQ(bar->backBtn->frame().height(), 3 * image.height);
+    EXPECT_DOUBLE_EQ(bar->backBtn->center().y, 22);
+    EXPECT_DOUBLE_EQ(bar->tittleLable->frame().width(), 200);
+    EXPECT_DOUBLE_EQ(bar->tittleLable->center().x, 160);
+    EXPECT_DOUBLE_EQ(bar->historyBtn->frame().maxX(), 320);
+    EXPECT_DOUBLE_EQ(bar->historyBtn->center().y, 17);
+    EXPECT_EQ(bar->historyBtn->title().value_or(""), "历史浏览");
+
+    auto tabs = KVRWaitCommentTopBar::create();
+    EXPECT_DOUBLE_EQ(tabs->frame().height(), 40);
+    EXPECT_TRUE(tabs->isLeftSelected());
+    tabs->rightSelect();
+    EXPECT_TRUE(tabs->leftLine->isHidden());
+    EXPECT_FALSE(tabs->rightLine->isHidden());
+    tabs->selectForPageOffset(100, 320);
+    EXPECT_FALSE(tabs->isLeftSelected()) << "a page between pages changes nothing";
+    tabs->selectForPageOffset(0, 320);
+    EXPECT_TRUE(tabs->isLeftSelected());
+    EXPECT_DOUBLE_EQ(tabs->leftLine->frame().width(), 75);
+    EXPECT_DOUBLE_EQ(tabs->leftLine->center().x, 80);
+
+    auto thumbnail = std::make_shared<OrderImageCell>();
+    EXPECT_DOUBLE_EQ(thumbnail->frame().width(), 68);
+    thumbnail->loadData(base::Json{{"url", 5}});
+    EXPECT_FALSE(thumbnail->imageView->image());
 }
 
 } // namespace

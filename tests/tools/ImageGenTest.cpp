@@ -93,6 +93,8 @@ TEST(AppPicturesTest, EveryImageTheAppNamesLoadsAtItsPointSize) {
         {"ture", 20, 20},
         {"wechatSmall.png", 24, 24}, {"KVRwexin.png", 50, 50},   {"KVRCircle.png", 50, 50},
         {"flow_get_logo", 250, 37},
+        {"historyBtn.png", 22, 22},  {"AlbumAddBtn", 90, 90},     {"commentless", 80, 80},
+        {"AfterService", 18, 18},    {"share_order.jpg", 100, 100},
         {"mineFlow_alreadySignedIn", 18, 18}, {"share_flow", 100, 100}, {"inviteCodelogo", 100, 100},
     };
 

@@ -417,6 +417,33 @@ void addOrderPictures(std::vector<Picture>& pictures) {
                         }});
 }
 
+// The review and after-sales screens: the history button of their top bar, the photo grid's add face, the empty
+// review list, the service button's headset and the picture shared for a purchase.
+void addReviewPictures(std::vector<Picture>& pictures) {
+    addIcon(pictures, "historyBtn.png", 22, glyph::clock, kIconGrey);
+    pictures.push_back({AppPictures::fileNameFor("AlbumAddBtn"), 90, 90, 2, [](Canvas& c) {
+                            c.rect(0, 0, 90, 90, Rgba::white());
+                            c.strokeRoundedRect(1, 1, 88, 88, 2, 1.5, Rgba::grey(200));
+                            c.polyline({{45, 27}, {45, 63}}, 3, Rgba::grey(190));
+                            c.polyline({{27, 45}, {63, 45}}, 3, Rgba::grey(190));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("commentless"), 80, 80, 2, [](Canvas& c) {
+                            c.circle(40, 40, 38, Rgba::grey(240));
+                            glyph::bubble(c, 18, 18, 44, Rgba::grey(205));
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("AfterService"), 18, 18, 2, [](Canvas& c) {
+                            const Rgba orange = Rgba::rgb(254, 120, 75);
+                            c.polyline({{3, 11}, {3, 8}, {5, 3.5}, {9, 2}, {13, 3.5}, {15, 8}, {15, 11}}, 1.6, orange);
+                            c.roundedRect(1.5, 9.5, 4, 6, 1.5, orange);
+                            c.roundedRect(12.5, 9.5, 4, 6, 1.5, orange);
+                        }});
+    pictures.push_back({AppPictures::fileNameFor("share_order.jpg"), 100, 100, 2, [](Canvas& c) {
+                            c.rect(0, 0, 100, 100, Rgba::hex("#fff1ec"));
+                            glyph::glasses(c, 50, 42, 70, FrameShape::Round, glyph::shopRed(), Rgba::hex("#d9ecf7", 0.9));
+                            c.text("Kelvora", 50, 78, 14, glyph::shopRed(), true);
+                        }});
+}
+
 // The home tab's top bar, section titles and service strip.
 void addHomePictures(std::vector<Picture>& pictures) {
     addIcon(pictures, "homeFilter", 20, glyph::funnel, Rgba::white());
@@ -541,6 +568,7 @@ std::vector<Picture> AppPictures::all() {
     addProfilePictures(pictures);
     addSignInPictures(pictures);
     addOrderPictures(pictures);
+    addReviewPictures(pictures);
     addHomePictures(pictures);
     addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);

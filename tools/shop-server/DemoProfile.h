@@ -23,12 +23,13 @@ public:
 
     DemoProfile(testing::ShopServer& server, std::shared_ptr<DemoMember> member);
     void install();
+    // Keeps the request's picture and answers with the address it is served back at.
+    testing::ShopServer::Reply upload(const testing::RecordedRequest& request);
 
 private:
     testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "",
                                       bool hasMore = false) const;
     testing::ShopServer::Reply update(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply upload(const testing::RecordedRequest& request);
     testing::ShopServer::Reply shares(const testing::RecordedRequest& request) const;
 
     testing::ShopServer& server_;

@@ -28,6 +28,8 @@ public:
     void install();
     // The traffic wallet's routes and state (DemoWallet).
     DemoWallet& wallet() { return *wallet_; }
+    // The profile side's routes (DemoProfile), whose picture uploads other routes share.
+    DemoProfile& profile() { return *profile_; }
 
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson) const;

@@ -651,6 +651,7 @@ Json DemoStore::orderJson(const Json& row) {
                          {"eye_examine_id", columnInteger(item, "optometry_id")},
                          {"glass_lens_id", columnInteger(item, "lens_id")},
                          {"glass_lens_name", columnText(item, "lens_name")},
+                         {"lens_thumb_url", columnText(item, "lens_thumb_url")},
                          {"glass_lens_price", moneyText(columnInteger(item, "lens_price_fen"))},
                          {"comment_status", columnInteger(item, "comment_status")}});
     }
@@ -1016,4 +1017,10 @@ int DemoStore::orderState(const std::string& orderNo) {
     std::lock_guard lock(mutex_);
     const auto order = orderByNumber(orderNo);
     return order ? static_cast<int>(columnInteger(*order, "status")) : -1;
+}
+
+bool DemoStore::markItemCommented(std::int64_t orderItemId) {
+    std::lock_guard lock(mutex_);
+    return db_.execute("UPDATE order_items SET comment_status = 1 WHERE order_item_id = ?", {orderItemId}) &&
+           db_.changes() > 0;
 }

@@ -91,6 +91,8 @@ public:
 
     // The state of an order; -1 when there is no such order.
     int orderState(const std::string& orderNo);
+    // Marks an order line as reviewed (the order list offers no review for it any more); false for no such line.
+    bool markItemCommented(std::int64_t orderItemId);
 
 private:
     void seedCatalogue(const base::Json& mallList);

@@ -21,8 +21,11 @@
 #include <string>
 
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
+#include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoPrescriptions.h"
+#include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/StaticFolder.h"
@@ -158,6 +161,12 @@ int main(int argc, char** argv) {
     shop.install();
     DemoPrescriptions prescriptions(server, fixtures);
     prescriptions.install();
+    // Installed after the product pages and prescriptions: their reviews and photo uploads are these.
+    installDemoPhotoUploads(server, shop.profile());
+    DemoReviews reviews(server, store, fixtures);
+    reviews.install();
+    DemoAfterSales afterSales(server, store, fixtures);
+    afterSales.install();
     StaticFolder pictures("/images/", fixtures / "images");
     server.setFallback([&pictures](const testing::RecordedRequest& request) {
         return pictures.reply(request).value_or(testing::ShopServer::notFound());

@@ -1,5 +1,7 @@
 #include "RenderTestSupport.h"
 
+#include "../ui/TouchableList.h"
+
 #include "platform/base/Bitmap.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/Sandbox.h"
@@ -26,6 +28,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <filesystem>
 #include <fstream>
@@ -442,6 +445,90 @@ TEST_F(RenderHostTest, WindowMapsClicksAndTypedTextToTheApp) {
     ASSERT_TRUE(delegate);
     EXPECT_EQ(delegate->clicks, 2);
     EXPECT_EQ(delegate->field->text(), "镜片");
+}
+
+// The lists of a screen in the window (a table whose rows hold a grid and a button, and a plain grid), worked with
+// SDL mouse events as a person's mouse sends them, one event a turn, on SDL's dummy video driver (no display).
+class ListScreenDelegate : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        list = std::make_shared<uitest::TouchableList>();
+        auto root = std::make_shared<ui::ViewController>();
+        root->view()->addSubview(list->makeTable({0, 0, 375, 400}));
+        root->view()->addSubview(list->makeGrid({0, 400, 375, 267}));
+        window_ = ui::Window::create();
+        window_->setRootViewController(root);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+
+    std::shared_ptr<uitest::TouchableList> list;
+
+private:
+    std::shared_ptr<ui::Window> window_;
+};
+
+SDL_Event mouseButton(Uint32 type, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+TEST_F(RenderHostTest, MouseClicksSelectRowsAndItemsOnceAndADragOnlyScrolls) {
+    [[maybe_unused]] SdlLeaksIgnored sdlLeaksIgnored;
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!render::Host::displayAvailable()) {
+        ::unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "SDL's dummy video driver is not available";
+    }
+    std::deque<SDL_Event> events;
+    auto click = [&](int x, int y) {
+        events.push_back(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+        events.push_back(mouseButton(SDL_MOUSEBUTTONUP, x, y));
+    };
+    click(100, 50);   // a plain row
+    click(130, 150);  // the second item of the grid in row 1
+    click(270, 250);  // the button in row 2
+    click(40, 440);   // the first item of the plain grid
+    // A drag up over the rows below.
+    events.push_back(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 380));
+    for (int y = 340; y >= 180; y -= 40) events.push_back(mouseMotion(100, y));
+    events.push_back(mouseButton(SDL_MOUSEBUTTONUP, 100, 180));
+
+    render::Host host(render::HostOptions{});
+    int quietTurns = 0;
+    host.setTurnHandler([&]() -> std::optional<int> {
+        if (!events.empty()) {
+            SDL_PushEvent(&events.front());
+            events.pop_front();
+            return std::nullopt;
+        }
+        return ++quietTurns > 2 ? std::optional<int>(0) : std::nullopt;
+    });
+    std::shared_ptr<ListScreenDelegate> delegate;
+    const int code = host.run([&] {
+        delegate = std::make_shared<ListScreenDelegate>();
+        return delegate;
+    });
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(delegate);
+    EXPECT_EQ(delegate->list->selections,
+              (std::vector<std::string>{"row 0", "item 1 in row 1", "Buy", "grid item 0"}));
+    EXPECT_GT(delegate->list->table->contentOffset().y, 100) << "the drag scrolled the table";
 }
 
 TEST_F(RenderHostTest, AWindowedRunEndsWithItsTurnHandlersCode) {

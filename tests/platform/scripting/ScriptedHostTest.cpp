@@ -121,7 +121,7 @@ TEST_F(ScriptedHostTest, APassingScriptRunsOnTheLaunchedAppAndEndsWithZero) {
 // A screen sliding in or out keeps the app busy: the next step acts on the screen the slide ends on.
 TEST_F(ScriptedHostTest, TheNextStepWaitsForAScreenToFinishSlidingInOrOut) {
     base::Clock::setCurrent(nullptr); // the slides end on the real clock, as in the program
-    const auto script = write("sheet.kvs", "tap 打开\ntap 关闭\ntap 加一\ntap 打开\nback\ntap 加一\nexpect 次数:2\n");
+    const auto script = write("sheet.kvs", "tap 打开\ntap 关闭\ntap 加一\ntap 打开\ntap 关闭\ntap 加一\nexpect 次数:2\n");
     std::string err;
     EXPECT_EQ(run({"--headless", "--script", script.string()}, err), 0) << err;
     ASSERT_TRUE(app);

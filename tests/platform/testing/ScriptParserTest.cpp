@@ -57,6 +57,7 @@ TEST(ScriptParserTest, EveryStepWithItsArguments) {
         {"screenshot out/cart.png", Kind::Screenshot, "out/cart.png"},
         {"record voice/hello.wav", Kind::Record, "voice/hello.wav"},
         {"record \"my voice.wav\" 2.5", Kind::Record, "my voice.wav"},
+        {"add-photo photos/frame.png", Kind::AddPhoto, "photos/frame.png"},
         {"dump", Kind::Dump, ""},
         {"quit", Kind::Quit, ""},
     };

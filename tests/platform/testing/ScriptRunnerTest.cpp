@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,8 @@
 #include "platform/media/WavFile.h"
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
+#include "platform/base/Bitmap.h"
+#include "platform/media/ImagePicker.h"
 #include "platform/testing/ScriptParser.h"
 #include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptRunner.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
@@ -36,7 +40,8 @@ using State = ScriptRunner::State;
 using DriverEnvironment = testing::DriverScriptEnvironment;
 
 // A screen with one of everything a script works: texts, buttons (one disabled, one covered), a text field that
-// takes at most 11 digits, an alert, a swipe panel, a screen to push and a text that shows up later.
+// takes at most 11 digits, an alert, a swipe panel, a screen to push, a text that shows up later and a text under
+// a clear button.
 class HomeScreen : public ui::ViewController, public ui::TextFieldDelegate {
 public:
     void viewDidLoad() override {
@@ -101,6 +106,14 @@ public:
         swipe->setDirection(ui::SwipeDirection::Left);
         panel->addGestureRecognizer(swipe);
         view()->addSubview(panel);
+
+        // A panel whose text lies under a button drawn as nothing, which makes all of it one click target.
+        addLabel("头像区", {20, 330, 200, 20});
+        auto mask = ui::Button::create(ui::ButtonType::Custom, {10, 325, 220, 30});
+        mask->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto me = weak.lock()) me->greeting->setText("点了头像区");
+        });
+        view()->addSubview(mask);
     }
 
     bool shouldChangeCharacters(ui::TextField& field, base::Utf16Range range, const std::string& text) override {
@@ -237,6 +250,8 @@ alert 确定
 expect 已确定
 swipe left swipePanel
 expect 向左
+tap 头像区
+expect 点了头像区
 tab 1
 scroll-to 第55行
 tab 0
@@ -261,7 +276,7 @@ expect 这一步不会执行
     EXPECT_EQ(app->home->returns, 1);
     EXPECT_TRUE(driver.find("稍后出现"));
     EXPECT_EQ(environment.screenshots, std::vector<std::filesystem::path>{"shots/home.png"});
-    EXPECT_NE(out.str().find("Label \"向左\" #greeting"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("Label \"点了头像区\" #greeting"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("TextField \"139\" #phoneField"), std::string::npos) << out.str();
     EXPECT_EQ(sdk::alipay::Partner::shared().nextAnswer(), sdk::alipay::Partner::Answer::Cancelled);
     EXPECT_FALSE(sdk::wechat::Partner::shared().isInstalled());
@@ -326,7 +341,7 @@ TEST_F(ScriptRunnerTest, AFailureNamesTheLineTheStepWhyAndWhatWasOnScreen) {
         {"tap 加一\nexpect 不存在", 2, "\"不存在\" is not on screen"},
         {"expect-not 你好", 1, "\"你好\" is on screen"},
         {"tap 不可用", 1, "nothing visible and enabled shows \"不可用\""},
-        {"tap 被遮挡", 1, "landed on View instead"},
+        {"tap 被遮挡", 1, "would land on View instead"},
         {"tap-at 5000 5000", 1, "nothing on screen at (5000, 5000)"},
         {"type 123", 1, "keyboard focus"},
         {"clear", 1, "keyboard focus"},
@@ -362,6 +377,111 @@ TEST_F(ScriptRunnerTest, AFailureNamesTheLineTheStepWhyAndWhatWasOnScreen) {
         if (auto tabs = driver.rootTabBarController()) tabs->setSelectedIndex(0);
         driver.settle();
     }
+}
+
+// A list taller than its screen, as the Mine tab's: its lower rows reach under the tab bar, where they show but
+// a click lands on the bar.
+class UnderTheBarList : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    void viewDidLoad() override {
+        table = ui::TableView::create({0, 0, 375, 667});
+        table->registerCell("Row", [](const std::string& id) { return ui::TableViewCell::create({}, id); });
+        auto self = std::dynamic_pointer_cast<UnderTheBarList>(shared_from_this());
+        table->setDataSource(self);
+        table->setDelegate(self);
+        view()->addSubview(table);
+    }
+    int numberOfRows(ui::TableView&, int) override { return 30; }
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& t, const ui::IndexPath& p) override {
+        auto cell = t.dequeueReusableCell("Row");
+        cell->textLabel()->setText("地址" + std::to_string(p.row));
+        return cell;
+    }
+    void didSelectRow(ui::TableView&, const ui::IndexPath& p) override { selected.push_back(p.row); }
+
+    std::shared_ptr<ui::TableView> table;
+    std::vector<int> selected;
+};
+
+class UnderTheBarApp : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        list = std::make_shared<UnderTheBarList>();
+        tabs = ui::TabBarController::create();
+        auto cart = std::make_shared<ui::ViewController>();
+        cart->tabBarItem()->setTitle("购物车");
+        list->tabBarItem()->setTitle("我的");
+        tabs->setViewControllers({list, cart});
+        window_ = ui::Window::create();
+        window_->setRootViewController(tabs);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+
+    std::shared_ptr<UnderTheBarList> list;
+    std::shared_ptr<ui::TabBarController> tabs;
+
+private:
+    std::shared_ptr<ui::Window> window_;
+};
+
+TEST(ScriptRunnerReachTest, ARowUnderTheTabBarIsScrolledClearOfItAndATapThatWouldHitTheBarDoesNothing) {
+    testing::UiDriver driver;
+    auto app = std::dynamic_pointer_cast<UnderTheBarApp>(driver.launch([] { return std::make_shared<UnderTheBarApp>(); }));
+    ASSERT_TRUE(app);
+    DriverEnvironment environment(driver);
+    std::ostringstream out;
+    // The row drawn with its centre under the tab bar.
+    const ui::Rect bar = app->tabs->tabBar()->convertRectTo(app->tabs->tabBar()->bounds(), nullptr);
+    std::string covered;
+    for (const auto& cell : app->list->table->visibleCells()) {
+        if (bar.contains(cell->convertPointTo(cell->bounds().center(), nullptr))) covered = cell->textLabel()->text();
+    }
+    ASSERT_FALSE(covered.empty()) << driver.visibleTree();
+    ASSERT_TRUE(driver.isShowing(covered));
+    auto run = [&](const std::string& text) {
+        auto parsed = testing::ScriptParser::parse(text);
+        EXPECT_TRUE(parsed.script) << parsed.error;
+        auto runner = std::make_unique<ScriptRunner>(std::move(*parsed.script), environment, driver, out);
+        for (int turn = 0; turn < 2000 && runner->poll() == State::Running; ++turn) driver.advance(0.05);
+        return runner;
+    };
+
+    auto tap = run("tap " + covered);
+    EXPECT_EQ(tap->state(), State::Failed);
+    EXPECT_NE(tap->failureReason().find("would land on"), std::string::npos) << tap->failureReason();
+    EXPECT_EQ(app->tabs->selectedIndex(), 0u) << "the tab bar under the row was not clicked";
+    EXPECT_TRUE(app->list->selected.empty());
+
+    auto scrolled = run("scroll-to " + covered + "\ntap " + covered);
+    EXPECT_EQ(scrolled->state(), State::Passed) << scrolled->failureReport();
+    EXPECT_EQ(app->tabs->selectedIndex(), 0u);
+    ASSERT_EQ(app->list->selected.size(), 1u);
+    EXPECT_EQ("地址" + std::to_string(app->list->selected.front()), covered);
+}
+
+TEST_F(ScriptRunnerTest, AddPhotoSavesPicturesIntoThePhotoLibraryInOrder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = driver.home().path() / "scripts";
+    fs::create_directories(folder / "photos");
+    const auto png = base::Bitmap::filled(3, 2, 0x3366ccff).encodePng();
+    ASSERT_TRUE(png);
+    std::ofstream(folder / "photos" / "b.png", std::ios::binary) << *png;
+    std::ofstream(folder / "photos" / "a.png", std::ios::binary) << *png;
+    std::ofstream(folder / "notes.txt") << "not a picture";
+    auto parsed = testing::ScriptParser::parse("add-photo photos/b.png\nadd-photo photos/a.png\nadd-photo notes.txt\n",
+                                               (folder / "photos.kvs").string());
+    ASSERT_TRUE(parsed.script);
+    ScriptRunner runner(std::move(*parsed.script), environment, driver, out);
+    EXPECT_EQ(run(runner), State::Failed);
+    ASSERT_TRUE(runner.failedStep());
+    EXPECT_EQ(runner.failedStep()->line, 3);
+    EXPECT_NE(runner.failureReason().find("is not a PNG or JPEG picture"), std::string::npos);
+    const auto photos = media::ImagePicker::photoLibraryPhotos();
+    ASSERT_EQ(photos.size(), 2u) << "relative paths are the script's";
+    EXPECT_EQ(photos[0].filename(), "IMG_0001.png") << "added photos keep the order they were added in";
+    EXPECT_EQ(photos[1].filename(), "IMG_0002.png");
 }
 
 // Records what reaches an application delegate from outside, with the application's state at that moment.

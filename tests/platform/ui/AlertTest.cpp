@@ -86,6 +86,9 @@ TEST_F(AlertTest, AlertControllerRunsTheHandlerAfterTheDismissal) {
     EXPECT_TRUE(driver.alerts().front()->isActionSheet());
     EXPECT_EQ(driver.alerts().front()->alertButtonTitles(), (std::vector<std::string>{"Cancel", "Camera", "Delete"}));
 
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(root->view()->superview(), window) << "the sheet shows over the screen it covers";
+
     EXPECT_TRUE(driver.tapAlertButton("Camera"));
     EXPECT_TRUE(driver.alerts().empty());
     EXPECT_TRUE(ran.empty()) << "the handler waits for the dismissal";

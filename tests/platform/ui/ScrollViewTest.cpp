@@ -154,20 +154,22 @@ TEST_F(ScrollViewTest, AFingerDragMovesTheNearestScrollViewThatCanScrollThatWay)
         for (int step = 0; step <= 4; ++step) path.push_back({160 + by.x * step / 4, 150 + by.y * step / 4});
         return window->sendTouch(path);
     };
+    // One drag, whose content follows the finger from where it took over, 10 points in.
     EXPECT_TRUE(drag({0, -120}).recognized);
-    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 120}));
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 110}));
     EXPECT_EQ(strip->contentOffset(), (ui::Point{0, 0}));
-    EXPECT_EQ(log->take(), (Events{"beginDrag 0,0", "scroll 0,120", "endDrag 0,120"}));
+    EXPECT_EQ(log->take(),
+              (Events{"beginDrag 0,0", "scroll 0,20", "scroll 0,50", "scroll 0,80", "scroll 0,110", "endDrag 0,110"}));
 
     // Less than the drag distance is no drag; a disabled list leaves the touch to the content.
     EXPECT_FALSE(drag({0, -8}).recognized);
     scroll->setScrollEnabled(false);
     EXPECT_FALSE(drag({0, -120}).recognized) << "the strip cannot scroll down either";
-    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 120}));
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 110}));
     scroll->setScrollEnabled(true);
 
     EXPECT_TRUE(drag({-200, 10}).recognized);
-    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 120}));
+    EXPECT_EQ(scroll->contentOffset(), (ui::Point{0, 110}));
     EXPECT_EQ(strip->contentOffset().x, 320) << "released past the middle of the page: the next page";
 }
 

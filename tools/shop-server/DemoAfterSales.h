@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Json.h"
+#include "platform/testing/ShopServer.h"
+
+class DemoStore;
+
+// The demo shop's after-sales service for one run. The paid orders ("order/paiedList") are the store's orders in
+// states 10 to 30, each line marked once an application names it; the applications ("afterSales/list", newest
+// first) start from the fixture "afterSales/list.json" (one in each state, with their progress steps) and grow
+// with those filed this run ("afterSales/allpy": a received order's line, once, with a description and up to three
+// photos), which the shop approves at once (state 10, waiting for the goods). A return waybill
+// ("afterSales/addLogistics_no": a known carrier code and 5 to 20 letters and digits) moves an application waiting
+// for the goods to state 20 and adds a step; "afterSales/after_sales_detail" gives an application's steps, oldest
+// first.
+class DemoAfterSales {
+public:
+    static constexpr int kRefused = 1001;
+    static constexpr int kAwaitingReturn = 10;
+    static constexpr int kReturning = 20;
+
+    DemoAfterSales(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
+    void install();
+
+private:
+    testing::ShopServer::Reply paidOrders();
+    testing::ShopServer::Reply applications();
+    testing::ShopServer::Reply apply(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply steps(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply addWaybill(const testing::RecordedRequest& request);
+    // The application with this service number, or nullptr.
+    base::Json* application(const std::string& serviceNo);
+    bool lineApplied(std::int64_t orderItemId) const;
+
+    testing::ShopServer& server_;
+    DemoStore& store_;
+    std::mutex mutex_;
+    base::Json applications_ = base::Json::array();
+    std::int64_t nextService_ = 1;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/testing/ShopServer.h"
+
+class DemoProfile;
+
+// Review, after-sales and paper-prescription photos go up through "optometry/image/upload"; the demo keeps them like
+// every other uploaded picture (DemoProfile) and serves them back, so a review shows the photos it was sent with.
+// Installed after the prescriptions, whose stand-in answer it replaces.
+void installDemoPhotoUploads(testing::ShopServer& server, DemoProfile& profile);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "tools/shop-server/DemoEnvelope.h"
+
+// Helpers of the demo's own routes.
+// A form field of digits (an id, a count) as a number; nothing for anything else.
+std::optional<std::int64_t> demoFormInteger(const std::map<std::string, std::string>& form, const char* key);
+// An id given as an integer number or a text of digits; 0 for anything else.
+std::int64_t demoJsonInteger(const base::Json& value);
+// A JSON file's value; discarded (not an object or array) when it is missing or malformed.
+base::Json demoReadJsonFile(const std::filesystem::path& file);
+std::int64_t demoNowMilliseconds();

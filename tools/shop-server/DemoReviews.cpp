@@ -1,0 +1,176 @@
+#include "tools/shop-server/DemoReviews.h"
+
+#include "platform/base/Utf16Text.h"
+#include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoStore.h"
+
+namespace {
+
+using Json = base::Json;
+
+// The "data" of a stored reply envelope.
+Json readReplyData(const std::filesystem::path& file) {
+    const Json whole = demoReadJsonFile(file);
+    return whole.is_object() ? whole.value("data", Json()) : Json();
+}
+
+} // namespace
+
+DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures)
+    : server_(server), store_(store), fixtures_(fixtures) {
+    const Json seed = readReplyData(fixtures / "order" / "uncommented_list.json");
+    const Json items = seed.is_object() ? seed.value("order_item_list", Json::array()) : Json::array();
+    for (const auto& item : items) {
+        if (!item.is_object()) continue;
+        Json listed = item;
+        const Json itemReviews = listed.value("reviews", Json::array());
+        listed.erase("reviews");
+        Json kept = Json::array();
+        for (Json review : itemReviews) {
+            review["product_id"] = listed.value("product_id", Json());
+            review["order_no"] = listed.value("order_no", Json());
+            kept.push_back(std::move(review));
+        }
+        reviews_[demoJsonInteger(listed.value("order_item_id", Json()))] = std::move(kept);
+        seededItems_.push_back(std::move(listed));
+    }
+}
+
+Json DemoReviews::storeItems() {
+    Json items = Json::array();
+    const Json orders = store_.orders().data;
+    for (const auto& order : orders) {
+        if (order.value("status", -1) != DemoStore::kReceived) continue;
+        const std::string orderNo = order.value("order_no", "");
+        for (const auto& line : order.value("items", Json::array())) {
+            const std::int64_t lineId = line.value("order_item_id", std::int64_t{0});
+            // The frame's picture, and its lens's when it has one.
+            Json pictures = Json::array({line.value("thumbnail", "")});
+            if (const std::string lens = line.value("lens_thumb_url", ""); !lens.empty()) pictures.push_back(lens);
+            Json item = {{"order_no", orderNo},
+                         {"product_id", line.value("product_id", Json())},
+                         {"order_item_id", lineId},
+                         {"product_name", line.value("product_name", "")},
+                         {"products", std::move(pictures)},
+                         {"is_commented", line.value("comment_status", 0) != 0 ? 1 : 0}};
+            if (sharedOrders_.count(orderNo)) item["is_shared"] = 1;
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
+testing::ShopServer::Reply DemoReviews::itemsToReview() {
+    std::lock_guard lock(mutex_);
+    Json items = storeItems();
+    for (const auto& seeded : seededItems_) items.push_back(seeded);
+    return demoEnvelope(server_, {{"order_item_list", std::move(items)}});
+}
+
+testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest& request, bool withPhotos) {
+    const auto& form = request.form;
+    const auto lineId = demoFormInteger(form, "order_item_id");
+    const auto stars = demoFormInteger(form, "comment_star");
+    const std::string content = request.field("comment_content").value_or("");
+    if (!lineId || !demoFormInteger(form, "product_id")) return demoEnvelope(server_, nullptr, kRefused, "商品信息不完整");
+    if (!stars || *stars < 1 || *stars > 5) return demoEnvelope(server_, nullptr, kRefused, "请给商品评分");
+    if (content.empty() || base::utf16Length(content) > kMaxText) {
+        return demoEnvelope(server_, nullptr, kRefused, "评论内容需在1到100字之间");
+    }
+    Json photos = Json::array();
+    const std::string urls = request.field("image_urls").value_or("");
+    if (withPhotos && !urls.empty()) {
+        photos = Json::parse(urls, nullptr, false);
+        bool valid = photos.is_array() && photos.size() <= kMaxPhotos;
+        for (const auto& url : valid ? photos : Json::array()) valid = valid && url.is_string();
+        if (!valid) return demoEnvelope(server_, nullptr, kRefused, "图片地址不正确");
+    }
+    std::lock_guard lock(mutex_);
+    Json line;
+    for (const auto& item : storeItems()) {
+        if (item.value("order_item_id", std::int64_t{0}) == *lineId) line = item;
+    }
+    if (!line.is_object()) return demoEnvelope(server_, nullptr, kRefused, "该商品不能评价");
+    if (line.value("is_commented", 0) != 0) return demoEnvelope(server_, nullptr, kRefused, "您已评价过该商品");
+    const Json pictures = line.value("products", Json::array());
+    reviews_[*lineId].push_back({{"user_name", "我"},
+                                 {"user_headImage", ""},
+                                 {"rate", *stars},
+                                 {"comment_content", content},
+                                 {"comment_createtime", std::to_string(demoNowMilliseconds())},
+                                 {"image_urls", photos},
+                                 {"product_image", pictures.empty() ? Json("") : pictures[0]},
+                                 {"product_id", line.value("product_id", Json())},
+                                 {"product_name", line.value("product_name", "")},
+                                 {"order_no", line.value("order_no", "")}});
+    reviewedThisRun_.insert(*lineId);
+    store_.markItemCommented(*lineId);
+    return demoEnvelope(server_, Json::object(), 1, "评论成功");
+}
+
+testing::ShopServer::Reply DemoReviews::itemReviews(const testing::RecordedRequest& request) {
+    const auto productId = demoFormInteger(request.form, "product_id");
+    const std::string orderNo = request.field("order_no").value_or("");
+    std::lock_guard lock(mutex_);
+    Json list = Json::array();
+    for (const auto& [line, lineReviews] : reviews_) {
+        for (const auto& review : lineReviews) {
+            if (productId && demoJsonInteger(review.value("product_id", Json())) == *productId &&
+                review.value("order_no", "") == orderNo) {
+                list.push_back(review);
+            }
+        }
+    }
+    return demoEnvelope(server_, {{"comment_list", std::move(list)}});
+}
+
+testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRequest& request) {
+    const auto productId = demoFormInteger(request.form, "product_id");
+    const std::filesystem::path folder = fixtures_ / "comment" / "list";
+    // A product's own reply data, else the one every other product shares.
+    Json data = productId ? demoReadJsonFile(folder / (std::to_string(*productId) + ".json")) : Json();
+    if (!data.is_object()) data = demoReadJsonFile(folder / "default.json");
+    if (!data.is_object()) return demoEnvelope(server_, nullptr, kRefused, "商品不存在");
+    Json list = data.value("comment_list", Json::array());
+    std::lock_guard lock(mutex_);
+    Json written = Json::array();
+    std::string name;
+    for (const std::int64_t line : reviewedThisRun_) {
+        for (const auto& review : reviews_[line]) {
+            if (!productId || demoJsonInteger(review.value("product_id", Json())) != *productId) continue;
+            written.push_back(review);
+            name = review.value("product_name", "");
+        }
+    }
+    if (!written.empty()) {
+        const std::int64_t before = data.contains("comment_count") ? demoJsonInteger(data["comment_count"])
+                                                                   : demoJsonInteger(data.value("total_count", Json()));
+        data["comment_count"] = std::max<std::int64_t>(before, static_cast<std::int64_t>(list.size())) +
+                                static_cast<std::int64_t>(written.size());
+        if (!data.contains("product_name")) data["product_name"] = name;
+        for (auto& review : list) written.push_back(std::move(review));
+        data["comment_list"] = std::move(written);
+    }
+    return demoEnvelope(server_, data);
+}
+
+testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedRequest& request) {
+    const std::string orderNo = request.field("order_no").value_or("");
+    if (orderNo.empty() || store_.orderState(orderNo) < 0) {
+        return demoEnvelope(server_, nullptr, kRefused, "订单不存在");
+    }
+    std::lock_guard lock(mutex_);
+    sharedOrders_.insert(orderNo);
+    return demoEnvelope(server_, Json::object(), 1, "分享成功");
+}
+
+void DemoReviews::install() {
+    server_.on("order/uncommented_list", [this](const testing::RecordedRequest&) { return itemsToReview(); });
+    server_.on("order/share_success", [this](const testing::RecordedRequest& request) { return shareReport(request); });
+    server_.on("comment/add", [this](const testing::RecordedRequest& request) { return addReview(request, true); });
+    server_.on("comment/comment_add",
+               [this](const testing::RecordedRequest& request) { return addReview(request, false); });
+    server_.on("comment/order_comment_list",
+               [this](const testing::RecordedRequest& request) { return itemReviews(request); });
+    server_.on("comment/list", [this](const testing::RecordedRequest& request) { return productReviews(request); });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Json.h"
+#include "platform/testing/ShopServer.h"
+
+class DemoStore;
+
+// The demo shop's reviews for one run. The items to review are the lines of the store's received orders (state
+// 30); the items already reviewed before the run, with their reviews, are seeded from the fixture
+// "order/uncommented_list.json". It answers the review centre ("order/uncommented_list"), the share report
+// ("order/share_success"), the review form and the quick review ("comment/add", "comment/comment_add", which check
+// the line, the stars, the text and the photo addresses), an item's reviews ("comment/order_comment_list") and a
+// product's reviews ("comment/list": the fixture's, after the reviews written this run).
+class DemoReviews {
+public:
+    static constexpr int kRefused = 1001;
+    static constexpr std::size_t kMaxText = 100;
+    static constexpr std::size_t kMaxPhotos = 6;
+
+    DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
+    void install();
+
+private:
+    testing::ShopServer::Reply itemsToReview();
+    testing::ShopServer::Reply addReview(const testing::RecordedRequest& request, bool withPhotos);
+    testing::ShopServer::Reply itemReviews(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply productReviews(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply shareReport(const testing::RecordedRequest& request);
+    // The lines of the store's received orders, as the review centre lists them.
+    base::Json storeItems();
+
+    testing::ShopServer& server_;
+    DemoStore& store_;
+    std::filesystem::path fixtures_;
+    std::mutex mutex_;
+    base::Json seededItems_ = base::Json::array();
+    // Reviews by order line, each carrying its "product_id" and "order_no"; the lines reviewed this run.
+    std::map<std::int64_t, base::Json> reviews_;
+    std::set<std::int64_t> reviewedThisRun_;
+    std::set<std::string> sharedOrders_;
+};
