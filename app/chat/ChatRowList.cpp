@@ -73,6 +73,8 @@ void ChatRowList::replaceWithPage(const std::vector<sdk::im::MessagePtr>& page) 
         if (message && message->timestamp >= newestInPage && !contains(loaded, message)) loaded.push_back(message);
     }
     messages_ = std::move(loaded);
+    // Every row is made anew, so the time rows start afresh too (a message appended meanwhile moved the reference).
+    clearChatTagDate();
     rows_ = formatMessages(messages_);
 }
 

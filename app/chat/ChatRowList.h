@@ -42,7 +42,8 @@ public:
     std::vector<ChatRow> formatMessage(const sdk::im::MessagePtr& message);
 
     // The newest page, loaded anew: the page becomes the loaded messages, followed by any message that came in while
-    // the page was read (not in the page and not older than its newest message), and every row is made again.
+    // the page was read (not in the page and not older than its newest message), and every row is made again, the
+    // first with a time row.
     // Nothing changes for an empty page.
     void replaceWithPage(const std::vector<sdk::im::MessagePtr>& page);
     // An earlier page, put before the loaded messages (messages already loaded are skipped). When the current first

@@ -107,8 +107,8 @@ TEST_F(ChatRowListTest, TheNewestPageAgainKeepsAMessageThatCameInMeanwhile) {
     EXPECT_EQ(rows.append(arrived).size(), 1u);
     EXPECT_TRUE(rows.append(arrived).empty()) << "a message is shown once";
 
-    // The page was read before the new message was stored: it comes back without it.
-    rows.clearChatTagDate();
+    // The page was read before the new message was stored: it comes back without it. The rows start with a time
+    // row although the new message moved the reference.
     rows.replaceWithPage(page);
     ASSERT_EQ(rows.messages().size(), 3u);
     EXPECT_EQ(rows.messages().back(), arrived);
