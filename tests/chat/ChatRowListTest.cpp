@@ -114,6 +114,17 @@ TEST_F(ChatRowListTest, TheNewestPageAgainKeepsAMessageThatCameInMeanwhile) {
     EXPECT_EQ(rows.messages().back(), arrived);
     EXPECT_EQ(shape(rows), "TMMM");
     expectConsistent(rows);
+
+    // An answer shown before the first page came (it took the first time row) and the page with the card before
+    // it: the card starts the rows with its time row.
+    ChatRowList opening;
+    const auto answer = at(5, "您好");
+    opening.append(answer);
+    ASSERT_EQ(shape(opening), "TM");
+    const auto card = at(0, "客服图文混排消息");
+    opening.replaceWithPage({card});
+    EXPECT_EQ(opening.messages(), (std::vector<sdk::im::MessagePtr>{card, answer}));
+    EXPECT_EQ(shape(opening), "TMM");
 }
 
 TEST_F(ChatRowListTest, RemovingAMessageTakesItsTimeRowOnlyWhenNothingIsLeftUnderIt) {
