@@ -16,12 +16,14 @@
 #include "app/kit/KVRBuildSettings.h"
 #include "app/kit/KVRMoney.h"
 #include "app/kit/TTCacheUtil.h"
-#include "app/kit/UIViewControllerTTLoading.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Utf16Text.h"
 #include "platform/base/ValueReading.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/Window.h"
 
 TTInstantMessage& TTInstantMessage::sharedInstantMessage() {
     static TTInstantMessage facade;
@@ -236,24 +238,23 @@ void TTInstantMessage::openChat(const std::string& chatter, const std::optional<
         presentChat(chatter, chatTitle, sendCard, viewController);
         return;
     }
-    if (!viewController) return;
-    UIViewControllerTTLoading::showLoadingView(*viewController);
+    auto delegate = AppDelegate::appDelegate();
+    auto user = delegate ? delegate->user<KVRUser>() : nullptr;
+    showLoadingViewWithMessage(kLoggingInText);
     std::weak_ptr<ui::ViewController> weakController = viewController;
-    auto user = AppDelegate::appDelegate() ? AppDelegate::appDelegate()->user<KVRUser>() : nullptr;
-    const std::string account = user ? user->userIMID.value_or("") : "";
-    const std::string password = user ? user->userIMPassword.value_or("") : "";
     easeMobLoginWithUserName(
-        account, password,
+        user ? user->userIMID.value_or("") : "", user ? user->userIMPassword.value_or("") : "",
         [weakController, chatter, chatTitle, sendCard = std::move(sendCard)] {
-            auto controller = weakController.lock();
-            if (!controller) return;
-            UIViewControllerTTLoading::hideLoadingView(*controller);
-            presentChat(chatter, chatTitle, sendCard, controller);
+            auto& facade = sharedInstantMessage();
+            facade.hideLoadingView();
+            base::NotificationCenter::defaultCenter().post(kMessageStateNotification);
+            // A screen closed while the sign-in ran opens nothing.
+            if (auto controller = weakController.lock()) presentChat(chatter, chatTitle, sendCard, controller);
         },
-        [weakController](const sdk::im::Error&) {
-            // A failed sign-in must not leave the overlay covering the screen for good.
-            if (auto controller = weakController.lock()) UIViewControllerTTLoading::hideLoadingView(*controller);
-            EMAlertView::showAlertWithTitle(kLoginFailedText, "", {}, std::string("确定"));
+        [](const sdk::im::Error&) {
+            sharedInstantMessage().hideLoadingView();
+            EMAlertView::showAlertWithTitle(kLoginFailedAlertTitle, kLoginFailedText, {},
+                                            std::string(kLoginFailedButton));
         });
 }
 
@@ -262,10 +263,30 @@ void TTInstantMessage::presentChat(const std::string& chatter, const std::option
                                    const std::shared_ptr<ui::ViewController>& viewController) {
     if (!viewController) return;
     if (sendCard) sendCard();
-    auto chat = std::make_shared<ChatViewController>(chatter);
+    auto chat = ChatViewController::initWithChatter(chatter, false);
     if (title) chat->setTitle(*title);
     auto navigation = ui::NavigationController::create(chat);
     viewController->presentViewController(navigation, true);
+}
+
+void TTInstantMessage::showLoadingViewWithMessage(const std::string& message) {
+    hideLoadingView();
+    auto delegate = AppDelegate::appDelegate();
+    auto window = delegate ? delegate->window() : nullptr;
+    if (!window) return;
+    auto hud = ui::ProgressHud::create(window);
+    hud->setLabelText(message);
+    hud->setDimBackground(false);
+    hud->setRemoveFromSuperViewOnHide(true);
+    window->addSubview(hud);
+    hud->show(true);
+    hud_ = hud;
+}
+
+void TTInstantMessage::hideLoadingView() {
+    if (!hud_) return;
+    hud_->hide(true);
+    hud_.reset();
 }
 
 // Card messages ---------------------------------------------------------------------------------------------
@@ -422,6 +443,7 @@ std::string TTInstantMessage::titleWithOrderStatus(std::int64_t status) {
 }
 
 void TTInstantMessage::resetForTesting() {
+    hideLoadingView();
     if (watcher_) sdk::im::Client::shared().removeDelegate(watcher_.get());
     watcher_.reset();
     IMID_.reset();

@@ -16,8 +16,9 @@
 class KVROrder;
 
 namespace ui {
+class ProgressHud;
 class ViewController;
-}
+} // namespace ui
 
 // The chat facade the rest of the app uses: sign-in to the instant-messaging service, the unread state, the stored
 // conversations, the chatters' display titles and the way into a one-to-one chat. One shared instance; main
@@ -29,6 +30,10 @@ public:
     static constexpr const char* kConversationsFileName = "com.kelvora.instantMessage.conversations.plist";
     static constexpr const char* kLoginFailedText = "即时通讯登录失败";
     static constexpr const char* kLoginFailedButton = "OK";
+    // The title of the openers' alert when their sign-in fails.
+    static constexpr const char* kLoginFailedAlertTitle = "Alert";
+    static constexpr const char* kLoggingInText = "正在登录即时通讯";
+    static constexpr const char* kMessageStateNotification = "com_kvr_message_state_refresh_notification";
 
     using SuccessBlock = std::function<void()>;
     using FailureBlock = std::function<void(const sdk::im::Error& error)>;
@@ -80,10 +85,11 @@ public:
     bool isLoginSuccess() const { return isLoginSuccess_; }
     void setIsLoginSuccess(bool success) { isLoginSuccess_ = success; }
 
-    // Opens the one-to-one chat with `chatter`, presented modally (animated) in a navigation stack on
-    // `viewController`. No title takes the cached one; a new title replaces it and is written to the file. When
-    // not signed in, signs in with the current user's chat account first behind a loading overlay; a failed
-    // sign-in hides the overlay and shows an alert.
+    // Opens the one-to-one chat with `chatter`, presented modally (animated) as the root of a navigation stack of
+    // its own on `viewController`. No title takes the cached one; a new title replaces it and is written to the
+    // file. When not signed in, signs in with the current user's chat account first behind the facade's overlay
+    // "正在登录即时通讯"; then tells the app the unread state may have changed, sends the card and opens the chat,
+    // or, when the sign-in fails, shows the alert "Alert" / "即时通讯登录失败" / "OK" and opens nothing.
     void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                          const std::shared_ptr<ui::ViewController>& viewController);
 
@@ -118,6 +124,10 @@ public:
     // The text of an order state code on an order card: 0 "待支付", 10 "已支付", 20 "待收货", 30 "已完成",
     // 40 "订单超时取消", anything else empty.
     static std::string titleWithOrderStatus(std::int64_t status);
+
+    // The facade's own spinner overlay on the application window, at most one at a time.
+    void showLoadingViewWithMessage(const std::string& message);
+    void hideLoadingView();
 
     // Forgets the loaded titles, conversations, the remembered account and sign-ins under way.
     void resetForTesting();
@@ -158,4 +168,5 @@ private:
     std::optional<std::map<std::string, std::string>> nickNames_;
     std::vector<sdk::im::ConversationPtr> conversations_;
     std::shared_ptr<base::Json> messageConversationList_; // an array, made on first use
+    std::shared_ptr<ui::ProgressHud> hud_;
 };

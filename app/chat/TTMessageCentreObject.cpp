@@ -41,7 +41,8 @@ void TTMessageCentreObject::goMessageCentreWithViewController(const std::shared_
         },
         [](const sdk::im::Error&) {
             sharedMessageCentreObject().hideOverlay();
-            EMAlertView::showAlertWithTitle(kLoginFailedText, "", {}, std::string("确定"));
+            EMAlertView::showAlertWithTitle(TTInstantMessage::kLoginFailedAlertTitle, kLoginFailedText, {},
+                                            std::string(TTInstantMessage::kLoginFailedButton));
         });
 }
 

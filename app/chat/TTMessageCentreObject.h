@@ -18,7 +18,7 @@ public:
 
     // Signed in: pushes "MessageCenterViewController" of the storyboard "Message" (bottom bar hidden, animated).
     // Otherwise shows a loading overlay on the application window, signs in with the current user's chat
-    // account and then pushes, or shows the alert "即时通讯登录失败".
+    // account and then pushes, or shows the alert "Alert" / "即时通讯登录失败" / "OK".
     void goMessageCentreWithViewController(const std::shared_ptr<ui::ViewController>& viewController);
 
 private:

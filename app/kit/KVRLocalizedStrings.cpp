@@ -33,6 +33,28 @@ const StringTable& chineseTable() {
         {"NSDateCategory.text12", "'晚上' hh:mm"},
         {"NSDateCategory.text13", "'昨天' a hh:mm"},
         {"NSDateCategory.text14", "今天 %@"},
+        // The chat screen and the message centre.
+        {"copy", "复制"},
+        {"delete", "删除"},
+        {"prompt", "提示"},
+        {"sureToDelete", "确定清空聊天记录吗？"},
+        {"cancel", "取消"},
+        {"ok", "确定"},
+        {"message.noMessage", "没有聊天记录"},
+        {"message.downloadingAudio", "正在下载语音，请稍后点击"},
+        {"message.downloadingImage", "正在下载图片..."},
+        {"message.imageFail", "图片获取失败"},
+        {"message.downloadingVideo", "正在下载视频..."},
+        {"message.videoFail", "视频获取失败"},
+        {"message.thumImageFail", "缩略图获取失败"},
+        {"message.forbiddenWords", "您的消息包含违禁词"},
+        {"receiveCmd", "收到一条命令消息"},
+        {"media.timeShort", "录音时间太短"},
+        {"message.startRecordFail", "录音失败"},
+        {"message.image1", "[图片]"},
+        {"message.vidio1", "[视频]"},
+        {"message.location1", "[位置]"},
+        {"message.voice1", "[语音]"},
         // Voice, input toolbar and location screen.
         {"error.recordTooShort", "录音时间太短"},
         {"error.initRecorderFail", "录音失败"},
@@ -48,7 +70,6 @@ const StringTable& chineseTable() {
         {"send", "发送"},
         {"location.messageType", "位置信息"},
         {"location.ongoning", "正在定位..."},
-        {"ok", "确定"},
     };
     return table;
 }
@@ -76,6 +97,28 @@ const StringTable& englishTable() {
         {"NSDateCategory.text12", "'Evening' h:mm a"},
         {"NSDateCategory.text13", "'Yesterday' h:mm a"},
         {"NSDateCategory.text14", "Today %@"},
+        // The chat screen and the message centre.
+        {"copy", "Copy"},
+        {"delete", "Delete"},
+        {"prompt", "Prompt"},
+        {"sureToDelete", "Delete all messages of this chat?"},
+        {"cancel", "Cancel"},
+        {"ok", "OK"},
+        {"message.noMessage", "No messages"},
+        {"message.downloadingAudio", "Downloading the voice, tap again later"},
+        {"message.downloadingImage", "Downloading the picture..."},
+        {"message.imageFail", "The picture is not available"},
+        {"message.downloadingVideo", "Downloading the video..."},
+        {"message.videoFail", "The video is not available"},
+        {"message.thumImageFail", "The thumbnail is not available"},
+        {"message.forbiddenWords", "Your message contains forbidden words"},
+        {"receiveCmd", "A command message came in"},
+        {"media.timeShort", "The recording is too short"},
+        {"message.startRecordFail", "Recording failed"},
+        {"message.image1", "[Image]"},
+        {"message.vidio1", "[Video]"},
+        {"message.location1", "[Location]"},
+        {"message.voice1", "[Voice]"},
         // Voice, input toolbar and location screen.
         {"error.recordTooShort", "Recording too short"},
         {"error.initRecorderFail", "Recording failed"},
@@ -91,7 +134,6 @@ const StringTable& englishTable() {
         {"send", "Send"},
         {"location.messageType", "Location"},
         {"location.ongoning", "Locating..."},
-        {"ok", "OK"},
     };
     return table;
 }

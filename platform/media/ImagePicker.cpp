@@ -25,8 +25,11 @@ struct PickImage {
 struct PickFromLibrary {
     std::size_t index = 0;
 };
+struct PickMovie {
+    std::filesystem::path movie;
+};
 struct Cancel {};
-using ScriptedAnswer = std::variant<PickImage, PickFromLibrary, Cancel>;
+using ScriptedAnswer = std::variant<PickImage, PickFromLibrary, PickMovie, Cancel>;
 
 struct PickerDevice {
     bool cameraAvailable = true;
@@ -38,15 +41,42 @@ PickerDevice& pickerDevice() {
     return instance;
 }
 
-bool isPicture(const std::filesystem::path& path) {
+std::string lowerExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool isPicture(const std::filesystem::path& path) {
+    const std::string extension = lowerExtension(path);
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+
+bool isMovie(const std::filesystem::path& path) {
+    const std::string extension = lowerExtension(path);
+    return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
+}
+
+// The library's regular files of one kind, in name order.
+std::vector<std::filesystem::path> libraryFiles(const std::filesystem::path& folder,
+                                                bool (*kind)(const std::filesystem::path&), std::uintmax_t maxBytes) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || !kind(it->path())) continue;
+        if (it->file_size(fileError) > maxBytes || fileError) continue;
+        files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 // Library pictures above this size are not offered: they could not be decoded within the bitmap limit anyway.
 constexpr std::uintmax_t kMaxPhotoBytes = 64ull * 1024 * 1024;
+constexpr std::uintmax_t kMaxMovieBytes = 512ull * 1024 * 1024;
 
 } // namespace
 
@@ -96,17 +126,15 @@ bool ImagePicker::saveImageToPhotosAlbum(const ui::Image& image) {
 }
 
 std::vector<std::filesystem::path> ImagePicker::photoLibraryPhotos() {
-    std::vector<std::filesystem::path> photos;
-    std::error_code error;
-    std::filesystem::directory_iterator it(photoLibraryFolder(), error);
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        std::error_code fileError;
-        if (!it->is_regular_file(fileError) || !isPicture(it->path())) continue;
-        if (it->file_size(fileError) > kMaxPhotoBytes || fileError) continue;
-        photos.push_back(it->path());
-    }
-    std::sort(photos.begin(), photos.end());
-    return photos;
+    return libraryFiles(photoLibraryFolder(), &isPicture, kMaxPhotoBytes);
+}
+
+std::vector<std::filesystem::path> ImagePicker::photoLibraryMovies() {
+    return libraryFiles(photoLibraryFolder(), &isMovie, kMaxMovieBytes);
+}
+
+bool ImagePicker::allowsMovies() const {
+    return std::find(mediaTypes_.begin(), mediaTypes_.end(), kMediaTypeMovie) != mediaTypes_.end();
 }
 
 bool ImagePicker::pickImage(std::shared_ptr<ui::Image> image) {
@@ -126,6 +154,24 @@ bool ImagePicker::pickPhotoAt(std::size_t index) {
     ImagePickerInfo info;
     info.originalImage = std::move(image);
     info.referencePath = photos[index];
+    finish(std::move(info));
+    return true;
+}
+
+bool ImagePicker::pickMovie(const std::filesystem::path& movie) {
+    if (answered_ || !allowsMovies()) return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(movie, error)) return false;
+    // The app gets a copy of its own, as the system hands over a recorded movie.
+    static unsigned taken = 0;
+    const auto folder = base::sandbox::home() / "tmp";
+    std::filesystem::create_directories(folder, error);
+    const auto copy = folder / ("capture-" + std::to_string(++taken) + ".MOV");
+    std::filesystem::copy_file(movie, copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return false;
+    ImagePickerInfo info;
+    info.mediaType = kMediaTypeMovie;
+    info.mediaURL = copy;
     finish(std::move(info));
     return true;
 }
@@ -220,6 +266,21 @@ void ImagePicker::addShutter(ui::View& root) {
         if (auto self = weak.lock()) self->takePhoto();
     });
     root.addSubview(shutter);
+    if (!allowsMovies() || photoLibraryMovies().empty()) return;
+    auto record = ui::Button::create(ui::ButtonType::Custom, {bounds.width() - 90, bounds.height() - 95, 70, 40});
+    record->setTitle(std::string("录像"));
+    record->setTitleColor(ui::Color::white());
+    record->setAccessibilityIdentifier("recordButton");
+    record->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->recordMovie();
+    });
+    root.addSubview(record);
+}
+
+void ImagePicker::recordMovie() {
+    // The stand-in camera records the library's first movie.
+    const auto movies = photoLibraryMovies();
+    if (!movies.empty()) pickMovie(movies.front());
 }
 
 void ImagePicker::takePhoto() {
@@ -248,6 +309,10 @@ void ImagePicker::setNextPickFromLibrary(std::size_t index) {
     pickerDevice().next = PickFromLibrary{index};
 }
 
+void ImagePicker::setNextPickMovie(std::filesystem::path movie) {
+    pickerDevice().next = PickMovie{std::move(movie)};
+}
+
 void ImagePicker::setNextCancel() {
     pickerDevice().next = Cancel{};
 }
@@ -274,6 +339,8 @@ void ImagePicker::viewDidAppear(bool animated) {
             if (!self->pickImage(pick->image)) self->cancel();
         } else if (const auto* fromLibrary = std::get_if<PickFromLibrary>(&*answer)) {
             if (!self->pickPhotoAt(fromLibrary->index)) self->cancel();
+        } else if (const auto* movie = std::get_if<PickMovie>(&*answer)) {
+            if (!self->pickMovie(movie->movie)) self->cancel();
         }
     });
 }

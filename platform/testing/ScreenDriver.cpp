@@ -560,6 +560,13 @@ bool ScreenDriver::deleteBackward() {
 
 bool ScreenDriver::pressReturn() {
     auto* responder = ui::Responder::currentFirstResponder();
+    if (auto* textView = dynamic_cast<ui::TextView*>(responder)) {
+        // A text view's return key types a line break, which its delegate may take as "send" instead.
+        if (textView->enablesReturnKeyAutomatically() && textView->text().empty()) return false;
+        textView->insertText("\n");
+        settle();
+        return true;
+    }
     auto* field = dynamic_cast<ui::TextField*>(responder);
     if (!field) return false;
     const bool allowed = field->pressReturn();

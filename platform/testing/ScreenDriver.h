@@ -130,7 +130,9 @@ public:
     bool typeIntoFocused(const std::string& text);
     // The keyboard's delete key on the focused text input; false when nothing has the focus or it refused.
     bool deleteBackward();
-    // The return key of the first responder's keyboard.
+    // The return key of the first responder's keyboard: a text field's return action, or a line break typed into a
+    // text view through its delegate. False when nothing takes the key or it is disabled (an empty text input whose
+    // key turns on with text).
     bool pressReturn();
     // A finger pressed on the visible part of the scroll view that drags its content by `translation` (up scrolls
     // down) and rests before it lifts; false when no finger can drag that scroll view there.

@@ -10,7 +10,9 @@
 #include "platform/testing/ShopServer.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
@@ -61,6 +63,8 @@ void UiDriver::resetPlatform() {
     base::NotificationCenter::defaultCenter().resetForTesting();
     ui::Storyboard::resetForTesting();
     ui::Nib::resetForTesting();
+    ui::MenuController::shared().resetForTesting();
+    ui::Pasteboard::general().resetForTesting();
     ui::WebView::setContentFactory(nullptr);
 }
 

@@ -16,6 +16,8 @@
 #include "platform/base/Bitmap.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
+#include "tools/shop-server/DemoChat.h"
+#include "tools/shop-server/DemoChatAgent.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "KelvoraSourceDir.h"
 
@@ -210,3 +212,30 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
 }
 
 } // namespace
+
+// The service chat with the demo shop's chat server and its agent: a glasses product's 客服 opens the chat with the
+// product card, a typed text and a library picture go out and are answered, and the message centre lists the chat
+// beside the shop's logistics messages.
+TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
+    DemoChat chat(demoshop::kDemoFolder);
+    std::string error;
+    ASSERT_TRUE(chat.start(server->rootUrl() + "/images/brand_story.png", error)) << error;
+    const auto where = chat.settings();
+    ::setenv("KELVORA_IM_HOST", where.host.c_str(), 1);
+    ::setenv("KELVORA_IM_PORT", std::to_string(where.port).c_str(), 1);
+    ::setenv("KELVORA_IM_DOMAIN", where.domain.c_str(), 1);
+    // The library the photo picker offers: one of the shop's pictures.
+    fs::create_directories(home / "Media" / "PhotoLibrary");
+    fs::copy_file(demoshop::kDemoFolder / "images" / "banner1.png", home / "Media" / "PhotoLibrary" / "banner1.png");
+
+    const auto run = runScript("service-chat");
+    ::unsetenv("KELVORA_IM_HOST");
+    ::unsetenv("KELVORA_IM_PORT");
+    ::unsetenv("KELVORA_IM_DOMAIN");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("service-chat", {"chat-opened", "more-panel", "chat-answered", "message-centre"});
+    const auto list = server->lastRequest("message/list");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->field("page_size"), "1000");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}

@@ -158,17 +158,15 @@ TEST_F(TabNeighbourServicesTest, ChatSignsInFirstBehindAnOverlay) {
         SCOPED_TRACE(accepted ? "accepted" : "refused");
         transport->setLoginAnswer(answer);
         TTInstantMessage::sharedInstantMessage().chatWithChatter("shop_1", "眼镜店", home);
-        auto overlay = UIViewControllerTTLoading::HUD(*home);
-        ASSERT_TRUE(overlay);
-        EXPECT_TRUE(overlay->isShowing());
+        EXPECT_FALSE(driver.findContaining(TTInstantMessage::kLoggingInText).empty()) << "the facade's overlay";
         ASSERT_TRUE(driver.runUntil([&] { return app->tabs->presentedViewController() || !driver.alerts().empty(); }));
         driver.advance(1);
-        EXPECT_FALSE(overlay->isShowing());
+        EXPECT_TRUE(driver.findContaining(TTInstantMessage::kLoggingInText).empty());
         EXPECT_EQ(transport->loginAttempts().back(), (std::pair<std::string, std::string>{"im_42", "secret"}));
         EXPECT_EQ(app->tabs->presentedViewController() != nullptr, accepted);
         if (!accepted) {
-            EXPECT_EQ(alertTitles(), (std::vector<std::string>{TTInstantMessage::kLoginFailedText}));
-            ASSERT_TRUE(driver.tapAlertButton("确定"));
+            EXPECT_EQ(alertTitles(), (std::vector<std::string>{TTInstantMessage::kLoginFailedAlertTitle}));
+            ASSERT_TRUE(driver.tapAlertButton(TTInstantMessage::kLoginFailedButton));
         }
     }
 }
@@ -182,10 +180,10 @@ TEST_F(TabNeighbourServicesTest, MessageCentreOpensOnceSignedIn) {
     EXPECT_FALSE(driver.findContaining(TTMessageCentreObject::kLoggingInText).empty()) << driver.dumpViewTree();
     ASSERT_TRUE(driver.runUntil([&] { return !driver.alerts().empty(); }));
     driver.advance(1);
-    EXPECT_EQ(alertTitles(), (std::vector<std::string>{TTMessageCentreObject::kLoginFailedText}));
+    EXPECT_EQ(alertTitles(), (std::vector<std::string>{TTInstantMessage::kLoginFailedAlertTitle}));
     EXPECT_TRUE(driver.findContaining(TTMessageCentreObject::kLoggingInText).empty());
     EXPECT_EQ(driver.navigationStack().size(), 1u);
-    ASSERT_TRUE(driver.tapAlertButton("确定"));
+    ASSERT_TRUE(driver.tapAlertButton(TTInstantMessage::kLoginFailedButton));
 
     transport->setLoginAnswer(ScriptedTransport::Answer::Accept);
     entry.goMessageCentreWithViewController(home);

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "tools/image-gen/ChatPictures.h"
+#include "tools/image-gen/ChatScreenPictures.h"
 #include "tools/image-gen/Glyphs.h"
 #include "tools/image-gen/RewardPictures.h"
 #include "tools/image-gen/ToolbarPictures.h"
@@ -571,6 +572,7 @@ std::vector<Picture> AppPictures::all() {
     addHomePictures(pictures);
     addPromotionPictures(pictures);
     addLegacyHomePictures(pictures);
+    ChatScreenPictures::addScreenPictures(pictures);
     RewardPictures::addAppPictures(pictures);
     addWebPagePictures(pictures);
     ChatPictures::addRowPictures(pictures);

@@ -79,10 +79,23 @@ sdk::im::Message DemoChatAgent::greetingText(const std::string& to) {
     return text;
 }
 
+sdk::im::Message DemoChatAgent::pictureThanks(const std::string& to) {
+    sdk::im::Message text;
+    text.messageId = freshId();
+    text.to = to;
+    text.bodies.push_back(sdk::im::TextBody{kPictureThanks});
+    return text;
+}
+
 void DemoChatAgent::answer(const sdk::im::Message& message) {
     if (message.from.empty() || serviceAccounts_.count(message.from) != 0) return;
     // Runs on the connection's thread: the calls below are queued on it, in this order.
     transport_->sendReadAck(message.messageId, message.from, {});
+    if (!message.bodies.empty() && std::holds_alternative<sdk::im::ImageBody>(message.bodies.front())) {
+        transport_->sendMessage(pictureThanks(message.from), {});
+        std::cout << "chat: " << account_ << " answered a picture from " << message.from << std::endl;
+        return;
+    }
     transport_->sendMessage(greetingCard(message.from, pictureUrl_), {});
     transport_->sendMessage(greetingText(message.from), {});
     std::cout << "chat: " << account_ << " answered a message from " << message.from << std::endl;

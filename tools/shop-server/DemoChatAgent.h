@@ -13,7 +13,8 @@ class XmppTransport;
 
 // One service account of the demo shop ("9", or a merchant's chat account) signed in to the chat server: it marks
 // every customer message as displayed and answers it with a greeting card (the product-card format the chat bubbles
-// draw) followed by a line of text about the card, so a chat can be tried in the app's window. Messages from other
+// draw) followed by a line of text about the card, or a picture with a line of thanks, so a chat can be tried in
+// the app's window. Messages from other
 // service accounts are left alone, so two agents never talk to each other.
 class DemoChatAgent {
 public:
@@ -31,6 +32,9 @@ public:
     // The card and the text an agent answers with.
     static sdk::im::Message greetingCard(const std::string& to, const std::string& pictureUrl);
     static sdk::im::Message greetingText(const std::string& to);
+    // The answer to a picture.
+    static constexpr const char* kPictureThanks = "图片已收到，我们会尽快为您查看。";
+    static sdk::im::Message pictureThanks(const std::string& to);
 
 private:
     void answer(const sdk::im::Message& message);

@@ -1,0 +1,117 @@
+// The way into a chat from the screens that open one: the product page's 客服 with the product card, the sign-in
+// behind the facade's overlay, and the title cache.
+
+#include "tests/chat/ChatScreenTestSupport.h"
+
+#include "app/chat/ChatCard.h"
+#include "app/chat/EMChatCustomBubbleView.h"
+#include "app/product/KVRProductDetailViewController.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/testing/ShopServer.h"
+#include "platform/ui/PresentedAlert.h"
+#include "tests/product/ProductPageTestSupport.h"
+
+namespace chatscreen {
+namespace {
+
+class ChatOpenerTest : public ChatScreenTest {
+protected:
+    void SetUp() override {
+        ChatScreenTest::SetUp();
+        auto glasses = productPageGlasses("1001", "经典板材镜框");
+        glasses["merchant_im_id"] = service;
+        glasses["merchant_name"] = "Kelvora旗舰店";
+        glasses["images"] = base::Json::array({{{"url", driver.server()->rootUrl() + "/images/none.png"}}});
+        auto& server = *driver.server();
+        server.on("product/detail_new", [glasses](const testing::RecordedRequest&) {
+            return testing::ShopServer::envelope(glasses);
+        });
+        server.on("comment/list", [](const testing::RecordedRequest&) {
+            return testing::ShopServer::envelope({{"comment_list", base::Json::array()}, {"good_rate", 98}});
+        });
+        for (const char* path : {"product/product_history", "product/similar_list"}) {
+            server.on(path, [](const testing::RecordedRequest&) {
+                return testing::ShopServer::envelope(base::Json::array());
+            });
+        }
+        server.on("glass_lenses/list_new", [](const testing::RecordedRequest&) {
+            return testing::ShopServer::envelope(productPageLenses());
+        });
+        refreshes = base::NotificationCenter::defaultCenter().addObserver(
+            TTInstantMessage::kMessageStateNotification, nullptr,
+            [this](const base::Notification&) { ++refreshCount; });
+    }
+
+    std::shared_ptr<KVRProductDetailViewController> openProductPage() {
+        auto page = std::make_shared<KVRProductDetailViewController>();
+        page->setProID("1001");
+        page->setHidesBottomBarWhenPushed(true);
+        app->navigation->pushViewController(page, false);
+        EXPECT_TRUE(waitUntil([&] { return page->detailLoaded() && driver.runUntilRepliesHandled(); }));
+        return page;
+    }
+
+    base::ObserverToken refreshes;
+    int refreshCount = 0;
+};
+
+TEST_F(ChatOpenerTest, TheProductPagesServiceButtonSignsInAndOpensTheChatWithTheProductCard) {
+    auto page = openProductPage();
+    ASSERT_TRUE(driver.tap("客服"));
+    EXPECT_FALSE(driver.findContaining(TTInstantMessage::kLoggingInText).empty()) << "signing in behind the overlay";
+
+    std::shared_ptr<ChatViewController> chat;
+    ASSERT_TRUE(waitUntil([&] {
+        chat = visibleChat();
+        return chat && models(*chat).size() == 1;
+    })) << driver.dumpViewTree();
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_TRUE(driver.findContaining(TTInstantMessage::kLoggingInText).empty());
+    EXPECT_EQ(refreshCount, 1) << "the sign-in the opener made is announced once";
+    EXPECT_EQ(chat->title(), "Kelvora旗舰店");
+    EXPECT_EQ(TTInstantMessage::sharedInstantMessage().nickNameDictionary()[service], "Kelvora旗舰店");
+
+    // The card is the chat's first message, drawn as a product card, and reaches the merchant.
+    const auto card = models(*chat).front();
+    EXPECT_EQ(card->content, ChatCard::kPlaceholderText);
+    auto cell = cellOf(*chat, *card);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(std::dynamic_pointer_cast<EMChatCustomBubbleView>(cell->bubbleView()));
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& track = received[0].ext()["msgtype"]["track"];
+    EXPECT_EQ(track.value("title", ""), "我正在看");
+    EXPECT_EQ(track.value("desc", ""), "Kelvora旗舰店 经典板材镜框");
+
+    // The chat closes with its back button, back onto the product page.
+    ASSERT_TRUE(driver.tapById("back"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(driver.visibleViewController(), page);
+
+    // Signed in now: the card goes and the chat opens at once, without an announcement of its own (the closed
+    // chat has announced its disappearance).
+    const int announced = refreshCount;
+    ASSERT_TRUE(driver.tap("客服"));
+    chat = visibleChat();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(refreshCount, announced);
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
+}
+
+TEST_F(ChatOpenerTest, AFailedSignInOpensNothingAndKeepsTheTitle) {
+    app->user()->userIMPassword = "wrong";
+    TTInstantMessage::sharedInstantMessage().chatWithChatter(service, std::string("新店"), app->home);
+    ASSERT_TRUE(waitUntil([&] { return !driver.alerts().empty(); }));
+    const auto alert = driver.alerts().front();
+    EXPECT_EQ(alert->alertTitle(), "Alert");
+    EXPECT_EQ(alert->alertMessage(), "即时通讯登录失败");
+    EXPECT_EQ(alert->alertButtonTitles(), (std::vector<std::string>{"OK"}));
+    EXPECT_TRUE(driver.findContaining(TTInstantMessage::kLoggingInText).empty());
+    EXPECT_EQ(refreshCount, 0);
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    EXPECT_EQ(driver.visibleViewController(), app->home);
+    EXPECT_EQ(TTInstantMessage::sharedInstantMessage().nickNameDictionary()[service], "新店");
+}
+
+} // namespace
+} // namespace chatscreen

@@ -1,0 +1,522 @@
+// The chat screen against a real chat server: sending and receiving, delivery and read marks, pages of stored
+// messages, pictures, the long-press menu, resending after a failure, clearing, links and closing.
+
+#include "tests/chat/ChatScreenTestSupport.h"
+
+#include <fstream>
+
+#include "app/chat/DXChatBarMoreView.h"
+#include "app/chat/EMChatBaseBubbleView.h"
+#include "app/chat/LocationViewController.h"
+#include "app/chat/XHMessageTextView.h"
+#include "app/chat/UIResponderRouter.h"
+#include "app/kit/HomeWebViewController.h"
+#include "platform/media/ImagePicker.h"
+#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MenuController.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/PresentedAlert.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/RefreshHeader.h"
+#include "tests/platform/media/TestMovies.h"
+#include "tests/platform/media/ToneFiles.h"
+
+namespace chatscreen {
+namespace {
+
+class ChatScreenFlowTest : public ChatScreenTest {
+protected:
+    void SetUp() override {
+        ChatScreenTest::SetUp();
+        media::ImagePicker::resetForTesting();
+    }
+
+    // The texts of the hints and overlays on screen.
+    std::vector<std::string> hudTexts() const {
+        std::vector<std::string> found;
+        for (const auto& hud : driver.progressHuds()) found.push_back(hud->labelText());
+        return found;
+    }
+    bool showsHud(const std::string& text) const {
+        const auto texts = hudTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // Fills the conversation from the service side, `count` texts ten seconds apart.
+    void receiveTexts(int count) {
+        for (int i = 1; i <= count; ++i) {
+            driver.advance(10);
+            ASSERT_TRUE(peer->sendText(customer, "第" + std::to_string(i) + "条"));
+        }
+        auto conversation = sdk::im::Client::shared().conversationForChatter(service);
+        ASSERT_TRUE(conversation);
+        ASSERT_TRUE(waitUntil([&] {
+            return conversation->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), count + 1).size() ==
+                   static_cast<std::size_t>(count);
+        }));
+    }
+};
+
+TEST_F(ChatScreenFlowTest, ATextGoesOutDeliveredThenReadAndTheAnswerComesInAcknowledged) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->title(), "客服");
+    EXPECT_TRUE(chat->rows().empty());
+
+    // Typed into the toolbar and sent with the keyboard's Send key.
+    ASSERT_TRUE(driver.typeText(chat->chatToolBar()->inputTextView(), "你好，这副镜框有现货吗？"))
+        << driver.dumpViewTree();
+    ASSERT_TRUE(driver.pressReturn());
+    ASSERT_EQ(models(*chat).size(), 1u);
+    EXPECT_EQ(chat->chatToolBar()->inputTextView()->text(), "") << "the input is emptied";
+    const auto sent = models(*chat).front();
+    EXPECT_TRUE(sent->isSender);
+
+    // Delivered once the server has it: no spinner and no retry button beside it.
+    ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusDelivered; }));
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(std::get<sdk::im::TextBody>(received[0].bodies.front()).text, "你好，这副镜框有现货吗？");
+    auto cell = cellOf(*chat, *sent);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->retryButton()->isHidden());
+    EXPECT_TRUE(cell->hasRead()->isHidden());
+
+    // The service reads it: the read mark shows.
+    peer->sendDisplayed(received[0].messageId, customer);
+    ASSERT_TRUE(waitUntil([&] { return sent->message->isReadAcked; }));
+    cell = cellOf(*chat, *sent);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->hasRead()->isHidden());
+    EXPECT_EQ(cell->hasRead()->text(), "已读");
+
+    // The answer is appended and, shown on a visible screen, acknowledged and marked read at once.
+    ASSERT_TRUE(peer->sendText(customer, "您好，有现货的"));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
+    EXPECT_EQ(texts(*chat).back(), "您好，有现货的");
+    EXPECT_FALSE(models(*chat).back()->isSender);
+    EXPECT_EQ(peer->waitForDisplayed(1), (std::vector<std::string>{service + "-1"}));
+    ASSERT_TRUE(waitUntil([&] { return chat->conversation()->unreadMessagesCount() == 0; }));
+}
+
+TEST_F(ChatScreenFlowTest, APullDownLoadsTwentyEarlierMessagesAtATimeAndKeepsThePlace) {
+    signIn();
+    receiveTexts(45);
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 20; }));
+    EXPECT_EQ(texts(*chat).front(), "第26条");
+    EXPECT_EQ(texts(*chat).back(), "第45条");
+
+    const auto pullDown = [&] {
+        auto table = chat->tableView();
+        table->setContentOffset({0, 0});
+        driver.settle();
+        driver.drag(table, {0, ui::RefreshHeader::kTriggerDistance + 40});
+    };
+    for (const std::size_t expected : {40u, 45u}) {
+        const auto firstBefore = models(*chat).front();
+        pullDown();
+        ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == expected; })) << "after " << expected;
+        EXPECT_EQ(texts(*chat).front(), expected == 40 ? "第6条" : "第1条");
+        // The row that was on top before is just under the new page, still in view.
+        const auto index = chat->rows().indexOfModel(*firstBefore);
+        ASSERT_TRUE(index);
+        const ui::Rect row = chat->tableView()->rectForRow({0, static_cast<int>(*index)});
+        const double top = chat->tableView()->contentOffset().y;
+        EXPECT_GE(row.y(), top);
+        EXPECT_LE(row.y(), top + chat->tableView()->bounds().height());
+    }
+    // Nothing before the first message: the rows stay as they are.
+    pullDown();
+    chat->waitForMessageQueueForTesting();
+    driver.settle();
+    EXPECT_EQ(models(*chat).size(), 45u);
+}
+
+TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsAFailure) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::fromRGB255(20, 120, 200), {640, 480}));
+    chat->moreViewPhotoAction();
+    driver.advance(ui::ViewController::kTransitionDuration); // the picker comes up and answers
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat) << "the picker has gone";
+    const auto picture = models(*chat).front();
+    EXPECT_EQ(picture->type, MessageModel::kTypePicture);
+    ASSERT_TRUE(waitUntil([&] { return picture->status() == MessageModel::kStatusDelivered; }));
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& body = std::get<sdk::im::ImageBody>(received[0].bodies.front());
+    EXPECT_EQ(body.image.displayName, "image.jpg");
+    EXPECT_FALSE(body.image.remotePath.empty());
+    EXPECT_EQ(body.width, 640);
+    EXPECT_EQ(body.height, 480);
+
+    // A tap shows it full-screen in the browser; closing the browser keeps the chat where it was.
+    auto cell = cellOf(*chat, *picture);
+    ASSERT_TRUE(cell && cell->bubbleView());
+    const double offset = chat->tableView()->contentOffset().y;
+    routerEventWithName(*cell->bubbleView(), kRouterEventImageBubbleTapEventName, {{kRouterUserInfoMessageKey, picture}});
+    driver.advance(ui::ViewController::kTransitionDuration);
+    const auto browser = MessageReadManager::defaultManager().photoNavigationController();
+    EXPECT_EQ(chat->navigationController()->presentedViewController(), browser);
+    ASSERT_EQ(MessageReadManager::defaultManager().photos().size(), 1u);
+    browser->dismissViewController(false);
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat);
+    EXPECT_EQ(chat->tableView()->contentOffset().y, offset);
+
+    chat->sendImageMessage(ui::Image::fromDataDecodedLater("no picture at all"));
+    driver.settle();
+    EXPECT_TRUE(showsHud("图片获取失败")) << testing::PrintToString(hudTexts());
+    EXPECT_EQ(models(*chat).size(), 1u) << "nothing was sent";
+}
+
+TEST_F(ChatScreenFlowTest, ACameraMovieGoesOutAsMpeg4WithItsFirstFrameAndAVideoPlaysWhenTapped) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    const auto movie = driver.home().path() / "recorded.mov";
+    ASSERT_TRUE(testmovies::write(movie, 160, 120, 20));
+    media::ImagePicker::setNextPickMovie(movie);
+    chat->moreViewTakePicAction();
+    driver.advance(ui::ViewController::kTransitionDuration); // the camera comes up and answers
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    const auto sent = models(*chat).front();
+    EXPECT_EQ(sent->type, MessageModel::kTypeVideo);
+    EXPECT_TRUE(sent->thumbnailImage) << "the first frame shows at once";
+    ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusDelivered; }));
+
+    // What the service gets: an MPEG-4 file with its length, size and first frame to fetch.
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& video = std::get<sdk::im::VideoBody>(received[0].bodies.front());
+    EXPECT_EQ(video.video.displayName, "video.mp4");
+    EXPECT_FALSE(video.video.remotePath.empty());
+    EXPECT_FALSE(video.thumbnail.remotePath.empty());
+    EXPECT_EQ(video.duration, 2);
+    EXPECT_EQ(video.width, 160);
+    // The picked copy is gone once sent.
+    for (const auto& entry : std::filesystem::directory_iterator(driver.home().path() / "tmp")) {
+        EXPECT_NE(entry.path().extension(), ".MOV") << entry.path();
+    }
+
+    // The service sends the same video back: fetched on the tap, then played.
+    sdk::im::Message answer;
+    answer.messageId = service + "-video";
+    answer.to = customer;
+    answer.bodies.push_back(video);
+    ASSERT_TRUE(peer->send(answer));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
+    const auto incoming = models(*chat).back();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* body = std::get_if<sdk::im::VideoBody>(&incoming->message->bodies.front());
+        return body && body->thumbnail.downloadStatus == sdk::im::AttachmentDownloadStatus::Succeeded;
+    })) << "the thumbnail is fetched as the message comes in";
+    auto cell = cellOf(*chat, *incoming);
+    ASSERT_TRUE(cell && cell->bubbleView());
+    routerEventWithName(*cell->bubbleView(), kRouterEventChatCellVideoTapEventName,
+                        {{kRouterUserInfoMessageKey, incoming}});
+    std::shared_ptr<media::MoviePlayerViewController> player;
+    ASSERT_TRUE(waitUntil([&] {
+        player = std::dynamic_pointer_cast<media::MoviePlayerViewController>(driver.visibleViewController());
+        return player != nullptr;
+    }));
+    ASSERT_TRUE(player->info());
+    EXPECT_NEAR(player->info()->duration, 2.0, 0.15);
+    EXPECT_TRUE(player->firstFrame());
+    EXPECT_EQ(peer->waitForDisplayed(1), (std::vector<std::string>{answer.messageId})) << "opened, so acknowledged";
+    const double offset = chat->tableView()->contentOffset().y;
+    ASSERT_TRUE(driver.tapById("doneButton"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat);
+    EXPECT_EQ(chat->tableView()->contentOffset().y, offset) << "back where it was";
+}
+
+TEST_F(ChatScreenFlowTest, AVoiceHeldOnTheTalkButtonGoesOutAndPlaysBackAndAShortOneIsRefused) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    media::AudioDevices::setMicrophoneFile(
+        tonefiles::writeWav(driver.home().path() / "hello.wav", tonefiles::sine(440, 4, 6000)));
+    auto toolbar = chat->chatToolBar();
+    ASSERT_TRUE(driver.tap(toolbar->styleChangeButton())) << "to voice";
+    ASSERT_FALSE(toolbar->recordButton()->isHidden());
+
+    ASSERT_TRUE(driver.pressAndHold(toolbar->recordButton()));
+    EXPECT_EQ(toolbar->recordView()->superview(), chat->view()) << "the recording overlay shows over the chat";
+    driver.advance(2.5);
+    ASSERT_TRUE(driver.liftFinger());
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    const auto voice = models(*chat).front();
+    EXPECT_EQ(voice->type, MessageModel::kTypeVoice);
+    EXPECT_EQ(voice->time, 2);
+    ASSERT_TRUE(voice->localPath);
+    EXPECT_EQ(std::filesystem::path(*voice->localPath).extension(), ".amr");
+    std::ifstream amr(*voice->localPath, std::ios::binary);
+    std::string magic(6, '\0');
+    amr.read(magic.data(), 6);
+    EXPECT_EQ(magic, "#!AMR\n") << "a real AMR file";
+    ASSERT_TRUE(waitUntil([&] { return voice->status() == MessageModel::kStatusDelivered; }));
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& body = std::get<sdk::im::VoiceBody>(received[0].bodies.front());
+    EXPECT_EQ(body.audio.displayName, "audio");
+    EXPECT_EQ(body.duration, 2);
+    EXPECT_FALSE(body.audio.remotePath.empty());
+
+    // Played back on a tap; near the ear the earpiece takes over, away from it the loudspeaker.
+    auto cell = cellOf(*chat, *voice);
+    ASSERT_TRUE(cell && cell->bubbleView());
+    routerEventWithName(*cell->bubbleView(), kRouterEventAudioBubbleTapEventName, {{kRouterUserInfoMessageKey, voice}});
+    EXPECT_TRUE(chat->isPlayingAudio());
+    EXPECT_TRUE(EMCDDeviceManager::sharedInstance().isPlaying());
+    EXPECT_TRUE(media::ProximitySensor::shared().isMonitoringEnabled());
+    media::ProximitySensor::shared().simulateProximity(true);
+    EXPECT_EQ(media::AudioSession::shared().category(), media::AudioSessionCategory::PlayAndRecord);
+    media::ProximitySensor::shared().simulateProximity(false);
+    EXPECT_EQ(media::AudioSession::shared().category(), media::AudioSessionCategory::Playback);
+    driver.advance(3);
+    ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); })) << "the playback ended";
+    EXPECT_FALSE(media::ProximitySensor::shared().isMonitoringEnabled());
+
+    // Let go under a second: the hint, the talk button blocked for a second, nothing sent.
+    ASSERT_TRUE(driver.pressAndHold(toolbar->recordButton()));
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.liftFinger());
+    ASSERT_TRUE(waitUntil([&] { return showsHud("录音时间太短"); }));
+    EXPECT_FALSE(toolbar->recordButton()->isEnabled());
+    driver.advance(1.1);
+    EXPECT_TRUE(toolbar->recordButton()->isEnabled());
+    EXPECT_FALSE(showsHud("录音时间太短"));
+    EXPECT_EQ(models(*chat).size(), 1u);
+}
+
+TEST_F(ChatScreenFlowTest, ALocationFromTheMapScreenGoesOutAndAReceivedOneShowsOnTheMap) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    chat->sendLocationLatitude(31.2304, 121.4737, std::string("上海市黄浦区南京东路"));
+    ASSERT_EQ(models(*chat).size(), 1u);
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    const auto& place = std::get<sdk::im::LocationBody>(received[0].bodies.front());
+    EXPECT_EQ(place.address, "上海市黄浦区南京东路");
+    EXPECT_DOUBLE_EQ(place.latitude, 31.2304);
+
+    // The more panel's location button opens the map in send mode.
+    ASSERT_TRUE(driver.tap(chat->chatToolBar()->moreButton()));
+    auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(chat->chatToolBar()->moreView());
+    ASSERT_TRUE(more);
+    driver.advance(1); // the panel's animation ends
+    ASSERT_TRUE(driver.tap(more->locationButton()));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    auto map = std::dynamic_pointer_cast<LocationViewController>(driver.visibleViewController());
+    ASSERT_TRUE(map) << driver.dumpViewTree();
+    EXPECT_TRUE(map->isSendLocation());
+    ASSERT_TRUE(driver.tapById("backButton"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+
+    // A received place opens the map centred on it.
+    sdk::im::Message answer;
+    answer.messageId = service + "-place";
+    answer.to = customer;
+    answer.bodies.push_back(sdk::im::LocationBody{39.9042, 116.4074, "北京市东城区"});
+    ASSERT_TRUE(peer->send(answer));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
+    auto cell = cellOf(*chat, *models(*chat).back());
+    ASSERT_TRUE(cell && cell->bubbleView());
+    routerEventWithName(*cell->bubbleView(), kRouterEventLocationBubbleTapEventName,
+                        {{kRouterUserInfoMessageKey, models(*chat).back()}});
+    driver.advance(ui::ViewController::kTransitionDuration);
+    map = std::dynamic_pointer_cast<LocationViewController>(driver.visibleViewController());
+    ASSERT_TRUE(map);
+    EXPECT_FALSE(map->isSendLocation());
+    EXPECT_DOUBLE_EQ(map->currentLocationCoordinate().latitude, 39.9042);
+}
+
+TEST_F(ChatScreenFlowTest, BlanksAreNotSentAndADoubleTapSendsOnce) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    chat->didSendText("");
+    chat->didSendText("   \n ");
+    EXPECT_TRUE(chat->rows().empty());
+    chat->didSendText("好的");
+    chat->didSendText("好的");
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"好的"}));
+    // The same words again a while later are a new message.
+    driver.advance(5);
+    chat->didSendText("好的");
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"好的", "好的"}));
+    EXPECT_EQ(peer->waitForMessages(2).size(), 2u);
+}
+
+TEST_F(ChatScreenFlowTest, TheLongPressMenuCopiesATextAndDeletesAMessageWithItsTimeRow) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    chat->didSendText("第一句");
+    driver.advance(120);
+    chat->didSendText("第二句");
+    ASSERT_EQ(chat->rows().size(), 4u) << "two time rows, two messages";
+
+    const auto pressAndChoose = [&](const std::shared_ptr<MessageModel>& model, const std::string& item) {
+        auto cell = cellOf(*chat, *model);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(driver.longPress(cell->bubbleView()));
+        auto menu = ui::MenuController::shared().menuView();
+        ASSERT_TRUE(menu) << "the menu shows";
+        std::vector<std::string> items;
+        for (const auto& button : menu->subviews()) items.push_back(driver.visibleText(*button));
+        EXPECT_EQ(items, (std::vector<std::string>{"复制", "删除"}));
+        ASSERT_TRUE(driver.tap(item));
+        EXPECT_FALSE(ui::MenuController::shared().isMenuVisible());
+    };
+    pressAndChoose(models(*chat).front(), "复制");
+    EXPECT_EQ(ui::Pasteboard::general().string(), "第一句");
+    EXPECT_EQ(chat->rows().size(), 4u);
+
+    pressAndChoose(models(*chat).back(), "删除");
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"第一句"}));
+    EXPECT_EQ(chat->rows().size(), 2u) << "the second time row went with its only message";
+    // Deleted from the store too.
+    const auto stored = chat->conversation()->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), 10);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::get<sdk::im::TextBody>(stored[0]->bodies.front()).text, "第一句");
+
+    // A press on a time row shows no menu.
+    ASSERT_TRUE(chat->rows().timeTextAt(0));
+    auto timeCell = chat->tableView()->cellForRow({0, 0});
+    ASSERT_TRUE(timeCell);
+    driver.longPress(timeCell);
+    EXPECT_FALSE(ui::MenuController::shared().isMenuVisible());
+}
+
+TEST_F(ChatScreenFlowTest, ASendThatFailsWhileTheServerIsDownShowsRetryAndTheResendDelivers) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    server_->stop();
+    ASSERT_TRUE(waitUntil([] { return !sdk::im::Client::shared().isConnected(); }));
+
+    chat->didSendText("在吗？");
+    const auto sent = models(*chat).front();
+    ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusFailed; }));
+    auto cell = cellOf(*chat, *sent);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->retryButton()->isHidden());
+
+    ASSERT_TRUE(server_->start()) << server_->error();
+    ASSERT_TRUE(waitUntil([] { return sdk::im::Client::shared().isConnected(); }));
+    ASSERT_TRUE(driver.tap(cell->retryButton()));
+    ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusDelivered; }));
+    const auto received = peer->waitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].messageId, sent->messageId()) << "the same message, sent again";
+    cell = cellOf(*chat, *sent);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->retryButton()->isHidden());
+
+    // Resending a delivered message does nothing: the next message is the next the service gets.
+    routerEventWithName(*cell, kResendButtonTapEventName, {{kShouldResendCell, cell}});
+    chat->didSendText("收到了吗");
+    const auto after = peer->waitForMessages(2);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(std::get<sdk::im::TextBody>(after[1].bodies.front()).text, "收到了吗");
+}
+
+TEST_F(ChatScreenFlowTest, ClearingAsksFirstAndAnEmptyChatOnlyHints) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(driver.tapById("removeAllMessages"));
+    EXPECT_TRUE(driver.alerts().empty());
+    EXPECT_TRUE(showsHud("没有聊天记录"));
+
+    chat->didSendText("一");
+    chat->didSendText("二");
+    ASSERT_TRUE(driver.tapById("removeAllMessages"));
+    ASSERT_EQ(driver.alerts().size(), 1u);
+    ASSERT_TRUE(driver.tapAlertButton("取消"));
+    EXPECT_EQ(models(*chat).size(), 2u);
+
+    ASSERT_TRUE(driver.tapById("removeAllMessages"));
+    ASSERT_TRUE(driver.tapAlertButton("确定"));
+    EXPECT_TRUE(chat->rows().empty());
+    EXPECT_TRUE(chat->conversation()->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), 10).empty());
+}
+
+TEST_F(ChatScreenFlowTest, ALinkOpensTheWebPageInsideTheAppAndTheChatStaysWhereItWas) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(peer->sendText(customer, "帮助页：https://m.kelvora.example/help.html"));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    auto cell = cellOf(*chat, *models(*chat).front());
+    ASSERT_TRUE(cell && cell->bubbleView());
+    routerEventWithName(*cell->bubbleView(), kRouterEventTextURLTapEventName,
+                        {{kRouterUserInfoMessageKey, models(*chat).front()},
+                         {kRouterUserInfoURLKey, std::string("https://m.kelvora.example/help.html")}});
+    driver.advance(ui::ViewController::kTransitionDuration);
+    auto page = std::dynamic_pointer_cast<HomeWebViewController>(driver.visibleViewController());
+    ASSERT_TRUE(page) << driver.visibleViewController()->typeName();
+    EXPECT_EQ(page->webURLString, "https://m.kelvora.example/help.html");
+    EXPECT_EQ(page->navigationController(), chat->navigationController());
+}
+
+TEST_F(ChatScreenFlowTest, BackClosesTheChatAndAnEmptyConversationLeavesNothingBehind) {
+    signIn();
+    std::weak_ptr<ChatViewController> weakChat;
+    {
+        auto chat = openChat();
+        ASSERT_TRUE(chat);
+        weakChat = chat;
+    }
+    ASSERT_TRUE(driver.tapById("back"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(driver.visibleViewController(), app->home);
+    EXPECT_TRUE(sdk::im::Client::shared().conversations().empty()) << "the empty conversation went";
+    EXPECT_TRUE(weakChat.expired()) << "the closed chat is released";
+
+    // An answer for the closed chat changes nothing and the next chat shows it.
+    ASSERT_TRUE(peer->sendText(customer, "还在吗？"));
+    ASSERT_TRUE(waitUntil([] { return sdk::im::Client::shared().unreadMessagesCount() == 1; }));
+    auto again = openChat();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(waitUntil([&] { return models(*again).size() == 1; }));
+    EXPECT_EQ(again->conversation()->unreadMessagesCount(), 0);
+    ASSERT_TRUE(driver.tapById("back"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(sdk::im::Client::shared().conversations().size(), 1u) << "a chat with messages stays listed";
+}
+
+TEST_F(ChatScreenFlowTest, InTheBackgroundNothingIsAcknowledgedUntilTheAppComesBack) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ui::Application::shared().enterBackground();
+    ASSERT_TRUE(peer->sendText(customer, "订单已发货"));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    chat->waitForMessageQueueForTesting();
+    driver.settle();
+    EXPECT_FALSE(models(*chat).front()->message->isReadAcked);
+    EXPECT_TRUE(peer->displayed().empty());
+    EXPECT_EQ(chat->conversation()->unreadMessagesCount(), 1);
+
+    ui::Application::shared().enterForeground();
+    EXPECT_EQ(peer->waitForDisplayed(1).size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return chat->conversation()->unreadMessagesCount() == 0; }));
+}
+
+} // namespace
+} // namespace chatscreen

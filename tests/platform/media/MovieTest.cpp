@@ -1,0 +1,190 @@
+// Movies: their length, size and first frame read from real encoded files, the MPEG-4 copy made for sending, the
+// movie player, and movies picked from the camera.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Bitmap.h"
+#include "platform/media/MovieFile.h"
+#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "tests/platform/media/MediaTestSupport.h"
+#include "tests/platform/media/TestMovies.h"
+
+namespace mediatest {
+namespace {
+
+class MovieTest : public MediaTest {
+protected:
+    std::filesystem::path file(const std::string& name) const { return home_.path() / name; }
+    static std::string bytes(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(MovieTest, LengthSizeAndFirstFrameOfARealMovie) {
+    const auto movie = file("clip.mov");
+    ASSERT_TRUE(testmovies::write(movie, 160, 120, 20));
+    const auto info = media::MovieFile::probe(movie);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 160);
+    EXPECT_EQ(info->height, 120);
+    EXPECT_NEAR(info->duration, 2.0, 0.15) << "twenty frames at ten a second";
+
+    const auto frame = media::MovieFile::firstFrame(movie);
+    ASSERT_TRUE(frame);
+    const auto& bitmap = frame->bitmap();
+    ASSERT_EQ(bitmap.width(), 160);
+    ASSERT_EQ(bitmap.height(), 120);
+    const std::uint32_t centre = bitmap.pixelAt(80, 60);
+    const int red = static_cast<int>(centre >> 24), green = static_cast<int>(centre >> 16 & 0xff),
+              blue = static_cast<int>(centre >> 8 & 0xff);
+    EXPECT_GT(red, 200) << "the first frame is the red one, not a later blue one";
+    EXPECT_LT(green, 60);
+    EXPECT_LT(blue, 60);
+}
+
+TEST_F(MovieTest, TheMpeg4CopyHasItsIndexFirstAndTheSameVideo) {
+    const auto movie = file("clip.mov");
+    ASSERT_TRUE(testmovies::write(movie, 96, 64, 10));
+    const auto mp4 = file("clip.mp4");
+    ASSERT_TRUE(media::MovieFile::exportMp4(movie, mp4));
+    const std::string written = bytes(mp4);
+    ASSERT_GT(written.size(), 8u);
+    EXPECT_EQ(written.substr(4, 4), "ftyp");
+    const auto moov = written.find("moov");
+    const auto mdat = written.find("mdat");
+    ASSERT_NE(moov, std::string::npos);
+    ASSERT_NE(mdat, std::string::npos);
+    EXPECT_LT(moov, mdat) << "playable while it downloads";
+    const auto info = media::MovieFile::probe(mp4);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 96);
+    EXPECT_NEAR(info->duration, 1.0, 0.15);
+    EXPECT_TRUE(media::MovieFile::firstFrame(mp4));
+
+    // Never over itself: the source stays whole.
+    const std::string before = bytes(mp4);
+    EXPECT_FALSE(media::MovieFile::exportMp4(mp4, mp4));
+    EXPECT_EQ(bytes(mp4), before);
+}
+
+TEST_F(MovieTest, FilesThatAreNoMoviesGiveNothingAndLeaveNoFileBehind) {
+    const auto movie = file("clip.mov");
+    ASSERT_TRUE(testmovies::write(movie, 96, 64, 10));
+    const std::string whole = bytes(movie);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const auto picture = ui::Image::solid(ui::Color::red(), {8, 8})->jpegData(0.8);
+    ASSERT_TRUE(picture);
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "not a movie at all"},
+        {"a JPEG picture", *picture},
+        {"the movie cut in half", whole.substr(0, whole.size() / 2)},
+        {"the movie's first bytes only", whole.substr(0, 64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto input = file("input.mov");
+        ASSERT_TRUE(base::AtomicFile::write(input, c.content));
+        const auto output = file("output.mp4");
+        std::filesystem::remove(output);
+        const auto info = media::MovieFile::probe(input);
+        if (!info) {
+            EXPECT_FALSE(media::MovieFile::firstFrame(input));
+            EXPECT_FALSE(media::MovieFile::exportMp4(input, output));
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+        // A cut movie may still be read as far as it goes; nothing crashes either way.
+    }
+    EXPECT_FALSE(media::MovieFile::probe(file("missing.mov")));
+}
+
+TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
+    const std::pair<double, const char*> lengths[] = {{0, "0:00"},     {7.4, "0:07"},      {65, "1:05"},
+                                                      {3725, "1:02:05"}, {-3, "0:00"}, {std::nan(""), "0:00"}};
+    for (const auto& [seconds, text] : lengths) {
+        EXPECT_EQ(media::MoviePlayerViewController::durationText(seconds), text) << seconds;
+    }
+
+    const auto movie = file("clip.mp4");
+    ASSERT_TRUE(testmovies::write(movie, 96, 64, 30));
+    auto root = showRoot();
+    auto player = media::MoviePlayerViewController::create(movie);
+    player->prepareToPlay();
+    EXPECT_TRUE(player->isPreparedToPlay());
+    ASSERT_TRUE(root->presentViewController(player, false));
+    ASSERT_TRUE(player->firstFrame());
+    bool shownLength = false;
+    for (const auto& view : player->view()->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && label->text() == "0:03") shownLength = true;
+    }
+    EXPECT_TRUE(shownLength);
+    player->dismissViewController(false);
+    EXPECT_FALSE(root->presentedViewController());
+
+    // A file it cannot read says so.
+    const auto broken = file("broken.mp4");
+    ASSERT_TRUE(base::AtomicFile::write(broken, "garbage"));
+    auto failing = media::MoviePlayerViewController::create(broken);
+    ASSERT_TRUE(root->presentViewController(failing, false));
+    EXPECT_FALSE(failing->info());
+    bool saysSo = false;
+    for (const auto& view : failing->view()->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) saysSo = saysSo || label->text() == "无法播放此视频";
+    }
+    EXPECT_TRUE(saysSo);
+}
+
+TEST_F(MovieTest, TheCameraRecordsTheLibrarysMovieOnlyWhenMoviesAreAskedFor) {
+    std::filesystem::create_directories(media::ImagePicker::photoLibraryFolder());
+    const auto movie = media::ImagePicker::photoLibraryFolder() / "holiday.mp4";
+    ASSERT_TRUE(testmovies::write(movie, 96, 64, 10));
+    EXPECT_EQ(media::ImagePicker::photoLibraryMovies(), std::vector<std::filesystem::path>{movie});
+    EXPECT_TRUE(media::ImagePicker::photoLibraryPhotos().empty());
+
+    struct Recorder : media::ImagePickerDelegate {
+        void didFinishPickingMedia(media::ImagePicker& picker, const media::ImagePickerInfo& info) override {
+            picked.push_back(info);
+            picker.dismissViewController(false);
+        }
+        std::vector<media::ImagePickerInfo> picked;
+    };
+    auto recorder = std::make_shared<Recorder>();
+    auto root = showRoot();
+
+    auto stills = media::ImagePicker::create();
+    stills->setSourceType(media::ImagePickerSourceType::Camera);
+    stills->setDelegate(recorder);
+    ASSERT_TRUE(root->presentViewController(stills, false));
+    EXPECT_FALSE(stills->pickMovie(movie)) << "pictures only";
+    stills->cancel();
+
+    auto camera = media::ImagePicker::create();
+    camera->setSourceType(media::ImagePickerSourceType::Camera);
+    camera->setMediaTypes({media::kMediaTypeImage, media::kMediaTypeMovie});
+    camera->setDelegate(recorder);
+    ASSERT_TRUE(root->presentViewController(camera, false));
+    EXPECT_FALSE(camera->pickMovie(file("missing.mov")));
+    ASSERT_TRUE(camera->pickMovie(movie));
+    ASSERT_EQ(recorder->picked.size(), 1u);
+    const auto& info = recorder->picked[0];
+    EXPECT_EQ(info.mediaType, media::kMediaTypeMovie);
+    EXPECT_FALSE(info.originalImage);
+    EXPECT_NE(info.mediaURL, movie) << "a copy of the app's own";
+    EXPECT_EQ(bytes(info.mediaURL), bytes(movie));
+    std::filesystem::remove(info.mediaURL);
+    EXPECT_TRUE(std::filesystem::exists(movie)) << "the library keeps its movie";
+}
+
+} // namespace
+} // namespace mediatest
