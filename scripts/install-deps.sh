@@ -10,14 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libopencore-amrnb-dev
   clang libclang-rt-14-dev lld
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei
-<<<<<<< HEAD
-  liblitehtml-dev libgumbo-dev
-  libstrophe-dev prosody
-=======
   libstrophe-dev prosody
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblitehtml-dev libgumbo-dev
->>>>>>> chat
   libsndfile1-dev
 )
 

@@ -10,13 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/media/AudioDevices.h"
-<<<<<<< HEAD
 #include "platform/media/ImagePicker.h"
 #include "platform/media/WavFile.h"
-=======
-#include "platform/media/WavFile.h"
-#include "platform/media/ImagePicker.h"
->>>>>>> chat
 #include "platform/sdk/alipay/Partner.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ScreenDriver.h"
