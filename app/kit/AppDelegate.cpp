@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/ValueReading.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Application.h"
@@ -122,6 +123,10 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::s
 
 void AppDelegate::didReceiveMessage(const sdk::im::MessagePtr& message) {
     if (services_ && message) services_->didReceiveMessage(message);
+}
+
+void AppDelegate::didFinishedReceiveOfflineMessages(const std::vector<sdk::im::MessagePtr>&) {
+    base::NotificationCenter::defaultCenter().post(kMessageStateRefreshNotification, nullptr);
 }
 
 // --- The delegate's own steps.

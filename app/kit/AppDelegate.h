@@ -110,6 +110,9 @@ public:
 
     // --- Chat manager delegate.
     void didReceiveMessage(const sdk::im::MessagePtr& message) override;
+    // After every sign-in, once what the service kept meanwhile is stored: unread marks refresh, so messages that
+    // came while the app was closed (or were left unread in an earlier run) show at once.
+    void didFinishedReceiveOfflineMessages(const std::vector<sdk::im::MessagePtr>& messages) override;
 
     // Starts restoring the current user from the server.
     void loadUser();

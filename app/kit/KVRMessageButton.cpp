@@ -32,6 +32,8 @@ std::shared_ptr<KVRMessageButton> KVRMessageButton::create() {
     button->hotView_->setBackgroundColor(ui::Color::fromRGB255(180, 149, 103));
     button->hotView_->setAlpha(0);
     button->hotView_->setUserInteractionEnabled(false);
+    // Scripts and tests find the unread mark by this name while it shows.
+    button->hotView_->setAccessibilityIdentifier("unreadDot");
     if (button->imageView()) {
         button->imageView()->setClipsToBounds(false);
         button->imageView()->addSubview(button->hotView_);

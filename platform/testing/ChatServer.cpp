@@ -270,4 +270,20 @@ bool ChatServer::deleteAccount(const std::string& account) {
     return run > 0 && waitFor(run, std::chrono::seconds(30), &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::vector<std::string> ChatServer::signedInAccounts() const {
+    // prosody logs "Authenticated as <account>@<domain>" for every accepted sign-in.
+    const std::string marker = "Authenticated as ";
+    const std::string suffix = "@" + options_.domain;
+    std::vector<std::string> accounts;
+    std::ifstream in(logFile());
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find(marker);
+        if (at == std::string::npos) continue;
+        std::string jid = line.substr(at + marker.size());
+        while (!jid.empty() && (jid.back() == '\r' || jid.back() == ' ')) jid.pop_back();
+        if (jid.size() > suffix.size() && jid.ends_with(suffix)) accounts.push_back(jid.substr(0, jid.size() - suffix.size()));
+    }
+    return accounts;
+}
+
 } // namespace testing

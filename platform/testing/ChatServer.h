@@ -54,6 +54,10 @@ public:
     // server"); false when it could not be done.
     bool deleteAccount(const std::string& account);
 
+    // The accounts (without the domain) whose sign-ins the server accepted, in the order it accepted them, as its
+    // log tells them.
+    std::vector<std::string> signedInAccounts() const;
+
     const std::string& domain() const { return options_.domain; }
     std::string host() const { return "127.0.0.1"; }
     int clientPort() const { return clientPort_; }

@@ -1,19 +1,27 @@
 // The main road as a shopper walks it, end to end: the kelvora program runs each script of this folder headless, in
-// a fresh home, against the demo shop on loopback, and must end on the script's last screen. The test then checks
-// what the shop was told, and that the script's screenshots were written (into output/<script>/ of the build folder,
-// or $KELVORA_RENDER_OUT/<script>/).
+// a fresh home, against the demo shop on loopback (and, for the chat, the demo shop's chat server with its service
+// agent), and must end on the script's last screen. The test then checks what the shop and the chat server were
+// told, and that the script's screenshots were written (into output/<script>/ of the build folder, or
+// $KELVORA_RENDER_OUT/<script>/).
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "platform/base/Bitmap.h"
+#include "platform/sdk/im/MessageStore.h"
+#include "platform/testing/ChatServer.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
 #include "tools/shop-server/DemoChat.h"
@@ -36,9 +44,63 @@ protected:
         fs::create_directories(home);
     }
     void TearDown() override {
+        if (chat) {
+            ::unsetenv("KELVORA_IM_HOST");
+            ::unsetenv("KELVORA_IM_PORT");
+            ::unsetenv("KELVORA_IM_DOMAIN");
+            chat.reset();
+        }
         fs::remove_all(home);
         DemoShopFixture::TearDown();
     }
+
+    // Starts the demo shop's chat server with its service agents and points the program at it.
+    void startChat() {
+        chat = std::make_unique<DemoChat>(demoshop::kDemoFolder);
+        std::string error;
+        ASSERT_TRUE(chat->start(server->rootUrl() + "/images/brand_story.png", error)) << error;
+        const auto where = chat->settings();
+        ::setenv("KELVORA_IM_HOST", where.host.c_str(), 1);
+        ::setenv("KELVORA_IM_PORT", std::to_string(where.port).c_str(), 1);
+        ::setenv("KELVORA_IM_DOMAIN", where.domain.c_str(), 1);
+    }
+    // The shop's service agent ("9", which every demo product's 客服 opens).
+    DemoChatAgent& serviceAgent() {
+        DemoChatAgent* agent = chat ? chat->agent("9") : nullptr;
+        if (!agent) throw std::logic_error("the chat is not started");
+        return *agent;
+    }
+    // What reaches the agent arrives on its own connection, possibly after the program ended: waits for it.
+    DemoChatAgent::Inbox waitForAgent(const std::function<bool(const DemoChatAgent::Inbox&)>& done) {
+        EXPECT_TRUE(serviceAgent().waitFor(done, 20)) << "the chat server did not carry everything to the agent";
+        return serviceAgent().inbox();
+    }
+
+    // The file at an attachment's address on the chat server.
+    static std::string downloadAttachment(const std::string& url) {
+        const auto scheme = url.find("://");
+        const auto path = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+        if (path == std::string::npos) return {};
+        httplib::Client client(url.substr(0, path));
+        const auto reply = client.Get(url.substr(path));
+        return reply && reply->status == 200 ? reply->body : std::string();
+    }
+
+    // The program's chat store of `account` in this test's home.
+    std::unique_ptr<sdk::im::MessageStore> chatStore(const std::string& account) {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(home / "Library" / "IM", error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->path().filename() == "messages.sqlite" && it->path().parent_path().filename() == account) {
+                std::optional<sdk::im::Error> migration;
+                sdk::im::Error failure;
+                return sdk::im::MessageStore::open(it->path(), migration, failure);
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<DemoChat> chat;
 
     static fs::path outputRoot() {
         const char* out = std::getenv("KELVORA_RENDER_OUT");
@@ -193,10 +255,11 @@ TEST_F(MainRoadTest, MallToACheckoutWithAVoucherAndTheShareDiscount) {
 // The profile side from the Mine tab: signed in, the profile renamed, the shares looked at, then logged out from the
 // settings screen, after which the Mine tab shows the sign-in prompt again.
 TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
+    startChat();
     const auto run = runScript("profile-and-log-out");
     ASSERT_EQ(run.exitCode, 0) << failureOf(run);
     expectScreenshots("profile-and-log-out", {"mine", "profile", "nickname", "profile-renamed", "shares", "settings",
-                                              "mine-signed-out"});
+                                              "mine-signed-out", "guest-chat"});
 
     const auto renamed = server->lastRequest("user/update");
     ASSERT_TRUE(renamed);
@@ -209,33 +272,111 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     ASSERT_TRUE(logout);
     EXPECT_EQ(logout->field("access_token"), "0") << "log-out asks for a guest with the token 0";
     EXPECT_EQ(server->badSignatureCount(), 0u);
+
+    // The chat followed the user: the guest's account at launch, the member's after the sign-in, the guest's
+    // again after the log-out, and the service chat opened then went out from the guest.
+    const std::string guest = "kvr_demo_guest"; // the guest of user/detail.json
+    EXPECT_EQ(chat->server().signedInAccounts(), (std::vector<std::string>{guest, DemoSignIn::kMemberImId, guest}));
+    const auto inbox = waitForAgent([](const auto& inbox) { return !inbox.received.empty(); });
+    ASSERT_EQ(inbox.received.size(), 1u) << "the product card only";
+    EXPECT_EQ(inbox.received[0].from, guest);
+    EXPECT_TRUE(inbox.received[0].ext().contains("msgtype")) << inbox.received[0].ext().dump();
 }
 
 } // namespace
 
+
 // The service chat with the demo shop's chat server and its agent: a glasses product's 客服 opens the chat with the
-// product card, a typed text and a library picture go out and are answered, and the message centre lists the chat
-// beside the shop's logistics messages.
+// product card, a typed text, a library picture and a voice message go out and are answered and read both ways, and
+// the message centre lists the chat beside the shop's logistics messages.
 TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
-    DemoChat chat(demoshop::kDemoFolder);
-    std::string error;
-    ASSERT_TRUE(chat.start(server->rootUrl() + "/images/brand_story.png", error)) << error;
-    const auto where = chat.settings();
-    ::setenv("KELVORA_IM_HOST", where.host.c_str(), 1);
-    ::setenv("KELVORA_IM_PORT", std::to_string(where.port).c_str(), 1);
-    ::setenv("KELVORA_IM_DOMAIN", where.domain.c_str(), 1);
+    startChat();
     // The library the photo picker offers: one of the shop's pictures.
     fs::create_directories(home / "Media" / "PhotoLibrary");
     fs::copy_file(demoshop::kDemoFolder / "images" / "banner1.png", home / "Media" / "PhotoLibrary" / "banner1.png");
 
     const auto run = runScript("service-chat");
-    ::unsetenv("KELVORA_IM_HOST");
-    ::unsetenv("KELVORA_IM_PORT");
-    ::unsetenv("KELVORA_IM_DOMAIN");
     ASSERT_EQ(run.exitCode, 0) << failureOf(run);
-    expectScreenshots("service-chat", {"chat-opened", "more-panel", "chat-answered", "message-centre"});
+    expectScreenshots("service-chat", {"chat-opened", "more-panel", "chat-answered", "voice-answered",
+                                       "message-centre"});
     const auto list = server->lastRequest("message/list");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->field("page_size"), "1000");
     EXPECT_EQ(server->badSignatureCount(), 0u);
+
+    // The chat server carried the card, the text, the picture and the voice from the guest, in that order, and the
+    // app marked every answer of the agent as read.
+    const auto inbox = waitForAgent([](const auto& inbox) {
+        return inbox.received.size() >= 4 && std::all_of(inbox.sent.begin(), inbox.sent.end(), [&](const auto& id) {
+                   return std::find(inbox.displayed.begin(), inbox.displayed.end(), id) != inbox.displayed.end();
+               });
+    });
+    ASSERT_EQ(inbox.received.size(), 4u);
+    for (const auto& message : inbox.received) {
+        EXPECT_EQ(message.from, "kvr_demo_guest");
+        ASSERT_EQ(message.bodies.size(), 1u);
+    }
+    const auto textOf = [](const sdk::im::Message& message) {
+        const auto* text = std::get_if<sdk::im::TextBody>(&message.bodies.front());
+        return text ? text->text : std::string("(not a text)");
+    };
+    EXPECT_EQ(textOf(inbox.received[0]), "客服图文混排消息");
+    EXPECT_TRUE(inbox.received[0].ext()["msgtype"].contains("track")) << inbox.received[0].ext().dump();
+    EXPECT_EQ(textOf(inbox.received[1]), "你好，这副墨镜有现货吗？");
+
+    const auto* picture = std::get_if<sdk::im::ImageBody>(&inbox.received[2].bodies.front());
+    ASSERT_TRUE(picture) << "the third message is a picture";
+    const std::string jpeg = downloadAttachment(picture->image.remotePath);
+    ASSERT_GT(jpeg.size(), 3u) << picture->image.remotePath;
+    EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF") << "sent as JPEG";
+
+    const auto* voice = std::get_if<sdk::im::VoiceBody>(&inbox.received[3].bodies.front());
+    ASSERT_TRUE(voice) << "the fourth message is a voice";
+    EXPECT_GE(voice->duration, 1);
+    const std::string amr = downloadAttachment(voice->audio.remotePath);
+    ASSERT_GT(amr.size(), 6u) << voice->audio.remotePath;
+    EXPECT_EQ(amr.substr(0, 6), "#!AMR\n") << "voices travel as AMR";
+
+    // Two answers to the card and to the text, one each to the picture and the voice: all read, none left unread.
+    EXPECT_EQ(inbox.sent.size(), 6u);
+    auto store = chatStore("kvr_demo_guest");
+    ASSERT_TRUE(store) << "the guest's chat store";
+    const auto conversation = store->conversation("9");
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->unreadCount, 0);
+}
+
+// Two launches in one home with the chat: the guest chats from a Mall product; while the app is closed the agent
+// writes again; at the next launch the message centre lists that message, the Mine tab's message button marks it
+// unread, and the chat opens with the first launch's messages above it. Read there, the mark goes and the agent
+// hears it was read.
+TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnread) {
+    startChat();
+    auto run = runScript("restart-chat");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    auto inbox = waitForAgent([](const auto& inbox) { return inbox.received.size() >= 3; });
+    ASSERT_EQ(inbox.received.size(), 3u) << "the product card, the question and the picture";
+
+    // Kept by the chat server for the guest, who is away.
+    std::string error;
+    ASSERT_TRUE(serviceAgent().say("kvr_demo_guest", "您好，周六上午门店可以为您免费验光。", error)) << error;
+    const std::string written = serviceAgent().inbox().sent.back();
+
+    run = runScript("restart-chat-again");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("restart-chat", {"chat"});
+    expectScreenshots("restart-chat-again", {"message-centre", "mine-unread", "chat", "chat-history", "mine-read"});
+
+    inbox = waitForAgent([&](const auto& inbox) {
+        return std::find(inbox.displayed.begin(), inbox.displayed.end(), written) != inbox.displayed.end();
+    });
+    EXPECT_EQ(inbox.received.size(), 3u) << "the second launch sent nothing";
+    auto store = chatStore("kvr_demo_guest");
+    ASSERT_TRUE(store);
+    const auto conversation = store->conversation("9");
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->unreadCount, 0);
+    const auto stored = store->message(written);
+    ASSERT_TRUE(stored) << "the message of the closed app's time is stored";
+    EXPECT_TRUE(stored->isRead);
 }

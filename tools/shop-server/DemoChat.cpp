@@ -79,6 +79,13 @@ std::vector<std::string> DemoChat::serviceAccounts() const {
     return {accounts.begin(), accounts.end()};
 }
 
+DemoChatAgent* DemoChat::agent(const std::string& account) const {
+    for (const auto& agent : agents_) {
+        if (agent->account() == account) return agent.get();
+    }
+    return nullptr;
+}
+
 bool DemoChat::start(const std::string& pictureUrl, std::string& error) {
     if (!server_->start()) {
         error = "the chat server did not start: " + server_->error();

@@ -34,6 +34,11 @@ public:
     // "9" and every "merchant_im_id" found in the fixtures' JSON files, once each.
     std::vector<std::string> serviceAccounts() const;
 
+    // The agent signed in as `account` once started; nullptr for another account.
+    DemoChatAgent* agent(const std::string& account) const;
+    // The server itself (its log, its accounts).
+    testing::ChatServer& server() const { return *server_; }
+
 private:
     std::filesystem::path fixtures_;
     std::unique_ptr<testing::ChatServer> server_;

@@ -18,6 +18,14 @@ std::string freshId() {
     return "agent-" + std::to_string(generator());
 }
 
+sdk::im::Message textTo(const std::string& to, const std::string& text) {
+    sdk::im::Message message;
+    message.messageId = freshId();
+    message.to = to;
+    message.bodies.push_back(sdk::im::TextBody{text});
+    return message;
+}
+
 } // namespace
 
 DemoChatAgent::DemoChatAgent(sdk::im::XmppSettings settings, std::string account, std::string password,
@@ -29,6 +37,9 @@ DemoChatAgent::DemoChatAgent(sdk::im::XmppSettings settings, std::string account
     events.messageReceived = [this](sdk::im::Message message) { answer(message); };
     events.offlineMessagesReceived = [this](std::vector<sdk::im::Message> messages) {
         for (const auto& message : messages) answer(message);
+    };
+    events.readAckReceived = [this](std::string messageId, std::string) {
+        note([&] { inbox_.displayed.push_back(std::move(messageId)); });
     };
     transport_->setEvents(std::move(events));
 }
@@ -72,31 +83,79 @@ sdk::im::Message DemoChatAgent::greetingCard(const std::string& to, const std::s
 }
 
 sdk::im::Message DemoChatAgent::greetingText(const std::string& to) {
-    sdk::im::Message text;
-    text.messageId = freshId();
-    text.to = to;
-    text.bodies.push_back(sdk::im::TextBody{"您好，我是 Kelvora 客服。上面是本店的服务时间，有什么可以帮您？"});
-    return text;
+    return textTo(to, "您好，我是 Kelvora 客服。上面是本店的服务时间，有什么可以帮您？");
 }
 
-sdk::im::Message DemoChatAgent::pictureThanks(const std::string& to) {
-    sdk::im::Message text;
-    text.messageId = freshId();
-    text.to = to;
-    text.bodies.push_back(sdk::im::TextBody{kPictureThanks});
-    return text;
+sdk::im::Message DemoChatAgent::pictureThanks(const std::string& to) { return textTo(to, kPictureThanks); }
+
+sdk::im::Message DemoChatAgent::voiceThanks(const std::string& to) { return textTo(to, kVoiceThanks); }
+
+template <class Change>
+void DemoChatAgent::note(Change change) {
+    {
+        std::lock_guard lock(mutex_);
+        change();
+    }
+    changed_.notify_all();
+}
+
+DemoChatAgent::Inbox DemoChatAgent::inbox() const {
+    std::lock_guard lock(mutex_);
+    return inbox_;
+}
+
+bool DemoChatAgent::waitFor(const std::function<bool(const Inbox&)>& done, double seconds) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done(inbox_); });
+}
+
+void DemoChatAgent::send(const sdk::im::Message& message) {
+    note([&] { inbox_.sent.push_back(message.messageId); });
+    transport_->sendMessage(message, {});
+}
+
+bool DemoChatAgent::say(const std::string& to, const std::string& text, std::string& error) {
+    const sdk::im::Message message = textTo(to, text);
+    note([&] { inbox_.sent.push_back(message.messageId); });
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::optional<sdk::im::Error> failure;
+    transport_->sendMessage(message, [&](std::optional<sdk::im::Error> e) {
+        std::lock_guard lock(mutex);
+        failure = std::move(e);
+        done = true;
+        answered.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    if (!answered.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+        error = "the chat server did not take the message of " + account_;
+        return false;
+    }
+    if (failure) {
+        error = "the chat server refused the message of " + account_ + ": " + failure->description;
+        return false;
+    }
+    return true;
 }
 
 void DemoChatAgent::answer(const sdk::im::Message& message) {
     if (message.from.empty() || serviceAccounts_.count(message.from) != 0) return;
+    note([&] { inbox_.received.push_back(message); });
     // Runs on the connection's thread: the calls below are queued on it, in this order.
     transport_->sendReadAck(message.messageId, message.from, {});
-    if (!message.bodies.empty() && std::holds_alternative<sdk::im::ImageBody>(message.bodies.front())) {
-        transport_->sendMessage(pictureThanks(message.from), {});
+    const auto kind = message.bodies.empty() ? sdk::im::MessageBodyType::Text : sdk::im::bodyType(message.bodies.front());
+    if (kind == sdk::im::MessageBodyType::Image) {
+        send(pictureThanks(message.from));
         std::cout << "chat: " << account_ << " answered a picture from " << message.from << std::endl;
         return;
     }
-    transport_->sendMessage(greetingCard(message.from, pictureUrl_), {});
-    transport_->sendMessage(greetingText(message.from), {});
+    if (kind == sdk::im::MessageBodyType::Voice) {
+        send(voiceThanks(message.from));
+        std::cout << "chat: " << account_ << " answered a voice from " << message.from << std::endl;
+        return;
+    }
+    send(greetingCard(message.from, pictureUrl_));
+    send(greetingText(message.from));
     std::cout << "chat: " << account_ << " answered a message from " << message.from << std::endl;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/sdk/im/Message.h"
 #include "platform/sdk/im/XmppSettings.h"
@@ -13,9 +17,10 @@ class XmppTransport;
 
 // One service account of the demo shop ("9", or a merchant's chat account) signed in to the chat server: it marks
 // every customer message as displayed and answers it with a greeting card (the product-card format the chat bubbles
-// draw) followed by a line of text about the card, or a picture with a line of thanks, so a chat can be tried in
-// the app's window. Messages from other
-// service accounts are left alone, so two agents never talk to each other.
+// draw) followed by a line of text about the card, or a picture or a voice with a line of thanks, so a chat can be
+// tried in the app's window. Messages from other service accounts are left alone, so two agents never talk to each
+// other. It keeps what reached it (customer messages, and the customers' read marks on its own messages), so a
+// test can check what the chat server carried.
 class DemoChatAgent {
 public:
     // `serviceAccounts`: every agent's account, this one's included.
@@ -32,16 +37,38 @@ public:
     // The card and the text an agent answers with.
     static sdk::im::Message greetingCard(const std::string& to, const std::string& pictureUrl);
     static sdk::im::Message greetingText(const std::string& to);
-    // The answer to a picture.
+    // The answers to a picture and to a voice.
     static constexpr const char* kPictureThanks = "图片已收到，我们会尽快为您查看。";
+    static constexpr const char* kVoiceThanks = "语音已收到，客服稍后为您解答。";
     static sdk::im::Message pictureThanks(const std::string& to);
+    static sdk::im::Message voiceThanks(const std::string& to);
+
+    // Sends a text of this account to a customer (who may be away: the server keeps it for the next sign-in) and
+    // waits for the server to take it; false with `error` when it did not.
+    bool say(const std::string& to, const std::string& text, std::string& error);
+
+    // What reached this account so far.
+    struct Inbox {
+        std::vector<sdk::im::Message> received; // customer messages, in arrival order
+        std::vector<std::string> displayed;     // ids of this account's messages a customer marked as displayed
+        std::vector<std::string> sent;          // ids of this account's messages, answers and `say` alike
+    };
+    Inbox inbox() const;
+    // Waits up to `seconds` until `done` holds for the inbox; whether it did.
+    bool waitFor(const std::function<bool(const Inbox&)>& done, double seconds) const;
 
 private:
     void answer(const sdk::im::Message& message);
+    void send(const sdk::im::Message& message);
+    template <class Change>
+    void note(Change change);
 
     std::string account_;
     std::string password_;
     std::string pictureUrl_;
     std::set<std::string> serviceAccounts_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    Inbox inbox_;
     std::unique_ptr<sdk::im::XmppTransport> transport_;
 };
