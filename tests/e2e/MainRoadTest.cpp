@@ -276,7 +276,9 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     // The chat followed the user: the guest's account at launch, the member's after the sign-in, the guest's
     // again after the log-out, and the service chat opened then went out from the guest.
     const std::string guest = "kvr_demo_guest"; // the guest of user/detail.json
-    EXPECT_EQ(chat->server().signedInAccounts(), (std::vector<std::string>{guest, DemoSignIn::kMemberImId, guest}));
+    auto signedIn = chat->server().signedInAccounts();
+    std::erase(signedIn, "9"); // the service agent's
+    EXPECT_EQ(signedIn, (std::vector<std::string>{guest, DemoSignIn::kMemberImId, guest}));
     const auto inbox = waitForAgent([](const auto& inbox) { return !inbox.received.empty(); });
     ASSERT_EQ(inbox.received.size(), 1u) << "the product card only";
     EXPECT_EQ(inbox.received[0].from, guest);

@@ -412,4 +412,18 @@ TEST_P(UrlHandOverTest, DispatchesBySourceApplication) {
     EXPECT_EQ(app->handleOpenURL(driver.application(), row.url), row.library == std::string("wechat") && row.answer);
 }
 
+// Messages the service kept while the app was closed come in after the sign-in: the unread marks refresh once for
+// the lot, with neither sound nor alert.
+TEST_F(PushRoutingTest, MessagesKeptWhileAwayRefreshTheUnreadMarksQuietly) {
+    launchSignedIn();
+    const int before = refreshCount;
+    transport()->deliverOfflineMessages({textMessage("m1", "kf_01", "hi"), textMessage("m2", "kf_01", "again")});
+    ASSERT_TRUE(driver.runUntil([&] { return refreshCount > before; }));
+    driver.runUntilIdle();
+    EXPECT_EQ(refreshCount, before + 1);
+    EXPECT_EQ(vibrations(), 0u);
+    EXPECT_TRUE(driver.application().scheduledLocalNotifications().empty());
+    EXPECT_TRUE(driver.application().deliveredLocalNotifications().empty());
+}
+
 } // namespace

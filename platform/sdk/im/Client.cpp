@@ -220,6 +220,9 @@ void Client::finishLogin(const std::string& username, bool automatic, std::optio
         } else {
             info = LoginInfo{username, *token};
             loginInfo_ = info;
+            // The session signed out before this one has ended: nothing more comes for its account.
+            leavingMailbox_.reset();
+            leavingAccount_.clear();
             openMailbox(username);
             if (autoLogin_) {
                 storedSession_ = info;
@@ -258,6 +261,9 @@ void Client::logout(bool unbindDeviceToken, Completion completion) {
         });
         return;
     }
+    // Until the service has ended the session, what it still hands over is kept for this account.
+    leavingAccount_ = loginInfo_->username;
+    leavingMailbox_ = mailbox();
     loginInfo_.reset();
     closeMailbox();
     groups_.clear();
@@ -265,6 +271,8 @@ void Client::logout(bool unbindDeviceToken, Completion completion) {
     forgetSession();
     transport_->logout([this, completion = std::move(completion)](std::optional<Error> error) mutable {
         postToMain([this, error = std::move(error), completion = std::move(completion)] {
+            leavingMailbox_.reset();
+            leavingAccount_.clear();
             if (completion) completion(error);
             forEachDelegate([&](ClientDelegate& delegate) { delegate.didLogoffWithError(error); });
         });
@@ -475,6 +483,8 @@ void Client::resetForTesting() {
     ignoredGroupIds_.clear();
     pushOptions_ = PushOptions{};
     closeMailbox();
+    leavingMailbox_.reset();
+    leavingAccount_.clear();
     flushingReadAcks_ = false;
     installTransport(std::make_shared<ScriptedTransport>());
 }

@@ -183,8 +183,12 @@ private:
     void openMailbox(const std::string& username);
     void closeMailbox();
     std::shared_ptr<Mailbox> mailbox() const;
-    Message incoming(Message message) const;
+    // A message as it is stored for `account`, which received it.
+    Message incoming(Message message, const std::string& account) const;
     void receiveMessage(Message message);
+    // What the session of an account being signed out still hands over: the service counts it as delivered, so it
+    // is stored for the account's next sign-in (nobody is told now). Without such an account it is dropped.
+    void keepForLeavingAccount(std::vector<Message> messages);
     void receiveOfflineMessages(std::vector<Message> messages);
     void receiveReadAck(const std::string& messageId, const std::string& from);
     void receiveRefusal(const std::string& messageId, const std::string& to, const Error& error);
@@ -225,6 +229,9 @@ private:
     // The signed-in account's store; read from other threads, so guarded.
     mutable std::mutex mailboxMutex_;
     std::shared_ptr<Mailbox> mailbox_;
+    // The store of the account being signed out, kept until the service has ended its session.
+    std::shared_ptr<Mailbox> leavingMailbox_;
+    std::string leavingAccount_;
     std::optional<Error> storeOutcome_;
     std::atomic<bool> connected_{false};
     bool flushingReadAcks_ = false;

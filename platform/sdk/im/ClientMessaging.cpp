@@ -377,12 +377,12 @@ std::optional<ImageBody> Client::imageBody(const ui::Image& image, const std::st
 // Events from the service -----------------------------------------------------------------------------------
 
 // A received message as the store keeps it: in the sender's conversation, unread, with a time stamp.
-Message Client::incoming(Message message) const {
+Message Client::incoming(Message message, const std::string& account) const {
     message.isOutgoing = false;
     message.isRead = false;
     message.isReadAcked = false;
     message.deliveryState = DeliveryState::Delivered;
-    if (message.to.empty() && loginInfo_) message.to = loginInfo_->username;
+    if (message.to.empty()) message.to = account;
     if (message.chatType == ChatType::Chat || message.conversationChatter.empty()) {
         message.conversationChatter = message.from;
     }
@@ -392,10 +392,10 @@ Message Client::incoming(Message message) const {
 
 void Client::receiveMessage(Message message) {
     if (!loginInfo_) {
-        record("messageDropped", {{"messageId", message.messageId}, {"reason", "not logged in"}});
+        keepForLeavingAccount({std::move(message)});
         return;
     }
-    message = incoming(std::move(message));
+    message = incoming(std::move(message), loginInfo_->username);
     if (isCommand(message)) {
         record("didReceiveCmdMessage", messageSummary(message));
         auto command = std::make_shared<Message>(std::move(message));
@@ -418,15 +418,28 @@ void Client::receiveMessage(Message message) {
     forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveMessage(live); });
 }
 
+void Client::keepForLeavingAccount(std::vector<Message> messages) {
+    if (!leavingMailbox_) {
+        record("messageDropped", {{"count", messages.size()}, {"reason", "not logged in"}});
+        return;
+    }
+    std::size_t kept = 0;
+    for (auto& raw : messages) {
+        Message message = incoming(std::move(raw), leavingAccount_);
+        if (!isCommand(message) && leavingMailbox_->add(std::move(message))) ++kept;
+    }
+    record("keptAfterSignOut", {{"count", kept}});
+}
+
 void Client::receiveOfflineMessages(std::vector<Message> messages) {
     if (!loginInfo_) {
-        record("messageDropped", {{"count", messages.size()}, {"reason", "not logged in"}});
+        keepForLeavingAccount(std::move(messages));
         return;
     }
     auto box = mailbox();
     std::vector<MessagePtr> stored;
     for (auto& raw : messages) {
-        Message message = incoming(std::move(raw));
+        Message message = incoming(std::move(raw), loginInfo_->username);
         if (isCommand(message)) {
             auto command = std::make_shared<Message>(std::move(message));
             forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveCmdMessage(command); });

@@ -213,6 +213,18 @@ void XmppTransport::run() {
     ctx_ = nullptr;
 }
 
+// The end of what the server kept while the account was away: the ping's answer, or the session ending before it
+// came, when what did come is handed over all the same (the server counts it as delivered and keeps it no longer).
+void XmppTransport::handOverOfflineBatch(bool sessionEnded) {
+    if (!offlineWindow_) return;
+    offlineWindow_ = false;
+    auto batch = std::move(offlineBatch_);
+    offlineBatch_.clear();
+    if (sessionEnded && batch.empty()) return;
+    record("xmppOfflineMessages", {{"count", batch.size()}});
+    if (auto received = events().offlineMessagesReceived) received(std::move(batch));
+}
+
 void XmppTransport::runTasks() {
     std::deque<std::function<void()>> tasks;
     {
@@ -299,14 +311,7 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
         auto* presence = xmpp_presence_new(ctx_);
         send(presence);
         xmpp_stanza_release(presence);
-        sendPing([this](xmpp_stanza_t*) {
-            if (!offlineWindow_) return;
-            offlineWindow_ = false;
-            auto batch = std::move(offlineBatch_);
-            offlineBatch_.clear();
-            record("xmppOfflineMessages", {{"count", batch.size()}});
-            if (auto received = events().offlineMessagesReceived) received(std::move(batch));
-        });
+        sendPing([this](xmpp_stanza_t*) { handOverOfflineBatch(false); });
         if (!uploadService_) discoverUploadService();
         return;
     }
@@ -316,7 +321,7 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
     const bool wasOnline = state_ == State::Online;
     const State previous = state_;
     online_ = false;
-    offlineWindow_ = false;
+    handOverOfflineBatch(true);
     failPending({ErrorCode::ServerNotReachable, "the connection to the chat service was lost"});
     record("xmppDisconnected", {{"account", account_}, {"error", error}, {"streamError", hasStreamError ? streamError : -1}});
 

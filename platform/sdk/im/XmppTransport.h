@@ -83,6 +83,8 @@ private:
     // The connection's thread from here on.
     void run();
     void runTasks();
+    // Hands what the server kept for the account to the client and closes the window it arrives in.
+    void handOverOfflineBatch(bool sessionEnded);
     void connect();
     void disconnect();
     void connectionEvent(int event, int error, int streamError, bool hasStreamError);

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/im/ScriptedTransport.h"
@@ -255,6 +256,40 @@ TEST_F(ImClientTest, AMessageSentWhileSignedOutFails) {
     ASSERT_TRUE(waitFor([&] { return !sending->sent.empty(); }));
     EXPECT_EQ(message->deliveryState, sdk::im::DeliveryState::Failed);
     EXPECT_TRUE(transport_->sentMessages().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Signing out while the service is still handing over (the app signs out right after the automatic sign-in at
+// launch): what the session delivered before it ended is the account's, stored for its next sign-in and told to
+// nobody now; after the session has ended nothing more is stored.
+TEST_F(ImClientTest, WhatTheServiceHandsOverWhileSigningOutIsKeptForTheNextSignIn) {
+    ASSERT_FALSE(login("u1001"));
+    transport_->deliverOfflineMessages({textMessage("kept1", "service", "您不在时的消息")});
+    transport_->deliverMessage(textMessage("kept2", "service", "又一条"));
+    base::dispatch::waitForBackgroundIdle(); // on the main loop's queue, behind the sign-out below
+
+    bool signedOut = false;
+    client().logout(false, [&](const auto&) { signedOut = true; });
+    ASSERT_TRUE(waitFor([&] { return signedOut; }));
+    EXPECT_TRUE(delegate_->messages.empty());
+    EXPECT_TRUE(delegate_->offline.empty());
+    transport_->deliverMessage(textMessage("late", "service", "会话结束之后"));
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+
+    ASSERT_FALSE(login("u1001"));
+    auto conversation = client().conversationForChatter("service");
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->unreadMessagesCount(), 2);
+    const auto stored = conversation->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), 20);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]->messageId, "kept1");
+    EXPECT_EQ(stored[1]->messageId, "kept2");
+    EXPECT_EQ(stored[1]->to, "u1001");
+    EXPECT_FALSE(stored[1]->isOutgoing);
 }
 
 } // namespace

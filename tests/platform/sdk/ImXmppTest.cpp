@@ -414,4 +414,31 @@ TEST_F(ImXmppTest, TheServerRefusesMessagesToNobodyAndEndsSessionsTakenOverOrDel
     EXPECT_FALSE(client().isLoggedIn());
 }
 
+// The app signs out right after its automatic sign-in at launch and in again: what the server handed over to that
+// short session (and no longer keeps) is stored all the same, once.
+TEST_F(ImXmppTest, MessagesKeptWhileAwayStayWhenTheSessionEndsAsSoonAsItBegan) {
+    ASSERT_TRUE(server_->createAccount("erin", "pw")) << server_->error();
+    Peer bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.login());
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_FALSE(bob.send(fromPeer("away" + std::to_string(i), "erin", TextBody{"留言" + std::to_string(i)})));
+    }
+
+    bool signedOut = false;
+    client().login("erin", "pw", [&](const auto& info, const auto&) {
+        if (info) client().logout(false, [&](const auto&) { signedOut = true; });
+    });
+    ASSERT_TRUE(waitFor([&] { return signedOut; }));
+    EXPECT_TRUE(delegate_->offline.empty()) << "nobody is told while signed out";
+
+    ASSERT_TRUE(signIn("erin"));
+    ASSERT_TRUE(waitFor([&] { return !delegate_->offlineFinished.empty(); }));
+    auto conversation = client().conversationForChatter("bob");
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->unreadMessagesCount(), 3);
+    const auto stored = conversation->loadMessagesBefore(kLatest, 20);
+    ASSERT_EQ(stored.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stored[i]->messageId, "away" + std::to_string(i + 1));
+}
+
 } // namespace
