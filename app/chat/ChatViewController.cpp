@@ -404,8 +404,23 @@ std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRow(ui::TableView&
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->headImageView()->setImage(ui::Image::named(model->isSender ? "people" : "customer"));
     }
+    keepPicturesOf(model);
     cell->setMessageModel(model);
     return cell;
+}
+
+void ChatViewController::keepPicturesOf(const std::shared_ptr<MessageModel>& model) {
+    if (!model->thumbnailLocalPath) return;
+    MessageModelManager::restorePictures(*model);
+    std::erase_if(rowsWithPictures_, [&](const std::weak_ptr<MessageModel>& kept) {
+        const auto held = kept.lock();
+        return !held || held == model;
+    });
+    rowsWithPictures_.push_front(model);
+    while (rowsWithPictures_.size() > kRowsWithPictures) {
+        if (const auto oldest = rowsWithPictures_.back().lock()) MessageModelManager::releasePictures(*oldest);
+        rowsWithPictures_.pop_back();
+    }
 }
 
 std::optional<double> ChatViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
     static constexpr int kForbiddenWordsErrorCode = 1014;
     static constexpr const char* kVideoDisplayName = "video.mp4";
     static constexpr const char* kVoiceDisplayName = "audio";
+    // Rows whose pictures stay read: the most recently shown ones, more than a screen holds, so a long chat scrolled
+    // through keeps the pictures around the screen and not those of every row it has shown.
+    static constexpr std::size_t kRowsWithPictures = 16;
 
     // A chat with `chatter` (0 one-to-one, 1 group, 2 chat room); the conversation is opened and every message of
     // it marked read at once.
@@ -221,6 +225,8 @@ private:
     void hideMenu();
     // Whether the attachment's file is on this device (sent, or fetched).
     static bool hasLocalFile(const sdk::im::Attachment* attachment);
+    // Reads the row's pictures for showing, and lets go of those of the rows shown longest ago.
+    void keepPicturesOf(const std::shared_ptr<MessageModel>& model);
     // Runs `task` on the message queue; it does nothing once the screen is gone.
     void onQueue(std::function<void()> task);
     std::int64_t nowMilliseconds() const;
@@ -245,6 +251,8 @@ private:
     std::shared_ptr<ui::GestureRecognizerDelegate> keyboardTapFilter_;
     // The row the long-press menu belongs to, by its model, so rows added meanwhile cannot shift it.
     std::weak_ptr<MessageModel> longPressModel_;
+    // The rows whose pictures are read, most recently shown first.
+    std::deque<std::weak_ptr<MessageModel>> rowsWithPictures_;
     std::shared_ptr<ui::View> menu_;
     base::ObserverToken becomeActiveObserver_;
 };

@@ -50,6 +50,7 @@ public:
     std::optional<std::string> thumbnailRemoteURL;
     std::shared_ptr<ui::Image> image;          // own picture, and video: the thumbnail file's picture
     std::shared_ptr<ui::Image> thumbnailImage; // picture and video: the thumbnail file's picture
+    std::optional<std::string> thumbnailLocalPath; // picture and video: the file those two pictures are read from
     std::optional<std::string> localPath;      // picture: full picture; video: thumbnail; voice: the voice file
     std::optional<std::string> remotePath;     // voice: the voice file on the service
     std::int64_t time = 0;                     // voice: duration in seconds

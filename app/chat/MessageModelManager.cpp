@@ -7,6 +7,8 @@
 
 #include "app/chat/ConvertToCommonEmoticonsHelper.h"
 #include "app/chat/MessageModel.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Bitmap.h"
 #include "platform/base/ValueReading.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Image.h"
@@ -21,14 +23,20 @@ std::optional<std::string> pathOrNone(const std::string& path) {
 constexpr std::uintmax_t kMaxThumbnailBytes = 16u * 1024 * 1024;
 
 // The picture of a thumbnail file; nothing when there is no such file (only plain files count), it is too large or
-// it is no picture.
+// it is no picture. Decoded ready to draw, so that a shown thumbnail holds its pixels once, not a second time in the
+// form the screen draws.
 std::shared_ptr<ui::Image> pictureAt(const std::string& path) {
     if (path.empty()) return nullptr;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-    const auto bytes = std::filesystem::file_size(path, error);
-    if (error || bytes > kMaxThumbnailBytes) return nullptr;
-    return ui::Image::fromFile(path);
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxThumbnailBytes) return nullptr;
+    const auto bytes = base::AtomicFile::read(path);
+    auto bitmap = bytes ? base::Bitmap::decodeForDrawing(*bytes) : std::nullopt;
+    if (!bitmap) return nullptr;
+    const int exif = bitmap->orientation();
+    const auto orientation = exif >= 1 && exif <= 8 ? static_cast<ui::ImageOrientation>(exif) : ui::ImageOrientation::Up;
+    return ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)), 1.0, orientation);
 }
 
 std::int64_t typeOf(sdk::im::MessageBodyType kind) {
@@ -61,6 +69,11 @@ bool readPlayedMark(sdk::im::Message& message, const sdk::im::MessagePtr& live) 
 } // namespace
 
 std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::im::MessagePtr& message) {
+    return modelWithMessage(message, true);
+}
+
+std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::im::MessagePtr& message,
+                                                                    bool withPictures) {
     if (!message) return nullptr;
     const bool isGroup = message->chatType != sdk::im::ChatType::Chat;
     const std::string sender = isGroup ? message->groupSenderName : message->from;
@@ -84,18 +97,13 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::i
         model->thumbnailSize = {picture->thumbnailWidth, picture->thumbnailHeight};
         model->size = {picture->width, picture->height};
         model->localPath = pathOrNone(picture->image.localPath);
-        model->thumbnailImage = pictureAt(picture->thumbnail.localPath);
-        if (model->isSender) {
-            model->image = model->thumbnailImage;
-        } else {
-            model->imageRemoteURL = pathOrNone(picture->image.remotePath);
-        }
+        model->thumbnailLocalPath = pathOrNone(picture->thumbnail.localPath);
+        if (!model->isSender) model->imageRemoteURL = pathOrNone(picture->image.remotePath);
     } else if (const auto* video = std::get_if<sdk::im::VideoBody>(&body)) {
         model->thumbnailSize = {video->width, video->height};
         model->size = {video->width, video->height};
         model->localPath = pathOrNone(video->thumbnail.localPath);
-        model->thumbnailImage = pictureAt(video->thumbnail.localPath);
-        model->image = model->thumbnailImage;
+        model->thumbnailLocalPath = pathOrNone(video->thumbnail.localPath);
     } else if (const auto* location = std::get_if<sdk::im::LocationBody>(&body)) {
         model->address = location->address;
         model->latitude = location->latitude;
@@ -107,5 +115,21 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::i
         model->localPath = pathOrNone(voice->audio.localPath);
         model->remotePath = pathOrNone(voice->audio.remotePath);
     }
+    if (withPictures) restorePictures(*model);
     return model;
+}
+
+void MessageModelManager::restorePictures(MessageModel& model) {
+    if (!model.thumbnailLocalPath || model.thumbnailImage) return;
+    model.thumbnailImage = pictureAt(*model.thumbnailLocalPath);
+    if (model.type == MessageModel::kTypeVideo || (model.type == MessageModel::kTypePicture && model.isSender)) {
+        model.image = model.thumbnailImage;
+    }
+}
+
+bool MessageModelManager::releasePictures(MessageModel& model) {
+    if (!model.thumbnailLocalPath || !model.thumbnailImage) return false;
+    if (model.image == model.thumbnailImage) model.image.reset();
+    model.thumbnailImage.reset();
+    return true;
 }

@@ -37,6 +37,10 @@ public:
     void draw(cairo_t* cr, const ui::Image& image, const ui::Rect& bounds, ui::ContentMode mode, double alpha = 1.0,
               std::optional<ui::Color> shade = std::nullopt);
 
+    // Lets go of the surfaces of pictures that are gone (no later picture can be drawn from them); the renderer
+    // does it after every frame.
+    void dropSurfacesOfGonePictures() { dropDeadEntries(); }
+
     std::size_t cachedSurfaceCount() const { return cache_.size(); }
     // Bytes of pixels of the kept surfaces.
     std::size_t cachedSurfaceBytes() const { return cachedBytes_; }

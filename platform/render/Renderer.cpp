@@ -619,6 +619,8 @@ void Renderer::beginFrame() {
 
 void Renderer::endFrame() {
     stats_.picturesConverted = images_->conversionCount() - conversionsBefore_;
+    // A long scroll through pictures would otherwise keep the surfaces of those it has let go until the bound.
+    images_->dropSurfacesOfGonePictures();
 }
 
 void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, double alpha) {

@@ -7,12 +7,15 @@
 
 #include "app/chat/DXChatBarMoreView.h"
 #include "app/chat/EMChatBaseBubbleView.h"
+#include "app/chat/EMChatImageBubbleView.h"
 #include "app/chat/LocationViewController.h"
 #include "app/chat/XHMessageTextView.h"
 #include "app/chat/UIResponderRouter.h"
 #include "app/kit/HomeWebViewController.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/media/MoviePlayerViewController.h"
+#include "platform/sdk/im/AttachmentFiles.h"
+#include "platform/sdk/im/Mailbox.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -516,6 +519,78 @@ TEST_F(ChatScreenFlowTest, InTheBackgroundNothingIsAcknowledgedUntilTheAppComesB
     ui::Application::shared().enterForeground();
     EXPECT_EQ(peer->waitForDisplayed(1).size(), 1u);
     ASSERT_TRUE(waitUntil([&] { return chat->conversation()->unreadMessagesCount() == 0; }));
+}
+
+// A long chat of pictures scrolled through from the top: every row shows its picture when it comes into sight, also
+// scrolled back to, while only the rows shown last keep theirs read, however many rows the chat has shown.
+TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShownLast) {
+    constexpr int kPictures = 40;
+    {
+        const auto folder = driver.home().path() / "Library" / "IM" / "kelvora_test";
+        std::optional<sdk::im::Error> migration;
+        sdk::im::Error error;
+        auto mailbox = sdk::im::Mailbox::open(folder / customer / "messages.sqlite",
+                                              sdk::im::AttachmentFiles(folder / "files"), {}, migration, error);
+        ASSERT_TRUE(mailbox) << error.description;
+        const sdk::im::AttachmentFiles files(folder / "files");
+        for (int i = 0; i < kPictures; ++i) {
+            auto body = files.writeImage(*ui::Image::solid(ui::Color::fromRGB255(i * 4, 80, 160), {320, 240}),
+                                         "image.jpg", {0.6});
+            ASSERT_TRUE(body);
+            sdk::im::Message message;
+            message.messageId = "p" + std::to_string(i);
+            message.from = service;
+            message.to = customer;
+            message.conversationChatter = service;
+            message.isRead = true;
+            message.timestamp = 1'700'000'000'000 + static_cast<std::int64_t>(i) * 1000;
+            body->thumbnail.downloadStatus = sdk::im::AttachmentDownloadStatus::Succeeded;
+            message.bodies.push_back(*body);
+            ASSERT_TRUE(mailbox->add(std::move(message)));
+        }
+    }
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    while (chat->rows().messages().size() < static_cast<std::size_t>(kPictures)) {
+        const auto before = chat->rows().messages().size();
+        chat->loadEarlierMessages();
+        ASSERT_TRUE(waitUntil([&] { return chat->rows().messages().size() > before; }));
+    }
+
+    const auto table = chat->tableView();
+    const auto shownPictures = [&] {
+        std::size_t shown = 0;
+        for (const auto& cell : table->visibleCells()) {
+            const auto row = std::dynamic_pointer_cast<EMChatViewCell>(cell);
+            const auto bubble = row ? std::dynamic_pointer_cast<EMChatImageBubbleView>(row->bubbleView()) : nullptr;
+            const auto model = bubble ? bubble->model() : nullptr;
+            if (!model) continue;
+            EXPECT_TRUE(model->thumbnailImage) << model->messageId() << " shows without its picture";
+            if (model->thumbnailImage) {
+                EXPECT_EQ(bubble->imageView()->image(), model->thumbnailImage);
+            }
+            ++shown;
+        }
+        return shown;
+    };
+    const auto readPictures = [&] {
+        std::size_t read = 0;
+        for (const auto& model : models(*chat)) read += model->thumbnailImage ? 1 : 0;
+        return read;
+    };
+    std::size_t shown = 0;
+    for (double y = 0; y < table->contentSize().height; y += table->bounds().height() / 2) {
+        table->setContentOffset({0, y}, false);
+        driver.settle();
+        shown += shownPictures();
+        EXPECT_LE(readPictures(), ChatViewController::kRowsWithPictures);
+    }
+    EXPECT_GE(shown, static_cast<std::size_t>(kPictures)) << "every row came into sight";
+    table->setContentOffset({0, 0}, false);
+    driver.settle();
+    EXPECT_GT(shownPictures(), 0u) << "the first rows show their pictures again";
+    EXPECT_LE(readPictures(), ChatViewController::kRowsWithPictures);
 }
 
 } // namespace

@@ -737,6 +737,27 @@ TEST(RenderImageTest, ConvertedPicturesAreKeptWithinABoundOfBytes) {
     cairo_surface_destroy(surface);
 }
 
+// Surfaces of pictures that are gone (rows scrolled away let go of theirs) are dropped when asked (the renderer
+// asks after every frame), well below the bound; those of pictures still held stay.
+TEST(RenderImageTest, SurfacesOfPicturesThatAreGoneAreDropped) {
+    render::ImageDrawing images;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    const auto kept = ui::Image::solid(ui::Color::red(), {10, 10});
+    images.draw(cr, *kept, {0, 0, 10, 10});
+    for (int i = 0; i < 5; ++i) {
+        const auto passing = ui::Image::solid(ui::Color::fromRGB255(i * 40, 0, 255), {10, 10});
+        images.draw(cr, *passing, {0, 0, 10, 10});
+    }
+    EXPECT_EQ(images.cachedSurfaceCount(), 6u);
+    images.dropSurfacesOfGonePictures();
+    EXPECT_EQ(images.cachedSurfaceCount(), 1u);
+    images.draw(cr, *kept, {0, 0, 10, 10});
+    EXPECT_EQ(images.conversionCount(), 6u) << "the picture still held was kept";
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 class CountedRows : public ui::TableViewDataSource {
 public:
     explicit CountedRows(int rows) : rows_(rows) {}
