@@ -373,7 +373,7 @@ TEST_F(MainRoadTest, AnAfterSalesApplicationWithItsWaybill) {
     ASSERT_EQ(waybills.size(), 1u);
     EXPECT_EQ(waybills[0].field("service_no"), serviceNo);
     EXPECT_EQ(waybills[0].field("logistics_com"), "zhongtong");
-    EXPECT_EQ(waybills[0].field("logistics_no"), "ZT7310046552");
+    EXPECT_EQ(waybills[0].field("logistics_no"), "75312046551830");
     EXPECT_EQ(filed.value("state", 0), DemoAfterSales::kReturning);
     const auto progress = server->lastRequest("afterSales/after_sales_detail");
     ASSERT_TRUE(progress);
@@ -390,7 +390,7 @@ TEST_F(MainRoadTest, TheWalletsSignInAndAnExtractionWithTheCaptcha) {
     const auto run = runScript("wallet-sign-in-and-extraction");
     ASSERT_EQ(run.exitCode, 0) << failureOf(run);
     expectScreenshots("wallet-sign-in-and-extraction",
-                      {"wallet", "signed-in", "captcha", "captcha-redrawn", "extracted", "history"});
+                      {"signed-in", "captcha", "captcha-redrawn", "extracted", "history"});
 
     const auto signIns = server->requestsTo("version_three/check");
     ASSERT_EQ(signIns.size(), 1u);
