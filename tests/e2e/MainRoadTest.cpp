@@ -211,7 +211,6 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
-} // namespace
 
 // The service chat with the demo shop's chat server and its agent: a glasses product's 客服 opens the chat with the
 // product card, a typed text and a library picture go out and are answered, and the message centre lists the chat
@@ -239,3 +238,5 @@ TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
     EXPECT_EQ(list->field("page_size"), "1000");
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
+
+} // namespace
