@@ -217,7 +217,6 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
-} // namespace
 
 // The service chat with the demo shop's chat server and its agent: a glasses product's 客服 opens the chat with the
 // product card, a typed text and a library picture go out and are answered, and the message centre lists the chat
@@ -245,8 +244,6 @@ TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
     EXPECT_EQ(list->field("page_size"), "1000");
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
-
-namespace {
 
 // The reviews, after-sales and photo uploads of the demo shop, installed on the fixture's server as the shop server
 // installs them. The server stops before they go, so that no late request reaches them.
@@ -286,8 +283,6 @@ std::string textOf(const base::Json& value) {
     if (value.is_number_integer()) return std::to_string(value.get<long long>());
     return {};
 }
-
-} // namespace
 
 // Mine → 待评价 → a review with three photos of different sizes from the album: the shop receives the photos one by
 // one in the order picked, then "/comment/add" naming the addresses it gave them in that order, and afterwards
@@ -434,3 +429,5 @@ TEST_F(MainRoadTest, AWebPagesCommandLinkOpensAProduct) {
     EXPECT_EQ(server->requestsTo("product/detail_new").size(), 1u) << "one product page";
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
+
+} // namespace
