@@ -3,8 +3,9 @@
 // memory (resident set), and their ratios. Two starts are measured:
 // - a first launch (a fresh home each round): the guide over the Home tab;
 // - a later start (the guide left before, so the Home tab shows): the Home feed laid out.
-// Both run against the demo shop on loopback, and the screenshot is taken once start-up has settled (its replies
-// and pictures have arrived), so what is measured is the app and a local shop, not a network.
+// Both run against the demo shop on loopback with its chat server, which the app signs in to at launch; the
+// screenshot is taken once start-up has settled (its replies and pictures have arrived), so what is measured is the
+// app and a local shop, not a network.
 //
 //   startup_bench [rounds]     (default 15)
 #include <fcntl.h>
@@ -37,7 +38,8 @@ struct Run {
 
 // Runs the program once with its output dropped; the peak resident set comes from the child's own usage.
 Run runOnce(const std::vector<std::string>& arguments, const std::filesystem::path& home,
-            const std::string& apiBaseUrl, const std::string& outputFile = "/dev/null") {
+            const std::string& apiBaseUrl, const std::vector<std::string>& chatEnvironment,
+            const std::string& outputFile = "/dev/null") {
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -46,6 +48,7 @@ Run runOnce(const std::vector<std::string>& arguments, const std::filesystem::pa
     environment.push_back("KELVORA_HOME=" + home.string());
     environment.push_back("KELVORA_API_BASE_URL=" + apiBaseUrl);
     environment.push_back("KELVORA_GEOCODER_BASE_URL=http://127.0.0.1:1");
+    environment.insert(environment.end(), chatEnvironment.begin(), chatEnvironment.end());
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -84,7 +87,8 @@ class DemoShop {
 public:
     explicit DemoShop(const std::filesystem::path& scratch) : log_(scratch / "shop.log") {
         const std::string logPath = log_.string();
-        std::vector<std::string> arguments{KELVORA_SHOP_PROGRAM, "--port", "0", "--fixtures", KELVORA_DEMO_FIXTURES};
+        std::vector<std::string> arguments{KELVORA_SHOP_PROGRAM, "--port", "0", "--chat", "--fixtures",
+                                           KELVORA_DEMO_FIXTURES};
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
@@ -104,6 +108,23 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
+        // Then "chat <host> <port> <domain>" once its chat server is up, or "chat unavailable".
+        for (int attempt = 0; pid_ && attempt < 3000 && !chatKnown_; ++attempt) {
+            std::ifstream in(log_);
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.rfind("chat ", 0) != 0) continue;
+                chatKnown_ = true;
+                char host[256] = {}, domain[256] = {};
+                int port = 0;
+                if (std::sscanf(line.c_str(), "chat %255s %d %255s", host, &port, domain) == 3) {
+                    chatEnvironment_ = {std::string("KELVORA_IM_HOST=") + host,
+                                        "KELVORA_IM_PORT=" + std::to_string(port),
+                                        std::string("KELVORA_IM_DOMAIN=") + domain};
+                }
+            }
+            if (!chatKnown_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     ~DemoShop() {
         if (!pid_) return;
@@ -111,11 +132,15 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     const std::string& url() const { return url_; }
+    // The app's settings for the chat server; empty when it did not start.
+    const std::vector<std::string>& chatEnvironment() const { return chatEnvironment_; }
 
 private:
     std::filesystem::path log_;
     pid_t pid_ = 0;
     std::string url_;
+    bool chatKnown_ = false;
+    std::vector<std::string> chatEnvironment_;
 };
 
 struct Figures {
@@ -160,17 +185,19 @@ int main(int argc, char** argv) {
 
     DemoShop shop(scratch);
     if (shop.url().empty()) return fail("the demo shop did not start");
+    if (shop.chatEnvironment().empty()) return fail("the demo shop's chat server did not start");
+    const auto& chat = shop.chatEnvironment();
     const std::string bareProgram = KELVORA_BARE_PROGRAM;
     // One warm-up run of each, so that both start with the libraries in the page cache.
-    runOnce({bareProgram}, scratch / "warm-bare", shop.url());
-    runOnce({KELVORA_PROGRAM, "--headless", "--screenshot", screenshot}, scratch / "warm-app", shop.url());
+    runOnce({bareProgram}, scratch / "warm-bare", shop.url(), chat);
+    runOnce({KELVORA_PROGRAM, "--headless", "--screenshot", screenshot}, scratch / "warm-app", shop.url(), chat);
     Figures firstLaunch;
     for (int round = 0; round < rounds; ++round) {
         const fs::path home = scratch / ("home-" + std::to_string(round));
         fs::remove(screenshot);
-        const Run app = runOnce({KELVORA_PROGRAM, "--headless", "--screenshot", screenshot}, home, shop.url());
+        const Run app = runOnce({KELVORA_PROGRAM, "--headless", "--screenshot", screenshot}, home, shop.url(), chat);
         if (!app.ok || !fs::exists(screenshot)) return fail("kelvora did not write its screenshot");
-        firstLaunch.add(app, runOnce({bareProgram}, home, shop.url()));
+        firstLaunch.add(app, runOnce({bareProgram}, home, shop.url(), chat));
     }
 
     Figures homeFeed;
@@ -180,7 +207,7 @@ int main(int argc, char** argv) {
         const fs::path script = scratch / "leave-guide.kvs";
         std::ofstream(script) << "swipe left\nswipe left\ntap goBtn\nwait-gone goBtn\nquit\n";
         const fs::path output = scratch / "leave-guide.out";
-        if (!runOnce({KELVORA_PROGRAM, "--headless", "--script", script.string()}, home, shop.url(), output).ok) {
+        if (!runOnce({KELVORA_PROGRAM, "--headless", "--script", script.string()}, home, shop.url(), chat, output).ok) {
             std::ifstream in(output);
             std::string line;
             while (std::getline(in, line)) {
@@ -195,9 +222,9 @@ int main(int argc, char** argv) {
                 if (entry.path().filename() == "KVRADPage.plist") fs::remove(entry.path());
             }
             fs::remove(screenshot);
-            const Run app = runOnce({KELVORA_PROGRAM, "--headless", "--screenshot", screenshot}, home, shop.url());
+            const Run app = runOnce({KELVORA_PROGRAM, "--headless", "--screenshot", screenshot}, home, shop.url(), chat);
             if (!app.ok || !fs::exists(screenshot)) return fail("kelvora did not write its Home screenshot");
-            homeFeed.add(app, runOnce({bareProgram}, home, shop.url()));
+            homeFeed.add(app, runOnce({bareProgram}, home, shop.url(), chat));
         }
         // KELVORA_STARTUP_SCREENSHOT=file keeps the last Home screenshot to look at.
         if (const char* keep = std::getenv("KELVORA_STARTUP_SCREENSHOT")) {

@@ -66,6 +66,8 @@ bool KVRAppServices::hasPendingReplies() {
 }
 
 void KVRAppServices::shutDown() {
+    // The chat connection signs off and its thread is joined here, while everything it reports to still exists.
+    sdk::im::Client::shared().setTransport(nullptr);
     net::HttpClient::stopAll();
     base::dispatch::shutDownBackground();
     base::RunLoop::main().shutDown();

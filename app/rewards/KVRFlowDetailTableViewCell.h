@@ -30,11 +30,12 @@ public:
 
     void layoutSubviews() override;
 
-    // The columns, left to right, as the header's titles name them.
-    static constexpr double kTimeWidth = 0.31;
+    // The columns, left to right, as the header's titles name them; the two number columns (the rest of the width)
+    // are each wide enough for their titles "流量(M)" and "余额(M)" with room between them.
+    static constexpr double kTimeWidth = 0.3;
     static constexpr double kTypeWidth = 0.1;
-    static constexpr double kActionWidth = 0.33;
-    static constexpr double kCountWidth = 0.13;
+    static constexpr double kActionWidth = 0.31;
+    static constexpr double kCountWidth = 0.145;
     static void layoutColumns(const std::vector<std::shared_ptr<ui::Label>>& columns, double width, double height);
 
     std::shared_ptr<ui::Label> flowTimeLabel;

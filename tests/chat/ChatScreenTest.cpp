@@ -420,7 +420,9 @@ TEST_F(ChatScreenFlowTest, ASendThatFailsWhileTheServerIsDownShowsRetryAndTheRes
     EXPECT_FALSE(cell->retryButton()->isHidden());
 
     ASSERT_TRUE(server_->start()) << server_->error();
-    ASSERT_TRUE(waitUntil([] { return sdk::im::Client::shared().isConnected(); }));
+    // The client tries again after waits that double up to their longest, however long the server was away.
+    ASSERT_TRUE(waitUntil([] { return sdk::im::Client::shared().isConnected(); },
+                          2 * sdk::im::XmppTransport::kMaxReconnectDelaySeconds + kNetworkSeconds));
     ASSERT_TRUE(driver.tap(cell->retryButton()));
     ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusDelivered; }));
     const auto received = peer->waitForMessages(1);

@@ -226,13 +226,13 @@ protected:
     }
 
     // Runs the app until `done`, waiting on the chat server and the screen's queue.
-    bool waitUntil(const std::function<bool()>& done) {
+    bool waitUntil(const std::function<bool()>& done, double seconds = kNetworkSeconds) {
         return driver.runUntil(
             [&] {
                 driver.settle();
                 return done();
             },
-            kNetworkSeconds);
+            seconds);
     }
 
     // Signs the customer's chat client in, as the app does at start.

@@ -190,13 +190,14 @@ TEST_F(ReadManagerBrowserTest, SwipesBetweenPicturesZoomsAndLoadsFromTheServer) 
     }));
     EXPECT_EQ(browser->imageViewAtIndex(1)->image()->size(), (ui::Size{40, 40}));
 
-    // A double tap zooms in and out again.
-    const double shown = browser->imageViewAtIndex(1)->frame().width();
+    // A double tap zooms in to twice the size and out again (its first tap also hides the bars, which gives the
+    // page more room, so the sizes are compared once the bars are gone).
     ASSERT_TRUE(driver.tap(browser->pagingScrollView(), 2));
     EXPECT_EQ(browser->zoomScale(), 2);
-    EXPECT_NEAR(browser->imageViewAtIndex(1)->frame().width(), 2 * shown, 1e-6);
+    const double zoomed = browser->imageViewAtIndex(1)->frame().width();
     browser->toggleZoom();
     EXPECT_EQ(browser->zoomScale(), 1);
+    EXPECT_NEAR(zoomed, 2 * browser->imageViewAtIndex(1)->frame().width(), 1e-6);
 
     // The arrows, and the ends they stop at.
     browser->showNextPhoto();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,9 +25,13 @@
 #include "platform/testing/ChatServer.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
+#include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoPhotoUploads.h"
+#include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoWallet.h"
 #include "KelvoraSourceDir.h"
 
 namespace {
@@ -285,9 +290,6 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     EXPECT_TRUE(inbox.received[0].ext().contains("msgtype")) << inbox.received[0].ext().dump();
 }
 
-} // namespace
-
-
 // The service chat with the demo shop's chat server and its agent: a glasses product's 客服 opens the chat with the
 // product card, a typed text, a library picture and a voice message go out and are answered and read both ways, and
 // the message centre lists the chat beside the shop's logistics messages.
@@ -382,3 +384,190 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
     ASSERT_TRUE(stored) << "the message of the closed app's time is stored";
     EXPECT_TRUE(stored->isRead);
 }
+
+// The reviews, after-sales and photo uploads of the demo shop, installed on the fixture's server as the shop server
+// installs them. The server stops before they go, so that no late request reaches them.
+class DemoAfterPurchase {
+public:
+    DemoAfterPurchase(testing::ShopServer& server, DemoShop& shop, DemoStore& store)
+        : server_(server), reviews_(server, store, demoshop::kDemoFolder),
+          afterSales_(server, store, demoshop::kDemoFolder) {
+        installDemoPhotoUploads(server, shop.profile());
+        reviews_.install();
+        afterSales_.install();
+    }
+    ~DemoAfterPurchase() { server_.stop(); }
+    DemoAfterPurchase(const DemoAfterPurchase&) = delete;
+    DemoAfterPurchase& operator=(const DemoAfterPurchase&) = delete;
+
+private:
+    testing::ShopServer& server_;
+    DemoReviews reviews_;
+    DemoAfterSales afterSales_;
+};
+
+// The size of the picture in a JPEG or PNG, "width×height"; "undecodable" when it is none.
+std::string pictureSize(const std::string& bytes) {
+    const auto picture = base::Bitmap::decode(bytes);
+    return picture ? std::to_string(picture->width()) + "×" + std::to_string(picture->height()) : "undecodable";
+}
+
+// The entries of a JSON array (none for anything else).
+std::vector<base::Json> entriesOf(const base::Json& array) {
+    if (!array.is_array()) return {};
+    return std::vector<base::Json>(array.begin(), array.end());
+}
+
+std::string textOf(const base::Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return std::to_string(value.get<long long>());
+    return {};
+}
+
+// Mine → 待评价 → a review with three photos of different sizes from the album: the shop receives the photos one by
+// one in the order picked, then "/comment/add" naming the addresses it gave them in that order, and afterwards
+// counts the item as reviewed.
+TEST_F(MainRoadTest, AReviewWithPhotosFromTheMineTab) {
+    DemoAfterPurchase afterPurchase(*server, *shop, store);
+    const auto run = runScript("review-with-photos");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("review-with-photos", {"review-centre", "review-form", "reviewed", "review"});
+
+    // The album's pictures, in the order picked: banner2 (750×360), product5 (400×400), activity1 (90×90).
+    const auto uploads = server->requestsTo("optometry/image/upload");
+    ASSERT_EQ(uploads.size(), 3u);
+    const std::vector<std::string> pickedSizes = {"750×360", "400×400", "90×90"};
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        ASSERT_EQ(uploads[i].files.size(), 1u) << "upload " << i;
+        EXPECT_EQ(uploads[i].files[0].fieldName, "optometry_image");
+        EXPECT_EQ(uploads[i].files[0].contentType, "image/jpeg");
+        EXPECT_EQ(pictureSize(uploads[i].files[0].bytes), pickedSizes[i]) << "upload " << i;
+    }
+
+    const auto posts = server->requestsTo("comment/add");
+    ASSERT_EQ(posts.size(), 1u);
+    const auto& post = posts[0];
+    EXPECT_EQ(post.field("comment_content"), "镜片清楚，镜腿稍紧，调了一下就好了");
+    EXPECT_EQ(post.field("comment_star"), "3") << "the third star was tapped";
+    EXPECT_EQ(post.field("access_token"), DemoSignIn::kMemberToken);
+    const auto urls = base::Json::parse(post.field("image_urls").value_or(""), nullptr, false);
+    ASSERT_TRUE(urls.is_array());
+    ASSERT_EQ(urls.size(), uploads.size());
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        // Each address serves back the picture of the upload at the same place.
+        const std::string address = textOf(urls[i]);
+        ASSERT_TRUE(address.starts_with(server->rootUrl())) << address;
+        const auto served = client->Get(address.substr(server->rootUrl().size()));
+        ASSERT_TRUE(served && served->status == 200) << address;
+        EXPECT_EQ(served->body, uploads[i].files[0].bytes) << "photo " << i << " at " << address;
+    }
+
+    // The shop now lists the line among the reviewed ones.
+    const std::string line = post.field("order_item_id").value_or("");
+    const auto centre = dataOf("order/uncommented_list", {{"access_token", DemoSignIn::kMemberToken}});
+    const auto items = entriesOf(centre.is_object() ? centre.value("order_item_list", base::Json()) : base::Json());
+    const auto reviewed = std::find_if(items.begin(), items.end(), [&](const base::Json& item) {
+        return textOf(item.value("order_item_id", base::Json())) == line;
+    });
+    ASSERT_NE(reviewed, items.end()) << "line " << line;
+    EXPECT_EQ(textOf(reviewed->value("is_commented", base::Json())), "1");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Mine → 退换/售后 → an application with a description and a photo for a received order, its progress, then the
+// return waybill: the shop files the application with the uploaded photo, and the waybill names that application,
+// which moves on to the goods coming back.
+TEST_F(MainRoadTest, AnAfterSalesApplicationWithItsWaybill) {
+    DemoAfterPurchase afterPurchase(*server, *shop, store);
+    const auto run = runScript("after-sales-waybill");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("after-sales-waybill",
+                      {"after-sales-centre", "application", "applications", "progress", "waybill", "returning"});
+
+    const auto uploads = server->requestsTo("optometry/image/upload");
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(uploads[0].files.size(), 1u);
+    EXPECT_EQ(pictureSize(uploads[0].files[0].bytes), "400×400");
+    const auto applied = server->requestsTo("afterSales/allpy");
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].field("desc"), "左边镜腿的螺丝松了，想换一副");
+    const std::string photo = applied[0].field("img0").value_or("");
+    ASSERT_TRUE(photo.starts_with(server->rootUrl())) << photo;
+    const auto served = client->Get(photo.substr(server->rootUrl().size()));
+    ASSERT_TRUE(served && served->status == 200) << photo;
+    EXPECT_EQ(served->body, uploads[0].files[0].bytes) << "the application names the photo uploaded";
+    EXPECT_FALSE(applied[0].field("img1"));
+
+    // The application the shop filed is the newest of the member's, and the one the waybill names.
+    const auto applications = entriesOf(dataOf("afterSales/list", {{"access_token", DemoSignIn::kMemberToken}}));
+    ASSERT_FALSE(applications.empty());
+    const base::Json& filed = applications.front();
+    EXPECT_EQ(textOf(filed.value("order_no", base::Json())), applied[0].field("order_no").value_or(""));
+    const std::string serviceNo = textOf(filed.value("service_no", base::Json()));
+    const auto waybills = server->requestsTo("afterSales/addLogistics_no");
+    ASSERT_EQ(waybills.size(), 1u);
+    EXPECT_EQ(waybills[0].field("service_no"), serviceNo);
+    EXPECT_EQ(waybills[0].field("logistics_com"), "zhongtong");
+    EXPECT_EQ(waybills[0].field("logistics_no"), "75312046551830");
+    EXPECT_EQ(filed.value("state", 0), DemoAfterSales::kReturning);
+    const auto progress = server->lastRequest("afterSales/after_sales_detail");
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->field("service_no"), serviceNo) << "the progress shown was the new application's";
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Mine → 我的流量 → the day's sign-in, then 70M extracted with the image captcha after drawing a second picture: the
+// shop got one sign-in and one extraction carrying the second picture's code, and holds the balance the screens
+// showed.
+TEST_F(MainRoadTest, TheWalletsSignInAndAnExtractionWithTheCaptcha) {
+    // The codes the shop draws on its captcha pictures, the first one and the one after a tap on it.
+    shop->wallet().setCaptchaCodes({"2790", "5831"});
+    const auto run = runScript("wallet-sign-in-and-extraction");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("wallet-sign-in-and-extraction",
+                      {"signed-in", "captcha", "captcha-redrawn", "extracted", "history"});
+
+    const auto signIns = server->requestsTo("version_three/check");
+    ASSERT_EQ(signIns.size(), 1u);
+    EXPECT_EQ(signIns[0].field("access_token"), DemoSignIn::kMemberToken);
+    EXPECT_EQ(server->requestsTo("app/getVerifyCode").size(), 2u);
+    const auto extractions = server->requestsTo("flow/extract");
+    ASSERT_EQ(extractions.size(), 1u);
+    EXPECT_EQ(extractions[0].field("code_verificate"), "5831");
+    EXPECT_EQ(extractions[0].field("extract_amount"), "70");
+    EXPECT_EQ(extractions[0].field("phone_nu"), DemoSignIn::kDemoMobile);
+    EXPECT_EQ(extractions[0].field("phone_nu_type"), "1") << "a China Mobile number";
+    EXPECT_EQ(shop->wallet().expectedCaptchaCode(), "") << "the code was used up";
+    // 120M, 5M for the sign-in, 70M extracted.
+    const auto wallet = dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}});
+    EXPECT_EQ(wallet.value("flow", -1), 55);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Home's first banner opens the shop's promotion page; its second product card, a command link, opens that
+// product's glasses page: the shop served the page and then the product's detail, and never saw the command link
+// itself, which the app keeps from loading.
+TEST_F(MainRoadTest, AWebPagesCommandLinkOpensAProduct) {
+    // Pages of the shop's own host may command; in a build for the shop that is its web host, here the loopback one.
+    ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
+    const auto run = runScript("web-command-product");
+    ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
+    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    expectScreenshots("web-command-product", {"web-page", "product", "web-page-again"});
+
+    std::optional<std::size_t> pageAt, detailAt;
+    const auto requests = server->requests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].fullPath.find("kvr_client"), std::string::npos) << requests[i].fullPath;
+        if (!pageAt && requests[i].fullPath == "/pages/new-arrivals.html") pageAt = i;
+        if (!detailAt && requests[i].path == "product/detail_new") detailAt = i;
+    }
+    ASSERT_TRUE(pageAt) << "the banner's page";
+    ASSERT_TRUE(detailAt) << "the product's detail";
+    EXPECT_LT(*pageAt, *detailAt) << "the product opened from the page";
+    EXPECT_EQ(requests[*detailAt].field("product_id"), "10002");
+    EXPECT_EQ(server->requestsTo("product/detail_new").size(), 1u) << "one product page";
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+} // namespace

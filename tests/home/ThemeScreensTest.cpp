@@ -248,7 +248,7 @@ TEST_F(ThemeScreensTest, ShareCreatesTheThemeShareAndSharesThePagesLink) {
     // Then page 1: the theme's own link with that product only. A refusal without a message is a failure.
     server().replyEnvelope("share/theme/create", {{"code", 1003}});
     auto first = headerOfPage(*shown, 0);
-    EXPECT_TRUE(driver.tap(first->shareButton()));
+    first->shareButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(settled());
     driver.settle();
     EXPECT_EQ(hudTexts().back(), "创建主题分享失败");

@@ -150,8 +150,13 @@ private:
     Clock::time_point started_;
 };
 
-// Well above what the app needs (under the sanitizers too), far below what the defects cost (hundreds of MB).
+// Well above what the app needs, far below what the defects cost (hundreds of MB). Under the address sanitizer the
+// libraries alone (the movie codecs' among them) take about 400 MB before the app does anything.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kMaxPeakMegabytes = 600;
+#else
 constexpr double kMaxPeakMegabytes = 400;
+#endif
 constexpr double kMaxLogKilobytes = 512;
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's leak check at exit adds its own time to quitting.

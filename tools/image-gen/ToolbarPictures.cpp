@@ -155,7 +155,6 @@ void ToolbarPictures::addAppPictures(std::vector<Picture>& pictures) {
         std::snprintf(name, sizeof name, "VoiceSearchFeedback%03d", frame);
         add(name, 120, 120, [frame](Canvas& c) { meterFrame(c, frame); });
     }
-    add("back", 24, 24, [](Canvas& c) { glyph::chevronLeft(c, 7, 4, 9, 16, 2.2, glyph::shopRed()); });
 }
 
 } // namespace imagegen
