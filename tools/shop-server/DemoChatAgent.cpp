@@ -1,6 +1,7 @@
 #include "tools/shop-server/DemoChatAgent.h"
 
 #include <condition_variable>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -16,6 +17,26 @@ std::string freshId() {
     static std::mt19937_64 generator{std::random_device{}()};
     std::lock_guard lock(mutex);
     return "agent-" + std::to_string(generator());
+}
+
+// Runs a call of the connection and waits up to 30 s for its answer: the error or none, or nothing without an
+// answer. The answer may come after the wait has given up, so what it touches is shared.
+using Answered = std::function<void(std::optional<sdk::im::Error>)>;
+std::optional<std::optional<sdk::im::Error>> awaitAnswer(const std::function<void(Answered)>& call) {
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<std::optional<sdk::im::Error>> answer;
+    };
+    auto wait = std::make_shared<Wait>();
+    call([wait](std::optional<sdk::im::Error> error) {
+        std::lock_guard lock(wait->mutex);
+        wait->answer = std::move(error);
+        wait->answered.notify_all();
+    });
+    std::unique_lock lock(wait->mutex);
+    wait->answered.wait_for(lock, std::chrono::seconds(30), [&] { return wait->answer.has_value(); });
+    return wait->answer;
 }
 
 sdk::im::Message textTo(const std::string& to, const std::string& text) {
@@ -47,23 +68,17 @@ DemoChatAgent::DemoChatAgent(sdk::im::XmppSettings settings, std::string account
 DemoChatAgent::~DemoChatAgent() = default;
 
 bool DemoChatAgent::start(std::string& error) {
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
-    std::optional<sdk::im::Error> failure;
-    transport_->login(account_, password_, [&](std::optional<std::string>, std::optional<sdk::im::Error> e) {
-        std::lock_guard lock(mutex);
-        failure = e;
-        done = true;
-        answered.notify_all();
+    const auto answer = awaitAnswer([&](Answered answered) {
+        transport_->login(account_, password_, [answered](std::optional<std::string>, std::optional<sdk::im::Error> e) {
+            answered(std::move(e));
+        });
     });
-    std::unique_lock lock(mutex);
-    if (!answered.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+    if (!answer) {
         error = "the chat server did not answer the agent " + account_;
         return false;
     }
-    if (failure) {
-        error = "the agent " + account_ + " could not sign in: " + failure->description;
+    if (*answer) {
+        error = "the agent " + account_ + " could not sign in: " + (*answer)->description;
         return false;
     }
     return true;
@@ -117,23 +132,13 @@ void DemoChatAgent::send(const sdk::im::Message& message) {
 bool DemoChatAgent::say(const std::string& to, const std::string& text, std::string& error) {
     const sdk::im::Message message = textTo(to, text);
     note([&] { inbox_.sent.push_back(message.messageId); });
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
-    std::optional<sdk::im::Error> failure;
-    transport_->sendMessage(message, [&](std::optional<sdk::im::Error> e) {
-        std::lock_guard lock(mutex);
-        failure = std::move(e);
-        done = true;
-        answered.notify_all();
-    });
-    std::unique_lock lock(mutex);
-    if (!answered.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+    const auto answer = awaitAnswer([&](Answered answered) { transport_->sendMessage(message, answered); });
+    if (!answer) {
         error = "the chat server did not take the message of " + account_;
         return false;
     }
-    if (failure) {
-        error = "the chat server refused the message of " + account_ + ": " + failure->description;
+    if (*answer) {
+        error = "the chat server refused the message of " + account_ + ": " + (*answer)->description;
         return false;
     }
     return true;
