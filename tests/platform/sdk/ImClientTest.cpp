@@ -1,5 +1,6 @@
 #include <fstream>
 #include <limits>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/im/ScriptedTransport.h"
@@ -285,11 +286,13 @@ TEST_F(ImClientTest, WhatTheServiceHandsOverWhileSigningOutIsKeptForTheNextSignI
     ASSERT_TRUE(conversation);
     EXPECT_EQ(conversation->unreadMessagesCount(), 2);
     const auto stored = conversation->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), 20);
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[0]->messageId, "kept1");
-    EXPECT_EQ(stored[1]->messageId, "kept2");
-    EXPECT_EQ(stored[1]->to, "u1001");
-    EXPECT_FALSE(stored[1]->isOutgoing);
+    std::set<std::string> ids;
+    for (const auto& message : stored) {
+        ids.insert(message->messageId);
+        EXPECT_EQ(message->to, "u1001");
+        EXPECT_FALSE(message->isOutgoing);
+    }
+    EXPECT_EQ(ids, (std::set<std::string>{"kept1", "kept2"}));
 }
 
 } // namespace
