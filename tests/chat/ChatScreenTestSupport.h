@@ -33,6 +33,7 @@
 #include "platform/media/ProximitySensor.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/sdk/im/XmppTransport.h"
+#include "platform/testing/ChatPeer.h"
 #include "platform/testing/ChatServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/Button.h"
@@ -46,106 +47,11 @@ namespace chatscreen {
 // Waiting on the chat server: generous, so a loaded machine under the sanitizers never fails a passing test.
 inline constexpr double kNetworkSeconds = 30;
 
-// The other side of a chat: a service account on a connection of its own, recording what reaches it. Its answers
-// arrive on the connection's thread; the waits run the app's main loop meanwhile.
-class Peer {
+// The other side of a chat: a service account on a connection of its own, recording what reaches it.
+class Peer : public testing::ChatPeer {
 public:
-    Peer(const sdk::im::XmppSettings& settings, std::string account) : account_(std::move(account)) {
-        transport_ = std::make_unique<sdk::im::XmppTransport>(settings);
-        sdk::im::Transport::Events events;
-        events.messageReceived = [this](sdk::im::Message message) {
-            note([&] { messages_.push_back(std::move(message)); });
-        };
-        events.offlineMessagesReceived = [this](std::vector<sdk::im::Message> batch) {
-            note([&] {
-                for (auto& message : batch) messages_.push_back(std::move(message));
-            });
-        };
-        events.readAckReceived = [this](std::string id, std::string) { note([&] { displayed_.push_back(id); }); };
-        transport_->setEvents(std::move(events));
-    }
-
-    const std::string& account() const { return account_; }
-
-    bool login(const std::string& password = "pw") {
-        bool done = false;
-        std::optional<sdk::im::Error> error;
-        transport_->login(account_, password, [&](std::optional<std::string>, std::optional<sdk::im::Error> e) {
-            note([&] {
-                error = e;
-                done = true;
-            });
-        });
-        return waitUntil([&] { return done; }) && !error;
-    }
-
-    // A text to `to` with an id of the peer's own; true once the server has it.
-    bool sendText(const std::string& to, const std::string& text, base::Json ext = nullptr) {
-        sdk::im::Message message;
-        message.messageId = account_ + "-" + std::to_string(++sent_);
-        message.to = to;
-        message.bodies.push_back(sdk::im::TextBody{text});
-        if (!ext.is_null()) message.setExt(std::move(ext));
-        return send(std::move(message));
-    }
-    bool send(sdk::im::Message message) {
-        bool done = false;
-        std::optional<sdk::im::Error> error;
-        transport_->sendMessage(message, [&](std::optional<sdk::im::Error> e) {
-            note([&] {
-                error = e;
-                done = true;
-            });
-        });
-        return waitUntil([&] { return done; }) && !error;
-    }
-    // Tells `to` that the peer has read its message.
-    void sendDisplayed(const std::string& messageId, const std::string& to) {
-        bool done = false;
-        transport_->sendReadAck(messageId, to, [&](std::optional<sdk::im::Error>) { note([&] { done = true; }); });
-        waitUntil([&] { return done; });
-    }
-
-    std::vector<sdk::im::Message> waitForMessages(std::size_t count) {
-        waitUntil([&] { return messages_.size() >= count; });
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-    std::vector<std::string> waitForDisplayed(std::size_t count) {
-        waitUntil([&] { return displayed_.size() >= count; });
-        std::lock_guard lock(mutex_);
-        return displayed_;
-    }
-    std::vector<std::string> displayed() {
-        std::lock_guard lock(mutex_);
-        return displayed_;
-    }
-
-private:
-    template <class Change>
-    void note(Change change) {
-        {
-            std::lock_guard lock(mutex_);
-            change();
-        }
-        base::RunLoop::main().wake();
-    }
-    template <class Done>
-    bool waitUntil(Done done) {
-        return base::RunLoop::main().runUntil(
-            [&] {
-                std::lock_guard lock(mutex_);
-                return done();
-            },
-            kNetworkSeconds);
-    }
-
-    std::string account_;
-    std::mutex mutex_;
-    std::vector<sdk::im::Message> messages_;
-    std::vector<std::string> displayed_;
-    int sent_ = 0;
-    std::unique_ptr<sdk::im::XmppTransport> transport_;
+    Peer(const sdk::im::XmppSettings& settings, std::string account)
+        : ChatPeer(settings, std::move(account), kNetworkSeconds) {}
 };
 
 // The app's delegate with a window showing a navigation stack and a member whose chat account is `imId`.

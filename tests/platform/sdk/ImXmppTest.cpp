@@ -9,6 +9,7 @@
 
 #include "platform/base/AtomicFile.h"
 #include "platform/sdk/im/XmppTransport.h"
+#include "platform/testing/ChatPeer.h"
 #include "platform/testing/ChatServer.h"
 #include "platform/ui/Image.h"
 #include "tests/platform/sdk/ImTestSupport.h"
@@ -27,126 +28,10 @@ using sdk::im::XmppTransport;
 constexpr double kNetworkSeconds = 10;
 
 // The other side of the chat: an account on its own connection, recording what reaches it.
-class Peer {
+class Peer : public testing::ChatPeer {
 public:
-    Peer(const sdk::im::XmppSettings& settings, std::string account) : account_(std::move(account)) {
-        transport_ = std::make_unique<XmppTransport>(settings);
-        sdk::im::Transport::Events events;
-        events.messageReceived = [this](Message message) { note([&] { messages_.push_back(std::move(message)); }); };
-        events.offlineMessagesReceived = [this](std::vector<Message> batch) {
-            note([&] {
-                for (auto& message : batch) messages_.push_back(std::move(message));
-            });
-        };
-        events.readAckReceived = [this](std::string id, std::string) { note([&] { displayed_.push_back(id); }); };
-        events.connectionChanged = [this](bool connected) { note([&] { connected_ = connected; }); };
-        transport_->setEvents(std::move(events));
-    }
-
-    bool login(const std::string& password = "pw") {
-        std::optional<sdk::im::Error> error;
-        bool done = false;
-        transport_->login(account_, password, [&](std::optional<std::string>, std::optional<sdk::im::Error> e) {
-            note([&] {
-                error = e;
-                done = true;
-                connected_ = !e;
-            });
-        });
-        return waitUntil([&] { return done; }) && !error;
-    }
-
-    std::optional<sdk::im::Error> send(Message message) {
-        std::optional<sdk::im::Error> error;
-        bool done = false;
-        transport_->sendMessage(message, [&](std::optional<sdk::im::Error> e) {
-            note([&] {
-                error = e;
-                done = true;
-            });
-        });
-        if (!waitUntil([&] { return done; })) return sdk::im::Error{ErrorCode::ServerTimeout, "no answer"};
-        return error;
-    }
-
-    void sendDisplayed(const std::string& messageId, const std::string& to) {
-        bool done = false;
-        transport_->sendReadAck(messageId, to, [&](std::optional<sdk::im::Error>) { note([&] { done = true; }); });
-        waitUntil([&] { return done; });
-    }
-
-    // The address the upload service gives the file; empty when the upload failed.
-    std::string upload(const std::string& path, const std::string& contentType) {
-        std::string url;
-        bool done = false;
-        transport_->uploadFile(path, contentType, [&](std::optional<std::string> address, std::optional<sdk::im::Error>) {
-            note([&] {
-                url = address.value_or("");
-                done = true;
-            });
-        });
-        waitUntil([&] { return done; });
-        std::lock_guard lock(mutex_);
-        return url;
-    }
-
-    std::optional<std::string> fetch(const std::string& url) {
-        const auto file = std::filesystem::temp_directory_path() / ("kelvora-peer-" + std::to_string(::getpid()));
-        bool done = false;
-        std::optional<sdk::im::Error> error;
-        transport_->downloadFile(url, file.string(), {}, [&](std::optional<sdk::im::Error> e) {
-            note([&] {
-                error = e;
-                done = true;
-            });
-        });
-        if (!waitUntil([&] { return done; }) || error) return std::nullopt;
-        auto bytes = base::AtomicFile::read(file);
-        std::filesystem::remove(file);
-        return bytes;
-    }
-
-    std::vector<Message> waitForMessages(std::size_t count) {
-        waitUntil([&] { return messages_.size() >= count; });
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-    std::vector<std::string> waitForDisplayed(std::size_t count) {
-        waitUntil([&] { return displayed_.size() >= count; });
-        std::lock_guard lock(mutex_);
-        return displayed_;
-    }
-    bool waitForConnection() {
-        return waitUntil([&] { return connected_; });
-    }
-
-private:
-    // The peer's answers arrive on its connection's thread; the waits run the main loop meanwhile, so the app's
-    // client, whose work hops to that loop, keeps going while the test waits for the other side.
-    template <class Change>
-    void note(Change change) {
-        {
-            std::lock_guard lock(mutex_);
-            change();
-        }
-        base::RunLoop::main().wake();
-    }
-    template <class Done>
-    bool waitUntil(Done done) {
-        return base::RunLoop::main().runUntil(
-            [&] {
-                std::lock_guard lock(mutex_);
-                return done();
-            },
-            kNetworkSeconds);
-    }
-
-    std::string account_;
-    std::mutex mutex_;
-    std::vector<Message> messages_;
-    std::vector<std::string> displayed_;
-    bool connected_ = false;
-    std::unique_ptr<XmppTransport> transport_;
+    Peer(const sdk::im::XmppSettings& settings, std::string account)
+        : ChatPeer(settings, std::move(account), kNetworkSeconds) {}
 };
 
 Message outgoing(const std::string& to, sdk::im::MessageBody body, base::Json ext = nullptr) {
