@@ -259,6 +259,9 @@ void XmppTransport::connect() {
     xmpp_conn_set_sockopt_callback(conn_, xmpp_sockopt_cb_keepalive);
     xmpp_handler_add(conn_, &XmppCallbacks::stanza, nullptr, nullptr, nullptr, this);
     state_ = State::Connecting;
+    // Every attempt has its deadline: a server that takes the connection but never answers (one shutting down or
+    // starting up) would otherwise hold a reconnection until the socket's keep-alive gives up, a minute or more.
+    loginDeadline_ = Clock::now() + seconds(kLoginTimeoutSeconds);
     record("xmppConnect", {{"account", account_}, {"host", settings_.host}, {"port", settings_.port}});
     if (xmpp_connect_client(conn_, settings_.host.c_str(), static_cast<unsigned short>(settings_.port),
                             &XmppCallbacks::connection, this) != XMPP_EOK) {
@@ -375,6 +378,11 @@ void XmppTransport::checkDeadlines() {
     if (state_ == State::Connecting && loginCompletion_ && now >= loginDeadline_) {
         finishLogin(Error{ErrorCode::ServerTimeout, "the chat service did not answer"});
         disconnect();
+    } else if (state_ == State::Connecting && now >= loginDeadline_) {
+        // A reconnection the server never answered: dropped, and tried again after the next wait.
+        record("xmppConnectTimedOut", {{"account", account_}});
+        disconnect();
+        scheduleReconnect();
     }
     while (!acks_.empty() && now >= acks_.front().deadline) {
         auto expired = std::move(acks_.front());
