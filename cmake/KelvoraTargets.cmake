@@ -14,7 +14,11 @@ if(KELVORA_WERROR)
   target_compile_options(kelvora_options INTERFACE -Werror)
 endif()
 if(KELVORA_SANITIZE)
-  target_compile_options(kelvora_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Of the undefined-behaviour checks, the null and alignment ones are left out: they cost about a third of the
+  # whole build's compile time, the address sanitizer reports a null dereference anyway, and x86 forgives
+  # misalignment. The fuzz preset keeps them.
+  target_compile_options(kelvora_options INTERFACE -fsanitize=address,undefined -fno-sanitize=null,alignment
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kelvora_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(KELVORA_FUZZ)
