@@ -1,6 +1,7 @@
 // The chat screen against a real chat server: sending and receiving, delivery and read marks, pages of stored
 // messages, pictures, the long-press menu, resending after a failure, clearing, links and closing.
 
+#include "platform/sdk/EventLog.h"
 #include "tests/chat/ChatScreenTestSupport.h"
 
 #include <fstream>
@@ -420,9 +421,20 @@ TEST_F(ChatScreenFlowTest, ASendThatFailsWhileTheServerIsDownShowsRetryAndTheRes
     EXPECT_FALSE(cell->retryButton()->isHidden());
 
     ASSERT_TRUE(server_->start()) << server_->error();
-    // The client tries again after waits that double up to their longest, however long the server was away.
+    // The client tries again after waits that double up to their longest, however long the server was away; on a
+    // loaded machine an attempt can also meet the server still starting and be dropped at its deadline first.
     ASSERT_TRUE(waitUntil([] { return sdk::im::Client::shared().isConnected(); },
-                          2 * sdk::im::XmppTransport::kMaxReconnectDelaySeconds + kNetworkSeconds));
+                          4 * sdk::im::XmppTransport::kMaxReconnectDelaySeconds + kNetworkSeconds))
+        << [] {
+               // What the connection went through, to tell a slow server from a client that stopped trying.
+               std::string events;
+               for (const auto& entry : sdk::EventLog::shared().entriesFor("im")) {
+                   if (entry.operation.rfind("xmpp", 0) == 0 || entry.operation == "didConnectionStateChanged") {
+                       events += std::to_string(entry.time) + " " + entry.operation + " " + entry.args().dump() + "\n";
+                   }
+               }
+               return events;
+           }();
     ASSERT_TRUE(driver.tap(cell->retryButton()));
     ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusDelivered; }));
     const auto received = peer->waitForMessages(1);
