@@ -127,19 +127,8 @@ protected:
         return demoshop::runKelvoraProgram(options);
     }
 
-    // The script's failure report, or the end of what the program wrote.
-    static std::string failureOf(const demoshop::ProgramRun& run) {
-        if (const auto at = run.err.find("kelvora: script "); at != std::string::npos) return run.err.substr(at);
-        return run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
-    }
-
     static void expectScreenshots(const std::string& name, std::initializer_list<const char*> shots) {
-        for (const char* shot : shots) {
-            const auto picture = base::Bitmap::decode(demoshop::readWholeFile(outputRoot() / name / (std::string(shot) + ".png")));
-            ASSERT_TRUE(picture) << name << "/" << shot << ".png";
-            EXPECT_EQ(picture->width(), 750) << shot;
-            EXPECT_EQ(picture->height(), 1334) << shot;
-        }
+        demoshop::expectScreenshots(outputRoot() / name, shots);
     }
 
     fs::path home;
@@ -150,7 +139,7 @@ protected:
 // screen, and the order waiting for receipt.
 TEST_F(MainRoadTest, FirstLaunchToAnOrderPaidWithAlipay) {
     const auto run = runScript("first-purchase");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("first-purchase", {"guide", "home", "hot-page", "product", "lens-choice", "sign-in", "checkout",
                                          "pay", "paid", "waiting-for-receipt"});
 
@@ -173,7 +162,7 @@ TEST_F(MainRoadTest, FirstLaunchToAnOrderPaidWithAlipay) {
 // that list.
 TEST_F(MainRoadTest, ACancelledWeChatPaymentIsPaidFromThePendingList) {
     const auto run = runScript("wechat-cancelled-then-paid");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("wechat-cancelled-then-paid", {"pay", "pay-failed", "paid", "pending-after"});
 
     const auto pays = server->requestsTo("api/payment/pay");
@@ -190,7 +179,7 @@ TEST_F(MainRoadTest, ACancelledWeChatPaymentIsPaidFromThePendingList) {
 // Search from the Home top bar, a product from the results, and back to Home.
 TEST_F(MainRoadTest, SearchFromHomeToAProductAndBack) {
     const auto run = runScript("search-from-home");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("search-from-home", {"search", "results", "product", "home"});
     EXPECT_FALSE(server->requestsTo("keyword/search_words").empty());
     const auto results = server->lastRequest("keyword/search_words_result");
@@ -206,13 +195,13 @@ TEST_F(MainRoadTest, SearchFromHomeToAProductAndBack) {
 // restarted with the shop stopped, the member is still signed in and the screens say the network failed.
 TEST_F(MainRoadTest, ARestartKeepsTheMemberAndTheCartAndOfflineSaysSo) {
     auto run = runScript("restart-sign-in");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     EXPECT_EQ(server->requestsTo("version_three/cart_update").size(), 1u);
     EXPECT_EQ(server->requestsTo("version_three/select_update").size(), 1u);
 
     server->clearRequests();
     run = runScript("restart-signed-in");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     const auto restore = server->lastRequest("user/detail");
     ASSERT_TRUE(restore);
     EXPECT_EQ(restore->field("access_token"), DemoSignIn::kMemberToken) << "the stored member, not a new guest";
@@ -222,7 +211,7 @@ TEST_F(MainRoadTest, ARestartKeepsTheMemberAndTheCartAndOfflineSaysSo) {
     const std::string address = server->baseUrl();
     server->stop();
     run = runScript("restart-offline", address);
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
 
     expectScreenshots("restart-sign-in", {"mine", "cart"});
     expectScreenshots("restart-signed-in", {"mine", "cart"});
@@ -233,7 +222,7 @@ TEST_F(MainRoadTest, ARestartKeepsTheMemberAndTheCartAndOfflineSaysSo) {
 // a count changed, every line ticked, and the checkout with a voucher and the order shared.
 TEST_F(MainRoadTest, MallToACheckoutWithAVoucherAndTheShareDiscount) {
     const auto run = runScript("mall-to-checkout");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("mall-to-checkout", {"mall", "mall-page-two", "filter", "filtered", "product", "cart",
                                            "cart-ticked", "checkout", "pay"});
 
@@ -262,7 +251,7 @@ TEST_F(MainRoadTest, MallToACheckoutWithAVoucherAndTheShareDiscount) {
 TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     startChat();
     const auto run = runScript("profile-and-log-out");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("profile-and-log-out", {"mine", "profile", "nickname", "profile-renamed", "shares", "settings",
                                               "mine-signed-out", "guest-chat"});
 
@@ -300,7 +289,7 @@ TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
     fs::copy_file(demoshop::kDemoFolder / "images" / "banner1.png", home / "Media" / "PhotoLibrary" / "banner1.png");
 
     const auto run = runScript("service-chat");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("service-chat", {"chat-opened", "more-panel", "chat-answered", "voice-answered",
                                        "message-centre"});
     const auto list = server->lastRequest("message/list");
@@ -357,7 +346,7 @@ TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
 TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnread) {
     startChat();
     auto run = runScript("restart-chat");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     auto inbox = waitForAgent([](const auto& inbox) { return inbox.received.size() >= 3; });
     ASSERT_EQ(inbox.received.size(), 3u) << "the product card, the question and the picture";
 
@@ -367,7 +356,7 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
     const std::string written = serviceAgent().inbox().sent.back();
 
     run = runScript("restart-chat-again");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("restart-chat", {"chat"});
     expectScreenshots("restart-chat-again", {"message-centre", "mine-unread", "chat", "chat-history", "mine-read"});
 
@@ -430,7 +419,7 @@ std::string textOf(const base::Json& value) {
 TEST_F(MainRoadTest, AReviewWithPhotosFromTheMineTab) {
     DemoAfterPurchase afterPurchase(*server, *shop, store);
     const auto run = runScript("review-with-photos");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("review-with-photos", {"review-centre", "review-form", "reviewed", "review"});
 
     // The album's pictures, in the order picked: banner2 (750×360), product5 (400×400), activity1 (90×90).
@@ -480,7 +469,7 @@ TEST_F(MainRoadTest, AReviewWithPhotosFromTheMineTab) {
 TEST_F(MainRoadTest, AnAfterSalesApplicationWithItsWaybill) {
     DemoAfterPurchase afterPurchase(*server, *shop, store);
     const auto run = runScript("after-sales-waybill");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("after-sales-waybill",
                       {"after-sales-centre", "application", "applications", "progress", "waybill", "returning"});
 
@@ -523,7 +512,7 @@ TEST_F(MainRoadTest, TheWalletsSignInAndAnExtractionWithTheCaptcha) {
     // The codes the shop draws on its captcha pictures, the first one and the one after a tap on it.
     shop->wallet().setCaptchaCodes({"2790", "5831"});
     const auto run = runScript("wallet-sign-in-and-extraction");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("wallet-sign-in-and-extraction",
                       {"signed-in", "captcha", "captcha-redrawn", "extracted", "history"});
 
@@ -552,7 +541,7 @@ TEST_F(MainRoadTest, AWebPagesCommandLinkOpensAProduct) {
     ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
     const auto run = runScript("web-command-product");
     ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("web-command-product", {"web-page", "product", "web-page-again"});
 
     std::optional<std::size_t> pageAt, detailAt;

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "platform/base/Bitmap.h"
 #include "tests/reviews/ReviewDemoFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
 
@@ -49,18 +48,8 @@ protected:
         return demoshop::runKelvoraProgram(options);
     }
 
-    static std::string failureOf(const demoshop::ProgramRun& run) {
-        if (const auto at = run.err.find("kelvora: script "); at != std::string::npos) return run.err.substr(at);
-        return run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
-    }
-
     static void expectScreenshots(const std::string& name, std::initializer_list<const char*> shots) {
-        for (const char* shot : shots) {
-            const auto picture =
-                base::Bitmap::decode(demoshop::readWholeFile(outputRoot() / name / (std::string(shot) + ".png")));
-            ASSERT_TRUE(picture) << name << "/" << shot << ".png";
-            EXPECT_EQ(picture->width(), 750) << shot;
-        }
+        demoshop::expectScreenshots(outputRoot() / name, shots);
     }
 
     fs::path home;
@@ -68,7 +57,7 @@ protected:
 
 TEST_F(ReviewScriptTest, AReviewWithTwoPhotosFromTheMineTab) {
     const auto run = runScript("review-with-photos");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     const auto uploaded = server->requestsTo("optometry/image/upload");
     ASSERT_EQ(uploaded.size(), 2u);
     const auto posts = server->requestsTo("comment/add");
@@ -90,7 +79,7 @@ TEST_F(ReviewScriptTest, AReviewWithTwoPhotosFromTheMineTab) {
 
 TEST_F(ReviewScriptTest, AnApplicationItsProgressAndTheWaybillFromTheMineTab) {
     const auto run = runScript("after-sales");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     const auto applications = server->requestsTo("afterSales/allpy");
     ASSERT_EQ(applications.size(), 1u);
     EXPECT_EQ(applications[0].field("desc"), "镜腿有点松，想换一副");

@@ -11,7 +11,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/base/Bitmap.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -55,17 +54,8 @@ protected:
         return demoshop::runKelvoraProgram(options);
     }
 
-    static std::string failureOf(const demoshop::ProgramRun& run) {
-        return run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
-    }
-
-    static void expectScreenshots(const std::string& script, std::initializer_list<const char*> shots) {
-        for (const char* shot : shots) {
-            const auto picture =
-                base::Bitmap::decode(demoshop::readWholeFile(output(script) / (std::string(shot) + ".png")));
-            ASSERT_TRUE(picture) << shot;
-            EXPECT_EQ(picture->width(), 750) << shot;
-        }
+    static void expectScreenshots(const std::string& name, std::initializer_list<const char*> shots) {
+        demoshop::expectScreenshots(output(name), shots);
     }
 
     fs::path home;
@@ -73,7 +63,7 @@ protected:
 
 TEST_F(WalletScriptRunTest, MineToTheWalletSignInExtractionAndHistory) {
     const auto run = runScript("traffic-wallet", "2468");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
 
     // What the shop was told: one sign-in, the wrong code and then one extraction of 30 MB to the member's number.
     EXPECT_EQ(server->requestsTo("version_three/check").size(), 1u);
@@ -92,7 +82,7 @@ TEST_F(WalletScriptRunTest, MineToTheWalletSignInExtractionAndHistory) {
 
 TEST_F(WalletScriptRunTest, InvitationCodeSharesAndTheRewardPages) {
     const auto run = runScript("invitation-and-pages", "1357");
-    ASSERT_EQ(run.exitCode, 0) << failureOf(run);
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
 
     const auto redemptions = server->requestsTo("flow/invitation_code/input/get");
     ASSERT_EQ(redemptions.size(), 1u);

@@ -15,10 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/base/Bitmap.h"
 
 extern char** environ;
 
@@ -112,6 +115,22 @@ inline ProgramRun runKelvoraProgram(const KelvoraRunOptions& options) {
     run.out = readWholeFile(outFile);
     run.err = readWholeFile(errFile);
     return run;
+}
+
+// The script's failure report, or the end of what the program wrote.
+inline std::string scriptFailureOf(const ProgramRun& run) {
+    if (const auto at = run.err.find("kelvora: script "); at != std::string::npos) return run.err.substr(at);
+    return run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+}
+
+// Each named screenshot in `folder` is a PNG of the whole phone screen at twice its size (750 × 1334).
+inline void expectScreenshots(const std::filesystem::path& folder, std::initializer_list<const char*> shots) {
+    for (const char* shot : shots) {
+        const auto picture = base::Bitmap::decode(readWholeFile(folder / (std::string(shot) + ".png")));
+        ASSERT_TRUE(picture) << (folder / shot).string() << ".png";
+        EXPECT_EQ(picture->width(), 750) << shot;
+        EXPECT_EQ(picture->height(), 1334) << shot;
+    }
 }
 
 } // namespace demoshop
