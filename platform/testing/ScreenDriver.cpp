@@ -661,6 +661,22 @@ std::vector<std::shared_ptr<ui::TextHud>> ScreenDriver::textHuds() const { retur
 
 std::vector<std::shared_ptr<ui::Toast>> ScreenDriver::toasts() const { return findAllOfType<ui::Toast>(); }
 
+std::vector<std::string> ScreenDriver::transientTexts() const {
+    std::vector<std::string> texts;
+    std::function<void(const ui::View&)> gather = [&](const ui::View& view) {
+        if (std::string shown = visibleText(view); !shown.empty()) texts.push_back(std::move(shown));
+        for (const auto& subview : view.subviews()) gather(*subview);
+    };
+    const auto messages = collect(
+        [](const ui::View& v) {
+            return dynamic_cast<const ui::Toast*>(&v) || dynamic_cast<const ui::TextHud*>(&v) ||
+                   dynamic_cast<const ui::ProgressHud*>(&v);
+        },
+        {});
+    for (const auto& message : messages) gather(*message);
+    return texts;
+}
+
 std::string ScreenDriver::dumpViewTree() const {
     std::string dump;
     for (const auto& window : application().windows()) dump += window->recursiveDescription();

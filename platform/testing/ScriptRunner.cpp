@@ -102,8 +102,13 @@ bool ScriptRunner::stillSettling() {
     return settling_;
 }
 
+void ScriptRunner::noteTransientTexts() {
+    for (auto& text : driver_.transientTexts()) transientTextsSinceAct_.insert(std::move(text));
+}
+
 ScriptRunner::State ScriptRunner::poll() {
     while (state_ == State::Running) {
+        noteTransientTexts();
         if (stillSettling()) return state_;
         if (next_ >= script_.steps.size()) {
             state_ = State::Passed;
@@ -122,7 +127,10 @@ ScriptRunner::State ScriptRunner::poll() {
             state_ = State::Passed;
             break;
         }
-        if (acts(step)) startSettling(options_.stepSettleSeconds);
+        if (acts(step)) {
+            transientTextsSinceAct_.clear();
+            startSettling(options_.stepSettleSeconds);
+        }
     }
     return state_;
 }
@@ -330,6 +338,7 @@ ScriptRunner::Outcome ScriptRunner::scrollTo(const ScriptStep& step) {
 
 ScriptRunner::Outcome ScriptRunner::waitFor(const ScriptStep& step, bool shown) {
     if (driver_.isShowing(step.text) == shown) return Outcome::Done;
+    if (shown && transientTextsSinceAct_.count(step.text) > 0) return Outcome::Done;
     if (environment_.now() < progress_.deadline) return Outcome::Waiting;
     std::ostringstream why;
     why << inQuotes(step.text) << (shown ? " did not appear" : " did not go away") << " within "

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ private:
     static bool acts(const ScriptStep& step);
     void startSettling(double seconds);
     bool stillSettling();
+    void noteTransientTexts();
 
     Script script_;
     Environment& environment_;
@@ -113,6 +115,10 @@ private:
     int quietPolls_ = 0;
     std::string failureReason_;
     std::vector<std::string> visibleTexts_;
+    // Toast and HUD texts seen since the last step that acted: such a message may come and go while the app
+    // settles (a reply's toast outlives its second less than the pictures it brings take to decode on a busy
+    // machine), and a `wait` for it still counts it as having appeared.
+    std::set<std::string> transientTextsSinceAct_;
 };
 
 } // namespace testing

@@ -30,6 +30,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -107,6 +108,14 @@ public:
         panel->addGestureRecognizer(swipe);
         view()->addSubview(panel);
 
+        // A save whose toast shows half a second while the screen stays busy for two (pictures decoding).
+        addButton("保存", "", {240, 330, 70, 30}, [weak] {
+            if (auto me = weak.lock()) me->busyUntil = base::Clock::current().now() + 2;
+            base::RunLoop::main().postDelayed(0.1, [weak] {
+                if (auto me = weak.lock()) ui::Toast::show(me->view(), "已保存", 0.5);
+            });
+        });
+
         // A panel whose text lies under a button drawn as nothing, which makes all of it one click target.
         addLabel("头像区", {20, 330, 200, 20});
         auto mask = ui::Button::create(ui::ButtonType::Custom, {10, 325, 220, 30});
@@ -150,6 +159,7 @@ public:
     std::optional<std::filesystem::path> microphone; // what the microphone heard while the button was held
     int taps = 0;
     int returns = 0;
+    double busyUntil = 0;
 };
 
 class ListScreen : public ui::ViewController, public ui::TableViewDataSource {
@@ -329,6 +339,23 @@ TEST_F(ScriptRunnerTest, WaitsAreMeasuredAndTheScriptEndsAfterItsLastStep) {
     auto patient = runnerFor("wait 稍后出现 1\nsleep 0.2\n");
     ASSERT_TRUE(patient);
     EXPECT_EQ(run(*patient), State::Passed) << patient->failureReport();
+}
+
+TEST_F(ScriptRunnerTest, AToastThatCameAndWentWhileTheAppSettledCountsForTheNextWaitOnly) {
+    DriverEnvironment busyWhileSaving{driver, [this] { return driver.clock().now() < app->home->busyUntil; }};
+    const auto runnerWith = [&](const std::string& text) {
+        auto parsed = testing::ScriptParser::parse(text, "toast.kvs");
+        EXPECT_TRUE(parsed.script) << parsed.error;
+        return std::make_unique<ScriptRunner>(std::move(*parsed.script), busyWhileSaving, driver, out);
+    };
+
+    auto seen = runnerWith("tap 保存\nexpect-not 已保存\nwait 已保存 0.5\n");
+    EXPECT_EQ(run(*seen), State::Passed) << seen->failureReport();
+
+    // A later act starts afresh: the toast is gone and no longer counts.
+    auto stale = runnerWith("tap 保存\ntap 加一\nwait 已保存 0.5\n");
+    EXPECT_EQ(run(*stale), State::Failed);
+    EXPECT_NE(stale->failureReason().find("did not appear"), std::string::npos) << stale->failureReport();
 }
 
 TEST_F(ScriptRunnerTest, AFailureNamesTheLineTheStepWhyAndWhatWasOnScreen) {
