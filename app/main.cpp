@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     // with the address sanitizer tear it all down, so that its leak check still sees everything.
     std::cout.flush();
     std::fflush(nullptr);
-#ifndef __SANITIZE_ADDRESS__
+#ifndef KELVORA_ADDRESS_SANITIZER
     std::_Exit(code);
 #endif
     return code;

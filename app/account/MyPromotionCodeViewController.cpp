@@ -168,7 +168,7 @@ void MyPromotionCodeViewController::layoutContent() {
     tableView->setFrame({0, 0, bounds.width(), tableBottom});
 }
 
-void MyPromotionCodeViewController::touchesBegan() { handleTapFrom(); }
+void MyPromotionCodeViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&) { handleTapFrom(); }
 
 void MyPromotionCodeViewController::loadUserLoginState() {
     auto user = promotionCurrentUser();

@@ -43,7 +43,8 @@ public:
     std::string typeName() const override { return "MyPromotionCodeViewController"; }
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
-    void touchesBegan();
+    // A touch outside the code field hides the keyboard.
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event) override;
 
     // Merchant ids in order, joined by "," (one id alone, none empty).
     static std::string joinedMerchantIds(const std::vector<std::string>& ids);

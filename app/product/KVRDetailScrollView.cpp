@@ -41,7 +41,7 @@ void KVRDetailScrollView::initUI(const std::shared_ptr<KVRDetailScrollView>& sel
     commentView_ = std::move(commentView);
     setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(self));
 
-    auto place = [this](ui::View& panel, double x) {
+    auto place = [](ui::View& panel, double x) {
         auto frame = panel.frame();
         frame.origin = {x, 0};
         panel.setFrame(frame);

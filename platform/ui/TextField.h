@@ -180,7 +180,6 @@ private:
     std::shared_ptr<View> inputAccessoryView_;
     std::weak_ptr<TextFieldDelegate> delegate_;
     bool editing_ = false;
-    bool endingEditing_ = false;
     base::Utf16Range selectedRange_;
 };
 

@@ -157,7 +157,7 @@ TEST_F(MineTest, RowsOpenTheirScreensAndOnlyTheGatedOnesAskForSignInFirst) {
                                                           {"MineSub", "KVRMineFlowViewController"},
                                                           {"OptometryList", "OptometryListViewController"}};
     for (const auto& [storyboard, identifier] : scenes) {
-        ui::Storyboard::registerFactory(storyboard, identifier, [identifier] {
+        ui::Storyboard::registerFactory(storyboard, identifier, [identifier = identifier] {
             auto scene = std::make_shared<TTBaseViewController>();
             scene->setTitle(std::string(identifier));
             return std::static_pointer_cast<ui::ViewController>(scene);

@@ -155,6 +155,29 @@ TEST_F(VoucherTest, RedeemSendsTheTrimmedCodeAndReloadsWhenTheReplyIsNoList) {
     EXPECT_EQ(screen->promotionCodes.size(), 1u);
 }
 
+TEST_F(VoucherTest, ATouchOutsideTheCodeFieldHidesTheKeyboard) {
+    signIn(42, "林晓", "13812345678");
+    server().replyJson("promotion_code/listPromotion_merchant", base::Json::array({voucher("A", "10", 0)}));
+    auto screen = openSelect({"9"}, {});
+    auto field = screen->promotionCodeTextField;
+    ASSERT_TRUE(driver.tap(field));
+    ASSERT_TRUE(field->isFirstResponder());
+
+    // A point of the bar around the field that no control covers.
+    auto bar = field->superview();
+    ASSERT_TRUE(bar);
+    std::optional<ui::Point> outside;
+    for (double x = 2; x < bar->bounds().size.width && !outside; x += 4) {
+        for (double y = 2; y < bar->bounds().size.height && !outside; y += 4) {
+            const ui::Point point = bar->convertPointTo({x, y}, nullptr);
+            if (driver.viewAt(point) == bar) outside = point;
+        }
+    }
+    ASSERT_TRUE(outside) << "the bar is all controls";
+    ASSERT_TRUE(driver.tapAt(*outside));
+    EXPECT_FALSE(field->isFirstResponder());
+}
+
 TEST_F(VoucherTest, MalformedListRepliesKeepTheRows) {
     server().replyJson("promotion_code/listPromotion", base::Json::array({voucher("A", "10", 0)}));
     TTPromotionCodeTool::sharedtool().goMyPromotionCodeActionViewController(app->root);

@@ -140,11 +140,11 @@ TEST_F(PeripheryKitViewTest, HighlightViewSendsOnlyForALiftInsideToALivingTarget
 
 TEST_F(PeripheryKitViewTest, PageControlSizeFollowsTheCurrentImage) {
     auto control = TTPageControl::create({0, 0, 200, 36});
-    EXPECT_EQ(control->sizeForNumberOfPages(3), ui::Size(20, 36)); // no image: only the gaps
+    EXPECT_EQ(control->sizeForNumberOfPages(3), (ui::Size{20, 36})); // no image: only the gaps
     control->setImageCurrent(ui::Image::solid(ui::Color::red(), {12, 12}));
     const std::pair<int, double> cases[] = {{0, 0}, {1, 6}, {3, 38}, {4, 54}};
     for (auto [pages, width] : cases) {
-        EXPECT_EQ(control->sizeForNumberOfPages(pages), ui::Size(width, 36)) << pages;
+        EXPECT_EQ(control->sizeForNumberOfPages(pages), (ui::Size{width, 36})) << pages;
     }
 }
 

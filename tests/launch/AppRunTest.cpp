@@ -152,13 +152,13 @@ private:
 
 // Well above what the app needs, far below what the defects cost (hundreds of MB). Under the address sanitizer the
 // libraries alone (the movie codecs' among them) take about 400 MB before the app does anything.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELVORA_ADDRESS_SANITIZER)
 constexpr double kMaxPeakMegabytes = 600;
 #else
 constexpr double kMaxPeakMegabytes = 400;
 #endif
 constexpr double kMaxLogKilobytes = 512;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELVORA_ADDRESS_SANITIZER)
 // The sanitizer's leak check at exit adds its own time to quitting.
 constexpr double kMaxQuitSeconds = 3.0;
 #else

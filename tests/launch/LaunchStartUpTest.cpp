@@ -101,8 +101,9 @@ TEST_F(LaunchStartUpTest, StartsTheServicesInOrderAndLogsEachStep) {
     const auto entries = sdk::EventLog::shared().entries();
     auto at = entries.begin();
     for (const auto& [service, operation] : order) {
-        at = std::find_if(at, entries.end(),
-                          [&](const auto& e) { return e.service == service && e.operation == operation; });
+        at = std::find_if(at, entries.end(), [service = service, operation = operation](const auto& e) {
+            return e.service == service && e.operation == operation;
+        });
         EXPECT_NE(at, entries.end()) << "missing or out of order: " << service << "." << operation;
     }
     EXPECT_EQ(argumentsOf("hotpatch", "startWithAppKey").value("appKey", ""), "c03e5b19a8d62f47");

@@ -61,7 +61,7 @@ TEST_F(PeripheryGuideTest, GuideControllerShowsOncePerInstallationAndLeavesPastT
     auto guide = std::dynamic_pointer_cast<TTGuideViewController>(driver.visibleViewController());
     ASSERT_TRUE(guide);
     EXPECT_TRUE(base::UserDefaults::standard().boolForKey(TTGuideViewController::kShownDefaultsKey));
-    EXPECT_EQ(guide->scrollView->contentSize(), ui::Size(960, 0));
+    EXPECT_EQ(guide->scrollView->contentSize(), (ui::Size{960, 0}));
     EXPECT_EQ(guide->scrollView->subviews().size(), 4u); // three pictures and the button
     EXPECT_EQ(guide->pageControl->numberOfPages(), 3);
     EXPECT_FALSE(guide->pageControl->isUserInteractionEnabled());
@@ -95,7 +95,7 @@ TEST_F(PeripheryGuideTest, GuideControllerShowsOncePerInstallationAndLeavesPastT
 TEST_F(PeripheryGuideTest, GuideViewFollowsItsPagesAndFadesOutPastTheLast) {
     auto guide = TTGuideView::create({0, 0, 320, 480});
     screen->view()->addSubview(guide);
-    EXPECT_EQ(guide->scrollView->contentSize(), ui::Size(1280, 0));
+    EXPECT_EQ(guide->scrollView->contentSize(), (ui::Size{1280, 0}));
     EXPECT_EQ(guide->pageControl->numberOfPages(), 4);
     EXPECT_EQ(guide->pageControl->frame(), ui::Rect(30, 415, 260, 50));
 
@@ -135,7 +135,7 @@ TEST_F(PeripheryGuideTest, AppearancePresetsStyleTheTabBarAndEveryNavigationBar)
         EXPECT_EQ(bar->tintColor(), ui::Color::white());
         EXPECT_EQ(bar->titleColor(), ui::Color::white());
         EXPECT_EQ(bar->titleShadowColor(), ui::Color::black());
-        EXPECT_EQ(bar->backButtonTitleOffset(), ui::Point(0, -60));
+        EXPECT_EQ(bar->backButtonTitleOffset(), (ui::Point{0, -60}));
     }
 
     TTAppearance::setNavigationBarAppearance();
@@ -172,7 +172,7 @@ TEST_F(PeripheryGuideTest, AppearancePresetsHoldForBarsBuiltLater) {
     EXPECT_EQ(bar->barTintColor(), ui::Color::fromRGB255(51, 51, 51));
     EXPECT_EQ(bar->titleColor(), ui::Color::white());
     EXPECT_EQ(bar->titleShadowColor(), ui::Color::black());
-    EXPECT_EQ(bar->backButtonTitleOffset(), ui::Point(0, -60));
+    EXPECT_EQ(bar->backButtonTitleOffset(), (ui::Point{0, -60}));
     EXPECT_EQ(bar->backgroundColor(), ui::Color::fromRGB255(253, 253, 253));
     int lines = 0;
     for (const auto& subview : bar->subviews()) lines += subview->accessibilityIdentifier() == TTAppearance::kBarLineIdentifier;

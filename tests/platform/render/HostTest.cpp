@@ -20,7 +20,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELVORA_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -412,7 +412,7 @@ private:
 // the leak checker looks away while the window is open. Every drawing path is leak-checked by the other tests.
 class SdlLeaksIgnored {
 public:
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELVORA_ADDRESS_SANITIZER)
     SdlLeaksIgnored() { __lsan_disable(); }
     ~SdlLeaksIgnored() { __lsan_enable(); }
 #endif

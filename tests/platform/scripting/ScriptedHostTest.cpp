@@ -12,7 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELVORA_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -149,7 +149,7 @@ TEST_F(ScriptedHostTest, AScriptThatCannotBeReadStopsBeforeLaunching) {
 }
 
 TEST_F(ScriptedHostTest, TheScriptRunsInTheWindowToo) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELVORA_ADDRESS_SANITIZER)
     // SDL's video back ends keep a few allocations of their own past SDL_Quit.
     __lsan_disable();
 #endif
@@ -157,7 +157,7 @@ TEST_F(ScriptedHostTest, TheScriptRunsInTheWindowToo) {
     std::string err;
     const int code = run({"--script", write("window.kvs", "tap 加一\ntap 加一\nexpect 次数:2\n").string()}, err);
     ::unsetenv("SDL_VIDEODRIVER");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELVORA_ADDRESS_SANITIZER)
     __lsan_enable();
 #endif
     EXPECT_EQ(code, 0) << err;
