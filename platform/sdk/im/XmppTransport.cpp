@@ -32,6 +32,15 @@ void initialiseLibraryOnce() {
     std::call_once(once, [] { xmpp_initialize(); });
 }
 
+// Connections of one process that sign in at the same moment, each on its own thread, spoil each other's SCRAM
+// proofs inside the library: the server refuses both ("The response provided by the client doesn't match"), and
+// connections that reconnect in step (after a server restart) kept failing together for a minute or more. Only one
+// connection at a time runs its event loop while signing in; connections that are online are not held up.
+std::mutex& signInTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
 std::chrono::milliseconds seconds(double value) {
     return std::chrono::milliseconds(static_cast<std::int64_t>(value * 1000));
 }
@@ -186,7 +195,12 @@ void XmppTransport::run() {
                 xmpp_send_raw_string(conn_, "<r xmlns='%s'/>", kStreamManagement);
             }
             ackRequestDue_ = false;
-            xmpp_run_once(ctx_, kLoopTurnMilliseconds);
+            if (state_ == State::Connecting) {
+                std::lock_guard turn(signInTurn());
+                xmpp_run_once(ctx_, kLoopTurnMilliseconds);
+            } else {
+                xmpp_run_once(ctx_, kLoopTurnMilliseconds);
+            }
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kLoopTurnMilliseconds));
         }

@@ -1,6 +1,9 @@
 // The client library against a real chat server: prosody on loopback (testing::ChatServer), the app's client on
 // one side and a second account, spoken for by a bare XmppTransport, on the other.
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -233,6 +236,33 @@ TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterAResta
     auto older = conversation->loadMessagesBefore(newest.front()->timestamp, 20);
     ASSERT_EQ(older.size(), 5u);
     EXPECT_EQ(older.front()->messageId, "off1");
+}
+
+// Connections of one process that sign in at the same moment (the app's and a peer's reconnecting in step after a
+// server restart) must not spoil each other's sign-ins.
+TEST_F(ImXmppTest, ConnectionsSigningInAtTheSameMomentAllGetIn) {
+    const std::vector<std::string> accounts = {"alice", "bob", "carol"};
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<int> answered = 0;
+        std::atomic<int> refused = 0;
+        std::vector<std::shared_ptr<XmppTransport>> transports;
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            transports.push_back(std::make_shared<XmppTransport>(server_->settings()));
+        }
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            transports[i]->login(accounts[i], "pw", [&](std::optional<std::string>, std::optional<sdk::im::Error> error) {
+                if (error) ++refused;
+                ++answered;
+            });
+        }
+        // The answers come on the connections' own threads.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kNetworkSeconds));
+        while (answered < static_cast<int>(accounts.size()) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(answered, static_cast<int>(accounts.size())) << "round " << round;
+        EXPECT_EQ(refused, 0) << "round " << round;
+    }
 }
 
 TEST_F(ImXmppTest, AServerThatStopsMidSendFailsTheMessageAndAResendAfterARestartDeliversIt) {
