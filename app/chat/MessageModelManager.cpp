@@ -127,9 +127,8 @@ void MessageModelManager::restorePictures(MessageModel& model) {
     }
 }
 
-bool MessageModelManager::releasePictures(MessageModel& model) {
-    if (!model.thumbnailLocalPath || !model.thumbnailImage) return false;
+void MessageModelManager::releasePictures(MessageModel& model) {
+    if (!model.thumbnailLocalPath || !model.thumbnailImage) return;
     if (model.image == model.thumbnailImage) model.image.reset();
     model.thumbnailImage.reset();
-    return true;
 }

@@ -18,6 +18,6 @@ public:
     // Reads the thumbnail file of a picture or video into `thumbnailImage` (and `image`, for own pictures and for
     // videos) when they are not read yet.
     static void restorePictures(MessageModel& model);
-    // Lets go of the pictures restorePictures can read again from their file; whether any were held.
-    static bool releasePictures(MessageModel& model);
+    // Lets go of the pictures restorePictures can read again from their file.
+    static void releasePictures(MessageModel& model);
 };

@@ -422,7 +422,7 @@ TEST_F(ChatScreenFlowTest, ASendThatFailsWhileTheServerIsDownShowsRetryAndTheRes
 
     ASSERT_TRUE(server_->start()) << server_->error();
     // The client tries again after waits that double up to their longest, however long the server was away; on a
-    // loaded machine an attempt can also meet the server still starting and be dropped at its deadline first.
+    // loaded machine the server's restart itself can take a while.
     ASSERT_TRUE(waitUntil([] { return sdk::im::Client::shared().isConnected(); },
                           4 * sdk::im::XmppTransport::kMaxReconnectDelaySeconds + kNetworkSeconds))
         << [] {

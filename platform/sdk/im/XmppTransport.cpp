@@ -195,12 +195,9 @@ void XmppTransport::run() {
                 xmpp_send_raw_string(conn_, "<r xmlns='%s'/>", kStreamManagement);
             }
             ackRequestDue_ = false;
-            if (state_ == State::Connecting) {
-                std::lock_guard turn(signInTurn());
-                xmpp_run_once(ctx_, kLoopTurnMilliseconds);
-            } else {
-                xmpp_run_once(ctx_, kLoopTurnMilliseconds);
-            }
+            std::unique_lock<std::mutex> turn;
+            if (state_ == State::Connecting) turn = std::unique_lock(signInTurn());
+            xmpp_run_once(ctx_, kLoopTurnMilliseconds);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kLoopTurnMilliseconds));
         }

@@ -2,8 +2,6 @@
 // one side and a second account, spoken for by a bare XmppTransport, on the other.
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -250,17 +248,14 @@ TEST_F(ImXmppTest, ConnectionsSigningInAtTheSameMomentAllGetIn) {
             transports.push_back(std::make_shared<XmppTransport>(server_->settings()));
         }
         for (std::size_t i = 0; i < accounts.size(); ++i) {
+            // The answers come on the connections' own threads, which wake the waiting main loop.
             transports[i]->login(accounts[i], "pw", [&](std::optional<std::string>, std::optional<sdk::im::Error> error) {
                 if (error) ++refused;
                 ++answered;
+                base::RunLoop::main().wake();
             });
         }
-        // The answers come on the connections' own threads.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kNetworkSeconds));
-        while (answered < static_cast<int>(accounts.size()) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_EQ(answered, static_cast<int>(accounts.size())) << "round " << round;
+        ASSERT_TRUE(waitFor([&] { return answered == static_cast<int>(accounts.size()); })) << "round " << round;
         EXPECT_EQ(refused, 0) << "round " << round;
     }
 }
