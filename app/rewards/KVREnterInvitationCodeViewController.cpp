@@ -147,7 +147,8 @@ void KVREnterInvitationCodeViewController::immediatelyChangeBtnClick() {
 void KVREnterInvitationCodeViewController::refreshVerifyCodeImage() { maskView->fetchVerifyCodeImage(); }
 
 void KVREnterInvitationCodeViewController::sureButtonClicked() {
-    if (redeeming_) return;
+    // One redemption per tap; a popup already closing after a success (its code cleared) sends nothing.
+    if (redeeming_ || !maskView->isOpen()) return;
     redeeming_ = true;
     const base::Json parameters = {{"code_invite", invitationCodeTextField->text()},
                                    {"code_verificate", maskView->verifyCodeTextField->text()}};

@@ -276,8 +276,9 @@ void KVRExtractFlowViewController::confirmChangeClick() {
 void KVRExtractFlowViewController::refreshVerifyCodeImage() { maskView->fetchVerifyCodeImage(); }
 
 void KVRExtractFlowViewController::sureButtonClicked() {
-    // One extraction per tap: a tap while one is on its way sends nothing.
-    if (extracting_) return;
+    // One extraction per tap: a tap while one is on its way, or on a popup already closing after a success (its code
+    // cleared), sends nothing.
+    if (extracting_ || !maskView->isOpen()) return;
     extracting_ = true;
     const base::Json parameters = {{"phone_nu", phoneNumTextField->text()},
                                    {"phone_nu_type", phoneOperatorType},

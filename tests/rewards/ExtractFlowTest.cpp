@@ -190,6 +190,10 @@ TEST_F(ExtractFlowTest, AWrongCaptchaKeepsTheFormAndTheRightOneExtractsOnce) {
     EXPECT_EQ(extraction->mineFlowCount, "110M");
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(toastShows(KVRExtractFlowViewController::kExtractedText));
+    // A confirmation on the popup while it fades out, its code cleared, sends nothing.
+    extraction->sureButtonClicked();
+    settled();
+    EXPECT_EQ(requestsTo("flow/extract"), 2u);
     driver.advance(KVRVerifyCodeMaskView::kCloseSeconds);
     EXPECT_FALSE(mask->isOpen());
     EXPECT_DOUBLE_EQ(mask->alpha(), 0.0);

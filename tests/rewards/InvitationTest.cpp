@@ -104,6 +104,9 @@ TEST_F(InvitationTest, ARefusalKeepsThePopupAndASuccessShowsTheMembersOwnCode) {
     EXPECT_EQ(success->flowCountLabel->text(), "30M") << "the amount the entry screen showed";
     EXPECT_FALSE(mask->isOpen());
     EXPECT_EQ(mask->verifyCodeTextField->text(), "");
+    entry->sureButtonClicked();
+    settled();
+    EXPECT_EQ(requestsTo("flow/invitation_code/input/get"), 2u) << "a closed popup redeems nothing";
 
     // The invitation goes to a friend with the shop's link.
     ASSERT_TRUE(driver.tapById("shareClick"));
