@@ -162,6 +162,10 @@ void HttpEngine::submit(std::unique_ptr<HttpTransfer> transfer) {
     curl_easy_setopt(raw->easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(raw->easy, CURLOPT_XFERINFOFUNCTION, noteProgress);
     curl_easy_setopt(raw->easy, CURLOPT_XFERINFODATA, raw);
+    if (raw->reply != HttpTransfer::Reply::File) {
+        // A reply that announces a length over the cap fails at its headers, not after the cap's worth of bytes.
+        curl_easy_setopt(raw->easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(raw->maxBodyBytes()));
+    }
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) queued_.push_back(std::move(transfer));
@@ -289,7 +293,8 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
         return outcome;
     }
     if (result != CURLE_OK) {
-        std::string message = transfer.bodyTooLarge ? "the reply is larger than " +
+        const bool tooLarge = transfer.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED;
+        std::string message = tooLarge ? "the reply is larger than " +
                                                           std::to_string(transfer.maxBodyBytes()) + " bytes"
                               : transfer.errorText[0] != '\0' ? std::string(transfer.errorText)
                                                               : std::string(curl_easy_strerror(result));

@@ -98,7 +98,7 @@ TEST_F(UploadImageMasterTest, OnePhotoSaysItsProgressOnTheWindow) {
     replyUploads({address("one"), base::Json()});
     std::optional<std::string> url;
     KVRUploadImageMaster::uploadImage(photo(1), [&url](auto result, auto) { url = result; });
-    driver.runUntilIdle();
+    // Shown as the upload starts; the reply may come back within a turn of the loop and replace it.
     EXPECT_TRUE(toastShown("上传中..."));
     ASSERT_TRUE(settled());
     EXPECT_TRUE(toastShown("上传成功"));

@@ -131,6 +131,20 @@ protected:
             const std::size_t size = std::stoul(request.matches[1]);
             response.set_content("{\"data\":\"" + std::string(size - 11, 'x') + "\"}", "application/json");
         });
+        server.server.Get(R"(/unannounced-json-of/(\d+))", [](const httplib::Request& request,
+                                                              httplib::Response& response) {
+            // The same text sent in chunks, its length not announced, so only the bytes themselves reach the cap.
+            auto body = std::make_shared<std::string>("{\"data\":\"" +
+                                                      std::string(std::stoul(request.matches[1]) - 11, 'x') + "\"}");
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body->data() + offset, std::min<std::size_t>(64 * 1024, body->size() - offset));
+            });
+        });
         server.server.Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
             // One byte of a never-ending reply every 50 ms (for 10 s at most), so data never stops moving.
             // Not a type the server compresses: a compressor would hold the bytes back.
@@ -309,14 +323,22 @@ TEST_F(HttpClientTest, SilentServerTimesOut) {
 TEST_F(HttpClientTest, JsonRepliesAboveTheCapFailAsTransportErrors) {
     startServer();
     HttpClient client(server.base());
-    Record fits, tooLarge, huge;
+    Record fits, tooLarge, huge, unannouncedFits, unannounced;
     client.get("/json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes), jsonInto(fits), failureInto(fits));
     client.get("/json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes + 1), jsonInto(tooLarge),
                failureInto(tooLarge));
     client.get("/json-of/" + std::to_string(4 * HttpClient::kMaxJsonReplyBytes), jsonInto(huge), failureInto(huge));
-    ASSERT_TRUE(waitFor([&] { return fits.calls() > 0 && tooLarge.calls() > 0 && huge.calls() > 0; }));
+    client.get("/unannounced-json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes), jsonInto(unannouncedFits),
+               failureInto(unannouncedFits));
+    client.get("/unannounced-json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes + 1), jsonInto(unannounced),
+               failureInto(unannounced));
+    ASSERT_TRUE(waitFor([&] {
+        return fits.calls() > 0 && tooLarge.calls() > 0 && huge.calls() > 0 && unannouncedFits.calls() > 0 &&
+               unannounced.calls() > 0;
+    }));
     EXPECT_EQ(fits.successes, 1);
-    for (const Record* record : {&tooLarge, &huge}) {
+    EXPECT_EQ(unannouncedFits.successes, 1);
+    for (const Record* record : {&tooLarge, &huge, &unannounced}) {
         ASSERT_EQ(record->failures, 1);
         EXPECT_EQ(record->error->kind, HttpError::Kind::Transport);
         EXPECT_NE(record->error->message.find("larger than"), std::string::npos) << record->error->message;
