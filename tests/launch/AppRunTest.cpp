@@ -235,9 +235,13 @@ private:
             response.set_content(std::string(100'000, '[') + std::string(100'000, ']'), "application/json");
             break;
         case Behaviour::Huge: {
-            // Made once, and of a type the server does not compress, so that each request costs it little.
+            // Made once, announced with its length and handed out in pieces as the socket takes them, of a type the
+            // server does not compress: each request costs the server little and its headers go out at once.
             static const std::string body = "{\"code\":1,\"data\":\"" + std::string(50u * 1024 * 1024, 'x') + "\"}";
-            response.set_content(body, "application/octet-stream");
+            response.set_content_provider(body.size(), "application/octet-stream",
+                                          [](size_t offset, size_t length, httplib::DataSink& sink) {
+                return sink.write(body.data() + offset, std::min<size_t>(length, 1024 * 1024));
+            });
             break;
         }
         case Behaviour::NeverEnds:

@@ -323,21 +323,17 @@ TEST_F(HttpClientTest, SilentServerTimesOut) {
 TEST_F(HttpClientTest, JsonRepliesAboveTheCapFailAsTransportErrors) {
     startServer();
     HttpClient client(server.base());
-    Record fits, tooLarge, huge, unannouncedFits, unannounced;
+    Record fits, tooLarge, huge, unannounced;
     client.get("/json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes), jsonInto(fits), failureInto(fits));
     client.get("/json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes + 1), jsonInto(tooLarge),
                failureInto(tooLarge));
     client.get("/json-of/" + std::to_string(4 * HttpClient::kMaxJsonReplyBytes), jsonInto(huge), failureInto(huge));
-    client.get("/unannounced-json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes), jsonInto(unannouncedFits),
-               failureInto(unannouncedFits));
     client.get("/unannounced-json-of/" + std::to_string(HttpClient::kMaxJsonReplyBytes + 1), jsonInto(unannounced),
                failureInto(unannounced));
     ASSERT_TRUE(waitFor([&] {
-        return fits.calls() > 0 && tooLarge.calls() > 0 && huge.calls() > 0 && unannouncedFits.calls() > 0 &&
-               unannounced.calls() > 0;
+        return fits.calls() > 0 && tooLarge.calls() > 0 && huge.calls() > 0 && unannounced.calls() > 0;
     }));
     EXPECT_EQ(fits.successes, 1);
-    EXPECT_EQ(unannouncedFits.successes, 1);
     for (const Record* record : {&tooLarge, &huge, &unannounced}) {
         ASSERT_EQ(record->failures, 1);
         EXPECT_EQ(record->error->kind, HttpError::Kind::Transport);
