@@ -266,6 +266,9 @@ void UserInfoViewController::uploadAvatar(const ui::Image& picture) {
                 self->showToash(KVRUserUpdate::message(reply).value_or("上传失败"));
                 return;
             }
+            // A profile reload asked before this upload answered (the one on coming back from the picker) is older
+            // than the new picture: it must neither put the old avatar back on the row nor on the user.
+            ++self->loadTag_;
             const std::string thumb = image->thumb && !image->thumb->empty() ? *image->thumb : *image->url;
             if (self->avatarItem) self->avatarItem->detailImageURL = thumb;
             if (self->avatarCell) self->avatarCell->setImageWithUrl(thumb);

@@ -3,6 +3,8 @@
 
 #include "tests/rewards/ProfileTestSupport.h"
 
+#include <future>
+
 #include "app/account/KVRBindingPhoneNumVController.h"
 #include "app/account/KVRPhoneNumViewController.h"
 #include "app/kit/TTSettingImageArrowItem.h"
@@ -14,6 +16,7 @@
 #include "platform/base/Calendar.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/media/ImagePicker.h"
+#include "platform/net/HttpTask.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
@@ -249,6 +252,50 @@ TEST_F(ProfileEditorTest, APickedPhotoIsUploadedThenStoredOnTheUser) {
     EXPECT_EQ(currentUser()->headImageUrl, picture);
     EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
     EXPECT_TRUE(driver.isShowing("上传成功"));
+}
+
+// Coming back from the sheet and the picker reloads the profile. A reload answering after the upload but before the
+// stored avatar is older than the new picture: it puts the old avatar back neither on the row nor on the user.
+TEST_F(ProfileEditorTest, AProfileReloadAnsweringAfterTheUploadLeavesTheNewAvatar) {
+    signIn(7, "小林");
+    auto screen = openProfile(userReply(7, "小林"));
+    ASSERT_TRUE(screen);
+    driver.advance(1.0);
+    ASSERT_TRUE(settled());
+    const std::string picture = server().rootUrl() + "/up/2.jpg";
+    server().replyJson("image/upload", {{"url", picture}, {"thumb", picture + "?thumb"}});
+    std::promise<void> releaseDetails, releaseUpdate;
+    std::shared_future<void> detailsReleased = releaseDetails.get_future().share();
+    std::shared_future<void> updateReleased = releaseUpdate.get_future().share();
+    server().on("user/detail", [detailsReleased](const testing::RecordedRequest&) {
+        detailsReleased.wait_for(std::chrono::seconds(10));
+        return testing::ShopServer::envelope(userReply(7, "小林"));
+    });
+    server().on("user/update", [updateReleased, picture](const testing::RecordedRequest&) {
+        updateReleased.wait_for(std::chrono::seconds(10));
+        base::Json updated = userReply(7, "小林");
+        updated["headimgurl"] = picture;
+        return testing::ShopServer::envelope(updated);
+    });
+
+    const auto details = requestsTo("user/detail");
+    media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::fromRGB255(20, 90, 200), {32, 32}, 1.0));
+    tapRow(*screen, 0, 0);
+    ASSERT_TRUE(driver.tapAlertButton("相册"));
+    for (int step = 0; step < 10 && requestsTo("user/update") == 0; ++step) driver.advance(0.25);
+    ASSERT_TRUE(until([&] { return requestsTo("user/update") == 1; }));
+    ASSERT_GT(requestsTo("user/detail"), details) << "the reloads on coming back from the sheet and the picker";
+    EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
+
+    // The reloads answer while the avatar is being stored; then the store answers.
+    releaseDetails.set_value();
+    ASSERT_TRUE(until([] { return net::HttpTask::inFlightCount() == 1; }));
+    driver.runUntilIdle();
+    EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
+    releaseUpdate.set_value();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(currentUser()->headImageUrl, picture);
+    EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
 }
 
 TEST_F(ProfileEditorTest, ARefusedAvatarUpdateLeavesTheUserAndNoCameraSaysSo) {
