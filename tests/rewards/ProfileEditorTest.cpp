@@ -268,11 +268,11 @@ TEST_F(ProfileEditorTest, AProfileReloadAnsweringAfterTheUploadLeavesTheNewAvata
     std::shared_future<void> detailsReleased = releaseDetails.get_future().share();
     std::shared_future<void> updateReleased = releaseUpdate.get_future().share();
     server().on("user/detail", [detailsReleased](const testing::RecordedRequest&) {
-        detailsReleased.wait_for(std::chrono::seconds(10));
+        detailsReleased.wait_for(std::chrono::seconds(60));
         return testing::ShopServer::envelope(userReply(7, "小林"));
     });
     server().on("user/update", [updateReleased, picture](const testing::RecordedRequest&) {
-        updateReleased.wait_for(std::chrono::seconds(10));
+        updateReleased.wait_for(std::chrono::seconds(60));
         base::Json updated = userReply(7, "小林");
         updated["headimgurl"] = picture;
         return testing::ShopServer::envelope(updated);
@@ -287,9 +287,15 @@ TEST_F(ProfileEditorTest, AProfileReloadAnsweringAfterTheUploadLeavesTheNewAvata
     ASSERT_GT(requestsTo("user/detail"), details) << "the reloads on coming back from the sheet and the picker";
     EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
 
-    // The reloads answer while the avatar is being stored; then the store answers.
+    // The reloads answer while the avatar is being stored; then the store answers. Only the held requests are in
+    // flight once the row's new thumbnail has come.
+    const auto held = requestsTo("user/detail") - details + 1;
+    const auto inFlight = [&] {
+        return std::to_string(net::HttpTask::inFlightCount()) + " in flight, " + std::to_string(held) + " held";
+    };
+    ASSERT_TRUE(until([&] { return net::HttpTask::inFlightCount() == held; })) << inFlight();
     releaseDetails.set_value();
-    ASSERT_TRUE(until([] { return net::HttpTask::inFlightCount() == 1; }));
+    ASSERT_TRUE(until([] { return net::HttpTask::inFlightCount() == 1; })) << inFlight();
     driver.runUntilIdle();
     EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
     releaseUpdate.set_value();
