@@ -3,10 +3,12 @@
 
 #include "tests/rewards/ProfileTestSupport.h"
 
+#include <atomic>
 #include <future>
 
 #include "app/account/KVRBindingPhoneNumVController.h"
 #include "app/account/KVRPhoneNumViewController.h"
+#include "app/api/ApiLog.h"
 #include "app/kit/TTSettingImageArrowItem.h"
 #include "app/kit/TTSettingLabelArrowItem.h"
 #include "app/kit/TTSettingLabelItem.h"
@@ -16,7 +18,6 @@
 #include "platform/base/Calendar.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/media/ImagePicker.h"
-#include "platform/net/HttpTask.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
@@ -254,8 +255,9 @@ TEST_F(ProfileEditorTest, APickedPhotoIsUploadedThenStoredOnTheUser) {
     EXPECT_TRUE(driver.isShowing("上传成功"));
 }
 
-// Coming back from the sheet and the picker reloads the profile. A reload answering after the upload but before the
-// stored avatar is older than the new picture: it puts the old avatar back neither on the row nor on the user.
+// Coming back from the sheet and from the picker reloads the profile. A reload answering after the upload but before
+// the new address is stored is older than the new picture: it puts the old avatar back neither on the row nor on the
+// user.
 TEST_F(ProfileEditorTest, AProfileReloadAnsweringAfterTheUploadLeavesTheNewAvatar) {
     signIn(7, "小林");
     auto screen = openProfile(userReply(7, "小林"));
@@ -264,40 +266,39 @@ TEST_F(ProfileEditorTest, AProfileReloadAnsweringAfterTheUploadLeavesTheNewAvata
     ASSERT_TRUE(settled());
     const std::string picture = server().rootUrl() + "/up/2.jpg";
     server().replyJson("image/upload", {{"url", picture}, {"thumb", picture + "?thumb"}});
-    std::promise<void> releaseDetails, releaseUpdate;
-    std::shared_future<void> detailsReleased = releaseDetails.get_future().share();
+    // The second reload is held until the shop is asked to store the avatar; the store's answer waits for the test.
+    std::promise<void> updateAsked, releaseUpdate;
+    std::shared_future<void> updateArrived = updateAsked.get_future().share();
     std::shared_future<void> updateReleased = releaseUpdate.get_future().share();
-    server().on("user/detail", [detailsReleased](const testing::RecordedRequest&) {
-        detailsReleased.wait_for(std::chrono::seconds(60));
+    auto reloadsSeen = std::make_shared<std::atomic<int>>(0);
+    server().on("user/detail", [updateArrived, reloadsSeen](const testing::RecordedRequest&) {
+        if (++*reloadsSeen == 2) updateArrived.wait_for(std::chrono::seconds(20));
         return testing::ShopServer::envelope(userReply(7, "小林"));
     });
-    server().on("user/update", [updateReleased, picture](const testing::RecordedRequest&) {
-        updateReleased.wait_for(std::chrono::seconds(60));
+    server().on("user/update", [&updateAsked, updateReleased, picture](const testing::RecordedRequest&) {
+        updateAsked.set_value();
+        updateReleased.wait_for(std::chrono::seconds(20));
         base::Json updated = userReply(7, "小林");
         updated["headimgurl"] = picture;
         return testing::ShopServer::envelope(updated);
     });
+    // Replies are logged as they are handled, just before the screen hears of them.
+    std::atomic<int> reloadsHandled = 0;
+    ApiLog::setSink([&reloadsHandled](const std::string& line) {
+        if (line.starts_with("reply ") && line.find("/user/detail ") != std::string::npos) ++reloadsHandled;
+    });
 
-    const auto details = requestsTo("user/detail");
     media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::fromRGB255(20, 90, 200), {32, 32}, 1.0));
     tapRow(*screen, 0, 0);
     ASSERT_TRUE(driver.tapAlertButton("相册"));
     for (int step = 0; step < 10 && requestsTo("user/update") == 0; ++step) driver.advance(0.25);
-    ASSERT_TRUE(until([&] { return requestsTo("user/update") == 1; }));
-    ASSERT_GT(requestsTo("user/detail"), details) << "the reloads on coming back from the sheet and the picker";
+    const bool reloadsAnswered = until([&] { return reloadsHandled == 2; });
+    ApiLog::setSink(nullptr);
+    ASSERT_TRUE(reloadsAnswered) << reloadsHandled << " reloads answered";
+    driver.runUntilIdle();
+    EXPECT_EQ(requestsTo("user/update"), 1u);
     EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
 
-    // The reloads answer while the avatar is being stored; then the store answers. Only the held requests are in
-    // flight once the row's new thumbnail has come.
-    const auto held = requestsTo("user/detail") - details + 1;
-    const auto inFlight = [&] {
-        return std::to_string(net::HttpTask::inFlightCount()) + " in flight, " + std::to_string(held) + " held";
-    };
-    ASSERT_TRUE(until([&] { return net::HttpTask::inFlightCount() == held; })) << inFlight();
-    releaseDetails.set_value();
-    ASSERT_TRUE(until([] { return net::HttpTask::inFlightCount() == 1; })) << inFlight();
-    driver.runUntilIdle();
-    EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
     releaseUpdate.set_value();
     ASSERT_TRUE(settled());
     EXPECT_EQ(currentUser()->headImageUrl, picture);
