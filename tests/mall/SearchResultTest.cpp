@@ -1,10 +1,9 @@
 #include "tests/mall/MallSearchTestSupport.h"
+#include "tests/api/HandledReplies.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
-#include "app/api/ApiLog.h"
 #include "app/mall/SearchResultCell.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/RunLoop.h"
@@ -91,13 +90,7 @@ TEST_F(SearchResultTest, OnlyTheLatestRequestsReplyIsShown) {
         }
         return testing::ShopServer::json({{"code", 1}, {"data", base::Json::array({searchRow(2, "新", "2"), searchRow(3, "新2", "3")})}});
     });
-    std::atomic<int> replies{0};
-    ApiLog::setSink([&replies](const std::string& line) {
-        if (line.starts_with("reply ") && line.find("keyword/search_words_result") != std::string::npos) {
-            ++replies;
-            base::RunLoop::main().post([] {});
-        }
-    });
+    const apitest::HandledReplies replies("keyword/search_words_result");
     auto results = std::make_shared<SearchResultViewController>();
     results->setKeyword("镜");
     app->navigation()->pushViewController(results, false);
@@ -110,9 +103,8 @@ TEST_F(SearchResultTest, OnlyTheLatestRequestsReplyIsShown) {
     }
     released.notify_all();
     // The held reply reaches the client after the newer one and must change nothing.
-    EXPECT_TRUE(driver.runUntil([&] { return replies.load() >= 2; }));
+    EXPECT_TRUE(driver.runUntil([&] { return replies.count() >= 2; }));
     driver.runUntilIdle();
-    ApiLog::setSink(nullptr);
     EXPECT_EQ(results->dataArray().size(), 2u);
     EXPECT_EQ(results->dataArray()[0].at("product_name"), "新");
 }

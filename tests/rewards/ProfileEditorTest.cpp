@@ -2,13 +2,13 @@
 // appearance, the birthday picker, the avatar upload and its update, and the phone binding.
 
 #include "tests/rewards/ProfileTestSupport.h"
+#include "tests/api/HandledReplies.h"
 
 #include <atomic>
 #include <future>
 
 #include "app/account/KVRBindingPhoneNumVController.h"
 #include "app/account/KVRPhoneNumViewController.h"
-#include "app/api/ApiLog.h"
 #include "app/kit/TTSettingImageArrowItem.h"
 #include "app/kit/TTSettingLabelArrowItem.h"
 #include "app/kit/TTSettingLabelItem.h"
@@ -282,19 +282,13 @@ TEST_F(ProfileEditorTest, AProfileReloadAnsweringAfterTheUploadLeavesTheNewAvata
         updated["headimgurl"] = picture;
         return testing::ShopServer::envelope(updated);
     });
-    // Replies are logged as they are handled, just before the screen hears of them.
-    std::atomic<int> reloadsHandled = 0;
-    ApiLog::setSink([&reloadsHandled](const std::string& line) {
-        if (line.starts_with("reply ") && line.find("/user/detail ") != std::string::npos) ++reloadsHandled;
-    });
+    const apitest::HandledReplies reloadsHandled("user/detail");
 
     media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::fromRGB255(20, 90, 200), {32, 32}, 1.0));
     tapRow(*screen, 0, 0);
     ASSERT_TRUE(driver.tapAlertButton("相册"));
     for (int step = 0; step < 10 && requestsTo("user/update") == 0; ++step) driver.advance(0.25);
-    const bool reloadsAnswered = until([&] { return reloadsHandled == 2; });
-    ApiLog::setSink(nullptr);
-    ASSERT_TRUE(reloadsAnswered) << reloadsHandled << " reloads answered";
+    ASSERT_TRUE(until([&] { return reloadsHandled.count() == 2; })) << reloadsHandled.count() << " reloads answered";
     driver.runUntilIdle();
     EXPECT_EQ(requestsTo("user/update"), 1u);
     EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
