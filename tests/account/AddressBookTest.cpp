@@ -217,7 +217,7 @@ TEST_F(AddressBookTest, PickModeHandsBackTheAddressAboveASpacerAndBackCallsNothi
     auto list = std::dynamic_pointer_cast<ManageAddressViewController>(app->navigation->topViewController());
     ASSERT_TRUE(list);
     ASSERT_TRUE(until([&] { return list->addressArray.size() == 2; }));
-    list->didSelectRow(*list->addressTableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(driver.tapRow(list->addressTableView, ui::IndexPath::forRow(1, 0)));
     driver.runUntilIdle();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(picked, 801);

@@ -68,7 +68,7 @@ TEST_F(MineRenderTest, SignedInScreensDraw) {
     auto vouchers = std::dynamic_pointer_cast<MyPromotionCodeViewController>(app->navigation->topViewController());
     ASSERT_TRUE(vouchers);
     ASSERT_TRUE(until([&] { return vouchers->promotionCodes.size() == 2 && driver.progressHuds().empty(); }));
-    vouchers->didSelectRow(*vouchers->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(driver.tapRow(vouchers->tableView, ui::IndexPath::forRow(1, 0)));
     render("voucher-picker");
 }
 

@@ -141,7 +141,7 @@ TEST_F(MineTest, GridHasSpacersAndRowsAndTheHeaderHeightOfTheScreenWidth) {
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->lineView->isHidden());
     // The spacer does nothing.
-    mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(0, 0));
+    EXPECT_TRUE(driver.tapItem(mine->collectionView, ui::IndexPath::forItem(0, 0)));
     driver.runUntilIdle();
     EXPECT_EQ(driver.navigationStack().size(), 1u);
 }
@@ -191,7 +191,9 @@ TEST_F(MineTest, RowsOpenTheirScreensAndOnlyTheGatedOnesAskForSignInFirst) {
             SCOPED_TRACE(std::string(row.title) + (signedIn ? ", signed in" : ", signed out"));
             const auto& items = mine->dataList[static_cast<std::size_t>(row.section)].items;
             ASSERT_EQ(items[static_cast<std::size_t>(row.item - 1)]->title(), row.title);
-            mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(row.item, row.section));
+            // The screen reloads as it shows; a person clicks on the settled list.
+            ASSERT_TRUE(driver.runUntilRepliesHandled());
+            ASSERT_TRUE(driver.tapItem(mine->collectionView, ui::IndexPath::forItem(row.item, row.section)));
             driver.runUntilIdle();
             if (row.gated && !signedIn) {
                 auto login = presentedLogin();
@@ -211,7 +213,8 @@ TEST_F(MineTest, RowsOpenTheirScreensAndOnlyTheGatedOnesAskForSignInFirst) {
         }
         // The feedback row opens the chat with the service account, never through the gate.
         chats.clear();
-        mine->didSelectItem(*mine->collectionView, ui::IndexPath::forItem(1, 2));
+        ASSERT_TRUE(driver.runUntilRepliesHandled());
+        ASSERT_TRUE(driver.tapItem(mine->collectionView, ui::IndexPath::forItem(1, 2)));
         driver.runUntilIdle();
         EXPECT_FALSE(presentedLogin());
         ASSERT_EQ(chats.size(), 1u);

@@ -105,10 +105,11 @@ TEST_F(VoucherTest, SelectModeSendsMerchantsAndPriceAndRefusesUsedVouchers) {
     // A used voucher keeps the active look in select mode but cannot be chosen.
     auto used = std::dynamic_pointer_cast<KVRPromotionCodeCell>(screen->tableView->cellForRow(ui::IndexPath::forRow(1, 0)));
     EXPECT_EQ(used->backgroundImageName, "mine_promotion_code_active_short_bg");
-    screen->didSelectRow(*screen->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(driver.tapRow(screen->tableView, ui::IndexPath::forRow(1, 0)));
     EXPECT_FALSE(screen->selectedIndexPath);
-    screen->didSelectRow(*screen->tableView, ui::IndexPath::forRow(0, 0));
-    screen->didSelectRow(*screen->tableView, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(driver.tapRow(screen->tableView, ui::IndexPath::forRow(0, 0)));
+    driver.advance(1); // a second click, not a double click
+    ASSERT_TRUE(driver.tapRow(screen->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(screen->selectedIndexPath, 0);
     screen->confirmButtonClicked();
     driver.runUntilIdle();

@@ -141,6 +141,8 @@ TEST_F(PendingPaymentTest, PayHandsOverThePriceUnchangedAndTheListAsOpener) {
     EXPECT_EQ(pay->count, "2");
     EXPECT_EQ(pay->currentViewController.lock(), list);
     app->navigation->dismissViewController(false);
+    // Back on the list, it loads again; its loading overlay holds back touches until the list is there.
+    ASSERT_TRUE(driver.runUntilRepliesHandled());
     driver.runUntilIdle();
 
     // A tap on the card opens that order's detail, type 0.
@@ -149,7 +151,7 @@ TEST_F(PendingPaymentTest, PayHandsOverThePriceUnchangedAndTheListAsOpener) {
         made = {type, orderNo};
         return std::make_shared<TTBaseViewController>();
     });
-    list->didSelectItem(*list->collectionView, ui::IndexPath::forItem(0, 0));
+    ASSERT_TRUE(driver.tapItem(list->collectionView, ui::IndexPath::forItem(0, 0)));
     driver.runUntilIdle();
     OrderDetailOpening::setMaker(nullptr);
     EXPECT_EQ(made, (std::pair<int, std::string>{0, "KV1"}));

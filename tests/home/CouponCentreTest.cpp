@@ -34,7 +34,7 @@ protected:
             screen.couponTableView()->cellForRow(ui::IndexPath::forRow(row, 0)));
     }
     void tapRow(KVRCouponListViewController& screen, int row) {
-        screen.didSelectRow(*screen.couponTableView(), ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(driver.tapRow(screen.couponTableView(), ui::IndexPath::forRow(row, 0)));
     }
     std::vector<std::string> hudTexts() {
         std::vector<std::string> texts;
@@ -98,8 +98,9 @@ TEST_F(CouponCentreTest, TakingACouponMarksItAndASecondTapSendsNothing) {
     EXPECT_EQ(cell->stateLable()->text(), "已\n领\n取");
     EXPECT_FALSE(cell->couponCellSelectV()->isHidden());
     EXPECT_EQ(cellAt(*screen, 0)->stateLable()->text(), "立\n即\n领\n取");
+    driver.advance(2); // the success text goes; it holds back touches while it shows
     tapRow(*screen, 1);
-    tapRow(*screen, 7);
+    screen->didSelectRow(*screen->couponTableView(), ui::IndexPath::forRow(7, 0)); // beyond the list: nothing
     ASSERT_TRUE(settled());
     EXPECT_EQ(requestsTo("version_three/coupon/receive"), 1u);
     // A new visit shows every coupon as not taken again.
@@ -184,6 +185,7 @@ TEST_F(CouponCentreTest, EmptyAndMalformedListsShowTheEmptyRow) {
         ASSERT_TRUE(cell);
         EXPECT_FALSE(cell->noneStyleView()->isHidden());
         EXPECT_TRUE(driver.find("暂无代金券可领，敬请期待"));
+        driver.advance(2); // a failure text holds back touches while it shows
         tapRow(*screen, 0);
         ASSERT_TRUE(settled());
         EXPECT_EQ(requestsTo("version_three/coupon/receive"), 0u);

@@ -256,8 +256,8 @@ TEST_F(FunctionDetailTest, AProductTapOpensItsPageAndTheSortBarStaysPinned) {
     auto cell = std::dynamic_pointer_cast<KVRPDHDetailProductCell>(grid->cellForItem(ui::IndexPath::forItem(1, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->priceLable()->text(), "¥99.95");
-    screen->didSelectItem(*grid, ui::IndexPath::forItem(1, 0));
-    screen->didSelectItem(*grid, ui::IndexPath::forItem(7, 0));
+    screen->didSelectItem(*grid, ui::IndexPath::forItem(7, 0)); // out of range: nothing
+    ASSERT_TRUE(driver.tapItem(grid, ui::IndexPath::forItem(1, 0)));
     driver.runUntilIdle();
     auto product = std::dynamic_pointer_cast<KVRProductDetailViewController>(top());
     ASSERT_TRUE(product);
@@ -335,7 +335,7 @@ TEST_F(FunctionTryOnTest, TheTryOnControlTurnsProductTapsIntoASelection) {
         return std::dynamic_pointer_cast<KVRPDHDetailProductCell>(grid->cellForItem(ui::IndexPath::forItem(item, 0)));
     };
     const auto tapProduct = [&](int item) {
-        screen->didSelectItem(*grid, ui::IndexPath::forItem(item, 0));
+        ASSERT_TRUE(driver.tapItem(grid, ui::IndexPath::forItem(item, 0)));
         driver.runUntilIdle();
     };
 
@@ -363,7 +363,8 @@ TEST_F(FunctionTryOnTest, TheTryOnControlTurnsProductTapsIntoASelection) {
     EXPECT_EQ(tryView->option(), 1);
     EXPECT_TRUE(screen->tryGoods(0).empty());
     tapProduct(0);
-    tapProduct(9);
+    screen->didSelectItem(*grid, ui::IndexPath::forItem(9, 0)); // beyond the list: nothing
+    driver.runUntilIdle();
 
     // 完成 keeps the selection for the next time; products open again meanwhile.
     tryView->tryButtonClicked();

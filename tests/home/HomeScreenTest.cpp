@@ -213,8 +213,7 @@ TEST_F(HomeScreenTest, RowsAndHotPageOpenWhatTheirTapsAddress) {
     EXPECT_EQ(web->webURL(), std::optional<std::string>("https://shop.example/b2.html"));
     popToHome();
     // An advertisement row of the ticker: the web page with its address.
-    app->home->itemListView()->header()->adView()->didSelectRow(
-        *app->home->itemListView()->header()->adView()->adtableView(), ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(driver.tapRow(app->home->itemListView()->header()->adView()->adtableView(), ui::IndexPath::forRow(1, 0)));
     navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
     ASSERT_TRUE(navigation);
     web = std::dynamic_pointer_cast<KVRWebPageViewController>(navigation->topViewController());

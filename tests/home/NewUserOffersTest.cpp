@@ -58,7 +58,7 @@ TEST_F(NewUserOffersTest, ListsTheOffersOfTheActivity) {
     EXPECT_EQ(cellAt(*screen, 2)->priceView()->text(), "9.95") << "single fen are never cut off";
 
     // A row opens the glasses page of its product.
-    screen->didSelectRow(*screen->tableView(), ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(driver.tapRow(screen->tableView(), ui::IndexPath::forRow(0, 0)));
     driver.settle();
     auto page = std::dynamic_pointer_cast<KVRProductDetailViewController>(top());
     ASSERT_TRUE(page);

@@ -93,8 +93,9 @@ TEST_F(ThemeScreensTest, TheListLoadsOnceAndATileOpensItsTheme) {
     const double half = ui::Screen::main().size().width * 0.5;
     EXPECT_EQ(list->sizeForItem(*list->collectionView(), ui::IndexPath::forItem(0, 0)), (ui::Size{half, half}));
 
-    list->didSelectItem(*list->collectionView(), ui::IndexPath::forItem(1, 0));
-    list->didSelectItem(*list->collectionView(), ui::IndexPath::forItem(9, 0));
+    list->didSelectItem(*list->collectionView(), ui::IndexPath::forItem(9, 0)); // out of range: nothing
+    driver.advance(2); // the loading text holds back touches until it goes
+    ASSERT_TRUE(driver.tapItem(list->collectionView(), ui::IndexPath::forItem(1, 0)));
     driver.settle();
     auto shown = std::dynamic_pointer_cast<ThemeDetailViewController>(top());
     ASSERT_TRUE(shown);
@@ -143,7 +144,8 @@ TEST_F(ThemeScreensTest, AListAboveADetailHandsItTheThemeAndGoesBack) {
     EXPECT_EQ(shown->titleLabel()->text(), "复古");
     auto list = make<ThemeMoreViewController>("ThemeMoreViewController");
     open(list);
-    list->didSelectItem(*list->collectionView(), ui::IndexPath::forItem(2, 0));
+    driver.advance(2); // the loading text holds back touches until it goes
+    ASSERT_TRUE(driver.tapItem(list->collectionView(), ui::IndexPath::forItem(2, 0)));
     driver.advance(1);
     ASSERT_TRUE(settled());
     EXPECT_EQ(top(), shown);
@@ -156,7 +158,8 @@ TEST_F(ThemeScreensTest, AListAboveADetailHandsItTheThemeAndGoesBack) {
     auto navigation = ui::NavigationController::create(alone);
     app->root->presentViewController(navigation, false);
     ASSERT_TRUE(settled());
-    alone->didSelectItem(*alone->collectionView(), ui::IndexPath::forItem(0, 0));
+    driver.advance(2);
+    ASSERT_TRUE(driver.tapItem(alone->collectionView(), ui::IndexPath::forItem(0, 0)));
     driver.settle();
     EXPECT_TRUE(std::dynamic_pointer_cast<ThemeDetailViewController>(navigation->topViewController()));
 }
@@ -278,7 +281,8 @@ TEST_F(ThemeScreensTest, MoreOpensTheListAboveHomeAndGoesBackOtherwise) {
     EXPECT_TRUE(list->hidesBottomBarWhenPushed());
     ASSERT_TRUE(settled());
     // Opened from the list, more simply goes back to it.
-    list->didSelectItem(*list->collectionView(), ui::IndexPath::forItem(0, 0));
+    driver.advance(2);
+    ASSERT_TRUE(driver.tapItem(list->collectionView(), ui::IndexPath::forItem(0, 0)));
     driver.advance(1);
     auto second = std::dynamic_pointer_cast<ThemeDetailViewController>(top());
     ASSERT_TRUE(second);

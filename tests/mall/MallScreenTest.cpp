@@ -404,8 +404,8 @@ TEST_F(MallScreenTest, AProductTapOpensItsProductPage) {
     base::Json list = mallProducts(1, 12345);
     setPage(1, list, false);
     pullDown();
-    mall->didSelectItem(*mall->collectionView(), ui::IndexPath::forItem(0, 0));
     mall->didSelectItem(*mall->collectionView(), ui::IndexPath::forItem(5, 0)); // out of range: nothing
+    ASSERT_TRUE(driver.tapItem(mall->collectionView(), ui::IndexPath::forItem(0, 0)));
     driver.runUntilIdle();
     auto page = std::dynamic_pointer_cast<KVRProductDetailViewController>(app->navigation()->topViewController());
     ASSERT_TRUE(page);

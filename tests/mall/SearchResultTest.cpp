@@ -131,7 +131,11 @@ TEST_F(SearchResultTest, RowsShowExactPricesAndOpenTheProductPageOnlyWithAUsable
         {0, "123"}, {1, "456"}, {2, std::nullopt}, {3, std::nullopt}, {4, std::nullopt}, {9, std::nullopt}};
     for (const auto& [item, expected] : taps) {
         SCOPED_TRACE(item);
-        results->didSelectItem(*results->collectionView(), {0, item});
+        if (item < 5) {
+            ASSERT_TRUE(driver.tapItem(results->collectionView(), {0, item}));
+        } else {
+            results->didSelectItem(*results->collectionView(), {0, item}); // beyond the list: no cell to click
+        }
         driver.runUntilIdle();
         auto page = std::dynamic_pointer_cast<KVRProductDetailViewController>(app->navigation()->topViewController());
         if (!expected) {

@@ -166,7 +166,7 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     const auto lensRequests = driver.server()->requestsTo("glass_lenses/list_new").size();
     page->selectOptometry(nullptr);
     EXPECT_FALSE(page->optometryData());
-    list->didSelectRow(*list->tableView(), {0, 0});
+    ASSERT_TRUE(driver.tapRow(list->tableView(), {0, 0}));
     driver.advance(1);
     EXPECT_EQ(app->navigation->topViewController(), page);
     EXPECT_TRUE(app->navigation->isNavigationBarHidden()) << "the page hides the bar again";

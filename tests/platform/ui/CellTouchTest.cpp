@@ -81,6 +81,37 @@ TEST_F(CellTouchTest, ARowIsHighlightedWhileTheFingerRestsOnItAndSelectedOnlyWhe
     EXPECT_FALSE(row(3)->isHighlighted());
 }
 
+TEST_F(CellTouchTest, AGridItemIsSelectedOnlyWhenTheFingerStayedWithinATapOfIt) {
+    // The plain grid laid over the top of the window: items of 80 points, 10 apart, in rows of four.
+    auto grid = list->makeGrid({0, 0, 375, 300});
+    window->addSubview(grid);
+    window->layoutIfNeeded();
+    const auto item = [&](int index) { return grid->cellForItem({0, index}); };
+    ASSERT_TRUE(item(1));
+
+    // Slid sideways (a vertical grid does not scroll sideways) further than a tap allows and brought back: the
+    // highlight goes and nothing is selected where the finger lifts.
+    double t = driver.clock().now();
+    input.press({130, 40}, t);
+    driver.advance(ui::ScrollView::kContentTouchDelay);
+    EXPECT_TRUE(item(1)->isHighlighted());
+    input.move({136, 44}, t += 0.1);
+    EXPECT_TRUE(item(1)->isHighlighted()) << "a wobble keeps it";
+    input.move({190, 42}, t += 0.1);
+    EXPECT_FALSE(item(1)->isHighlighted());
+    input.move({130, 40}, t += 0.1);
+    input.release({130, 40}, t += 0.1);
+    EXPECT_TRUE(list->selections.empty());
+
+    // Lifted after a wobble within a tap's reach, it is selected once.
+    input.press({130, 40}, t += 1);
+    input.move({134, 43}, t += 0.05);
+    input.release({134, 43}, t += 0.05);
+    driver.settle();
+    EXPECT_EQ(list->selections, std::vector<std::string>{"grid item 1"});
+    EXPECT_FALSE(item(1)->isHighlighted());
+}
+
 TEST_F(CellTouchTest, ADragScrollsWithoutSelectingAndRecognisersOrAClosedTableTakeTheirTouches) {
     double t = driver.clock().now();
     input.press({100, 550}, t);
