@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     std::thread preparingText(KVRAppServices::prepareTextLibraries);
 
     KVRAppServices::connectChatService();
+    KVRAppServices::connectLocationServices();
     const int code = scripting::ScriptedHost::main(
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); },
         [] { return KVRAppServices::hasPendingReplies(); });
