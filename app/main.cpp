@@ -16,8 +16,10 @@
 
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
+#include "app/launch/KVRProgramHelp.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Host.h"
+#include "platform/render/HostOptions.h"
 #include "platform/scripting/ScriptedHost.h"
 #include "platform/ui/Application.h"
 
@@ -49,6 +51,16 @@ void watchStopSignals(sigset_t signals) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A request for help, or a command line that cannot be used, is answered before anything starts.
+    const auto arguments = render::HostOptions::parse(argc, argv);
+    if (!arguments.options) {
+        std::cerr << "kelvora: " << arguments.error << "\n" << render::Host::kUsage << "\n";
+        return render::Host::kUsageErrorCode;
+    }
+    if (arguments.options->help) {
+        std::cout << render::Host::help(KVRProgramHelp::environment()) << std::flush;
+        return 0;
+    }
     // The worker threads (decoding, storing, the network) mostly hold short-lived buffers: a few shared malloc arenas
     // keep less freed memory lying idle than one arena per thread.
     mallopt(M_ARENA_MAX, 4);
@@ -65,6 +77,7 @@ int main(int argc, char** argv) {
     std::thread preparingText(KVRAppServices::prepareTextLibraries);
 
     KVRAppServices::connectChatService();
+    KVRAppServices::connectLocationServices();
     const int code = scripting::ScriptedHost::main(
         argc, argv, [] { return KVRAppServices::makeAppDelegate(); },
         [] { return KVRAppServices::hasPendingReplies(); });

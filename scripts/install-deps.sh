@@ -9,7 +9,7 @@ packages=(
   libphonenumber-dev libpng-dev libjpeg62-turbo-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencore-amrnb-dev
   clang libclang-rt-14-dev lld
-  libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei
+  libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei fonts-noto-color-emoji
   libstrophe-dev prosody
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblitehtml-dev libgumbo-dev

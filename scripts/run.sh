@@ -57,6 +57,10 @@ export KELVORA_WECHAT_OAUTH_BASE_URL="${base_url%/api}"
 # It serves the shop's static web pages (the lens guide), whose command links the app obeys from its host.
 export KELVORA_STATIC_WEB_HOST="${base_url%/api}"
 export KELVORA_WEB_COMMAND_HOSTS="127.0.0.1"
+# It answers the map service's reverse geocoding too, for positions in and around Shanghai, where the computer
+# stands in the demo (on 张江路 in Pudong), so the location sent from the chat carries its street address.
+export KELVORA_GEOCODER_BASE_URL="${base_url%/api}"
+export KELVORA_POSITION="${KELVORA_POSITION:-31.2040,121.5910}"
 echo "Demo shop at $base_url (requests are logged to $server_log)"
 
 # The chat server comes up after the shop: "chat <host> <port> <domain>", or "chat unavailable".

@@ -1,11 +1,9 @@
 #include "app/kit/TTLocationService.h"
-
-#include <curl/curl.h>
+#include "app/kit/KVRGeocodingService.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -26,58 +24,12 @@
 
 namespace {
 
-constexpr double kGeocoderTimeoutSeconds = 30;
-// A reverse-geocoding reply is a few hundred bytes; a larger one is refused rather than kept.
-constexpr std::size_t kMaxGeocoderReplyBytes = 256 * 1024;
-
 void log(const std::string& text) { std::fprintf(stderr, "TTLocationService: %s\n", text.c_str()); }
 
 std::string formatted(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body) {
-    auto* text = static_cast<std::string*>(body);
-    if (text->size() + size * count > kMaxGeocoderReplyBytes) return 0; // curl stops with a write error
-    text->append(data, size * count);
-    return size * count;
-}
-
-// Ends the request early when the process shuts down, so that the background pool's join does not wait for it.
-int abortOnShutDown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return base::dispatch::backgroundShuttingDown() ? 1 : 0;
-}
-
-// A plain synchronous GET; nothing on a transport failure or a reply outside 2xx.
-std::optional<std::string> fetch(const std::string& url) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
-    if (!curl) return std::nullopt;
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(kGeocoderTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortOnShutDown);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK) {
-        log(std::string("reverseGeocode: request error = ") + curl_easy_strerror(result));
-        return std::nullopt;
-    }
-    if (status < 200 || status > 299) {
-        log("reverseGeocode: request error = HTTP " + std::to_string(status));
-        return std::nullopt;
-    }
-    return body;
 }
 
 media::Location positionAt(double latitude, double longitude) {
@@ -161,7 +113,7 @@ void TTLocationService::reverseGeocode() {
     const std::string url = geocoderRequestUrl(location());
     base::dispatch::background([url] {
         std::optional<std::string> city;
-        if (auto body = fetch(url)) city = cityFromReply(*body);
+        if (auto body = KVRGeocodingService::fetch(url)) city = cityFromReply(*body);
         base::dispatch::onMain([city] {
             base::Notification::UserInfo info;
             if (city) info[kObjectKey] = *city;

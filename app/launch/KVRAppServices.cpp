@@ -1,11 +1,16 @@
 #include "app/launch/KVRAppServices.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "app/api/ApiLog.h"
 #include "app/api/records/KVRUser.h"
 #include "app/chat/TTInstantMessage.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/KVRGeocodingService.h"
 #include "app/launch/KVRADPageLoader.h"
 #include "app/launch/KVRObjectStore.h"
 #include "app/launch/KVRPushRouter.h"
@@ -18,6 +23,7 @@
 #include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/LocationManager.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpTask.h"
 #include "platform/net/ImageLoader.h"
@@ -58,6 +64,44 @@ void KVRAppServices::connectChatService() {
     const auto settings = sdk::im::XmppSettings::fromEnvironment();
     sdk::im::Client::shared().setTransport(std::make_shared<sdk::im::XmppTransport>(settings));
     logStep("chat service at " + settings.host + ":" + std::to_string(settings.port) + " (" + settings.domain + ")");
+}
+
+void KVRAppServices::connectLocationServices() {
+    KVRGeocodingService::install();
+    const char* text = std::getenv(kDevicePositionVariable);
+    if (text == nullptr || *text == '\0') return;
+    const auto position = positionFromText(text);
+    if (!position) {
+        logStep(std::string(kDevicePositionVariable) + " is not \"LAT,LON\"; the device reports no position");
+        return;
+    }
+    media::LocationManager::setConfiguredPosition(position);
+    logStep("the device reports a position");
+}
+
+std::optional<media::Location> KVRAppServices::positionFromText(std::string_view text) {
+    auto number = [](std::string_view part) -> std::optional<double> {
+        while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
+        while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
+        if (part.starts_with('+')) part.remove_prefix(1);
+        double value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || error != std::errc() || end != part.data() + part.size() || !std::isfinite(value)) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto latitude = number(text.substr(0, comma));
+    const auto longitude = number(text.substr(comma + 1));
+    if (!latitude || !longitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180) return std::nullopt;
+    media::Location position;
+    position.latitude = *latitude;
+    position.longitude = *longitude;
+    // A fix as a phone's satellite receiver gives outdoors.
+    position.horizontalAccuracy = 10;
+    return position;
 }
 
 bool KVRAppServices::hasPendingReplies() {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/account/KVRWeChatConfig.h"
 #include "app/kit/AppLaunchServices.h"
+#include "platform/media/Location.h"
 
 class KVRObjectStore;
 class KVRPushRouter;
@@ -20,6 +23,8 @@ public:
     static constexpr const char* kInstantMessageAppKey = "qumfatrexo#qumfatrexo";
     static constexpr const char* kInstantMessageApnsCertName = "apns_pro";
     static constexpr const char* kWeChatAppId = KVRWeChatConfig::kAppId;
+    // The position the computer's stand-in location service reports, "LAT,LON" in degrees ("31.2040,121.5900").
+    static constexpr const char* kDevicePositionVariable = "KELVORA_POSITION";
 
     // The app's delegate with these services installed: what the program and the tests launch.
     static std::shared_ptr<AppDelegate> makeAppDelegate();
@@ -33,6 +38,14 @@ public:
     // Points the chat library at the real chat service (XMPP; host, port and domain from the build settings and
     // the environment) instead of the scripted one the tests use. The program calls it before the app launches.
     static void connectChatService();
+    // The computer's stand-ins for the phone's location services: the position its location service reports
+    // ($KELVORA_POSITION; a computer without it has none, and the map screens keep waiting for one) and the outside
+    // map service's reverse geocoding as the platform geocoder's lookup, so that a position sent from the chat
+    // carries its street address. The program calls it before the app launches.
+    static void connectLocationServices();
+    // The coordinate of a "LAT,LON" text (blanks allowed around each number), or nothing when it is not two finite
+    // numbers within ±90 and ±180.
+    static std::optional<media::Location> positionFromText(std::string_view text);
     // What a screenshot waits for of that: the server's replies. Picture downloads are left out: the host waits
     // for the pictures on show itself, so one for a view nobody sees yet (the Home feed under the first-launch
     // guide) does not hold the screen up.

@@ -147,9 +147,19 @@ int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& de
         std::cerr << "kelvora: " << parsed.error << "\n" << kUsage << "\n";
         return kUsageErrorCode;
     }
+    if (parsed.options->help) {
+        std::cout << help();
+        return 0;
+    }
     Host host(*parsed.options);
     host.setPendingWorkProbe(std::move(hasPendingWork));
     return host.run(delegateFactory);
+}
+
+std::string Host::help(std::string_view more) {
+    std::string text = std::string(kUsage) + "\n\nOptions:\n" + HostOptions::kOptionsHelp;
+    if (!more.empty()) text += "\n" + std::string(more);
+    return text;
 }
 
 bool Host::displayAvailable() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace render {
 
@@ -28,7 +30,8 @@ class Renderer;
 class Host {
 public:
     static constexpr const char* kUsage =
-        "usage: kelvora [--headless] [--screenshot PATH] [--screen WxH] [--settle-timeout SECONDS] [--script FILE]";
+        "usage: kelvora [--help] [--headless] [--screenshot PATH] [--screen WxH] [--settle-timeout SECONDS]\n"
+        "               [--script FILE]";
     // The exit code of a malformed command line; nothing was launched.
     static constexpr int kUsageErrorCode = 2;
 
@@ -39,7 +42,11 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Parses argv and runs; prints argument errors to stderr and returns 2 for them.
+    // What --help prints: the usage, the options and `more`, the program's own part (such as the environment it
+    // reads).
+    static std::string help(std::string_view more = {});
+
+    // Parses argv and runs; prints argument errors to stderr and returns 2 for them, the help to stdout and 0.
     static int main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
                     std::function<bool()> hasPendingWork = {});
 

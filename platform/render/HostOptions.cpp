@@ -48,7 +48,12 @@ HostOptionsParseResult HostOptions::parse(int argc, const char* const* argv) {
             if (i + 1 < args.size()) return args[++i];
             return std::nullopt;
         };
-        if (name == "--headless") {
+        if ((name == "--help" || name == "--headless") && inlineValue) {
+            return {std::nullopt, std::string(name) + " takes no value"};
+        }
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--headless") {
             options.headless = true;
         } else if (name == "--screenshot") {
             auto path = value();
@@ -70,6 +75,10 @@ HostOptionsParseResult HostOptions::parse(int argc, const char* const* argv) {
                 return {std::nullopt, "--settle-timeout needs a number of seconds (0-3600)"};
             }
             options.settleTimeoutSeconds = *seconds;
+        } else if (name.starts_with("-")) {
+            return {std::nullopt, "unknown option " + std::string(args[i])};
+        } else {
+            return {std::nullopt, "unexpected argument " + std::string(args[i])};
         }
     }
     return {options, {}};

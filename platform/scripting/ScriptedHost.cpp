@@ -41,6 +41,10 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
         return render::Host::kUsageErrorCode;
     }
     const render::HostOptions& options = *parsed.options;
+    if (options.help) {
+        std::cout << render::Host::help();
+        return 0;
+    }
     std::optional<testing::Script> script;
     if (options.scriptPath) {
         auto read = testing::ScriptParser::parseFile(*options.scriptPath);

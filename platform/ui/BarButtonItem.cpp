@@ -1,5 +1,6 @@
 #include "platform/ui/BarButtonItem.h"
 
+#include "platform/base/Locale.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -29,10 +30,13 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<Vie
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::systemItem(BarButtonSystemItem kind, Action action) {
-    static const char* const titles[] = {"", "", "", "Done", "Cancel", "Edit", "Save", "+", "Share"};
+    // The system's items speak the app's language, as the phone's own toolkit does.
+    static const char* const english[] = {"", "", "", "Done", "Cancel", "Edit", "Save", "+", "Share"};
+    static const char* const chinese[] = {"", "", "", "完成", "取消", "编辑", "保存", "+", "分享"};
+    const bool inChinese = base::Locale::currentLanguage() == "zh";
     auto item = std::make_shared<BarButtonItem>();
     item->system_ = kind;
-    item->title_ = titles[static_cast<int>(kind)];
+    item->title_ = (inChinese ? chinese : english)[static_cast<int>(kind)];
     item->style_ = kind == BarButtonSystemItem::Done ? BarButtonItemStyle::Done : BarButtonItemStyle::Plain;
     item->action_ = std::move(action);
     return item;

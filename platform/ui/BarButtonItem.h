@@ -26,6 +26,7 @@ public:
                                                     Action action);
     // The view is shown as it is and handles its own touches (a button with its own target-actions).
     static std::shared_ptr<BarButtonItem> withCustomView(std::shared_ptr<View> view);
+    // A system item, titled in the current locale's language: Chinese ("完成", "取消", "分享" …) or else English.
     static std::shared_ptr<BarButtonItem> systemItem(BarButtonSystemItem item, Action action);
     // A gap of `width` points; a negative width pulls the next item towards the bar's edge.
     static std::shared_ptr<BarButtonItem> fixedSpace(double width);

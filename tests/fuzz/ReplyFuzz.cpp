@@ -1,5 +1,5 @@
 // Arbitrary bytes as a server reply: the HTTP client's JSON decoding, the reply envelope and the three facade
-// reply handlers must give a value or nothing, never crash.
+// reply handlers, and the map service's reverse-geocoding reading, must give a value or nothing, never crash.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "app/api/KVRAPIs.h"
 #include "app/api/KvrApi.h"
 #include "app/api/Response.h"
+#include "app/kit/KVRGeocodingService.h"
 #include "platform/base/Json.h"
 
 namespace {
@@ -24,6 +25,7 @@ void touch(const KvrOutcome& outcome) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (auto place = KVRGeocodingService::placemarkFromReply(bytes, {})) (void)place->name.size();
     // The same decoding the HTTP client applies to a 2xx reply body: replies nested too deeply and text that is
     // not JSON reach callers as decoding failures.
     if (!base::jsonNestingWithinLimit(bytes)) return 0;

@@ -23,6 +23,7 @@
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
+#include "tools/shop-server/DemoGeocoder.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoReviews.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     reviews.install();
     DemoAfterSales afterSales(server, store, fixtures);
     afterSales.install();
+    // The map service that names the app's positions, at the server's root.
+    DemoGeocoder::install(server);
     StaticFolder pictures("/images/", fixtures / "images");
     server.setFallback([&pictures](const testing::RecordedRequest& request) {
         return pictures.reply(request).value_or(testing::ShopServer::notFound());

@@ -42,7 +42,7 @@ render::HostOptionsParseResult parse(std::vector<const char*> args) {
     return render::HostOptions::parse(static_cast<int>(args.size()), args.data());
 }
 
-TEST(RenderHostOptionsTest, ReadsTheHostsArgumentsAndLeavesTheRest) {
+TEST(RenderHostOptionsTest, ReadsTheHostsArguments) {
     auto plain = parse({});
     ASSERT_TRUE(plain.options);
     EXPECT_FALSE(plain.options->headless);
@@ -50,8 +50,9 @@ TEST(RenderHostOptionsTest, ReadsTheHostsArgumentsAndLeavesTheRest) {
     EXPECT_FALSE(plain.options->screenSize);
 
     EXPECT_FALSE(plain.options->scriptPath);
+    EXPECT_FALSE(plain.options->help);
 
-    auto full = parse({"--headless", "--screenshot", "out/kelvora.png", "--app-flag", "--screen", "320x568",
+    auto full = parse({"--headless", "--screenshot", "out/kelvora.png", "--screen", "320x568",
                        "--settle-timeout=2.5", "--script", "docs/tour.kvs"});
     ASSERT_TRUE(full.options) << full.error;
     EXPECT_TRUE(full.options->headless);
@@ -65,6 +66,12 @@ TEST(RenderHostOptionsTest, ReadsTheHostsArgumentsAndLeavesTheRest) {
     EXPECT_EQ(inlineForms.options->scriptPath, std::filesystem::path("walk.kvs"));
     EXPECT_EQ(inlineForms.options->screenSize, (ui::Size{414, 736}));
     EXPECT_EQ(inlineForms.options->screenshotPath, std::filesystem::path("a.png"));
+
+    for (const char* asking : {"--help", "-h"}) {
+        auto help = parse({"--headless", asking});
+        ASSERT_TRUE(help.options) << asking;
+        EXPECT_TRUE(help.options->help) << asking;
+    }
 }
 
 TEST(RenderHostOptionsTest, MalformedValuesAreErrorsNotGuesses) {
@@ -73,12 +80,17 @@ TEST(RenderHostOptionsTest, MalformedValuesAreErrorsNotGuesses) {
         {"--screen", "axb"},   {"--screen", "320x568x2"}, {"--screen", "99999x10"},  {"--screen", "nanxinf"},
         {"--screenshot"},      {"--screenshot="},         {"--settle-timeout", "-1"}, {"--settle-timeout", "soon"},
         {"--script"},          {"--script="},
+        // The program takes nothing else: a mistyped option or a stray word is an error, not ignored.
+        {"--app-flag"},        {"--scrren", "320x568"},   {"-x"},                    {"screenshot.png"},
+        {"--headless=yes"},    {"--help=please"},
     };
     for (const auto& args : bad) {
         auto result = parse(args);
         EXPECT_FALSE(result.options) << args.front() << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_FALSE(result.error.empty());
     }
+    EXPECT_EQ(parse({"--headless", "--scrren=320x568"}).error, "unknown option --scrren=320x568");
+    EXPECT_EQ(parse({"kelvora.png"}).error, "unexpected argument kelvora.png");
     EXPECT_EQ(render::HostOptions::parseScreenSize("375x667"), (ui::Size{375, 667}));
     EXPECT_EQ(render::HostOptions::parseScreenSize("375.5x667"), (ui::Size{375.5, 667}));
 }

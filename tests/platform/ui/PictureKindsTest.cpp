@@ -4,7 +4,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ImageViewer.h"
 #include "platform/ui/Label.h"
+#include "platform/base/Locale.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TagCloudView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -198,6 +202,64 @@ TEST_F(PictureKindsTest, AViewerOpenedFromAViewGrowsOutOfItAndShrinksBackIntoIt)
     EXPECT_EQ(viewer->frame(), driver.keyWindow()->bounds());
     viewer->dismiss();
     EXPECT_FALSE(viewer->superview());
+}
+
+// --- Photo browser.
+
+class PhotoBrowserSource : public ui::PhotoBrowserDelegate {
+public:
+    std::size_t numberOfPhotosInPhotoBrowser(ui::PhotoBrowser&) override { return 1; }
+    std::shared_ptr<ui::PhotoBrowserPhoto> photoAtIndex(ui::PhotoBrowser&, std::size_t index) override {
+        if (index > 0) return nullptr;
+        return ui::PhotoBrowserPhoto::photoWithImage(ui::Image::solid(ui::Color::red(), {30, 20}));
+    }
+};
+
+// The toolbar's action button speaks the app's language, as the rest of the browser does: "分享" in the Chinese
+// app (its default), "Share" in English; a tap on it, where a person clicks, offers to save the picture.
+TEST_F(PictureKindsTest, ThePhotoBrowsersActionButtonSpeaksTheAppsLanguage) {
+    struct Case {
+        const char* locale;
+        const char* title;
+        const char* otherTitle;
+    };
+    const Case cases[] = {
+        {base::Locale::kDefaultIdentifier, "分享", "Share"},
+        {"en_US", "Share", "分享"},
+    };
+    std::vector<std::string> saved;
+    // Whatever happens below, the next test finds the default language and no save handler.
+    struct Restore {
+        ~Restore() {
+            base::Locale::resetCurrent();
+            ui::PhotoBrowser::setSaveHandler({});
+        }
+    } restore;
+    ui::PhotoBrowser::setSaveHandler([&saved](const ui::Image&) {
+        saved.push_back("saved");
+        return true;
+    });
+    auto source = std::make_shared<PhotoBrowserSource>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_TRUE(base::Locale::setCurrent(c.locale));
+        auto browser = ui::PhotoBrowser::initWithDelegate(source);
+        browser->alwaysShowControls = true;
+        auto navigation = ui::NavigationController::create(browser);
+        app->screen()->presentViewController(navigation, false);
+        driver.advance(1);
+        EXPECT_TRUE(driver.isShowing(c.title)) << driver.visibleTree();
+        EXPECT_FALSE(driver.isShowing(c.otherTitle));
+
+        ASSERT_TRUE(driver.tap(c.title));
+        driver.advance(1);
+        ASSERT_EQ(driver.alerts().size(), 1u);
+        ASSERT_TRUE(driver.tapAlertButton("保存到相册"));
+        driver.advance(1);
+        navigation->dismissViewController(false);
+        driver.advance(1);
+    }
+    EXPECT_EQ(saved.size(), 2u);
 }
 
 // --- Tag cloud.
