@@ -240,8 +240,6 @@ private:
     bool isInvisible_ = true;
     bool isPlayingAudio_ = false;
     bool closed_ = false;
-    // The text last handed to the library and when: the same text again at once is a double tap.
-    std::optional<std::pair<std::string, double>> lastSentText_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::RefreshHeader> loader_;
