@@ -1,5 +1,6 @@
 // The chat screen against a real chat server: sending and receiving, delivery and read marks, pages of stored
-// messages, pictures, the long-press menu, resending after a failure, clearing, links and closing.
+// messages, pictures, the long-press menu, resending after a failure, refusals, commands, messages kept while the
+// connection was down, other chatters' messages, cards, clearing, links and closing.
 
 #include "platform/sdk/EventLog.h"
 #include "tests/chat/ChatScreenTestSupport.h"
