@@ -55,6 +55,47 @@ sdk::im::MessagePtr ChatSendHelper::sendLocationLatitude(double latitude, double
                        ext);
 }
 
+namespace {
+
+std::int64_t chatTypeOfGroupFlag(bool isChatGroup) { return isChatGroup ? 1 : 0; }
+
+} // namespace
+
+sdk::im::MessagePtr ChatSendHelper::sendTextMessageWithStringIsChatGroup(const std::string& text,
+                                                                         const std::string& toUsername,
+                                                                         bool isChatGroup, bool requireEncryption,
+                                                                         const std::optional<base::Json>& ext) {
+    return sendTextMessageWithString(text, toUsername, chatTypeOfGroupFlag(isChatGroup), requireEncryption, ext);
+}
+
+sdk::im::MessagePtr ChatSendHelper::sendImageMessageWithImageIsChatGroup(const ui::Image& image,
+                                                                         const std::string& toUsername,
+                                                                         bool isChatGroup, bool requireEncryption,
+                                                                         const std::optional<base::Json>& ext) {
+    return sendImageMessageWithImage(image, toUsername, chatTypeOfGroupFlag(isChatGroup), requireEncryption, ext);
+}
+
+sdk::im::MessagePtr ChatSendHelper::sendVoiceIsChatGroup(const sdk::im::VoiceBody& voice, const std::string& toUsername,
+                                                         bool isChatGroup, bool requireEncryption,
+                                                         const std::optional<base::Json>& ext) {
+    return sendVoice(voice, toUsername, chatTypeOfGroupFlag(isChatGroup), requireEncryption, ext);
+}
+
+sdk::im::MessagePtr ChatSendHelper::sendVideoIsChatGroup(const sdk::im::VideoBody& video, const std::string& toUsername,
+                                                         bool isChatGroup, bool requireEncryption,
+                                                         const std::optional<base::Json>& ext) {
+    return sendVideo(video, toUsername, chatTypeOfGroupFlag(isChatGroup), requireEncryption, ext);
+}
+
+sdk::im::MessagePtr ChatSendHelper::sendLocationLatitudeIsChatGroup(double latitude, double longitude,
+                                                                    const std::string& address,
+                                                                    const std::string& toUsername, bool isChatGroup,
+                                                                    bool requireEncryption,
+                                                                    const std::optional<base::Json>& ext) {
+    return sendLocationLatitude(latitude, longitude, address, toUsername, chatTypeOfGroupFlag(isChatGroup),
+                                requireEncryption, ext);
+}
+
 sdk::im::MessagePtr ChatSendHelper::sendMessage(const std::string& toUsername, sdk::im::MessageBody messageBody,
                                                 std::int64_t messageType, bool requireEncryption,
                                                 const std::optional<base::Json>& ext) {

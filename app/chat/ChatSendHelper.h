@@ -43,6 +43,26 @@ public:
     static sdk::im::MessagePtr sendLocationLatitude(double latitude, double longitude, const std::string& address,
                                                     const std::string& toUsername, std::int64_t messageType,
                                                     bool requireEncryption, const std::optional<base::Json>& ext);
+    // The same five with a group flag in place of the chat type: false sends one-to-one (0), true to a group (1).
+    static sdk::im::MessagePtr sendTextMessageWithStringIsChatGroup(const std::string& text,
+                                                                    const std::string& toUsername, bool isChatGroup,
+                                                                    bool requireEncryption,
+                                                                    const std::optional<base::Json>& ext);
+    static sdk::im::MessagePtr sendImageMessageWithImageIsChatGroup(const ui::Image& image,
+                                                                    const std::string& toUsername, bool isChatGroup,
+                                                                    bool requireEncryption,
+                                                                    const std::optional<base::Json>& ext);
+    static sdk::im::MessagePtr sendVoiceIsChatGroup(const sdk::im::VoiceBody& voice, const std::string& toUsername,
+                                                    bool isChatGroup, bool requireEncryption,
+                                                    const std::optional<base::Json>& ext);
+    static sdk::im::MessagePtr sendVideoIsChatGroup(const sdk::im::VideoBody& video, const std::string& toUsername,
+                                                    bool isChatGroup, bool requireEncryption,
+                                                    const std::optional<base::Json>& ext);
+    static sdk::im::MessagePtr sendLocationLatitudeIsChatGroup(double latitude, double longitude,
+                                                               const std::string& address,
+                                                               const std::string& toUsername, bool isChatGroup,
+                                                               bool requireEncryption,
+                                                               const std::optional<base::Json>& ext);
     // The common step: one message to `toUsername` with the one body, the flag, the chat type and the ext (none
     // leaves the message without one), sent without a progress observer.
     static sdk::im::MessagePtr sendMessage(const std::string& toUsername, sdk::im::MessageBody messageBody,

@@ -114,7 +114,8 @@ public:
     void keyBoardHidden();
 
     // --- Sending. Each sends to the chatter with the screen's chat type, unencrypted, without an ext, and appends
-    // the message. A text of blanks only is not sent; a picture that cannot be read shows a failure.
+    // the message. A text of blanks only is not sent (the same text twice is two messages); a picture that cannot
+    // be read shows a failure.
     void didSendText(const std::string& text) override;
     void sendTextMessage(const std::string& text);
     void sendImageMessage(const std::shared_ptr<ui::Image>& image);
@@ -165,6 +166,7 @@ public:
 
     // --- Message actions (events climbing the responder chain from the cells and bubbles).
     bool handleRoutedEvent(const std::string& name, const std::any& info) override;
+    // A link tapped in a text leaves the app for the system's handler (web pages, telephone numbers alike).
     void chatTextCellUrlPressed(const std::string& url);
     void chatImageCellBubblePressed(const std::shared_ptr<MessageModel>& model);
     void chatVideoCellPressed(const std::shared_ptr<MessageModel>& model);
@@ -240,8 +242,6 @@ private:
     bool isInvisible_ = true;
     bool isPlayingAudio_ = false;
     bool closed_ = false;
-    // The text last handed to the library and when: the same text again at once is a double tap.
-    std::optional<std::pair<std::string, double>> lastSentText_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::RefreshHeader> loader_;

@@ -12,10 +12,8 @@
 #include "app/chat/MessageReadManager.h"
 #include "app/chat/UIResponderRouter.h"
 #include "app/chat/UIViewControllerHUD.h"
-#include "app/kit/HomeWebViewController.h"
 #include "app/kit/KVRLocalizedStrings.h"
 #include "platform/base/Dispatch.h"
-#include "platform/base/LinkDetector.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/sdk/im/Client.h"
@@ -26,7 +24,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ProgressHud.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -64,22 +61,8 @@ bool ChatViewController::handleRoutedEvent(const std::string& name, const std::a
 
 void ChatViewController::chatTextCellUrlPressed(const std::string& url) {
     if (url.empty() || closed_) return;
-    const std::string scheme = base::urlScheme(url).value_or("");
-    if (scheme != "http" && scheme != "https") {
-        // Telephone numbers go to the dialler.
-        ui::Application::shared().openURL(url);
-        return;
-    }
-    // Web pages open inside the app, on the chat's own navigation stack, so the chat is there on return.
-    auto navigation = navigationController();
-    auto storyboard = ui::Storyboard::named(HomeWebViewController::kStoryboardName);
-    auto page = std::dynamic_pointer_cast<HomeWebViewController>(
-        storyboard ? storyboard->instantiate(HomeWebViewController::kIdentifier) : nullptr);
-    if (!navigation || !page) return;
-    page->setWebURLString(url);
-    page->setWebTitle(title().empty() ? std::nullopt : std::optional(title()));
-    isScrollToBottom_ = false;
-    navigation->pushViewController(page, true);
+    // Web pages, telephone numbers and mail addresses alike leave the app for the system's own handler.
+    ui::Application::shared().openURL(url);
 }
 
 // Pictures ---------------------------------------------------------------------------------------------------

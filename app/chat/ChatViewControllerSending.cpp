@@ -25,23 +25,15 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
-namespace {
-
-// The same text sent again within this time is the same tap twice.
-constexpr double kRepeatedSendSeconds = 1.0;
-
-} // namespace
-
 void ChatViewController::didSendText(const std::string& text) {
     if (base::trimWhitespaceAndNewlines(text).empty()) return;
     sendTextMessage(text);
 }
 
 void ChatViewController::sendTextMessage(const std::string& text) {
+    // Every text handed over is sent, the same words twice included: the toolbar empties its input on sending, so
+    // one tap cannot hand a text over twice.
     if (closed_) return;
-    const double now = base::Clock::current().now();
-    if (lastSentText_ && lastSentText_->first == text && now - lastSentText_->second < kRepeatedSendSeconds) return;
-    lastSentText_ = std::make_pair(text, now);
     addMessage(ChatSendHelper::sendTextMessageWithString(text, chatter_, messageType(), false, std::nullopt));
 }
 

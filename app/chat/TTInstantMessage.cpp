@@ -188,15 +188,29 @@ void TTInstantMessage::saveNickNames() const {
 
 void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                                        const std::shared_ptr<ui::ViewController>& viewController) {
-    openChat(chatter, title, {}, viewController);
+    chatWithChatter(chatter, title, nullptr, nullptr, viewController);
 }
 
 void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                                        const base::Json& glassDetail,
                                        const std::shared_ptr<ui::ViewController>& viewController) {
-    openChat(chatter, title,
-             [chatter, glassDetail] { sharedInstantMessage().sendProductInfoMessage(&glassDetail, nullptr, chatter); },
-             viewController);
+    chatWithChatter(chatter, title, &glassDetail, nullptr, viewController);
+}
+
+void TTInstantMessage::chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
+                                       const base::Json* glassDetail, const KVROrder* order,
+                                       const std::shared_ptr<ui::ViewController>& viewController) {
+    // One card at most: the product's when there is one, else the order's.
+    CardSender card;
+    if (glassDetail) {
+        card = [chatter, detail = *glassDetail] {
+            sharedInstantMessage().sendProductInfoMessage(&detail, nullptr, chatter);
+        };
+    } else if (order) {
+        auto kept = std::make_shared<const KVROrder>(*order);
+        card = [chatter, kept] { sharedInstantMessage().sendProductInfoMessage(nullptr, kept.get(), chatter); };
+    }
+    openChat(chatter, title, std::move(card), viewController);
 }
 
 void TTInstantMessage::chatWithChatterOrderDict(const std::string& chatter, const std::optional<std::string>& title,
@@ -209,10 +223,7 @@ void TTInstantMessage::chatWithChatterOrderDict(const std::string& chatter, cons
 void TTInstantMessage::chatWithChatterOrder(const std::string& chatter, const std::optional<std::string>& title,
                                             const KVROrder& order,
                                             const std::shared_ptr<ui::ViewController>& viewController) {
-    auto kept = std::make_shared<const KVROrder>(order);
-    openChat(chatter, title,
-             [chatter, kept] { sharedInstantMessage().sendProductInfoMessage(nullptr, kept.get(), chatter); },
-             viewController);
+    chatWithChatter(chatter, title, nullptr, &order, viewController);
 }
 
 void TTInstantMessage::chatWithChatterAfterSalesDict(const std::string& chatter, const std::optional<std::string>& title,

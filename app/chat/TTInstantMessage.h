@@ -97,6 +97,11 @@ public:
     // (the copy its KVRGlassDetailObj keeps).
     void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
                          const base::Json& glassDetail, const std::shared_ptr<ui::ViewController>& viewController);
+    // The common opener the others lead to: with a product-detail dictionary the product card is sent (an order
+    // given as well sends nothing of its own), with only an order that order's card, with neither no card.
+    void chatWithChatter(const std::string& chatter, const std::optional<std::string>& title,
+                         const base::Json* glassDetail, const KVROrder* order,
+                         const std::shared_ptr<ui::ViewController>& viewController);
     // The same with an order card sent first, from an order dictionary of the order screens ("order_no",
     // "order_count", "order_price", "create_time", "order_state", already formatted).
     void chatWithChatterOrderDict(const std::string& chatter, const std::optional<std::string>& title,

@@ -138,6 +138,7 @@ sdk::im::XmppSettings ChatServer::settings() const {
 
 bool ChatServer::writeConfig() {
     const auto path = [this](const char* name) { return quoted((folder_ / name).string()); };
+    if (!options_.refusedWords.empty() && !writeWordFilter()) return false;
     std::ofstream out(configFile());
     out << "-- Written for one run; loopback only.\n"
         << "run_as_root = true\n"
@@ -161,13 +162,47 @@ bool ChatServer::writeConfig() {
         << "c2s_require_encryption = false\n"
         << "allow_unencrypted_plain_auth = true\n"
         << "allow_registration = false\n"
+        << (options_.refusedWords.empty()
+                ? std::string()
+                : "plugin_paths = { " + path("plugins") + " }\nrefused_words = { " + refusedWordList() + " }\n")
         << "authentication = \"internal_hashed\"\n"
         << "storage = \"internal\"\n"
         << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"register\", \"smacks\", "
-           "\"offline\", \"posix\", \"admin_shell\" }\n"
+           "\"offline\", \"posix\", \"admin_shell\""
+        << (options_.refusedWords.empty() ? "" : ", \"refused_words\"") << " }\n"
         << "VirtualHost " << quoted(options_.domain) << "\n"
         << "Component " << quoted(uploadService()) << " \"http_file_share\"\n"
         << "    http_file_share_size_limit = 16 * 1024 * 1024\n";
+    return static_cast<bool>(out);
+}
+
+std::string ChatServer::refusedWordList() const {
+    std::string list;
+    for (const auto& word : options_.refusedWords) list += (list.empty() ? "" : ", ") + quoted(word);
+    return list;
+}
+
+bool ChatServer::writeWordFilter() const {
+    std::error_code error;
+    std::filesystem::create_directories(folder_ / "plugins", error);
+    std::ofstream out(folder_ / "plugins" / "mod_refused_words.lua");
+    // Runs before delivery on the receiver's host; the sender's own session gets the message back as an error.
+    out << "local st = require \"util.stanza\";\n"
+           "local words = module:get_option_array(\"refused_words\", {});\n"
+           "local function check(event)\n"
+           "    local stanza = event.stanza;\n"
+           "    if stanza.attr.type == \"error\" then return; end\n"
+           "    local body = stanza:get_child_text(\"body\");\n"
+           "    if not body then return; end\n"
+           "    for _, word in ipairs(words) do\n"
+           "        if body:find(word, 1, true) then\n"
+           "            event.origin.send(st.error_reply(stanza, \"modify\", \"policy-violation\"));\n"
+           "            return true;\n"
+           "        end\n"
+           "    end\n"
+           "end\n"
+           "module:hook(\"message/bare\", check, 1000);\n"
+           "module:hook(\"message/full\", check, 1000);\n";
     return static_cast<bool>(out);
 }
 

@@ -25,6 +25,9 @@ public:
         // The prosody and prosodyctl programs (found on PATH by default).
         std::string prosody = "prosody";
         std::string prosodyctl = "prosodyctl";
+        // Chat messages whose text holds one of these words are returned to their sender as a policy violation,
+        // as the hosted service's word filter does; none filters nothing.
+        std::vector<std::string> refusedWords;
     };
 
     ChatServer();
@@ -71,6 +74,9 @@ public:
 
 private:
     bool writeConfig();
+    // The prosody module that returns messages holding a refused word, and the words as a Lua list.
+    bool writeWordFilter() const;
+    std::string refusedWordList() const;
     bool waitUntilListening();
 
     Options options_;

@@ -3,8 +3,10 @@
 
 #include "tests/chat/ChatScreenTestSupport.h"
 
+#include "app/api/records/KVROrder.h"
 #include "app/chat/ChatCard.h"
 #include "app/chat/EMChatCustomBubbleView.h"
+#include "app/kit/TTCacheUtil.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/testing/ShopServer.h"
@@ -111,6 +113,94 @@ TEST_F(ChatOpenerTest, AFailedSignInOpensNothingAndKeepsTheTitle) {
     ASSERT_TRUE(driver.tapAlertButton("OK"));
     EXPECT_EQ(driver.visibleViewController(), app->home);
     EXPECT_EQ(TTInstantMessage::sharedInstantMessage().nickNameDictionary()[service], "新店");
+}
+
+// The title cache, opener after opener for one chatter: a new title is stored and written, the same title changes
+// nothing, no title takes the cached one, and with nothing cached the chat opens untitled.
+TEST_F(ChatOpenerTest, TheOpenersKeepTheChattersTitle) {
+    signIn();
+    auto& facade = TTInstantMessage::sharedInstantMessage();
+    struct Case {
+        std::optional<std::string> title;
+        std::string shown;
+        std::optional<std::string> cached; // afterwards, in memory
+        std::optional<std::string> stored; // afterwards, in the file (removed before each opening)
+    };
+    const Case cases[] = {
+        {std::nullopt, "", std::nullopt, std::nullopt},
+        {std::string("镜框小店"), "镜框小店", std::string("镜框小店"), std::string("镜框小店")},
+        {std::string("镜框小店"), "镜框小店", std::string("镜框小店"), std::nullopt},
+        {std::string("镜框旗舰店"), "镜框旗舰店", std::string("镜框旗舰店"), std::string("镜框旗舰店")},
+        {std::nullopt, "镜框旗舰店", std::string("镜框旗舰店"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.value_or("no title"));
+        TTCacheUtil::removeObjectForName(TTInstantMessage::kNickNameFileName);
+        facade.chatWithChatter(service, c.title, app->home);
+        auto chat = visibleChat();
+        ASSERT_TRUE(chat) << "signed in: the chat opens at once";
+        EXPECT_EQ(chat->title(), c.shown);
+        const auto& titles = facade.nickNameDictionary();
+        const auto found = titles.find(service);
+        EXPECT_EQ(found == titles.end() ? std::nullopt : std::optional(found->second), c.cached);
+        const auto file = TTCacheUtil::jsonFromFile(TTInstantMessage::kNickNameFileName);
+        const base::Json* stored = file ? base::objectForKeyNotNull(*file, service) : nullptr;
+        EXPECT_EQ(stored && stored->is_string() ? std::optional(stored->get<std::string>()) : std::nullopt, c.stored);
+        ASSERT_TRUE(driver.tapById("back"));
+        driver.advance(ui::ViewController::kTransitionDuration);
+    }
+}
+
+// The common opener sends one card at most: the product's when a product is given, an order alone its own.
+TEST_F(ChatOpenerTest, WithAProductAndAnOrderOnlyTheProductCardIsSent) {
+    signIn();
+    const base::Json product = {{"merchant_name", "Kelvora旗舰店"},
+                                {"name", "经典板材镜框"},
+                                {"price", "199"},
+                                {"detail_url", "https://m.kelvora.example/product/1001"}};
+    const auto order = KVROrder::orderWithDict({{"order_no", "KV2025121200001"},
+                                                {"total_price", "199.00"},
+                                                {"status", 20},
+                                                {"create_time", "1765500000000"},
+                                                {"items",
+                                                 {{{"product_id", 1001},
+                                                   {"order_item_id", 1},
+                                                   {"product_name", "经典板材镜框"},
+                                                   {"thumbnail", "https://m.kelvora.example/p.jpg"}}}}});
+    ASSERT_TRUE(order);
+    struct Case {
+        const base::Json* product;
+        const KVROrder* order;
+        const char* card; // the card's key, or none
+    };
+    const Case cases[] = {
+        {&product, order.get(), ChatCard::kProductKey},
+        {nullptr, order.get(), ChatCard::kOrderKey},
+        {&product, nullptr, ChatCard::kProductKey},
+        {nullptr, nullptr, nullptr},
+    };
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card ? c.card : "no card");
+        TTInstantMessage::sharedInstantMessage().chatWithChatter(service, std::string("Kelvora旗舰店"), c.product,
+                                                                 c.order, app->home);
+        auto chat = visibleChat();
+        ASSERT_TRUE(chat);
+        // A text after the card shows where the opener's messages end.
+        chat->didSendText("在吗");
+        sent += c.card ? 2 : 1;
+        const auto received = peer->waitForMessages(sent);
+        ASSERT_EQ(received.size(), sent);
+        if (c.card) {
+            const auto ext = received[sent - 2].ext();
+            ASSERT_TRUE(ext.contains(ChatCard::kMsgTypeKey)) << ext.dump();
+            EXPECT_EQ(ext[ChatCard::kMsgTypeKey].size(), 1u) << ext.dump();
+            EXPECT_TRUE(ext[ChatCard::kMsgTypeKey].contains(c.card)) << ext.dump();
+        }
+        EXPECT_EQ(std::get<sdk::im::TextBody>(received[sent - 1].bodies.front()).text, "在吗");
+        ASSERT_TRUE(driver.tapById("back"));
+        driver.advance(ui::ViewController::kTransitionDuration);
+    }
 }
 
 } // namespace

@@ -1,18 +1,21 @@
 // The chat screen against a real chat server: sending and receiving, delivery and read marks, pages of stored
-// messages, pictures, the long-press menu, resending after a failure, clearing, links and closing.
+// messages, pictures, the long-press menu, resending after a failure, refusals, commands, messages kept while the
+// connection was down, other chatters' messages, cards, clearing, links and closing.
 
 #include "platform/sdk/EventLog.h"
 #include "tests/chat/ChatScreenTestSupport.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include <fstream>
 
+#include "app/chat/ChatCard.h"
 #include "app/chat/DXChatBarMoreView.h"
 #include "app/chat/EMChatBaseBubbleView.h"
 #include "app/chat/EMChatImageBubbleView.h"
 #include "app/chat/LocationViewController.h"
 #include "app/chat/XHMessageTextView.h"
 #include "app/chat/UIResponderRouter.h"
-#include "app/kit/HomeWebViewController.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/sdk/im/AttachmentFiles.h"
@@ -147,7 +150,8 @@ TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsA
     signIn();
     auto chat = openChat();
     ASSERT_TRUE(chat);
-    media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::fromRGB255(20, 120, 200), {640, 480}));
+    const auto picked = ui::Image::solid(ui::Color::fromRGB255(20, 120, 200), {640, 480});
+    media::ImagePicker::setNextPick(picked);
     chat->moreViewPhotoAction();
     driver.advance(ui::ViewController::kTransitionDuration); // the picker comes up and answers
     ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
@@ -155,6 +159,13 @@ TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsA
     EXPECT_EQ(visibleChat(), chat) << "the picker has gone";
     const auto picture = models(*chat).front();
     EXPECT_EQ(picture->type, MessageModel::kTypePicture);
+    // The picture goes as a JPEG of quality 0.6.
+    const auto* sentBody = std::get_if<sdk::im::ImageBody>(&picture->message->bodies.front());
+    ASSERT_TRUE(sentBody);
+    const auto written = base::AtomicFile::read(sentBody->image.localPath);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written, picked->jpegData(0.6));
+    EXPECT_NE(written, picked->jpegData(0.9));
     ASSERT_TRUE(waitUntil([&] { return picture->status() == MessageModel::kStatusDelivered; }));
     const auto received = peer->waitForMessages(1);
     ASSERT_EQ(received.size(), 1u);
@@ -336,33 +347,56 @@ TEST_F(ChatScreenFlowTest, ALocationFromTheMapScreenGoesOutAndAReceivedOneShowsO
     answer.to = customer;
     answer.bodies.push_back(sdk::im::LocationBody{39.9042, 116.4074, "北京市东城区"});
     ASSERT_FALSE(peer->send(answer));
-    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
-    auto cell = cellOf(*chat, *models(*chat).back());
+    // More messages follow, so the place is shown above the bottom of the chat.
+    for (int i = 1; i <= 12; ++i) ASSERT_TRUE(peer->sendText(customer, "第" + std::to_string(i) + "条"));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 14; }));
+    const auto shown = models(*chat)[1];
+    ASSERT_EQ(shown->type, MessageModel::kTypeLocation);
+    auto cell = cellOf(*chat, *shown);
     ASSERT_TRUE(cell && cell->bubbleView());
+    const auto table = chat->tableView();
+    const double offset = table->contentOffset().y;
+    ASSERT_LT(offset + table->bounds().height(), table->contentSize().height) << "not at the bottom";
     routerEventWithName(*cell->bubbleView(), kRouterEventLocationBubbleTapEventName,
-                        {{kRouterUserInfoMessageKey, models(*chat).back()}});
+                        {{kRouterUserInfoMessageKey, shown}});
     driver.advance(ui::ViewController::kTransitionDuration);
     map = std::dynamic_pointer_cast<LocationViewController>(driver.visibleViewController());
     ASSERT_TRUE(map);
     EXPECT_FALSE(map->isSendLocation());
     EXPECT_DOUBLE_EQ(map->currentLocationCoordinate().latitude, 39.9042);
+
+    // Back from the map, the chat is where it was.
+    ASSERT_TRUE(driver.tapById("backButton"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat);
+    EXPECT_EQ(table->contentOffset().y, offset);
 }
 
-TEST_F(ChatScreenFlowTest, BlanksAreNotSentAndADoubleTapSendsOnce) {
+TEST_F(ChatScreenFlowTest, BlanksAreNotSentTheSameTextTwiceGoesTwiceAndEmojiTravelAsCodes) {
     signIn();
     auto chat = openChat();
     ASSERT_TRUE(chat);
     chat->didSendText("");
     chat->didSendText("   \n ");
     EXPECT_TRUE(chat->rows().empty());
+
+    // The same words twice in a row are two messages.
     chat->didSendText("好的");
-    chat->didSendText("好的");
-    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"好的"}));
-    // The same words again a while later are a new message.
-    driver.advance(5);
     chat->didSendText("好的");
     EXPECT_EQ(texts(*chat), (std::vector<std::string>{"好的", "好的"}));
-    EXPECT_EQ(peer->waitForMessages(2).size(), 2u);
+
+    // Sending empties the input, so a second press of Send has nothing to send.
+    ASSERT_TRUE(driver.typeText(chat->chatToolBar()->inputTextView(), "谢谢😊👍"));
+    ASSERT_TRUE(driver.pressReturn());
+    driver.pressReturn();
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"好的", "好的", "谢谢😊👍"})) << "the emoji show as emoji";
+
+    // On the wire the emoji are their text codes.
+    const auto received = peer->waitForMessages(3);
+    ASSERT_EQ(received.size(), 3u);
+    std::vector<std::string> wire;
+    for (const auto& message : received) wire.push_back(std::get<sdk::im::TextBody>(message.bodies.front()).text);
+    EXPECT_EQ(wire, (std::vector<std::string>{"好的", "好的", "谢谢[):][(D)]"}));
 }
 
 TEST_F(ChatScreenFlowTest, TheLongPressMenuCopiesATextAndDeletesAMessageWithItsTimeRow) {
@@ -473,22 +507,36 @@ TEST_F(ChatScreenFlowTest, ClearingAsksFirstAndAnEmptyChatOnlyHints) {
     EXPECT_TRUE(chat->conversation()->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), 10).empty());
 }
 
-TEST_F(ChatScreenFlowTest, ALinkOpensTheWebPageInsideTheAppAndTheChatStaysWhereItWas) {
+TEST_F(ChatScreenFlowTest, ALinkIsHandedToTheSystemAndTheChatStaysOpen) {
     signIn();
     auto chat = openChat();
     ASSERT_TRUE(chat);
-    ASSERT_TRUE(peer->sendText(customer, "帮助页：https://m.kelvora.example/help.html"));
+    ASSERT_TRUE(peer->sendText(customer, "帮助页：https://m.kelvora.example/help.html 电话 4008001234"));
     ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
-    auto cell = cellOf(*chat, *models(*chat).front());
+    const auto model = models(*chat).front();
+    auto cell = cellOf(*chat, *model);
     ASSERT_TRUE(cell && cell->bubbleView());
-    routerEventWithName(*cell->bubbleView(), kRouterEventTextURLTapEventName,
-                        {{kRouterUserInfoMessageKey, models(*chat).front()},
-                         {kRouterUserInfoURLKey, std::string("https://m.kelvora.example/help.html")}});
-    driver.advance(ui::ViewController::kTransitionDuration);
-    auto page = std::dynamic_pointer_cast<HomeWebViewController>(driver.visibleViewController());
-    ASSERT_TRUE(page) << driver.visibleViewController()->typeName();
-    EXPECT_EQ(page->webURLString, "https://m.kelvora.example/help.html");
-    EXPECT_EQ(page->navigationController(), chat->navigationController());
+    const double offset = chat->tableView()->contentOffset().y;
+
+    // Every link leaves the app as it is, web pages included; an empty one opens nothing.
+    const std::pair<std::string, bool> taps[] = {
+        {"https://m.kelvora.example/help.html", true},
+        {"http://m.kelvora.example/notice.html", true},
+        {"tel:4008001234", true},
+        {"", false},
+    };
+    auto& application = ui::Application::shared();
+    for (const auto& [url, opened] : taps) {
+        const auto before = application.openedURLs().size();
+        routerEventWithName(*cell->bubbleView(), kRouterEventTextURLTapEventName,
+                            {{kRouterUserInfoMessageKey, model}, {kRouterUserInfoURLKey, url}});
+        driver.advance(ui::ViewController::kTransitionDuration);
+        ASSERT_EQ(application.openedURLs().size(), before + (opened ? 1 : 0)) << url;
+        if (opened) EXPECT_EQ(application.openedURLs().back(), url);
+        EXPECT_EQ(visibleChat(), chat) << url << " opened " << driver.visibleViewController()->typeName();
+        EXPECT_EQ(chat->navigationController()->viewControllers().size(), 1u) << url;
+        EXPECT_EQ(chat->tableView()->contentOffset().y, offset) << url;
+    }
 }
 
 TEST_F(ChatScreenFlowTest, BackClosesTheChatAndAnEmptyConversationLeavesNothingBehind) {
@@ -605,6 +653,150 @@ TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShown
     driver.settle();
     EXPECT_GT(shownPictures(), 0u) << "the first rows show their pictures again";
     EXPECT_LE(readPictures(), ChatViewController::kRowsWithPictures);
+}
+
+// The server returns a message: for forbidden words the row fails and the hint says why; for any other reason the
+// row only fails.
+TEST_F(ChatScreenFlowTest, ARefusedMessageFailsAndForbiddenWordsAlsoShowTheirHint) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    chat->didSendText(std::string("这是") + kRefusedWord);
+    const auto refused = models(*chat).front();
+    ASSERT_TRUE(waitUntil([&] { return showsHud("您的消息包含违禁词"); })) << testing::PrintToString(hudTexts());
+    EXPECT_EQ(models(*chat).front()->status(), MessageModel::kStatusFailed);
+    auto cell = cellOf(*chat, *models(*chat).front());
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->retryButton()->isHidden());
+    EXPECT_EQ(models(*chat).front()->messageId(), refused->messageId());
+    ASSERT_TRUE(driver.tapById("back"));
+    driver.advance(ui::ViewController::kTransitionDuration + 3); // the hint has gone
+
+    // A chatter the server does not know: the message comes back without a hint.
+    TTInstantMessage::sharedInstantMessage().chatWithChatter("nobody" + customer, std::string("无人"), app->home);
+    std::shared_ptr<ChatViewController> nobody;
+    ASSERT_TRUE(waitUntil([&] {
+        nobody = visibleChat();
+        return nobody != nullptr;
+    }));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    nobody->didSendText("有人吗");
+    const auto lost = models(*nobody).front();
+    ASSERT_TRUE(waitUntil([&] { return lost->status() == MessageModel::kStatusFailed; }));
+    nobody->waitForMessageQueueForTesting();
+    driver.settle();
+    EXPECT_FALSE(showsHud("您的消息包含违禁词")) << testing::PrintToString(hudTexts());
+}
+
+TEST_F(ChatScreenFlowTest, ACommandOfThisChatterShowsTheCommandHintAndAddsNoRow) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    sdk::im::Message command;
+    command.messageId = service + "-cmd";
+    command.to = customer;
+    command.bodies.push_back(sdk::im::CommandBody{"refresh_order"});
+    ASSERT_FALSE(peer->send(command));
+    ASSERT_TRUE(waitUntil([&] { return showsHud("收到一条命令消息"); })) << testing::PrintToString(hudTexts());
+    EXPECT_TRUE(chat->rows().empty());
+}
+
+TEST_F(ChatScreenFlowTest, MessagesKeptWhileTheConnectionWasDownComeIntoTheOpenChatRead) {
+    // The server stamps what it kept with its own clock, and the chat reloads what lies before the device's now:
+    // the device's clock follows the server's.
+    const auto followServerClock = [&](double ahead) {
+        const double serverNow = static_cast<double>(std::time(nullptr)) + ahead;
+        if (serverNow > driver.clock().now()) driver.advance(serverNow - driver.clock().now());
+    };
+    followServerClock(-1);
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(peer->sendText(customer, "在线时的消息"));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+
+    // The connection drops; the server keeps what the service sends meanwhile. (The connection answers on its own
+    // thread.)
+    std::atomic<bool> down = false;
+    transport->logout([&](std::optional<sdk::im::Error>) { down = true; });
+    ASSERT_TRUE(waitUntil([&] { return down.load(); }));
+    ASSERT_TRUE(peer->sendText(customer, "离线时的第一条"));
+    ASSERT_TRUE(peer->sendText(customer, "离线时的第二条"));
+    EXPECT_EQ(models(*chat).size(), 1u);
+    followServerClock(1);
+
+    // Back on line they arrive together and show in order, read, in the chat that stayed open.
+    std::atomic<bool> up = false;
+    std::atomic<bool> failed = false;
+    transport->login(customer, "pw", [&](std::optional<std::string>, std::optional<sdk::im::Error> error) {
+        failed = error.has_value();
+        up = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return up.load() && models(*chat).size() == 3; }))
+        << testing::PrintToString(texts(*chat)) << [] {
+               std::string events;
+               for (const auto& entry : sdk::EventLog::shared().entriesFor("im")) {
+                   events += std::to_string(entry.time) + " " + entry.operation + " " + entry.args().dump() + "\n";
+               }
+               return events;
+           }();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"在线时的消息", "离线时的第一条", "离线时的第二条"}));
+    ASSERT_TRUE(waitUntil([&] { return chat->conversation()->unreadMessagesCount() == 0; }));
+    EXPECT_EQ(peer->waitForDisplayed(3).size(), 3u) << "shown, so acknowledged";
+}
+
+TEST_F(ChatScreenFlowTest, AMessageOfAnotherChatterStaysOutOfThisChat) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    const std::string other = "o" + customer;
+    ASSERT_TRUE(server_->createAccount(other, "pw")) << server_->error();
+    Peer otherShop(server_->settings(), other);
+    ASSERT_TRUE(otherShop.login());
+
+    ASSERT_TRUE(otherShop.sendText(customer, "别家店铺的消息"));
+    ASSERT_TRUE(peer->sendText(customer, "本店的消息"));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; }));
+    auto elsewhere = sdk::im::Client::shared().conversationForChatter(other);
+    ASSERT_TRUE(elsewhere);
+    ASSERT_TRUE(waitUntil([&] { return elsewhere->unreadMessagesCount() == 1; }));
+    chat->waitForMessageQueueForTesting();
+    driver.settle();
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"本店的消息"}));
+    EXPECT_EQ(elsewhere->unreadMessagesCount(), 1) << "neither shown nor read here";
+    EXPECT_TRUE(otherShop.displayed().empty());
+}
+
+TEST_F(ChatScreenFlowTest, TappingAProductOrAnOrderCardDoesNothing) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    const base::Json cards[] = {
+        {{ChatCard::kMsgTypeKey,
+          {{ChatCard::kProductKey,
+            {{"title", "我正在看"}, {"desc", "Kelvora旗舰店 经典板材镜框"}, {"price", "￥:199.0元"},
+             {"item_url", "https://m.kelvora.example/product/1001"}}}}}},
+        {{ChatCard::kMsgTypeKey,
+          {{ChatCard::kOrderKey,
+            {{"title", "订单详情"}, {"order_title", "KV2025121200001"}, {"price", "￥:199.0元"}, {"status", "待收货"},
+             {"time", "2025-12-12  08:40:00"}, {"item_url", "https://m.kelvora.example/order"}}}}}},
+    };
+    for (const auto& card : cards) ASSERT_TRUE(peer->sendText(customer, ChatCard::kPlaceholderText, card));
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 2; }));
+    const auto opened = ui::Application::shared().openedURLs().size();
+    for (const auto& model : models(*chat)) {
+        auto cell = cellOf(*chat, *model);
+        ASSERT_TRUE(cell && cell->bubbleView());
+        const double offset = chat->tableView()->contentOffset().y;
+        ASSERT_TRUE(driver.tap(cell->bubbleView()));
+        driver.advance(ui::ViewController::kTransitionDuration);
+        EXPECT_EQ(visibleChat(), chat);
+        EXPECT_EQ(chat->navigationController()->viewControllers().size(), 1u);
+        EXPECT_FALSE(chat->navigationController()->presentedViewController());
+        EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened);
+        EXPECT_EQ(chat->tableView()->contentOffset().y, offset);
+    }
 }
 
 } // namespace

@@ -46,6 +46,8 @@ namespace chatscreen {
 
 // Waiting on the chat server: generous, so a loaded machine under the sanitizers never fails a passing test.
 inline constexpr double kNetworkSeconds = 30;
+// The chat server returns messages holding this word to their sender, as the service's word filter does.
+inline constexpr const char* kRefusedWord = "违禁词";
 
 // The other side of a chat: a service account on a connection of its own, recording what reaches it.
 class Peer : public testing::ChatPeer {
@@ -75,7 +77,9 @@ public:
 class ChatScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server_ = new testing::ChatServer();
+        testing::ChatServer::Options options;
+        options.refusedWords = {kRefusedWord};
+        server_ = new testing::ChatServer(options);
         ASSERT_TRUE(server_->start()) << "the chat server must start: " << server_->error();
     }
     static void TearDownTestSuite() {
@@ -104,7 +108,8 @@ protected:
         auto& client = sdk::im::Client::shared();
         client.resetForTesting();
         ASSERT_FALSE(client.registerSDKWithAppKey("kelvora#test", "apns_pro"));
-        client.setTransport(std::make_shared<sdk::im::XmppTransport>(server_->settings()));
+        transport = std::make_shared<sdk::im::XmppTransport>(server_->settings());
+        client.setTransport(transport);
 
         app = std::make_shared<ChatScreenTestApp>();
         driver.launch([this] { return app; });
@@ -201,6 +206,8 @@ protected:
     std::string customer;
     std::string service;
     std::unique_ptr<Peer> peer;
+    // The app's connection to the chat server.
+    std::shared_ptr<sdk::im::XmppTransport> transport;
 };
 
 inline testing::ChatServer* ChatScreenTest::server_ = nullptr;
