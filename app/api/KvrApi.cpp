@@ -10,12 +10,13 @@
 
 #include "app/api/APIClient.h"
 #include "app/api/ApiLog.h"
+#include "app/api/Response.h"
 #include "app/api/records/KVRCreateOrderNew.h"
 #include "app/api/records/KVROptometry.h"
 #include "app/api/records/KVRUser.h"
-#include "app/api/Response.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRMoney.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
@@ -464,8 +465,7 @@ void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
             std::filesystem::remove(destination, error);
             std::filesystem::rename(savedFile, destination, error);
             if (error) {
-                std::filesystem::copy_file(savedFile, destination, std::filesystem::copy_options::overwrite_existing,
-                                           error);
+                base::PrivateFiles::copy(savedFile, destination, &error);
                 std::error_code ignored;
                 std::filesystem::remove(savedFile, ignored);
             }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/PrivateFiles.h"
 #include "platform/net/HttpEngine.h"
 
 #ifndef KELVORA_VERSION
@@ -240,7 +241,7 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
         return task;
     }
     std::error_code error;
-    std::filesystem::create_directories(destinationFolder, error);
+    base::PrivateFiles::makeFolders(destinationFolder, &error);
     if (!std::filesystem::is_directory(destinationFolder, error)) {
         engine_->deliver(task, failure("cannot use " + destinationFolder.string() + " as a download folder"));
         return task;
@@ -249,7 +250,7 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
     transfer->destinationFolder = destinationFolder;
     transfer->temporaryFile = destinationFolder / (".download-" + std::to_string(::getpid()) + "-" +
                                                    std::to_string(task->identifier()) + ".part");
-    transfer->file = std::fopen(transfer->temporaryFile.c_str(), "wb");
+    transfer->file = base::PrivateFiles::openStream(transfer->temporaryFile);
     if (transfer->file == nullptr) {
         transfer->temporaryFile.clear();
         engine_->deliver(task, failure("cannot write into " + destinationFolder.string()));

@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 
@@ -28,7 +29,7 @@ void postIfAlive(std::weak_ptr<bool> alive, std::function<void()> block) {
 // onto the disk.
 void writeCacheFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    base::PrivateFiles::makeFolders(folder, &error);
     base::AtomicFile::write(folder / name, bytes, &error, base::AtomicFile::Durability::InFileCache);
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/ui/Image.h"
 
 namespace sdk::im {
@@ -75,7 +76,7 @@ std::optional<ImageBody> AttachmentFiles::writeImage(const ui::Image& image, con
     if (!thumb) return std::nullopt;
 
     std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    base::PrivateFiles::makeFolders(folder_, &error);
     const auto fullPath = uniquePath("jpg");
     const auto thumbPath = uniquePath("jpg");
     if (!base::AtomicFile::write(fullPath, *full) || !base::AtomicFile::write(thumbPath, *thumb)) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/base/Clock.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/sdk/im/EventRecording.h"
 #include "platform/sdk/im/Mailbox.h"
@@ -329,7 +330,7 @@ void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion co
     }
     const std::string destination =
         box->files().downloadPath(live->messageId, thumbnail, attachment->displayName, attachment->remotePath).string();
-    std::filesystem::create_directories(box->files().folder(), fileError);
+    base::PrivateFiles::makeFolders(box->files().folder(), &fileError);
     attachment->downloadStatus = AttachmentDownloadStatus::Downloading;
     box->writeBodies(live);
     fetches_[key].completions.push_back(std::move(completion));

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/PrivateFiles.h"
 #include "platform/sdk/im/MessageBodyCoding.h"
 #include "platform/sdk/im/SqliteConnection.h"
 
@@ -87,7 +88,7 @@ std::unique_ptr<MessageStore> MessageStore::open(const std::filesystem::path& fi
                                                  Error& error) {
     migration.reset();
     std::error_code fileError;
-    std::filesystem::create_directories(file.parent_path(), fileError);
+    base::PrivateFiles::makeFolders(file.parent_path(), &fileError);
     std::string openError;
     auto db = SqliteConnection::open(file, openError);
     if (db && !db->isReadable()) {
