@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/testing/ShopServer.h"
 
@@ -19,6 +21,11 @@ public:
     static constexpr const char* kMemberImId = "kvr_demo_member";
     static constexpr const char* kMemberImPassword = "demo-member";
 
+    // Told the token a sign-in came from (the guest's, whose common "access_token" the request carries) once it
+    // succeeded.
+    using SignedIn = std::function<void(const std::string& previousToken)>;
+
     // `member` is the run's member, which the sign-in routes set and "user/detail" describes.
-    static void install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member);
+    static void install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member,
+                        SignedIn signedIn = {});
 };
