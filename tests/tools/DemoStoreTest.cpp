@@ -493,7 +493,8 @@ TEST_F(DemoStoreTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart) {
 }
 
 // Every user has a cart of their own: the guest's is the fixtures', the member's starts empty, and what the guest
-// put in goes with them when they sign in.
+// put in goes with them when they sign in. A token names its user as "user/detail" does: the member's token the
+// member, any other (the app's "0" before it has a user too) the guest.
 TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn) {
     const std::string guest = "demo-guest-token"; // the guest of user/detail.json
     const std::string member = DemoSignIn::kMemberToken;
@@ -509,7 +510,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
     };
     EXPECT_EQ(idsIn(guest), (std::vector<std::string>{"5001", "5002"}));
     EXPECT_TRUE(idsIn(member).empty());
-    EXPECT_TRUE(idsIn("another-guest").empty());
+    EXPECT_EQ(idsIn("0"), idsIn(guest));
 
     // The member's own line: the guest neither sees nor changes nor orders it.
     const Json added = dataOf("version_three/cart_add", {{"access_token", member}, {"product_id", "10002"}, {"count", "1"},

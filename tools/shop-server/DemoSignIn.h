@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ public:
     static constexpr const char* kDemoCode = "246810";
     static constexpr const char* kDemoMobile = "13800138000";
     static constexpr const char* kMemberToken = "demo-member-token";
+    static constexpr std::int64_t kMemberUserId = 100002;
     // The chat account every demo member gets (DemoChat creates it on the chat server).
     static constexpr const char* kMemberImId = "kvr_demo_member";
     static constexpr const char* kMemberImPassword = "demo-member";

@@ -14,6 +14,7 @@
 
 #include "platform/base/UrlEscaping.h"
 #include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ CREATE TABLE frame_sizes (
 CREATE TABLE lenses (
   lens_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, thumb_url TEXT NOT NULL);
 CREATE TABLE cart_items (
-  cart_item_id INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, product_id INTEGER NOT NULL, is_ambitus INTEGER NOT NULL,
+  cart_item_id INTEGER PRIMARY KEY AUTOINCREMENT, owner INTEGER NOT NULL, product_id INTEGER NOT NULL, is_ambitus INTEGER NOT NULL,
   product_name TEXT NOT NULL, product_price_fen INTEGER NOT NULL, special_price_fen INTEGER NOT NULL,
   thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL, color_name TEXT NOT NULL, size TEXT NOT NULL,
   count INTEGER NOT NULL, lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL,
@@ -57,7 +58,7 @@ CREATE TABLE order_items (
   lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL, lens_thumb_url TEXT NOT NULL,
   optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL);
 CREATE TABLE vouchers (code TEXT PRIMARY KEY, amount_fen INTEGER NOT NULL, status INTEGER NOT NULL);
-CREATE TABLE shared_orders (owner TEXT PRIMARY KEY);
+CREATE TABLE shared_orders (owner INTEGER PRIMARY KEY);
 CREATE TABLE payments (
   order_no TEXT NOT NULL, pay_type INTEGER NOT NULL, sign TEXT NOT NULL UNIQUE, prepay_id TEXT NOT NULL);
 )";
@@ -82,11 +83,6 @@ std::optional<std::string> field(const DemoStore::Form& form, const char* name) 
 std::optional<std::int64_t> integerText(const std::string& text) {
     if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stoll(text);
-}
-
-// Whose request it is: every user's token is their own, so the cart follows the token.
-std::string ownerOf(const DemoStore::Form& form) {
-    return field(form, "access_token").value_or("").substr(0, kLongestText);
 }
 
 std::optional<std::int64_t> integerField(const DemoStore::Form& form, const char* name) {
@@ -226,7 +222,8 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     db_.executeScript("BEGIN;");
     seedCatalogue(*mall);
     // The cart of a fresh shop is the cart of the guest that shop hands out.
-    seedCart(*cart, guest->is_object() ? textOf(*guest, "access_token") : std::string());
+    guestUserId_ = guest->is_object() ? integerAt(*guest, "user_id") : 0;
+    seedCart(*cart, guestUserId_);
     seedAddresses(*addressList);
     seedOrders(*orderList);
     seedProductPages(fixtures);
@@ -350,7 +347,7 @@ void DemoStore::seedVouchers(const Json& list) {
     }
 }
 
-void DemoStore::seedCart(const Json& cart, const std::string& owner) {
+void DemoStore::seedCart(const Json& cart, std::int64_t owner) {
     const Json* items = base::objectForKeyNotNull(cart, "cart_items");
     if (!items || !items->is_array()) return;
     for (const auto& line : *items) {
@@ -437,7 +434,7 @@ void DemoStore::seedOrders(const Json& list) {
 
 // --- Cart.
 
-Json DemoStore::cartData(const std::string& owner) {
+Json DemoStore::cartData(std::int64_t owner) {
     Json lines = Json::array();
     std::int64_t total = 0;
     std::int64_t special = 0;
@@ -487,17 +484,25 @@ Json DemoStore::cartData(const std::string& owner) {
 
 DemoStore::Answer DemoStore::cart(const Form& form) {
     std::lock_guard lock(mutex_);
-    return ok(cartData(ownerOf(form)));
+    return ok(cartData(userOf(form)));
 }
 
-bool DemoStore::ownsCartLine(const std::string& owner, std::int64_t itemId) {
+std::int64_t DemoStore::userOfToken(const std::string& token) const {
+    return token == DemoSignIn::kMemberToken ? DemoSignIn::kMemberUserId : guestUserId_;
+}
+
+std::int64_t DemoStore::userOf(const Form& form) const {
+    return userOfToken(field(form, "access_token").value_or(""));
+}
+
+bool DemoStore::ownsCartLine(std::int64_t owner, std::int64_t itemId) {
     return !db_.query("SELECT 1 FROM cart_items WHERE cart_item_id = ? AND owner = ?", {itemId, owner}).empty();
 }
 
 void DemoStore::moveCart(const std::string& from, const std::string& to) {
     std::lock_guard lock(mutex_);
-    const std::string source = from.substr(0, kLongestText);
-    const std::string target = to.substr(0, kLongestText);
+    const std::int64_t source = userOfToken(from);
+    const std::int64_t target = userOfToken(to);
     if (source == target) return;
     for (const auto& line : db_.query("SELECT * FROM cart_items WHERE owner = ?", {source})) {
         // The same choice already in the member's cart joins the line the shopper has just seen.
@@ -520,7 +525,7 @@ DemoStore::Answer DemoStore::addToCart(const Form& form) {
     std::lock_guard lock(mutex_);
     const auto productId = integerField(form, "product_id");
     const auto count = integerField(form, "count").value_or(1);
-    const std::string owner = ownerOf(form);
+    const std::int64_t owner = userOf(form);
     if (!productId) return refused("商品不存在");
     if (count < 1 || count > kMostPerLine) return refused("商品数量不正确");
     const auto products = db_.query("SELECT * FROM products WHERE product_id = ?", {*productId});
@@ -566,7 +571,7 @@ DemoStore::Answer DemoStore::addToCart(const Form& form) {
 
 DemoStore::Answer DemoStore::updateCartCount(const Form& form) {
     std::lock_guard lock(mutex_);
-    const std::string owner = ownerOf(form);
+    const std::int64_t owner = userOf(form);
     const auto itemId = integerField(form, "cart_item_id");
     const auto count = integerField(form, "count");
     if (!itemId || !ownsCartLine(owner, *itemId)) return refused("购物车中没有这件商品");
@@ -584,7 +589,7 @@ DemoStore::Answer DemoStore::updateCartSelection(const Form& form) {
     for (const auto& item : *items) {
         const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
         const auto selected = item.is_object() ? integerOf(item.value("selected", Json())) : std::nullopt;
-        if (!itemId || !selected || (*selected != 1 && *selected != 2) || !ownsCartLine(ownerOf(form), *itemId)) {
+        if (!itemId || !selected || (*selected != 1 && *selected != 2) || !ownsCartLine(userOf(form), *itemId)) {
             return refused("购物车中没有这件商品");
         }
         changes.emplace_back(*itemId, *selected);
@@ -592,7 +597,7 @@ DemoStore::Answer DemoStore::updateCartSelection(const Form& form) {
     for (const auto& [itemId, selected] : changes) {
         db_.execute("UPDATE cart_items SET checked = ? WHERE cart_item_id = ?", {selected, itemId});
     }
-    return ok(cartData(ownerOf(form)));
+    return ok(cartData(userOf(form)));
 }
 
 DemoStore::Answer DemoStore::deleteCartItems(const Form& form) {
@@ -604,13 +609,13 @@ DemoStore::Answer DemoStore::deleteCartItems(const Form& form) {
         std::size_t end = ids.find(',', start);
         if (end == std::string::npos) end = ids.size();
         const auto itemId = integerText(ids.substr(start, end - start));
-        if (!itemId || !ownsCartLine(ownerOf(form), *itemId)) return refused("购物车中没有这件商品");
+        if (!itemId || !ownsCartLine(userOf(form), *itemId)) return refused("购物车中没有这件商品");
         doomed.push_back(*itemId);
         start = end + 1;
     }
     if (doomed.empty()) return refused("请选择要删除的商品");
     for (const auto itemId : doomed) db_.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
-    return ok(cartData(ownerOf(form)), "删除成功");
+    return ok(cartData(userOf(form)), "删除成功");
 }
 
 // --- Address book.
@@ -930,13 +935,13 @@ std::optional<std::int64_t> DemoStore::usableVoucher(const std::string& code) {
     return columnInteger(rows.front(), "amount_fen");
 }
 
-bool DemoStore::sharedByOwner(const std::string& owner) {
+bool DemoStore::sharedByOwner(std::int64_t owner) {
     return !db_.query("SELECT 1 FROM shared_orders WHERE owner = ?", {owner}).empty();
 }
 
 std::optional<DemoStore::OrderOffers> DemoStore::offersOf(const Form& form) {
     OrderOffers offers;
-    offers.shared = sharedByOwner(ownerOf(form));
+    offers.shared = sharedByOwner(userOf(form));
     offers.promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
     if (!offers.promotionCode.empty()) {
         const auto voucher = usableVoucher(offers.promotionCode);
@@ -954,13 +959,13 @@ int DemoStore::orderStatus(std::int64_t orderId) {
 DemoStore::Answer DemoStore::orderShareStatus(const Form& form, const std::string& shareUrl) {
     std::lock_guard lock(mutex_);
     // Status 0 once the order was shared; the demo's delivery is free, so sharing saves nothing.
-    return ok({{"status", sharedByOwner(ownerOf(form)) ? 0 : 1}, {"share_url", shareUrl},
+    return ok({{"status", sharedByOwner(userOf(form)) ? 0 : 1}, {"share_url", shareUrl},
                {"amount", moneyText(kShareSavingFen)}});
 }
 
 DemoStore::Answer DemoStore::reportOrderShared(const Form& form) {
     std::lock_guard lock(mutex_);
-    db_.execute("INSERT OR IGNORE INTO shared_orders VALUES (?)", {ownerOf(form)});
+    db_.execute("INSERT OR IGNORE INTO shared_orders VALUES (?)", {userOf(form)});
     return ok(Json::object(), "分享成功");
 }
 
@@ -1023,7 +1028,7 @@ DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
     for (const auto& item : *items) {
         const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
         auto rows = itemId ? db_.query("SELECT * FROM cart_items WHERE cart_item_id = ? AND owner = ?",
-                                       {*itemId, ownerOf(form)})
+                                       {*itemId, userOf(form)})
                            : std::vector<Json>{};
         if (rows.empty() || !seen.insert(*itemId).second) return refused("购物车中没有这件商品");
         lines.push_back(std::move(rows.front()));

@@ -19,9 +19,10 @@
 // the vouchers and the orders with their states and payments. It starts from the demo fixtures (the replies a fresh
 // shop gives: the mall list, the cart, the address list, the order list, the voucher lists) and changes as the app
 // calls it, so a cart shows what was added, an address list what was saved, an order list what was created, and an
-// order its state after payment. Every user has a cart of their own, found by the request's "access_token" (the
-// fixtures' cart is the guest's of "user/detail.json"); a guest's cart joins the member's at sign-in. Amounts are
-// kept in fen; an order costs what the checkout's price rule makes of its goods, its voucher and its share.
+// order its state after payment. Every user has a cart of their own: the request's "access_token" names the user
+// as "user/detail" does (the member's token the member, any other the guest of "user/detail.json", whose cart the
+// fixtures' cart is); a guest's cart joins the member's at sign-in. Amounts are kept in fen; an order costs what
+// the checkout's price rule makes of its goods, its voucher and its share.
 //
 // Every operation takes the request's form fields and answers like the shop's API: code 1 with data, or a refusal
 // (code 1001 and a message) for a request the shop would not accept. Bad input is refused, never trusted.
@@ -75,8 +76,8 @@ public:
     Answer updateCartCount(const Form& form);
     Answer updateCartSelection(const Form& form);
     Answer deleteCartItems(const Form& form);
-    // At sign-in: the lines of the cart of token `from` join the cart of token `to` (a line of the same choice
-    // there is added to the arriving one).
+    // At sign-in: the lines of the cart of the user of token `from` join the cart of the user of token `to` (a
+    // line of the same choice there is added to the arriving one).
     void moveCart(const std::string& from, const std::string& to);
 
     // --- Address book ("address/…").
@@ -122,7 +123,7 @@ private:
     };
 
     void seedCatalogue(const base::Json& mallList);
-    void seedCart(const base::Json& cart, const std::string& owner);
+    void seedCart(const base::Json& cart, std::int64_t owner);
     void seedVouchers(const base::Json& list);
     void seedProductPages(const std::filesystem::path& fixtures);
     void seedAddresses(const base::Json& list);
@@ -132,11 +133,14 @@ private:
     void rememberOptions(const base::Json& colourId, const base::Json& colourName, const base::Json& frameWidth,
                          const base::Json& lensId, const base::Json& lensName, const base::Json& lensPrice,
                          const base::Json& lensThumb);
-    base::Json cartData(const std::string& owner);
-    bool ownsCartLine(const std::string& owner, std::int64_t itemId);
+    // The user (id) a token or a request's "access_token" names.
+    std::int64_t userOfToken(const std::string& token) const;
+    std::int64_t userOf(const Form& form) const;
+    base::Json cartData(std::int64_t owner);
+    bool ownsCartLine(std::int64_t owner, std::int64_t itemId);
     // The voucher's amount while it can be used.
     std::optional<std::int64_t> usableVoucher(const std::string& code);
-    bool sharedByOwner(const std::string& owner);
+    bool sharedByOwner(std::int64_t owner);
     // The voucher and share an order request brings; nothing when it names a voucher that cannot be used.
     std::optional<OrderOffers> offersOf(const Form& form);
     int orderStatus(std::int64_t orderId);
@@ -161,5 +165,6 @@ private:
     SqliteDatabase db_;
     base::Json regionTree_;
     std::int64_t nextOrderSerial_ = 1;
+    std::int64_t guestUserId_ = 0;
     std::uint64_t nextToken_ = 1;
 };
