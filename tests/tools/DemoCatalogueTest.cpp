@@ -152,27 +152,25 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
         EXPECT_NE(share["title"].get<std::string>().find(entry["name"].get<std::string>()), std::string::npos);
         EXPECT_TRUE(dataOf("comment/list", {{"product_id", productId}})["comment_list"].is_array());
 
-        // Into the cart with the page's opening choice, as the page sends it.
+        // Into the cart with the last colour and size the frame sheet offers, as the page sends it: the line shows
+        // that colour's name and picture and that size's frame width.
+        const Json& colour = detail["inventoryList_new"].back();
+        const Json& size = colour["sizeVos"].back();
         std::map<std::string, std::string> add = {{"product_id", productId}, {"count", "1"}, {"is_ambitus", "1"},
-                                                  {"size", detail["default_size"]},
-                                                  {"color_id", detail["default_color_id"]}, {"optometry_id", "0"}};
-        if (lens) add["lens_product_id"] = std::to_string((*lens)["glass_lens_id"].get<long long>());
+                                                  {"size", size["size"]}, {"color_id", colour["color_id"]},
+                                                  {"optometry_id", "0"}};
+        const std::string lensId = lens ? std::to_string((*lens)["glass_lens_id"].get<long long>()) : "0";
+        if (lens) add["lens_product_id"] = lensId;
         const Json cart = dataOf("version_three/cart_add", add);
-        const auto line = std::find_if(cart["cart_items"].begin(), cart["cart_items"].end(),
-                                       [&](const Json& l) { return l["product_id"] == productId; });
-        ASSERT_NE(line, cart["cart_items"].end());
-        EXPECT_EQ((*line)["color_name"], detail["default_color_name"]);
+        const auto line = std::find_if(cart["cart_items"].begin(), cart["cart_items"].end(), [&](const Json& l) {
+            return l["product_id"] == productId && l["color_id"] == colour["color_id"] && l["lens_product_id"] == lensId;
+        });
+        ASSERT_NE(line, cart["cart_items"].end()) << cart.dump();
+        EXPECT_EQ((*line)["color_name"], colour["color_name"]);
         EXPECT_EQ((*line)["product_price"], entry["price"]);
-        // … with that colour's picture and that size's frame width.
-        for (const auto& colour : detail["inventoryList_new"]) {
-            if (colour["color_id"] != detail["default_color_id"]) continue;
-            EXPECT_EQ((*line)["product_thumb_url"], colour["thumbnail"]);
-            for (const auto& size : colour["sizeVos"]) {
-                if (size["size"] != detail["default_size"]) continue;
-                const Json& width = size["frame_width"];
-                EXPECT_EQ((*line)["frame_width"], width.is_string() ? width.get<std::string>() : width.dump());
-            }
-        }
+        EXPECT_EQ((*line)["product_thumb_url"], colour["thumbnail"]);
+        const Json& width = size["frame_width"];
+        EXPECT_EQ((*line)["frame_width"], width.is_string() ? width.get<std::string>() : width.dump());
 
         // Bought at once: the list price, or the offer the page was told, and the lens.
         const Json offer = dataOf("version_three/discount_price", {{"product_id", productId}});
@@ -185,7 +183,7 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
                                                   {"count", "1"},
                                                   {"optometry_id", "0"},
                                                   {"address_id", "801"}};
-        if (lens) buy["glass_lens_id"] = add["lens_product_id"];
+        if (lens) buy["glass_lens_id"] = lensId;
         const Json order = dataOf("order/create_new", buy);
         ASSERT_TRUE(order.contains("order_no")) << order.dump();
         const Json paid = postSigned("api/payment/pay", {{"order_id", std::to_string(order["order_id"].get<long long>())},
