@@ -108,22 +108,33 @@ TEST_F(NicknameGenderTest, InvalidOrEmptyNicknamesAreRefusedHereAndRefusalsKeepT
     }
     EXPECT_EQ(requestsTo("user/update"), 0u);
 
-    // The server's refusal, and a success without a user object: the held user stays, the screen too.
-    const base::Json refusals[] = {base::Json{{"code", 1002}, {"message", "昵称已被占用"}, {"data", nullptr}},
-                                   base::Json{{"code", 1}, {"message", ""}, {"data", nullptr}},
-                                   base::Json{{"code", "1"}, {"message", ""}, {"data", base::Json::array()}}};
+    // The server's refusal, and a success without a user object: the held user stays, the screen too, and each
+    // says why.
+    struct Refusal {
+        base::Json reply;
+        const char* toast;
+    };
+    const Refusal refusals[] = {
+        {base::Json{{"code", 1002}, {"message", "昵称已被占用"}, {"data", nullptr}}, "昵称已被占用"},
+        {base::Json{{"code", 1}, {"message", ""}, {"data", nullptr}}, "加载失败，请稍后重试"},
+        {base::Json{{"code", "1"}, {"message", ""}, {"data", base::Json::array()}}, "加载失败，请稍后重试"},
+    };
     retype("新昵称呀");
-    for (const auto& reply : refusals) {
-        server().replyEnvelope("user/update", reply);
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.reply.dump());
+        server().replyEnvelope("user/update", refusal.reply);
         const auto before = requestsTo("user/update");
         ASSERT_TRUE(driver.tap("确定"));
         ASSERT_TRUE(until([&] { return requestsTo("user/update") > before; }));
         ASSERT_TRUE(settled());
-        EXPECT_EQ(currentUser()->nickName, "小林") << reply.dump();
+        EXPECT_EQ(currentUser()->nickName, "小林");
         EXPECT_EQ(currentUser()->userID, 7);
         EXPECT_EQ(top(), screen);
+        EXPECT_TRUE(driver.isShowing(refusal.toast));
+        EXPECT_FALSE(driver.isShowing("修改昵称成功"));
+        driver.advance(3); // the toast goes before the next refusal
+        EXPECT_FALSE(driver.isShowing(refusal.toast));
     }
-    EXPECT_TRUE(driver.isShowing("昵称已被占用") || driver.isShowing("加载失败，请稍后重试"));
     EXPECT_EQ(mineReloads, 0);
 }
 
