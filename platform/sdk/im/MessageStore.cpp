@@ -71,8 +71,12 @@ Message messageFromRow(const SqliteStatement& row) {
     message.isDeliveredAcked = row.integer(10) != 0;
     message.requireEncryption = row.integer(11) != 0;
     message.deliveryState = enumFromColumn(row.integer(12), 4, DeliveryState::Failed);
-    if (auto bodies = base::parseJson(row.text(13))) message.bodies = bodiesFromJson(*bodies, BodyFields::Stored);
-    if (auto ext = base::parseJson(row.text(14)); ext && ext->is_object()) message.setExt(std::move(*ext));
+    // Read as they are parsed: building the JSON value first cost more than the rest of the row.
+    message.bodies = bodiesFromJsonText(row.textView(13), BodyFields::Stored);
+    // Most messages carry no ext: "{}" is the empty object every message has.
+    if (const auto extText = row.textView(14); extText != "{}") {
+        if (auto ext = base::parseJson(extText); ext && ext->is_object()) message.setExt(std::move(*ext));
+    }
     return message;
 }
 
@@ -444,6 +448,7 @@ std::vector<Message> MessageStore::messagesBefore(const std::string& chatter, st
     auto query = db_->statement(sql.c_str());
     if (!query) return messages;
     query->bind(1, chatter).bind(2, timestamp).bind(3, count);
+    messages.reserve(static_cast<std::size_t>(std::min(count, 64)));
     while (query->step()) messages.push_back(messageFromRow(*query));
     std::reverse(messages.begin(), messages.end());
     return messages;
