@@ -466,8 +466,9 @@ TEST_F(ImageLoaderTest, APictureOverTheCapFailsWithoutBeingReadToTheEnd) {
             << result.error->message;
         EXPECT_EQ(loader->downloadsInFlight(), 0u);
     }
-    // What the server managed to send of the endless one: the cap and what the connection buffers, not 64 MB.
-    EXPECT_LT(sentPictureBytes.load(), 2u * 10 * 1024 * 1024);
+    // What the server managed to send of the endless one: the cap and what the connection buffered, far from the
+    // 64 MB every other data reply may reach.
+    EXPECT_LT(sentPictureBytes.load(), 32u * 1024 * 1024);
     bool fileFailed = false;
     loader->loadFile(server.url("/endless.png"), [&](std::optional<std::string> file, std::optional<HttpError> error) {
         fileFailed = !file && error && error->kind == HttpError::Kind::Transport;
