@@ -104,6 +104,10 @@ void HttpClient::setTimeout(double seconds) {
     if (std::isfinite(seconds) && seconds > 0) timeoutSeconds_ = seconds;
 }
 
+void HttpClient::setMaxDataReplyBytes(std::size_t bytes) {
+    if (bytes > 0 && bytes <= kMaxDataReplyBytes) maxDataReplyBytes_ = bytes;
+}
+
 void HttpClient::setDeadline(double seconds) {
     if (std::isfinite(seconds) && seconds > 0) deadlineSeconds_ = seconds;
 }
@@ -196,6 +200,7 @@ std::shared_ptr<HttpTask> HttpClient::getData(std::string_view url, DataBlock on
                              }
                          });
     auto transfer = newTransfer(task, HttpTransfer::Reply::Data, timeoutSeconds_);
+    transfer->maxDataBytes = maxDataReplyBytes_;
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;

@@ -422,7 +422,7 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
     const auto conversation = store->conversation("9");
     ASSERT_TRUE(conversation);
     EXPECT_EQ(conversation->unreadCount, 0);
-    const auto stored = store->message(written);
+    const auto stored = store->message("9", written);
     ASSERT_TRUE(stored) << "the message of the closed app's time is stored";
     EXPECT_TRUE(stored->isRead);
 }

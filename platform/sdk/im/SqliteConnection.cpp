@@ -45,6 +45,12 @@ std::string SqliteStatement::text(int column) const {
     return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
+std::string_view SqliteStatement::textView(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    if (!bytes) return {};
+    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
 bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
@@ -100,9 +106,9 @@ bool SqliteConnection::execute(const std::string& sql) {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-int SqliteConnection::userVersion() {
+std::optional<int> SqliteConnection::userVersion() {
     auto query = statement("PRAGMA user_version");
-    if (!query || !query->step()) return -1;
+    if (!query || !query->step()) return std::nullopt;
     return static_cast<int>(query->integer(0));
 }
 
@@ -112,6 +118,51 @@ bool SqliteConnection::setUserVersion(int version) {
 
 bool SqliteConnection::isReadable() {
     return execute("SELECT count(*) FROM sqlite_master");
+}
+
+SqliteConnection::Integrity SqliteConnection::checkIntegrity() {
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(check);
+        return isTransientFailure(lastErrorCode()) ? Integrity::Unchecked : Integrity::Damaged;
+    }
+    const int result = sqlite3_step(check);
+    Integrity integrity = Integrity::Damaged;
+    if (result == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        if (text && std::string_view(text) == "ok") integrity = Integrity::Sound;
+    } else if (isTransientFailure(result)) {
+        integrity = Integrity::Unchecked;
+    }
+    sqlite3_finalize(check);
+    return integrity;
+}
+
+void SqliteConnection::keepLogOnClose() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+int SqliteConnection::lastErrorCode() const {
+    return sqlite3_extended_errcode(db_);
+}
+
+bool SqliteConnection::isTransientFailure(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int SqliteConnection::changes() const {
