@@ -11,9 +11,6 @@
 #include <iostream>
 #include <thread>
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
 #include "platform/base/RunLoop.h"
@@ -38,9 +35,7 @@ void watchStopSignals(sigset_t signals) {
         while (sigwait(&signals, &received) == 0) {
             base::RunLoop::main().post([] {
                 terminateOnce();
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
+                render::Host::pushQuitEvent();
             });
         }
     }).detach();

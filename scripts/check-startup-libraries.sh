@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Checks that starting the app loads none of FFmpeg's libraries (libav*, libsw*, libpostproc): they are well over a
-# hundred shared libraries, wanted only once a movie is read, when the platform opens the movie module.
+# Checks that starting the app loads none of the libraries it opens only when a feature first needs them: FFmpeg's
+# (libav*, libsw*, libpostproc; the movie module links them), SDL2 (a window, sound devices) and libsndfile (system
+# sounds), each with the dozens of libraries behind it, and the movie module itself.
 #
 #   check-startup-libraries.sh --module MODULE [--start PROGRAM] PROGRAM...
 #
 # Every PROGRAM must need none of them, directly or through the libraries it links (ldd lists them all). MODULE, the
-# movie module, must need them: it shows that the check would see them. With --start, PROGRAM is started headless to
-# its first screenshot in a scratch home (no shop: every request fails at once), and the libraries the dynamic
-# loader reports loading, dlopen included, must hold none of them nor the movie module. Prints what it found; exits 1 on a failure.
+# movie module, must need FFmpeg's: it shows that the check would see them. With --start, PROGRAM is started
+# headless to its first screenshot in a scratch home (no shop: every request fails at once), and the files the
+# dynamic loader reports opening, dlopen included, must hold none of them either. Prints what it found; exits 1 on a
+# failure.
 set -euo pipefail
 
-pattern='^(libav[a-z]*|libsw[a-z]*|libpostproc)\.so'
+ffmpeg='^(libav[a-z]*|libsw[a-z]*|libpostproc)\.so'
+on_demand="$ffmpeg|^libSDL2[-.]|^libsndfile\\.so|^libkelvora_movie\\.so"
 module=""
 start=""
 programs=()
@@ -37,18 +40,18 @@ needed() {
 }
 
 failed=0
-module_libraries=$(needed "$module")
-if ! grep -Eq "$pattern" <<<"$module_libraries"; then
+if ! needed "$module" | grep -Eq "$ffmpeg"; then
   echo "check-startup-libraries: $module needs none of FFmpeg's libraries; the check would see nothing" >&2
   failed=1
 fi
 for program in "${programs[@]}"; do
-  found=$(needed "$program" | grep -E "$pattern" || true)
+  libraries=$(needed "$program")
+  found=$(grep -E "$on_demand" <<<"$libraries" || true)
   if [[ -n $found ]]; then
-    echo "check-startup-libraries: $program loads FFmpeg's libraries at start-up:" $found >&2
+    echo "check-startup-libraries: $program links libraries it should open on demand:" $found >&2
     failed=1
   else
-    echo "check-startup-libraries: $program: none of FFmpeg's libraries ($(needed "$program" | wc -l) libraries)"
+    echo "check-startup-libraries: $program: none of the libraries opened on demand ($(wc -l <<<"$libraries") libraries)"
   fi
 done
 
@@ -68,12 +71,12 @@ if [[ -n $start ]]; then
     echo "check-startup-libraries: the loader reported nothing for $start" >&2
     failed=1
   fi
-  found=$(grep -E "$pattern|^libkelvora_movie\.so" <<<"$loaded" || true)
+  found=$(grep -E "$on_demand" <<<"$loaded" || true)
   if [[ -n $found ]]; then
-    echo "check-startup-libraries: a headless start of $start loaded the movie module or FFmpeg's libraries:" $found >&2
+    echo "check-startup-libraries: a headless start of $start opened libraries it should open on demand:" $found >&2
     failed=1
   elif [[ -n $loaded ]]; then
-    echo "check-startup-libraries: a headless start of $start: none of FFmpeg's libraries ($(wc -l <<<"$loaded") files)"
+    echo "check-startup-libraries: a headless start of $start: none of the libraries opened on demand ($(wc -l <<<"$loaded") files)"
   fi
 fi
 exit $failed

@@ -1,11 +1,10 @@
 #include "platform/media/MovieModuleLoader.h"
 
-#include <dlfcn.h>
-
 #include <iostream>
 #include <system_error>
 
 #include "KelvoraMovieModulePath.h"
+#include "platform/base/DynamicLibrary.h"
 
 namespace media {
 
@@ -38,34 +37,26 @@ std::vector<std::filesystem::path> MovieModuleLoader::candidates() const {
 }
 
 const KelvoraMovieFunctions* MovieModuleLoader::open(const std::filesystem::path& path, std::string& error) {
-    if (const auto found = opened_.find(path); found != opened_.end()) return found->second;
     std::error_code missing;
     if (path.has_parent_path() && !std::filesystem::exists(path, missing)) {
         error = path.string() + ": no such file";
         return nullptr;
     }
-    // Local, so FFmpeg's symbols stay the module's own; now, so a missing library fails here rather than mid-movie.
-    void* handle = dlopen(path.c_str(), RTLD_LOCAL | RTLD_NOW);
-    if (!handle) {
-        const char* reason = dlerror();
-        error = reason ? reason : path.string() + ": cannot be opened";
+    // Its own symbols (FFmpeg's) stay its own; a missing library of FFmpeg's fails here rather than mid-movie.
+    const auto* library = base::DynamicLibrary::open(path.string(), error);
+    if (!library) return nullptr;
+    KelvoraMovieModuleEntry entry = nullptr;
+    if (!library->resolve(entry, KELVORA_MOVIE_MODULE_ENTRY, error)) {
+        error = path.string() + ": not a movie module (no " + KELVORA_MOVIE_MODULE_ENTRY + ")";
         return nullptr;
     }
-    const auto entry = reinterpret_cast<KelvoraMovieModuleEntry>(dlsym(handle, KELVORA_MOVIE_MODULE_ENTRY));
-    const KelvoraMovieFunctions* functions = entry ? entry(KELVORA_MOVIE_MODULE_VERSION) : nullptr;
-    if (!entry) {
-        error = path.string() + ": not a movie module (no " + KELVORA_MOVIE_MODULE_ENTRY + ")";
-    } else if (!functions || functions->version != KELVORA_MOVIE_MODULE_VERSION || !functions->probe ||
-               !functions->firstFrame || !functions->exportMp4) {
+    const KelvoraMovieFunctions* functions = entry(KELVORA_MOVIE_MODULE_VERSION);
+    if (!functions || functions->version != KELVORA_MOVIE_MODULE_VERSION || !functions->probe ||
+        !functions->firstFrame || !functions->exportMp4) {
         error = path.string() + ": a movie module of another version (this program needs version " +
                 std::to_string(KELVORA_MOVIE_MODULE_VERSION) + ")";
-        functions = nullptr;
-    }
-    if (!functions) {
-        dlclose(handle);
         return nullptr;
     }
-    opened_.emplace(path, functions);
     return functions;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,7 +33,6 @@ private:
     const KelvoraMovieFunctions* open(const std::filesystem::path& path, std::string& error);
 
     mutable std::mutex mutex_;
-    std::map<std::filesystem::path, const KelvoraMovieFunctions*> opened_;
     std::string lastError_;
     std::filesystem::path chosenPath_;
 };

@@ -65,8 +65,10 @@ public:
     // Ends the window's event loop after the current turn (the app's own "quit"); safe from any thread.
     void quit() { quitRequested_ = true; }
 
-    // Whether a window can be opened here (the video subsystem starts).
+    // Whether a window can be opened here (SDL2 loads and its video subsystem starts).
     static bool displayAvailable();
+    // Asks an open window's event loop to end, as closing the window does; nothing without a window. Any thread.
+    static void pushQuitEvent();
 
 private:
     int runHeadless();
