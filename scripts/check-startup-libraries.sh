@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that starting the app loads none of the libraries it opens only when a feature first needs them: FFmpeg's
-# (libav*, libsw*, libpostproc; the movie module links them), SDL2 (a window, sound devices) and libsndfile (system
-# sounds), each with the dozens of libraries behind it, and the movie module itself.
+# (libav*, libsw*, libpostproc; the movie module links them), libphonenumber (the phone-number module links it), SDL2
+# (a window, sound devices) and libsndfile (system sounds), each with the libraries behind it, nor the modules.
 #
 #   check-startup-libraries.sh --module MODULE [--start PROGRAM] PROGRAM...
 #
@@ -13,7 +13,7 @@
 set -euo pipefail
 
 ffmpeg='^(libav[a-z]*|libsw[a-z]*|libpostproc)\.so'
-on_demand="$ffmpeg|^libSDL2[-.]|^libsndfile\\.so|^libkelvora_movie\\.so"
+on_demand="$ffmpeg|^libphonenumber\.so|^libprotobuf\.so|^libSDL2[-.]|^libsndfile\.so|^libkelvora_[a-z]*\.so"
 module=""
 start=""
 programs=()

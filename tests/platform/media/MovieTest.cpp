@@ -172,7 +172,7 @@ TEST_F(MovieTest, WithoutAWorkingMovieModuleMoviesAreUnreadableAndTheReasonIsGiv
     const Case cases[] = {
         {"no module at all", file("lib") / "libkelvora_movie.so", "no such file"},
         {"a file that is no shared library", notALibrary, ""},
-        {"a shared library that is no movie module", zlib.dli_fname, "not a movie module"},
+        {"a shared library that is no movie module", zlib.dli_fname, "not a module of this program"},
         {"a movie module of another version", testFolder / "libother_version_movie_module.so", "another version"},
     };
     auto root = showRoot();
