@@ -58,9 +58,12 @@ done
 if [[ -n $start ]]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  # The loader's report of every file it opens goes to a file of its own, away from the program's output.
+  # The loader's report of every file it opens goes to a file of its own, away from the program's output. In
+  # sanitizer builds, what fontconfig and libstrophe keep for the life of the process is theirs, not a leak of ours.
+  printf 'leak:libfontconfig.so\nleak:libstrophe.so\n' >"$scratch/lsan.supp"
   if ! env KELVORA_HOME="$scratch/home" KELVORA_API_BASE_URL=http://127.0.0.1:1/api KELVORA_IM_PORT=1 \
-      KELVORA_GEOCODER_BASE_URL=http://127.0.0.1:1 LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/loader" \
+      KELVORA_GEOCODER_BASE_URL=http://127.0.0.1:1 LSAN_OPTIONS="suppressions=$scratch/lsan.supp" \
+      LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/loader" \
       "$start" --headless --screenshot "$scratch/first.png" >"$scratch/output" 2>&1; then
     echo "check-startup-libraries: $start did not start:" >&2
     tail -n 20 "$scratch/output" >&2

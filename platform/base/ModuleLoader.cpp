@@ -35,7 +35,7 @@ std::vector<std::filesystem::path> ModuleLoader::candidates() const {
     return paths;
 }
 
-const void* ModuleLoader::open(const std::filesystem::path& path, std::string& error) const {
+const void* ModuleLoader::open(const std::filesystem::path& path, EntryCall call, std::string& error) const {
     std::error_code missing;
     if (path.has_parent_path() && !std::filesystem::exists(path, missing)) {
         error = path.string() + ": no such file";
@@ -44,13 +44,12 @@ const void* ModuleLoader::open(const std::filesystem::path& path, std::string& e
     // Its libraries' symbols stay its own; one of them missing fails here rather than in the middle of a call.
     const auto* library = DynamicLibrary::open(path.string(), error);
     if (!library) return nullptr;
-    using Entry = const void* (*)(std::uint32_t);
-    Entry entry = nullptr;
-    if (!library->resolve(entry, entryPoint_.c_str(), error)) {
+    void* entry = library->symbol(entryPoint_.c_str());
+    if (!entry) {
         error = path.string() + ": not a module of this program (no " + entryPoint_ + ")";
         return nullptr;
     }
-    const void* table = entry(version_);
+    const void* table = call(entry, version_);
     if (!table || *static_cast<const std::uint32_t*>(table) != version_) {
         error = path.string() + ": a module of another version (this program needs version " +
                 std::to_string(version_) + ")";
@@ -59,13 +58,13 @@ const void* ModuleLoader::open(const std::filesystem::path& path, std::string& e
     return table;
 }
 
-const void* ModuleLoader::table() {
+const void* ModuleLoader::find(EntryCall call) {
     const auto paths = candidates();
     std::lock_guard lock(mutex_);
     std::string reasons;
     for (const auto& path : paths) {
         std::string error;
-        if (const void* found = open(path, error)) {
+        if (const void* found = open(path, call, error)) {
             lastError_.clear();
             return found;
         }

@@ -19,8 +19,15 @@ public:
     ModuleLoader(std::string fileName, std::string entryPoint, std::uint32_t version,
                  std::filesystem::path buildPath);
 
-    // The module's table; null when no module could be opened or none speaks this version (lastError() says why).
-    const void* table();
+    // The module's table, `Table` being its type (a struct of function pointers whose first field is its version, as
+    // `uint32_t`) and `const Table* entry(uint32_t version)` its entry point's; null when no module could be opened
+    // or none speaks this version (lastError() says why).
+    template <class Table>
+    const Table* table() {
+        return static_cast<const Table*>(find([](void* entry, std::uint32_t version) -> const void* {
+            return reinterpret_cast<const Table* (*)(std::uint32_t)>(entry)(version);
+        }));
+    }
     // Why the last call of table() found no module ("" after one that did).
     std::string lastError() const;
     // Where the module is looked for, in order.
@@ -29,7 +36,10 @@ public:
     void setModulePathForTesting(std::filesystem::path path);
 
 private:
-    const void* open(const std::filesystem::path& path, std::string& error) const;
+    // Calls the entry point at `entry` with its own type.
+    using EntryCall = const void* (*)(void* entry, std::uint32_t version);
+    const void* find(EntryCall call);
+    const void* open(const std::filesystem::path& path, EntryCall call, std::string& error) const;
 
     const std::string fileName_;
     const std::string entryPoint_;

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxSearchedLength = 64 * 1024;
 constexpr int kMaxTries = 1000;
 
 const KelvoraPhoneFunctions* phoneFunctions() {
-    return static_cast<const KelvoraPhoneFunctions*>(PhoneNumberFinder::module().table());
+    return PhoneNumberFinder::module().table<KelvoraPhoneFunctions>();
 }
 
 struct NumberSearch {

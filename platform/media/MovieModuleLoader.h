@@ -17,7 +17,7 @@ public:
     static MovieModuleLoader& shared();
 
     // The module's functions; null when no module could be opened, with the reason in lastError().
-    const KelvoraMovieFunctions* functions() { return static_cast<const KelvoraMovieFunctions*>(loader_.table()); }
+    const KelvoraMovieFunctions* functions() { return loader_.table<KelvoraMovieFunctions>(); }
     // Why the last call of functions() found no module ("" after one that did).
     std::string lastError() const { return loader_.lastError(); }
     // Looks for the module at `path` only (a missing or broken one, in tests); an empty path restores the lookup.
