@@ -134,9 +134,11 @@ Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::m
     installViewSnapshots();
     // Web views show their pages on the desktop as on the phone.
     web::WebEngine::install();
-    // A run that will draw (a window, or a screenshot once start-up settles) loads its fonts while the app launches
-    // rather than in its first frame.
-    if (options_.screenshotPath || !options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);
+    // A window loads its fonts while the app launches rather than in its first frame, which comes at once. A headless
+    // screenshot needs no thread for it: while start-up waits for its replies, the fonts of the text on show are
+    // loaded anyway (loadFontsWhileWaiting), and a second thread loading fonts beside them only costs memory and
+    // processor time.
+    if (!options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);
 }
 
 Host::~Host() {

@@ -80,7 +80,7 @@ private:
     std::function<bool()> hasPendingWork_;
     TurnHandler turnHandler_;
     std::unique_ptr<Renderer> renderer_;
-    // Loads fonts while the app launches (see TextDrawing::warmUpFonts); joined before the host goes.
+    // Loads fonts while a window's app launches (see TextDrawing::warmUpFonts); joined before the host goes.
     std::thread fontWarmUp_;
     std::atomic<bool> quitRequested_ = false;
 };
