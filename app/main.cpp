@@ -12,9 +12,6 @@
 #include <iostream>
 #include <thread>
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
 #include "app/launch/KVRProgramHelp.h"
@@ -41,9 +38,7 @@ void watchStopSignals(sigset_t signals) {
         while (sigwait(&signals, &received) == 0) {
             base::RunLoop::main().post([] {
                 terminateOnce();
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
+                render::Host::pushQuitEvent();
             });
         }
     }).detach();

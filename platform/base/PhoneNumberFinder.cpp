@@ -1,17 +1,11 @@
 #include "platform/base/PhoneNumberFinder.h"
 
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
+#include "KelvoraPhoneModulePath.h"
+#include "platform/base/PhoneNumberModuleApi.h"
 
 namespace base {
 
 namespace {
-
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberMatch;
-using i18n::phonenumbers::PhoneNumberMatcher;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 // Longer texts are not searched for numbers: nobody types a phone number into a text this size, and the
 // matcher's work grows with it.
@@ -19,38 +13,51 @@ constexpr std::size_t kMaxSearchedLength = 64 * 1024;
 // Candidates the matcher may reject before it stops looking, as libphonenumber advises for untrusted input.
 constexpr int kMaxTries = 1000;
 
-const PhoneNumberUtil& phoneNumberUtil() {
-    return *PhoneNumberUtil::GetInstance();
+const KelvoraPhoneFunctions* phoneFunctions() {
+    return PhoneNumberFinder::module().table<KelvoraPhoneFunctions>();
 }
 
-bool isMobileType(PhoneNumberUtil::PhoneNumberType type) {
-    return type == PhoneNumberUtil::MOBILE || type == PhoneNumberUtil::FIXED_LINE_OR_MOBILE;
+struct NumberSearch {
+    const std::string* searched;
+    std::vector<FoundPhoneNumber>* found;
+};
+
+int keepMatch(void* context, const KelvoraPhoneMatch* match) {
+    auto& search = *static_cast<NumberSearch*>(context);
+    // The matcher counts in UTF-8 bytes; text fields count UTF-16 units.
+    const auto range = utf16RangeForUtf8(*search.searched, Utf8Range{match->start, match->length});
+    if (!range) return 1;
+    FoundPhoneNumber number;
+    number.text.assign(match->raw, match->rawLength);
+    number.range = *range;
+    number.e164.assign(match->e164, match->e164Length);
+    number.isMobile = match->isMobile != 0;
+    search.found->push_back(std::move(number));
+    return 1;
 }
 
 } // namespace
+
+ModuleLoader& PhoneNumberFinder::module() {
+    static ModuleLoader loader(kModuleFileName, KELVORA_PHONE_MODULE_ENTRY, KELVORA_PHONE_MODULE_VERSION,
+                               KELVORA_PHONE_MODULE_BUILD_PATH);
+    return loader;
+}
 
 std::vector<FoundPhoneNumber> PhoneNumberFinder::find(std::string_view text, std::string_view region) {
     std::vector<FoundPhoneNumber> found;
     if (text.size() > kMaxSearchedLength) {
         return found;
     }
-    const PhoneNumberUtil& util = phoneNumberUtil();
+    const auto* phone = phoneFunctions();
+    if (!phone) {
+        return found;
+    }
     const std::string searched(text);
-    PhoneNumberMatcher matcher(util, searched, std::string(region), PhoneNumberMatcher::VALID, kMaxTries);
-    PhoneNumberMatch match;
-    while (matcher.HasNext() && matcher.Next(&match)) {
-        // The matcher counts in UTF-8 bytes; text fields count UTF-16 units.
-        const auto range = utf16RangeForUtf8(
-            searched, Utf8Range{static_cast<std::size_t>(match.start()), static_cast<std::size_t>(match.length())});
-        if (!range) {
-            continue;
-        }
-        FoundPhoneNumber number;
-        number.text = match.raw_string();
-        number.range = *range;
-        util.Format(match.number(), PhoneNumberUtil::E164, &number.e164);
-        number.isMobile = isMobileType(util.GetNumberType(match.number()));
-        found.push_back(std::move(number));
+    const std::string regionCode(region);
+    NumberSearch search{&searched, &found};
+    if (!phone->find(searched.data(), searched.size(), regionCode.c_str(), kMaxTries, keepMatch, &search)) {
+        found.clear();
     }
     return found;
 }
@@ -70,12 +77,12 @@ bool PhoneNumberFinder::isMobileNumber(std::string_view text, std::string_view r
             return false;
         }
     }
-    const PhoneNumberUtil& util = phoneNumberUtil();
-    PhoneNumber number;
-    if (util.Parse(std::string(text), std::string(region), &number) != PhoneNumberUtil::NO_PARSING_ERROR) {
+    const auto* phone = phoneFunctions();
+    if (!phone) {
         return false;
     }
-    return util.IsValidNumber(number) && isMobileType(util.GetNumberType(number));
+    const std::string regionCode(region);
+    return phone->isMobileNumber(text.data(), text.size(), regionCode.c_str()) != 0;
 }
 
 } // namespace base

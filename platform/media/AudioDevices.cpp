@@ -4,8 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
+#include "platform/media/SdlAudio.h"
 
 namespace media {
 
@@ -15,6 +14,8 @@ inline constexpr const char* kDeviceErrorDomain = "NSOSStatusErrorDomain";
 
 struct DeviceState {
     std::mutex mutex;
+    // SDL2, loaded once the system's devices are opened.
+    const SdlAudio* sdl = nullptr;
     bool sdlOpen = false;
     bool microphone = false;
     bool speaker = false;
@@ -60,53 +61,55 @@ private:
 // The computer's microphone through SDL's capture queue.
 class SdlCapture final : public AudioCapture {
 public:
-    explicit SdlCapture(SDL_AudioDeviceID device) : device_(device) {}
+    SdlCapture(const SdlAudio& sdl, SDL_AudioDeviceID device) : sdl_(sdl), device_(device) {}
     ~SdlCapture() override { stop(); }
 
     void start(double) override {
-        if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+        if (device_ != 0) sdl_.PauseAudioDevice(device_, 0);
     }
     void pull(double, std::vector<std::int16_t>& into) override {
         if (device_ == 0) return;
         std::int16_t buffer[2048];
         while (true) {
-            const Uint32 got = SDL_DequeueAudio(device_, buffer, sizeof(buffer));
+            const Uint32 got = sdl_.DequeueAudio(device_, buffer, sizeof(buffer));
             if (got == 0) break;
             into.insert(into.end(), buffer, buffer + got / sizeof(std::int16_t));
         }
     }
     void stop() override {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (device_ != 0) sdl_.CloseAudioDevice(device_);
         device_ = 0;
     }
 
 private:
+    const SdlAudio& sdl_;
     SDL_AudioDeviceID device_;
 };
 
 class SdlOutput final : public AudioOutput {
 public:
-    explicit SdlOutput(SDL_AudioDeviceID device) : device_(device) {}
+    SdlOutput(const SdlAudio& sdl, SDL_AudioDeviceID device) : sdl_(sdl), device_(device) {}
     ~SdlOutput() override { stop(); }
 
     void play(const PcmAudio& audio, std::size_t startFrame) override {
         if (device_ == 0) return;
-        SDL_ClearQueuedAudio(device_);
+        sdl_.ClearQueuedAudio(device_);
         const std::size_t first = std::min(audio.samples.size(), startFrame * static_cast<std::size_t>(audio.format.channels));
         const std::size_t bytes = (audio.samples.size() - first) * sizeof(std::int16_t);
-        if (bytes > 0) SDL_QueueAudio(device_, audio.samples.data() + first, static_cast<Uint32>(bytes));
-        SDL_PauseAudioDevice(device_, 0);
+        if (bytes > 0) sdl_.QueueAudio(device_, audio.samples.data() + first, static_cast<Uint32>(bytes));
+        sdl_.PauseAudioDevice(device_, 0);
     }
     void stop() override {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (device_ != 0) sdl_.CloseAudioDevice(device_);
         device_ = 0;
     }
 
 private:
+    const SdlAudio& sdl_;
     SDL_AudioDeviceID device_;
 };
 
-SDL_AudioDeviceID openSdlDevice(const PcmFormat& format, bool capture) {
+SDL_AudioDeviceID openSdlDevice(const SdlAudio& sdl, const PcmFormat& format, bool capture) {
     SDL_AudioSpec wanted{};
     wanted.freq = format.sampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -114,7 +117,7 @@ SDL_AudioDeviceID openSdlDevice(const PcmFormat& format, bool capture) {
     wanted.samples = 1024;
     SDL_AudioSpec obtained{};
     // SDL converts to and from what the device really does.
-    return SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
+    return sdl.OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
 }
 
 } // namespace
@@ -123,18 +126,19 @@ void AudioDevices::openSystemDevices() {
     auto& state = devices();
     std::lock_guard lock(state.mutex);
     if (state.sdlOpen) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!state.sdl) state.sdl = SdlAudio::load();
+    if (!state.sdl || state.sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     state.sdlOpen = true;
     // A count of -1 means the system cannot list its devices; the default one may still open.
-    state.microphone = SDL_GetNumAudioDevices(1) != 0;
-    state.speaker = SDL_GetNumAudioDevices(0) != 0;
+    state.microphone = state.sdl->GetNumAudioDevices(1) != 0;
+    state.speaker = state.sdl->GetNumAudioDevices(0) != 0;
 }
 
 void AudioDevices::closeSystemDevices() {
     auto& state = devices();
     std::lock_guard lock(state.mutex);
     if (!state.sdlOpen) return;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.sdl->QuitSubSystem(SDL_INIT_AUDIO);
     state.sdlOpen = false;
     state.microphone = false;
     state.speaker = false;
@@ -171,8 +175,9 @@ std::unique_ptr<AudioCapture> AudioDevices::makeCapture(const PcmFormat& format,
         return std::make_unique<FileCapture>(convertPcm(*read.audio, format), format.sampleRate);
     }
     if (hasSystemMicrophone()) {
-        if (const SDL_AudioDeviceID device = openSdlDevice(format, true); device != 0) {
-            return std::make_unique<SdlCapture>(device);
+        const SdlAudio& sdl = *devices().sdl;
+        if (const SDL_AudioDeviceID device = openSdlDevice(sdl, format, true); device != 0) {
+            return std::make_unique<SdlCapture>(sdl, device);
         }
     }
     return std::make_unique<FileCapture>(PcmAudio{format, {}}, format.sampleRate);
@@ -180,8 +185,9 @@ std::unique_ptr<AudioCapture> AudioDevices::makeCapture(const PcmFormat& format,
 
 std::unique_ptr<AudioOutput> AudioDevices::makeOutput(const PcmFormat& format) {
     if (!hasSystemSpeaker()) return nullptr;
-    const SDL_AudioDeviceID device = openSdlDevice(format, false);
-    return device != 0 ? std::make_unique<SdlOutput>(device) : nullptr;
+    const SdlAudio& sdl = *devices().sdl;
+    const SDL_AudioDeviceID device = openSdlDevice(sdl, format, false);
+    return device != 0 ? std::make_unique<SdlOutput>(sdl, device) : nullptr;
 }
 
 void AudioDevices::resetForTesting() {

@@ -1,222 +1,60 @@
 #include "platform/media/MovieFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
-
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <system_error>
-#include <vector>
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/PrivateFiles.h"
+#include "platform/media/MovieModuleLoader.h"
 #include "platform/ui/Image.h"
 
 namespace media {
 
 namespace {
 
-// The library's objects, freed however a function ends.
-struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
-
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-struct OutputDeleter {
-    void operator()(AVFormatContext* context) const {
-        if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
-
-Input open(const std::filesystem::path& path) {
-    // The libraries' own reports (broken files, guesses) would only repeat what the results say.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-    Input input(context);
-    if (avformat_find_stream_info(context, nullptr) < 0) return nullptr;
-    return input;
-}
-
-int videoStream(AVFormatContext& input) {
-    return av_find_best_stream(&input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-}
-
-bool sensibleSize(int width, int height) {
-    return width > 0 && height > 0 && width <= MovieFile::kMaxSide && height <= MovieFile::kMaxSide;
+// Keeps the module's first frame as a bitmap of our own.
+int keepFrame(void* context, int32_t width, int32_t height, const uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || width > MovieFile::kMaxSide || height > MovieFile::kMaxSide) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    auto bitmap = base::Bitmap::fromRgba(width, height, base::PixelBuffer(rgba, rgba + bytes));
+    if (!bitmap) return 0;
+    *static_cast<std::optional<base::Bitmap>*>(context) = std::move(bitmap);
+    return 1;
 }
 
 } // namespace
 
 std::optional<MovieFile::Info> MovieFile::probe(const std::filesystem::path& path) {
-    auto input = open(path);
-    if (!input) return std::nullopt;
-    const int index = videoStream(*input);
-    if (index < 0) return std::nullopt;
-    const AVStream* stream = input->streams[index];
+    const auto* movies = MovieModuleLoader::shared().functions();
+    if (!movies) return std::nullopt;
+    KelvoraMovieInfo read{};
+    if (!movies->probe(path.c_str(), kMaxSide, &read)) return std::nullopt;
     Info info;
-    info.width = stream->codecpar->width;
-    info.height = stream->codecpar->height;
-    if (input->duration > 0) {
-        info.duration = static_cast<double>(input->duration) / AV_TIME_BASE;
-    } else if (stream->duration > 0) {
-        info.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-    }
-    if (!sensibleSize(info.width, info.height)) return std::nullopt;
+    info.duration = read.duration;
+    info.width = read.width;
+    info.height = read.height;
     return info;
 }
 
 std::shared_ptr<ui::Image> MovieFile::firstFrame(const std::filesystem::path& path) {
-    auto input = open(path);
-    if (!input) return nullptr;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0 || !codec) return nullptr;
-    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        return nullptr;
-    }
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    if (!frame || !packet) return nullptr;
-
-    bool decoded = false;
-    bool draining = false;
-    while (!decoded) {
-        if (!draining) {
-            const int read = av_read_frame(input.get(), packet.get());
-            if (read < 0) {
-                draining = true;
-                avcodec_send_packet(decoder.get(), nullptr);
-            } else if (packet->stream_index == index) {
-                const int sent = avcodec_send_packet(decoder.get(), packet.get());
-                av_packet_unref(packet.get());
-                if (sent < 0 && sent != AVERROR(EAGAIN)) return nullptr;
-            } else {
-                av_packet_unref(packet.get());
-                continue;
-            }
-        }
-        const int received = avcodec_receive_frame(decoder.get(), frame.get());
-        if (received == 0) {
-            decoded = true;
-        } else if (received == AVERROR_EOF || (draining && received == AVERROR(EAGAIN))) {
-            return nullptr;
-        } else if (received != AVERROR(EAGAIN)) {
-            return nullptr;
-        }
-    }
-
-    const int width = frame->width;
-    const int height = frame->height;
-    if (!sensibleSize(width, height)) return nullptr;
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler(
-        sws_getContext(width, height, static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_RGBA,
-                       SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler) return nullptr;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {width * 4, 0, 0, 0};
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) != height) return nullptr;
-    auto bitmap = base::Bitmap::fromRgba(width, height, pixels);
-    if (!bitmap) return nullptr;
-    return ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)));
+    const auto* movies = MovieModuleLoader::shared().functions();
+    if (!movies) return nullptr;
+    std::optional<base::Bitmap> frame;
+    if (!movies->firstFrame(path.c_str(), kMaxSide, keepFrame, &frame) || !frame) return nullptr;
+    return ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*frame)));
 }
 
-bool MovieFile::exportMp4(const std::filesystem::path& inputPath, const std::filesystem::path& outputPath) {
+bool MovieFile::exportMp4(const std::filesystem::path& input, const std::filesystem::path& output) {
+    const auto* movies = MovieModuleLoader::shared().functions();
+    if (!movies) return false;
     std::error_code sameError;
-    if (std::filesystem::equivalent(inputPath, outputPath, sameError)) return false;
-    auto input = open(inputPath);
-    if (!input || videoStream(*input) < 0) return false;
-    AVFormatContext* made = nullptr;
-    if (avformat_alloc_output_context2(&made, nullptr, "mp4", outputPath.c_str()) < 0 || !made) return false;
-    Output output(made);
-
-    // Each input stream's place in the output, -1 for streams left out (sound the container cannot hold, data).
-    std::vector<int> mapping(input->nb_streams, -1);
-    int next = 0;
-    bool hasVideo = false;
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVCodecParameters* parameters = input->streams[i]->codecpar;
-        const bool video = parameters->codec_type == AVMEDIA_TYPE_VIDEO;
-        const bool audio = parameters->codec_type == AVMEDIA_TYPE_AUDIO;
-        if (!video && !audio) continue;
-        if (avformat_query_codec(output->oformat, parameters->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
-            if (video) return false;
-            continue;
-        }
-        AVStream* stream = avformat_new_stream(output.get(), nullptr);
-        if (!stream || avcodec_parameters_copy(stream->codecpar, parameters) < 0) return false;
-        stream->codecpar->codec_tag = 0;
-        stream->time_base = input->streams[i]->time_base;
-        mapping[i] = next++;
-        hasVideo = hasVideo || video;
-    }
-    if (!hasVideo) return false;
-
-    const auto discard = [&outputPath] {
-        std::error_code ignored;
-        std::filesystem::remove(outputPath, ignored);
-        return false;
-    };
+    if (std::filesystem::equivalent(input, output, sameError)) return false;
     // FFmpeg would create the file readable by everyone; made private first, it keeps that mode.
-    if (!base::PrivateFiles::prepare(outputPath) || avio_open(&output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0) {
-        return discard();
-    }
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "faststart", 0);
-    const int header = avformat_write_header(output.get(), &options);
-    av_dict_free(&options);
-    if (header < 0) {
-        output.reset();
-        return discard();
-    }
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    if (!packet) {
-        output.reset();
-        return discard();
-    }
-    bool failed = false;
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        const int source = packet->stream_index;
-        if (source < 0 || static_cast<std::size_t>(source) >= mapping.size() || mapping[source] < 0) {
-            av_packet_unref(packet.get());
-            continue;
-        }
-        packet->stream_index = mapping[source];
-        av_packet_rescale_ts(packet.get(), input->streams[source]->time_base,
-                             output->streams[mapping[source]]->time_base);
-        packet->pos = -1;
-        if (av_interleaved_write_frame(output.get(), packet.get()) < 0) {
-            failed = true;
-            break;
-        }
-    }
-    if (av_write_trailer(output.get()) < 0) failed = true;
-    output.reset();
-    if (failed) return discard();
-    return true;
+    if (!base::PrivateFiles::prepare(output)) return false;
+    if (movies->exportMp4(input.c_str(), output.c_str())) return true;
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+    return false;
 }
 
 } // namespace media

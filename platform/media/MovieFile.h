@@ -12,6 +12,8 @@ namespace media {
 
 // What a movie file holds, read with FFmpeg's libraries: the length and picture size of its video, its first frame,
 // and the same streams written again as an MPEG-4 file fit for sending. Nothing here plays sound. Any thread.
+// FFmpeg is reached through the movie module, opened on the first call (MovieModuleLoader); without it every
+// function answers as for a file it cannot read, and the reason is logged.
 class MovieFile {
 public:
     // Frames larger than this are not decoded (a hostile file cannot make a huge picture).

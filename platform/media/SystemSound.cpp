@@ -4,11 +4,10 @@
 #include <memory>
 #include <system_error>
 
-#include <sndfile.h>
-
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/AudioDevices.h"
+#include "platform/media/SndFile.h"
 
 namespace media {
 
@@ -44,21 +43,20 @@ State& state() {
     return instance;
 }
 
-struct SndFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
-// The sound of a file as 16-bit samples, or nothing when libsndfile cannot read it.
+// The sound of a file as 16-bit samples, or nothing when libsndfile cannot read it (or cannot be loaded).
 std::optional<PcmAudio> readSound(const std::filesystem::path& path) {
+    const SndFile* sndFile = SndFile::load();
+    if (!sndFile) return std::nullopt;
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+    const auto close = [sndFile](SNDFILE* file) { sndFile->close(file); };
+    std::unique_ptr<SNDFILE, decltype(close)> file(sndFile->open(path.c_str(), SFM_READ, &info), close);
     if (!file || info.channels < 1 || info.channels > WavFile::kMaxChannels || info.samplerate < 1 ||
         info.frames < 0 || info.frames > kMaxSoundFrames) {
         return std::nullopt;
     }
     PcmAudio audio{PcmFormat{info.samplerate, info.channels}, {}};
     audio.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-    const sf_count_t read = sf_readf_short(file.get(), audio.samples.data(), info.frames);
+    const sf_count_t read = sndFile->readf_short(file.get(), audio.samples.data(), info.frames);
     if (read < 0) return std::nullopt;
     audio.samples.resize(static_cast<std::size_t>(read * info.channels));
     return audio;

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -77,6 +78,8 @@ private:
 
 namespace {
 
+std::atomic<std::size_t> bandSetsMade{0};
+
 // Compressing a band takes about as long as drawing it, or longer: with the processors for it, two bands are
 // compressed side by side while the next one is drawn (a third compressor gains nothing more).
 int compressorCount() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2); }
@@ -104,6 +107,7 @@ bool fits(const BandedPngWriter::Bands& bands, int width, int bandRows, int coun
 
 BandedPngWriter::Bands BandedPngWriter::makeBands(int width, int height, int bandRows) {
     if (width <= 0 || height <= 0 || bandRows <= 0) return {};
+    ++bandSetsMade;
     bandRows = std::min(bandRows, height);
     const int slots = slotCount(height, bandRows);
     const std::size_t bandBytes = bandSize(width, bandRows);
@@ -124,6 +128,10 @@ BandedPngWriter::Bands BandedPngWriter::makeBands(int width, int height, int ban
         bands.push_back(std::move(surface));
     }
     return bands;
+}
+
+std::size_t BandedPngWriter::setsMade() {
+    return bandSetsMade.load();
 }
 
 int BandedPngWriter::bandRowsFor(int width, int height, int preferredRows) {

@@ -29,6 +29,8 @@ public:
     // A picture's bands share one page block where that pays.
     using Bands = std::vector<std::shared_ptr<cairo_surface_t>>;
     static Bands makeBands(int width, int height, int bandRows);
+    // How many sets of band surfaces this process has made (makeBands, and encode without fitting bands).
+    static std::size_t setsMade();
     // The rows per band for a `width` × `height` picture: `preferredRows`, or fewer (down to half as many) when
     // that lets all its band surfaces share one huge page.
     static int bandRowsFor(int width, int height, int preferredRows);

@@ -5,15 +5,13 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SdlVideo.h"
 #include "platform/render/TextDrawing.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/web/WebEngine.h"
-
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
 
 #include <chrono>
 #include <cmath>
@@ -39,44 +37,49 @@ double steadySeconds() {
 class SdlWindow {
 public:
     ~SdlWindow() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
+        if (!sdl_) return;
+        if (texture_) sdl_->DestroyTexture(texture_);
+        if (renderer_) sdl_->DestroyRenderer(renderer_);
+        if (window_) sdl_->DestroyWindow(window_);
         // A full shutdown also unloads the video back end's helpers; only the host uses SDL.
-        if (initialised_) SDL_Quit();
+        if (initialised_) sdl_->Quit();
     }
 
     bool open(ui::Size points, double scale) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        sdl_ = SdlVideo::load();
+        if (!sdl_ || sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         initialised_ = true;
-        window_ = SDL_CreateWindow("Kelvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   static_cast<int>(points.width), static_cast<int>(points.height),
-                                   SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = sdl_->CreateWindow("Kelvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     static_cast<int>(points.width), static_cast<int>(points.height),
+                                     SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return false;
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        sdl_->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         pixelWidth_ = static_cast<int>(std::ceil(points.width * scale));
         pixelHeight_ = static_cast<int>(std::ceil(points.height * scale));
         // Our bitmaps are R, G, B, A bytes in memory, which SDL calls RGBA32 on every byte order.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
-                                     pixelHeight_);
+        texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
+                                       pixelHeight_);
         return texture_ != nullptr;
     }
 
     void present(const base::Bitmap& bitmap) {
         if (bitmap.width() != pixelWidth_ || bitmap.height() != pixelHeight_) return;
-        SDL_UpdateTexture(texture_, nullptr, bitmap.pixels().data(), bitmap.width() * 4);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        sdl_->UpdateTexture(texture_, nullptr, bitmap.pixels().data(), bitmap.width() * 4);
+        sdl_->RenderClear(renderer_);
+        sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+        sdl_->RenderPresent(renderer_);
     }
+
+    const SdlVideo& sdl() const { return *sdl_; }
 
     // Mouse positions arrive in window coordinates, which are screen points (the window has the screen's size).
     ui::Point toPoints(int x, int y) const { return {static_cast<double>(x), static_cast<double>(y)}; }
 
 private:
+    const SdlVideo* sdl_ = nullptr;
     bool initialised_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -131,9 +134,11 @@ Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::m
     installViewSnapshots();
     // Web views show their pages on the desktop as on the phone.
     web::WebEngine::install();
-    // A run that will draw (a window, or a screenshot once start-up settles) loads its fonts while the app launches
-    // rather than in its first frame.
-    if (options_.screenshotPath || !options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);
+    // A window loads its fonts while the app launches rather than in its first frame, which comes at once. A headless
+    // screenshot needs no thread for it: while start-up waits for its replies, the fonts of the text on show are
+    // loaded anyway (loadFontsWhileWaiting), and a second thread loading fonts beside them only costs memory and
+    // processor time.
+    if (!options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);
 }
 
 Host::~Host() {
@@ -163,9 +168,19 @@ std::string Host::help(std::string_view more) {
 }
 
 bool Host::displayAvailable() {
-    const bool available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SDL_Quit();
+    const SdlVideo* sdl = SdlVideo::load();
+    if (!sdl) return false;
+    const bool available = sdl->InitSubSystem(SDL_INIT_VIDEO) == 0;
+    sdl->Quit();
     return available;
+}
+
+void Host::pushQuitEvent() {
+    const SdlVideo* sdl = SdlVideo::ifLoaded();
+    if (!sdl) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    sdl->PushEvent(&quit);
 }
 
 bool Host::isSettledNow() const {
@@ -290,9 +305,9 @@ int Host::runWindowed() {
     while (running && !quitRequested_) {
         if (loop.runUntilIdle() > 0) dirty = true;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(kFrameInterval * 1000))) {
+        if (window.sdl().WaitEventTimeout(&event, static_cast<int>(kFrameInterval * 1000))) {
             running = handle(event, input, window);
-            while (running && SDL_PollEvent(&event)) running = handle(event, input, window);
+            while (running && window.sdl().PollEvent(&event)) running = handle(event, input, window);
             dirty = true;
         }
         if (loop.runUntilIdle() > 0) dirty = true;
@@ -304,8 +319,8 @@ int Host::runWindowed() {
         // The input method is on only while something can take text.
         const bool wantsText = ui::PointerInput::acceptsText();
         if (wantsText != textInputOn) {
-            if (wantsText) SDL_StartTextInput();
-            else SDL_StopTextInput();
+            if (wantsText) window.sdl().StartTextInput();
+            else window.sdl().StopTextInput();
             textInputOn = wantsText;
         }
         // Pending animations and layer animations change what is on screen as the clock moves.

@@ -72,8 +72,10 @@ public:
     // Ends the window's event loop after the current turn (the app's own "quit"); safe from any thread.
     void quit() { quitRequested_ = true; }
 
-    // Whether a window can be opened here (the video subsystem starts).
+    // Whether a window can be opened here (SDL2 loads and its video subsystem starts).
     static bool displayAvailable();
+    // Asks an open window's event loop to end, as closing the window does; nothing without a window. Any thread.
+    static void pushQuitEvent();
 
 private:
     int runHeadless();
@@ -85,7 +87,7 @@ private:
     std::function<bool()> hasPendingWork_;
     TurnHandler turnHandler_;
     std::unique_ptr<Renderer> renderer_;
-    // Loads fonts while the app launches (see TextDrawing::warmUpFonts); joined before the host goes.
+    // Loads fonts while a window's app launches (see TextDrawing::warmUpFonts); joined before the host goes.
     std::thread fontWarmUp_;
     std::atomic<bool> quitRequested_ = false;
 };

@@ -35,13 +35,19 @@
 #include <bit>
 #include <functional>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 
 namespace render {
 
 struct Renderer::PreparedBands {
+    // Queued in the background, being made there, made (or kept from the last screenshot), or given up because the
+    // screenshot came before the background got to them.
+    enum class State { Queued, Making, Made, Dropped };
     std::mutex mutex;
+    std::condition_variable made;
+    State state = State::Queued;
     BandedPngWriter::Bands bands;
 };
 
@@ -355,9 +361,16 @@ Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::s
         preparedBands_ = std::make_shared<PreparedBands>();
         const int width = pixels(screenSize.width, scale), height = pixels(screenSize.height, scale);
         base::dispatch::backgroundAhead([prepared = preparedBands_, width, height] {
+            {
+                std::lock_guard lock(prepared->mutex);
+                if (prepared->state != PreparedBands::State::Queued) return;
+                prepared->state = PreparedBands::State::Making;
+            }
             auto bands = BandedPngWriter::makeBands(width, height, screenshotBandRows(width, height));
             std::lock_guard lock(prepared->mutex);
             prepared->bands = std::move(bands);
+            prepared->state = PreparedBands::State::Made;
+            prepared->made.notify_all();
         });
     }
     arrivingOnShow_ = 0;
@@ -853,7 +866,12 @@ bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& wi
     stopRasterizing_ = std::make_shared<std::atomic<bool>>(false);
     BandedPngWriter::Bands bands;
     if (preparedBands_) {
-        std::lock_guard lock(preparedBands_->mutex);
+        // Bands being made are moments away: waiting for them costs less than a second set beside them. Bands the
+        // background has not begun are not made at all; the picture makes its own.
+        std::unique_lock lock(preparedBands_->mutex);
+        auto& state = preparedBands_->state;
+        if (state == PreparedBands::State::Queued) state = PreparedBands::State::Dropped;
+        preparedBands_->made.wait(lock, [&state] { return state != PreparedBands::State::Making; });
         bands.swap(preparedBands_->bands);
     }
     beginFrame();
@@ -871,6 +889,7 @@ bool Renderer::writeScreenPng(const std::vector<std::shared_ptr<ui::Window>>& wi
     if (preparedBands_) {
         std::lock_guard lock(preparedBands_->mutex);
         preparedBands_->bands = std::move(bands);
+        preparedBands_->state = PreparedBands::State::Made;
     }
     return writePngBytes(png, path);
 }

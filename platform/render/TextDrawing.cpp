@@ -217,26 +217,24 @@ bool TextDrawing::hasPreferredFamily() {
 }
 
 void TextDrawing::warmUpFonts() {
-    // With a font map of its own, so that the text drawn meanwhile waits for none of this: what it loads lies in the
-    // process-wide caches under the font maps (fontconfig's configuration and font list, the font files' faces).
-    PangoFontMap* map = pango_cairo_font_map_new();
-    PangoContext* context = pango_font_map_create_context(map);
+    // On the font map every thread draws with, at the screen's scale and with the drawing's font options: the
+    // configuration, faces and glyphs it loads are the ones the first frame then finds. (A map of its own would load
+    // the font files a second time beside them, a few megabytes for the CJK font.) Once text is drawn or looked up
+    // elsewhere (the lock is taken), that thread loads what it needs itself, and the warm-up has nothing to add: it
+    // ends rather than queue behind the frame and hold up the end of a short run.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
-    pango_cairo_update_context(cr, context);
     // Chinese and Latin at the regular and bold weights.
     for (const bool bold : {false, true}) {
-        LayoutPtr layout(pango_layout_new(context));
-        auto description = describe(bold ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17));
-        pango_layout_set_font_description(layout.get(), description.get());
-        pango_layout_set_text(layout.get(), "首页商城购物车我的 Frames 0123", -1);
+        const std::unique_lock lock(pangoMutex(), std::try_to_lock);
+        if (!lock.owns_lock()) break;
+        const auto layout = makeLayout(cr, "首页商城购物车我的 Frames 0123",
+                                       bold ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17));
         pango_cairo_show_layout(cr, layout.get());
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    g_object_unref(context);
-    g_object_unref(map);
 }
 
 void TextDrawing::loadFont(cairo_t* cr, const ui::Font& font) {

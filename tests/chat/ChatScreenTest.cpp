@@ -6,6 +6,7 @@
 #include "tests/chat/ChatScreenTestSupport.h"
 
 #include "platform/base/AtomicFile.h"
+#include <gmock/gmock.h>
 
 #include <fstream>
 
@@ -255,6 +256,35 @@ TEST_F(ChatScreenFlowTest, ACameraMovieGoesOutAsMpeg4WithItsFirstFrameAndAVideoP
     driver.advance(ui::ViewController::kTransitionDuration);
     EXPECT_EQ(visibleChat(), chat);
     EXPECT_EQ(chat->tableView()->contentOffset().y, offset) << "back where it was";
+}
+
+// Without the movie module (FFmpeg's libraries missing) no MPEG-4 file can be made of a recorded movie: nothing is
+// sent, and the recorded copy is removed all the same.
+TEST_F(ChatScreenFlowTest, WithoutTheMovieModuleACameraMovieIsNotSent) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    const auto movie = driver.home().path() / "recorded.mov";
+    ASSERT_TRUE(testmovies::write(movie, 160, 120, 20));
+    const auto missing = driver.home().path() / "no-module" / "libkelvora_movie.so";
+    const testmovies::ModuleAt module(missing);
+    media::ImagePicker::setNextPickMovie(movie);
+    chat->moreViewTakePicAction();
+    driver.advance(ui::ViewController::kTransitionDuration); // the camera comes up and answers
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat) << "the camera has gone";
+    EXPECT_THAT(media::MovieModuleLoader::shared().lastError(), testing::HasSubstr(missing.string()))
+        << "the movie was taken and could not be read";
+    chat->waitForMessageQueueForTesting();
+    driver.settle();
+    EXPECT_TRUE(models(*chat).empty()) << "nothing was sent";
+    auto conversation = sdk::im::Client::shared().conversationForChatter(service);
+    EXPECT_TRUE(!conversation ||
+                conversation->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), 10).empty());
+    for (const auto& entry : std::filesystem::directory_iterator(driver.home().path() / "tmp")) {
+        EXPECT_NE(entry.path().extension(), ".MOV") << entry.path();
+        EXPECT_NE(entry.path().extension(), ".mp4") << entry.path();
+    }
 }
 
 TEST_F(ChatScreenFlowTest, AVoiceHeldOnTheTalkButtonGoesOutAndPlaysBackAndAShortOneIsRefused) {

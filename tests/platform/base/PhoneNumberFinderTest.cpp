@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/base/PhoneNumberFinder.h"
@@ -44,6 +46,22 @@ TEST(PhoneNumberFinderTest, IsMobileNumberChecksTheWholeText) {
         EXPECT_EQ(PhoneNumberFinder::isMobileNumber(text), expected) << text;
     }
     EXPECT_FALSE(PhoneNumberFinder::isMobileNumber("13812345678", "US"));
+}
+
+// Without the phone-number module (libphonenumber missing, a broken install) no text holds a number and none is a
+// valid mobile number; the reason names the file, and the module opens again once it can be found.
+TEST(PhoneNumberFinderTest, WithoutItsModuleNoNumberIsFoundOrValidAndTheReasonIsGiven) {
+    const auto missing = std::filesystem::temp_directory_path() / "kelvora-no-module" / "libkelvora_phone.so";
+    PhoneNumberFinder::module().setModulePathForTesting(missing);
+    EXPECT_TRUE(PhoneNumberFinder::find("联系电话：13812345678").empty());
+    EXPECT_FALSE(PhoneNumberFinder::containsPhoneNumber("请拨打 +86 139 0000 1111 咨询"));
+    EXPECT_FALSE(PhoneNumberFinder::isMobileNumber("13812345678"));
+    EXPECT_THAT(PhoneNumberFinder::module().lastError(), testing::HasSubstr(missing.string()));
+
+    PhoneNumberFinder::module().setModulePathForTesting({});
+    EXPECT_TRUE(PhoneNumberFinder::isMobileNumber("13812345678"));
+    EXPECT_EQ(PhoneNumberFinder::find("联系电话：13812345678").size(), 1u);
+    EXPECT_EQ(PhoneNumberFinder::module().lastError(), "");
 }
 
 } // namespace

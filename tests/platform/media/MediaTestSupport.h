@@ -16,6 +16,7 @@
 #include "platform/media/LocationManager.h"
 #include "platform/media/MailComposeViewController.h"
 #include "platform/media/MessageComposeViewController.h"
+#include "platform/media/MovieModuleLoader.h"
 #include "platform/media/ProximitySensor.h"
 #include "platform/media/SystemSound.h"
 #include "platform/media/SystemUrlHandlers.h"
@@ -57,6 +58,7 @@ protected:
         media::AudioSession::shared().resetForTesting();
         media::AudioDevices::resetForTesting();
         media::ProximitySensor::shared().resetForTesting();
+        media::MovieModuleLoader::shared().setModulePathForTesting({});
     }
 
     // A controller on screen to present sheets from.

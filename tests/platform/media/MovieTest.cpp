@@ -1,7 +1,10 @@
 // Movies: their length, size and first frame read from real encoded files, the MPEG-4 copy made for sending, the
-// movie player, and movies picked from the camera.
+// movie player, movies picked from the camera, and what happens when the movie module cannot be opened.
 
+#include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Bitmap.h"
 #include "platform/media/MovieFile.h"
+#include "platform/media/MovieModuleLoader.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -143,6 +147,64 @@ TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
         if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) saysSo = saysSo || label->text() == "无法播放此视频";
     }
     EXPECT_TRUE(saysSo);
+}
+
+// Without a module that opens (FFmpeg's libraries missing, a broken install) every movie reads as unreadable: no
+// length, no frame, no MPEG-4 copy left behind, and the player says it cannot play. The reason names the file, and
+// the real module opens again as soon as it can be found.
+TEST_F(MovieTest, WithoutAWorkingMovieModuleMoviesAreUnreadableAndTheReasonIsGiven) {
+    const auto movie = file("clip.mov");
+    ASSERT_TRUE(testmovies::write(movie, 96, 64, 10));
+    const auto notALibrary = file("libkelvora_movie.so");
+    ASSERT_TRUE(base::AtomicFile::write(notALibrary, "not a shared library"));
+    Dl_info zlib{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&zlibVersion), &zlib), 0);
+    ASSERT_TRUE(zlib.dli_fname);
+    std::error_code error;
+    const auto testFolder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    ASSERT_FALSE(error);
+
+    struct Case {
+        const char* name;
+        std::filesystem::path module;
+        const char* reason; // besides the module's path
+    };
+    const Case cases[] = {
+        {"no module at all", file("lib") / "libkelvora_movie.so", "no such file"},
+        {"a file that is no shared library", notALibrary, ""},
+        {"a shared library that is no movie module", zlib.dli_fname, "not a module of this program"},
+        {"a movie module of another version", testFolder / "libother_version_movie_module.so", "another version"},
+    };
+    auto root = showRoot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testmovies::ModuleAt module(c.module);
+        const auto output = file("clip.mp4");
+        EXPECT_FALSE(media::MovieFile::probe(movie));
+        EXPECT_FALSE(media::MovieFile::firstFrame(movie));
+        EXPECT_FALSE(media::MovieFile::exportMp4(movie, output));
+        EXPECT_FALSE(std::filesystem::exists(output));
+        const std::string reason = media::MovieModuleLoader::shared().lastError();
+        EXPECT_THAT(reason, testing::HasSubstr(c.module.string()));
+        EXPECT_THAT(reason, testing::HasSubstr(c.reason));
+
+        auto player = media::MoviePlayerViewController::create(movie);
+        ASSERT_TRUE(root->presentViewController(player, false));
+        EXPECT_FALSE(player->info());
+        EXPECT_FALSE(player->firstFrame());
+        bool saysSo = false;
+        for (const auto& view : player->view()->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) saysSo = saysSo || label->text() == "无法播放此视频";
+        }
+        EXPECT_TRUE(saysSo);
+        player->dismissViewController(false);
+    }
+
+    // Found again: the same movie reads.
+    const auto info = media::MovieFile::probe(movie);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 96);
+    EXPECT_EQ(media::MovieModuleLoader::shared().lastError(), "");
 }
 
 TEST_F(MovieTest, TheCameraRecordsTheLibrarysMovieOnlyWhenMoviesAreAskedFor) {

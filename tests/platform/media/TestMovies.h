@@ -1,7 +1,8 @@
 #pragma once
 
 // Real movie files for tests, encoded with FFmpeg's MPEG-4 (part 2) encoder: a few frames of one colour each, at
-// ten frames a second, in a QuickTime or MPEG-4 container chosen by the file's extension.
+// ten frames a second, in a QuickTime or MPEG-4 container chosen by the file's extension. The tests link FFmpeg to
+// write them; the code under test reads them through the movie module.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,7 +15,20 @@ extern "C" {
 #include <filesystem>
 #include <vector>
 
+#include "platform/media/MovieModuleLoader.h"
+
 namespace testmovies {
+
+// The movie module is looked for at `path` only while this lives (a missing or broken module).
+class ModuleAt {
+public:
+    explicit ModuleAt(std::filesystem::path path) {
+        media::MovieModuleLoader::shared().setModulePathForTesting(std::move(path));
+    }
+    ~ModuleAt() { media::MovieModuleLoader::shared().setModulePathForTesting({}); }
+    ModuleAt(const ModuleAt&) = delete;
+    ModuleAt& operator=(const ModuleAt&) = delete;
+};
 
 struct Colour {
     std::uint8_t y, u, v;

@@ -8,6 +8,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
+#include "platform/render/SdlVideo.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -16,8 +17,6 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
 #include <unistd.h>
 
 #if defined(KELVORA_ADDRESS_SANITIZER)
@@ -28,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <filesystem>
@@ -401,14 +401,14 @@ public:
             event.button.button = SDL_BUTTON_LEFT;
             event.button.x = x;
             event.button.y = y;
-            SDL_PushEvent(&event);
+            render::SdlVideo::load()->PushEvent(&event);
         }
     }
     static void pushText(const char* text) {
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
-        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
-        SDL_PushEvent(&event);
+        std::snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+        render::SdlVideo::load()->PushEvent(&event);
     }
 
     std::shared_ptr<ui::Button> button;
@@ -524,7 +524,7 @@ TEST_F(RenderHostTest, MouseClicksSelectRowsAndItemsOnceAndADragOnlyScrolls) {
     int quietTurns = 0;
     host.setTurnHandler([&]() -> std::optional<int> {
         if (!events.empty()) {
-            SDL_PushEvent(&events.front());
+            render::SdlVideo::load()->PushEvent(&events.front());
             events.pop_front();
             return std::nullopt;
         }

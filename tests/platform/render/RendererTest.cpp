@@ -22,7 +22,9 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/ViewSnapshot.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -1166,6 +1168,48 @@ TEST_F(RenderSnapshotTest, ScreenshotDrawnInBandsEqualsTheScreenDrawnWhole) {
     base::dispatch::waitForBackgroundIdle();
     ASSERT_TRUE(renderer.writeScreenPng(windows, {120, 401}, 2, dir / "again.png"));
     EXPECT_EQ(base::AtomicFile::read(dir / "again.png"), base::AtomicFile::read(dir / "bands.png"));
+    std::filesystem::remove_all(dir);
+}
+
+// The band surfaces made ahead for a screenshot serve it and the next one: one set in all, whether the screenshot
+// comes after the background made them or before it began (then the screenshot makes its own, and the background
+// none). A second set beside the first would cost a screen's worth of memory at the very moment of the screenshot.
+TEST_F(RenderSnapshotTest, AScreenshotMakesOneSetOfBandsWhenItComesBeforeTheirPreparation) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kelvora-prepared-" + std::to_string(::getpid()));
+    auto window = ui::Window::create({0, 0, 120, 401});
+    window->setBackgroundColor(ui::Color::white());
+    window->addSubview(coloured({10, 100, 80, 250}, ui::Color::red()));
+    window->makeKeyAndVisible();
+    const std::vector<std::shared_ptr<ui::Window>> windows{window};
+
+    for (const bool backgroundFirst : {true, false}) {
+        SCOPED_TRACE(backgroundFirst ? "made ahead" : "screenshot first");
+        // Work ahead of the preparation holds the background pool (every worker, and some queued) until released.
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = backgroundFirst;
+        for (int i = 0; i < 8; ++i) {
+            base::dispatch::background([&] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return release; });
+            });
+        }
+        render::Renderer renderer;
+        const std::size_t before = render::BandedPngWriter::setsMade();
+        renderer.decodePicturesOnShow(windows, {120, 401}, 2, true);
+        if (backgroundFirst) base::dispatch::waitForBackgroundIdle();
+        ASSERT_TRUE(renderer.writeScreenPng(windows, {120, 401}, 2, dir / "first.png"));
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        base::dispatch::waitForBackgroundIdle();
+        ASSERT_TRUE(renderer.writeScreenPng(windows, {120, 401}, 2, dir / "second.png"));
+        EXPECT_EQ(render::BandedPngWriter::setsMade() - before, 1u);
+        EXPECT_EQ(base::AtomicFile::read(dir / "first.png"), base::AtomicFile::read(dir / "second.png"));
+    }
+    window->setHidden(true);
     std::filesystem::remove_all(dir);
 }
 

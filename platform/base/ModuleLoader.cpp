@@ -1,0 +1,89 @@
+#include "platform/base/ModuleLoader.h"
+
+#include <iostream>
+#include <system_error>
+
+#include "platform/base/DynamicLibrary.h"
+
+namespace base {
+
+namespace {
+
+std::filesystem::path programFolder() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable.parent_path();
+}
+
+} // namespace
+
+ModuleLoader::ModuleLoader(std::string fileName, std::string entryPoint, std::uint32_t version,
+                           std::filesystem::path buildPath)
+    : fileName_(std::move(fileName)), entryPoint_(std::move(entryPoint)), version_(version),
+      buildPath_(std::move(buildPath)) {}
+
+std::vector<std::filesystem::path> ModuleLoader::candidates() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (!chosenPath_.empty()) return {chosenPath_};
+    }
+    std::vector<std::filesystem::path> paths;
+    if (const auto folder = programFolder(); !folder.empty()) {
+        paths.push_back((folder / ".." / "lib" / "kelvora" / fileName_).lexically_normal());
+    }
+    if (paths.empty() || paths.front() != buildPath_) paths.push_back(buildPath_);
+    return paths;
+}
+
+const void* ModuleLoader::open(const std::filesystem::path& path, EntryCall call, std::string& error) const {
+    std::error_code missing;
+    if (path.has_parent_path() && !std::filesystem::exists(path, missing)) {
+        error = path.string() + ": no such file";
+        return nullptr;
+    }
+    // Its libraries' symbols stay its own; one of them missing fails here rather than in the middle of a call.
+    const auto* library = DynamicLibrary::open(path.string(), error);
+    if (!library) return nullptr;
+    void* entry = library->symbol(entryPoint_.c_str());
+    if (!entry) {
+        error = path.string() + ": not a module of this program (no " + entryPoint_ + ")";
+        return nullptr;
+    }
+    const void* table = call(entry, version_);
+    if (!table || *static_cast<const std::uint32_t*>(table) != version_) {
+        error = path.string() + ": a module of another version (this program needs version " +
+                std::to_string(version_) + ")";
+        return nullptr;
+    }
+    return table;
+}
+
+const void* ModuleLoader::find(EntryCall call) {
+    const auto paths = candidates();
+    std::lock_guard lock(mutex_);
+    std::string reasons;
+    for (const auto& path : paths) {
+        std::string error;
+        if (const void* found = open(path, call, error)) {
+            lastError_.clear();
+            return found;
+        }
+        if (!reasons.empty()) reasons += "; ";
+        reasons += error;
+    }
+    lastError_ = fileName_ + " cannot be opened: " + reasons;
+    std::cerr << "kelvora: " << lastError_ << "\n";
+    return nullptr;
+}
+
+std::string ModuleLoader::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+void ModuleLoader::setModulePathForTesting(std::filesystem::path path) {
+    std::lock_guard lock(mutex_);
+    chosenPath_ = std::move(path);
+}
+
+} // namespace base
