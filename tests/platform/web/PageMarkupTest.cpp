@@ -61,6 +61,24 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
         {"SVG's self-closing shapes", "<svg>" + repeat("<path d='M0 0'/>", 2000) + "</svg>", ""},
         {"a script never closed swallows the rest", "<script>" + repeat("<div>", 5000), ""},
         {"quoted greater-than signs", "<p title='a>b' data-x=\"<div><div>\">x</p>", ""},
+        // Table grids are rows by the widest row, and are built with the page.
+        {"a wide row over many rows", "<table><tr>" + repeat("<td>x", 400) + repeat("<tr><td>y", 300) + "</table>",
+         "too many cells"},
+        {"spans widen the rows", "<table>" + repeat("<tr><td colspan=1000>x", 101) + "</table>", "too many cells"},
+        {"a cell spanning ten million columns spans a thousand", "<table><tr><td colspan=10000000>x</table>", ""},
+        {"a grid within the bound", "<table>" + repeat("<tr>" + repeat("<td>x", 60), 60) + "</table>", ""},
+        {"rows that styles make into a table",
+         "<style>.t{display:table}</style><div class=t><div>" + repeat("<span>x</span>", 400) + "</div>" +
+             repeat("<div><span>y</span></div>", 300) + "</div>",
+         "too many cells"},
+        {"the same rows in a style attribute that makes a table",
+         "<div style='display: /* */ TABLE-row'><div>" + repeat("<span>x</span>", 400) + "</div>" +
+             repeat("<div><span>y</span></div>", 300) + "</div>",
+         "too many cells"},
+        {"the same rows without table styles", "<style>.t{display:block} table{border:0}</style><div class=t><div>" +
+                                                    repeat("<span>x</span>", 400) + "</div>" +
+                                                    repeat("<div><span>y</span></div>", 300) + "</div>",
+         ""},
     };
     for (const auto& c : cases) {
         const auto markup = web::PageMarkup::read(web::PageMarkup::cleanText(c.html));
@@ -71,6 +89,29 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
             EXPECT_NE(markup.problem->find(c.refusal), std::string::npos) << c.name << ": " << *markup.problem;
         }
     }
+}
+
+TEST(PageMarkupTest, SpansAreReadAsHtmlReadsThemBeforeTheLayoutEngineSeesThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<table><tr><td colspan=10000000>x</table>", "<table><tr><td colspan=\"1000\">x</table>"},
+        {"<table><tr><th colspan=' 1001'>x</table>", "<table><tr><th colspan=\"1000\">x</table>"},
+        {"<table><tr><td colspan='3' rowspan=\"99999\">x</table>",
+         "<table><tr><td colspan='3' rowspan=\"65534\">x</table>"},
+        {"<table><tr><td colspan=1000 rowspan=0>x</table>", "<table><tr><td colspan=1000 rowspan=0>x</table>"},
+        // Outside cells a span means nothing, whatever styles make of the element.
+        {"<div style='display:table-cell' colspan=10000000>x</div>",
+         "<div style='display:table-cell' colspan=\"1\">x</div>"},
+        {"<span rowspan=2 colspan=1>x</span>", "<span rowspan=\"1\" colspan=1>x</span>"},
+        // A formatting element the parser opens again keeps one text: one edit.
+        {"<b colspan=7>a<p>b</b>c", "<b colspan=\"1\">a<p>b</b>c"},
+        {"<p colspan>x</p>", "<p colspan>x</p>"},
+    };
+    for (const auto& [html, expected] : cases) {
+        const auto markup = web::PageMarkup::read(html);
+        ASSERT_FALSE(markup.problem) << html;
+        EXPECT_EQ(web::PageMarkup::withEdits(html, markup.edits), expected) << html;
+    }
+    EXPECT_FALSE(web::PageMarkup::withEdits("<p>", {{2, 5, "x"}})) << "an edit beyond the text";
 }
 
 TEST(PageMarkupTest, FindsLinkedStyleSheetsAndCountsStyleRules) {
