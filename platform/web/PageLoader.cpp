@@ -84,6 +84,21 @@ std::string scriptText(const std::string& script) {
 struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     explicit State(ui::WebView& webView) : view(&webView) {}
 
+    // What the page shown is made of: its source, and the pictures and frame pages that came in since (in the order
+    // they came). A layout builds the page anew from it.
+    struct ShownPage {
+        using Pictures = std::vector<std::pair<std::string, std::shared_ptr<ui::Image>>>;
+        struct Frame {
+            std::shared_ptr<const PageDocument::Source> source;
+            Pictures pictures;
+            // Its pictures asked for and its load reported.
+            bool shown = false;
+        };
+        std::shared_ptr<const PageDocument::Source> source;
+        Pictures pictures;
+        std::map<std::size_t, Frame> frames;
+    };
+
     bool isCurrent(std::uint64_t id) const { return loading && load == id; }
 
     void cancelTasks() {
@@ -158,13 +173,14 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             fail(id, pageError(kErrorTooManyRedirects, "too many redirects"));
             return;
         }
-        // The delegate judges every hop; a refused one ends the load (the view stops it).
-        if (!view->contentWillRedirect(id, location)) return;
-        if (!isCurrent(id)) return;
+        // Only to web pages: a redirect to a file or a script never becomes the page's address.
         if (!PageURL::isWeb(location)) {
             fail(id, pageError(kErrorUnsupportedURL, "a page may only redirect to http and https pages"));
             return;
         }
+        // The delegate judges every hop; a refused one ends the load (the view stops it).
+        if (!view->contentWillRedirect(id, location)) return;
+        if (!isCurrent(id)) return;
         pageURL = location;
         fetch(id, location);
     }
@@ -266,31 +282,36 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
 
     void build(const std::shared_ptr<PendingPage>& page) {
         const ui::Size size = viewport();
-        PageDocument::Source source;
-        source.url = page->url;
-        source.html = std::move(page->clean);
-        source.stylesheets = std::move(page->stylesheets);
-        source.markup = std::move(page->markup);
-        source.screen = ui::Screen::main().size();
+        auto source = std::make_shared<PageDocument::Source>();
+        source->url = page->url;
+        source->html = std::move(page->clean);
+        source->stylesheets = std::move(page->stylesheets);
+        source->markup = std::move(page->markup);
+        source->screen = ui::Screen::main().size();
         std::weak_ptr<State> weak = weak_from_this();
-        base::dispatch::background([weak, page, source = std::move(source), size]() mutable {
+        base::dispatch::background([weak, page, source, size] {
             std::string problem;
-            auto document = PageDocument::build(std::move(source), size.width, size.height, &problem);
-            base::dispatch::onMain([weak, page, document = std::move(document), problem = std::move(problem)] {
+            auto document = PageDocument::build(*source, size.width, size.height, &problem);
+            base::dispatch::onMain([weak, page, source, document = std::move(document), problem = std::move(problem)] {
                 auto self = weak.lock();
                 if (!self || !self->isCurrent(page->id)) return;
                 if (!document) {
                     self->fail(page->id, pageError(kErrorCannotShowPage, problem, kWebKitErrorDomain));
                     return;
                 }
-                self->show(page->id, document, std::move(page->source));
+                self->show(page->id, document, source, std::move(page->source));
             });
         });
     }
 
-    void show(std::uint64_t id, const std::shared_ptr<PageDocument>& page, std::string source) {
+    void show(std::uint64_t id, const std::shared_ptr<PageDocument>& page,
+              const std::shared_ptr<const PageDocument::Source>& source, std::string text) {
+        auto made = std::make_shared<ShownPage>();
+        made->source = source;
+        shown = made;
         document = page;
         picturesArriving = 0;
+        relayoutWanted = false;
         auto scroll = view->scrollView();
         if (!pageView) {
             pageView = std::make_shared<PageView>();
@@ -301,18 +322,18 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             scroll->addSubview(pageView);
         }
         pageView->setDocument(page);
-        pageView->setPicturesArriving(0);
-        const ui::Size size = viewport();
-        if (page->layoutWidth() != size.width) page->layout(size.width, size.height);
+        // Built at the view's width when the load began; a view that changed since gets it laid out again.
+        if (page->layoutWidth() != PageDocument::layoutWidthFor(viewport().width)) relayout();
+        showArriving();
         applySize();
         scroll->setContentOffset(scroll->minimumContentOffset());
         scrollToFragment();
         loading = false;
-        view->contentDidFinishLoad(id, std::move(source));
+        view->contentDidFinishLoad(id, std::move(text));
         // The delegate may have started another load meanwhile.
-        if (document != page) return;
-        startPictures(page);
-        startFrames(page);
+        if (shown != made) return;
+        startPictures(made, std::nullopt, page->takePictureRequests());
+        startFrames(made);
     }
 
     void applySize() {
@@ -332,41 +353,78 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         scroll->setContentOffset(scroll->clampedOffset({scroll->contentOffset().x, box->y()}));
     }
 
-    void relayout() {
-        if (!document) return;
-        const ui::Size size = viewport();
-        document->layout(size.width, size.height);
-        applySize();
+    // What a screenshot waits for: pictures on their way, and a layout that will show them.
+    void showArriving() {
+        if (pageView) pageView->setPicturesArriving(picturesArriving + (relayoutRunning || relayoutWanted ? 1 : 0));
     }
 
-    void scheduleRelayout() {
-        if (relayoutPending) return;
-        relayoutPending = true;
-        base::dispatch::onMain([weak = weak_from_this()] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->relayoutPending = false;
-            self->relayout();
+    // The page is laid out again at the view's width with everything that came in: built anew off the main run loop
+    // and shown when done. One layout runs at a time; asks meanwhile make one more after it.
+    void relayout() {
+        if (!document || !shown) return;
+        relayoutWanted = true;
+        if (!relayoutRunning) startRelayout();
+        showArriving();
+    }
+
+    void startRelayout() {
+        relayoutWanted = false;
+        relayoutRunning = true;
+        const ui::Size size = viewport();
+        relayoutWidth = PageDocument::layoutWidthFor(size.width);
+        auto page = shown;
+        std::weak_ptr<State> weak = weak_from_this();
+        base::dispatch::background([weak, page, source = page->source, pictures = page->pictures,
+                                    frames = page->frames, size]() mutable {
+            PageDocument::Source whole = *source;
+            whole.pictures = std::move(pictures);
+            auto rebuilt = PageDocument::build(std::move(whole), size.width, size.height);
+            for (auto& [index, frame] : frames) {
+                const auto box = rebuilt ? rebuilt->frameBox(index) : std::nullopt;
+                if (!box || !frame.source) continue;
+                PageDocument::Source inner = *frame.source;
+                inner.pictures = std::move(frame.pictures);
+                rebuilt->setFrameDocument(index, PageDocument::build(std::move(inner), box->width(), box->height()));
+            }
+            base::dispatch::onMain([weak, page, rebuilt = std::move(rebuilt)] {
+                if (auto self = weak.lock()) self->relaidOut(page, rebuilt);
+            });
         });
     }
 
-    void pictureSettled() {
-        if (picturesArriving > 0) --picturesArriving;
-        if (pageView) pageView->setPicturesArriving(picturesArriving);
+    void relaidOut(const std::shared_ptr<ShownPage>& page, const std::shared_ptr<PageDocument>& rebuilt) {
+        relayoutRunning = false;
+        if (page == shown && rebuilt) {
+            // What it asks for was asked for already; frames shown for the first time ask for theirs below.
+            rebuilt->takePictureRequests();
+            document = rebuilt;
+            if (pageView) pageView->setDocument(rebuilt);
+            applySize();
+            std::vector<std::size_t> arrivedFrames;
+            for (auto& [index, frame] : page->frames) {
+                auto inner = rebuilt->frameDocument(index);
+                if (!inner) continue;
+                auto requests = inner->takePictureRequests();
+                if (frame.shown) continue;
+                frame.shown = true;
+                arrivedFrames.push_back(index);
+                startPictures(page, index, std::move(requests));
+            }
+            for (std::size_t i = 0; i < arrivedFrames.size() && shown == page; ++i) view->contentDidFinishFrameLoad();
+        }
+        if (relayoutWanted && shown && document) startRelayout();
+        showArriving();
     }
 
-    void startPictures(const std::shared_ptr<PageDocument>& page) {
+    void startPictures(const std::shared_ptr<ShownPage>& page, std::optional<std::size_t> frame,
+                       std::vector<std::string> urls) {
         std::weak_ptr<State> weak = weak_from_this();
-        std::weak_ptr<PageDocument> target = page;
-        const std::shared_ptr<PageDocument> shown = document;
-        for (const auto& url : page->takePictureRequests()) {
+        for (const auto& url : urls) {
             ++picturesArriving;
-            auto arrived = [weak, target, shown, url](std::shared_ptr<ui::Image> picture) {
+            auto arrived = [weak, page, frame, url](std::shared_ptr<ui::Image> picture) {
                 auto self = weak.lock();
-                if (!self || self->document != shown) return;
-                self->pictureSettled();
-                auto into = target.lock();
-                if (into && picture && into->addPicture(url, std::move(picture))) self->scheduleRelayout();
+                if (!self || self->shown != page) return;
+                self->pictureArrived(frame, url, std::move(picture));
             };
             if (auto file = PageURL::bundledFile(url)) {
                 base::dispatch::background([file = *file, arrived] {
@@ -385,35 +443,48 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
                     });
             }
         }
-        if (pageView && page == document) pageView->setPicturesArriving(picturesArriving);
+        showArriving();
     }
 
-    void startFrames(const std::shared_ptr<PageDocument>& page) {
-        const auto urls = page->frameURLs();
+    // A picture of the page (or of its frame) came: it takes its place at the next layout, unless it is over the
+    // page's budget.
+    void pictureArrived(std::optional<std::size_t> frame, const std::string& url, std::shared_ptr<ui::Image> picture) {
+        if (picturesArriving > 0) --picturesArriving;
+        if (picture && document) {
+            auto into = frame ? document->frameDocument(*frame) : document;
+            auto framePage = frame ? shown->frames.find(*frame) : shown->frames.end();
+            auto& pictures = framePage != shown->frames.end() ? framePage->second.pictures : shown->pictures;
+            if (into && (!frame || framePage != shown->frames.end()) && into->addPicture(url, picture)) {
+                pictures.emplace_back(url, std::move(picture));
+                relayout();
+            }
+        }
+        showArriving();
+    }
+
+    void startFrames(const std::shared_ptr<ShownPage>& page) {
+        const auto urls = document->frameURLs();
         for (std::size_t i = 0; i < urls.size(); ++i) {
-            if (document != page) return;
+            if (shown != page) return;
             if (!view->contentWillLoadFrame(urls[i])) continue;
             loadFrame(page, i, urls[i], 0);
         }
     }
 
-    void loadFrame(const std::shared_ptr<PageDocument>& page, std::size_t frame, const std::string& url,
-                   int hops) {
+    void loadFrame(const std::shared_ptr<ShownPage>& page, std::size_t frame, const std::string& url, int hops) {
         std::weak_ptr<State> weak = weak_from_this();
-        std::weak_ptr<PageDocument> target = page;
-        auto arrived = [weak, target, frame, url, hops](std::optional<std::string> text, std::string location) {
+        auto arrived = [weak, page, frame, url, hops](std::optional<std::string> text, std::string location) {
             auto self = weak.lock();
-            auto into = target.lock();
-            if (!self || !into || self->document != into) return;
+            if (!self || self->shown != page) return;
             if (!location.empty()) {
                 // Redirects of a frame are asked about as the frame's.
                 if (hops < limits::kMaxRedirects && PageURL::isWeb(location) &&
                     self->view->contentWillLoadFrame(location)) {
-                    self->loadFrame(into, frame, location, hops + 1);
+                    self->loadFrame(page, frame, location, hops + 1);
                 }
                 return;
             }
-            if (text) self->buildFrame(into, frame, url, std::move(*text));
+            if (text) self->frameArrived(page, frame, url, std::move(*text));
         };
         if (auto file = PageURL::bundledFile(url)) {
             base::dispatch::background([file = *file, arrived] {
@@ -431,43 +502,33 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         }
     }
 
-    void buildFrame(const std::shared_ptr<PageDocument>& page, std::size_t frame, const std::string& url,
-                    std::string text) {
-        const auto box = page->frameBox(frame);
-        if (!box) return;
-        PageDocument::Source source;
-        source.url = url;
-        source.html = std::move(text);
-        source.screen = ui::Screen::main().size();
-        source.loadsFrames = false;
-        std::weak_ptr<State> weak = weak_from_this();
-        std::weak_ptr<PageDocument> target = page;
-        base::dispatch::background([weak, target, frame, source = std::move(source), box = *box]() mutable {
-            auto inner = PageDocument::build(std::move(source), box.width(), box.height());
-            base::dispatch::onMain([weak, target, frame, inner] {
-                auto self = weak.lock();
-                auto into = target.lock();
-                if (!self || !into || self->document != into || !inner) return;
-                into->setFrameDocument(frame, inner);
-                self->startPictures(inner);
-                if (self->pageView) self->pageView->setNeedsDisplay();
-                self->view->contentDidFinishFrameLoad();
-            });
-        });
+    // A frame's page came: the page is laid out again with it (the frame's own page is built there too).
+    void frameArrived(const std::shared_ptr<ShownPage>& page, std::size_t frame, const std::string& url,
+                      std::string text) {
+        if (frame >= document->frameURLs().size()) return;
+        auto source = std::make_shared<PageDocument::Source>();
+        source->url = url;
+        source->html = std::move(text);
+        source->screen = ui::Screen::main().size();
+        source->loadsFrames = false;
+        page->frames[frame] = ShownPage::Frame{std::move(source), {}, false};
+        relayout();
     }
 
     void tap(ui::Point point) {
-        if (!document) return;
+        if (!document || !shown) return;
         auto link = document->linkAt(point);
         if (!link || PageURL::scheme(link->url) == "javascript") return;
         if (link->frame) {
             const std::size_t frame = *link->frame;
             if (view->contentWillLoadFrame(link->url, ui::WebNavigationType::LinkClicked) &&
                 PageURL::mayLoad(document->url(), link->url)) {
-                loadFrame(document, frame, link->url, 0);
+                loadFrame(shown, frame, link->url, 0);
             }
             return;
         }
+        // Only the app's own pages open its bundled files; a page from the network never reaches a local file.
+        if (PageURL::isFile(link->url) && !PageURL::bundledFile(document->url())) return;
         view->contentLinkActivated(link->url);
     }
 
@@ -477,10 +538,13 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     std::string pageURL;
     int redirects = 0;
     std::vector<std::shared_ptr<net::HttpTask>> tasks;
+    std::shared_ptr<ShownPage> shown;
     std::shared_ptr<PageDocument> document;
     std::shared_ptr<PageView> pageView;
     std::size_t picturesArriving = 0;
-    bool relayoutPending = false;
+    bool relayoutRunning = false;
+    bool relayoutWanted = false;
+    double relayoutWidth = 0;
 };
 
 PageLoader::PageLoader(ui::WebView& view) : state_(std::make_shared<State>(view)) {}
@@ -497,9 +561,9 @@ void PageLoader::stopLoading() {
 }
 
 void PageLoader::layout() {
-    if (!state_->document) return;
-    const ui::Size size = state_->viewport();
-    if (state_->document->layoutWidth() == std::max(1.0, std::floor(size.width))) return;
+    if (!state_->document || state_->relayoutWanted) return;
+    const double width = PageDocument::layoutWidthFor(state_->viewport().width);
+    if ((state_->relayoutRunning ? state_->relayoutWidth : state_->document->layoutWidth()) == width) return;
     state_->relayout();
 }
 
