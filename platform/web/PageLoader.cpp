@@ -85,7 +85,9 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     explicit State(ui::WebView& webView) : view(&webView) {}
 
     // What the page shown is made of: its source, and the pictures and frame pages that came in since (in the order
-    // they came). A layout builds the page anew from it.
+    // they came); and the two documents made of it. The one on show belongs to the main run loop. Whenever the page
+    // must be laid out again, the spare is brought up to date and laid out on a background thread and then takes the
+    // other's place: no layout runs on the main run loop, and a page is parsed twice at most.
     struct ShownPage {
         using Pictures = std::vector<std::pair<std::string, std::shared_ptr<ui::Image>>>;
         struct Frame {
@@ -94,9 +96,24 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             // Its pictures asked for and its load reported.
             bool shown = false;
         };
+        // A document of the page and how much of what came in it holds.
+        struct Copy {
+            struct FrameState {
+                std::shared_ptr<const PageDocument::Source> source;
+                std::size_t pictures = 0;
+            };
+            std::shared_ptr<PageDocument> document;
+            std::size_t pictures = 0;
+            std::map<std::size_t, FrameState> frames;
+        };
         std::shared_ptr<const PageDocument::Source> source;
         Pictures pictures;
         std::map<std::size_t, Frame> frames;
+        Copy onShow;
+        // None before the page is first laid out again, and while a layout runs.
+        std::optional<Copy> spare;
+        // Its spare could not be built: it stays as first laid out.
+        bool cannotRelayout = false;
     };
 
     bool isCurrent(std::uint64_t id) const { return loading && load == id; }
@@ -308,6 +325,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
               const std::shared_ptr<const PageDocument::Source>& source, std::string text) {
         auto made = std::make_shared<ShownPage>();
         made->source = source;
+        made->onShow.document = page;
         shown = made;
         document = page;
         picturesArriving = 0;
@@ -358,10 +376,10 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         if (pageView) pageView->setPicturesArriving(picturesArriving + (relayoutRunning || relayoutWanted ? 1 : 0));
     }
 
-    // The page is laid out again at the view's width with everything that came in: built anew off the main run loop
-    // and shown when done. One layout runs at a time; asks meanwhile make one more after it.
+    // The page is laid out again at the view's width with everything that came in, off the main run loop, and shown
+    // when done. One layout runs at a time; asks meanwhile make one more after it.
     void relayout() {
-        if (!document || !shown) return;
+        if (!document || !shown || shown->cannotRelayout) return;
         relayoutWanted = true;
         if (!relayoutRunning) startRelayout();
         showArriving();
@@ -373,58 +391,109 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         const ui::Size size = viewport();
         relayoutWidth = PageDocument::layoutWidthFor(size.width);
         auto page = shown;
+        ShownPage::Copy copy = page->spare ? std::move(*page->spare) : ShownPage::Copy{};
+        page->spare.reset();
         std::weak_ptr<State> weak = weak_from_this();
-        base::dispatch::background([weak, page, source = page->source, pictures = page->pictures,
-                                    frames = page->frames, size]() mutable {
-            PageDocument::Source whole = *source;
-            whole.pictures = std::move(pictures);
-            auto rebuilt = PageDocument::build(std::move(whole), size.width, size.height);
-            for (auto& [index, frame] : frames) {
-                const auto box = rebuilt ? rebuilt->frameBox(index) : std::nullopt;
-                if (!box || !frame.source) continue;
-                PageDocument::Source inner = *frame.source;
-                inner.pictures = std::move(frame.pictures);
-                rebuilt->setFrameDocument(index, PageDocument::build(std::move(inner), box->width(), box->height()));
-            }
-            base::dispatch::onMain([weak, page, rebuilt = std::move(rebuilt)] {
-                if (auto self = weak.lock()) self->relaidOut(page, rebuilt);
+        base::dispatch::background([weak, page, copy = std::move(copy), source = page->source,
+                                    pictures = page->pictures, frames = page->frames, size]() mutable {
+            catchUp(copy, *source, pictures, frames, size);
+            base::dispatch::onMain([weak, page, copy = std::move(copy)]() mutable {
+                if (auto self = weak.lock()) self->relaidOut(page, std::move(copy));
             });
         });
     }
 
-    void relaidOut(const std::shared_ptr<ShownPage>& page, const std::shared_ptr<PageDocument>& rebuilt) {
+    // Brings a copy of the page up to what came in and lays it out (on a background thread: the copy is no one
+    // else's meanwhile). A copy without a document is built.
+    static void catchUp(ShownPage::Copy& copy, const PageDocument::Source& source, const ShownPage::Pictures& pictures,
+                        const std::map<std::size_t, ShownPage::Frame>& frames, ui::Size size) {
+        const bool built = !copy.document;
+        if (built) {
+            PageDocument::Source whole = source;
+            whole.pictures = pictures;
+            copy.document = PageDocument::build(std::move(whole), size.width, size.height);
+            if (!copy.document) return;
+        } else {
+            for (std::size_t i = copy.pictures; i < pictures.size(); ++i) {
+                copy.document->addPicture(pictures[i].first, pictures[i].second);
+            }
+        }
+        copy.pictures = pictures.size();
+        for (const auto& [index, frame] : frames) {
+            auto& state = copy.frames[index];
+            if (state.source != frame.source) {
+                const auto box = copy.document->frameBox(index);
+                if (!box || !frame.source) continue;
+                PageDocument::Source framePage = *frame.source;
+                framePage.pictures = frame.pictures;
+                copy.document->setFrameDocument(
+                    index, PageDocument::build(std::move(framePage), box->width(), box->height()));
+                state = {frame.source, frame.pictures.size()};
+            } else if (auto inner = copy.document->frameDocument(index)) {
+                for (std::size_t i = state.pictures; i < frame.pictures.size(); ++i) {
+                    inner->addPicture(frame.pictures[i].first, frame.pictures[i].second);
+                }
+                state.pictures = frame.pictures.size();
+            }
+        }
+        if (!built) copy.document->layout(size.width, size.height);
+    }
+
+    void relaidOut(const std::shared_ptr<ShownPage>& page, ShownPage::Copy copy) {
         relayoutRunning = false;
-        if (page == shown && rebuilt) {
-            // What it asks for was asked for already; frames shown for the first time ask for theirs below.
-            rebuilt->takePictureRequests();
-            document = rebuilt;
-            if (pageView) pageView->setDocument(rebuilt);
+        if (page == shown && !copy.document) {
+            page->cannotRelayout = true;
+            relayoutWanted = false;
+        } else if (page == shown) {
+            // Pictures that came meanwhile join it at once; they take their place at the next layout, already asked.
+            for (std::size_t i = copy.pictures; i < page->pictures.size(); ++i) {
+                copy.document->addPicture(page->pictures[i].first, page->pictures[i].second);
+            }
+            copy.pictures = page->pictures.size();
+            for (auto& [index, state] : copy.frames) {
+                auto frame = page->frames.find(index);
+                auto inner = copy.document->frameDocument(index);
+                if (frame == page->frames.end() || state.source != frame->second.source || !inner) continue;
+                for (std::size_t i = state.pictures; i < frame->second.pictures.size(); ++i) {
+                    inner->addPicture(frame->second.pictures[i].first, frame->second.pictures[i].second);
+                }
+                state.pictures = frame->second.pictures.size();
+            }
+            page->spare = std::move(page->onShow);
+            page->onShow = std::move(copy);
+            document = page->onShow.document;
+            if (pageView) pageView->setDocument(document);
             applySize();
-            std::vector<std::size_t> arrivedFrames;
+            // What it asks for was asked for already, but for frames shown for the first time.
+            document->takePictureRequests();
+            std::size_t arrivedFrames = 0;
             for (auto& [index, frame] : page->frames) {
-                auto inner = rebuilt->frameDocument(index);
+                auto inner = document->frameDocument(index);
                 if (!inner) continue;
                 auto requests = inner->takePictureRequests();
-                if (frame.shown) continue;
+                if (frame.shown || page->onShow.frames[index].source != frame.source) continue;
                 frame.shown = true;
-                arrivedFrames.push_back(index);
+                ++arrivedFrames;
                 startPictures(page, index, std::move(requests));
             }
-            for (std::size_t i = 0; i < arrivedFrames.size() && shown == page; ++i) view->contentDidFinishFrameLoad();
+            for (std::size_t i = 0; i < arrivedFrames && shown == page; ++i) view->contentDidFinishFrameLoad();
         }
-        if (relayoutWanted && shown && document) startRelayout();
+        if (relayoutWanted && shown && document && !shown->cannotRelayout) startRelayout();
         showArriving();
     }
 
     void startPictures(const std::shared_ptr<ShownPage>& page, std::optional<std::size_t> frame,
                        std::vector<std::string> urls) {
         std::weak_ptr<State> weak = weak_from_this();
+        // A frame's pictures belong to the page it shows when they are asked for.
+        std::shared_ptr<const PageDocument::Source> framePage;
+        if (frame) framePage = page->frames[*frame].source;
         for (const auto& url : urls) {
             ++picturesArriving;
-            auto arrived = [weak, page, frame, url](std::shared_ptr<ui::Image> picture) {
+            auto arrived = [weak, page, frame, framePage, url](std::shared_ptr<ui::Image> picture) {
                 auto self = weak.lock();
                 if (!self || self->shown != page) return;
-                self->pictureArrived(frame, url, std::move(picture));
+                self->pictureArrived(frame, framePage, url, std::move(picture));
             };
             if (auto file = PageURL::bundledFile(url)) {
                 base::dispatch::background([file = *file, arrived] {
@@ -448,14 +517,24 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
 
     // A picture of the page (or of its frame) came: it takes its place at the next layout, unless it is over the
     // page's budget.
-    void pictureArrived(std::optional<std::size_t> frame, const std::string& url, std::shared_ptr<ui::Image> picture) {
+    void pictureArrived(std::optional<std::size_t> frame, const std::shared_ptr<const PageDocument::Source>& framePage,
+                        const std::string& url, std::shared_ptr<ui::Image> picture) {
         if (picturesArriving > 0) --picturesArriving;
-        if (picture && document) {
-            auto into = frame ? document->frameDocument(*frame) : document;
-            auto framePage = frame ? shown->frames.find(*frame) : shown->frames.end();
-            auto& pictures = framePage != shown->frames.end() ? framePage->second.pictures : shown->pictures;
-            if (into && (!frame || framePage != shown->frames.end()) && into->addPicture(url, picture)) {
-                pictures.emplace_back(url, std::move(picture));
+        if (picture && document && !frame) {
+            if (document->addPicture(url, picture)) {
+                shown->pictures.emplace_back(url, std::move(picture));
+                shown->onShow.pictures = shown->pictures.size();
+                relayout();
+            }
+        } else if (picture && document) {
+            auto page = shown->frames.find(*frame);
+            auto state = shown->onShow.frames.find(*frame);
+            auto inner = document->frameDocument(*frame);
+            if (page != shown->frames.end() && state != shown->onShow.frames.end() && inner &&
+                page->second.source == framePage && state->second.source == framePage &&
+                inner->addPicture(url, picture)) {
+                page->second.pictures.emplace_back(url, std::move(picture));
+                state->second.pictures = page->second.pictures.size();
                 relayout();
             }
         }
@@ -512,6 +591,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         source->screen = ui::Screen::main().size();
         source->loadsFrames = false;
         page->frames[frame] = ShownPage::Frame{std::move(source), {}, false};
+        // Shown with its page's next layout (a layout that fails for good leaves it out).
         relayout();
     }
 
