@@ -158,6 +158,15 @@ std::shared_ptr<PageDocument> PageDocument::build(Source source, double width, d
         std::any_of(source.stylesheets.begin(), source.stylesheets.end(),
                     [](const auto& sheet) { return PageMarkup::styleMakesTables(sheet.second); });
     if (auto problem = markup.tableProblem(linkedStylesMakeTables)) return fail(*problem);
+    if (markup.selectors) {
+        PageSelectors::Cost selectorCost = markup.selectorCost;
+        for (const auto& [sheetURL, text] : source.stylesheets) {
+            const auto limit = PageMarkup::selectorLimit();
+            selectorCost += markup.selectors->cost(
+                text, {limit.tests - selectorCost.tests, limit.steps - selectorCost.steps});
+            if (auto problem = PageMarkup::selectorProblem(selectorCost)) return fail(*problem);
+        }
+    }
     if (!markup.edits.empty()) {
         auto edited = PageMarkup::withEdits(source.html, markup.edits);
         if (!edited) return fail("the page cannot be read");

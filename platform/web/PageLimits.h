@@ -39,6 +39,11 @@ inline constexpr std::size_t kMaxLayoutWork = 500'000;
 inline constexpr std::size_t kMaxTableCells = 100'000;
 inline constexpr std::size_t kMaxColumnSpan = 1'000;
 inline constexpr std::size_t kMaxRowSpan = 65'534;
+// Style selectors, matched against the page with its building: compounds tested against elements, and tries of
+// ancestors and siblings, which a selector with several descendant or sibling steps multiplies on a deep or wide
+// page (PageSelectors).
+inline constexpr std::size_t kMaxSelectorTests = 64'000'000;
+inline constexpr std::size_t kMaxSelectorSteps = 8'000'000;
 // Pictures: distinct addresses a page loads, and the decoded pixels it may hold (each picture is bounded on its
 // own by base::Bitmap's decoding limits).
 inline constexpr std::size_t kMaxPictures = 64;

@@ -402,7 +402,8 @@ std::size_t countWords(std::string_view text) {
     return words;
 }
 
-std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup) {
+std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup,
+                                       std::vector<std::string_view>& styleTexts) {
     std::size_t words = 0;
     std::vector<std::pair<const GumboNode*, std::size_t>> pending{{root, 0}};
     while (!pending.empty()) {
@@ -423,6 +424,7 @@ std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup
                 markup.styleBytes += text.size();
                 markup.style.add(PageMarkup::measureStyle(text));
                 markup.stylesMakeTables = markup.stylesMakeTables || PageMarkup::styleMakesTables(text);
+                styleTexts.push_back(text);
             }
             break;
         }
@@ -647,9 +649,20 @@ PageMarkup PageMarkup::read(std::string_view html) {
         markup.problem = "the page cannot be read";
         return markup;
     }
-    if (auto problem = measureTree(output->document, markup)) {
+    std::vector<std::string_view> styleTexts;
+    if (auto problem = measureTree(output->document, markup, styleTexts)) {
         markup.problem = std::move(problem);
         return markup;
+    }
+    markup.selectors = PageSelectors::of(output->document);
+    for (const auto text : styleTexts) {
+        const auto limit = selectorLimit();
+        markup.selectorCost +=
+            markup.selectors->cost(text, {limit.tests - markup.selectorCost.tests, limit.steps - markup.selectorCost.steps});
+        if (auto problem = selectorProblem(markup.selectorCost)) {
+            markup.problem = std::move(problem);
+            return markup;
+        }
     }
     if (auto problem = TableMeasure(html, markup).run(output->document)) {
         markup.problem = std::move(problem);
@@ -663,6 +676,17 @@ std::optional<std::string> PageMarkup::tableProblem(bool linkedStylesMakeTables)
     const bool styled = stylesMakeTables || linkedStylesMakeTables;
     if (tableCells > limits::kMaxTableCells || (styled && possibleTableCells > limits::kMaxTableCells)) {
         return "the page's tables have too many cells";
+    }
+    return std::nullopt;
+}
+
+PageSelectors::Cost PageMarkup::selectorLimit() {
+    return {double(limits::kMaxSelectorTests), double(limits::kMaxSelectorSteps)};
+}
+
+std::optional<std::string> PageMarkup::selectorProblem(const PageSelectors::Cost& cost) {
+    if (cost.tests > double(limits::kMaxSelectorTests) || cost.steps > double(limits::kMaxSelectorSteps)) {
+        return "the page's style sheets would take too long to match";
     }
     return std::nullopt;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/web/PageSelectors.h"
 
 namespace web {
 
@@ -48,6 +51,9 @@ struct PageMarkup {
     std::size_t possibleTableCells = 0;
     // Whether the page's own style (its style elements and attributes) gives anything a table's display.
     bool stylesMakeTables = false;
+    // The page's elements as selectors see them, and what its own style elements' selectors cost on them.
+    std::shared_ptr<const PageSelectors> selectors;
+    PageSelectors::Cost selectorCost;
 
     // `html` must already be clean UTF-8 (see cleanText).
     static PageMarkup read(std::string_view html);
@@ -62,6 +68,9 @@ struct PageMarkup {
     static bool styleMakesTables(std::string_view css);
     // Why the page's tables cannot be built, given whether its linked style sheets make tables; nothing when they can.
     std::optional<std::string> tableProblem(bool linkedStylesMakeTables) const;
+    // Why selectors of this cost cannot be matched; nothing when they can.
+    static std::optional<std::string> selectorProblem(const PageSelectors::Cost& cost);
+    static PageSelectors::Cost selectorLimit();
     // The text with the edits made (`edits` in the order of the text, as read from this very text); nothing when an
     // edit does not fit it.
     static std::optional<std::string> withEdits(std::string_view html, const std::vector<Edit>& edits);

@@ -273,6 +273,17 @@ TEST(PageDocumentTest, PagesWhoseLayoutWouldRunAwayAreRefusedBeforeTheFirstLayou
     ASSERT_TRUE(spans);
     EXPECT_EQ(spans->boxOfElement("wide")->width(), spans->boxOfElement("one")->width());
 
+    // A linked style sheet's selectors count as the page's own do.
+    {
+        web::PageDocument::Source source;
+        source.url = "https://a.example/p.html";
+        source.html = "<link rel=stylesheet href=s.css>" + nested("<div>", "<span>x</span>", "</div>", 100);
+        source.stylesheets["https://a.example/s.css"] = "p div div div div span { color: red }";
+        std::string problem;
+        EXPECT_FALSE(web::PageDocument::build(source, 320, 480, &problem));
+        EXPECT_NE(problem.find("would take too long to match"), std::string::npos) << problem;
+    }
+
     // Rows that a linked style sheet makes into a grid count as the markup's own do.
     std::string rows = "<div class=t><div>" + times("<span>x</span>", 400) + "</div>" +
                        times("<div><span>y</span></div>", 300) + "</div>";

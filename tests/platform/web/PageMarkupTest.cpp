@@ -75,6 +75,21 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
          "<div style='display: /* */ TABLE-row'><div>" + repeat("<span>x</span>", 400) + "</div>" +
              repeat("<div><span>y</span></div>", 300) + "</div>",
          "too many cells"},
+        // Selectors are matched from their right end, trying ancestors and earlier siblings in turn.
+        {"a selector whose left end is nowhere, on a deep page",
+         "<style>p div div div div span { color: red }</style>" + repeat("<div>", 100) + "<span>x</span>",
+         "would take too long to match"},
+        {"the same selector inside a media block",
+         "<style>@media screen { p div div div div span { color: red } }</style>" + repeat("<div>", 100) + "<span>x</span>",
+         "would take too long to match"},
+        {"earlier siblings tried again for every sibling", "<style>h1 ~ p { color: red }</style>" + repeat("<p>x</p>", 5000),
+         "would take too long to match"},
+        {"a selector that finds its way at once", "<style>div div div div span { color: red }</style>" +
+                                                      repeat("<div>", 100) + repeat("<span>x</span>", 1000),
+         ""},
+        {"an ordinary sheet", "<style>.nav ul li a, div p > span, li:first-child ~ li, h1 + p { color: red }</style>" +
+                                  repeat("<div class=nav><ul>" + repeat("<li><a href=x>a</a>", 20) + "</ul></div>", 20),
+         ""},
         {"the same rows without table styles", "<style>.t{display:block} table{border:0}</style><div class=t><div>" +
                                                     repeat("<span>x</span>", 400) + "</div>" +
                                                     repeat("<div><span>y</span></div>", 300) + "</div>",
