@@ -479,6 +479,19 @@ long long spanValue(std::string_view text) {
     return negative ? -value : value;
 }
 
+// A span as HTML reads it: blanks, an optional "+", then digits; nothing when there are none (or a "-").
+std::optional<long long> htmlSpan(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<long long>(value * 10 + (text[i] - '0'), 1'000'000'000'000LL);
+    }
+    return value;
+}
+
 // Measures the page's tables on the parsed tree (see PageMarkup::tableCells) and finds the span attributes to
 // change. Recursive: the tree is already known to nest no deeper than limits::kMaxNesting.
 class TableMeasure {
@@ -517,8 +530,8 @@ private:
     // The columns a child takes in a row: a cell's span, one for any other element and for text.
     std::size_t span(const GumboNode* child) {
         if (!isCell(child)) return 1;
-        const long long value = spanValue(attribute(child->v.element, "colspan"));
-        return static_cast<std::size_t>(std::clamp<long long>(value, 1, limits::kMaxColumnSpan));
+        const auto value = htmlSpan(attribute(child->v.element, "colspan"));
+        return static_cast<std::size_t>(std::clamp<long long>(value.value_or(1), 1, limits::kMaxColumnSpan));
     }
 
     bool inText(const char* at, std::size_t length) const {
@@ -530,12 +543,17 @@ private:
         for (const char* name : {"colspan", "rowspan"}) {
             const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
             if (!found || !found->value || found->original_value.length == 0) continue;
-            const long long value = spanValue(found->value);
-            const long long most = std::string_view(name) == "colspan" ? limits::kMaxColumnSpan : limits::kMaxRowSpan;
-            std::string replacement;
-            if (!cell && value != 1) replacement = "\"1\"";
-            else if (cell && value > most) replacement = "\"" + std::to_string(most) + "\"";
-            if (replacement.empty()) continue;
+            // What the engine reads, and what HTML makes of it: on a cell a whole number from 1 up to the limit
+            // (anything else, 0 included, is 1: the engine reads outside its grid otherwise), elsewhere nothing.
+            const long long read = spanValue(found->value);
+            const bool columns = std::string_view(name) == "colspan";
+            long long meant = 1;
+            if (cell) {
+                const long long most = columns ? limits::kMaxColumnSpan : limits::kMaxRowSpan;
+                if (auto value = htmlSpan(found->value); value && *value >= 1) meant = std::min(*value, most);
+            }
+            if (read == meant) continue;
+            std::string replacement = "\"" + std::to_string(meant) + "\"";
             const char* at = found->original_value.data;
             const char* nameEnd = found->original_name.data + found->original_name.length;
             if (!inText(found->original_name.data, found->original_name.length) ||
@@ -566,7 +584,7 @@ private:
                 if (!isCell(cell)) continue;
                 const std::size_t columns = span(cell);
                 width += columns;
-                if (spanValue(attribute(cell->v.element, "rowspan")) > 1) add(spanningRows, columns);
+                if (htmlSpan(attribute(cell->v.element, "rowspan")).value_or(1) > 1) add(spanningRows, columns);
             }
             widest = std::max(widest, width);
         };

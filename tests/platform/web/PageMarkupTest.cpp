@@ -112,7 +112,13 @@ TEST(PageMarkupTest, SpansAreReadAsHtmlReadsThemBeforeTheLayoutEngineSeesThem) {
         {"<table><tr><th colspan=' 1001'>x</table>", "<table><tr><th colspan=\"1000\">x</table>"},
         {"<table><tr><td colspan='3' rowspan=\"99999\">x</table>",
          "<table><tr><td colspan='3' rowspan=\"65534\">x</table>"},
-        {"<table><tr><td colspan=1000 rowspan=0>x</table>", "<table><tr><td colspan=1000 rowspan=0>x</table>"},
+        {"<table><tr><td colspan=1000 rowspan=2>x</table>", "<table><tr><td colspan=1000 rowspan=2>x</table>"},
+        {"<table><tr><td colspan=' +3'>x</table>", "<table><tr><td colspan=' +3'>x</table>"},
+        // A span that is no whole number from 1 up is 1 (the layout engine reads outside its grid otherwise); a row
+        // span of 0, to the end of the rows, is one the engine cannot lay out.
+        {"<table><tr><td colspan=0 rowspan=0>x</table>", "<table><tr><td colspan=\"1\" rowspan=\"1\">x</table>"},
+        {"<table><tr><td colspan=-1 rowspan=abc>x</table>", "<table><tr><td colspan=\"1\" rowspan=\"1\">x</table>"},
+        {"<table><tr><td colspan=\"\">x</table>", "<table><tr><td colspan=\"1\">x</table>"},
         // Outside cells a span means nothing, whatever styles make of the element.
         {"<div style='display:table-cell' colspan=10000000>x</div>",
          "<div style='display:table-cell' colspan=\"1\">x</div>"},
