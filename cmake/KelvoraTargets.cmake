@@ -26,8 +26,11 @@ if(KELVORA_SANITIZE OR KELVORA_FUZZ)
   target_compile_definitions(kelvora_options INTERFACE KELVORA_ADDRESS_SANITIZER=1)
 endif()
 if(KELVORA_FUZZ)
-  target_compile_options(kelvora_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  target_link_options(kelvora_options INTERFACE -fsanitize=address,undefined)
+  # Every sanitizer finding ends the run, so libFuzzer keeps the input that caused it: undefined behaviour that the
+  # sanitizer merely printed and recovered from would be lost among the executions.
+  target_compile_options(kelvora_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=all)
+  target_link_options(kelvora_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 target_compile_definitions(kelvora_options INTERFACE
   KELVORA_API_BASE_URL_DEFAULT="${KELVORA_API_BASE_URL}"
@@ -108,16 +111,22 @@ function(kelvora_test name)
   endif()
 endfunction()
 
-# kelvora_fuzz_target(name LABEL label SOURCES ... LIBS ... CORPUS dir)
-# The normal build replays the seed corpus as an ordinary test; the fuzz preset links libFuzzer instead.
+# kelvora_fuzz_target(name LABEL label SOURCES ... LIBS ... CORPUS dir [MAX_LEN bytes])
+# The normal build replays the seed corpus as an ordinary test; the fuzz preset links libFuzzer instead. MAX_LEN caps
+# the inputs the fuzzer makes (libFuzzer's -max_len, which fuzz.sh passes) and the target sees them capped too
+# (KELVORA_FUZZ_MAX_LEN), for a target whose inputs cost time in proportion to their size or worse.
 function(kelvora_fuzz_target name)
-  cmake_parse_arguments(ARG "" "LABEL;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(KELVORA_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(ARG_MAX_LEN)
+      target_compile_definitions(${name} PRIVATE KELVORA_FUZZ_MAX_LEN=${ARG_MAX_LEN})
+    endif()
     set_property(GLOBAL APPEND PROPERTY KELVORA_FUZZ_TARGETS ${name})
     set_property(TARGET ${name} PROPERTY KELVORA_FUZZ_CORPUS ${ARG_CORPUS})
+    set_property(TARGET ${name} PROPERTY KELVORA_FUZZ_MAX_LEN "${ARG_MAX_LEN}")
   else()
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
     target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS})
@@ -127,14 +136,15 @@ function(kelvora_fuzz_target name)
   endif()
 endfunction()
 
-# The fuzz build lists its targets in fuzz-targets.tsv (name, program, seed corpus; one a line), written once the
-# whole tree is read, so scripts/fuzz.sh and CI fuzz every target the build declares.
+# The fuzz build lists its targets in fuzz-targets.tsv (name, program, seed corpus, input cap or nothing; one a line),
+# written once the whole tree is read, so scripts/fuzz.sh and CI fuzz every target the build declares.
 function(kelvora_write_fuzz_manifest)
   get_property(targets GLOBAL PROPERTY KELVORA_FUZZ_TARGETS)
   set(lines "")
   foreach(target IN LISTS targets)
     get_target_property(corpus ${target} KELVORA_FUZZ_CORPUS)
-    string(APPEND lines "${target}\t$<TARGET_FILE:${target}>\t${corpus}\n")
+    get_target_property(maxLen ${target} KELVORA_FUZZ_MAX_LEN)
+    string(APPEND lines "${target}\t$<TARGET_FILE:${target}>\t${corpus}\t${maxLen}\n")
   endforeach()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzz-targets.tsv CONTENT "${lines}")
 endfunction()

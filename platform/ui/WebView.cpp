@@ -1,10 +1,21 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/base/LinkDetector.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/URLCache.h"
 
 namespace ui {
+
+namespace {
+
+bool handsToSystem(const std::string& url) {
+    const std::string scheme = base::urlScheme(url).value_or("");
+    return scheme == "tel" || scheme == "sms" || scheme == "mailto";
+}
+
+} // namespace
 
 WebView::WebView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
 
@@ -78,6 +89,11 @@ bool WebView::simulateNavigation(const std::string& url, WebNavigationType type)
 bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrdiff_t historyIndex) {
     auto keepAlive = shared_from_this();
     if (auto delegate = this->delegate(); delegate && !delegate->shouldStartLoad(*this, url, type, true)) return false;
+    // A number to call, a message or a mail to write: the system's apps take it, and the page stays as it is.
+    if (handsToSystem(url)) {
+        Application::shared().openURL(url);
+        return true;
+    }
     // A new load cancels the one in progress, which reports the cancellation.
     if (loading_) {
         endLoad(generation_, Error{"WebKitErrorDomain", kErrorCancelled, "cancelled"});

@@ -66,7 +66,8 @@ public:
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
 
-    // Each returns whether the delegate let the navigation start.
+    // Each returns whether the delegate let the navigation start. Once allowed, "tel:", "sms:" and "mailto:"
+    // addresses go to the system (Application::openURL) instead, and the page stays.
     bool loadRequest(const std::string& url);
     bool loadHTMLString(const std::string& html, const std::string& baseURL);
     bool reload();

@@ -9,6 +9,7 @@
 #include "platform/web/FrameElement.h"
 #include "platform/web/PageCanvas.h"
 #include "platform/web/PageContainer.h"
+#include "platform/web/PageLayoutCost.h"
 #include "platform/web/PageLimits.h"
 #include "platform/web/PageStyle.h"
 #include "platform/web/PageURL.h"
@@ -153,6 +154,24 @@ std::shared_ptr<PageDocument> PageDocument::build(Source source, double width, d
         style.add(PageMarkup::measureStyle(text));
     }
     if (auto problem = PageMarkup::styleProblem(style, styleBytes)) return fail(*problem);
+    const bool linkedStylesMakeTables =
+        std::any_of(source.stylesheets.begin(), source.stylesheets.end(),
+                    [](const auto& sheet) { return PageMarkup::styleMakesTables(sheet.second); });
+    if (auto problem = markup.tableProblem(linkedStylesMakeTables)) return fail(*problem);
+    if (markup.selectors) {
+        PageSelectors::Cost selectorCost = markup.selectorCost;
+        for (const auto& [sheetURL, text] : source.stylesheets) {
+            const auto limit = PageMarkup::selectorLimit();
+            selectorCost += markup.selectors->cost(
+                text, {limit.tests - selectorCost.tests, limit.steps - selectorCost.steps});
+            if (auto problem = PageMarkup::selectorProblem(selectorCost)) return fail(*problem);
+        }
+    }
+    if (!markup.edits.empty()) {
+        auto edited = PageMarkup::withEdits(source.html, markup.edits);
+        if (!edited) return fail("the page cannot be read");
+        source.html = std::move(*edited);
+    }
 
     const double layoutWidth = wholePoints(width);
     const double height = std::isfinite(viewportHeight) && viewportHeight > 0 ? viewportHeight : 0;
@@ -163,11 +182,15 @@ std::shared_ptr<PageDocument> PageDocument::build(Source source, double width, d
         return fail(std::string("the page cannot be read: ") + error.what());
     }
     if (!impl->document || !impl->document->root()) return fail("the page cannot be read");
+    if (auto problem = PageLayoutCost::measure(impl->document->root()).problem()) return fail(*problem);
     impl->findFrames();
     std::shared_ptr<PageDocument> page(new PageDocument(std::move(impl)));
+    for (auto& [pictureURL, picture] : source.pictures) page->addPicture(pictureURL, std::move(picture));
     page->layout(layoutWidth, height);
     return page;
 }
+
+double PageDocument::layoutWidthFor(double width) { return wholePoints(width); }
 
 const std::string& PageDocument::url() const { return impl_->url; }
 
@@ -175,7 +198,8 @@ const std::string& PageDocument::title() const { return impl_->container.title()
 
 ui::Size PageDocument::layout(double width, double viewportHeight) {
     const int points = wholePoints(width);
-    impl_->container.setViewportSize(points, std::isfinite(viewportHeight) ? std::max(0.0, viewportHeight) : 0.0);
+    layoutViewportHeight_ = std::isfinite(viewportHeight) ? std::max(0.0, viewportHeight) : 0.0;
+    impl_->container.setViewportSize(points, layoutViewportHeight_);
     try {
         impl_->document->render(points);
     } catch (const std::exception&) {
@@ -266,7 +290,10 @@ void PageDocument::setFrameDocument(std::size_t frame, std::shared_ptr<PageDocum
     slot.document = std::move(document);
     if (slot.document) {
         const auto box = slot.element->get_placement();
-        slot.document->layout(box.width, box.height);
+        if (slot.document->layoutWidth() != wholePoints(box.width) ||
+            slot.document->layoutViewportHeight() != std::max(0, box.height)) {
+            slot.document->layout(box.width, box.height);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -39,10 +40,14 @@ public:
         bool loadsFrames = true;
         // The decoded pixels (bytes) its pictures may hold together.
         std::size_t pictureBudget = limits::kMaxPictureBytes;
+        // Pictures already here (by resolved address), in the place they take from the first layout on; those
+        // beyond the budget are left out, as addPicture leaves them.
+        std::vector<std::pair<std::string, std::shared_ptr<ui::Image>>> pictures;
     };
 
     // The page laid out `width` points wide in a viewport `viewportHeight` high; nothing, and why in `problem`,
-    // when the page is beyond the limits (web::limits) or cannot be read.
+    // when the page is beyond the limits (web::limits) or cannot be read. Its tables and floats are measured before
+    // the first layout, so a page whose layout would take too long is refused at once.
     static std::shared_ptr<PageDocument> build(Source source, double width, double viewportHeight,
                                                std::string* problem = nullptr);
     ~PageDocument();
@@ -58,6 +63,9 @@ public:
     ui::Size layout(double width, double viewportHeight);
     ui::Size size() const { return size_; }
     double layoutWidth() const { return layoutWidth_; }
+    // The width (in whole points) a layout `width` points wide takes.
+    static double layoutWidthFor(double width);
+    double layoutViewportHeight() const { return layoutViewportHeight_; }
 
     // Draws the part of the page inside `clip` (page coordinates) onto the canvas, the page's top left at `origin`.
     void draw(PageCanvas& canvas, ui::Point origin, const ui::Rect& clip);
@@ -80,7 +88,7 @@ public:
 
     // --- Inner frames: the addresses of the page's frames (resolved, allowed), in order, at most limits::kMaxFrames.
     const std::vector<std::string>& frameURLs() const;
-    // The document a frame shows (laid out to the frame's box with the page).
+    // The document a frame shows (laid out to the frame's box with the page; at once unless it already is).
     void setFrameDocument(std::size_t frame, std::shared_ptr<PageDocument> document);
     std::shared_ptr<PageDocument> frameDocument(std::size_t frame) const;
     // The box of a frame in page coordinates, as laid out.
@@ -93,6 +101,7 @@ private:
     std::unique_ptr<Impl> impl_;
     ui::Size size_;
     double layoutWidth_ = 0;
+    double layoutViewportHeight_ = 0;
 };
 
 } // namespace web

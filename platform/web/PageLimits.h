@@ -27,6 +27,23 @@ inline constexpr std::size_t kMaxStyleRules = 2'000;
 inline constexpr std::size_t kMaxSelectorLength = 256;
 inline constexpr std::size_t kMaxSelectorNesting = 8;
 inline constexpr std::size_t kMaxLinkedStylesheets = 8;
+// Layout. Every table lays its cells out several times over to find its columns' widths, so each table around
+// content multiplies what laying that content out costs (about threefold): tables nested a few deep already cost
+// seconds. Floats cost about the cube of their number in one block. Both are bounded on the parsed page, before its
+// first layout: the nesting of tables (whether made by table tags or by styles), and the work a layout will take in
+// units of one element laid out once.
+inline constexpr std::size_t kMaxTableNesting = 8;
+inline constexpr std::size_t kMaxLayoutWork = 500'000;
+// Table grids (rows by columns) are built with the page, so they are bounded on the markup. A cell spans at most
+// the columns and rows HTML lets it; elsewhere a span means nothing.
+inline constexpr std::size_t kMaxTableCells = 100'000;
+inline constexpr std::size_t kMaxColumnSpan = 1'000;
+inline constexpr std::size_t kMaxRowSpan = 65'534;
+// Style selectors, matched against the page with its building: compounds tested against elements, and tries of
+// ancestors and siblings, which a selector with several descendant or sibling steps multiplies on a deep or wide
+// page (PageSelectors).
+inline constexpr std::size_t kMaxSelectorTests = 64'000'000;
+inline constexpr std::size_t kMaxSelectorSteps = 8'000'000;
 // Pictures: distinct addresses a page loads, and the decoded pixels it may hold (each picture is bounded on its
 // own by base::Bitmap's decoding limits).
 inline constexpr std::size_t kMaxPictures = 64;

@@ -84,6 +84,38 @@ std::string scriptText(const std::string& script) {
 struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     explicit State(ui::WebView& webView) : view(&webView) {}
 
+    // What the page shown is made of: its source, and the pictures and frame pages that came in since (in the order
+    // they came); and the two documents made of it. The one on show belongs to the main run loop. Whenever the page
+    // must be laid out again, the spare is brought up to date and laid out on a background thread and then takes the
+    // other's place: no layout runs on the main run loop, and a page is parsed twice at most.
+    struct ShownPage {
+        using Pictures = std::vector<std::pair<std::string, std::shared_ptr<ui::Image>>>;
+        struct Frame {
+            std::shared_ptr<const PageDocument::Source> source;
+            Pictures pictures;
+            // Its pictures asked for and its load reported.
+            bool shown = false;
+        };
+        // A document of the page and how much of what came in it holds.
+        struct Copy {
+            struct FrameState {
+                std::shared_ptr<const PageDocument::Source> source;
+                std::size_t pictures = 0;
+            };
+            std::shared_ptr<PageDocument> document;
+            std::size_t pictures = 0;
+            std::map<std::size_t, FrameState> frames;
+        };
+        std::shared_ptr<const PageDocument::Source> source;
+        Pictures pictures;
+        std::map<std::size_t, Frame> frames;
+        Copy onShow;
+        // None before the page is first laid out again, and while a layout runs.
+        std::optional<Copy> spare;
+        // Its spare could not be built: it stays as first laid out.
+        bool cannotRelayout = false;
+    };
+
     bool isCurrent(std::uint64_t id) const { return loading && load == id; }
 
     void cancelTasks() {
@@ -158,13 +190,14 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             fail(id, pageError(kErrorTooManyRedirects, "too many redirects"));
             return;
         }
-        // The delegate judges every hop; a refused one ends the load (the view stops it).
-        if (!view->contentWillRedirect(id, location)) return;
-        if (!isCurrent(id)) return;
+        // Only to web pages: a redirect to a file or a script never becomes the page's address.
         if (!PageURL::isWeb(location)) {
             fail(id, pageError(kErrorUnsupportedURL, "a page may only redirect to http and https pages"));
             return;
         }
+        // The delegate judges every hop; a refused one ends the load (the view stops it).
+        if (!view->contentWillRedirect(id, location)) return;
+        if (!isCurrent(id)) return;
         pageURL = location;
         fetch(id, location);
     }
@@ -266,31 +299,37 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
 
     void build(const std::shared_ptr<PendingPage>& page) {
         const ui::Size size = viewport();
-        PageDocument::Source source;
-        source.url = page->url;
-        source.html = std::move(page->clean);
-        source.stylesheets = std::move(page->stylesheets);
-        source.markup = std::move(page->markup);
-        source.screen = ui::Screen::main().size();
+        auto source = std::make_shared<PageDocument::Source>();
+        source->url = page->url;
+        source->html = std::move(page->clean);
+        source->stylesheets = std::move(page->stylesheets);
+        source->markup = std::move(page->markup);
+        source->screen = ui::Screen::main().size();
         std::weak_ptr<State> weak = weak_from_this();
-        base::dispatch::background([weak, page, source = std::move(source), size]() mutable {
+        base::dispatch::background([weak, page, source, size] {
             std::string problem;
-            auto document = PageDocument::build(std::move(source), size.width, size.height, &problem);
-            base::dispatch::onMain([weak, page, document = std::move(document), problem = std::move(problem)] {
+            auto document = PageDocument::build(*source, size.width, size.height, &problem);
+            base::dispatch::onMain([weak, page, source, document = std::move(document), problem = std::move(problem)] {
                 auto self = weak.lock();
                 if (!self || !self->isCurrent(page->id)) return;
                 if (!document) {
                     self->fail(page->id, pageError(kErrorCannotShowPage, problem, kWebKitErrorDomain));
                     return;
                 }
-                self->show(page->id, document, std::move(page->source));
+                self->show(page->id, document, source, std::move(page->source));
             });
         });
     }
 
-    void show(std::uint64_t id, const std::shared_ptr<PageDocument>& page, std::string source) {
+    void show(std::uint64_t id, const std::shared_ptr<PageDocument>& page,
+              const std::shared_ptr<const PageDocument::Source>& source, std::string text) {
+        auto made = std::make_shared<ShownPage>();
+        made->source = source;
+        made->onShow.document = page;
+        shown = made;
         document = page;
         picturesArriving = 0;
+        relayoutWanted = false;
         auto scroll = view->scrollView();
         if (!pageView) {
             pageView = std::make_shared<PageView>();
@@ -301,18 +340,18 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             scroll->addSubview(pageView);
         }
         pageView->setDocument(page);
-        pageView->setPicturesArriving(0);
-        const ui::Size size = viewport();
-        if (page->layoutWidth() != size.width) page->layout(size.width, size.height);
+        // Built at the view's width when the load began; a view that changed since gets it laid out again.
+        if (page->layoutWidth() != PageDocument::layoutWidthFor(viewport().width)) relayout();
+        showArriving();
         applySize();
         scroll->setContentOffset(scroll->minimumContentOffset());
         scrollToFragment();
         loading = false;
-        view->contentDidFinishLoad(id, std::move(source));
+        view->contentDidFinishLoad(id, std::move(text));
         // The delegate may have started another load meanwhile.
-        if (document != page) return;
-        startPictures(page);
-        startFrames(page);
+        if (shown != made) return;
+        startPictures(made, std::nullopt, page->takePictureRequests());
+        startFrames(made);
     }
 
     void applySize() {
@@ -332,41 +371,129 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         scroll->setContentOffset(scroll->clampedOffset({scroll->contentOffset().x, box->y()}));
     }
 
-    void relayout() {
-        if (!document) return;
-        const ui::Size size = viewport();
-        document->layout(size.width, size.height);
-        applySize();
+    // What a screenshot waits for: pictures on their way, and a layout that will show them.
+    void showArriving() {
+        if (pageView) pageView->setPicturesArriving(picturesArriving + (relayoutRunning || relayoutWanted ? 1 : 0));
     }
 
-    void scheduleRelayout() {
-        if (relayoutPending) return;
-        relayoutPending = true;
-        base::dispatch::onMain([weak = weak_from_this()] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->relayoutPending = false;
-            self->relayout();
+    // The page is laid out again at the view's width with everything that came in, off the main run loop, and shown
+    // when done. One layout runs at a time; asks meanwhile make one more after it.
+    void relayout() {
+        if (!document || !shown || shown->cannotRelayout) return;
+        relayoutWanted = true;
+        if (!relayoutRunning) startRelayout();
+        showArriving();
+    }
+
+    void startRelayout() {
+        relayoutWanted = false;
+        relayoutRunning = true;
+        const ui::Size size = viewport();
+        relayoutWidth = PageDocument::layoutWidthFor(size.width);
+        auto page = shown;
+        ShownPage::Copy copy = page->spare ? std::move(*page->spare) : ShownPage::Copy{};
+        page->spare.reset();
+        std::weak_ptr<State> weak = weak_from_this();
+        base::dispatch::background([weak, page, copy = std::move(copy), source = page->source,
+                                    pictures = page->pictures, frames = page->frames, size]() mutable {
+            catchUp(copy, *source, pictures, frames, size);
+            base::dispatch::onMain([weak, page, copy = std::move(copy)]() mutable {
+                if (auto self = weak.lock()) self->relaidOut(page, std::move(copy));
+            });
         });
     }
 
-    void pictureSettled() {
-        if (picturesArriving > 0) --picturesArriving;
-        if (pageView) pageView->setPicturesArriving(picturesArriving);
+    // Brings a copy of the page up to what came in and lays it out (on a background thread: the copy is no one
+    // else's meanwhile). A copy without a document is built.
+    static void catchUp(ShownPage::Copy& copy, const PageDocument::Source& source, const ShownPage::Pictures& pictures,
+                        const std::map<std::size_t, ShownPage::Frame>& frames, ui::Size size) {
+        const bool built = !copy.document;
+        if (built) {
+            PageDocument::Source whole = source;
+            whole.pictures = pictures;
+            copy.document = PageDocument::build(std::move(whole), size.width, size.height);
+            if (!copy.document) return;
+        } else {
+            for (std::size_t i = copy.pictures; i < pictures.size(); ++i) {
+                copy.document->addPicture(pictures[i].first, pictures[i].second);
+            }
+        }
+        copy.pictures = pictures.size();
+        for (const auto& [index, frame] : frames) {
+            auto& state = copy.frames[index];
+            if (state.source != frame.source) {
+                const auto box = copy.document->frameBox(index);
+                if (!box || !frame.source) continue;
+                PageDocument::Source framePage = *frame.source;
+                framePage.pictures = frame.pictures;
+                copy.document->setFrameDocument(
+                    index, PageDocument::build(std::move(framePage), box->width(), box->height()));
+                state = {frame.source, frame.pictures.size()};
+            } else if (auto inner = copy.document->frameDocument(index)) {
+                for (std::size_t i = state.pictures; i < frame.pictures.size(); ++i) {
+                    inner->addPicture(frame.pictures[i].first, frame.pictures[i].second);
+                }
+                state.pictures = frame.pictures.size();
+            }
+        }
+        if (!built) copy.document->layout(size.width, size.height);
     }
 
-    void startPictures(const std::shared_ptr<PageDocument>& page) {
+    void relaidOut(const std::shared_ptr<ShownPage>& page, ShownPage::Copy copy) {
+        relayoutRunning = false;
+        if (page == shown && !copy.document) {
+            page->cannotRelayout = true;
+            relayoutWanted = false;
+        } else if (page == shown) {
+            // Pictures that came meanwhile join it at once; they take their place at the next layout, already asked.
+            for (std::size_t i = copy.pictures; i < page->pictures.size(); ++i) {
+                copy.document->addPicture(page->pictures[i].first, page->pictures[i].second);
+            }
+            copy.pictures = page->pictures.size();
+            for (auto& [index, state] : copy.frames) {
+                auto frame = page->frames.find(index);
+                auto inner = copy.document->frameDocument(index);
+                if (frame == page->frames.end() || state.source != frame->second.source || !inner) continue;
+                for (std::size_t i = state.pictures; i < frame->second.pictures.size(); ++i) {
+                    inner->addPicture(frame->second.pictures[i].first, frame->second.pictures[i].second);
+                }
+                state.pictures = frame->second.pictures.size();
+            }
+            page->spare = std::move(page->onShow);
+            page->onShow = std::move(copy);
+            document = page->onShow.document;
+            if (pageView) pageView->setDocument(document);
+            applySize();
+            // What it asks for was asked for already, but for frames shown for the first time.
+            document->takePictureRequests();
+            std::size_t arrivedFrames = 0;
+            for (auto& [index, frame] : page->frames) {
+                auto inner = document->frameDocument(index);
+                if (!inner) continue;
+                auto requests = inner->takePictureRequests();
+                if (frame.shown || page->onShow.frames[index].source != frame.source) continue;
+                frame.shown = true;
+                ++arrivedFrames;
+                startPictures(page, index, std::move(requests));
+            }
+            for (std::size_t i = 0; i < arrivedFrames && shown == page; ++i) view->contentDidFinishFrameLoad();
+        }
+        if (relayoutWanted && shown && document && !shown->cannotRelayout) startRelayout();
+        showArriving();
+    }
+
+    void startPictures(const std::shared_ptr<ShownPage>& page, std::optional<std::size_t> frame,
+                       std::vector<std::string> urls) {
         std::weak_ptr<State> weak = weak_from_this();
-        std::weak_ptr<PageDocument> target = page;
-        const std::shared_ptr<PageDocument> shown = document;
-        for (const auto& url : page->takePictureRequests()) {
+        // A frame's pictures belong to the page it shows when they are asked for.
+        std::shared_ptr<const PageDocument::Source> framePage;
+        if (frame) framePage = page->frames[*frame].source;
+        for (const auto& url : urls) {
             ++picturesArriving;
-            auto arrived = [weak, target, shown, url](std::shared_ptr<ui::Image> picture) {
+            auto arrived = [weak, page, frame, framePage, url](std::shared_ptr<ui::Image> picture) {
                 auto self = weak.lock();
-                if (!self || self->document != shown) return;
-                self->pictureSettled();
-                auto into = target.lock();
-                if (into && picture && into->addPicture(url, std::move(picture))) self->scheduleRelayout();
+                if (!self || self->shown != page) return;
+                self->pictureArrived(frame, framePage, url, std::move(picture));
             };
             if (auto file = PageURL::bundledFile(url)) {
                 base::dispatch::background([file = *file, arrived] {
@@ -385,35 +512,58 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
                     });
             }
         }
-        if (pageView && page == document) pageView->setPicturesArriving(picturesArriving);
+        showArriving();
     }
 
-    void startFrames(const std::shared_ptr<PageDocument>& page) {
-        const auto urls = page->frameURLs();
+    // A picture of the page (or of its frame) came: it takes its place at the next layout, unless it is over the
+    // page's budget.
+    void pictureArrived(std::optional<std::size_t> frame, const std::shared_ptr<const PageDocument::Source>& framePage,
+                        const std::string& url, std::shared_ptr<ui::Image> picture) {
+        if (picturesArriving > 0) --picturesArriving;
+        if (picture && document && !frame) {
+            if (document->addPicture(url, picture)) {
+                shown->pictures.emplace_back(url, std::move(picture));
+                shown->onShow.pictures = shown->pictures.size();
+                relayout();
+            }
+        } else if (picture && document) {
+            auto page = shown->frames.find(*frame);
+            auto state = shown->onShow.frames.find(*frame);
+            auto inner = document->frameDocument(*frame);
+            if (page != shown->frames.end() && state != shown->onShow.frames.end() && inner &&
+                page->second.source == framePage && state->second.source == framePage &&
+                inner->addPicture(url, picture)) {
+                page->second.pictures.emplace_back(url, std::move(picture));
+                state->second.pictures = page->second.pictures.size();
+                relayout();
+            }
+        }
+        showArriving();
+    }
+
+    void startFrames(const std::shared_ptr<ShownPage>& page) {
+        const auto urls = document->frameURLs();
         for (std::size_t i = 0; i < urls.size(); ++i) {
-            if (document != page) return;
+            if (shown != page) return;
             if (!view->contentWillLoadFrame(urls[i])) continue;
             loadFrame(page, i, urls[i], 0);
         }
     }
 
-    void loadFrame(const std::shared_ptr<PageDocument>& page, std::size_t frame, const std::string& url,
-                   int hops) {
+    void loadFrame(const std::shared_ptr<ShownPage>& page, std::size_t frame, const std::string& url, int hops) {
         std::weak_ptr<State> weak = weak_from_this();
-        std::weak_ptr<PageDocument> target = page;
-        auto arrived = [weak, target, frame, url, hops](std::optional<std::string> text, std::string location) {
+        auto arrived = [weak, page, frame, url, hops](std::optional<std::string> text, std::string location) {
             auto self = weak.lock();
-            auto into = target.lock();
-            if (!self || !into || self->document != into) return;
+            if (!self || self->shown != page) return;
             if (!location.empty()) {
                 // Redirects of a frame are asked about as the frame's.
                 if (hops < limits::kMaxRedirects && PageURL::isWeb(location) &&
                     self->view->contentWillLoadFrame(location)) {
-                    self->loadFrame(into, frame, location, hops + 1);
+                    self->loadFrame(page, frame, location, hops + 1);
                 }
                 return;
             }
-            if (text) self->buildFrame(into, frame, url, std::move(*text));
+            if (text) self->frameArrived(page, frame, url, std::move(*text));
         };
         if (auto file = PageURL::bundledFile(url)) {
             base::dispatch::background([file = *file, arrived] {
@@ -431,43 +581,34 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         }
     }
 
-    void buildFrame(const std::shared_ptr<PageDocument>& page, std::size_t frame, const std::string& url,
-                    std::string text) {
-        const auto box = page->frameBox(frame);
-        if (!box) return;
-        PageDocument::Source source;
-        source.url = url;
-        source.html = std::move(text);
-        source.screen = ui::Screen::main().size();
-        source.loadsFrames = false;
-        std::weak_ptr<State> weak = weak_from_this();
-        std::weak_ptr<PageDocument> target = page;
-        base::dispatch::background([weak, target, frame, source = std::move(source), box = *box]() mutable {
-            auto inner = PageDocument::build(std::move(source), box.width(), box.height());
-            base::dispatch::onMain([weak, target, frame, inner] {
-                auto self = weak.lock();
-                auto into = target.lock();
-                if (!self || !into || self->document != into || !inner) return;
-                into->setFrameDocument(frame, inner);
-                self->startPictures(inner);
-                if (self->pageView) self->pageView->setNeedsDisplay();
-                self->view->contentDidFinishFrameLoad();
-            });
-        });
+    // A frame's page came: the page is laid out again with it (the frame's own page is built there too).
+    void frameArrived(const std::shared_ptr<ShownPage>& page, std::size_t frame, const std::string& url,
+                      std::string text) {
+        if (frame >= document->frameURLs().size()) return;
+        auto source = std::make_shared<PageDocument::Source>();
+        source->url = url;
+        source->html = std::move(text);
+        source->screen = ui::Screen::main().size();
+        source->loadsFrames = false;
+        page->frames[frame] = ShownPage::Frame{std::move(source), {}, false};
+        // Shown with its page's next layout (a layout that fails for good leaves it out).
+        relayout();
     }
 
     void tap(ui::Point point) {
-        if (!document) return;
+        if (!document || !shown) return;
         auto link = document->linkAt(point);
         if (!link || PageURL::scheme(link->url) == "javascript") return;
         if (link->frame) {
             const std::size_t frame = *link->frame;
             if (view->contentWillLoadFrame(link->url, ui::WebNavigationType::LinkClicked) &&
                 PageURL::mayLoad(document->url(), link->url)) {
-                loadFrame(document, frame, link->url, 0);
+                loadFrame(shown, frame, link->url, 0);
             }
             return;
         }
+        // Only the app's own pages open its bundled files; a page from the network never reaches a local file.
+        if (PageURL::isFile(link->url) && !PageURL::bundledFile(document->url())) return;
         view->contentLinkActivated(link->url);
     }
 
@@ -477,10 +618,13 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     std::string pageURL;
     int redirects = 0;
     std::vector<std::shared_ptr<net::HttpTask>> tasks;
+    std::shared_ptr<ShownPage> shown;
     std::shared_ptr<PageDocument> document;
     std::shared_ptr<PageView> pageView;
     std::size_t picturesArriving = 0;
-    bool relayoutPending = false;
+    bool relayoutRunning = false;
+    bool relayoutWanted = false;
+    double relayoutWidth = 0;
 };
 
 PageLoader::PageLoader(ui::WebView& view) : state_(std::make_shared<State>(view)) {}
@@ -497,9 +641,9 @@ void PageLoader::stopLoading() {
 }
 
 void PageLoader::layout() {
-    if (!state_->document) return;
-    const ui::Size size = state_->viewport();
-    if (state_->document->layoutWidth() == std::max(1.0, std::floor(size.width))) return;
+    if (!state_->document || state_->relayoutWanted) return;
+    const double width = PageDocument::layoutWidthFor(state_->viewport().width);
+    if ((state_->relayoutRunning ? state_->relayoutWidth : state_->document->layoutWidth()) == width) return;
     state_->relayout();
 }
 

@@ -17,11 +17,13 @@ class PageDocument;
 class PageView;
 
 // The engine of one web view: fetches the page (http and https only, or one of the app's bundled pages), judging
-// every redirect through the view's delegate; checks it against the page limits, fetches its linked style
+// every redirect (to http and https pages only) through the view's delegate; checks it against the page limits, fetches its linked style
 // sheets, builds and lays it out on a background thread at the view's width; shows it in a PageView inside the
 // view's scroll view; then loads its pictures (net::ImageLoader) and its inner frames (each asked about first).
-// Taps on its links navigate the view. Failures reach the view as load errors, with the page shown before left
-// in place.
+// Whenever those come in or the view changes its width, the page is built and laid out anew on a background thread
+// and shown when done, so no layout holds up the main run loop. Taps on its links navigate the view (a page from
+// the network never to one of the app's files). Failures reach the view as load errors, with the page shown before
+// left in place.
 class PageLoader : public ui::WebContent {
 public:
     // Error codes of "NSURLErrorDomain" (as the phone names them) and of "WebKitErrorDomain".

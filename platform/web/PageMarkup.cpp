@@ -402,7 +402,8 @@ std::size_t countWords(std::string_view text) {
     return words;
 }
 
-std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup) {
+std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup,
+                                       std::vector<std::string_view>& styleTexts) {
     std::size_t words = 0;
     std::vector<std::pair<const GumboNode*, std::size_t>> pending{{root, 0}};
     while (!pending.empty()) {
@@ -422,6 +423,8 @@ std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup
             if (parent && parent->type == GUMBO_NODE_ELEMENT && parent->v.element.tag == GUMBO_TAG_STYLE) {
                 markup.styleBytes += text.size();
                 markup.style.add(PageMarkup::measureStyle(text));
+                markup.stylesMakeTables = markup.stylesMakeTables || PageMarkup::styleMakesTables(text);
+                styleTexts.push_back(text);
             }
             break;
         }
@@ -430,6 +433,9 @@ std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup
         case GUMBO_NODE_DOCUMENT: {
             const GumboVector& children =
                 node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+            if (node->type != GUMBO_NODE_DOCUMENT && !markup.stylesMakeTables) {
+                markup.stylesMakeTables = PageMarkup::styleMakesTables(attribute(node->v.element, "style"));
+            }
             if (node->type != GUMBO_NODE_DOCUMENT && node->v.element.tag == GUMBO_TAG_LINK &&
                 hasToken(attribute(node->v.element, "rel"), "stylesheet")) {
                 const std::string_view href = attribute(node->v.element, "href");
@@ -445,6 +451,200 @@ std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup
     }
     return PageMarkup::styleProblem(markup.style, markup.styleBytes);
 }
+
+bool isCell(const GumboNode* node) {
+    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+           (node->v.element.tag == GUMBO_TAG_TD || node->v.element.tag == GUMBO_TAG_TH);
+}
+
+bool isHtmlElement(const GumboNode* node, GumboTag tag) {
+    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+           node->v.element.tag == tag;
+}
+
+const GumboVector& childrenOf(const GumboNode* node) {
+    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+// An attribute's number as the layout engine reads it (C's atoi: blanks, a sign, digits), without overflowing.
+long long spanValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (isSpace(text[i]) || text[i] == '\v')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<long long>(value * 10 + (text[i] - '0'), 1'000'000'000'000LL);
+    }
+    return negative ? -value : value;
+}
+
+// A span as HTML reads it: blanks, an optional "+", then digits; nothing when there are none (or a "-").
+std::optional<long long> htmlSpan(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<long long>(value * 10 + (text[i] - '0'), 1'000'000'000'000LL);
+    }
+    return value;
+}
+
+// Measures the page's tables on the parsed tree (see PageMarkup::tableCells) and finds the span attributes to
+// change. Recursive: the tree is already known to nest no deeper than limits::kMaxNesting.
+class TableMeasure {
+public:
+    TableMeasure(std::string_view html, PageMarkup& markup) : html_(html), markup_(markup) {}
+
+    std::optional<std::string> run(const GumboNode* document) {
+        visit(document);
+        if (broken_) return "the page cannot be read";
+        std::sort(markup_.edits.begin(), markup_.edits.end(),
+                  [](const PageMarkup::Edit& a, const PageMarkup::Edit& b) { return a.offset < b.offset; });
+        // Formatting elements the parser re-opens share their attributes' text: one edit each.
+        markup_.edits.erase(std::unique(markup_.edits.begin(), markup_.edits.end(),
+                                        [](const PageMarkup::Edit& a, const PageMarkup::Edit& b) {
+                                            return a.offset == b.offset;
+                                        }),
+                            markup_.edits.end());
+        return std::nullopt;
+    }
+
+private:
+    // What a node's children make of it as a row: how many cells (spans counted) and the widest row below it.
+    struct Shape {
+        std::size_t width = 0;
+        std::size_t widestChild = 0;
+    };
+
+    static void add(std::size_t& total, std::size_t amount) {
+        total = amount > SIZE_MAX - total ? SIZE_MAX : total + amount;
+    }
+
+    static std::size_t product(std::size_t a, std::size_t b) {
+        return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b;
+    }
+
+    // The columns a child takes in a row: a cell's span, one for any other element and for text.
+    std::size_t span(const GumboNode* child) {
+        if (!isCell(child)) return 1;
+        const auto value = htmlSpan(attribute(child->v.element, "colspan"));
+        return static_cast<std::size_t>(std::clamp<long long>(value.value_or(1), 1, limits::kMaxColumnSpan));
+    }
+
+    bool inText(const char* at, std::size_t length) const {
+        return at && at >= html_.data() && length <= html_.size() &&
+               static_cast<std::size_t>(at - html_.data()) <= html_.size() - length;
+    }
+
+    void editSpans(const GumboElement& element, bool cell) {
+        for (const char* name : {"colspan", "rowspan"}) {
+            const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
+            if (!found || !found->value || found->original_value.length == 0) continue;
+            // What the engine reads, and what HTML makes of it: on a cell a whole number from 1 up to the limit
+            // (anything else, 0 included, is 1: the engine reads outside its grid otherwise), elsewhere nothing.
+            const long long read = spanValue(found->value);
+            const bool columns = std::string_view(name) == "colspan";
+            long long meant = 1;
+            if (cell) {
+                const long long most = columns ? limits::kMaxColumnSpan : limits::kMaxRowSpan;
+                if (auto value = htmlSpan(found->value); value && *value >= 1) meant = std::min(*value, most);
+            }
+            if (read == meant) continue;
+            std::string replacement = "\"" + std::to_string(meant) + "\"";
+            const char* at = found->original_value.data;
+            const char* nameEnd = found->original_name.data + found->original_name.length;
+            if (!inText(found->original_name.data, found->original_name.length) ||
+                !inText(at, found->original_value.length)) {
+                broken_ = true;
+                continue;
+            }
+            // An attribute written without a value has none to replace.
+            if (at < nameEnd ||
+                std::string_view(nameEnd, static_cast<std::size_t>(at - nameEnd)).find('=') == std::string_view::npos) {
+                continue;
+            }
+            markup_.edits.push_back({static_cast<std::size_t>(at - html_.data()), found->original_value.length,
+                                     std::move(replacement)});
+        }
+    }
+
+    // An HTML table's grid: its rows (in its row groups) by its widest row, with the columns that cells spanning
+    // rows take from the rows below.
+    void measureTable(const GumboNode* table) {
+        std::size_t rows = 0, widest = 0, spanningRows = 0;
+        auto row = [&](const GumboNode* tr) {
+            ++rows;
+            std::size_t width = 0;
+            const GumboVector& cells = tr->v.element.children;
+            for (unsigned int i = 0; i < cells.length; ++i) {
+                const auto* cell = static_cast<const GumboNode*>(cells.data[i]);
+                if (!isCell(cell)) continue;
+                const std::size_t columns = span(cell);
+                width += columns;
+                if (htmlSpan(attribute(cell->v.element, "rowspan")).value_or(1) > 1) add(spanningRows, columns);
+            }
+            widest = std::max(widest, width);
+        };
+        const GumboVector& parts = table->v.element.children;
+        for (unsigned int i = 0; i < parts.length; ++i) {
+            const auto* part = static_cast<const GumboNode*>(parts.data[i]);
+            if (isHtmlElement(part, GUMBO_TAG_TR)) {
+                row(part);
+            } else if (isHtmlElement(part, GUMBO_TAG_TBODY) || isHtmlElement(part, GUMBO_TAG_THEAD) ||
+                       isHtmlElement(part, GUMBO_TAG_TFOOT)) {
+                const GumboVector& groupRows = part->v.element.children;
+                for (unsigned int j = 0; j < groupRows.length; ++j) {
+                    const auto* tr = static_cast<const GumboNode*>(groupRows.data[j]);
+                    if (isHtmlElement(tr, GUMBO_TAG_TR)) row(tr);
+                }
+            }
+        }
+        add(markup_.tableCells, product(rows, widest + spanningRows));
+    }
+
+    Shape visit(const GumboNode* node) {
+        Shape shape;
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE &&
+            node->type != GUMBO_NODE_DOCUMENT) {
+            return shape;
+        }
+        if (node->type != GUMBO_NODE_DOCUMENT) editSpans(node->v.element, isCell(node));
+        if (isHtmlElement(node, GUMBO_TAG_TABLE)) measureTable(node);
+        // Were this node a table, its rows would be its children and theirs (through row groups), and its columns
+        // the cells of the widest of them.
+        std::size_t rows = 0, columns = 0;
+        const GumboVector& children = childrenOf(node);
+        for (unsigned int i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            switch (child->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_CDATA:
+                add(shape.width, 1);
+                add(rows, 1);
+                break;
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                const Shape below = visit(child);
+                add(shape.width, span(child));
+                add(rows, 1 + below.width);
+                columns = std::max({columns, below.width, below.widestChild});
+                shape.widestChild = std::max(shape.widestChild, below.width);
+                break;
+            }
+            default: break;
+            }
+        }
+        add(markup_.possibleTableCells, product(rows, columns));
+        return shape;
+    }
+
+    std::string_view html_;
+    PageMarkup& markup_;
+    bool broken_ = false;
+};
 
 } // namespace
 
@@ -467,8 +667,88 @@ PageMarkup PageMarkup::read(std::string_view html) {
         markup.problem = "the page cannot be read";
         return markup;
     }
-    if (auto problem = measureTree(output->document, markup)) markup.problem = std::move(problem);
+    std::vector<std::string_view> styleTexts;
+    if (auto problem = measureTree(output->document, markup, styleTexts)) {
+        markup.problem = std::move(problem);
+        return markup;
+    }
+    markup.selectors = PageSelectors::of(output->document);
+    for (const auto text : styleTexts) {
+        const auto limit = selectorLimit();
+        markup.selectorCost +=
+            markup.selectors->cost(text, {limit.tests - markup.selectorCost.tests, limit.steps - markup.selectorCost.steps});
+        if (auto problem = selectorProblem(markup.selectorCost)) {
+            markup.problem = std::move(problem);
+            return markup;
+        }
+    }
+    if (auto problem = TableMeasure(html, markup).run(output->document)) {
+        markup.problem = std::move(problem);
+        return markup;
+    }
+    if (auto problem = markup.tableProblem(false)) markup.problem = std::move(problem);
     return markup;
+}
+
+std::optional<std::string> PageMarkup::tableProblem(bool linkedStylesMakeTables) const {
+    const bool styled = stylesMakeTables || linkedStylesMakeTables;
+    if (tableCells > limits::kMaxTableCells || (styled && possibleTableCells > limits::kMaxTableCells)) {
+        return "the page's tables have too many cells";
+    }
+    return std::nullopt;
+}
+
+PageSelectors::Cost PageMarkup::selectorLimit() {
+    return {double(limits::kMaxSelectorTests), double(limits::kMaxSelectorSteps)};
+}
+
+std::optional<std::string> PageMarkup::selectorProblem(const PageSelectors::Cost& cost) {
+    if (cost.tests > double(limits::kMaxSelectorTests) || cost.steps > double(limits::kMaxSelectorSteps)) {
+        return "the page's style sheets would take too long to match";
+    }
+    return std::nullopt;
+}
+
+bool PageMarkup::styleMakesTables(std::string_view css) {
+    // Comments may stand anywhere between the property and its value; case does not matter.
+    std::string text;
+    text.reserve(css.size());
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const std::size_t close = css.find("*/", i + 2);
+            if (close == std::string_view::npos) break;
+            i = close + 1;
+            text.push_back(' ');
+            continue;
+        }
+        text.push_back(lower(css[i]));
+    }
+    for (std::size_t at = text.find("display"); at != std::string::npos; at = text.find("display", at + 1)) {
+        std::size_t i = at + 7;
+        while (i < text.size() && (isSpace(text[i]) || text[i] == '\v')) ++i;
+        if (i >= text.size() || text[i] != ':') continue;
+        ++i;
+        while (i < text.size() && (isSpace(text[i]) || text[i] == '\v')) ++i;
+        const std::string_view value = std::string_view(text).substr(i);
+        if (value.starts_with("table") || value.starts_with("inline-table")) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> PageMarkup::withEdits(std::string_view html, const std::vector<Edit>& edits) {
+    std::string text;
+    text.reserve(html.size() + 16 * edits.size());
+    std::size_t kept = 0;
+    for (const auto& edit : edits) {
+        if (edit.offset < kept || edit.offset > html.size() || edit.length > html.size() - edit.offset) {
+            return std::nullopt;
+        }
+        text.append(html.substr(kept, edit.offset - kept));
+        text += edit.replacement;
+        kept = edit.offset + edit.length;
+    }
+    text.append(html.substr(kept));
+    return text;
 }
 
 PageMarkup::StyleMeasure PageMarkup::measureStyle(std::string_view css) {

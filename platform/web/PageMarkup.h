@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/web/PageSelectors.h"
 
 namespace web {
 
@@ -22,6 +25,13 @@ struct PageMarkup {
         void add(const StyleMeasure& other);
     };
 
+    // A change the text needs before the layout engine reads it (a span attribute's value replaced).
+    struct Edit {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        std::string replacement;
+    };
+
     // Why the page cannot be shown; nothing when it can.
     std::optional<std::string> problem;
     // The addresses of its linked style sheets, in order, as written.
@@ -31,6 +41,19 @@ struct PageMarkup {
     std::size_t nesting = 0;
     std::size_t styleBytes = 0;
     StyleMeasure style;
+    // Span attributes as HTML reads them, which the layout engine does not: a cell spans at most
+    // limits::kMaxColumnSpan columns and limits::kMaxRowSpan rows, and on any other element a span means nothing.
+    // In the order of the text.
+    std::vector<Edit> edits;
+    // The cells (rows by columns) of the grids of the page's tables as its table tags make them, and the most they
+    // could come to if styles made any element a table, a row group, a row or a cell.
+    std::size_t tableCells = 0;
+    std::size_t possibleTableCells = 0;
+    // Whether the page's own style (its style elements and attributes) gives anything a table's display.
+    bool stylesMakeTables = false;
+    // The page's elements as selectors see them, and what its own style elements' selectors cost on them.
+    std::shared_ptr<const PageSelectors> selectors;
+    PageSelectors::Cost selectorCost;
 
     // `html` must already be clean UTF-8 (see cleanText).
     static PageMarkup read(std::string_view html);
@@ -40,6 +63,17 @@ struct PageMarkup {
     static StyleMeasure measureStyle(std::string_view css);
     // Why style sheets of these measures, together `bytes` long, cannot be used; nothing when they can.
     static std::optional<std::string> styleProblem(const StyleMeasure& measure, std::size_t bytes);
+    // Whether a style sheet (or a style attribute) gives anything a table's display: "table", "inline-table" or one
+    // of the "table-…" parts.
+    static bool styleMakesTables(std::string_view css);
+    // Why the page's tables cannot be built, given whether its linked style sheets make tables; nothing when they can.
+    std::optional<std::string> tableProblem(bool linkedStylesMakeTables) const;
+    // Why selectors of this cost cannot be matched; nothing when they can.
+    static std::optional<std::string> selectorProblem(const PageSelectors::Cost& cost);
+    static PageSelectors::Cost selectorLimit();
+    // The text with the edits made (`edits` in the order of the text, as read from this very text); nothing when an
+    // edit does not fit it.
+    static std::optional<std::string> withEdits(std::string_view html, const std::vector<Edit>& edits);
 };
 
 } // namespace web

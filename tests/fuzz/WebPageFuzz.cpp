@@ -39,6 +39,11 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+#ifdef KELVORA_FUZZ_MAX_LEN
+    // The fuzzer explores small pages, many a second; a larger input (run without the build's -max_len) would
+    // spend its time on size alone. Replayed corpora take every size.
+    if (size > KELVORA_FUZZ_MAX_LEN) return 0;
+#endif
     web::PageDocument::Source source;
     source.url = "https://m.kelvora.example/act/page.html";
     source.html.assign(reinterpret_cast<const char*>(data), size);

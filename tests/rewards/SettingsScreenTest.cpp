@@ -23,7 +23,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
+#include "platform/web/PageDocument.h"
+#include "platform/web/PageLoader.h"
+#include "platform/web/PageView.h"
+#include "platform/web/WebEngine.h"
 
 namespace profiletest {
 namespace {
@@ -230,6 +235,42 @@ TEST_F(SettingsScreenTest, TheContactAndAboutPagesShowTheirBundledPagesUnderThei
     auto about = std::dynamic_pointer_cast<KVRAboutUsViewController>(top());
     ASSERT_TRUE(about);
     EXPECT_TRUE(driver.isShowing("关于我们"));
+}
+
+TEST_F(SettingsScreenTest, TheContactPagesHotlineTappedInThePageGoesToThePhone) {
+    // The page engine lays the bundled page out, as in the app.
+    web::WebEngine::install();
+    struct EngineRemoved {
+        ~EngineRemoved() { ui::WebView::setContentFactory(nullptr); }
+    } engineRemoved;
+    std::vector<std::string> dialled;
+    ui::Application::shared().registerURLHandler("tel", [&dialled](const std::string& url) {
+        dialled.push_back(url);
+        return true;
+    });
+    struct HandlerRemoved {
+        ~HandlerRemoved() { ui::Application::shared().removeURLHandler("tel"); }
+    } handlerRemoved;
+
+    openSettings();
+    ASSERT_TRUE(driver.tap("联系我们"));
+    auto contact = std::dynamic_pointer_cast<KVRContactViewController>(top());
+    ASSERT_TRUE(contact && contact->webView);
+    auto* engine = dynamic_cast<web::PageLoader*>(contact->webView->content());
+    ASSERT_TRUE(driver.runUntil([&] {
+        return engine && engine->document() && engine->pageView() && !contact->webView->isLoading() &&
+               engine->pageView()->picturesArriving() == 0;
+    }));
+    const auto number = engine->document()->boxOfElement("hotline");
+    ASSERT_TRUE(number);
+    EXPECT_GT(number->width(), 0);
+
+    ASSERT_TRUE(driver.tapAt(engine->pageView()->convertPointTo(number->center(), nullptr)));
+    driver.runUntilIdle();
+    EXPECT_EQ(dialled, (std::vector<std::string>{"tel:400-820-1234"})) << "the number goes to the phone's dialler";
+    EXPECT_TRUE(contact->webView->currentURL().ends_with("contactUs.html")) << "and the page stays";
+    EXPECT_FALSE(contact->webView->isLoading());
+    EXPECT_EQ(top(), contact);
 }
 
 } // namespace

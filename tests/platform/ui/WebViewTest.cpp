@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/UiDriver.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/URLCache.h"
 #include "platform/ui/WebView.h"
 
@@ -17,7 +18,8 @@ public:
     }
     bool shouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType type) override {
         events.push_back("ask " + url + " " + std::to_string(static_cast<int>(type)));
-        return url.rfind("kelvora://", 0) != 0; // app commands never load
+        // App commands never load, nor what the test marks refused.
+        return url.rfind("kelvora://", 0) != 0 && url.find("refused") == std::string::npos;
     }
     void didStartLoad(ui::WebView& w) override { events.push_back("start " + w.currentURL()); }
     void didFinishLoad(ui::WebView& w) override { events.push_back("finish " + w.currentURL()); }
@@ -52,6 +54,39 @@ TEST_F(WebViewTest, LoadsAskTheDelegateThenStartAndFinishOnLaterTurns) {
     driver.runUntilIdle();
     EXPECT_EQ(delegate->take(), (Events{"ask kelvora://cart?id=3 0"}));
     EXPECT_EQ(web->currentURL(), "https://m.kelvora.example/help") << "a refused navigation leaves the page";
+}
+
+TEST_F(WebViewTest, NumbersMessagesAndMailGoToTheSystemOnceTheDelegateAllowsThem) {
+    web->loadRequest("https://m.kelvora.example/help");
+    driver.runUntilIdle();
+    delegate->take();
+    auto& application = ui::Application::shared();
+    const auto openedBefore = application.openedURLs().size();
+    struct Case {
+        std::string url;
+        bool handedOver;
+    };
+    const std::vector<Case> cases = {
+        {"tel:400-820-1234", true},
+        {"TEL://10086", true},
+        {"sms:10086", true},
+        {"mailto:service@kelvora.example", true},
+        {"tel:110-refused", false},
+        {"kelvora://tel:1", false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        web->simulateNavigation(c.url, ui::WebNavigationType::LinkClicked);
+        driver.runUntilIdle();
+        if (c.handedOver) expected.push_back(c.url);
+        EXPECT_EQ(delegate->take().front(), "ask " + c.url + " 0") << "the delegate is asked first";
+    }
+    const std::vector<std::string> opened(application.openedURLs().begin() + std::ptrdiff_t(openedBefore),
+                                          application.openedURLs().end());
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(web->currentURL(), "https://m.kelvora.example/help") << "the page stays";
+    EXPECT_FALSE(web->canGoBack());
+    EXPECT_FALSE(web->isLoading());
 }
 
 TEST_F(WebViewTest, HistoryGoesBackAndANewLoadDropsTheForwardList) {

@@ -205,6 +205,101 @@ TEST(PageDocumentTest, TheShopsAndTheAppsOwnPagesAreWithinThePageLimits) {
     }
 }
 
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, std::size_t depth) {
+    std::string html;
+    for (std::size_t i = 0; i < depth; ++i) html += open;
+    html += inner;
+    for (std::size_t i = 0; i < depth; ++i) html += close;
+    return html;
+}
+
+std::string times(const std::string& part, std::size_t count) {
+    std::string html;
+    for (std::size_t i = 0; i < count; ++i) html += part;
+    return html;
+}
+
+TEST(PageDocumentTest, PagesWhoseLayoutWouldRunAwayAreRefusedBeforeTheFirstLayout) {
+    const std::string table = "<table><tr><td>";
+    const std::string tableEnd = "</td></tr></table>";
+    const std::string styledTable = "<div style='display:table'><div style='display:table-cell'>";
+    const std::string floatBox = "<div style='float:left;width:3px;height:3px'></div>";
+    const std::string words = times("word ", 3000);
+    struct Case {
+        const char* name;
+        std::string html;
+        // A part of the reason; empty when the page is laid out.
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"tables as deep as they may nest", nested(table, "x", tableEnd, web::limits::kMaxTableNesting), ""},
+        {"one table deeper", nested(table, "x", tableEnd, web::limits::kMaxTableNesting + 1),
+         "nests tables too deeply"},
+        {"tables 16 deep", nested(table, "x", tableEnd, 16), "nests tables too deeply"},
+        {"tables 24 deep", nested(table, "x", tableEnd, 24), "nests tables too deeply"},
+        {"tables that styles make, 16 deep", nested(styledTable, "x", "</div></div>", 16), "nests tables too deeply"},
+        {"cells that styles make, each in a table of its own",
+         nested("<div style='display:table-cell'>", "x", "</div>", 16), "nests tables too deeply"},
+        {"inline tables", nested("<span style='display:inline-table'>", "x", "</span>", 16),
+         "nests tables too deeply"},
+        {"much text in tables six deep", nested(table, words, tableEnd, 6), "would take too long to lay out"},
+        {"the same text in one table", nested(table, words, tableEnd, 1), ""},
+        {"a thousand floats in one block", times(floatBox, 1000), "would take too long to lay out"},
+        {"two hundred floats", times(floatBox, 200), ""},
+        {"three hundred floats in three tables", nested(table, times(floatBox, 300), tableEnd, 3),
+         "would take too long to lay out"},
+        {"a thousand floats in blocks of their own", times("<div style='overflow:hidden'>" + floatBox + "</div>", 1000),
+         ""},
+        {"a grid of a million cells", "<table>" + times("<tr><td colspan=1000>x", 1000) + "</table>",
+         "too many cells"},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        auto page = buildPage(c.html, "https://a.example/", &problem);
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(page) << c.name << ": " << problem;
+        } else {
+            EXPECT_FALSE(page) << c.name;
+            EXPECT_NE(problem.find(c.refusal), std::string::npos) << c.name << ": " << problem;
+        }
+    }
+
+    // A span is a cell's alone, as HTML has it: on an element that styles make a cell it spans nothing.
+    auto spans = buildPage("<style>body{margin:0} .r{display:table-row} .c{display:table-cell;width:50px}</style>"
+                           "<div style='display:table'><div class=r><div id=wide class=c colspan=2>a</div>"
+                           "</div>"
+                           "<div class=r><div id=one class=c>c</div><div class=c>d</div><div class=c>e</div></div>"
+                           "</div>");
+    ASSERT_TRUE(spans);
+    EXPECT_EQ(spans->boxOfElement("wide")->width(), spans->boxOfElement("one")->width());
+
+    // A linked style sheet's selectors count as the page's own do.
+    {
+        web::PageDocument::Source source;
+        source.url = "https://a.example/p.html";
+        source.html = "<link rel=stylesheet href=s.css>" + nested("<div>", "<span>x</span>", "</div>", 100);
+        source.stylesheets["https://a.example/s.css"] = "p div div div div span { color: red }";
+        std::string problem;
+        EXPECT_FALSE(web::PageDocument::build(source, 320, 480, &problem));
+        EXPECT_NE(problem.find("would take too long to match"), std::string::npos) << problem;
+    }
+
+    // Rows that a linked style sheet makes into a grid count as the markup's own do.
+    std::string rows = "<div class=t><div>" + times("<span>x</span>", 400) + "</div>" +
+                       times("<div><span>y</span></div>", 300) + "</div>";
+    for (const auto& [sheet, refusal] : std::vector<std::pair<std::string, std::string>>{
+             {".t{display:table}", "too many cells"}, {".t{display:block}", ""}}) {
+        web::PageDocument::Source source;
+        source.url = "https://a.example/p.html";
+        source.html = "<link rel=stylesheet href=s.css>" + rows;
+        source.stylesheets["https://a.example/s.css"] = sheet;
+        std::string problem;
+        auto page = web::PageDocument::build(source, 320, 480, &problem);
+        EXPECT_EQ(!page, !refusal.empty()) << sheet << ": " << problem;
+        EXPECT_NE(problem.find(refusal), std::string::npos) << sheet << ": " << problem;
+    }
+}
+
 TEST(PageDocumentTest, HostileMarkupFailsWithAReasonOrShowsSafely) {
     std::string problem;
     EXPECT_TRUE(buildPage(std::string(200, '<') + std::string(20000, 'x'), "https://a.example/", &problem))

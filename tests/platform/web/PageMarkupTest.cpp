@@ -61,6 +61,39 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
         {"SVG's self-closing shapes", "<svg>" + repeat("<path d='M0 0'/>", 2000) + "</svg>", ""},
         {"a script never closed swallows the rest", "<script>" + repeat("<div>", 5000), ""},
         {"quoted greater-than signs", "<p title='a>b' data-x=\"<div><div>\">x</p>", ""},
+        // Table grids are rows by the widest row, and are built with the page.
+        {"a wide row over many rows", "<table><tr>" + repeat("<td>x", 400) + repeat("<tr><td>y", 300) + "</table>",
+         "too many cells"},
+        {"spans widen the rows", "<table>" + repeat("<tr><td colspan=1000>x", 101) + "</table>", "too many cells"},
+        {"a cell spanning ten million columns spans a thousand", "<table><tr><td colspan=10000000>x</table>", ""},
+        {"a grid within the bound", "<table>" + repeat("<tr>" + repeat("<td>x", 60), 60) + "</table>", ""},
+        {"rows that styles make into a table",
+         "<style>.t{display:table}</style><div class=t><div>" + repeat("<span>x</span>", 400) + "</div>" +
+             repeat("<div><span>y</span></div>", 300) + "</div>",
+         "too many cells"},
+        {"the same rows in a style attribute that makes a table",
+         "<div style='display: /* */ TABLE-row'><div>" + repeat("<span>x</span>", 400) + "</div>" +
+             repeat("<div><span>y</span></div>", 300) + "</div>",
+         "too many cells"},
+        // Selectors are matched from their right end, trying ancestors and earlier siblings in turn.
+        {"a selector whose left end is nowhere, on a deep page",
+         "<style>p div div div div span { color: red }</style>" + repeat("<div>", 100) + "<span>x</span>",
+         "would take too long to match"},
+        {"the same selector inside a media block",
+         "<style>@media screen { p div div div div span { color: red } }</style>" + repeat("<div>", 100) + "<span>x</span>",
+         "would take too long to match"},
+        {"earlier siblings tried again for every sibling", "<style>h1 ~ p { color: red }</style>" + repeat("<p>x</p>", 5000),
+         "would take too long to match"},
+        {"a selector that finds its way at once", "<style>div div div div span { color: red }</style>" +
+                                                      repeat("<div>", 100) + repeat("<span>x</span>", 1000),
+         ""},
+        {"an ordinary sheet", "<style>.nav ul li a, div p > span, li:first-child ~ li, h1 + p { color: red }</style>" +
+                                  repeat("<div class=nav><ul>" + repeat("<li><a href=x>a</a>", 20) + "</ul></div>", 20),
+         ""},
+        {"the same rows without table styles", "<style>.t{display:block} table{border:0}</style><div class=t><div>" +
+                                                    repeat("<span>x</span>", 400) + "</div>" +
+                                                    repeat("<div><span>y</span></div>", 300) + "</div>",
+         ""},
     };
     for (const auto& c : cases) {
         const auto markup = web::PageMarkup::read(web::PageMarkup::cleanText(c.html));
@@ -71,6 +104,35 @@ TEST(PageMarkupTest, RefusesPagesBeyondTheLimitsBeforeTheyAreBuiltAndKeepsOrdina
             EXPECT_NE(markup.problem->find(c.refusal), std::string::npos) << c.name << ": " << *markup.problem;
         }
     }
+}
+
+TEST(PageMarkupTest, SpansAreReadAsHtmlReadsThemBeforeTheLayoutEngineSeesThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<table><tr><td colspan=10000000>x</table>", "<table><tr><td colspan=\"1000\">x</table>"},
+        {"<table><tr><th colspan=' 1001'>x</table>", "<table><tr><th colspan=\"1000\">x</table>"},
+        {"<table><tr><td colspan='3' rowspan=\"99999\">x</table>",
+         "<table><tr><td colspan='3' rowspan=\"65534\">x</table>"},
+        {"<table><tr><td colspan=1000 rowspan=2>x</table>", "<table><tr><td colspan=1000 rowspan=2>x</table>"},
+        {"<table><tr><td colspan=' +3'>x</table>", "<table><tr><td colspan=' +3'>x</table>"},
+        // A span that is no whole number from 1 up is 1 (the layout engine reads outside its grid otherwise); a row
+        // span of 0, to the end of the rows, is one the engine cannot lay out.
+        {"<table><tr><td colspan=0 rowspan=0>x</table>", "<table><tr><td colspan=\"1\" rowspan=\"1\">x</table>"},
+        {"<table><tr><td colspan=-1 rowspan=abc>x</table>", "<table><tr><td colspan=\"1\" rowspan=\"1\">x</table>"},
+        {"<table><tr><td colspan=\"\">x</table>", "<table><tr><td colspan=\"1\">x</table>"},
+        // Outside cells a span means nothing, whatever styles make of the element.
+        {"<div style='display:table-cell' colspan=10000000>x</div>",
+         "<div style='display:table-cell' colspan=\"1\">x</div>"},
+        {"<span rowspan=2 colspan=1>x</span>", "<span rowspan=\"1\" colspan=1>x</span>"},
+        // A formatting element the parser opens again keeps one text: one edit.
+        {"<b colspan=7>a<p>b</b>c", "<b colspan=\"1\">a<p>b</b>c"},
+        {"<p colspan>x</p>", "<p colspan>x</p>"},
+    };
+    for (const auto& [html, expected] : cases) {
+        const auto markup = web::PageMarkup::read(html);
+        ASSERT_FALSE(markup.problem) << html;
+        EXPECT_EQ(web::PageMarkup::withEdits(html, markup.edits), expected) << html;
+    }
+    EXPECT_FALSE(web::PageMarkup::withEdits("<p>", {{2, 5, "x"}})) << "an edit beyond the text";
 }
 
 TEST(PageMarkupTest, FindsLinkedStyleSheetsAndCountsStyleRules) {

@@ -31,10 +31,14 @@ public:
         questions.push_back({url, type, mainFrame});
         return !refuse || !refuse(url);
     }
-    void didFinishLoad(ui::WebView&) override { ++finished; }
+    void didFinishLoad(ui::WebView& webView) override {
+        ++finished;
+        if (onFinish) onFinish(webView);
+    }
     void didFailLoad(ui::WebView&, const ui::Error& error) override { errors.push_back(error); }
 
     std::function<bool(const std::string&)> refuse;
+    std::function<void(ui::WebView&)> onFinish;
     std::vector<Question> questions;
     int finished = 0;
     std::vector<ui::Error> errors;
@@ -121,11 +125,39 @@ TEST_F(WebPageLoadTest, APageFromTheServerShowsAtTheViewsWidthWithItsTitleAndPic
     EXPECT_EQ(engine()->document()->pictureCount(), 1u);
     EXPECT_EQ(fetches("/pages/blue.png"), 1u);
 
-    // A narrower view lays the page out again.
+    // A narrower view lays the page out again (off the main run loop), with the picture in its place.
     web->setFrame({0, 64, 200, 400});
     web->layoutIfNeeded();
+    ASSERT_TRUE(picturesSettle());
     EXPECT_EQ(web->scrollView()->contentSize().width, 200);
     EXPECT_EQ(engine()->pageView()->frame().size, web->scrollView()->contentSize());
+    EXPECT_EQ(engine()->document()->pictureCount(), 1u);
+}
+
+TEST_F(WebPageLoadTest, APictureThatComesInIsLaidOutOffTheMainRunLoop) {
+    serve("/pages/unsized.html", "<style>body{margin:0}</style><p>before</p><img id=pic src='blue.png'>");
+    // The page as shown when the load ends, before any picture could have come.
+    std::shared_ptr<web::PageDocument> shownFirst;
+    recorder->onFinish = [&](ui::WebView&) {
+        if (!shownFirst) shownFirst = engine()->document();
+    };
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/unsized.html")); }));
+    ASSERT_TRUE(shownFirst);
+    const auto firstBox = shownFirst->boxOfElement("pic");
+    const ui::Size firstSize = shownFirst->size();
+    ASSERT_TRUE(picturesSettle());
+
+    // The picture takes its place in a page built and laid out anew on a background thread, shown when done; the
+    // page on show meanwhile is never laid out again on the main run loop.
+    const auto shown = engine()->document();
+    EXPECT_NE(shown, shownFirst);
+    EXPECT_EQ(shown->boxOfElement("pic")->size, (ui::Size{10, 10}));
+    EXPECT_EQ(shown->pictureCount(), 1u);
+    EXPECT_EQ(engine()->pageView()->document(), shown);
+    EXPECT_EQ(web->scrollView()->contentSize(), shown->size());
+    EXPECT_EQ(shownFirst->boxOfElement("pic"), firstBox);
+    EXPECT_EQ(shownFirst->size(), firstSize);
+    EXPECT_NE(firstBox->size, shown->boxOfElement("pic")->size);
 }
 
 TEST_F(WebPageLoadTest, ATappedLinkAsksTheDelegateAsAMainFrameLinkAndLoadsWhenAllowed) {
@@ -283,9 +315,42 @@ TEST_F(WebPageLoadTest, BundledPagesShowTheirPicturesAndNetworkPagesReachNoLocal
           "<img src='file://" + resources + "/images/placeholder@2x.png'><link rel=stylesheet href='file:///etc/x.css'>"
           "<iframe src='file:///etc/passwd'></iframe>");
     ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/sneaky.html")); }));
-    EXPECT_TRUE(engine()->document()->takePictureRequests().empty());
-    EXPECT_EQ(engine()->document()->pictureCount(), 0u);
+    ASSERT_TRUE(picturesSettle());
+    EXPECT_EQ(engine()->document()->pictureCount(), 0u) << "checked once every picture asked for could have come";
     EXPECT_TRUE(engine()->document()->frameURLs().empty());
+}
+
+TEST_F(WebPageLoadTest, OnlyTheAppOpensItsBundledPagesNeverALinkOrRedirectOfANetworkPage) {
+    const std::string contact = "file://" + base::Bundle::main().resourcePath().string() + "/contactUs.html";
+    const std::string linker = "<title>Linker</title><style>body{margin:0} a{display:block;height:100px}</style>"
+                               "<a href='" + contact + "'>联系我们</a>";
+    serve("/pages/linker.html", linker);
+    redirect("/pages/to-file.html", contact);
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/linker.html")); }));
+    recorder->questions.clear();
+
+    // The delegate allows every load, as the in-app web page's does: the engine itself refuses.
+    driver.tapAt({100, 64 + 50});
+    driver.runUntilIdle();
+    EXPECT_TRUE(recorder->questions.empty()) << "a link to the app's files is not even a navigation";
+    EXPECT_EQ(web->currentURL(), url("/pages/linker.html"));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "Linker");
+
+    // A redirect there fails as any address but a web page's does, and never becomes the page's address (reload
+    // would open it).
+    recorder->errors.clear();
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/to-file.html")); }));
+    ASSERT_EQ(recorder->errors.size(), 1u);
+    EXPECT_EQ(recorder->errors[0].code, web::PageLoader::kErrorUnsupportedURL);
+    EXPECT_EQ(web->currentURL(), url("/pages/to-file.html"));
+    EXPECT_EQ(recorder->questions.back().url, url("/pages/to-file.html"));
+
+    // The app's own page (given its bundled address) follows the same link.
+    ASSERT_TRUE(loadToEnd([&] { web->loadHTMLString(linker, contact); }));
+    ASSERT_TRUE(loadToEnd([&] { driver.tapAt({100, 64 + 50}); }));
+    EXPECT_EQ(web->currentURL(), contact);
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "联系我们");
 }
 
 TEST_F(WebPageLoadTest, LinkedStyleSheetsStyleThePage) {
