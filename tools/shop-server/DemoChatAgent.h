@@ -16,9 +16,9 @@ class XmppTransport;
 }
 
 // One service account of the demo shop ("9", or a merchant's chat account) signed in to the chat server: it marks
-// every customer message as displayed and answers it with a greeting card (the product-card format the chat bubbles
-// draw) followed by a line of text about the card, or a picture or a voice with a line of thanks, so a chat can be
-// tried in the app's window. Messages from other service accounts are left alone, so two agents never talk to each
+// every customer message as displayed and answers the card a chat opens with by a greeting card (the product-card
+// format the chat bubbles draw) followed by a line of text about the card, and every other message (a text, a
+// picture, a voice, a location) with a line of its own, so a chat can be tried in the app's window. Messages from other service accounts are left alone, so two agents never talk to each
 // other. It keeps what reached it (customer messages, and the customers' read marks on its own messages), so a
 // test can check what the chat server carried.
 class DemoChatAgent {
@@ -37,11 +37,17 @@ public:
     // The card and the text an agent answers with.
     static sdk::im::Message greetingCard(const std::string& to, const std::string& pictureUrl);
     static sdk::im::Message greetingText(const std::string& to);
-    // The answers to a picture and to a voice.
+    // The answers to a picture, a voice, a text and a location.
     static constexpr const char* kPictureThanks = "图片已收到，我们会尽快为您查看。";
     static constexpr const char* kVoiceThanks = "语音已收到，客服稍后为您解答。";
+    static constexpr const char* kTextThanks = "收到，客服稍后为您解答。";
+    static constexpr const char* kLocationThanks = "位置已收到，我们会按这个地址为您安排。";
     static sdk::im::Message pictureThanks(const std::string& to);
     static sdk::im::Message voiceThanks(const std::string& to);
+    static sdk::im::Message textThanks(const std::string& to);
+    static sdk::im::Message locationThanks(const std::string& to);
+    // A card the chat opens with (a product, an order, an after-sales case): a text carrying "msgtype" in its ext.
+    static bool isCard(const sdk::im::Message& message);
 
     // Sends a text of this account to a customer (who may be away: the server keeps it for the next sign-in) and
     // waits for the server to take it; false with `error` when it did not.
