@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdio>
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
         std::cout << render::Host::help(KVRProgramHelp::environment()) << std::flush;
         return 0;
     }
+    // Every file the app makes is created private on purpose; a umask that allows nobody else anything covers what
+    // a library might still create on its own.
+    ::umask(077);
     // The worker threads (decoding, storing, the network) mostly hold short-lived buffers: a few shared malloc arenas
     // keep less freed memory lying idle than one arena per thread.
     mallopt(M_ARENA_MAX, 4);

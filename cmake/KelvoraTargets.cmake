@@ -76,6 +76,15 @@ function(kelvora_library name)
   kelvora_unity(${name})
 endfunction()
 
+# Every test runs with its temporary folder (TMPDIR) in the build folder, emptied before the tests run and checked
+# after they ran (tests/CMakeLists.txt): a test that leaves something in it fails the run.
+set(KELVORA_TEST_TEMPORARY_FOLDER ${PROJECT_BINARY_DIR}/test-temporary)
+set(KELVORA_TEST_TEMPORARY_FIXTURE kelvora_test_temporary_folder)
+function(kelvora_test_temporary_folder test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT TMPDIR=${KELVORA_TEST_TEMPORARY_FOLDER})
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${KELVORA_TEST_TEMPORARY_FIXTURE})
+endfunction()
+
 # kelvora_test(name LABEL label SOURCES ... LIBS ...): one GoogleTest executable, run as one CTest test (each test
 # owns its sandbox, clock and server, so the cases need no process of their own; a process per case costs more than
 # the cases themselves under the sanitizers), or with KELVORA_TEST_PER_CASE each case as its own CTest test.
@@ -90,10 +99,12 @@ function(kelvora_test name)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${ARG_LABEL})
+      PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT TMPDIR=${KELVORA_TEST_TEMPORARY_FOLDER}
+                 FIXTURES_REQUIRED ${KELVORA_TEST_TEMPORARY_FIXTURE})
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
+    kelvora_test_temporary_folder(${name})
   endif()
 endfunction()
 
@@ -112,6 +123,7 @@ function(kelvora_fuzz_target name)
     target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS})
     add_test(NAME ${name}.corpus COMMAND ${name} ${ARG_CORPUS})
     set_tests_properties(${name}.corpus PROPERTIES LABELS ${ARG_LABEL})
+    kelvora_test_temporary_folder(${name}.corpus)
   endif()
 endfunction()
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "app/account/ShareView.h"
+#include "app/api/ApiLog.h"
+#include "platform/base/Sandbox.h"
+#include "platform/base/ValueReading.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -121,16 +124,21 @@ std::optional<sdk::wechat::MediaMessage> KVRShareMaster::webpageMessage(int shar
 }
 
 std::optional<std::string> KVRShareMaster::thumbnailData(const std::shared_ptr<ui::Image>& image) {
+    return thumbnailData(image, kThumbHeight);
+}
+
+std::optional<std::string> KVRShareMaster::thumbnailData(const std::shared_ptr<ui::Image>& image, double thumbHeight) {
     if (!image) return std::string();
     const ui::Size size = image->size();
     if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height)) {
         return std::string();
     }
-    double height = kThumbHeight;
-    double width = size.width * kThumbHeight / size.height;
-    if (width > kMaxThumbWidth) {
-        height = height * kMaxThumbWidth / width;
-        width = kMaxThumbWidth;
+    const double maxWidth = thumbHeight * kMaxThumbWidth / kThumbHeight;
+    double height = thumbHeight;
+    double width = size.width * thumbHeight / size.height;
+    if (width > maxWidth) {
+        height = height * maxWidth / width;
+        width = maxWidth;
     }
     // Smaller and plainer until it fits; a picture that never does gets no thumbnail.
     for (int shrink = 0; shrink < 4; ++shrink) {
@@ -153,14 +161,84 @@ bool KVRShareMaster::send(int shareType, sdk::wechat::Scene scene) {
         return false;
     }
     auto message = webpageMessage(shareType, scene);
+    // A picture that makes no thumbnail is no share.
+    if (!message) {
+        report(false);
+        return false;
+    }
     sdk::wechat::SendMessageToWXReq request;
-    request.bText = false;
     request.scene = scene;
-    if (message) request.message = std::move(*message);
-    // A picture that makes no thumbnail, and what WeChat refuses (long texts, no address), are no share.
-    const bool sent = message && sdk::wechat::Api::sendReq(request);
+    request.message = std::move(*message);
+    return sendRequest(std::move(request));
+}
+
+bool KVRShareMaster::sendRequest(sdk::wechat::SendMessageToWXReq request) {
+    request.bText = false;
+    // What WeChat refuses (long texts, no address, too large a picture) is no share.
+    const bool sent = sdk::wechat::Api::sendReq(request);
     report(sent);
     return sent;
+}
+
+bool KVRShareMaster::shareTryLiveWithTittle(const std::string& tittle, const std::string& description,
+                                            std::shared_ptr<ui::Image> image, const std::string& url, int shareType) {
+    shareDetialWithTittle(tittle, description, std::move(image), url);
+    if (!determineWhetherToInstall()) {
+        report(false);
+        return false;
+    }
+    auto picture = image_ ? image_->pngData() : std::nullopt;
+    auto thumbnail = thumbnailData(image_, kTryLiveThumbHeight);
+    if (!picture || !thumbnail) {
+        report(false);
+        return false;
+    }
+    sdk::wechat::SendMessageToWXReq request;
+    request.scene = shareType == 0 ? sdk::wechat::Scene::Timeline : sdk::wechat::Scene::Session;
+    request.message.thumbData = std::move(*thumbnail);
+    request.message.mediaObject = sdk::wechat::ImageObject{std::move(*picture)};
+    return sendRequest(std::move(request));
+}
+
+bool KVRShareMaster::shareCategoryWithTittle(const std::string& tittle, const std::string& description,
+                                             std::shared_ptr<ui::Image> image, const std::string& url,
+                                             int shareType) {
+    shareDetialWithTittle(tittle, description, std::move(image), url);
+    shareView_->setHidden(true);
+    if (!determineWhetherToInstall()) {
+        report(false);
+        return false;
+    }
+    auto thumbnail = thumbnailData(image_);
+    if (!thumbnail) {
+        report(false);
+        return false;
+    }
+    sdk::wechat::SendMessageToWXReq request;
+    request.scene = shareType == 0 ? sdk::wechat::Scene::Timeline : sdk::wechat::Scene::Session;
+    request.message.title = tittle_;
+    request.message.description = description_;
+    request.message.thumbData = std::move(*thumbnail);
+    request.message.mediaObject = sdk::wechat::WebpageObject{url_};
+    request.message.mediaTagName = kMediaTagName;
+    return sendRequest(std::move(request));
+}
+
+std::filesystem::path KVRShareMaster::filePathOfImage(const std::shared_ptr<ui::Image>& image, const std::string&,
+                                                      const std::string& type) {
+    const std::filesystem::path path = base::sandbox::documents() / kGuidanceFileName;
+    // Encoded as the type says, and not written.
+    if (image) {
+        if (type == "JPG") {
+            (void)image->jpegData(1.0);
+        } else if (type == "PNG") {
+            (void)image->pngData();
+        }
+    }
+    std::error_code error;
+    auto found = std::filesystem::is_regular_file(path, error) ? ui::Image::fromFile(path) : nullptr;
+    ApiLog::write("guidance picture width: " + base::numberText(found ? found->size().width : 0.0));
+    return path;
 }
 
 std::optional<std::string> KVRShareMaster::typeForImageData(const std::string& data) {

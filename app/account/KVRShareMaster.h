@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ public:
     static constexpr std::size_t kMaxThumbBytes = 32 * 1024;
     static constexpr double kThumbHeight = 100;
     static constexpr double kMaxThumbWidth = 300;
+    static constexpr double kTryLiveThumbHeight = 400;
+    static constexpr const char* kGuidanceFileName = "guidance3.jpg";
 
     // A new master whose sheet covers the controller's view, on top of its subviews.
     static std::shared_ptr<KVRShareMaster> shareDetialWithCurrentVC(const std::shared_ptr<ui::ViewController>& controller);
@@ -70,8 +73,25 @@ public:
     // The picture type named by the first byte of image data ("image/jpeg", "image/png", …), else nothing.
     static std::optional<std::string> typeForImageData(const std::string& data);
 
+    // Keep the four values, then share the picture itself (its PNG data, with a thumbnail 400 points high) to
+    // Moments for type 0 and to a friend for any other type; the outcome goes to the delegate and is returned.
+    bool shareTryLiveWithTittle(const std::string& tittle, const std::string& description,
+                                std::shared_ptr<ui::Image> image, const std::string& url, int shareType);
+    // Keep the four values, hide the sheet, then share the stored page with the stored title and description
+    // (thumbnail 100 points high) to Moments for type 0 and to a friend for any other type; reported as above.
+    bool shareCategoryWithTittle(const std::string& tittle, const std::string& description,
+                                 std::shared_ptr<ui::Image> image, const std::string& url, int shareType);
+    // The path of "guidance3.jpg" in the documents folder. The picture is encoded as JPEG at full quality (type
+    // "JPG") or as PNG (type "PNG") but not written; the width of the picture found at the path is logged.
+    static std::filesystem::path filePathOfImage(const std::shared_ptr<ui::Image>& image, const std::string& name,
+                                                 const std::string& type);
+    // The thumbnail of a given height (at most three times as wide), as JPEG within WeChat's 32 KB; as
+    // thumbnailData.
+    static std::optional<std::string> thumbnailData(const std::shared_ptr<ui::Image>& image, double height);
+
 private:
     bool send(int shareType, sdk::wechat::Scene scene);
+    bool sendRequest(sdk::wechat::SendMessageToWXReq request);
     bool determineWhetherToInstall();
     void report(bool succeeded);
     void wireSheet();

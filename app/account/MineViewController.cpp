@@ -8,6 +8,7 @@
 #include "app/account/MineCollectionViewCell.h"
 #include "app/account/MineHeaderReusableView.h"
 #include "app/account/TTAdressTool.h"
+#include "app/api/ApiLog.h"
 #include "app/account/TTPromotionCodeTool.h"
 #include "app/api/KvrApi.h"
 #include "app/api/records/KVRUser.h"
@@ -179,7 +180,12 @@ void MineViewController::pushScene(const std::string& storyboardName, const std:
         auto navigation = screen->navigationController();
         auto storyboard = ui::Storyboard::named(storyboardName);
         auto next = storyboard ? storyboard->instantiate(identifier) : nullptr;
-        if (!navigation || !next) return;
+        if (!next) {
+            // A missing registration shows in the log, not as an empty screen.
+            ApiLog::write("scene not registered: " + storyboardName + "/" + identifier);
+            return;
+        }
+        if (!navigation) return;
         next->setHidesBottomBarWhenPushed(true);
         navigation->pushViewController(next, true);
     };

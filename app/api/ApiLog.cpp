@@ -9,12 +9,15 @@
 
 namespace {
 
-// Tokens, passwords, one-time codes (the sign-in code is "code"), push tokens and the request signature.
-constexpr std::array<std::string_view, 10> kSecretKeys = {"access_token", "user_im_password", "secret_kvr",
-                                                          "userIMPassword", "password", "code",
-                                                          "verify_code", "device_token", "refresh_token",
-                                                          "im_password"};
-constexpr std::array<std::string_view, 3> kMobileKeys = {"mobile", "user_phone", "phone"};
+// Tokens, passwords, push tokens, the request signature, and every code a user types or redeems: the sign-in and
+// binding code ("code", also WeChat's sign-in grant), the picture captcha's answer ("code_verificate"), invitation
+// codes and voucher codes.
+constexpr std::array<std::string_view, 14> kSecretKeys = {
+    "access_token", "user_im_password", "secret_kvr",      "userIMPassword", "password",        "code",
+    "verify_code",  "device_token",     "refresh_token",   "im_password",    "code_verificate", "code_invite",
+    "invitation_code", "promotion_code"};
+// Phone numbers: the member's (sign-in, binding), an address's, a traffic extraction's target number.
+constexpr std::array<std::string_view, 4> kMobileKeys = {"mobile", "user_phone", "phone", "phone_nu"};
 // People's names and delivery addresses.
 constexpr std::array<std::string_view, 9> kPersonalKeys = {"real_name", "nick_name", "nickname", "user_name",
                                                            "from_user_name", "weixin_nickname", "address_detail",

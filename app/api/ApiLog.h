@@ -8,9 +8,10 @@
 #include "platform/base/Json.h"
 
 // Debug printing of requests and replies. What no log may hold never reaches it in clear, wherever it appears in a
-// logged value, at any depth: access tokens, passwords, one-time codes and request signatures are masked, mobile
-// numbers show only their first three and last four digits, and people's names and addresses are left out. The
-// keys stay, so a reader still sees the shape of what went over the wire.
+// logged value, at any depth: access tokens, passwords, one-time codes, captcha answers, invitation and voucher
+// codes and request signatures are masked, phone numbers show only their first three and last four digits, and
+// people's names and addresses are left out. The keys stay, so a reader still sees the shape of what went over the
+// wire.
 class ApiLog {
 public:
     using Sink = std::function<void(const std::string& line)>;

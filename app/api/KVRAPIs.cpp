@@ -34,6 +34,12 @@ KvrOutcome KVRAPIs::outcomeForReply(const base::Json& reply) {
     return {replyValue(reply, "data"), std::nullopt};
 }
 
+KvrOutcome KVRAPIs::doneOutcomeForReply(const base::Json& reply) {
+    if (replyCode(reply) != 1) return {};
+    auto data = replyValue(reply, "data");
+    return {data ? std::move(data) : std::make_shared<const base::Json>(), std::nullopt};
+}
+
 KvrOutcome KVRAPIs::outcome2ForReply(const base::Json& reply) {
     if (replyCode(reply) != 1) return {};
     return {replyValue(reply, "code"), std::nullopt};
@@ -77,6 +83,7 @@ void KVRAPIs::send(Handler handler, const std::string& url, const base::Json& pa
         url, parameters,
         [shared, handler](const net::HttpTask*, const base::Json& reply) {
             KvrOutcome outcome = handler == Handler::Data   ? outcomeForReply(reply)
+                                 : handler == Handler::Done ? doneOutcomeForReply(reply)
                                  : handler == Handler::Code ? outcome2ForReply(reply)
                                                             : outcome3ForReply(reply);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
@@ -129,7 +136,7 @@ void KVRAPIs::getBuyNowPriceWithParameters(const base::Json& parameters, KvrComp
 }
 
 void KVRAPIs::addCartWithProductsJson(const base::Json& parameters, KvrCompletion callback) {
-    post(Handler::Data, "/version_three/cart_add", parameters, std::move(callback));
+    post(Handler::Done, "/version_three/cart_add", parameters, std::move(callback));
 }
 
 void KVRAPIs::BuyNowWithProductsJson(const base::Json& parameters, KvrCompletion callback) {
@@ -173,7 +180,7 @@ void KVRAPIs::getProCommentWithParameters(const base::Json& parameters, KvrCompl
 }
 
 void KVRAPIs::uploadProCommentWithParameters(const base::Json& parameters, KvrCompletion block) {
-    post(Handler::Data, "/comment/comment_add", parameters, std::move(block));
+    post(Handler::Done, "/comment/comment_add", parameters, std::move(block));
 }
 
 void KVRAPIs::getGlassLensesListNewWithParameters(const base::Json& parameters, KvrCompletion block) {
@@ -197,7 +204,7 @@ void KVRAPIs::getCouponListWithParameters(const base::Json& parameters, KvrCompl
 }
 
 void KVRAPIs::getCouponReceiveWithParameters(const base::Json& parameters, KvrCompletion block) {
-    post(Handler::Data, "/version_three/coupon/receive", parameters, std::move(block));
+    post(Handler::Done, "/version_three/coupon/receive", parameters, std::move(block));
 }
 
 void KVRAPIs::getOrderWaiteReceivedWithParameters(const base::Json& parameters, KvrCompletion block) {
@@ -217,7 +224,7 @@ void KVRAPIs::getWaitReceivedSharedWithParameters(const base::Json& parameters, 
 }
 
 void KVRAPIs::sendCommentAddWithParameters(const base::Json& parameters, KvrCompletion block) {
-    post(Handler::Data, "/comment/add", parameters, std::move(block));
+    post(Handler::Done, "/comment/add", parameters, std::move(block));
 }
 
 void KVRAPIs::customerServiceAllProductWithParameters(const base::Json& parameters, KvrCompletion block) {
@@ -229,7 +236,7 @@ void KVRAPIs::customerServiceAllProgressWithParameters(const base::Json& paramet
 }
 
 void KVRAPIs::customerServiceSpalyWithParameters(const base::Json& parameters, KvrCompletion block) {
-    post(Handler::Data, "/afterSales/allpy", parameters, std::move(block));
+    post(Handler::Done, "/afterSales/allpy", parameters, std::move(block));
 }
 
 void KVRAPIs::serviceProgressDetailWithParameters(const base::Json& parameters, KvrCompletion block) {
@@ -237,11 +244,11 @@ void KVRAPIs::serviceProgressDetailWithParameters(const base::Json& parameters, 
 }
 
 void KVRAPIs::afterSalesUploadServiceNoWithParameters(const base::Json& parameters, KvrCompletion block) {
-    post(Handler::Data, "/afterSales/addLogistics_no", parameters, std::move(block));
+    post(Handler::Done, "/afterSales/addLogistics_no", parameters, std::move(block));
 }
 
 void KVRAPIs::sendOrderShareSuccessWithParameters(const base::Json& parameters, KvrCompletion block) {
-    post(Handler::Data, "/order/share_success", parameters, std::move(block));
+    post(Handler::Done, "/order/share_success", parameters, std::move(block));
 }
 
 void KVRAPIs::getTryLiveShareDataWithImage(const std::shared_ptr<ui::Image>& image, const base::Json& shareJson) {

@@ -15,6 +15,9 @@ class Image;
 // The newer endpoint facade: each method posts the caller's parameters unchanged to its path (appended to the
 // base URL text) and maps the reply with one of three handlers, calling the completion once on the main run loop:
 // - postUrl:  code 1 gives (the reply's "data" as received, none); any other code (none, none);
+//   the posts that only say whether something was done (a review, an application, a waybill, a share report, a
+//   coupon taken, an item added to the cart) give a null value for a code-1 reply without "data", so that their
+//   callers see the success: every code-1 reply of theirs brings data, if only null;
 // - postUrl2: code 1 gives (the reply's "code" value, none); any other code (none, none);
 // - postUrl3: code 1 gives ("data", none); any other code ({"message": the reply's message, "codes": the code as
 //   decimal text}, none), a key whose value is absent left out;
@@ -29,6 +32,8 @@ public:
 
     // The three reply mappings, exposed so that they can be checked on their own.
     static KvrOutcome outcomeForReply(const base::Json& reply);
+    // The mapping of the posts that only say whether something was done: a null value for a missing "data".
+    static KvrOutcome doneOutcomeForReply(const base::Json& reply);
     static KvrOutcome outcome2ForReply(const base::Json& reply);
     static KvrOutcome outcome3ForReply(const base::Json& reply);
     static KvrOutcome outcomeForFailure(const net::HttpError& error);
@@ -80,7 +85,7 @@ public:
 
 private:
     KVRAPIs() = default;
-    enum class Handler { Data, Code, MessageAndCode };
+    enum class Handler { Data, Done, Code, MessageAndCode };
     void send(Handler handler, const std::string& url, const base::Json& parameters, KvrCompletion callback);
     void post(Handler handler, std::string_view path, const base::Json& parameters, KvrCompletion callback);
 };

@@ -10,12 +10,13 @@
 
 #include "app/api/APIClient.h"
 #include "app/api/ApiLog.h"
+#include "app/api/Response.h"
 #include "app/api/records/KVRCreateOrderNew.h"
 #include "app/api/records/KVROptometry.h"
 #include "app/api/records/KVRUser.h"
-#include "app/api/Response.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRMoney.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
@@ -129,15 +130,33 @@ std::string KvrApi::verifyCodeFileName(std::string_view suggestedName) {
     return name;
 }
 
+KvrOutcome KvrApi::doneOutcomeForReply(const base::Json& reply) {
+    auto outcome = outcomeForReply(reply);
+    if (!outcome.data && !outcome.error && reply.is_object()) {
+        // Only a code-1 reply without "data" maps to (none, none) and still has code 1 here.
+        auto found = reply.find("code");
+        if (found != reply.end() && base::integerValue(*found) == 1) outcome.data = std::make_shared<const base::Json>();
+    }
+    return outcome;
+}
+
 void KvrApi::postUrl(const std::string& url, const base::Json& parameters, KvrCompletion callback) {
+    post(url, parameters, std::move(callback), false);
+}
+
+void KvrApi::postDone(const std::string& url, const base::Json& parameters, KvrCompletion callback) {
+    post(url, parameters, std::move(callback), true);
+}
+
+void KvrApi::post(const std::string& url, const base::Json& parameters, KvrCompletion callback, bool done) {
     ApiLog::write("\n 请求地址：" + url + " \n 参数： " + ApiLog::summary(parameters));
     auto shared = std::make_shared<KvrCompletion>(std::move(callback));
     APIClient::sharedClient().request(
         url, parameters,
-        [shared](const net::HttpTask*, const base::Json& reply) {
+        [shared, done](const net::HttpTask*, const base::Json& reply) {
             ApiLog::write("网络请求成功");
             ApiLog::write("json = " + ApiLog::replySummary(reply));
-            auto outcome = outcomeForReply(reply);
+            auto outcome = done ? doneOutcomeForReply(reply) : outcomeForReply(reply);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         },
         [shared](const net::HttpTask*, const net::HttpError& error) {
@@ -344,7 +363,7 @@ void KvrApi::addOptometryNewWithGlassInfo(const KVROptometry& glassInfo, KvrComp
         {"right_axis", glassInfo.rightAxial},
     };
     putOptionalText(parameters, "optometry_image", glassInfo.optometryImage);
-    postUrl(urlFor("/optometry/add_new"), parameters, std::move(callback));
+    postDone(urlFor("/optometry/add_new"), parameters, std::move(callback));
 }
 
 void KvrApi::uploadOptometryImage(const std::string& jpegData, KvrCompletion callback) {
@@ -422,7 +441,7 @@ void KvrApi::versionThree_ShareOrderDeliverWithProducts(const base::Json& produc
 }
 
 void KvrApi::versionThree_OrderShareWithCallback(KvrCompletion callback) {
-    postUrl(urlFor("/version_three/order_share"), base::Json::object(), std::move(callback));
+    postDone(urlFor("/version_three/order_share"), base::Json::object(), std::move(callback));
 }
 
 void KvrApi::versionThree_getThemeMoreListCallback(KvrCompletion callback) {
@@ -440,7 +459,7 @@ void KvrApi::shareThemeCreateWithThemeId(const base::Json& themeId, const base::
     base::Json parameters = base::Json::object();
     putUnchanged(parameters, "theme_id", themeId);
     putUnchanged(parameters, "product_id", productId);
-    postUrl(urlFor("/share/theme/create"), parameters, std::move(callback));
+    postDone(urlFor("/share/theme/create"), parameters, std::move(callback));
 }
 
 void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
@@ -464,8 +483,7 @@ void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
             std::filesystem::remove(destination, error);
             std::filesystem::rename(savedFile, destination, error);
             if (error) {
-                std::filesystem::copy_file(savedFile, destination, std::filesystem::copy_options::overwrite_existing,
-                                           error);
+                base::PrivateFiles::copy(savedFile, destination, &error);
                 std::error_code ignored;
                 std::filesystem::remove(savedFile, ignored);
             }

@@ -41,6 +41,10 @@ public:
 
     // The reply mappings, exposed so that they can be checked on their own.
     static KvrOutcome outcomeForReply(const base::Json& reply);
+    // The mapping of the posts that only say whether something was done (a prescription saved, an order share
+    // reported, a theme share created): as above, but a code-1 reply without "data" gives a null value, so that
+    // every code-1 reply of theirs brings data and their callers see the success.
+    static KvrOutcome doneOutcomeForReply(const base::Json& reply);
     static KvrOutcome outcomeForFailure(const net::HttpError& error);
     // The prescription-photo upload's own mapping: code 1 gives ("data", none), anything else (none, none).
     static KvrOutcome uploadOutcomeForReply(const base::Json& reply);
@@ -130,4 +134,7 @@ public:
 
 private:
     KvrApi() = default;
+    // postUrl for the posts that only say whether something was done (doneOutcomeForReply).
+    void postDone(const std::string& url, const base::Json& parameters, KvrCompletion callback);
+    void post(const std::string& url, const base::Json& parameters, KvrCompletion callback, bool done);
 };

@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/api/ApiLog.h"
 #include "app/chat/EMAudioPlayerUtil.h"
 #include "app/chat/EMAudioRecorderUtil.h"
 #include "app/chat/EMDeviceErrors.h"
-#include "app/api/ApiLog.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/ProximitySensor.h"
@@ -63,7 +64,7 @@ void EMCDDeviceManager::asyncStartRecordingWithFileName(const std::string& fileN
     stopping_ = false;
     const std::filesystem::path folder = chatBufferPath();
     std::error_code ignored; // a folder that cannot be made makes the recorder fail
-    std::filesystem::create_directories(folder, ignored);
+    base::PrivateFiles::makeFolders(folder, &ignored);
     EMAudioRecorderUtil::asyncStartRecordingWithPreparePath(
         (folder / fileName).string(), [this, completion](const std::optional<ui::Error>& error) {
             // Nothing records: the session goes back to quiet use.

@@ -89,7 +89,8 @@ void KVRCouponListViewController::receiveCouponWithDict(const base::Json& coupon
             auto self = std::dynamic_pointer_cast<KVRCouponListViewController>(weakSelf.lock());
             if (!self) return;
             self->receiving_ = false;
-            if (data && !data->is_null()) {
+            // Every code-1 reply brings data, if only null: the coupon is taken.
+            if (data) {
                 if (!self->isTaken(coupon)) self->selectArr_.push_back(coupon);
                 self->couponTableView_->reloadData();
                 // The loading HUD turns into the success text.

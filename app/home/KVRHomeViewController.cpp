@@ -8,7 +8,6 @@
 #include "app/home/HomeItemTittleView.h"
 #include "app/home/HomeReplyValues.h"
 #include "app/home/KVRHomeItemHeadView.h"
-#include "app/home/KVRHomePlaceholderViewController.h"
 #include "app/home/KVRHomeScenes.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRWebPageViewController.h"
@@ -158,9 +157,8 @@ void KVRHomeViewController::openWebPage(const std::optional<std::string>& url) {
 
 std::shared_ptr<ui::ViewController> KVRHomeViewController::scene(const std::string& storyboard,
                                                                  const std::string& identifier,
-                                                                 const std::string& title,
                                                                  const std::map<std::string, std::string>& values) {
-    return homeScene(storyboard, identifier, title, values);
+    return homeScene(storyboard, identifier, values);
 }
 
 void KVRHomeViewController::gate(std::function<void(const std::shared_ptr<KVRHomeViewController>&)> action) {
@@ -182,24 +180,23 @@ ui::Color KVRHomeViewController::topTintForOffset(double y, double W) {
     return ui::Color::fromRGB255(185, 52, 52, alpha);
 }
 
-void KVRHomeViewController::filterBtnPress() { push(scene(kFilterStoryboard, kFilterIdentifier, "筛选")); }
+void KVRHomeViewController::filterBtnPress() { push(scene(kFilterStoryboard, kFilterIdentifier)); }
 
 void KVRHomeViewController::searchBtnPress() {
     // The mall's opener keeps this screen as the one its results are pushed onto.
     if (KVRSearchOpener::openSearchFrom(shared_from_this())) return;
-    auto search = scene(kFilterStoryboard, kSearchIdentifier, "搜索");
-    presentViewController(search, true);
+    if (auto search = scene(kFilterStoryboard, kSearchIdentifier)) presentViewController(search, true);
 }
 
 void KVRHomeViewController::messageBtnPress() {
     TTMessageCentreObject::sharedMessageCentreObject().goMessageCentreWithViewController(shared_from_this());
 }
 
-void KVRHomeViewController::functionMoreBtnPress() { push(scene(kPdhMoreStoryboard, kPdhMoreIdentifier, "特色市场")); }
+void KVRHomeViewController::functionMoreBtnPress() { push(scene(kPdhMoreStoryboard, kPdhMoreIdentifier)); }
 
-void KVRHomeViewController::themeMoreBtnPress() { push(scene(kThemeStoryboard, kThemeMoreIdentifier, "特别推荐")); }
+void KVRHomeViewController::themeMoreBtnPress() { push(scene(kThemeStoryboard, kThemeMoreIdentifier)); }
 
-void KVRHomeViewController::spikerMoreBtnPress() { push(scene(kStoryboardName, kSpikeListIdentifier, "秒杀")); }
+void KVRHomeViewController::spikerMoreBtnPress() { push(scene(kStoryboardName, kSpikeListIdentifier)); }
 
 void KVRHomeViewController::bannerDidSelect(int index) {
     const auto banners = listOf("banner");
@@ -212,12 +209,12 @@ void KVRHomeViewController::activityViewDidSelectDelegate(const std::optional<st
     switch (type) {
     case 101:
         gate([](const std::shared_ptr<KVRHomeViewController>& self) {
-            self->push(self->scene(kMineSubStoryboard, kFlowIdentifier, "我的流量", {{"setSignUp", "1"}}));
+            self->push(self->scene(kMineSubStoryboard, kFlowIdentifier, {{"setSignUp", "1"}}));
         });
         break;
     case 102:
         gate([](const std::shared_ptr<KVRHomeViewController>& self) {
-            self->push(self->scene(kStoryboardName, kCouponListIdentifier, "领券中心"));
+            self->push(self->scene(kStoryboardName, kCouponListIdentifier));
         });
         break;
     case 103:
@@ -232,7 +229,7 @@ void KVRHomeViewController::activityViewDidSelectDelegate(const std::optional<st
     case 500: {
         const base::Json idValue = activityId ? base::Json(*activityId) : base::Json();
         const auto id = std::to_string(homereply::idNumber(&idValue));
-        push(scene(kNewUserStoryboard, kNewUserIdentifier, "新人专享", {{"setActivityId", id}}));
+        push(scene(kNewUserStoryboard, kNewUserIdentifier, {{"setActivityId", id}}));
         break;
     }
     default: break;
@@ -260,19 +257,19 @@ void KVRHomeViewController::homeItemThemeDidSelectDelegateWithItemTheme(HomeItem
     if (!item.is_object()) return;
     if (isFunction) {
         const auto id = std::to_string(homereply::idNumber(homereply::member(&item, "function_id")));
-        push(scene(kPdhMoreStoryboard, kPdhDetailIdentifier, "特色市场", {{"initWithFunctionID", id}}));
+        push(scene(kPdhMoreStoryboard, kPdhDetailIdentifier, {{"initWithFunctionID", id}}));
         return;
     }
     std::map<std::string, std::string> values;
     if (auto name = homereply::text(homereply::member(&item, "theme_name"))) values["setTitleString"] = *name;
     if (auto id = homereply::idText(homereply::member(&item, "theme_id"))) values["setThemeId"] = *id;
-    push(scene(kThemeStoryboard, kThemeDetailIdentifier, "特别推荐", values));
+    push(scene(kThemeStoryboard, kThemeDetailIdentifier, values));
 }
 
 void KVRHomeViewController::homeItemSpikeDidSelectDelegateWithItemSpike(HomeItemSpikeCell&,
                                                                         const std::optional<std::string>& spikerId) {
     if (!spikerId) return;
-    push(scene(kStoryboardName, kSpikeListIdentifier, "秒杀", {{"setMainSpikeProId", *spikerId}}));
+    push(scene(kStoryboardName, kSpikeListIdentifier, {{"setMainSpikeProId", *spikerId}}));
 }
 
 void KVRHomeViewController::tipsListDidSelectProductId(const std::optional<std::string>& productId) {

@@ -113,9 +113,8 @@ private:
     void addAnimationBottomView(const std::shared_ptr<ui::View>& bottom, const std::shared_ptr<ui::View>& top);
     void push(const std::shared_ptr<ui::ViewController>& controller);
     void openWebPage(const std::optional<std::string>& url);
-    // The scene, or a titled placeholder while its subsystem has not registered it; values go to the screen.
+    // The registered scene given the values (homeScene); nothing, logged, for a scene nobody registered.
     std::shared_ptr<ui::ViewController> scene(const std::string& storyboard, const std::string& identifier,
-                                              const std::string& title,
                                               const std::map<std::string, std::string>& values = {});
     void gate(std::function<void(const std::shared_ptr<KVRHomeViewController>&)> action);
     // The objects of a reply list, as the views that show it were given them.

@@ -146,23 +146,23 @@ void KVRWebPageViewController::runCommand(const KVRWebCommand& command) {
         break;
     }
     case KVRWebCommandName::SpikeList:
-        pushScreen(homeScene("Home_Dec", "KVRSpikeListViewController", "秒杀",
+        pushScreen(homeScene("Home_Dec", "KVRSpikeListViewController",
                              {{"setMainSpikeProId", command.spikerId.value_or("")}}));
         break;
-    case KVRWebCommandName::FunctionMore: pushScreen(homeScene("PdhMore", "PDHMoreViewController", "特色市场")); break;
+    case KVRWebCommandName::FunctionMore: pushScreen(homeScene("PdhMore", "PDHMoreViewController")); break;
     case KVRWebCommandName::FunctionDetail:
-        pushScreen(homeScene("PdhMore", "KVRPDHDetaileViewController", "特色市场",
+        pushScreen(homeScene("PdhMore", "KVRPDHDetaileViewController",
                              {{"initWithFunctionID", std::to_string(command.functionId)}}));
         break;
-    case KVRWebCommandName::ThemeMore: pushScreen(homeScene("Theme", "ThemeMoreViewController", "特别推荐")); break;
+    case KVRWebCommandName::ThemeMore: pushScreen(homeScene("Theme", "ThemeMoreViewController")); break;
     case KVRWebCommandName::ThemeDetail: {
         std::map<std::string, std::string> values{{"setThemeId", command.themeId.value_or("")}};
         if (command.themeName) values["setTitleString"] = *command.themeName;
-        pushScreen(homeScene("Theme", "ThemeDetailViewController", "特别推荐", values));
+        pushScreen(homeScene("Theme", "ThemeDetailViewController", values));
         break;
     }
     case KVRWebCommandName::NewUser:
-        pushScreen(homeScene("KVRNewUserStoryboard", "KVRnewUserExclusiveViewController", "新人专享",
+        pushScreen(homeScene("KVRNewUserStoryboard", "KVRnewUserExclusiveViewController",
                              {{"setActivityId", std::to_string(command.activityId)}}));
         break;
     case KVRWebCommandName::MerchandiseMore: pushScreen(std::make_shared<KVRMerchandiseListViewController>()); break;

@@ -195,7 +195,8 @@ void ThemeDetailViewController::moreButtonClicked() {
         navigation->popViewController(true);
         return;
     }
-    auto list = homeScene(ThemeMoreViewController::kStoryboardName, ThemeMoreViewController::kIdentifier, "");
+    auto list = homeScene(ThemeMoreViewController::kStoryboardName, ThemeMoreViewController::kIdentifier);
+    if (!list) return;
     list->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(list, true);
 }

@@ -124,7 +124,7 @@ void ThemeMoreViewController::didSelectItem(ui::CollectionView&, const ui::Index
         return;
     }
     auto detail = std::dynamic_pointer_cast<ThemeDetailViewController>(
-        homeScene(ThemeDetailViewController::kStoryboardName, ThemeDetailViewController::kIdentifier, ""));
+        homeScene(ThemeDetailViewController::kStoryboardName, ThemeDetailViewController::kIdentifier));
     if (!detail) return;
     detail->setThemeId(themeId);
     detail->setTitleString(title);

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 
 namespace {
@@ -44,6 +45,8 @@ std::filesystem::path DBdatebase::databasePath() const { return base::sandbox::d
 void DBdatebase::inits() {
     close();
     const std::string path = databasePath().string();
+    // Private before SQLite opens it, so that its journals are private too.
+    base::PrivateFiles::prepare(path);
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
         close();
         std::cerr << "数据库打开失败\n";

@@ -1,6 +1,5 @@
 #include "app/kit/DateHelp.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Calendar.h"
@@ -23,8 +22,10 @@ std::string DateHelp::getFormateDateToCountdown(const base::Json& start, const b
     std::string expired = std::string(kCountdownPrefix) + "00:00:00";
     auto days = base::Calendar::wholeDaysBetween(static_cast<double>(startSeconds), static_cast<double>(nowSeconds));
     if (!days || *days != 0) return expired;
-    long long elapsed = std::clamp(nowSeconds - startSeconds, 0LL, kCountdownWindowSeconds);
-    long long remaining = kCountdownWindowSeconds - elapsed;
+    // Less than a day apart either way: a server time before the start leaves more than the whole window.
+    long long remaining = kCountdownWindowSeconds - (nowSeconds - startSeconds);
+    // A calendar day longer than 24 hours (a daylight-saving change) can still count as no whole day.
+    if (remaining < 0) return expired;
     return base::format("%@%02lld:%02lld:%02lld", kCountdownPrefix, remaining / 3600, (remaining % 3600) / 60,
                         remaining % 60);
 }

@@ -16,6 +16,7 @@ struct DateHelp {
     // "yyyy-MM-dd HH:mm:ss" of the instant, milliseconds dropped.
     static std::string getFormateDateToSecond(const base::Json& milliseconds);
     // "剩余时间:HH:mm:ss" left of the 24-hour window opened at `start`, as of the server's time;
-    // "剩余时间:00:00:00" once a whole day has passed. A server time before the start counts as no time elapsed.
+    // "剩余时间:00:00:00" once a whole day has passed. A server time less than a day before the start leaves more
+    // than the window ("24:00:10" ten seconds before it).
     static std::string getFormateDateToCountdown(const base::Json& start, const base::Json& serviceTime);
 };

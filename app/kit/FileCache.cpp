@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/kit/FileManager.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
 
@@ -34,7 +35,7 @@ void FileCache::resetForTesting() { sharedFileCache().createFolder(); }
 void FileCache::createFolder() {
     filePath_ = base::sandbox::caches() / kFolderName;
     std::error_code ignored;
-    if (!std::filesystem::exists(filePath_, ignored)) std::filesystem::create_directory(filePath_, ignored);
+    if (!std::filesystem::exists(filePath_, ignored)) base::PrivateFiles::makeFolders(filePath_, &ignored);
 }
 
 std::optional<std::string> FileCache::p_createCacheFileName(std::string_view url, const base::Json* parameters) {

@@ -1,7 +1,9 @@
 #include "app/kit/FileManager.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/Utf16Text.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -29,9 +31,8 @@ bool FileManager::writeStringToFile(std::string_view text, std::string_view name
     const auto path = filePath(name, folder);
     if (!path) return false;
     // The whole content is replaced, so a shorter text never leaves the tail of an older one behind.
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    std::FILE* out = base::PrivateFiles::openStream(*path);
     if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && written;
 }

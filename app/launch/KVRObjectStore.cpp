@@ -6,6 +6,7 @@
 
 #include "app/api/ApiLog.h"
 #include "app/kit/TTCacheUtil.h"
+#include "platform/base/PrivateFiles.h"
 
 KVRObjectStore::~KVRObjectStore() {
     if (database_ != nullptr) sqlite3_close(database_);
@@ -18,7 +19,9 @@ bool KVRObjectStore::persistentStoreCoordinator() {
     triedToOpen_ = true;
     const auto path = storeURL();
     std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    // Private before SQLite opens it, so that its journals are private too.
+    base::PrivateFiles::makeFolders(path.parent_path(), &ignored);
+    base::PrivateFiles::prepare(path, &ignored);
     int status = sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Reading the schema version proves the file is a database without writing to it.
     if (status == SQLITE_OK) status = sqlite3_exec(database_, "PRAGMA schema_version;", nullptr, nullptr, nullptr);

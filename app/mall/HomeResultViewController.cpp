@@ -1,7 +1,7 @@
 #include "app/mall/HomeResultViewController.h"
 
 #include "app/api/KvrApi.h"
-#include "app/home/KVRHomePlaceholderViewController.h"
+#include "app/home/KVRHomeScenes.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "app/mall/HomeResultCell.h"
 #include "app/mall/HomeSearchViewController.h"
@@ -14,7 +14,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TextHud.h"
 
 namespace {
@@ -245,12 +244,9 @@ void HomeResultViewController::resultClickBtn() {
 }
 
 void HomeResultViewController::themeMoreButtonClicked() {
-    auto storyboard = ui::Storyboard::named(kThemeStoryboard);
-    auto themes = storyboard ? storyboard->instantiate(kThemeMoreIdentifier) : nullptr;
-    // Until the theme list is registered, the home screen's stand-in takes its place.
-    if (!themes) themes = std::make_shared<KVRHomePlaceholderViewController>("特别推荐", kThemeMoreIdentifier);
+    auto themes = homeScene(kThemeStoryboard, kThemeMoreIdentifier);
     auto navigation = navigationController();
-    if (!navigation) return;
+    if (!themes || !navigation) return;
     navigation->pushViewController(themes, true);
 }
 

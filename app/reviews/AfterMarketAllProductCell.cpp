@@ -75,7 +75,7 @@ void AfterMarketAllProductCell::initUI() {
                                   "orderCount");
     lowerPanel_->addSubview(orderCount);
 
-    noneStyleView = KVRNoneStyleView::create({0, 0, W, ui::Screen::main().size().height - 64});
+    noneStyleView = KVRNoneStyleView::create({0, 0, W, KVRNoneStyleView::pageFaceHeight()});
     noneStyleView->setHidden(true);
     contentView()->addSubview(noneStyleView);
     serviceBtnStyle(1);
@@ -118,5 +118,7 @@ void AfterMarketAllProductCell::loadNoneStyle() {
 
 void AfterMarketAllProductCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    if (noneStyleView) noneStyleView->setFrame(contentView()->bounds());
+    // The empty face keeps its own size, screen width by screen height less the bars, whatever the row's height:
+    // its text sits at the middle of that face.
+    if (noneStyleView) noneStyleView->setFrame({0, 0, contentView()->bounds().width(), KVRNoneStyleView::pageFaceHeight()});
 }

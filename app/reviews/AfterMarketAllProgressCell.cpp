@@ -81,7 +81,7 @@ void AfterMarketAllProgressCell::initUI() {
         "uploadTrackingNoBtn");
     panel_->addSubview(uploadTrackingNoBtn);
 
-    noneStyleView = KVRNoneStyleView::create({0, 0, W, ui::Screen::main().size().height - 64});
+    noneStyleView = KVRNoneStyleView::create({0, 0, W, KVRNoneStyleView::pageFaceHeight()});
     noneStyleView->setHidden(true);
     contentView()->addSubview(noneStyleView);
 }
@@ -114,5 +114,7 @@ void AfterMarketAllProgressCell::loadNoneStyle() {
 
 void AfterMarketAllProgressCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    if (noneStyleView) noneStyleView->setFrame(contentView()->bounds());
+    // The empty face keeps its own size, screen width by screen height less the bars, whatever the row's height:
+    // its text sits at the middle of that face.
+    if (noneStyleView) noneStyleView->setFrame({0, 0, contentView()->bounds().width(), KVRNoneStyleView::pageFaceHeight()});
 }

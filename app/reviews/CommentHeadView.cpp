@@ -1,6 +1,5 @@
 #include "app/reviews/CommentHeadView.h"
 
-#include "app/reviews/ReviewReplyValues.h"
 #include "app/reviews/StartLevelView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
@@ -38,7 +37,6 @@ CommentHeadView::CommentHeadView() {
 std::shared_ptr<CommentHeadView> CommentHeadView::create() { return std::make_shared<CommentHeadView>(); }
 
 void CommentHeadView::setStarRate(std::int64_t rate) {
-    const long long shown = reviewreply::clampedRating(rate);
-    starLevel->setStartLevelCount(shown);
-    starLable->setText(std::to_string(shown) + "分");
+    starLevel->setStartLevelCount(rate);
+    starLable->setText(std::to_string(rate) + "分");
 }

@@ -17,7 +17,7 @@ public:
     static std::shared_ptr<CommentHeadView> create();
     std::string typeName() const override { return "CommentHeadView"; }
 
-    // Shows the rating, kept within 0 to 5, on the display-only star row and as "%ld分".
+    // Shows the rating on the display-only star row (five stars for a value outside 0 to 5) and as "%ld分".
     void setStarRate(std::int64_t rate);
 
     std::shared_ptr<StartLevelView> starLevel;

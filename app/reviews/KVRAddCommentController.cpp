@@ -165,7 +165,8 @@ void KVRAddCommentController::uploadComment() {
             UIViewControllerLoading::hideLoadingHUDs(*self);
             auto navigation = self->navigationController();
             if (!navigation) return; // the screen was left meanwhile
-            if (!data || data->is_null()) {
+            // A code-1 reply always brings data (null included): only a refusal or a failure brings none.
+            if (!data) {
                 self->showLoadFailure(error && error->isTransport());
                 return;
             }

@@ -35,9 +35,9 @@ base::Json KVRAfterMarketViewController::afterSalesChatDict(const base::Json& ap
     const std::pair<const char*, const char*> copies[] = {
         {"order_no", "service_no"}, {"order_state", "status_desc"}, {"imageUrl", "product_image"},
         {"product_name", "product_name"}};
+    // Only a missing value (absent or null) leaves its key out; an empty text goes as "".
     for (const auto& [key, source] : copies) {
-        const std::string value = reviewreply::text(application, source);
-        if (!value.empty()) dict[key] = value;
+        if (reviewreply::member(application, source)) dict[key] = reviewreply::text(application, source);
     }
     const base::Json* requested = reviewreply::member(application, "request_time");
     dict["create_time"] = DateHelp::getFormateDateToSecond(requested ? *requested : base::Json());

@@ -37,7 +37,8 @@ public:
     std::shared_ptr<KVRAfterSalesUploadNoVIew> uploadNoView;
 
     // The chat card's dictionary of an application: "order_no", "create_time", "order_state", "imageUrl" and
-    // "product_name", a value the application lacks left out (the time reads 0 then).
+    // "product_name"; a value the application lacks (absent or null) is left out, an empty text goes as "" (a
+    // missing time reads 0).
     static base::Json afterSalesChatDict(const base::Json& application);
 
     void viewDidLoad() override;

@@ -296,7 +296,8 @@ void KVRAfterSalesUploadNoVIew::uploadTrackingNo() {
             auto centre = sheet->currentVC_.lock();
             if (!centre) return;
             UIViewControllerLoading::hideLoadingHUDs(*centre);
-            if (!data || data->is_null()) {
+            // A code-1 reply always brings data (null included): only a refusal or a failure brings none.
+            if (!data) {
                 UIViewControllerLoading::showHUDWithText(
                     *centre, error && error->isTransport() ? KVRTopBarViewController::kNetworkErrorText
                                                            : KVRTopBarViewController::kLoadFailedText);

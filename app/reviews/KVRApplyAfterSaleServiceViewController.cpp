@@ -176,7 +176,8 @@ void KVRApplyAfterSaleServiceViewController::uploadCommentWithUrls(const std::op
             if (!self) return;
             UIViewControllerLoading::hideLoadingHUDs(*self);
             if (!self->navigationController()) return;
-            if (!data || data->is_null()) {
+            // A code-1 reply always brings data (null included): only a refusal or a failure brings none.
+            if (!data) {
                 self->submitting_ = false;
                 self->showLoadFailure(error && error->isTransport());
                 return;

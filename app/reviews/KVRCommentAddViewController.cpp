@@ -193,7 +193,8 @@ void KVRCommentAddViewController::sendComment(const std::optional<std::vector<st
             UIViewControllerLoading::hideLoadingHUDs(*self);
             auto navigation = self->navigationController();
             if (!navigation) return;
-            if (!data || data->is_null()) {
+            // A code-1 reply always brings data (null included): only a refusal or a failure brings none.
+            if (!data) {
                 self->showLoadFailure(error && error->isTransport());
                 return;
             }

@@ -23,6 +23,8 @@ std::shared_ptr<KVRNoneStyleView> KVRNoneStyleView::create(const ui::Rect& frame
     return std::make_shared<KVRNoneStyleView>(frame);
 }
 
+double KVRNoneStyleView::pageFaceHeight() { return ui::Screen::main().size().height - 20 - 44; }
+
 void KVRNoneStyleView::layoutSubviews() {
     const ui::Rect area = bounds();
     const double s = ui::Screen::main().size().width / 320;

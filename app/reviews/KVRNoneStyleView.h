@@ -17,6 +17,8 @@ public:
 
     explicit KVRNoneStyleView(const ui::Rect& frame = {});
     static std::shared_ptr<KVRNoneStyleView> create(const ui::Rect& frame);
+    // The height of a face that fills the screen under the status bar and the top bar: screen height − 64.
+    static double pageFaceHeight();
     std::string typeName() const override { return "KVRNoneStyleView"; }
 
     void layoutSubviews() override;

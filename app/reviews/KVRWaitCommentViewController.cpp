@@ -119,6 +119,7 @@ void KVRWaitCommentViewController::shareResult(bool succeeded) {
             if (!self) return;
             self->reportingShare_ = false;
             UIViewControllerLoading::hideLoadingHUDs(*self);
-            if (!data || data->is_null()) self->showLoadFailure(error && error->isTransport());
+            // A code-1 reply always brings data (null included): only a refusal or a failure brings none.
+            if (!data) self->showLoadFailure(error && error->isTransport());
         });
 }

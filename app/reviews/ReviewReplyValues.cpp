@@ -24,9 +24,7 @@ long long integer(const base::Json& object, const char* key) {
     return value && (value->is_number() || value->is_string()) ? base::integerValue(*value) : 0;
 }
 
-long long clampedRating(long long rate) { return rate < 0 ? 0 : (rate > 5 ? 5 : rate); }
-
-long long rating(const base::Json& object, const char* key) { return clampedRating(integer(object, key)); }
+long long rating(const base::Json& object, const char* key) { return integer(object, key); }
 
 std::optional<base::Json> identifier(const base::Json& object, const char* key) {
     const base::Json* value = member(object, key);

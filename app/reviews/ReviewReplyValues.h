@@ -16,9 +16,9 @@ const base::Json* member(const base::Json& object, const char* key);
 std::string text(const base::Json& object, const char* key);
 // The integer value of a number or of a text's numeric prefix; 0 for anything else.
 long long integer(const base::Json& object, const char* key);
-// A rating of stars: the integer value kept within 0 to 5 (0: no rating; more than five stars count as five).
+// A rating of stars: the integer value as the server sent it. The star row shows five stars for a value outside
+// 0 to 5, and the "%ld分" texts show the value itself.
 long long rating(const base::Json& object, const char* key);
-long long clampedRating(long long rate);
 // An identifier as the server sent it, when it is an integer number or a text of digits; nothing otherwise.
 std::optional<base::Json> identifier(const base::Json& object, const char* key);
 // A text or a number, as received (the values the forms pass on unchanged); nothing otherwise.

@@ -149,18 +149,33 @@ void KVREnterInvitationCodeViewController::refreshVerifyCodeImage() { maskView->
 void KVREnterInvitationCodeViewController::sureButtonClicked() {
     // One redemption per tap; a popup already closing after a success (its code cleared) sends nothing.
     if (redeeming_ || !maskView->isOpen()) return;
+    redeem("flow/invitation_code/input/get",
+           {{"code_invite", invitationCodeTextField->text()},
+            {"code_verificate", maskView->verifyCodeTextField->text()}},
+           true);
+}
+
+void KVREnterInvitationCodeViewController::network() {
+    if (invitationCodeTextField->text().empty()) {
+        showToast(kEmptyCodeText);
+        return;
+    }
+    if (redeeming_) return;
+    redeem("version_three/invitation_code_get_flow", {{"invitation_code", invitationCodeTextField->text()}}, false);
+}
+
+void KVREnterInvitationCodeViewController::redeem(const std::string& path, const base::Json& parameters,
+                                                  bool closePopup) {
     redeeming_ = true;
-    const base::Json parameters = {{"code_invite", invitationCodeTextField->text()},
-                                   {"code_verificate", maskView->verifyCodeTextField->text()}};
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     UIViewControllerHttp::requestPath(
-        *this, "flow/invitation_code/input/get", parameters,
-        [weak](const std::shared_ptr<Response>& response, const base::Json&) {
+        *this, path, parameters,
+        [weak, closePopup](const std::shared_ptr<Response>& response, const base::Json&) {
             auto self = std::dynamic_pointer_cast<KVREnterInvitationCodeViewController>(weak.lock());
             if (!self) return;
             self->redeeming_ = false;
             if (response->isSuccess()) {
-                self->applyRedemption(response->data ? *response->data : base::Json());
+                self->applyRedemption(response->data ? *response->data : base::Json(), closePopup);
                 return;
             }
             // The envelope has had its say; the screen repeats the shop's reason, and the popup stays as typed.
@@ -175,12 +190,10 @@ void KVREnterInvitationCodeViewController::sureButtonClicked() {
         });
 }
 
-void KVREnterInvitationCodeViewController::applyRedemption(const base::Json& data) {
-    if (!data.is_object()) {
-        showToast(kLoadFailedText);
-        return;
-    }
-    const auto result = KVRInvitationCodeGetFlow::invitationCodeGetFlowWithDictionary(data);
+void KVREnterInvitationCodeViewController::applyRedemption(const base::Json& data, bool closePopup) {
+    // Code 1 is a code redeemed, whatever the data: what the reply does not bring shows empty.
+    const auto result =
+        KVRInvitationCodeGetFlow::invitationCodeGetFlowWithDictionary(data.is_object() ? data : base::Json::object());
     auto storyboard = ui::Storyboard::named(KVRMineFlowViewController::kStoryboardName);
     auto success = std::dynamic_pointer_cast<KVRExchangeSuccessViewController>(
         storyboard ? storyboard->instantiate(kSuccessIdentifier) : nullptr);
@@ -192,5 +205,5 @@ void KVREnterInvitationCodeViewController::applyRedemption(const base::Json& dat
         success->setHidesBottomBarWhenPushed(true);
         navigation->pushViewController(success, true);
     }
-    maskView->close();
+    if (closePopup) maskView->close();
 }

@@ -37,6 +37,9 @@ public:
     void immediatelyChangeBtnClick();
     void refreshVerifyCodeImage();
     void sureButtonClicked();
+    // The older redemption, "version_three/invitation_code_get_flow" with `invitation_code` (the code field's
+    // text; the toast "邀请码不能为空" without one), handled like a redemption but with no captcha popup to close.
+    void network();
     bool textFieldShouldReturn(ui::TextField& field) override;
 
     std::shared_ptr<ui::TextField> invitationCodeTextField;
@@ -47,7 +50,8 @@ public:
 
 private:
     void buildViews();
-    void applyRedemption(const base::Json& data);
+    void redeem(const std::string& path, const base::Json& parameters, bool closePopup);
+    void applyRedemption(const base::Json& data, bool closePopup);
 
     bool redeeming_ = false;
 };

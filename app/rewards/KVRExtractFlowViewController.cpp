@@ -293,7 +293,7 @@ void KVRExtractFlowViewController::sureButtonClicked() {
             self->extracting_ = false;
             // A refusal (a wrong captcha, say) shows the server's word and keeps the popup as typed.
             if (!response->isSuccess()) return;
-            self->applyExtraction(response->data ? *response->data : base::Json());
+            self->applyExtraction(response->data ? *response->data : base::Json(), true);
         },
         [weak](const net::HttpTask*, const net::HttpError&) {
             if (auto self = std::dynamic_pointer_cast<KVRExtractFlowViewController>(weak.lock()))
@@ -301,15 +301,33 @@ void KVRExtractFlowViewController::sureButtonClicked() {
         });
 }
 
-void KVRExtractFlowViewController::applyExtraction(const base::Json& data) {
+void KVRExtractFlowViewController::netWork() {
+    if (extracting_) return;
+    extracting_ = true;
+    const base::Json parameters = {{"phone", phoneNumTextField->text()},
+                                   {"phone_operator_type", phoneOperatorType},
+                                   {"flow_count", extractAmount(flowCount.value_or(""))}};
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    UIViewControllerHttp::requestPath(
+        *this, "version_three/flow_extract", parameters,
+        [weak](const std::shared_ptr<Response>& response, const base::Json&) {
+            auto self = std::dynamic_pointer_cast<KVRExtractFlowViewController>(weak.lock());
+            if (!self) return;
+            self->extracting_ = false;
+            if (response->isSuccess()) self->applyExtraction(response->data ? *response->data : base::Json(), false);
+        },
+        [weak](const net::HttpTask*, const net::HttpError&) {
+            if (auto self = std::dynamic_pointer_cast<KVRExtractFlowViewController>(weak.lock()))
+                self->extracting_ = false;
+        });
+}
+
+void KVRExtractFlowViewController::applyExtraction(const base::Json& data, bool closePopup) {
+    // Code 1 is an extraction done, whatever the data: a balance the reply does not bring readably shows empty.
     const auto balance = extractBalanceText(data.is_object() ? base::objectForKeyNotNull(data, "flow") : nullptr);
-    if (!balance) {
-        showToast(kLoadFailedText);
-        return;
-    }
-    mineFlowCount = *balance + "M";
+    mineFlowCount = balance ? *balance + "M" : std::string();
     flowCountLabel->setText(mineFlowCount);
     base::NotificationCenter::defaultCenter().post(KVRMineFlowViewController::kFlowRefreshNotification);
     showToast(kExtractedText);
-    maskView->close();
+    if (closePopup) maskView->close();
 }

@@ -48,6 +48,10 @@ public:
     void confirmChangeClick();
     void refreshVerifyCodeImage();
     void sureButtonClicked();
+    // The older extraction call, "version_three/flow_extract" with `phone`, `phone_operator_type` and `flow_count`
+    // (the values of `phone_nu`, `phone_nu_type` and `extract_amount`): its reply is handled like an extraction's,
+    // but no captcha popup is closed.
+    void netWork();
 
     // The three operators' sizes joined in option order (mobile, unicom, telecom); a list that is not an array
     // adds nothing.
@@ -73,7 +77,7 @@ public:
 private:
     void buildViews();
     void applyOperator(const base::Json& data);
-    void applyExtraction(const base::Json& data);
+    void applyExtraction(const base::Json& data, bool closePopup);
 
     std::shared_ptr<ui::Button> lookUpButton_;
     std::uint64_t lookUpRequest_ = 0;

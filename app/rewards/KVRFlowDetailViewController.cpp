@@ -2,12 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/Response.h"
 #include "app/api/UIViewControllerHttp.h"
 #include "app/api/records/KVRFlowDetailModel.h"
 #include "app/rewards/KVRFlowDetailHeaderTableViewCell.h"
 #include "app/rewards/KVRFlowDetailTableViewCell.h"
-#include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/TableView.h"
@@ -28,13 +26,7 @@ void KVRFlowDetailViewController::viewDidLoad() {
     view()->addSubview(flowDetailtableView);
     setTitle(kTitle);
     flowDetailtableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    std::weak_ptr<KVRFlowDetailViewController> weak = me;
-    footer_ = ui::LoadMoreFooter::attach(*flowDetailtableView, [weak] {
-        if (auto self = weak.lock()) self->loadMore();
-    });
-    footer_->setAccessibilityIdentifier("loadMoreFooter");
-    footer_->setHidden(true);
-    loadPage(1);
+    loadHistory();
 }
 
 void KVRFlowDetailViewController::viewWillAppear(bool animated) {
@@ -47,69 +39,23 @@ void KVRFlowDetailViewController::viewDidLayoutSubviews() {
     if (flowDetailtableView) flowDetailtableView->setFrame(view()->bounds());
 }
 
-void KVRFlowDetailViewController::loadMore() {
-    if (!hasMore_ || loadingPage_ != 0) {
-        if (loadingPage_ == 0 && footer_) footer_->endRefreshingWithNoMoreData();
-        return;
-    }
-    loadPage(lastPage_ + 1);
-}
-
-void KVRFlowDetailViewController::loadPage(int page) {
-    loadingPage_ = page;
-    // The first page is the plain request; later pages name themselves.
-    base::Json parameters = base::Json::object();
-    if (page > 1) parameters["page_index"] = page;
+void KVRFlowDetailViewController::loadHistory() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    const auto finished = [weak, page] {
-        auto self = std::dynamic_pointer_cast<KVRFlowDetailViewController>(weak.lock());
-        if (!self || self->loadingPage_ != page) return std::shared_ptr<KVRFlowDetailViewController>();
-        self->loadingPage_ = 0;
-        return self;
-    };
-    UIViewControllerHttp::requestPath(
-        *this, kPath, parameters,
-        [finished, page](const std::shared_ptr<Response>& response, const base::Json&) {
-            auto self = finished();
-            if (!self) return;
-            if (!response->isSuccess()) {
-                if (self->footer_) self->footer_->endRefreshing();
-                return;
-            }
-            self->applyPage(page, response->data ? *response->data : base::Json(), response->hasMore);
-        },
-        [finished](const net::HttpTask*, const net::HttpError&) {
-            auto self = finished();
-            if (self && self->footer_) self->footer_->endRefreshing();
-        });
+    UIViewControllerHttp::requestPath(*this, kPath, base::Json::object(), [weak](const base::Json& data) {
+        if (auto self = std::dynamic_pointer_cast<KVRFlowDetailViewController>(weak.lock())) self->applyHistory(data);
+    });
 }
 
-void KVRFlowDetailViewController::applyPage(int page, const base::Json& data, bool hasMore) {
+void KVRFlowDetailViewController::applyHistory(const base::Json& data) {
+    // A list is read from the data: anything but an array is no history.
     if (!data.is_array()) {
-        if (footer_) footer_->endRefreshing();
         showToast("加载失败，请稍后重试");
         return;
     }
-    auto& rows = pages_[page];
-    rows.clear();
     for (const auto& entry : data) {
-        if (entry.is_object()) rows.push_back(KVRFlowDetailModel::flowDetailWithDictionary(entry));
-    }
-    lastPage_ = std::max(lastPage_, page);
-    hasMore_ = hasMore;
-    flowDetailArray.clear();
-    for (const auto& [number, movements] : pages_) {
-        flowDetailArray.insert(flowDetailArray.end(), movements.begin(), movements.end());
+        if (entry.is_object()) flowDetailArray.push_back(KVRFlowDetailModel::flowDetailWithDictionary(entry));
     }
     flowDetailtableView->reloadData();
-    if (!footer_) return;
-    footer_->setHidden(flowDetailArray.empty());
-    if (hasMore_) {
-        footer_->resetNoMoreData();
-        footer_->endRefreshing();
-    } else {
-        footer_->endRefreshingWithNoMoreData();
-    }
 }
 
 int KVRFlowDetailViewController::numberOfRows(ui::TableView&, int) { return static_cast<int>(flowDetailArray.size()); }

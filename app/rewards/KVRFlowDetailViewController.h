@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,14 +12,12 @@
 class KVRFlowDetailModel;
 
 namespace ui {
-class LoadMoreFooter;
 class TableView;
 } // namespace ui
 
 // The traffic history (storyboard "MineSub", identifier "KVRFlowDetailViewController"): every movement of the
-// member's traffic under fixed column titles, read-only. The first page is asked for without parameters; while the
-// shop says it has more ("has_more"), pulling up past the end asks for the next one with `page_index`, and each
-// page's rows are kept at the place of the page they were asked for.
+// member's traffic under fixed column titles, read-only. The whole list arrives in one reply to one request made
+// when the screen loads; there is no paging, no retry and no pull-to-refresh.
 class KVRFlowDetailViewController : public TTBaseViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
@@ -35,9 +31,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
-    // Asks for the page after the last one received, when the shop said there is one.
-    void loadMore();
-
     int numberOfRows(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::optional<double> heightForHeader(ui::TableView& tableView, int section) override;
@@ -45,15 +38,8 @@ public:
 
     std::vector<std::shared_ptr<KVRFlowDetailModel>> flowDetailArray;
     std::shared_ptr<ui::TableView> flowDetailtableView;
-    bool hasMore() const { return hasMore_; }
 
 private:
-    void loadPage(int page);
-    void applyPage(int page, const base::Json& data, bool hasMore);
-
-    std::map<int, std::vector<std::shared_ptr<KVRFlowDetailModel>>> pages_;
-    std::shared_ptr<ui::LoadMoreFooter> footer_;
-    int lastPage_ = 0;
-    int loadingPage_ = 0;
-    bool hasMore_ = false;
+    void loadHistory();
+    void applyHistory(const base::Json& data);
 };

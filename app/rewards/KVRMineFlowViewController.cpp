@@ -12,16 +12,12 @@
 #include "app/api/records/KVRCheck.h"
 #include "app/api/records/KVRFlowTable.h"
 #include "app/api/records/KVRMyWallet.h"
-#include "app/api/records/KVRUser.h"
 #include "app/api/records/KVRflowFunction.h"
-#include "app/kit/AppDelegate.h"
 #include "app/rewards/KVRExtractFlowViewController.h"
 #include "app/rewards/KVRHowToGetFlowViewController.h"
 #include "app/rewards/KVRRewardShare.h"
 #include "app/rewards/compareMethod.h"
-#include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
-#include "platform/base/UserDefaults.h"
 #include "platform/base/ValueReading.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -60,9 +56,6 @@ std::shared_ptr<ui::Label> walletLabel(const ui::Rect& frame, const ui::Font& fo
     if (!identifier.empty()) label->setAccessibilityIdentifier(identifier);
     return label;
 }
-
-// The wallet's own dates: what "today" is for the once-a-day rule.
-std::string walletDay(double seconds) { return base::formatDate(seconds, "yyyy-MM-dd"); }
 
 } // namespace
 
@@ -325,31 +318,9 @@ void KVRMineFlowViewController::showSignedIn() {
     checkButton->setBackgroundColor(ui::Color::fromRGB255(204, 204, 204));
 }
 
-std::string KVRMineFlowViewController::signedDayKey() const {
-    auto delegate = AppDelegate::appDelegate();
-    auto user = delegate ? delegate->user<KVRUser>() : nullptr;
-    return std::to_string(user ? user->userID : 0);
-}
-
-bool KVRMineFlowViewController::signedInToday() const {
-    const auto days = base::UserDefaults::standard().dictionaryForKey(kSignedDaysKey);
-    if (!days) return false;
-    const auto found = days->find(signedDayKey());
-    return found != days->end() && found->is_string() &&
-           found->get<std::string>() == walletDay(base::Clock::current().now());
-}
-
-void KVRMineFlowViewController::rememberSignedInToday() const {
-    auto& defaults = base::UserDefaults::standard();
-    base::Json days = defaults.dictionaryForKey(kSignedDaysKey).value_or(base::Json::object());
-    days[signedDayKey()] = walletDay(base::Clock::current().now());
-    defaults.setObject(days, kSignedDaysKey);
-}
-
 void KVRMineFlowViewController::signInClick() {
-    if (checkLabel->text() == kSignedInText) return;
-    // One sign-in a day: none while one is on its way, none after today's has succeeded.
-    if (signingIn_ || signedInToday()) return;
+    // Signed in already, or a sign-in on its way: nothing more goes out.
+    if (checkLabel->text() == kSignedInText || signingIn_) return;
     signingIn_ = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     UIViewControllerHttp::requestPath(
@@ -359,18 +330,16 @@ void KVRMineFlowViewController::signInClick() {
             if (!self) return;
             self->signingIn_ = false;
             if (!response->isSuccess()) return;
-            if (!response->data || !response->data->is_object()) {
-                self->showToast(kLoadFailedText);
-                return;
-            }
-            const auto check = KVRCheck::checkWithDictionary(*response->data);
+            // Code 1 is a sign-in done, whatever the data; what a reply without a check record would show stays
+            // empty.
+            const bool readable = response->data && response->data->is_object();
+            const auto check = KVRCheck::checkWithDictionary(readable ? *response->data : base::Json::object());
             if (!check->isAttendance) self->showToast("签到成功");
-            self->rememberSignedInToday();
             self->showSignedIn();
             self->checkButton->setUserInteractionEnabled(false);
             if (self->imageViews.size() > 1) self->imageViews[1]->setImage(ui::Image::named(kSignedInImage));
-            self->todayFlowLabel->setText(walletTodayText(check->todayFlow));
-            self->myFlowLabel->setText(walletMB(check->flow));
+            self->todayFlowLabel->setText(readable ? walletTodayText(check->todayFlow) : std::string());
+            self->myFlowLabel->setText(readable ? walletMB(check->flow) : std::string());
             if (check->flowTable) self->applyCalendar(*check->flowTable);
             if (check->flowFunction) self->applyFixedRows(*check->flowFunction, false);
         },
@@ -430,6 +399,10 @@ void KVRMineFlowViewController::productCell(KVRTrafficDetailTableViewCell&,
 
 void KVRMineFlowViewController::showShareSheet(const std::string& action) {
     shareAction = action;
+    shareBtnPress();
+}
+
+void KVRMineFlowViewController::shareBtnPress() {
     auto me = std::dynamic_pointer_cast<KVRMineFlowViewController>(shared_from_this());
     std::weak_ptr<KVRMineFlowViewController> weak = me;
     const std::weak_ptr<KVRShareMasterDelegate> delegate = me;
@@ -476,7 +449,25 @@ void KVRMineFlowViewController::askShareReward() {
     UIViewControllerHttp::requestPath(*this, "version_three/flow_function", {{"flow_function_id", flowFunction->ID}},
                                       [weak](const base::Json& data) {
                                           auto self = std::dynamic_pointer_cast<KVRMineFlowViewController>(weak.lock());
-                                          if (self && !self->applyWallet(data)) self->showToast(kLoadFailedText);
+                                          if (self) self->applyReward(data);
+                                      });
+}
+
+void KVRMineFlowViewController::applyReward(const base::Json& data) {
+    // The reward is granted whatever the data: a reply without a wallet leaves the texts it would show empty.
+    if (applyWallet(data)) return;
+    myFlowLabel->setText("");
+    todayFlowLabel->setText("");
+}
+
+void KVRMineFlowViewController::shareFriendsCircleNetWorkAcitonWithFlowFunction(
+    const std::shared_ptr<KVRflowFunction>& task) {
+    if (!task) return;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    UIViewControllerHttp::requestPath(*this, "version_three/flow_function", {{"flow_function", task->ID}},
+                                      [weak](const base::Json& data) {
+                                          auto self = std::dynamic_pointer_cast<KVRMineFlowViewController>(weak.lock());
+                                          if (self) self->applyReward(data);
                                       });
 }
 

@@ -30,8 +30,7 @@ class TableView;
 // sign-in with its short calendar (column 1 is today), and the earning tasks, each with a button that does what its
 // type says. Leads to the extraction, the history and the how-to page. Reloads the header on
 // "kFlowRefreshNotification". With `signUp` set (the home feed's sign-in activity) it signs in by itself after its
-// first wallet reply. A day's sign-in is posted at most once: not while one is on its way, and not again once the
-// member's sign-in of that day (on this phone's calendar) has succeeded.
+// first wallet reply. A sign-in goes out whenever the sign-in state does not read "已签到" and none is on its way.
 class KVRMineFlowViewController : public TTBaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
@@ -54,8 +53,6 @@ public:
     static constexpr const char* kNoShareURLText = "分享地址不存在";
     static constexpr const char* kLoadFailedText = "加载失败，请稍后重试";
     static constexpr int kCalendarColumns = 7;
-    // Where the day of the member's last successful sign-in is kept (user id → "yyyy-MM-dd").
-    static constexpr const char* kSignedDaysKey = "KVRFlowSignedInDays";
 
     KVRMineFlowViewController();
     ~KVRMineFlowViewController() override;
@@ -83,6 +80,12 @@ public:
     // The share sheet's two targets, for the last tapped task.
     void circleBtnPress();
     void friendsBtnPress();
+    // Opens a new visible share sheet for the last tapped task, leaving `shareAction` as it is (a layout may wire
+    // it to a button of its own).
+    void shareBtnPress();
+    // Asks for the reward of a moments share with the key "flow_function" (the task's id) and applies the reply
+    // like a wallet reply; the task's own share asks with "flow_function_id".
+    void shareFriendsCircleNetWorkAcitonWithFlowFunction(const std::shared_ptr<KVRflowFunction>& task);
 
     // --- Table.
     int numberOfRows(ui::TableView& tableView, int section) override;
@@ -134,10 +137,8 @@ private:
     void shareToMoments();
     void sendShare(bool moments);
     void askShareReward();
+    void applyReward(const base::Json& data);
     void pushScene(const std::string& identifier, const std::function<void(ui::ViewController&)>& prepare = {});
-    bool signedInToday() const;
-    void rememberSignedInToday() const;
-    std::string signedDayKey() const;
 
     base::ObserverToken refreshObservation_;
     std::uint64_t walletRequest_ = 0;

@@ -44,10 +44,15 @@ void KVRUserUpdate::send(ui::ViewController& screen, const base::Json& fields, s
         screen, kUpdatePath, fields,
         [updated, finished](const std::shared_ptr<Response>&, const base::Json& reply) {
             if (finished) finished();
-            const base::Json* data = userData(reply);
-            if (!data || !replaceCurrentUser(*data)) {
+            if (!reply.is_object() || Response::responseWithDict(reply)->code != 1) {
                 UIViewControllerToast::showToast(message(reply).value_or(kNoDataText));
                 return;
+            }
+            // The server made the change. A reply without a user object leaves the held user as it is (never an
+            // empty one in its place); the screens that show the user reload it.
+            const base::Json* data = userData(reply);
+            if (!data || !replaceCurrentUser(*data)) {
+                base::NotificationCenter::defaultCenter().post(KVRLoginMaster::kMineLoadViewInfoNotification);
             }
             if (updated) updated();
         },

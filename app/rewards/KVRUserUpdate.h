@@ -14,8 +14,8 @@ class ViewController;
 }
 
 // How the profile screens change the current user: each sends "user/update" with the one field it edits and makes
-// the user object of the reply the current user, signed in as the user it replaces. A reply without a user object
-// is a failure, whatever its code: the held user is never replaced by an empty one.
+// the user object of the reply the current user, signed in as the user it replaces. A success (code 1) without a
+// user object is still a success, but the held user stays: it is never replaced by an empty one.
 struct KVRUserUpdate {
     static constexpr const char* kUpdatePath = "user/update";
     static constexpr const char* kDetailPath = "user/detail";
@@ -34,8 +34,8 @@ struct KVRUserUpdate {
     // The reply's "message" text, when it has one that is not empty.
     static std::optional<std::string> message(const base::Json& reply);
 
-    // Posts "user/update" with `fields` behind `screen`'s loading overlay. A success replaces the current user and
-    // calls `updated`; a refusal shows the reply's message (kNoDataText without one) as a toast; a transport failure
+    // Posts "user/update" with `fields` behind `screen`'s loading overlay. A success replaces the current user with
+    // the reply's (keeping it when the reply has none, and asking the user centre to reload) and calls `updated`; a refusal shows the reply's message (kNoDataText without one) as a toast; a transport failure
     // ends in the screen's network-failure toast. `finished` runs after every outcome, before `updated`.
     static void send(ui::ViewController& screen, const base::Json& fields, std::function<void()> updated,
                      std::function<void()> finished = {});

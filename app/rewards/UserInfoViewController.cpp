@@ -32,9 +32,8 @@
 namespace {
 
 constexpr const char* kBirthdayWirePattern = "yyyyMMdd";
+// The row's form, month and day without leading zeros ("1990年3月7日"); reading it back takes one or two digits.
 constexpr const char* kBirthdayRowPattern = "yyyy年M月d日";
-// Reads the row's text back: two-letter fields also read one digit.
-constexpr const char* kBirthdayPickerPattern = "yyyy年MM月dd日";
 
 std::optional<double> readDate(const std::string& text, const char* pattern) {
     if (text.empty()) return std::nullopt;
@@ -300,7 +299,7 @@ void UserInfoViewController::showBirthdayPicker() {
     datePicker->setLocale("zh");
     const double now = base::Clock::current().now();
     datePicker->setMaximumDate(now);
-    datePicker->setDate(readDate(birthdayItem->detailTitle.value_or(""), kBirthdayPickerPattern).value_or(now));
+    datePicker->setDate(readDate(birthdayItem->detailTitle.value_or(""), kBirthdayRowPattern).value_or(now));
     std::weak_ptr<UserInfoViewController> weak = self;
     datePicker->addAction(ui::ControlEvent::ValueChanged, [weak](ui::Control&) {
         if (auto screen = weak.lock()) screen->valueChange();

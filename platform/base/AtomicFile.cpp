@@ -43,7 +43,8 @@ void syncFolder(const std::filesystem::path& folder) {
 }
 
 // Whether `path` is a regular file holding exactly `bytes`. Rewriting such a file would only cost two flushes to
-// disk (settings and records are often stored again unchanged, at every start).
+// disk (settings and records are often stored again unchanged, at every start). Such a file of an earlier version
+// that others could read is made private, as a rewrite would have made it.
 bool holdsExactly(const std::filesystem::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -58,6 +59,7 @@ bool holdsExactly(const std::filesystem::path& path, std::string_view bytes) {
         same = got > 0 && std::memcmp(buffer, bytes.data() + offset, static_cast<std::size_t>(got)) == 0;
         if (same) offset += static_cast<std::size_t>(got);
     }
+    if (same && (status.st_mode & 077) != 0) ::fchmod(fd, 0600);
     ::close(fd);
     return same;
 }
@@ -91,8 +93,8 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
         ::unlink(temporary.c_str());
         return fail(code);
     };
-    // mkstemp creates 0600; stored files should look like any other file the app writes.
-    ::fchmod(fd, 0644);
+    // mkstemp creates the file 0600 whatever the umask: it is private from its first byte, as every file the app
+    // keeps must be.
     const bool onDisk = durability == Durability::OnDisk;
     if (!writeAll(fd, bytes) || (onDisk && ::fsync(fd) != 0)) {
         const std::error_code code = lastError();

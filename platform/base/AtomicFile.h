@@ -12,7 +12,7 @@ namespace base {
 
 // Whole-file reads and crash-safe whole-file writes. A write goes to a temporary file in the target's folder,
 // is flushed to disk and then renamed over the target, so readers see either the old or the new contents and a
-// failed write never destroys the previous file.
+// failed write never destroys the previous file. Written files are private to their owner (mode 0600).
 class AtomicFile {
 public:
     static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();

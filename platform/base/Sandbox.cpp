@@ -1,11 +1,21 @@
 #include "platform/base/Sandbox.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include "platform/base/PrivateFiles.h"
 
 namespace base::sandbox {
 
@@ -22,6 +32,46 @@ std::filesystem::path& chosenHome() {
     return home;
 }
 
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Why `folder` cannot hold the app's files, or nothing when it is a real folder of this user that nobody else may
+// use. The folder is opened without following a link, and what is checked is what was opened.
+std::optional<std::string> unusableHome(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat link {};
+        if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return std::string("is a link");
+        if (openError == ENOTDIR) return std::string("is not a folder");
+        return std::string("cannot be opened (") + std::strerror(openError) + ")";
+    }
+    struct stat status {};
+    const bool described = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (!described) return std::string("cannot be examined");
+    if (!S_ISDIR(status.st_mode)) return std::string("is not a folder");
+    if (status.st_uid != ::geteuid()) return "belongs to user " + std::to_string(status.st_uid);
+    if ((status.st_mode & 0777) != PrivateFiles::kFolderMode) {
+        return "has mode " + octal(status.st_mode) + " instead of " + octal(PrivateFiles::kFolderMode);
+    }
+    return std::nullopt;
+}
+
+// Fallback homes made in this process, by temporary folder, so that every call finds the same one.
+std::map<std::filesystem::path, std::filesystem::path>& freshHomes() {
+    static std::map<std::filesystem::path, std::filesystem::path> homes;
+    return homes;
+}
+
+std::mutex& freshHomesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::filesystem::path defaultHome() {
     if (const char* kelvoraHome = std::getenv("KELVORA_HOME"); kelvoraHome && *kelvoraHome) {
         return kelvoraHome;
@@ -29,20 +79,59 @@ std::filesystem::path defaultHome() {
     if (const char* userHome = std::getenv("HOME"); userHome && *userHome) {
         return std::filesystem::path(userHome) / ".local" / "share" / "kelvora";
     }
-    // No user home (daemons, bare containers): a per-user folder that still keeps users apart.
-    return std::filesystem::path("/tmp") / ("kelvora-" + std::to_string(::getuid()));
+    // No user home (daemons, bare containers): a private per-user folder in the temporary folder.
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) temporary = "/tmp";
+    std::string notice;
+    std::filesystem::path home = privateFallbackHome(temporary, &notice);
+    if (!notice.empty()) std::clog << "kelvora: " << notice << '\n';
+    if (home.empty()) {
+        // Writing the user's tokens and messages into a folder others control, or into the working folder, is
+        // worse than not running at all.
+        std::clog << "kelvora: set KELVORA_HOME or HOME to a folder of your own" << std::endl;
+        std::_Exit(EXIT_FAILURE);
+    }
+    return home;
 }
 
 // A folder under the home, made on first use. A folder that cannot be made is still returned: the caller's
 // file operation then fails and reports it, which is where the error is meaningful.
 std::filesystem::path folder(const std::filesystem::path& relative) {
     std::filesystem::path path = home() / relative;
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
+    PrivateFiles::makeFolders(path);
     return path;
 }
 
 } // namespace
+
+std::filesystem::path privateFallbackHome(const std::filesystem::path& temporaryFolder, std::string* notice) {
+    if (notice) notice->clear();
+    const std::string name = "kelvora-" + std::to_string(::getuid());
+    const std::filesystem::path preferred = temporaryFolder / name;
+    // A folder this call makes is ours; the umask may take bits away from the mode but never adds any.
+    if (::mkdir(preferred.c_str(), PrivateFiles::kFolderMode) == 0) ::chmod(preferred.c_str(), PrivateFiles::kFolderMode);
+    const auto problem = unusableHome(preferred);
+    if (!problem) return preferred;
+
+    std::lock_guard lock(freshHomesMutex());
+    auto& fresh = freshHomes()[temporaryFolder];
+    if (!fresh.empty() && !unusableHome(fresh)) return fresh;
+    std::string pattern = (temporaryFolder / (name + "-XXXXXX")).native();
+    if (!::mkdtemp(pattern.data())) {
+        const int makeError = errno;
+        if (notice) {
+            *notice = preferred.string() + " " + *problem + ", and no private folder can be made in " +
+                      temporaryFolder.string() + " (" + std::strerror(makeError) + ")";
+        }
+        fresh.clear();
+        return {};
+    }
+    ::chmod(pattern.c_str(), PrivateFiles::kFolderMode);
+    fresh = pattern;
+    if (notice) *notice = preferred.string() + " " + *problem + "; the app's files go to " + pattern + " instead";
+    return fresh;
+}
 
 std::filesystem::path home() {
     std::lock_guard lock(homeMutex());

@@ -1,11 +1,13 @@
 #include "platform/media/AudioRecorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/base/Clock.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/AudioDevices.h"
 
@@ -37,10 +39,9 @@ std::shared_ptr<AudioRecorder> AudioRecorder::create(const std::filesystem::path
         return fail(kFormatNotSupported, "only 16-bit linear PCM of one or two channels is recorded");
     }
     // The file is made at once, as the phone does, so a place that cannot take it fails here.
-    {
-        std::ofstream probe(file, std::ios::binary | std::ios::trunc);
-        if (!probe) return fail(kFileNotWritable, "cannot create " + file.string());
-    }
+    const int probe = base::PrivateFiles::openForWriting(file);
+    if (probe < 0) return fail(kFileNotWritable, "cannot create " + file.string());
+    ::close(probe);
     const PcmFormat format{settings.sampleRate, settings.channels};
     std::optional<ui::Error> captureError;
     auto capture = AudioDevices::makeCapture(format, &captureError);

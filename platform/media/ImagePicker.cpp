@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/ui/Button.h"
@@ -113,7 +114,7 @@ bool ImagePicker::saveImageToPhotosAlbum(const ui::Image& image) {
     if (!png) return false;
     const auto folder = photoLibraryFolder();
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    base::PrivateFiles::makeFolders(folder, &error);
     // The library lists its photos in name order: numbered names keep them in the order they were added.
     std::size_t number = photoLibraryPhotos().size();
     std::filesystem::path target;
@@ -165,10 +166,9 @@ bool ImagePicker::pickMovie(const std::filesystem::path& movie) {
     // The app gets a copy of its own, as the system hands over a recorded movie.
     static unsigned taken = 0;
     const auto folder = base::sandbox::home() / "tmp";
-    std::filesystem::create_directories(folder, error);
+    base::PrivateFiles::makeFolders(folder, &error);
     const auto copy = folder / ("capture-" + std::to_string(++taken) + ".MOV");
-    std::filesystem::copy_file(movie, copy, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) return false;
+    if (!base::PrivateFiles::copy(movie, copy, &error)) return false;
     ImagePickerInfo info;
     info.mediaType = kMediaTypeMovie;
     info.mediaURL = copy;

@@ -14,6 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/base/Bitmap.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/ui/Image.h"
 
 namespace media {
@@ -179,7 +180,10 @@ bool MovieFile::exportMp4(const std::filesystem::path& inputPath, const std::fil
         std::filesystem::remove(outputPath, ignored);
         return false;
     };
-    if (avio_open(&output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    // FFmpeg would create the file readable by everyone; made private first, it keeps that mode.
+    if (!base::PrivateFiles::prepare(outputPath) || avio_open(&output->pb, outputPath.c_str(), AVIO_FLAG_WRITE) < 0) {
+        return discard();
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "faststart", 0);
     const int header = avformat_write_header(output.get(), &options);

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/PrivateFiles.h"
 #include "platform/net/HttpEngine.h"
 
 #ifndef KELVORA_VERSION
@@ -103,6 +104,10 @@ void HttpClient::setTimeout(double seconds) {
     if (std::isfinite(seconds) && seconds > 0) timeoutSeconds_ = seconds;
 }
 
+void HttpClient::setMaxDataReplyBytes(std::size_t bytes) {
+    if (bytes > 0 && bytes <= kMaxDataReplyBytes) maxDataReplyBytes_ = bytes;
+}
+
 void HttpClient::setDeadline(double seconds) {
     if (std::isfinite(seconds) && seconds > 0) deadlineSeconds_ = seconds;
 }
@@ -195,6 +200,7 @@ std::shared_ptr<HttpTask> HttpClient::getData(std::string_view url, DataBlock on
                              }
                          });
     auto transfer = newTransfer(task, HttpTransfer::Reply::Data, timeoutSeconds_);
+    transfer->maxDataBytes = maxDataReplyBytes_;
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;
@@ -240,7 +246,7 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
         return task;
     }
     std::error_code error;
-    std::filesystem::create_directories(destinationFolder, error);
+    base::PrivateFiles::makeFolders(destinationFolder, &error);
     if (!std::filesystem::is_directory(destinationFolder, error)) {
         engine_->deliver(task, failure("cannot use " + destinationFolder.string() + " as a download folder"));
         return task;
@@ -249,7 +255,7 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
     transfer->destinationFolder = destinationFolder;
     transfer->temporaryFile = destinationFolder / (".download-" + std::to_string(::getpid()) + "-" +
                                                    std::to_string(task->identifier()) + ".part");
-    transfer->file = std::fopen(transfer->temporaryFile.c_str(), "wb");
+    transfer->file = base::PrivateFiles::openStream(transfer->temporaryFile);
     if (transfer->file == nullptr) {
         transfer->temporaryFile.clear();
         engine_->deliver(task, failure("cannot write into " + destinationFolder.string()));

@@ -59,6 +59,8 @@ public:
     // JSON replies larger than this fail with a Transport error: no reply the app asks for comes near it, and a
     // larger one would cost many times its size once decoded.
     static constexpr std::size_t kMaxJsonReplyBytes = 4u * 1024 * 1024;
+    // Data replies (getData) larger than this fail the same way, unless the client sets a lower cap.
+    static constexpr std::size_t kMaxDataReplyBytes = 64u * 1024 * 1024;
 
     explicit HttpClient(std::string baseUrl);
     virtual ~HttpClient();
@@ -74,6 +76,11 @@ public:
     // anything but a positive finite number is ignored.
     void setTimeout(double seconds);
     double timeout() const { return timeoutSeconds_; }
+    // The largest body getData hands over; a larger one fails with a Transport error (at its headers when it
+    // announces its length, else once that many bytes have come). Applies to requests started later; 0 and values
+    // above kMaxDataReplyBytes are ignored.
+    void setMaxDataReplyBytes(std::size_t bytes);
+    std::size_t maxDataReplyBytes() const { return maxDataReplyBytes_; }
     // A request still running this long after it started fails with a Transport error, however steadily data
     // moves (a server trickling its reply). Counted on the main run loop in `base::Clock::current()` time. Applies
     // to requests started later; anything but a positive finite number is ignored.
@@ -121,6 +128,7 @@ private:
     std::string baseUrl_;
     double timeoutSeconds_ = kDefaultTimeoutSeconds;
     double deadlineSeconds_ = kDefaultDeadlineSeconds;
+    std::size_t maxDataReplyBytes_ = kMaxDataReplyBytes;
     std::shared_ptr<detail::HttpEngine> engine_;
 };
 

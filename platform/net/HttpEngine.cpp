@@ -78,10 +78,11 @@ std::vector<std::weak_ptr<HttpEngine>>& engines() {
 } // namespace
 
 HttpTransfer::HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds)
-    : task(std::move(task)), reply(reply), timeoutSeconds(timeoutSeconds), easy(curl_easy_init()) {}
+    : task(std::move(task)), reply(reply), timeoutSeconds(timeoutSeconds), maxDataBytes(HttpClient::kMaxDataReplyBytes),
+      easy(curl_easy_init()) {}
 
 std::size_t HttpTransfer::maxBodyBytes() const {
-    return reply == Reply::Json || reply == Reply::Page ? HttpClient::kMaxJsonReplyBytes : HttpEngine::kMaxReplyBytes;
+    return reply == Reply::Json || reply == Reply::Page ? HttpClient::kMaxJsonReplyBytes : maxDataBytes;
 }
 
 HttpTransfer::~HttpTransfer() {

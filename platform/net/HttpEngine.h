@@ -40,7 +40,7 @@ struct HttpTransfer {
     enum class Reply { Json, Data, File, Page };
 
     HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds);
-    // The most a reply kept in memory may hold.
+    // The most a reply kept in memory may hold: the JSON replies' cap for JSON and pages, `maxDataBytes` for data.
     std::size_t maxBodyBytes() const;
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -50,6 +50,7 @@ struct HttpTransfer {
     std::shared_ptr<HttpTask> task;
     Reply reply;
     double timeoutSeconds;
+    std::size_t maxDataBytes = 0;
     CURL* easy = nullptr;
     curl_mime* mime = nullptr;
     curl_slist* headers = nullptr;
@@ -70,10 +71,6 @@ struct HttpTransfer {
 // main run loop, and dropped there once the engine is gone.
 class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
 public:
-    // Data replies larger than this fail instead of exhausting memory (JSON replies have a lower limit, see
-    // HttpClient::kMaxJsonReplyBytes).
-    static constexpr std::size_t kMaxReplyBytes = 64u * 1024 * 1024;
-
     static std::shared_ptr<HttpEngine> create();
     static void ensureCurlInitialised();
     // Stops the worker and frees every transfer; no outcome is delivered after this.

@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 
@@ -28,7 +29,7 @@ void postIfAlive(std::weak_ptr<bool> alive, std::function<void()> block) {
 // onto the disk.
 void writeCacheFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    base::PrivateFiles::makeFolders(folder, &error);
     base::AtomicFile::write(folder / name, bytes, &error, base::AtomicFile::Durability::InFileCache);
 }
 
@@ -57,7 +58,9 @@ ImageLoader& ImageLoader::shared() {
 }
 
 ImageLoader::ImageLoader(std::filesystem::path cacheFolder, std::size_t memoryLimitBytes)
-    : cacheFolder_(std::move(cacheFolder)), memoryLimitBytes_(memoryLimitBytes), client_("") {}
+    : cacheFolder_(std::move(cacheFolder)), memoryLimitBytes_(memoryLimitBytes), client_("") {
+    client_.setMaxDataReplyBytes(kMaxPictureBytes);
+}
 
 ImageLoader::~ImageLoader() {
     // First, so that nothing already on its way to the main run loop reaches this loader.
@@ -123,21 +126,49 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
     });
 }
 
+namespace {
+
+bool running(const std::weak_ptr<HttpTask>& task) {
+    const auto live = task.lock();
+    return live && live->state() == HttpTask::State::Running;
+}
+
+} // namespace
+
+std::size_t ImageLoader::downloadsInFlight() const {
+    return static_cast<std::size_t>(std::count_if(downloads_.begin(), downloads_.end(), running));
+}
+
 void ImageLoader::download(const std::string& url, HttpClient::DataBlock onData,
                            HttpClient::FailureBlock onFailure) {
-    ++downloads_;
-    // Completions run on the main run loop, as the count is read there.
-    client_.getData(
-        url,
-        [this, alive = std::weak_ptr<bool>(alive_), onData = std::move(onData)](const HttpTask& task,
-                                                                               const std::string& bytes,
-                                                                               const std::string& type) {
-            if (alive.lock()) --downloads_;
+    waitingDownloads_.push_back({url, std::move(onData), std::move(onFailure)});
+    startWaitingDownloads();
+}
+
+void ImageLoader::startWaitingDownloads() {
+    std::erase_if(downloads_, [](const std::weak_ptr<HttpTask>& task) { return !running(task); });
+    while (downloads_.size() < kMaxConcurrentDownloads && !waitingDownloads_.empty()) {
+        auto next = std::move(waitingDownloads_.front());
+        waitingDownloads_.pop_front();
+        downloads_.push_back(startDownload(std::move(next)));
+    }
+}
+
+std::shared_ptr<HttpTask> ImageLoader::startDownload(WaitingDownload download) {
+    // Completions run on the main run loop, where the downloads are counted. A finished download no longer counts
+    // when its block runs; the next one starts first, so the requests in flight never drop to none while pictures
+    // still wait.
+    return client_.getData(
+        download.url,
+        [this, alive = std::weak_ptr<bool>(alive_), onData = std::move(download.onData)](const HttpTask& task,
+                                                                                        const std::string& bytes,
+                                                                                        const std::string& type) {
+            if (alive.lock()) startWaitingDownloads();
             onData(task, bytes, type);
         },
-        [this, alive = std::weak_ptr<bool>(alive_), onFailure = std::move(onFailure)](const HttpTask& task,
-                                                                                     const HttpError& error) {
-            if (alive.lock()) --downloads_;
+        [this, alive = std::weak_ptr<bool>(alive_), onFailure = std::move(download.onFailure)](
+            const HttpTask& task, const HttpError& error) {
+            if (alive.lock()) startWaitingDownloads();
             onFailure(task, error);
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -20,7 +21,9 @@ namespace net {
 // URL → picture, from a bounded in-memory cache, then a disk cache (one file per URL holding the bytes as they
 // were downloaded), then the network. A PNG comes whole (every chunk checked) but not decoded: its pixels are made
 // when first drawn or asked for (base::Bitmap::decodeForDrawingLater), so pictures never shown cost no pixels.
-// Loads of the same URL share one fetch. Main run loop only; completions always run later on the main run loop,
+// Loads of the same URL share one fetch. A picture larger than kMaxPictureBytes fails, and at most
+// kMaxConcurrentDownloads pictures download at once (the others wait their turn), so a page of pictures that never
+// end costs a bounded amount of memory. Main run loop only; completions always run later on the main run loop,
 // never inside the call.
 class ImageLoader {
 public:
@@ -28,6 +31,9 @@ public:
     using Completion = std::function<void(std::shared_ptr<const base::Bitmap>, std::optional<HttpError>)>;
 
     static constexpr std::size_t kDefaultMemoryLimitBytes = 64u * 1024 * 1024;
+    // No picture the app shows comes near this; a larger reply fails with a Transport error.
+    static constexpr std::size_t kMaxPictureBytes = 10u * 1024 * 1024;
+    static constexpr std::size_t kMaxConcurrentDownloads = 4;
 
     // The app's loader: disk cache in the sandbox's Caches/ImageCache.
     static ImageLoader& shared();
@@ -60,7 +66,9 @@ public:
     // until it is 0, views may still change their pictures.
     std::size_t pendingLoadCount() const { return pending_.size(); }
     // Of the requests in flight (net::HttpTask::inFlightCount()), the picture downloads this loader started.
-    std::size_t downloadsInFlight() const { return downloads_; }
+    std::size_t downloadsInFlight() const;
+    // Picture downloads waiting for one of those to end.
+    std::size_t downloadsWaiting() const { return waitingDownloads_.size(); }
 
     std::size_t memoryCacheBytes() const { return memoryBytes_; }
     void clearMemory();
@@ -112,8 +120,17 @@ private:
     void start(const void* owner, const std::string& url, Completion completion);
     void fetchFromDisk(const std::string& url);
     void fetchFromNetwork(const std::string& url);
-    // A download through client_, counted in downloads_ until its completion runs.
+    struct WaitingDownload {
+        std::string url;
+        HttpClient::DataBlock onData;
+        HttpClient::FailureBlock onFailure;
+    };
+
+    // A download through client_; it waits in waitingDownloads_ while kMaxConcurrentDownloads others run.
     void download(const std::string& url, HttpClient::DataBlock onData, HttpClient::FailureBlock onFailure);
+    // Starts waiting downloads while fewer than the bound run.
+    void startWaitingDownloads();
+    std::shared_ptr<HttpTask> startDownload(WaitingDownload download);
     void fetched(const std::string& url, std::shared_ptr<const base::Bitmap> bitmap, std::optional<HttpError> error);
     void finish(Waiter& waiter, const std::shared_ptr<const base::Bitmap>& bitmap,
                 const std::optional<HttpError>& error);
@@ -130,7 +147,9 @@ private:
     std::unordered_map<std::string, std::vector<Waiter>> pending_;
     std::unordered_map<const void*, OwnerLoad> owners_;
     std::uint64_t nextIdentifier_ = 1;
-    std::size_t downloads_ = 0;
+    // Downloads started and not ended: a task counts until its completion runs, or until it goes without one.
+    std::vector<std::weak_ptr<HttpTask>> downloads_;
+    std::deque<WaitingDownload> waitingDownloads_;
     double maxCacheAge_ = kDefaultMaxCacheAgeSeconds;
     std::uintmax_t maxCacheSize_ = kDefaultMaxCacheSizeBytes;
     HttpClient client_;

@@ -1,10 +1,11 @@
 #include "platform/sdk/EventLog.h"
 
-#include <fstream>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "platform/base/Clock.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 
 namespace sdk {
@@ -69,8 +70,7 @@ std::filesystem::path EventLog::filePath() {
 void EventLog::appendLine(const Entry& entry) const {
     const auto path = filePath();
     std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return;
+    if (!base::PrivateFiles::makeFolders(path.parent_path(), &error)) return;
     const base::Json line = {
         {"time", entry.time},
         {"service", entry.service},
@@ -84,8 +84,10 @@ void EventLog::appendLine(const Entry& entry) const {
     if (!error && size + text.size() > kMaxFileBytes) {
         std::filesystem::rename(path, path.parent_path() / "sdk-events.1.jsonl", error);
     }
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::FILE* out = base::PrivateFiles::openStream(path, true);
+    if (!out) return;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
 }
 
 } // namespace sdk

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/PrivateFiles.h"
 #include "platform/media/AudioDevices.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/media/WavFile.h"
@@ -442,7 +443,7 @@ ScriptRunner::Outcome ScriptRunner::addPhoto(const ScriptStep& step) {
     if (!ui::Image::fromFile(source)) return fail(inQuotes(source.string()) + " is not a PNG or JPEG picture");
     const fs::path library = media::ImagePicker::photoLibraryFolder();
     std::error_code error;
-    fs::create_directories(library, error);
+    base::PrivateFiles::makeFolders(library, &error);
     // The library lists its photos in name order: numbered names keep them in the order they were added.
     std::size_t number = media::ImagePicker::photoLibraryPhotos().size();
     fs::path target;
@@ -451,8 +452,7 @@ ScriptRunner::Outcome ScriptRunner::addPhoto(const ScriptStep& step) {
         std::snprintf(name, sizeof name, "IMG_%04zu", ++number);
         target = library / (name + source.extension().string());
     } while (fs::exists(target, error));
-    fs::copy_file(source, target, error);
-    if (error) return fail("could not add " + inQuotes(source.string()) + " to the photo library: " + error.message());
+    if (!base::PrivateFiles::copy(source, target, &error)) return fail("could not add " + inQuotes(source.string()) + " to the photo library: " + error.message());
     return Outcome::Done;
 }
 

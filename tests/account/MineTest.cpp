@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/account/MyPromotionCodeViewController.h"
 #include "app/account/TTAdressTool.h"
 #include "app/account/TTPromotionCodeTool.h"
+#include "app/api/ApiLog.h"
 #include "app/kit/TTSettingItem.h"
 #include "app/kit/KVRMessageButton.h"
 #include "platform/base/NotificationCenter.h"
@@ -240,12 +242,31 @@ TEST_F(MineTest, OrderButtonsAskForSignInFirst) {
         driver.runUntilIdle();
         EXPECT_EQ(driver.navigationStack().size(), 1u);
     }
-    // Signed in, the same button opens its screen at once.
+    // Signed in, the same button opens its screen at once (a stand-in for the order subsystem's list).
+    ui::Storyboard::registerFactory("Cart3.0", "PendingPaymentListViewController",
+                                    [] { return std::make_shared<TTBaseViewController>(); });
     signIn(7, "小林", "13812345678");
     mine->pendingPayment();
     driver.runUntilIdle();
     EXPECT_FALSE(presentedLogin());
     EXPECT_EQ(driver.navigationStack().size(), 2u);
+}
+
+TEST_F(MineTest, AScreenNobodyRegisteredIsLoggedWithItsNameAndPushesNothing) {
+    answerCounts(base::Json::object());
+    auto mine = showMine();
+    signIn(7, "小林", "13812345678");
+    std::vector<std::string> lines;
+    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    // The order subsystem's lists are not registered in this app.
+    mine->pendingReceivingButtonClicked();
+    driver.runUntilIdle();
+    ApiLog::setSink(nullptr);
+    EXPECT_FALSE(presentedLogin());
+    EXPECT_EQ(driver.navigationStack().size(), 1u) << "nothing is pushed";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Cart3.0/KVRWaitReceivingViewController") != std::string::npos;
+    }));
 }
 
 TEST_F(MineTest, MessageDotBlinksInWhenUnreadAndHidesAtOnceWhenRead) {

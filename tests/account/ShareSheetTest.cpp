@@ -3,10 +3,14 @@
 
 #include "tests/account/AccountTestApp.h"
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "app/account/KVRShareMaster.h"
 #include "app/account/ShareView.h"
+#include "app/api/ApiLog.h"
+#include "platform/base/Sandbox.h"
 #include "platform/base/Bitmap.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -174,6 +178,104 @@ TEST_F(ShareSheetTest, PictureTypeFromTheFirstByte) {
         {"", std::nullopt},
     };
     for (const auto& [data, type] : cases) EXPECT_EQ(KVRShareMaster::typeForImageData(data), type) << data;
+}
+
+TEST_F(ShareSheetTest, ThePictureAndCategoryHelpersChooseTheSceneByTypeAndStoreTheirValues) {
+    struct Case {
+        const char* helper; // "picture" or "category"
+        int type;
+        sdk::wechat::Scene scene;
+    };
+    // Type 0 goes to Moments, any other type to a friend.
+    const Case cases[] = {{"picture", 0, sdk::wechat::Scene::Timeline},  {"picture", 1, sdk::wechat::Scene::Session},
+                          {"picture", 99, sdk::wechat::Scene::Session},  {"category", 0, sdk::wechat::Scene::Timeline},
+                          {"category", 4, sdk::wechat::Scene::Session}, {"category", 99, sdk::wechat::Scene::Session}};
+    const auto picture = ui::Image::solid(ui::Color::fromRGB255(20, 120, 220), {300, 150});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.helper) + " " + std::to_string(c.type));
+        screen->results.clear();
+        auto master = openSheet();
+        const bool category = std::string(c.helper) == "category";
+        const bool sent = category ? master->shareCategoryWithTittle("标题", "描述", picture,
+                                                                     "https://www.kelvora.example/c", c.type)
+                                   : master->shareTryLiveWithTittle("标题", "描述", picture,
+                                                                    "https://www.kelvora.example/t", c.type);
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(screen->results, std::vector<bool>{true});
+        EXPECT_EQ(master->tittle(), "标题");
+        EXPECT_EQ(master->description(), "描述");
+        EXPECT_EQ(master->image(), picture);
+        EXPECT_EQ(master->url(), category ? "https://www.kelvora.example/c" : "https://www.kelvora.example/t");
+        const auto* message = lastMessage();
+        ASSERT_TRUE(message);
+        EXPECT_FALSE(message->bText);
+        EXPECT_EQ(message->scene, c.scene);
+        auto thumb = base::Bitmap::decode(message->message.thumbData);
+        ASSERT_TRUE(thumb);
+        EXPECT_LE(message->message.thumbData.size(), KVRShareMaster::kMaxThumbBytes);
+        if (category) {
+            // The stored page with the stored texts, a thumbnail 100 high, the tag; the sheet goes.
+            EXPECT_TRUE(master->shareView()->isHidden());
+            EXPECT_EQ(message->message.title, "标题");
+            EXPECT_EQ(message->message.description, "描述");
+            EXPECT_EQ(message->message.mediaTagName, KVRShareMaster::kMediaTagName);
+            const auto* page = std::get_if<sdk::wechat::WebpageObject>(&message->message.mediaObject);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->webpageUrl, "https://www.kelvora.example/c");
+            EXPECT_EQ(thumb->height(), 100);
+            EXPECT_EQ(thumb->width(), 200);
+        } else {
+            // The picture itself as PNG, with a thumbnail 400 high.
+            const auto* image = std::get_if<sdk::wechat::ImageObject>(&message->message.mediaObject);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(KVRShareMaster::typeForImageData(image->imageData), "image/png");
+            auto sentPicture = base::Bitmap::decode(image->imageData);
+            ASSERT_TRUE(sentPicture);
+            EXPECT_EQ(sentPicture->width(), 300);
+            EXPECT_EQ(sentPicture->height(), 150);
+            EXPECT_EQ(thumb->height(), 400);
+            EXPECT_EQ(thumb->width(), 800);
+        }
+    }
+
+    // Without WeChat: the warning, a report of no, and nothing sent; the values are stored all the same.
+    sdk::wechat::Partner::shared().setInstalled(false);
+    const auto before = sdk::wechat::Partner::shared().receivedRequests().size();
+    for (const bool category : {false, true}) {
+        SCOPED_TRACE(category ? "category" : "picture");
+        screen->results.clear();
+        auto master = openSheet();
+        EXPECT_FALSE(category ? master->shareCategoryWithTittle("t", "d", picture, "https://www.kelvora.example/", 0)
+                              : master->shareTryLiveWithTittle("t", "d", picture, "https://www.kelvora.example/", 0));
+        EXPECT_EQ(screen->results, std::vector<bool>{false});
+        EXPECT_EQ(master->tittle(), "t");
+    }
+    EXPECT_EQ(sdk::wechat::Partner::shared().receivedRequests().size(), before);
+}
+
+TEST_F(ShareSheetTest, TheGuidancePicturesPathIsInTheDocumentsAndNothingIsWritten) {
+    const auto path = base::sandbox::documents() / "guidance3.jpg";
+    std::vector<std::string> lines;
+    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    struct Case {
+        const char* type;
+        bool fileThere;
+        const char* loggedWidth;
+    };
+    const Case cases[] = {{"JPG", false, "0"}, {"PNG", false, "0"}, {"GIF", false, "0"}, {"JPG", true, "40"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.fileThere ? " with a file" : ""));
+        if (c.fileThere) {
+            std::ofstream(path, std::ios::binary)
+                << ui::Image::solid(ui::Color::white(), {40, 30})->pngData().value_or("");
+        }
+        lines.clear();
+        EXPECT_EQ(KVRShareMaster::filePathOfImage(ui::Image::solid(ui::Color::black(), {8, 8}), "guide", c.type), path);
+        EXPECT_EQ(std::filesystem::exists(path), c.fileThere) << "the picture is not written";
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string(": ") + c.loggedWidth), std::string::npos) << lines[0];
+    }
+    ApiLog::setSink(nullptr);
 }
 
 } // namespace

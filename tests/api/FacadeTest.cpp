@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "app/api/KVRAPIs.h"
@@ -236,8 +238,8 @@ struct KvrApisRow {
     enum Handler { Data, Code, MessageAndCode } handler = Data;
 };
 
-TEST_F(FacadeTest, EveryKVRAPIsMethodPostsTheCallersParametersToItsPath) {
-    const std::vector<KvrApisRow> rows = {
+std::vector<KvrApisRow> kvrApisRows() {
+    return {
         {&KVRAPIs::getTryliveProdoctsWithParameters, "getTryliveProdocts", "product/trylive2"},
         {&KVRAPIs::getTryliveArraysWithParameters, "getTryliveArrays", "product/trylive"},
         {&KVRAPIs::getFavoriteCountWithParameters, "getFavoriteCount", "favorite/count"},
@@ -274,6 +276,10 @@ TEST_F(FacadeTest, EveryKVRAPIsMethodPostsTheCallersParametersToItsPath) {
         {&KVRAPIs::afterSalesUploadServiceNoWithParameters, "afterSalesUploadServiceNo", "afterSales/addLogistics_no"},
         {&KVRAPIs::sendOrderShareSuccessWithParameters, "sendOrderShareSuccess", "order/share_success"},
     };
+}
+
+TEST_F(FacadeTest, EveryKVRAPIsMethodPostsTheCallersParametersToItsPath) {
+    const std::vector<KvrApisRow> rows = kvrApisRows();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         server.clearRequests();
@@ -294,6 +300,54 @@ TEST_F(FacadeTest, EveryKVRAPIsMethodPostsTheCallersParametersToItsPath) {
         EXPECT_EQ(request->signature, testing::SignatureVerdict::Valid);
     }
     EXPECT_EQ(server.badSignatureCount(), 0u);
+}
+
+TEST_F(FacadeTest, PostsThatOnlySayTheyWereDoneBringANullValueForACodeOneReplyWithoutData) {
+    // Every code-1 reply of these brings data, if only null, so that their screens see the success; the facades'
+    // other calls bring none for it, and a refusal brings no data to either.
+    const std::set<std::string> donePosts = {
+        "KvrApi.addOptometryNewWithGlassInfo", "KvrApi.versionThree_OrderShareWithCallback",
+        "KvrApi.shareThemeCreateWithThemeId",  "KVRAPIs.uploadProComment",
+        "KVRAPIs.getCouponReceive",            "KVRAPIs.sendCommentAdd",
+        "KVRAPIs.customerServiceSpaly",        "KVRAPIs.afterSalesUploadServiceNo",
+        "KVRAPIs.sendOrderShareSuccess",       "KVRAPIs.addCartWithProductsJson"};
+    std::set<std::string> seen;
+    const auto check = [&](const std::string& name, const std::string& path, bool refusalHasData,
+                           const std::function<void(KvrCompletion)>& call) {
+        SCOPED_TRACE(name);
+        const bool done = donePosts.count(name) > 0;
+        if (done) seen.insert(name);
+        for (const bool refused : {false, true}) {
+            server.replyEnvelope(path, refused ? Json{{"code", 1003}} : Json{{"code", 1}, {"message", ""}});
+            Received received;
+            call(received.completion());
+            ASSERT_TRUE(waitFor([&] { return received.called; }));
+            if (refused) {
+                // The code-verification call hands its refusal over as data.
+                EXPECT_EQ(received.data != nullptr, refusalHasData);
+            } else if (done) {
+                ASSERT_TRUE(received.data);
+                EXPECT_TRUE(received.data->is_null());
+                EXPECT_FALSE(received.error);
+            } else if (name == "KVRAPIs.getSendCode" || name == "KVRAPIs.getSendSoundCode") {
+                ASSERT_TRUE(received.data) << "these bring the code";
+                EXPECT_EQ(*received.data, Json(1));
+            } else {
+                EXPECT_FALSE(received.data);
+                EXPECT_FALSE(received.error);
+            }
+        }
+    };
+    for (const auto& row : kvrApiRows()) {
+        if (row.multipart) continue;
+        check(std::string("KvrApi.") + row.method, row.path, false,
+              [&](KvrCompletion completion) { row.call(KvrApi::sharedKvrApi(), completion); });
+    }
+    for (const auto& row : kvrApisRows()) {
+        check(std::string("KVRAPIs.") + row.name, row.path, row.handler == KvrApisRow::MessageAndCode,
+              [&](KvrCompletion completion) { (KVRAPIs::sharedKVRAPIs().*row.method)(Json::object(), completion); });
+    }
+    EXPECT_EQ(seen, donePosts) << "every done post is a row above";
 }
 
 TEST_F(FacadeTest, TrialShareUploadIsAMultipartPostUnderTheSignedInRule) {

@@ -246,6 +246,58 @@ TEST_F(MainRoadTest, MallToACheckoutWithAVoucherAndTheShareDiscount) {
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
+// A product from the Mall grid's last page: its own page made from the catalogue, another colour, size and lens
+// chosen, and the line in the guest's cart.
+TEST_F(MainRoadTest, AProductFromTheMallsLastPageGoesIntoTheCart) {
+    const auto run = runScript("mall-last-page-to-cart");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("mall-last-page-to-cart", {"mall-last-page", "product", "frame-choice", "cart"});
+
+    std::vector<std::string> pages;
+    for (const auto& page : server->requestsTo("version_three/product_mall_filter/list")) {
+        pages.push_back(page.field("page_index").value_or(""));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "2", "3"}));
+    const auto detail = server->lastRequest("product/detail_new");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->field("product_id"), "10136");
+    const auto added = server->lastRequest("version_three/cart_add");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->field("product_id"), "10136");
+    EXPECT_EQ(added->field("size"), "51口18-145");
+    EXPECT_EQ(added->field("lens_product_id"), "603");
+    // The line is the guest's, in the colour chosen.
+    const auto token = added->field("access_token").value_or("");
+    const auto cart = dataOf("version_three/cart_detail", {{"access_token", token}});
+    const auto line = std::find_if(cart["cart_items"].begin(), cart["cart_items"].end(),
+                                   [](const base::Json& l) { return l["product_id"] == "10136"; });
+    ASSERT_NE(line, cart["cart_items"].end()) << cart.dump();
+    EXPECT_EQ((*line)["color_name"], "玳瑁色");
+    EXPECT_EQ((*line)["product_thumb_url"], server->rootUrl() + "/images/product1.png") << "the colour's picture";
+    EXPECT_EQ((*line)["frame_width"], "140") << "51 mm lenses, an 18 mm bridge";
+    EXPECT_EQ((*line)["lens_product_name"], "1.67超薄非球面镜片");
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// A voucher order paid: bought at once, the lens voucher at the checkout, paid with WeChat Pay at the price less
+// the voucher.
+TEST_F(MainRoadTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucher) {
+    const auto run = runScript("voucher-order-paid");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("voucher-order-paid", {"checkout", "pay", "paid", "order-detail"});
+
+    const auto created = server->lastRequest("order/create_new");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->field("product_id"), "10003");
+    EXPECT_EQ(created->field("promotion_code"), "KVLENS50");
+    const auto pay = server->lastRequest("api/payment/pay");
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->field("pay_type"), std::to_string(DemoStore::kWeChatPay));
+    EXPECT_EQ(pay->field("total_price"), "178.00"); // 168 and the 1.56 lens's 60, less 50
+    EXPECT_EQ(store.orderState(pay->field("order_no").value_or("")), DemoStore::kAwaitingShipment);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 // The profile side from the Mine tab: signed in, the profile renamed, the shares looked at, then logged out from the
 // settings screen, after which the Mine tab shows the sign-in prompt again.
 TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
@@ -271,7 +323,8 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     // again after the log-out, and the service chat opened then went out from the guest.
     const std::string guest = "kvr_demo_guest"; // the guest of user/detail.json
     auto signedIn = chat->server().signedInAccounts();
-    std::erase(signedIn, "9"); // the service agent's
+    std::erase(signedIn, "9"); // the agents'
+    std::erase(signedIn, DemoChat::kFeedbackAccount);
     EXPECT_EQ(signedIn, (std::vector<std::string>{guest, DemoSignIn::kMemberImId, guest}));
     const auto inbox = waitForAgent([](const auto& inbox) { return !inbox.received.empty(); });
     ASSERT_EQ(inbox.received.size(), 1u) << "the product card only";
@@ -370,7 +423,7 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
     const auto conversation = store->conversation("9");
     ASSERT_TRUE(conversation);
     EXPECT_EQ(conversation->unreadCount, 0);
-    const auto stored = store->message(written);
+    const auto stored = store->message("9", written);
     ASSERT_TRUE(stored) << "the message of the closed app's time is stored";
     EXPECT_TRUE(stored->isRead);
 }

@@ -37,7 +37,7 @@ struct ChatRowsFixture {
         window->makeKeyAndVisible();
     }
 
-    testing::TemporaryHome home;
+    testing::TemporaryHome& home = fuzzing::runHome();
     std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
     std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, 375, 667});
 };

@@ -40,6 +40,13 @@ inline void quietLogs() {
     ApiLog::setSink([](const std::string&) {});
 }
 
+// The sandbox home of a run. The fixtures that use it live as long as the process and are never torn down, so the
+// home is a static of its own: the folder, with everything the run wrote into it, goes when the process exits.
+inline testing::TemporaryHome& runHome() {
+    static testing::TemporaryHome home;
+    return home;
+}
+
 // One app for the whole run, on a manual clock.
 struct FuzzApp {
     FuzzApp() {
@@ -84,7 +91,7 @@ struct FuzzApp {
         base::RunLoop::main().runUntilIdle();
     }
 
-    testing::TemporaryHome home;
+    testing::TemporaryHome& home = runHome();
     std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
     std::shared_ptr<AppDelegate> delegate;
 };

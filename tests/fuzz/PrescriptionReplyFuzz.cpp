@@ -31,7 +31,7 @@ struct PrescriptionCards {
         base::Clock::setCurrent(clock);
     }
 
-    testing::TemporaryHome home;
+    testing::TemporaryHome& home = fuzzing::runHome();
     std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
     std::shared_ptr<OptometryCell> card = OptometryCell::create();
     std::shared_ptr<OptometryTextCell> textCard = OptometryTextCell::create({0, 0, 375, 85});

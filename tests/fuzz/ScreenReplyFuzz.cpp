@@ -47,7 +47,7 @@ struct Screens {
         base::Clock::setCurrent(clock);
     }
 
-    testing::TemporaryHome home;
+    testing::TemporaryHome& home = fuzzing::runHome();
     std::shared_ptr<base::ManualClock> clock = std::make_shared<base::ManualClock>();
     std::shared_ptr<KVRDetailView> detail = KVRDetailView::create();
     std::shared_ptr<KVRMerchandizeDetailView> accessory = KVRMerchandizeDetailView::create();

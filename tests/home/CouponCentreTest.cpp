@@ -117,12 +117,10 @@ TEST_F(CouponCentreTest, FailedTakesLeaveTheCouponToTakeAgain) {
         std::function<void()> reply;
         const char* text;
     };
+    // A code-1 reply takes the coupon whatever its data (DonePostsTest); a refusal does not.
     const std::vector<Case> cases = {
-        {"code 1 without data",
-         [&] { server().replyEnvelope("version_three/coupon/receive", {{"code", 1}, {"message", ""}}); },
-         "加载失败，请稍后重试"},
-        {"code 1 with null data",
-         [&] { server().replyEnvelope("version_three/coupon/receive", {{"code", 1}, {"data", nullptr}}); },
+        {"refused without a message",
+         [&] { server().replyEnvelope("version_three/coupon/receive", {{"code", 0}, {"data", {{"ok", 1}}}}); },
          "加载失败，请稍后重试"},
         {"refused", [&] { server().replyJson("version_three/coupon/receive", {{"ok", 1}}, 1002, "已领完"); },
          "加载失败，请稍后重试"},

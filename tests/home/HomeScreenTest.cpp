@@ -3,6 +3,8 @@
 
 #include "tests/home/HomeTestSupport.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "app/home/KVRHomeActivityView.h"
 #include "app/home/KVRHomeAdView.h"
 #include "app/home/KVRHomeItemHeadView.h"
+#include "app/home/KVRHomeScenes.h"
 #include "app/home/KVRHomeTopView.h"
 #include "app/home/KVRPDHDetaileViewController.h"
 #include "app/home/KVRSpikeListViewController.h"
@@ -248,6 +251,24 @@ TEST_F(HomeScreenTest, ShrinkingFromFiveToThreeFunctionsLeavesNoFormerTileToTap)
     auto detail = std::dynamic_pointer_cast<KVRPDHDetaileViewController>(top());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->functionID(), std::optional<std::int64_t>(9));
+}
+
+TEST_F(HomeScreenTest, AScreenNobodyRegisteredIsLoggedWithItsNameAndOpensNothing) {
+    // The mall's screens are not registered in this app.
+    std::vector<std::string> lines;
+    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    app->home->filterBtnPress();
+    driver.runUntilIdle();
+    EXPECT_EQ(top(), app->home) << "nothing is pushed";
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(homeScene("Nowhere", "NoSuchViewController", {{"setThemeId", "1"}}), nullptr);
+    ApiLog::setSink(nullptr);
+    const auto logged = [&](const std::string& name) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(name) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("Filter/FilterViewController"));
+    EXPECT_TRUE(logged("Nowhere/NoSuchViewController"));
 }
 
 TEST_F(HomeScreenTest, MoreButtonsAndTopBarOpenTheirScreens) {

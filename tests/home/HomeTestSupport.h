@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,13 @@
 #include "app/api/ApiLog.h"
 #include "app/api/records/KVRUser.h"
 #include "app/home/HomeStoryboards.h"
-#include "app/home/KVRHomePlaceholderViewController.h"
 #include "app/home/KVRCouponListViewController.h"
 #include "app/home/KVRHomeViewController.h"
 #include "app/home/KVRnewUserExclusiveViewController.h"
 #include "app/home/ThemeDetailViewController.h"
 #include "app/home/ThemeMoreViewController.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/KVRHomeRouteTarget.h"
 #include "app/kit/KVRMessageButton.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
@@ -27,12 +29,29 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
+// A screen of another subsystem that the home screen opens (the wallet), standing in for it in these tests: it keeps
+// its scene's identifier and the values it was opened with.
+class RecordedHomeScene : public ui::ViewController, public KVRHomeRouteTarget {
+public:
+    explicit RecordedHomeScene(std::string identifier) : identifier_(std::move(identifier)) {}
+    std::string typeName() const override { return identifier_; }
+    void setHomeRouteValue(const std::string& setter, const std::string& value) override { values_[setter] = value; }
+    const std::map<std::string, std::string>& routeValues() const { return values_; }
+    const std::string& identifier() const { return identifier_; }
+
+private:
+    std::string identifier_;
+    std::map<std::string, std::string> values_;
+};
+
 // The app's delegate with a window showing the Home tab's stack (the home screen made by its storyboard), without
 // the rest of the start-up.
 class HomeTestApp : public AppDelegate {
 public:
     bool didFinishLaunching(ui::Application&, const base::Json&) override {
         registerHomeStoryboards();
+        ui::Storyboard::registerFactory(KVRHomeViewController::kMineSubStoryboard, KVRHomeViewController::kFlowIdentifier,
+                                        [] { return std::make_shared<RecordedHomeScene>(KVRHomeViewController::kFlowIdentifier); });
         home = std::dynamic_pointer_cast<KVRHomeViewController>(
             ui::Storyboard::named(KVRHomeViewController::kStoryboardName)->instantiate(KVRHomeViewController::kIdentifier));
         auto window = ui::Window::create(ui::Screen::main().bounds());
@@ -117,11 +136,8 @@ protected:
     }
 
     std::shared_ptr<ui::ViewController> top() const { return app->navigation->topViewController(); }
-    std::shared_ptr<KVRHomePlaceholderViewController> pushedPlaceholder() const {
-        return std::dynamic_pointer_cast<KVRHomePlaceholderViewController>(top());
-    }
-    // The storyboard identifier and opening values of the screen on top, whether a placeholder or a registered
-    // screen of the home subsystem; nothing for any other screen.
+    // The storyboard identifier and opening values of the screen on top, whether a recorded stand-in of another
+    // subsystem's screen or a registered screen of the home subsystem; nothing for any other screen.
     struct PushedRoute {
         std::string identifier;
         std::map<std::string, std::string> values;
@@ -131,7 +147,9 @@ protected:
         auto screen = top();
         if (!screen || screen == app->home) return std::nullopt;
         const bool hides = screen->hidesBottomBarWhenPushed();
-        if (auto placeholder = pushedPlaceholder()) return PushedRoute{placeholder->identifier(), placeholder->routeValues(), hides};
+        if (auto recorded = std::dynamic_pointer_cast<RecordedHomeScene>(screen)) {
+            return PushedRoute{recorded->identifier(), recorded->routeValues(), hides};
+        }
         if (auto theme = std::dynamic_pointer_cast<ThemeDetailViewController>(screen)) {
             std::map<std::string, std::string> values;
             if (theme->themeId()) values["setThemeId"] = *theme->themeId();

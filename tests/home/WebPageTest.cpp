@@ -7,7 +7,8 @@
 #include "app/account/KVRLoginViewController.h"
 #include "app/account/KVRShareMaster.h"
 #include "app/account/ShareView.h"
-#include "app/home/KVRHomePlaceholderViewController.h"
+#include "app/home/KVRSpikeListViewController.h"
+#include "app/home/PDHMoreViewController.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/home/KVRnewUserExclusiveViewController.h"
 #include "app/home/ThemeDetailViewController.h"
@@ -126,16 +127,11 @@ TEST_F(WebPageTest, CommandsOpenTheirScreensAboveThePage) {
          }},
         {"flash sales", base + R"(kvr_client_product_spikelist&data={"params":{"spiker_id":7}})",
          [](const auto& s) {
-             auto p = std::dynamic_pointer_cast<KVRHomePlaceholderViewController>(s);
-             if (p) return p->identifier() == "KVRSpikeListViewController";
-             return s && s->typeName() == "KVRSpikeListViewController";
+             auto p = std::dynamic_pointer_cast<KVRSpikeListViewController>(s);
+             return p && p->spikerId() == std::optional<std::string>("7");
          }},
         {"function list", base + "kvr_client_product_functionmore",
-         [](const auto& s) {
-             auto p = std::dynamic_pointer_cast<KVRHomePlaceholderViewController>(s);
-             if (p) return p->identifier() == "PDHMoreViewController";
-             return s && s->typeName() == "PDHMoreViewController";
-         }},
+         [](const auto& s) { return std::dynamic_pointer_cast<PDHMoreViewController>(s) != nullptr; }},
         {"theme list", base + "kvr_client_product_thememore",
          [](const auto& s) { return std::dynamic_pointer_cast<ThemeMoreViewController>(s) != nullptr; }},
         {"theme", base + R"(kvr_client_product_themedetail&data={"params":{"theme_id":301}})",

@@ -53,7 +53,7 @@ TEST_F(ShanghaiTime, DateTextsTakeTheLocalCalendarDay) {
     }
 }
 
-TEST_F(ShanghaiTime, CountdownShowsWhatIsLeftOfTheDayLongWindowAndNeverMore) {
+TEST_F(ShanghaiTime, CountdownShowsWhatIsLeftOfTheDayLongWindow) {
     struct Case {
         long long startMs;
         long long nowMs;
@@ -69,8 +69,9 @@ TEST_F(ShanghaiTime, CountdownShowsWhatIsLeftOfTheDayLongWindowAndNeverMore) {
         {s, s + 86'400'000, "剩余时间:00:00:00"},
         {s, s + 900'000'000, "剩余时间:00:00:00"},
         {s + 123, s + 60'999, "剩余时间:23:59:00"}, // milliseconds are dropped before subtracting
-        {s, s - 10'000, "剩余时间:24:00:00"},       // a server clock behind the order counts as no time elapsed
-        {s, s - 90'000'000, "剩余时间:00:00:00"},
+        {s, s - 10'000, "剩余时间:24:00:10"},       // a server clock behind the order, less than a day apart
+        {s, s - 86'399'000, "剩余时间:47:59:59"},
+        {s, s - 90'000'000, "剩余时间:00:00:00"},   // a whole day apart
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DateHelp::getFormateDateToCountdown(c.startMs, c.nowMs), c.expected) << c.nowMs - c.startMs;

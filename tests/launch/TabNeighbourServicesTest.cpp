@@ -253,6 +253,18 @@ TEST_F(TabNeighbourServicesTest, EveryScreenOfTheStoryboardsIsRegistered) {
         {"Cart3.0", "Cart3ViewController"}, {"MyOrder", "MyOrderController"},
         {"Mine", "MineViewController"},  {"Message", "MessageCenterViewController"},
         {"Home", "HomeWebViewController"},
+        // What the user centre's rows and buttons open.
+        {"MineSub", "KVRShareGetGiftViewController"}, {"MineSub", "KVREnterInvitationCodeViewController"},
+        {"MineSub", "KVRMineFlowViewController"}, {"Mine", "UserInfoViewController"},
+        {"Mine", "KVRSettingViewController"}, {"Mine", "KVRWaitCommentViewController"},
+        {"Mine", "KVRAfterMarketViewController"}, {"Cart3.0", "PendingPaymentListViewController"},
+        {"Cart3.0", "KVRWaitReceivingViewController"}, {"OptometryList", "OptometryListViewController"},
+        // What the home screen, its web page and the search results open.
+        {"Filter", "FilterViewController"}, {"Filter", "SearchViewController"},
+        {"PdhMore", "PDHMoreViewController"}, {"PdhMore", "KVRPDHDetaileViewController"},
+        {"Home_Dec", "KVRSpikeListViewController"}, {"Home_Dec", "KVRCouponListViewController"},
+        {"Theme", "ThemeMoreViewController"}, {"Theme", "ThemeDetailViewController"},
+        {"KVRNewUserStoryboard", "KVRnewUserExclusiveViewController"},
     };
     for (const auto& [storyboard, identifier] : scenes) {
         SCOPED_TRACE(identifier);

@@ -8,6 +8,8 @@
 #include "app/mall/HomeResultViewController.h"
 #include "app/mall/HomeSearchViewController.h"
 #include "app/mall/KVRSearchHistory.h"
+#include "app/home/HomeStoryboards.h"
+#include "app/home/ThemeMoreViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "tests/mall/LegacyHomeTestSupport.h"
 
@@ -312,9 +314,11 @@ TEST_F(LegacySearchTest, ATileOpensItsProductPageAndTheThemeButtonTheThemeList) 
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     app->navigation()->popViewController(false);
     settle();
+    // The theme list is the home subsystem's, reached through the storyboard registry.
+    registerHomeStoryboards();
     ASSERT_TRUE(driver.tap(driver.findById("themeMoreButtonClicked")));
     driver.advance(1);
-    EXPECT_NE(app->navigation()->topViewController(), results);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ThemeMoreViewController>(app->navigation()->topViewController()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/reviews/ReviewTestSupport.h"
 
 #include <atomic>
+#include <map>
 #include <set>
 
 #include "app/kit/DateHelp.h"
@@ -9,6 +10,7 @@
 #include "app/reviews/AfterMarketAllProgressCell.h"
 #include "app/reviews/KVRAfterMarketScrollView.h"
 #include "app/reviews/KVRAfterMarketViewController.h"
+#include "app/reviews/KVRAddCommentImageCell.h"
 #include "app/reviews/KVRAfterMarketingSaleServiceAddImageView.h"
 #include "app/reviews/KVRAfterSalesProcessCell.h"
 #include "app/reviews/KVRAfterSalesProcessView.h"
@@ -127,6 +129,20 @@ TEST_F(AfterSalesTest, NullListsChangeNothingAndMalformedOnesSaySo) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(centre->commentBar->leftBtn->title().value_or(""), "所有商品(0)");
     EXPECT_FALSE(orderRow(*centre, 0)->noneStyleView->isHidden());
+    // The empty face is screen width by screen height less 64, whatever the row's height, with "暂无数据" at its
+    // middle.
+    const ui::Size screen = ui::Screen::main().size();
+    for (const std::shared_ptr<KVRNoneStyleView>& face :
+         {orderRow(*centre, 0)->noneStyleView, applicationRow(*centre, 0)->noneStyleView}) {
+        ASSERT_TRUE(face);
+        face->superview()->layoutIfNeeded();
+        face->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(face->frame().width(), screen.width);
+        EXPECT_DOUBLE_EQ(face->frame().height(), screen.height - 64);
+        EXPECT_DOUBLE_EQ(face->textLabel->frame().midY(), (screen.height - 64) / 2);
+        EXPECT_EQ(face->textLabel->text(), "暂无数据");
+    }
+    centre->leftTabPress();
     EXPECT_EQ(applicationRow(*centre, 0)->orderState->text(), "");
     EXPECT_EQ(applicationRow(*centre, 0)->orderCreatTime->text(), "");
 }
@@ -206,6 +222,91 @@ TEST_F(AfterSalesTest, AFailedPhotoSendsNoApplication) {
     apply->reachData->insertText(std::string(10, 'b'));
     EXPECT_EQ(apply->reachData->text(), std::string(298, 'a') + "bb");
     EXPECT_TRUE(toastShown("最多输入300个字符！"));
+}
+
+TEST_F(AfterSalesTest, TheThreePhotoTilesAddReplaceAndStayInactiveAfterTheAddTile) {
+    auto centre = openCentre();
+    centre->leftToService(paidOrder("KV2", 30));
+    driver.runUntilIdle();
+    auto apply = top<KVRApplyAfterSaleServiceViewController>();
+    ASSERT_TRUE(apply);
+    auto& area = *apply->addImageView;
+    const auto& photos = area.getImageArr();
+    const auto tapTile = [&](int tile, const std::string& button) {
+        area.orderImages->userTapItem(ui::IndexPath::forItem(tile, 0));
+        driver.runUntilIdle();
+        ASSERT_TRUE(presentedOf<ui::AlertController>());
+        EXPECT_EQ(presentedOf<ui::AlertController>()->alertButtonTitles(),
+                  (std::vector<std::string>{"相册", "拍照", "取消"}));
+        ASSERT_TRUE(answerAlert(button));
+        driver.runUntilIdle();
+    };
+    // The faces of the three tiles: photos first, then the add face, then inactive blanks.
+    const auto faces = [&] {
+        std::string shown;
+        for (int tile = 0; tile < 3; ++tile) {
+            auto cell = std::dynamic_pointer_cast<KVRAddCommentImageCell>(
+                area.orderImages->cellForItem(ui::IndexPath::forItem(tile, 0)));
+            if (!cell || !cell->imageView) return std::string("?");
+            const auto image = cell->imageView->image();
+            if (tile < static_cast<int>(photos.size())) {
+                shown += image == photos[static_cast<std::size_t>(tile)] ? "P" : "?";
+            } else {
+                shown += image ? "+" : "-";
+            }
+        }
+        return shown;
+    };
+    EXPECT_EQ(area.orderImages->numberOfItems(0), 3);
+    EXPECT_EQ(faces(), "+--");
+
+    // Photos by number; the album is offered more than it may take, so what it keeps shows its maximum.
+    std::map<int, std::shared_ptr<ui::Image>> shots;
+    for (int n = 1; n <= 9; ++n) shots[n] = photo(n);
+    struct Case {
+        int tile;
+        const char* button;
+        std::vector<int> offered; // the album's photos, or the camera's one
+        std::size_t maximum;      // what the album allows; 0: it does not open
+        std::vector<int> after;   // the photos afterwards
+        const char* facesAfter;
+    };
+    const Case cases[] = {
+        {2, "相册", {1}, 0, {}, "+--"},                // an inactive tile opens nothing
+        {2, "拍照", {1}, 0, {}, "+--"},                // and drops a camera photo
+        {0, "相册", {1, 2}, 3, {1, 2}, "PP+"},         // the add tile allows three less the photos
+        {2, "相册", {3, 4, 5}, 1, {1, 2, 3}, "PPP"},
+        {0, "相册", {6, 7}, 1, {6, 2, 3}, "PPP"},      // a photo tile takes one in its place
+        {1, "拍照", {8}, 0, {6, 8, 3}, "PPP"},         // the camera replaces it too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tile) + " " + c.button);
+        std::vector<std::shared_ptr<ui::Image>> offered;
+        for (const int n : c.offered) offered.push_back(shots[n]);
+        if (std::string(c.button) == "相册") {
+            // First the picker as the shopper sees it, to read what it allows.
+            tapTile(c.tile, c.button);
+            auto picker = presentedOf<media::MultiPhotoPicker>();
+            EXPECT_EQ(picker != nullptr, c.maximum > 0);
+            if (picker) {
+                EXPECT_EQ(picker->maximumNumberOfSelection(), c.maximum);
+                ASSERT_TRUE(picker->cancel());
+                driver.advance(1);
+            }
+            media::MultiPhotoPicker::setNextPickImages(offered);
+        } else {
+            media::ImagePicker::setNextPick(offered.front());
+        }
+        tapTile(c.tile, c.button);
+        driver.advance(1);
+        driver.runUntilIdle();
+        media::MultiPhotoPicker::resetForTesting();
+        media::ImagePicker::resetForTesting();
+        std::vector<std::shared_ptr<ui::Image>> expected;
+        for (const int n : c.after) expected.push_back(shots[n]);
+        EXPECT_EQ(photos, expected);
+        EXPECT_EQ(faces(), c.facesAfter);
+    }
 }
 
 TEST_F(AfterSalesTest, TheProgressPopupListsTheStepsInTheServersOrder) {
@@ -363,14 +464,25 @@ TEST_F(AfterSalesTest, TheServiceChatStartsWithTheApplicationsCard) {
     EXPECT_EQ(card.value("time", ""), DateHelp::getFormateDateToSecond(base::Json("1765100000000")));
     EXPECT_EQ(TTInstantMessage::sharedInstantMessage().nickNameDictionary()["9"], "Kelvora");
 
+    // Only missing values (absent or null) leave their keys out; an empty text goes as "".
     auto bare = application("SH5", 20);
     bare.erase("product_image");
     bare.erase("request_time");
+    bare["status_desc"] = nullptr;
+    bare["product_name"] = "";
     const auto dict = KVRAfterMarketViewController::afterSalesChatDict(bare);
     EXPECT_EQ(dict, (base::Json{{"order_no", "SH5"},
                                 {"create_time", DateHelp::getFormateDateToSecond(base::Json(0))},
-                                {"order_state", "审核通过"},
-                                {"product_name", "飞行员偏光太阳镜"}}));
+                                {"product_name", ""}}));
+    auto blank = application("", 20);
+    blank["product_image"] = "";
+    blank["status_desc"] = "";
+    EXPECT_EQ(KVRAfterMarketViewController::afterSalesChatDict(blank),
+              (base::Json{{"order_no", ""},
+                          {"create_time", DateHelp::getFormateDateToSecond(base::Json("1765100000000"))},
+                          {"order_state", ""},
+                          {"imageUrl", ""},
+                          {"product_name", "飞行员偏光太阳镜"}}));
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "tests/reviews/ReviewTestSupport.h"
 
+#include "app/account/KVRShareMaster.h"
+#include "app/account/KVRWeChatConfig.h"
+#include "app/account/ShareView.h"
+#include "app/kit/KVRBuildSettings.h"
 #include "app/reviews/HadCommentCell.h"
 #include "app/reviews/KVRCommentAddViewController.h"
 #include "app/reviews/KVRDTopView.h"
@@ -10,6 +14,10 @@
 #include "app/reviews/KVRWaitCommentTopBar.h"
 #include "app/reviews/KVRWaitCommentViewController.h"
 #include "app/reviews/WaitCommentLeftCell.h"
+#include "platform/sdk/wechat/Api.h"
+#include "platform/sdk/wechat/Partner.h"
+#include "platform/sdk/wechat/Request.h"
+#include "platform/ui/Image.h"
 
 namespace {
 
@@ -208,6 +216,54 @@ TEST_F(ReviewCentreTest, ASharedItemIsReportedOnceWithItsOrderNumber) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(server().lastRequest("order/share_success")->field("order_no"), "KV1");
     EXPECT_TRUE(toastShown("加载失败，请稍后重试"));
+}
+
+TEST_F(ReviewCentreTest, TheSheetsTwoTargetsShareThePurchaseAsType99) {
+    replyItems(base::Json::array({orderItem(1)}));
+    auto centre = openCentre();
+    server().replyJson("order/share_success", base::Json::object());
+    const std::string title = "最低69块9起包邮送近视镜片！还能轻松拿海量手机流量！";
+    const std::string description =
+        "你与完美只差一副合适的眼镜，优惠等人，机遇不等人！下载KelvoraAPP，你配眼镜我贴流量！";
+    const auto picture = KVRShareMaster::thumbnailData(ui::Image::named("share_order.jpg"));
+    ASSERT_TRUE(picture);
+    ASSERT_FALSE(picture->empty()) << "the order picture is a resource of the app";
+    struct Target {
+        bool moments;
+        sdk::wechat::Scene scene;
+        std::string title;       // share type 99: Moments carry the description as their title
+        std::string description; // and no description of their own
+    };
+    const Target targets[] = {{true, sdk::wechat::Scene::Timeline, description, ""},
+                              {false, sdk::wechat::Scene::Session, title, description}};
+    sdk::wechat::Api::resetForTesting();
+    sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
+    auto& partner = sdk::wechat::Partner::shared();
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.moments ? "moments" : "friend");
+        const auto before = partner.receivedRequests().size();
+        ASSERT_TRUE(driver.tap(leftCell(*centre, 0)->shareBtn));
+        driver.runUntilIdle();
+        ASSERT_TRUE(centre->shareMaster);
+        const auto view = centre->shareMaster->shareView();
+        ASSERT_TRUE(driver.tap(target.moments ? view->circleBtn() : view->friendsBtn()));
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(partner.receivedRequests().size(), before + 1);
+        const auto* share = dynamic_cast<const sdk::wechat::SendMessageToWXReq*>(partner.receivedRequests().back().get());
+        ASSERT_TRUE(share);
+        EXPECT_FALSE(share->bText);
+        EXPECT_EQ(share->scene, target.scene);
+        EXPECT_EQ(share->message.title, target.title);
+        EXPECT_EQ(share->message.description, target.description);
+        EXPECT_EQ(share->message.thumbData, *picture);
+        const auto* page = std::get_if<sdk::wechat::WebpageObject>(&share->message.mediaObject);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->webpageUrl, KVRBuildSettings::staticWebHost());
+        EXPECT_FALSE(page->webpageUrl.empty());
+        EXPECT_TRUE(view->isHidden());
+    }
+    EXPECT_EQ(server().requestsTo("order/share_success").size(), 2u) << "each share handed to WeChat is reported";
+    sdk::wechat::Api::resetForTesting();
 }
 
 TEST_F(ReviewCentreTest, EveryAppearanceLoadsTheListsAgain) {

@@ -242,6 +242,33 @@ TEST_F(PhotoSlotTest, TheAlbumFillsTheFreeSlotsAndReplacesATappedPhoto) {
     EXPECT_EQ(form->addCommentImageView->slots()->albumAllowance(2), 1u);
 }
 
+TEST_F(PhotoSlotTest, TheAlbumOpensForTheFreeSlotsOnTheAddSlotAndForOneOnAPhotoSlot) {
+    auto form = openForm();
+    struct Case {
+        int photos;
+        int slot;
+        std::size_t maximum;
+    };
+    // With n photos the add slot (slot n) allows 6 − n; a photo slot allows one.
+    const Case cases[] = {{0, 0, 6}, {2, 2, 4}, {5, 5, 1}, {2, 0, 1}, {6, 3, 1}, {6, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.photos) + " photos, slot " + std::to_string(c.slot));
+        auto& photos = form->addCommentImageView->dataArr();
+        photos.clear();
+        for (int i = 0; i < c.photos; ++i) photos.push_back(photo(i + 1));
+        form->addCommentImageView->orderImages->reloadData();
+        chooseForSlot(*form, c.slot, "相册");
+        auto picker = presentedOf<media::MultiPhotoPicker>();
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->maximumNumberOfSelection(), c.maximum);
+        EXPECT_EQ(picker->filter(), media::PhotoPickerFilter::Pictures) << "no videos";
+        ASSERT_TRUE(picker->cancel());
+        driver.advance(1);
+        EXPECT_FALSE(presentedOf<media::MultiPhotoPicker>());
+        EXPECT_EQ(form->addCommentImageView->getImageArr().size(), static_cast<std::size_t>(c.photos));
+    }
+}
+
 TEST_F(PhotoSlotTest, InactiveSlotsAndTheCamera) {
     auto form = openForm();
     const auto& photos = form->addCommentImageView->getImageArr();

@@ -78,13 +78,13 @@ TEST_F(ProductReviewsTest, TitleRatingAndOneRowPerReview) {
     EXPECT_NE(first->commentContent->attributedText()->attributesAt(5).foregroundColor,
               ui::Color::fromRGB255(253, 98, 98));
     EXPECT_EQ(first->commentTime->text(), base::formatDate(1765500000, "yyyy-MM-dd"));
-    // Ratings stay within the five stars the row can show.
+    // "%ld分" shows the rating itself; a rating outside 0 to 5 shows five stars, a missing one none.
     struct Rate {
         int row;
         long long stars;
         const char* text;
     };
-    for (const Rate& rate : {Rate{0, 1, "1分"}, Rate{1, 5, "5分"}, Rate{2, 0, "0分"}, Rate{3, 0, "0分"}}) {
+    for (const Rate& rate : {Rate{0, 1, "1分"}, Rate{1, 5, "7分"}, Rate{2, 5, "-2分"}, Rate{3, 0, "0分"}}) {
         SCOPED_TRACE(rate.row);
         auto cell = row(*page, rate.row);
         ASSERT_TRUE(cell);

@@ -117,13 +117,14 @@ TEST_F(StartLevelViewTest, HeaderShowsTheRateAsStarsAndText) {
     EXPECT_DOUBLE_EQ(head->starLable->frame().maxX(), 320 - 5);
     EXPECT_DOUBLE_EQ(head->starLevel->frame().maxX(), head->starLable->frame().x());
     EXPECT_FALSE(head->starLevel->isEnabledForInput());
-    // Ratings stay within what five stars can show.
+    // The text shows the rating itself; the stars show five for a value outside 0 to 5.
     struct Case {
         std::int64_t rate;
         const char* text;
         std::int64_t stars;
     };
-    for (const Case& c : {Case{4, "4分", 4}, Case{0, "0分", 0}, Case{7, "5分", 5}, Case{-3, "0分", 0}}) {
+    for (const Case& c : {Case{4, "4分", 4}, Case{0, "0分", 0}, Case{5, "5分", 5}, Case{7, "7分", 5},
+                          Case{-3, "-3分", 5}, Case{-1, "-1分", 5}}) {
         head->setStarRate(c.rate);
         EXPECT_EQ(head->starLable->text(), c.text) << c.rate;
         EXPECT_EQ(head->starLevel->getStartLevelCount(), c.stars) << c.rate;
@@ -176,6 +177,11 @@ TEST_F(StartLevelViewTest, ReviewRowShowsItsTextsAndEmptyForMissingOnes) {
     EXPECT_EQ(cell->rateView->getStartLevelCount(), 0);
     EXPECT_TRUE(cell->orderImages->isHidden());
     EXPECT_DOUBLE_EQ(cell->frame().height(), 147);
+    // A rating outside 0 to 5 shows the full row.
+    for (const char* rate : {R"({"rate":-1})", R"({"rate":"6"})", R"({"rate":7})"}) {
+        cell->loadDataWith(base::Json::parse(rate));
+        EXPECT_EQ(cell->rateView->getStartLevelCount(), 5) << rate;
+    }
 
     cell->loadDataLessStyle();
     EXPECT_FALSE(cell->noneStyleView->isHidden());

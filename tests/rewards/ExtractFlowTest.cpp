@@ -203,26 +203,80 @@ TEST_F(ExtractFlowTest, AWrongCaptchaKeepsTheFormAndTheRightOneExtractsOnce) {
     EXPECT_EQ(extraction->flowCount, std::optional<std::string>("10M"));
 }
 
-TEST_F(ExtractFlowTest, AnExtractionReplyWithoutABalanceIsNoSuccess) {
+TEST_F(ExtractFlowTest, ACodeOneExtractionWithoutAReadableBalanceIsStillDone) {
     server().reply("app/getVerifyCode", testing::ShopServer::raw(captchaPicture(), "image/png"));
     lookUp(operatorReply(1, {10, 30, 70}, {20, 50, 100}, {5, 40, 150}));
     ASSERT_TRUE(driver.tap(extraction->buttons[2]));
-    ASSERT_TRUE(driver.tap(extraction->confirmChangeButton));
-    settled();
     int refreshes = 0;
     auto observation = base::NotificationCenter::defaultCenter().addObserver(
         KVRMineFlowViewController::kFlowRefreshNotification, nullptr, [&](const base::Notification&) { ++refreshes; });
+    // The shop did it: the wallet is told, the popup closes, and the balance it did not bring shows empty.
     for (const base::Json& data : {base::Json(nullptr), base::Json("110"), base::Json({{"flow", "a lot"}}),
                                    base::Json({{"flow", base::Json::array()}})}) {
         SCOPED_TRACE(data.dump());
+        extraction->flowCountLabel->setText("120M");
+        ASSERT_TRUE(driver.tap(extraction->confirmChangeButton));
+        settled();
+        ASSERT_TRUE(extraction->maskView->isOpen());
+        const int before = refreshes;
         server().replyJson("flow/extract", data);
         extraction->sureButtonClicked();
         settled();
-        EXPECT_TRUE(extraction->maskView->isOpen());
+        EXPECT_EQ(refreshes, before + 1);
+        EXPECT_TRUE(toastShows(KVRExtractFlowViewController::kExtractedText));
         EXPECT_EQ(extraction->flowCountLabel->text(), "");
+        EXPECT_EQ(extraction->mineFlowCount, "");
+        driver.advance(KVRVerifyCodeMaskView::kCloseSeconds + 1);
+        EXPECT_FALSE(extraction->maskView->isOpen());
     }
-    EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(server().lastRequest("flow/extract")->field("extract_amount"), "70");
+}
+
+TEST_F(ExtractFlowTest, TheOlderExtractionCallSendsItsOwnKeysAndKeepsThePopup) {
+    lookUp(operatorReply(3, {10, 30, 70}, {20, 50, 100}, {5, 40, 150}));
+    ASSERT_TRUE(driver.tap(extraction->buttons[7]));
+    int refreshes = 0;
+    auto observation = base::NotificationCenter::defaultCenter().addObserver(
+        KVRMineFlowViewController::kFlowRefreshNotification, nullptr, [&](const base::Notification&) { ++refreshes; });
+    struct Case {
+        const char* label;
+        testing::ShopServer::Reply reply;
+        const char* balance; // the balance label afterwards
+        int refreshes;       // wallet reloads asked for
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"done", testing::ShopServer::envelope({{"flow", 80}}), "80M", 1, KVRExtractFlowViewController::kExtractedText},
+        {"done without data", testing::ShopServer::envelope(nullptr), "", 1, KVRExtractFlowViewController::kExtractedText},
+        {"refused", testing::ShopServer::envelope(nullptr, 1003, "可提取流量不足"), "", 0, "可提取流量不足"},
+        {"no answer", testing::ShopServer::raw("", "text/plain", 502), "", 0, "网络连接失败，请检查网络稍后重试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        extraction->flowCountLabel->setText("");
+        refreshes = 0;
+        server().reply("version_three/flow_extract", c.reply);
+        // Open the popup first: this call leaves it as it is.
+        extraction->maskView->open();
+        extraction->netWork();
+        extraction->netWork(); // a second call while the first is on its way sends nothing
+        settled();
+        const auto sent = server().lastRequest("version_three/flow_extract");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->field("phone"), "13800138000");
+        EXPECT_EQ(sent->field("phone_operator_type"), "3");
+        EXPECT_EQ(sent->field("flow_count"), "40");
+        EXPECT_FALSE(sent->field("phone_nu"));
+        EXPECT_EQ(extraction->flowCountLabel->text(), c.balance);
+        EXPECT_EQ(refreshes, c.refreshes);
+        EXPECT_TRUE(toastShows(c.toast));
+        driver.advance(KVRVerifyCodeMaskView::kCloseSeconds + 1);
+        EXPECT_TRUE(extraction->maskView->isOpen()) << "the popup stays";
+        extraction->maskView->close();
+        driver.advance(3);
+    }
+    EXPECT_EQ(requestsTo("version_three/flow_extract"), std::size(cases));
+    EXPECT_EQ(requestsTo("flow/extract"), 0u);
 }
 
 } // namespace

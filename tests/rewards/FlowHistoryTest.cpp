@@ -1,5 +1,5 @@
-// The traffic history against the loopback shop: what a row shows for income, expense and other movements, page
-// after page while the shop has more, and replies of the wrong kind.
+// The traffic history against the loopback shop: what a row shows for income, expense and other movements, the whole
+// list from one request (no paging, no retry, no pull-to-refresh), and replies of the wrong kind.
 
 #include "tests/rewards/RewardsTestApp.h"
 
@@ -9,6 +9,8 @@
 #include "app/rewards/KVRFlowDetailViewController.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
 
 namespace rewardstest {
@@ -43,8 +45,6 @@ TEST_F(FlowHistoryTest, RowsShowIncomeInRedAndExpenseInBlack) {
     auto history = openHistory();
     ASSERT_TRUE(history);
     EXPECT_EQ(history->title(), "流量明细");
-    EXPECT_FALSE(server().lastRequest("version_three/flow_detail")->field("page_index"))
-        << "the first page is the plain request";
     ASSERT_EQ(history->flowDetailtableView->numberOfRows(0), 4);
     EXPECT_TRUE(std::dynamic_pointer_cast<KVRFlowDetailHeaderTableViewCell>(
         history->flowDetailtableView->headerViewForSection(0)));
@@ -87,41 +87,48 @@ TEST_F(FlowHistoryTest, RowsShowIncomeInRedAndExpenseInBlack) {
     EXPECT_EQ(cellAt(0)->flowActionLabel->text(), "提取到138****8000");
 }
 
-TEST_F(FlowHistoryTest, PagesFollowWhileTheShopHasMore) {
-    server().on("version_three/flow_detail", [](const testing::RecordedRequest& request) {
-        const std::string page = request.field("page_index").value_or("1");
+TEST_F(FlowHistoryTest, TheWholeListComesFromOneRequestWithoutPagingOrRetry) {
+    // Even a reply that says it has more is the whole list.
+    server().on("version_three/flow_detail", [](const testing::RecordedRequest&) {
         base::Json rows = base::Json::array();
-        for (int i = 0; i < (page == "3" ? 2 : 10); ++i)
-            rows.push_back(movement(0, 0, page + "-" + std::to_string(i), 1, 1));
-        return testing::ShopServer::envelope(rows, 1, "", page != "3");
+        for (int i = 0; i < 25; ++i) rows.push_back(movement(0, 0, "动作" + std::to_string(i), 1, 1));
+        return testing::ShopServer::envelope(rows, 1, "", true);
     });
     auto history = openHistory();
     ASSERT_TRUE(history);
-    EXPECT_EQ(history->flowDetailArray.size(), 10u);
-    EXPECT_TRUE(history->hasMore());
+    ASSERT_EQ(requestsTo("version_three/flow_detail"), 1u);
+    auto request = server().lastRequest("version_three/flow_detail");
+    ASSERT_TRUE(request);
+    EXPECT_FALSE(request->field("page_index")) << "the request names no page";
+    ASSERT_EQ(history->flowDetailArray.size(), 25u);
+    EXPECT_EQ(actions(*history).front(), "动作0");
+    EXPECT_EQ(actions(*history).back(), "动作24");
+    EXPECT_TRUE(driver.findAllOfType<ui::LoadMoreFooter>().empty()) << "no load-more footer";
+    EXPECT_TRUE(driver.findAllOfType<ui::RefreshHeader>().empty()) << "no pull-to-refresh";
 
-    // Pulled up past the end: the next page.
+    // Pulling up past the end and down past the top asks for nothing more.
     auto table = history->flowDetailtableView;
-    ASSERT_TRUE(driver.drag(table, {0, -900}));
+    ASSERT_TRUE(driver.drag(table, {0, -2000}));
     settled();
-    ASSERT_EQ(requestsTo("version_three/flow_detail"), 2u);
-    EXPECT_EQ(server().lastRequest("version_three/flow_detail")->field("page_index"), "2");
-    EXPECT_EQ(history->flowDetailArray.size(), 20u);
+    ASSERT_TRUE(driver.drag(table, {0, 2400}));
+    settled();
+    EXPECT_EQ(requestsTo("version_three/flow_detail"), 1u);
+    EXPECT_EQ(history->flowDetailArray.size(), 25u);
 
-    history->loadMore();
-    history->loadMore(); // while page 3 is on its way
+    // A failed load is not tried again.
+    app->navigation->popToRootViewController(false);
+    driver.settle();
+    testing::ShopServer::Reply dropped;
+    dropped.closeConnection = true;
+    server().reply("version_three/flow_detail", dropped);
+    auto failed = openHistory();
+    ASSERT_TRUE(failed);
+    driver.advance(30);
     settled();
-    EXPECT_EQ(requestsTo("version_three/flow_detail"), 3u);
-    ASSERT_EQ(history->flowDetailArray.size(), 22u);
-    EXPECT_EQ(actions(*history).front(), "1-0");
-    EXPECT_EQ(actions(*history)[10], "2-0");
-    EXPECT_EQ(actions(*history).back(), "3-1");
-    EXPECT_FALSE(history->hasMore());
-
-    // The shop has no more: pulling asks for nothing.
-    history->loadMore();
+    ASSERT_TRUE(driver.drag(failed->flowDetailtableView, {0, 400}));
     settled();
-    EXPECT_EQ(requestsTo("version_three/flow_detail"), 3u);
+    EXPECT_EQ(requestsTo("version_three/flow_detail"), 2u);
+    EXPECT_TRUE(failed->flowDetailArray.empty());
 }
 
 TEST_F(FlowHistoryTest, RepliesOfTheWrongKindShowNoRows) {

@@ -5,6 +5,7 @@
 #include "tests/rewards/RewardsTestApp.h"
 
 #include <atomic>
+#include <set>
 
 #include "app/account/KVRLoginViewController.h"
 #include "app/account/ShareView.h"
@@ -139,6 +140,58 @@ TEST_F(InvitationTest, ASuccessWithoutALinkSharesNoLink) {
     settled();
     EXPECT_EQ(success->shareMaster->url(), "");
     EXPECT_EQ(sdk::wechat::Partner::shared().receivedRequests().size(), before) << "WeChat gets no page without a link";
+}
+
+TEST_F(InvitationTest, TheOlderRedemptionSendsTheCodeAloneAndHasNoPopupToClose) {
+    signIn();
+    auto entry = openEntry();
+    ASSERT_TRUE(entry);
+    struct Case {
+        const char* label;
+        std::string code;
+        testing::ShopServer::Reply reply;
+        bool sent;
+        const char* ownCode; // the success screen's code; nullptr when none opens
+        const char* toast;   // nullptr for none
+    };
+    const Case cases[] = {
+        {"no code", "", testing::ShopServer::envelope({{"invitation_code", "KVR888"}}), false, nullptr,
+         KVREnterInvitationCodeViewController::kEmptyCodeText},
+        {"redeemed", "FRIEND1", testing::ShopServer::envelope({{"invitation_code", "KVR888"}}), true, "KVR888", nullptr},
+        {"redeemed without data", "FRIEND2", testing::ShopServer::envelope(nullptr), true, "", nullptr},
+        {"refused", "FRIEND3", testing::ShopServer::envelope(nullptr, 1006, "已使用过邀请码"), true, nullptr,
+         "已使用过邀请码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        server().clearRequests();
+        server().reply("version_three/invitation_code_get_flow", c.reply);
+        entry->invitationCodeTextField->setText(c.code);
+        entry->maskView->open();
+        settled();
+        entry->network();
+        entry->network(); // a second call while the first is on its way sends nothing
+        settled();
+        ASSERT_EQ(requestsTo("version_three/invitation_code_get_flow"), c.sent ? 1u : 0u);
+        if (c.sent) {
+            const auto sent = server().lastRequest("version_three/invitation_code_get_flow");
+            EXPECT_EQ(ownFieldNames(*sent), std::set<std::string>{"invitation_code"});
+            EXPECT_EQ(sent->field("invitation_code"), c.code);
+        }
+        EXPECT_EQ(requestsTo("flow/invitation_code/input/get"), 0u);
+        auto success = std::dynamic_pointer_cast<KVRExchangeSuccessViewController>(top());
+        EXPECT_EQ(success != nullptr, c.ownCode != nullptr);
+        if (success) {
+            EXPECT_EQ(success->mineInviteCodeLabel->text(), c.ownCode);
+            EXPECT_EQ(success->flowCountLabel->text(), "30M");
+        }
+        if (c.toast) EXPECT_TRUE(toastShows(c.toast));
+        driver.advance(1);
+        EXPECT_TRUE(entry->maskView->isOpen()) << "no popup is closed by this call";
+        entry->maskView->close();
+        app->navigation->popToViewController(entry, false);
+        driver.advance(3);
+    }
 }
 
 } // namespace

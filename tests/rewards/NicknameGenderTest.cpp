@@ -108,23 +108,72 @@ TEST_F(NicknameGenderTest, InvalidOrEmptyNicknamesAreRefusedHereAndRefusalsKeepT
     }
     EXPECT_EQ(requestsTo("user/update"), 0u);
 
-    // The server's refusal, and a success without a user object: the held user stays, the screen too.
-    const base::Json refusals[] = {base::Json{{"code", 1002}, {"message", "昵称已被占用"}, {"data", nullptr}},
-                                   base::Json{{"code", 1}, {"message", ""}, {"data", nullptr}},
-                                   base::Json{{"code", "1"}, {"message", ""}, {"data", base::Json::array()}}};
+    // The server's refusals: the held user stays, the screen too, and each says why.
+    struct Refusal {
+        base::Json reply;
+        const char* toast;
+    };
+    const Refusal refusals[] = {
+        {base::Json{{"code", 1002}, {"message", "昵称已被占用"}, {"data", nullptr}}, "昵称已被占用"},
+        {base::Json{{"code", 0}, {"message", ""}, {"data", base::Json::object()}}, "加载失败，请稍后重试"},
+    };
     retype("新昵称呀");
-    for (const auto& reply : refusals) {
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.reply.dump());
+        server().replyEnvelope("user/update", refusal.reply);
+        const auto before = requestsTo("user/update");
+        ASSERT_TRUE(driver.tap("确定"));
+        ASSERT_TRUE(until([&] { return requestsTo("user/update") > before; }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(currentUser()->nickName, "小林");
+        EXPECT_EQ(currentUser()->userID, 7);
+        EXPECT_EQ(top(), screen);
+        EXPECT_TRUE(driver.isShowing(refusal.toast));
+        EXPECT_FALSE(driver.isShowing("修改昵称成功"));
+        driver.advance(3); // the toast goes before the next refusal
+        EXPECT_FALSE(driver.isShowing(refusal.toast));
+    }
+    EXPECT_EQ(mineReloads, 0);
+}
+
+// The server did the change but sent no user object back: a success, and the held user is kept rather than replaced
+// by an empty one.
+TEST_F(NicknameGenderTest, ASuccessWithoutAUserObjectSucceedsAndKeepsTheSignedInUser) {
+    const base::Json replies[] = {base::Json{{"code", 1}, {"message", ""}, {"data", nullptr}},
+                                  base::Json{{"code", "1"}, {"message", ""}, {"data", base::Json::array()}},
+                                  base::Json{{"code", 1}, {"message", ""}}};
+    for (const auto& reply : replies) {
+        SCOPED_TRACE(reply.dump());
+        signIn(7, "小林");
+        mineReloads = 0;
+        openNickName();
+        retype("新昵称呀");
         server().replyEnvelope("user/update", reply);
         const auto before = requestsTo("user/update");
         ASSERT_TRUE(driver.tap("确定"));
         ASSERT_TRUE(until([&] { return requestsTo("user/update") > before; }));
         ASSERT_TRUE(settled());
-        EXPECT_EQ(currentUser()->nickName, "小林") << reply.dump();
+        EXPECT_TRUE(driver.isShowing("修改昵称成功"));
+        EXPECT_EQ(top(), app->root) << "back to the screen before";
+        EXPECT_EQ(mineReloads, 1);
+        ASSERT_TRUE(currentUser());
         EXPECT_EQ(currentUser()->userID, 7);
-        EXPECT_EQ(top(), screen);
+        EXPECT_EQ(currentUser()->access_token, "token-7");
+        EXPECT_TRUE(currentUser()->isLogin);
+        driver.advance(3);
+
+        auto gender = pushScene<EditGenderViewController>(EditGenderViewController::kIdentifier);
+        ASSERT_TRUE(gender);
+        ASSERT_TRUE(driver.tap("女"));
+        ASSERT_TRUE(until([&] { return requestsTo("user/update") > before + 1; }));
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(driver.isShowing("修改成功"));
+        EXPECT_EQ(currentUser()->userID, 7);
+        EXPECT_TRUE(currentUser()->isLogin);
+        EXPECT_EQ(top(), gender) << "the gender screen stays";
+        app->navigation->popToRootViewController(false);
+        driver.advance(3);
     }
-    EXPECT_TRUE(driver.isShowing("昵称已被占用") || driver.isShowing("加载失败，请稍后重试"));
-    EXPECT_EQ(mineReloads, 0);
 }
 
 TEST_F(NicknameGenderTest, TheGenderRowMarksTheUsersCodeAndATapSendsAnother) {

@@ -210,6 +210,66 @@ TEST_F(ProfileEditorTest, TheBirthdayWheelFillsTheRowAndDoneSendsTheDay) {
     EXPECT_FALSE(driver.findById("birthdayPanel"));
 }
 
+TEST_F(ProfileEditorTest, TheWheelOpensAtTheStoredBirthday) {
+    signIn(7, "小林");
+    struct Case {
+        const char* stored;
+        const char* row;
+        int year, month, day;
+    };
+    // One-digit months and days as the row shows them, and two-digit ones.
+    const Case cases[] = {{"19900307", "1990年3月7日", 1990, 3, 7},
+                          {"20001201", "2000年12月1日", 2000, 12, 1},
+                          {"19851123", "1985年11月23日", 1985, 11, 23}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        base::Json described = userReply(7, "小林");
+        described["birthday"] = c.stored;
+        auto screen = openProfile(described);
+        ASSERT_EQ(detailOf(*screen, 0, 4), c.row);
+        tapRow(*screen, 0, 4);
+        ASSERT_TRUE(screen->datePicker);
+        EXPECT_EQ(base::formatDate(screen->datePicker->date(), "yyyy-MM-dd"),
+                  base::formatDate(dayOf(c.year, c.month, c.day), "yyyy-MM-dd"))
+            << "the wheel starts at the stored day, not today";
+        // "完成" without turning the wheel sends the stored day back.
+        server().replyJson("user/update", described);
+        const auto before = requestsTo("user/update");
+        screen->doneClicked();
+        ASSERT_TRUE(until([&] { return requestsTo("user/update") == before + 1; }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(server().lastRequest("user/update")->field("birthday"), c.stored);
+        app->navigation->popToRootViewController(false);
+        driver.advance(2);
+    }
+}
+
+TEST_F(ProfileEditorTest, ARefusedOrFailedAvatarUploadStoresNothing) {
+    signIn(7, "小林");
+    auto screen = openProfile(userReply(7, "小林"));
+    struct Case {
+        const char* label;
+        testing::ShopServer::Reply reply;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"refused", testing::ShopServer::envelope(nullptr, 1007, "图片太大"), "图片太大"},
+        {"no answer", testing::ShopServer::raw("", "text/plain", 503), "网络连接失败，请检查网络稍后重试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        server().reply("image/upload", c.reply);
+        pickAvatarFromLibrary(*screen, ui::Image::solid(ui::Color::white(), {20, 20}, 1.0));
+        EXPECT_TRUE(driver.isShowing(c.toast));
+        EXPECT_FALSE(driver.isShowing("上传成功"));
+        EXPECT_EQ(requestsTo("user/update"), 0u) << "no avatar to store";
+        EXPECT_FALSE(currentUser()->headImageUrl && !currentUser()->headImageUrl->empty());
+        auto avatar = std::dynamic_pointer_cast<TTSettingImageArrowItem>(screen->dataList.at(0).items.at(0));
+        ASSERT_TRUE(avatar);
+        EXPECT_FALSE(avatar->detailImageURL && !avatar->detailImageURL->empty());
+    }
+}
+
 TEST_F(ProfileEditorTest, ARefusedBirthdayKeepsTheUserAndDoneWithoutADateSendsNothing) {
     signIn(7, "小林");
     auto screen = openProfile(userReply(7, "小林"));

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,17 @@ protected:
         app->navigation->pushViewController(screen, false);
         settled();
         return screen;
+    }
+
+    // The form fields a request carried, without the client's common parameters.
+    static std::set<std::string> ownFieldNames(const testing::RecordedRequest& request) {
+        std::set<std::string> names;
+        for (const auto& [name, value] : request.form) {
+            if (name != "access_token" && name != "device_id" && name != "platform_name" && name != "secret_kvr") {
+                names.insert(name);
+            }
+        }
+        return names;
     }
 
     bool settled() { return driver.runUntilRepliesHandled(); }

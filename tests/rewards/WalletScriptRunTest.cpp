@@ -73,11 +73,12 @@ TEST_F(WalletScriptRunTest, MineToTheWalletSignInExtractionAndHistory) {
     EXPECT_EQ(extractions[1].field("code_verificate"), "2468");
     EXPECT_EQ(extractions[1].field("extract_amount"), "30");
     EXPECT_EQ(extractions[1].field("phone_nu"), DemoSignIn::kDemoMobile);
-    const auto pages = server->requestsTo("version_three/flow_detail");
-    ASSERT_GE(pages.size(), 2u);
-    EXPECT_EQ(pages.back().field("page_index"), "2");
+    // The whole history came from one request, however far it was scrolled.
+    const auto history = server->requestsTo("version_three/flow_detail");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_FALSE(history[0].field("page_index"));
     expectScreenshots("traffic-wallet", {"reward-popup", "wallet", "signed-in", "captcha", "wrong-code", "extracted",
-                                         "history", "history-page-2"});
+                                         "history", "history-end"});
 }
 
 TEST_F(WalletScriptRunTest, InvitationCodeSharesAndTheRewardPages) {

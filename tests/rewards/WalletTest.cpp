@@ -1,5 +1,6 @@
 // The traffic wallet against the loopback shop: the header, the calendar and the tasks of a reply, what each task's
-// button does, the daily sign-in (once a day, on a manual clock), the reload on "kFlowRefreshNotification", the way
+// button does, the daily sign-in (whenever the label does not say it is done), the reload on
+// "kFlowRefreshNotification", the way
 // to the other wallet screens, and replies of the wrong kind.
 
 #include "tests/rewards/RewardsTestApp.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <set>
 
 #include "app/account/KVRBindingPhoneNumVController.h"
 #include "app/account/ShareView.h"
@@ -20,6 +22,7 @@
 #include "app/rewards/compareMethod.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -176,12 +179,12 @@ TEST_F(WalletTest, EachTaskDoesWhatItsTypeSays) {
     EXPECT_EQ(requestsTo("version_three/flow_function"), 1u);
 }
 
-TEST_F(WalletTest, SignsInOnceADay) {
+TEST_F(WalletTest, SignsInWheneverTheLabelDoesNotSaySoAndNeverTwiceAtOnce) {
     signIn();
     std::atomic<int> checks = 0;
     std::atomic<bool> attended = false;
     server().on("version_three/my_wallet", [this](const testing::RecordedRequest&) {
-        // The shop's calendar never shows today as signed, so only the app's own memory stops a second sign-in.
+        // The shop's calendar never shows today as signed: the wallet's label alone says whether to ask.
         return testing::ShopServer::envelope(walletData(120, week(today(), false)));
     });
     server().on("version_three/check", [&](const testing::RecordedRequest&) {
@@ -213,29 +216,106 @@ TEST_F(WalletTest, SignsInOnceADay) {
     EXPECT_EQ(wallet->myFlowLabel->text(), "120M");
     EXPECT_EQ(checks.load(), 1);
 
-    // Another visit the same day, from the home feed or by the button: nothing is posted.
+    // Another visit the same day whose calendar does not show today signed: the button asks the shop again, which
+    // says it was already done (no toast), and the wallet marks the day. Nothing is kept on the phone about it.
     backTo(app->root);
-    auto again = openWallet(true);
+    driver.advance(60);
+    attended = true;
+    auto again = openWallet();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->checkLabel->text(), "签到");
     ASSERT_TRUE(driver.tap(again->checkButton));
     settled();
-    EXPECT_EQ(checks.load(), 1);
+    EXPECT_EQ(checks.load(), 2);
+    EXPECT_EQ(again->checkLabel->text(), "已签到");
+    EXPECT_FALSE(again->checkButton->isUserInteractionEnabled());
+    EXPECT_FALSE(base::UserDefaults::standard().objectForKey("KVRFlowSignedInDays"));
 
-    // The next day: a second sign-in asked for while the first is on its way sends nothing (a tap would meet the
-    // loading overlay); the shop saying it was already done shows no toast.
+    // A second sign-in asked for while the first is on its way sends nothing (a tap would meet the loading
+    // overlay).
     backTo(app->root);
     driver.advance(kDay);
-    attended = true;
     auto nextDay = openWallet();
     ASSERT_TRUE(nextDay);
     ASSERT_TRUE(driver.tap(nextDay->checkButton));
     nextDay->signInClick();
     settled();
-    EXPECT_EQ(checks.load(), 2);
+    EXPECT_EQ(checks.load(), 3);
     EXPECT_EQ(nextDay->checkLabel->text(), "已签到");
     EXPECT_FALSE(nextDay->checkButton->isUserInteractionEnabled());
     EXPECT_FALSE(toastShows("签到成功"));
+}
+
+TEST_F(WalletTest, TheShareButtonOpensASheetForTheLastTaskWithoutChangingItsAction) {
+    signIn();
+    const std::string link = "https://www.kelvora.example/invite";
+    const base::Json tasks = {task(12, 2, true, link), task(16, 6, true, link)};
+    server().replyJson("version_three/my_wallet", walletData(120, week(today(), false), tasks));
+    server().replyJson("version_three/flow_function", walletData(130, week(today(), false), tasks));
+    auto wallet = openWallet();
+    ASSERT_TRUE(wallet);
+    struct Case {
+        int task;          // the row tapped first
+        const char* action; // the action it leaves, which the share button keeps
+        std::size_t rewards;
+    };
+    // After a moments task, a moments share from the sheet asks for its reward again; after a sheet task, none.
+    const Case cases[] = {{0, "sendCode", 0}, {1, "friendCircle", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        server().clearRequests();
+        ASSERT_TRUE(driver.tap(row(*wallet, c.task)->functionBtn));
+        settled();
+        EXPECT_EQ(wallet->shareAction, c.action);
+        const auto previous = wallet->shareMaster;
+        wallet->shareBtnPress();
+        driver.settle();
+        ASSERT_TRUE(wallet->shareMaster);
+        EXPECT_NE(wallet->shareMaster, previous) << "a new sheet";
+        EXPECT_EQ(wallet->shareAction, c.action);
+        ASSERT_TRUE(driver.isOnScreen(wallet->shareMaster->shareView()->circleBtn()));
+        ASSERT_TRUE(driver.tap(wallet->shareMaster->shareView()->circleBtn()));
+        settled();
+        ASSERT_TRUE(lastShare());
+        EXPECT_EQ(std::get<sdk::wechat::WebpageObject>(lastShare()->message.mediaObject).webpageUrl, link);
+        EXPECT_EQ(requestsTo("version_three/flow_function"), c.rewards);
+    }
+}
+
+TEST_F(WalletTest, TheOlderRewardCallNamesItsTaskAsFlowFunctionAndAppliesTheWallet) {
+    signIn();
+    server().replyJson("version_three/my_wallet", walletData(120, week(today(), false)));
+    auto wallet = openWallet();
+    ASSERT_TRUE(wallet);
+    auto shared = std::make_shared<KVRflowFunction>();
+    shared->ID = 16;
+    struct Case {
+        const char* label;
+        testing::ShopServer::Reply reply;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {"a wallet", testing::ShopServer::envelope(walletData(130)), "130M"},
+        {"done without a wallet", testing::ShopServer::envelope(nullptr), ""},
+        {"refused", testing::ShopServer::envelope(nullptr, 1001, "任务不存在"), "120M"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        wallet->myFlowLabel->setText("120M");
+        server().reply("version_three/flow_function", c.reply);
+        wallet->shareFriendsCircleNetWorkAcitonWithFlowFunction(shared);
+        settled();
+        const auto sent = server().lastRequest("version_three/flow_function");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(ownFieldNames(*sent), std::set<std::string>{"flow_function"});
+        EXPECT_EQ(sent->field("flow_function"), "16");
+        EXPECT_EQ(wallet->myFlowLabel->text(), c.balance);
+        EXPECT_FALSE(toastShows(KVRMineFlowViewController::kLoadFailedText));
+        driver.advance(3);
+    }
+    wallet->shareFriendsCircleNetWorkAcitonWithFlowFunction(nullptr);
+    settled();
+    EXPECT_EQ(requestsTo("version_three/flow_function"), std::size(cases)) << "no task, no request";
 }
 
 TEST_F(WalletTest, AFailedFirstReplyLeavesTheSignInToTheNextGoodOne) {
@@ -321,11 +401,18 @@ TEST_F(WalletTest, RepliesOfTheWrongKindChangeNothing) {
         EXPECT_TRUE(wallet->traffics.empty());
         EXPECT_EQ(wallet->tableView->numberOfRows(0), 0);
         for (const auto& month : wallet->monthLabels) EXPECT_EQ(month->text(), "");
-        // Nothing to extract from or to read up on.
-        wallet->extractFlow();
+        // No how-to page came with any of these replies, so there is nothing to read up on.
         wallet->howToGetFlow();
         driver.settle();
-        if (!usable) {
+        EXPECT_EQ(top(), wallet);
+        // The extraction opens only with a balance to extract from, which it is given.
+        wallet->extractFlow();
+        driver.settle();
+        auto extraction = std::dynamic_pointer_cast<KVRExtractFlowViewController>(top());
+        EXPECT_EQ(extraction != nullptr, usable);
+        if (extraction) {
+            EXPECT_EQ(extraction->mineFlowCount, "9M");
+        } else {
             EXPECT_EQ(top(), wallet);
         }
         backTo(app->root);

@@ -170,4 +170,34 @@ TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCardOn
     EXPECT_TRUE(memberChat.messages().empty());
 }
 
+// The Mine tab's feedback row writes to the feedback account: it exists, and its agent reads and thanks.
+TEST(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
+    DemoChat chat(demoshop::kDemoFolder);
+    std::string error;
+    ASSERT_TRUE(chat.start("", error)) << error;
+    ASSERT_TRUE(chat.agent("kvrpm"));
+
+    Customer member(chat.settings());
+    ASSERT_FALSE(member.login(DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword));
+    Message feedback;
+    feedback.messageId = "feedback-1";
+    feedback.to = "kvrpm";
+    feedback.bodies.push_back(sdk::im::TextBody{"搜索结果能不能按价格排序？"});
+    member.send(feedback);
+    ASSERT_TRUE(member.waitFor(1, 1)) << "a read mark and an answer";
+
+    EXPECT_EQ(member.displayed(), (std::vector<std::pair<std::string, std::string>>{{"feedback-1", "kvrpm"}}));
+    const auto answers = member.messages();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].from, "kvrpm");
+    ASSERT_EQ(answers[0].bodies.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<sdk::im::TextBody>(answers[0].bodies[0]));
+    EXPECT_EQ(std::get<sdk::im::TextBody>(answers[0].bodies[0]).text, DemoChatAgent::kFeedbackThanks);
+
+    const auto inbox = chat.agent("kvrpm")->inbox();
+    ASSERT_EQ(inbox.received.size(), 1u);
+    EXPECT_EQ(inbox.received[0].messageId, "feedback-1");
+    EXPECT_TRUE(chat.agent("9")->inbox().received.empty()) << "the service agent was not written to";
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "app/api/records/KVRWeChatPayInfo.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/sdk/alipay/Partner.h"
+#include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
@@ -367,6 +368,197 @@ TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {
     }
 }
 
+// The checkout's price rule: goods and delivery less the voucher and the share saving; what is left is at least the
+// delivery fee, unless the order was shared.
+TEST(DemoStorePriceTest, AnOrderCostsWhatTheCheckoutsPriceRuleMakesOfItsVoucherAndShare) {
+    struct Case {
+        std::int64_t goods, delivery, voucher, share;
+        bool shared;
+        std::int64_t toPay;
+    };
+    const Case cases[] = {
+        {10000, 1000, 2000, 0, false, 9000},  // 100 + 10 − 20
+        {3000, 1000, 5000, 0, false, 1000},   // the voucher covers more than the goods: the delivery fee stays
+        {3000, 1000, 5000, 1000, true, 0},    // … unless the order was shared
+        {29600, 0, 5000, 0, false, 24600},    // 296 with the 50 lens voucher
+        {29600, 0, 0, 0, true, 29600},        // a share that saves nothing takes nothing off
+        {8900, 0, 9000, 0, false, 0},         // free delivery: nothing left to pay
+        {100, 0, 0, 0, false, 100},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DemoStore::amountToPay(c.goods, c.delivery, c.voucher, c.share, c.shared), c.toPay)
+            << c.goods << " " << c.delivery << " " << c.voucher << " " << c.share << " " << c.shared;
+    }
+}
+
+// An order placed with a voucher costs the voucher less, in every list and to both payment services.
+TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayment) {
+    struct Case {
+        const char* payType;
+        const char* voucher;
+        const char* amount;
+        const char* toPay;
+    };
+    const Case cases[] = {{"30", "KVLENS50", "50", "246.00"},
+                          {"20", "KVLENS50", "50", "246.00"},
+                          {"30", "KV2027NEW", "20", "276.00"},
+                          {"20", "KVGIFT30", "30", "266.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.voucher) + " pay type " + c.payType);
+        // 经典复古圆框光学镜架 (128) with the 1.60 lens (168) from the cart.
+        const Json cart = dataOf("version_three/cart_add", {{"product_id", "10001"}, {"count", "1"}, {"is_ambitus", "1"},
+                                                            {"color_id", "12"}, {"size", "50口18-145"},
+                                                            {"lens_product_id", "602"}, {"optometry_id", "0"}});
+        std::string lineId;
+        for (const auto& line : cart["cart_items"]) {
+            if (line["lens_product_id"] == "602") lineId = line["cart_item_id"];
+        }
+        ASSERT_FALSE(lineId.empty()) << cart.dump();
+        const Json created = dataOf("order/create", {{"address_id", "801"},
+                                                     {"promotion_code", c.voucher},
+                                                     {"order_list", R"([{"items": [{"cart_item_id": ")" + lineId +
+                                                                        R"("}], "merchant_id": "9", "comment": "",
+                                                                        "delivery_type_id": 0}])"}});
+        ASSERT_EQ(created["status"], DemoStore::kAwaitingPayment);
+        const std::string orderNo = created["order_no"];
+        const std::string orderId = std::to_string(created["order_id"].get<std::int64_t>());
+
+        // The detail shows the goods and the voucher, the lists what is to pay.
+        auto detail = KVROrderDetailInfo::orderDetailInfoWithDictionary(dataOf("order/detail", {{"order_no", orderNo}}));
+        EXPECT_EQ(detail->total_price, "296");
+        EXPECT_EQ(detail->coupon_price, c.amount);
+        const Json unpaid = dataOf("order/unpay_list")["order_list"][0];
+        EXPECT_EQ(unpaid["order_no"], orderNo);
+        EXPECT_EQ(std::stod(unpaid["order_price"].get<std::string>()), std::stod(c.toPay));
+        EXPECT_EQ(std::stod(KVROrder::orderWithDict(dataOf("order/list")[0])->totalPrice.value_or("")), std::stod(c.toPay));
+
+        auto pay = [&](const char* total) {
+            return postSigned("api/payment/pay",
+                              {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", c.payType}, {"total_price", total}});
+        };
+        EXPECT_EQ(pay("296.00").value("message", ""), "支付金额与订单金额不符") << "the price without the voucher";
+        const Json payment = pay(c.toPay);
+        ASSERT_EQ(payment.value("code", 0), 1) << payment.dump();
+        if (std::string(c.payType) == "30") {
+            const auto fields = sdk::alipay::Partner::orderFields(payment["data"]);
+            EXPECT_EQ(fields.at("total_fee"), c.toPay);
+            auto settled = client->Post(DemoShop::kAlipayNotifyPath,
+                                        httplib::Params{{"out_trade_no", orderNo}, {"trade_no", "2025002"},
+                                                        {"trade_status", "TRADE_SUCCESS"}, {"total_fee", c.toPay},
+                                                        {"sign", fields.at("sign")}});
+            ASSERT_TRUE(settled);
+            EXPECT_EQ(settled->body, "success");
+        } else {
+            auto info = KVRWeChatPayInfo::weChatPayInfoWithDict(payment["data"]);
+            ASSERT_TRUE(info->prepayid && info->sign);
+            auto settled = client->Post(DemoShop::kWeChatNotifyPath,
+                                        httplib::Params{{"prepay_id", *info->prepayid}, {"result_code", "SUCCESS"},
+                                                        {"sign", *info->sign}});
+            ASSERT_TRUE(settled);
+            EXPECT_EQ(settled->status, 200);
+        }
+        EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingShipment);
+    }
+
+    // Bought at once with a voucher: 超轻钛合金方框眼镜 (299, no offer, no lens) less 20.
+    const Json now = dataOf("order/create_new", {{"product_id", "10002"}, {"size", "52口17-140"}, {"color_id", "21"},
+                                                 {"color_name", "香槟金"}, {"count", "1"}, {"glass_lens_id", "0"},
+                                                 {"optometry_id", "0"}, {"promotion_code", "KV2027NEW"},
+                                                 {"address_id", "801"}});
+    EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(now["order_id"].get<std::int64_t>())},
+                                             {"order_no", now["order_no"]}, {"pay_type", "20"}, {"total_price", "279.00"}})
+                  .value("code", 0),
+              1);
+}
+
+TEST_F(DemoStoreTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart) {
+    const Json before = dataOf("version_three/cart_detail");
+    const std::string order = R"([{"items": [{"cart_item_id": "5001"}], "merchant_id": "9", "delivery_type_id": 0}])";
+    for (const char* voucher : {"KVSPRING" /* used */, "KVOLD" /* expired */, "KVNOPE" /* unknown */, "kvlens50",
+                                " KVLENS50"}) {
+        SCOPED_TRACE(voucher);
+        const Json refused = postSigned("order/create",
+                                        {{"address_id", "801"}, {"promotion_code", voucher}, {"order_list", order}});
+        EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused);
+        EXPECT_EQ(refused.value("message", ""), "代金券不可用");
+        EXPECT_EQ(postSigned("order/create_new", {{"product_id", "10002"}, {"count", "1"}, {"promotion_code", voucher},
+                                                  {"address_id", "801"}})
+                      .value("code", 0),
+                  DemoStore::kRefused);
+    }
+    EXPECT_EQ(dataOf("version_three/cart_detail"), before);
+    // Without a voucher (or with an empty one) the order goes through.
+    EXPECT_TRUE(dataOf("order/create", {{"address_id", "801"}, {"promotion_code", ""}, {"order_list", order}})
+                    .contains("order_no"));
+}
+
+// Every user has a cart of their own: the guest's is the fixtures', the member's starts empty, and what the guest
+// put in goes with them when they sign in. A token names its user as "user/detail" does: the member's token the
+// member, any other (the app's "0" before it has a user too) the guest.
+TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn) {
+    const std::string guest = "demo-guest-token"; // the guest of user/detail.json
+    const std::string member = DemoSignIn::kMemberToken;
+    auto cartOf = [this](const std::string& token) {
+        return KVRCart3Info::CartInfo3WithDictionary(dataOf("version_three/cart_detail", {{"access_token", token}}));
+    };
+    auto idsIn = [&cartOf](const std::string& token) {
+        std::vector<std::string> ids;
+        for (const auto& line : cartOf(token)->cart_items.value_or(std::vector<std::shared_ptr<KVRCart3ItemInfo>>{})) {
+            ids.push_back(*line->cart_item_id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(idsIn(guest), (std::vector<std::string>{"5001", "5002"}));
+    EXPECT_TRUE(idsIn(member).empty());
+    EXPECT_EQ(idsIn("0"), idsIn(guest));
+
+    // The member's own line: the guest neither sees nor changes nor orders it.
+    const Json added = dataOf("version_three/cart_add", {{"access_token", member}, {"product_id", "10002"}, {"count", "1"},
+                                                         {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "52口17-140"},
+                                                         {"optometry_id", "0"}});
+    const std::string memberLine = added["cart_items"][0]["cart_item_id"];
+    struct Case {
+        const char* path;
+        std::map<std::string, std::string> fields;
+    };
+    const Case othersLine[] = {
+        {"version_three/cart_update", {{"cart_item_id", memberLine}, {"count", "5"}}},
+        {"version_three/select_update", {{"cart_items", R"([{"cart_item_id": ")" + memberLine + R"(", "selected": "2"}])"}}},
+        {"version_three/cart_delete", {{"cart_item_ids", memberLine}}},
+        {"order/create", {{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": ")" + memberLine + R"("}]}])"}}},
+    };
+    for (const auto& c : othersLine) {
+        auto fields = c.fields;
+        fields["access_token"] = guest;
+        EXPECT_EQ(postSigned(c.path, fields).value("message", ""), "购物车中没有这件商品") << c.path;
+    }
+    EXPECT_EQ(idsIn(member), std::vector<std::string>{memberLine});
+    EXPECT_EQ(cartOf(member)->cart_items->front()->count, "1");
+    EXPECT_EQ(idsIn(guest), (std::vector<std::string>{"5001", "5002"}));
+
+    // The guest adds the member's choice too, then signs in: their lines go over, the same choice as one line.
+    dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10002"}, {"count", "2"},
+                                      {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "52口17-140"},
+                                      {"optometry_id", "0"}});
+    const auto guestLines = idsIn(guest);
+    ASSERT_EQ(guestLines.size(), 3u);
+    EXPECT_EQ(dataOf("user/verify_code", {{"access_token", guest}, {"mobile", "13800138000"}, {"code", "246810"}})
+                  .value("access_token", ""),
+              member);
+    EXPECT_TRUE(idsIn(guest).empty()) << "after log-out the guest's cart is empty";
+    EXPECT_EQ(idsIn(member), guestLines) << "the guest's lines, under the ids the cart screen shows";
+    const auto joined = lineFor(*cartOf(member), "10002");
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->count, "3");
+    // A failed sign-in moves nothing.
+    dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10007"}, {"count", "1"}});
+    EXPECT_EQ(postSigned("user/verify_code", {{"access_token", guest}, {"mobile", "13800138000"}, {"code", "000000"}})
+                  .value("code", 1),
+              0);
+    EXPECT_EQ(idsIn(guest).size(), 1u);
+    EXPECT_EQ(idsIn(member).size(), 3u);
+}
+
 TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineNewestFirst) {
     const Json parcel = dataOf("logistic/logistic_list", {{"order_no", "KV2025120900034"}});
     EXPECT_EQ(parcel.value("company", ""), "顺丰速运");
@@ -413,7 +605,7 @@ TEST(DemoStoreSeedTest, ASeedThatIsNotAReplyStopsTheShop) {
     std::filesystem::remove_all(folder / "address");
     DemoStore empty;
     ASSERT_TRUE(empty.open(folder, demoshop::kRegionTree, error)) << error;
-    EXPECT_TRUE(empty.cart().data["cart_items"].empty());
+    EXPECT_TRUE(empty.cart({}).data["cart_items"].empty());
     EXPECT_TRUE(empty.orders().data.empty());
     std::filesystem::remove_all(folder);
 }

@@ -1,5 +1,5 @@
 // The demo shop's traffic wallet: the calendar and tasks, a sign-in once a day, the captcha picture and the code it
-// keeps, extraction that lowers the balance, the history page by page, invitation codes, and the reward pages'
+// keeps, extraction that lowers the balance, the whole history in one reply, invitation codes, and the reward pages'
 // share links.
 
 #include "tests/tools/DemoShopFixture.h"
@@ -96,17 +96,18 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     EXPECT_EQ(latest["action"], "提取到138****8000");
 }
 
-TEST_F(DemoWalletTest, HistoryComesNewestFirstTenToAPage) {
+TEST_F(DemoWalletTest, TheWholeHistoryComesNewestFirstInOneReply) {
     dataOf("version_three/check");
-    const base::Json first = postSigned("version_three/flow_detail");
-    ASSERT_EQ(first["data"].size(), 10u);
-    EXPECT_EQ(first["has_more"], true);
-    EXPECT_EQ(first["data"][0]["action"], "每日签到");
-    EXPECT_GE(first["data"][0]["time"].get<double>(), first["data"][1]["time"].get<double>());
-    const base::Json second = postSigned("version_three/flow_detail", {{"page_index", "2"}});
-    EXPECT_EQ(second["has_more"], false);
-    ASSERT_EQ(second["data"].size(), 4u);
-    EXPECT_EQ(second["data"][3]["action"], "新会员礼包");
+    const base::Json history = postSigned("version_three/flow_detail");
+    ASSERT_EQ(history["data"].size(), 14u);
+    EXPECT_EQ(history["has_more"], false);
+    EXPECT_EQ(history["data"][0]["action"], "每日签到");
+    for (std::size_t i = 1; i < history["data"].size(); ++i) {
+        EXPECT_GE(history["data"][i - 1]["time"].get<double>(), history["data"][i]["time"].get<double>()) << i;
+    }
+    EXPECT_EQ(history["data"][13]["action"], "新会员礼包");
+    // A page number asks for nothing else: there is no paging.
+    EXPECT_EQ(postSigned("version_three/flow_detail", {{"page_index", "2"}})["data"], history["data"]);
 }
 
 TEST_F(DemoWalletTest, AnInvitationCodeIsRedeemedOnce) {

@@ -94,15 +94,18 @@ bool DemoChat::start(const std::string& pictureUrl, std::string& error) {
     auto accounts = customerAccounts();
     std::vector<std::pair<std::string, std::string>> agents;
     const auto service = serviceAccounts();
-    for (const auto& account : service) agents.emplace_back(account, randomPassword());
+    std::set<std::string> agentAccounts(service.begin(), service.end());
+    agentAccounts.insert(kFeedbackAccount);
+    for (const auto& account : agentAccounts) agents.emplace_back(account, randomPassword());
     accounts.insert(accounts.end(), agents.begin(), agents.end());
     if (!server_->createAccounts(accounts)) {
         error = server_->error();
         return false;
     }
     for (const auto& [account, password] : agents) {
-        auto agent = std::make_unique<DemoChatAgent>(server_->settings(), account, password, pictureUrl,
-                                                     std::set<std::string>(service.begin(), service.end()));
+        const auto role = account == kFeedbackAccount ? DemoChatAgent::Role::Feedback : DemoChatAgent::Role::Service;
+        auto agent = std::make_unique<DemoChatAgent>(server_->settings(), account, password, pictureUrl, agentAccounts,
+                                                     role);
         if (!agent->start(error)) return false;
         agents_.push_back(std::move(agent));
     }

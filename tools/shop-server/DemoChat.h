@@ -15,10 +15,12 @@ class DemoChatAgent;
 
 // The demo shop's chat service: a prosody of its own on loopback (testing::ChatServer), the chat accounts the shop
 // hands out in its "user/detail" and sign-in replies (the guest's from the fixtures, the member's of DemoSignIn),
-// and a service agent signed in as "9" and as every merchant's chat account ("merchant_im_id" in the fixtures).
-// The server stops with this object.
+// a service agent signed in as "9" and as every merchant's chat account ("merchant_im_id" in the fixtures), and a
+// feedback agent signed in as the account the Mine tab's feedback row writes to. The server stops with this object.
 class DemoChat {
 public:
+    static constexpr const char* kFeedbackAccount = "kvrpm";
+
     explicit DemoChat(std::filesystem::path fixtures);
     ~DemoChat();
     DemoChat(const DemoChat&) = delete;

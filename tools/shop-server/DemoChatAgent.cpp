@@ -50,9 +50,9 @@ sdk::im::Message textTo(const std::string& to, const std::string& text) {
 } // namespace
 
 DemoChatAgent::DemoChatAgent(sdk::im::XmppSettings settings, std::string account, std::string password,
-                             std::string pictureUrl, std::set<std::string> serviceAccounts)
+                             std::string pictureUrl, std::set<std::string> agentAccounts, Role role)
     : account_(std::move(account)), password_(std::move(password)), pictureUrl_(std::move(pictureUrl)),
-      serviceAccounts_(std::move(serviceAccounts)),
+      agentAccounts_(std::move(agentAccounts)), role_(role),
       transport_(std::make_unique<sdk::im::XmppTransport>(std::move(settings))) {
     sdk::im::Transport::Events events;
     events.messageReceived = [this](sdk::im::Message message) { answer(message); };
@@ -154,11 +154,19 @@ bool DemoChatAgent::say(const std::string& to, const std::string& text, std::str
 }
 
 void DemoChatAgent::answer(const sdk::im::Message& message) {
-    if (message.from.empty() || serviceAccounts_.count(message.from) != 0) return;
+    if (message.from.empty() || agentAccounts_.count(message.from) != 0) return;
     note([&] { inbox_.received.push_back(message); });
     // Runs on the connection's thread: the calls below are queued on it, in this order.
     transport_->sendReadAck(message.messageId, message.from, {});
     const auto kind = message.bodies.empty() ? sdk::im::MessageBodyType::Text : sdk::im::bodyType(message.bodies.front());
+    if (role_ == Role::Feedback) {
+        const char* thanks = kind == sdk::im::MessageBodyType::Image   ? kFeedbackPictureThanks
+                             : kind == sdk::im::MessageBodyType::Voice ? kFeedbackVoiceThanks
+                                                                       : kFeedbackThanks;
+        send(textTo(message.from, thanks));
+        std::cout << "chat: " << account_ << " thanked " << message.from << " for feedback" << std::endl;
+        return;
+    }
     if (kind == sdk::im::MessageBodyType::Image) {
         send(pictureThanks(message.from));
         std::cout << "chat: " << account_ << " answered a picture from " << message.from << std::endl;

@@ -15,17 +15,21 @@ namespace sdk::im {
 class XmppTransport;
 }
 
-// One service account of the demo shop ("9", or a merchant's chat account) signed in to the chat server: it marks
-// every customer message as displayed and answers the card a chat opens with by a greeting card (the product-card
-// format the chat bubbles draw) followed by a line of text about the card, and every other message (a text, a
-// picture, a voice, a location) with a line of its own, so a chat can be tried in the app's window. Messages from other service accounts are left alone, so two agents never talk to each
-// other. It keeps what reached it (customer messages, and the customers' read marks on its own messages), so a
-// test can check what the chat server carried.
+// One account of the demo shop signed in to the chat server: a service account ("9", or a merchant's chat account)
+// or the feedback account. It marks every customer message as displayed and answers it: the service greets the card
+// a chat opens with by a greeting card (the product-card format the chat bubbles draw) followed by a line of text
+// about the card, and answers every other message (a text, a picture, a voice, a location) with a line of its own;
+// the feedback account answers with thanks for the feedback, so a chat can be tried in the app's window. Messages
+// from other agents' accounts are left alone, so two agents never talk to each other. It keeps what reached it
+// (customer messages, and the customers' read marks on its own messages), so a test can check what the chat server
+// carried.
 class DemoChatAgent {
 public:
-    // `serviceAccounts`: every agent's account, this one's included.
+    enum class Role { Service, Feedback };
+
+    // `agentAccounts`: every agent's account, this one's included.
     DemoChatAgent(sdk::im::XmppSettings settings, std::string account, std::string password, std::string pictureUrl,
-                  std::set<std::string> serviceAccounts);
+                  std::set<std::string> agentAccounts, Role role = Role::Service);
     ~DemoChatAgent();
     DemoChatAgent(const DemoChatAgent&) = delete;
     DemoChatAgent& operator=(const DemoChatAgent&) = delete;
@@ -48,6 +52,10 @@ public:
     static sdk::im::Message locationThanks(const std::string& to);
     // A card the chat opens with (a product, an order, an after-sales case): a text carrying "msgtype" in its ext.
     static bool isCard(const sdk::im::Message& message);
+    // The feedback account's answers to a text (or anything else), a picture and a voice.
+    static constexpr const char* kFeedbackThanks = "感谢您的反馈！我们已经记下了，会尽快改进。";
+    static constexpr const char* kFeedbackPictureThanks = "截图已收到，感谢您的反馈！";
+    static constexpr const char* kFeedbackVoiceThanks = "语音已收到，感谢您的反馈！";
 
     // Sends a text of this account to a customer (who may be away: the server keeps it for the next sign-in) and
     // waits for the server to take it; false with `error` when it did not.
@@ -72,7 +80,8 @@ private:
     std::string account_;
     std::string password_;
     std::string pictureUrl_;
-    std::set<std::string> serviceAccounts_;
+    std::set<std::string> agentAccounts_;
+    Role role_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     Inbox inbox_;

@@ -5,7 +5,7 @@
 #include "tools/shop-server/DemoSignIn.h"
 
 base::Json DemoMember::signInRecord(const std::string& mobile, const std::string& unionId) {
-    return {{"user_id", 100002},
+    return {{"user_id", DemoSignIn::kMemberUserId},
             {"access_token", DemoSignIn::kMemberToken},
             {"nick_name", "演示会员"},
             {"headimgurl", ""},

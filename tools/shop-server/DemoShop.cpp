@@ -2,6 +2,7 @@
 #include "tools/shop-server/DemoPages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,10 +21,12 @@ using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
 } // namespace
 
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
-    : server_(server), store_(store), wallet_(std::make_shared<DemoWallet>(server)) {}
+    : server_(server), store_(store), catalogue_(std::filesystem::path(server.options().fixtureRoot)),
+      wallet_(std::make_shared<DemoWallet>(server)) {}
 
-testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson) const {
-    base::Json whole = {{"code", code}, {"message", message}, {"has_more", false}};
+testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
+                                            bool hasMore) const {
+    base::Json whole = {{"code", code}, {"message", message}, {"has_more", hasMore}};
     std::string body = whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     // Splice the data in as text so the picture addresses can be completed in one pass.
     body.insert(body.size() - 1, ",\"data\":" + dataJson);
@@ -35,75 +38,112 @@ testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message
     return testing::ShopServer::raw(std::move(body), "application/json; charset=utf-8");
 }
 
+namespace {
+
+std::string dumped(const base::Json& data) {
+    return data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+long long formNumber(const std::map<std::string, std::string>& form, const char* key, long long fallback) {
+    const auto found = form.find(key);
+    if (found == form.end() || found->second.empty() || found->second.size() > 18) return fallback;
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(found->second, &used);
+        return used == found->second.size() ? value : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+std::optional<base::Json> DemoShop::derivedProductData(const std::string& path, std::int64_t productId) const {
+    if (path == "product/detail_new") return catalogue_.detail(productId);
+    if (path == "version_three/discount_price") return catalogue_.buyNowPrice(productId);
+    if (path == "product/similar_list") return catalogue_.similar(productId);
+    if (path == "share/create/product") return catalogue_.shareLink(productId);
+    return std::nullopt;
+}
+
 testing::ShopServer::Reply DemoShop::productReply(const std::string& path, const std::string& productId) const {
-    // Each product's reply is "<path>/<product_id>.json" (the reply's data); "<path>/default.json" answers every
-    // product that has none of its own. Only ids of digits name a file.
-    const bool digits = !productId.empty() && productId.find_first_not_of("0123456789") == std::string::npos;
+    // A product's own reply is "<path>/<product_id>.json" (the reply's data); a catalogue product without one gets
+    // the reply made from its catalogue entry; "<path>/default.json" answers every product that has neither. Only
+    // ids of digits name a file.
+    const bool digits = !productId.empty() && productId.size() <= 18 &&
+                        productId.find_first_not_of("0123456789") == std::string::npos;
     const std::filesystem::path folder = std::filesystem::path(server_.options().fixtureRoot) / path;
-    for (const std::string& name : {digits ? productId : std::string(), std::string("default")}) {
-        if (name.empty()) continue;
+    auto fileData = [&folder](const std::string& name) -> std::optional<std::string> {
         std::ifstream file(folder / (name + ".json"), std::ios::binary);
-        if (!file) continue;
+        if (!file) return std::nullopt;
         std::ostringstream data;
         data << file.rdbuf();
-        return answer(1, "", data.str());
+        return data.str();
+    };
+    if (digits) {
+        if (auto own = fileData(productId)) return answer(1, "", *own);
+        if (auto made = derivedProductData(path, std::stoll(productId))) return answer(1, "", dumped(*made));
     }
+    if (auto shared = fileData("default")) return answer(1, "", *shared);
     return answer(0, "商品不存在", "null");
 }
 
 testing::ShopServer::Reply DemoShop::catalogueReply(const std::map<std::string, std::string>& form,
                                                     bool paged) const {
-    const auto number = [&form](const char* key, long long fallback) {
-        auto found = form.find(key);
-        if (found == form.end() || found->second.empty()) return fallback;
-        try {
-            return std::stoll(found->second);
-        } catch (const std::exception&) {
-            return fallback;
-        }
-    };
-    std::ifstream file(std::filesystem::path(server_.options().fixtureRoot) / "version_three/product_mall_filter/list.json",
-                       std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    const base::Json whole = base::Json::parse(text.str(), nullptr, false);
-    const base::Json* all = whole.is_object() ? base::objectForKeyNotNull(whole, "data") : nullptr;
     std::vector<base::Json> chosen;
-    if (all && all->is_array()) {
-        for (const auto& product : *all) {
-            bool suits = product.is_object();
-            for (const char* key : {"gender", "goods_type", "frame_type", "frame_material", "color"}) {
-                const long long wanted = number(key, 0);
-                const long long has = suits ? product.value(key, 0LL) : 0;
-                if (wanted != 0 && has != 0 && has != wanted) suits = false;
-            }
-            if (suits) chosen.push_back(product);
+    for (const auto& product : catalogue_.products()) {
+        bool suits = true;
+        for (const char* key : {"gender", "goods_type", "frame_type", "frame_material", "color"}) {
+            const long long wanted = formNumber(form, key, 0);
+            const base::Json* value = base::objectForKeyNotNull(product, key);
+            const long long has = value && value->is_number_integer() ? value->get<long long>() : 0;
+            if (wanted != 0 && has != 0 && has != wanted) suits = false;
         }
+        if (suits) chosen.push_back(product);
     }
-    const long long sort = number("sort_type", 0);
-    static const char* const kSortKeys[] = {"sales_month", "size", "weight"};
-    if (sort >= 1 && sort <= 6) {
-        const char* key = kSortKeys[(sort - 1) / 2];
-        const bool most = sort % 2 == 0;
-        std::stable_sort(chosen.begin(), chosen.end(), [key, most](const base::Json& a, const base::Json& b) {
-            return most ? a.value(key, 0LL) > b.value(key, 0LL) : a.value(key, 0LL) < b.value(key, 0LL);
-        });
+    catalogue_.sort(chosen, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
+    if (!paged) return answer(1, "", dumped(base::Json(chosen)));
+    return pageReply(std::move(chosen), formNumber(form, "page_index", 1), formNumber(form, "page_size", 20));
+}
+
+testing::ShopServer::Reply DemoShop::pageReply(std::vector<base::Json> list, long long page, long long size) const {
+    // Pages count from 1; the search asks for page 0, its first.
+    size = std::clamp(size, 1LL, 100LL);
+    page = std::clamp(page, 1LL, 1000000LL);
+    const auto total = static_cast<long long>(list.size());
+    const long long start = std::min(total, (page - 1) * size);
+    const long long end = std::min(total, start + size);
+    const std::vector<base::Json> shown(list.begin() + start, list.begin() + end);
+    return answer(1, "", dumped(base::Json(shown)), end < total);
+}
+
+testing::ShopServer::Reply DemoShop::searchReply(const std::map<std::string, std::string>& form) const {
+    const auto keyword = form.find("keyword");
+    std::vector<base::Json> found = catalogue_.search(keyword == form.end() ? std::string_view() : keyword->second);
+    catalogue_.sort(found, DemoCatalogue::searchSort(formNumber(form, "sort_type", 0)));
+    // The rows of a keyword search name the product and its price their own way.
+    std::vector<base::Json> rows;
+    for (const auto& product : found) {
+        rows.push_back({{"product_id", product.value("product_id", base::Json())},
+                        {"product_name", product.value("name", base::Json())},
+                        {"product_price", product.value("price", base::Json())},
+                        {"image_url", product.value("image_url", base::Json())}});
     }
-    bool hasMore = false;
-    if (paged) {
-        const long long size = std::clamp(number("page_size", 20), 1LL, 100LL);
-        const long long page = std::max(1LL, number("page_index", 1));
-        const auto total = static_cast<long long>(chosen.size());
-        const long long start = std::min(total, (page - 1) * size);
-        const long long end = std::min(total, start + size);
-        hasMore = end < total;
-        chosen = std::vector<base::Json>(chosen.begin() + start, chosen.begin() + end);
-    }
-    auto reply = answer(1, "", base::Json(chosen).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    if (hasMore) {
-        const std::string flag = "\"has_more\":false";
-        if (auto at = reply.body.find(flag); at != std::string::npos) reply.body.replace(at, flag.size(), "\"has_more\":true");
-    }
+    return pageReply(std::move(rows), formNumber(form, "page_index", 0), formNumber(form, "page_size", 20));
+}
+
+testing::ShopServer::Reply DemoShop::functionReply(const std::map<std::string, std::string>& form) const {
+    const auto found = form.find("function_id");
+    auto reply = productReply("version_three/function_detail", found == form.end() ? "" : found->second);
+    const auto sort = DemoCatalogue::barSort(formNumber(form, "sort_type", 0));
+    if (sort.key == DemoCatalogue::SortKey::None) return reply;
+    base::Json whole = base::Json::parse(reply.body, nullptr, false);
+    base::Json* products = whole.is_object() && whole["data"].is_object() ? &whole["data"]["function_product"] : nullptr;
+    if (!products || !products->is_array()) return reply;
+    std::vector<base::Json> list(products->begin(), products->end());
+    catalogue_.sort(list, sort);
+    *products = base::Json(list);
+    reply.body = dumped(whole);
     return reply;
 }
 
@@ -132,30 +172,39 @@ void DemoShop::install() {
     server_.on("filter/product_list", [this](const testing::RecordedRequest& request) {
         return catalogueReply(request.form, false);
     });
-    // A function page's reply is "version_three/function_detail/<function_id>.json", found like a product's.
-    server_.on("version_three/function_detail", [this](const testing::RecordedRequest& request) {
-        return productReply("version_three/function_detail", request.field("function_id").value_or(""));
-    });
+    // The keyword search finds in the catalogue.
+    server_.on("keyword/search_words_result",
+               [this](const testing::RecordedRequest& request) { return searchReply(request.form); });
+    // A function page's reply is "version_three/function_detail/<function_id>.json", found like a product's, its
+    // products in the order the page's sort bar asks for.
+    server_.on("version_three/function_detail",
+               [this](const testing::RecordedRequest& request) { return functionReply(request.form); });
+    // The detail pages of the products whose page is made from the catalogue.
+    const std::filesystem::path pages = std::filesystem::path(server_.options().fixtureRoot) / "web";
+    for (const auto& product : catalogue_.products()) {
+        const std::int64_t id = product.value("product_id", std::int64_t{0});
+        const std::string path = DemoCatalogue::detailPagePath(id);
+        std::error_code missing;
+        if (std::filesystem::exists(pages / path.substr(1), missing)) continue;
+        server_.onExternal(path, [this, id](const testing::RecordedRequest& request) {
+            auto page = request.method == "GET" || request.method == "HEAD" ? catalogue_.detailPage(id) : std::nullopt;
+            return page ? testing::ShopServer::raw(std::move(*page), "text/html; charset=utf-8")
+                        : testing::ShopServer::notFound();
+        });
+    }
     DemoStore& store = store_;
-    route("version_three/cart_detail", [&store](const DemoStore::Form&) { return store.cart(); });
+    route("version_three/cart_detail", [&store](const DemoStore::Form& form) { return store.cart(form); });
     route("version_three/cart_add", [&store](const DemoStore::Form& form) { return store.addToCart(form); });
     route("version_three/cart_update", [&store](const DemoStore::Form& form) { return store.updateCartCount(form); });
     route("version_three/select_update",
           [&store](const DemoStore::Form& form) { return store.updateCartSelection(form); });
     route("version_three/cart_delete", [&store](const DemoStore::Form& form) { return store.deleteCartItems(form); });
-    // Share-to-save: the order counts as shared once the app reports a share; the demo's delivery is free, so the
-    // saving stays 0.
-    auto shared = orderShared_;
-    server_.on("version_three/share_order_deliver", [this, shared](const testing::RecordedRequest&) {
-        const base::Json data = {{"status", shared->load() ? 0 : 1},
-                                 {"share_url", server_.rootUrl() + "/share/order.html"},
-                                 {"amount", "0"}};
-        return answer(1, "", data.dump());
+    // Share-to-save: the user's orders count as shared once the app reports a share.
+    testing::ShopServer& shareServer = server_;
+    route("version_three/share_order_deliver", [&store, &shareServer](const DemoStore::Form& form) {
+        return store.orderShareStatus(form, shareServer.rootUrl() + "/share/order.html");
     });
-    server_.on("version_three/order_share", [this, shared](const testing::RecordedRequest&) {
-        shared->store(true);
-        return answer(1, "分享成功", "{}");
-    });
+    route("version_three/order_share", [&store](const DemoStore::Form& form) { return store.reportOrderShared(form); });
     route("address/list", [&store](const DemoStore::Form&) { return store.addresses(); });
     route("address/save", [&store](const DemoStore::Form& form) { return store.saveAddress(form); });
     route("address/delete", [&store](const DemoStore::Form& form) { return store.deleteAddress(form); });
@@ -173,7 +222,10 @@ void DemoShop::install() {
     route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
 
     auto member = std::make_shared<DemoMember>();
-    DemoSignIn::install(server_, member);
+    // What the guest put into the cart goes with them when they sign in.
+    DemoSignIn::install(server_, member, [&store](const std::string& guestToken) {
+        store.moveCart(guestToken, DemoSignIn::kMemberToken);
+    });
     profile_ = std::make_shared<DemoProfile>(server_, member);
     profile_->install();
     wallet_->install();

@@ -1,22 +1,27 @@
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoCatalogue.h"
 
 class DemoProfile;
 class DemoStore;
 class DemoWallet;
 
 // Puts the demo store behind the shop server's routes: the cart ("version_three/cart_…", "select_update"), the
-// address book ("address/…"), the orders ("order/…"), the payment call ("/api/api/payment/pay") and the payment
-// services' notifications ("/notify/alipay", "/notify/wechat", exempt from the app's signature and checked
-// against the payments the shop handed out), and the product pages' calls answered per product from
-// "<path>/<product_id>.json" (or "<path>/default.json"), the mall grid and the filter search from the catalogue,
-// the sign-in (DemoSignIn) and the profile side (DemoProfile).
+// address book ("address/…"), the orders ("order/…"), share-to-save, the payment call ("/api/api/payment/pay") and
+// the payment services' notifications ("/notify/alipay", "/notify/wechat", exempt from the app's signature and
+// checked against the payments the shop handed out); the product pages' calls answered per product from
+// "<path>/<product_id>.json", else made from the catalogue (DemoCatalogue, with the product's detail page under
+// "/pages/product/"), else "<path>/default.json"; the mall grid, the filter search, the keyword search and the
+// function pages from the catalogue, sorted as their sort bars ask; the sign-in (DemoSignIn, which hands a guest's
+// cart to the member) and the profile side (DemoProfile).
 // Every other path stays with the server's fixture files. Replies are
 // the shop's envelope; "{{base}}" in the stored picture addresses becomes the server's own address.
 class DemoShop {
@@ -32,17 +37,25 @@ public:
     DemoProfile& profile() { return *profile_; }
 
 private:
-    testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson) const;
+    testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,
+                                      bool hasMore = false) const;
     testing::ShopServer::Reply productReply(const std::string& path, const std::string& productId) const;
-    // The catalogue ("version_three/product_mall_filter/list.json") narrowed by the five filter codes (0: any; a
-    // product's 0 suits every choice), sorted by "sort_type" (销量 2/1, 大小 4/3, 重量 6/5: even codes from the
-    // most, odd from the least) and, when `paged`, cut to "page_index" / "page_size" with "has_more".
+    // The reply of `path` made from the catalogue entry of the product; nothing for another path or product.
+    std::optional<base::Json> derivedProductData(const std::string& path, std::int64_t productId) const;
+    // The catalogue narrowed by the five filter codes (0: any; a product's 0 suits every choice), sorted by
+    // "sort_type" as the mall's sort bar sends it and, when `paged`, cut to "page_index" / "page_size" with
+    // "has_more".
     testing::ShopServer::Reply catalogueReply(const std::map<std::string, std::string>& form, bool paged) const;
+    // Page `page` (from 1; 0 is the first too) of `size` entries, "has_more" telling whether more follow.
+    testing::ShopServer::Reply pageReply(std::vector<base::Json> list, long long page, long long size) const;
+    // The catalogue products that match "keyword", sorted by the search results' "sort_type", as search rows.
+    testing::ShopServer::Reply searchReply(const std::map<std::string, std::string>& form) const;
+    // A function page with its products sorted by "sort_type" as the page's sort bar sends it.
+    testing::ShopServer::Reply functionReply(const std::map<std::string, std::string>& form) const;
 
     testing::ShopServer& server_;
     DemoStore& store_;
-    // Whether the checkout's order has been shared this run (share-to-save).
-    std::shared_ptr<std::atomic<bool>> orderShared_ = std::make_shared<std::atomic<bool>>(false);
+    DemoCatalogue catalogue_;
     std::shared_ptr<DemoProfile> profile_;
     std::shared_ptr<DemoWallet> wallet_;
 };

@@ -28,7 +28,11 @@ bool isDemoMobile(const std::string& mobile) {
 
 } // namespace
 
-void DemoSignIn::install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member) {
+void DemoSignIn::install(testing::ShopServer& server, const std::shared_ptr<DemoMember>& member, SignedIn signedIn) {
+    const auto welcome = [signedIn](const testing::RecordedRequest& request, base::Json record) {
+        if (signedIn) signedIn(signInField(request, "access_token"));
+        return signInEnvelope(record);
+    };
     // The member's token describes the member; any other token the guest of the fixtures.
     const std::filesystem::path guestFile = std::filesystem::path(server.options().fixtureRoot) / "user" / "detail.json";
     server.on("user/detail", [member, guestFile](const testing::RecordedRequest& request) {
@@ -46,27 +50,27 @@ void DemoSignIn::install(testing::ShopServer& server, const std::shared_ptr<Demo
     };
     server.on("user/send_code", sendCode);
     server.on("user/send_code_sound", sendCode);
-    server.on("user/verify_code", [member](const testing::RecordedRequest& request) {
+    server.on("user/verify_code", [member, welcome](const testing::RecordedRequest& request) {
         const std::string mobile = signInField(request, "mobile");
         if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
-        return signInEnvelope(member->remember(DemoMember::signInRecord(mobile, "")));
+        return welcome(request, member->remember(DemoMember::signInRecord(mobile, "")));
     });
-    server.on("user/verify_code_weixin", [member](const testing::RecordedRequest& request) {
+    server.on("user/verify_code_weixin", [member, welcome](const testing::RecordedRequest& request) {
         if (signInField(request, "weixin_openid").empty()) return signInEnvelope(nullptr, 0, "微信授权无效");
         base::Json record = DemoMember::signInRecord("", signInField(request, "weixin_unionid"));
         record["nick_name"] = signInField(request, "weixin_nickname");
-        return signInEnvelope(member->remember(record));
+        return welcome(request, member->remember(record));
     });
-    server.on("user/bound_mobile_weixin", [member](const testing::RecordedRequest& request) {
+    server.on("user/bound_mobile_weixin", [member, welcome](const testing::RecordedRequest& request) {
         const std::string mobile = signInField(request, "mobile");
         if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
         base::Json record = DemoMember::signInRecord(mobile, signInField(request, "weixin_unionid"));
         record["is_flow"] = 0;
-        return signInEnvelope(member->remember(record));
+        return welcome(request, member->remember(record));
     });
 
     // WeChat's OAuth service, as far as the app's sign-in uses it.

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/UrlEscaping.h"
+#include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
@@ -22,11 +24,14 @@ constexpr const char* kSchema = R"(
 CREATE TABLE products (
   product_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, image_url TEXT NOT NULL);
 CREATE TABLE buy_now_prices (product_id INTEGER PRIMARY KEY, price_fen INTEGER NOT NULL);
-CREATE TABLE colours (color_id INTEGER PRIMARY KEY, color_name TEXT NOT NULL, frame_width TEXT NOT NULL);
+CREATE TABLE colours (
+  color_id INTEGER PRIMARY KEY, color_name TEXT NOT NULL, frame_width TEXT NOT NULL, thumb_url TEXT NOT NULL DEFAULT '');
+CREATE TABLE frame_sizes (
+  color_id INTEGER NOT NULL, size TEXT NOT NULL, frame_width TEXT NOT NULL, PRIMARY KEY (color_id, size));
 CREATE TABLE lenses (
   lens_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, thumb_url TEXT NOT NULL);
 CREATE TABLE cart_items (
-  cart_item_id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL, is_ambitus INTEGER NOT NULL,
+  cart_item_id INTEGER PRIMARY KEY AUTOINCREMENT, owner INTEGER NOT NULL, product_id INTEGER NOT NULL, is_ambitus INTEGER NOT NULL,
   product_name TEXT NOT NULL, product_price_fen INTEGER NOT NULL, special_price_fen INTEGER NOT NULL,
   thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL, color_name TEXT NOT NULL, size TEXT NOT NULL,
   count INTEGER NOT NULL, lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL,
@@ -44,13 +49,16 @@ CREATE TABLE orders (
   user_name TEXT NOT NULL, user_phone TEXT NOT NULL, pcd TEXT NOT NULL, address_detail TEXT NOT NULL,
   comment TEXT NOT NULL, delivery_type_id INTEGER NOT NULL, merchant_id INTEGER NOT NULL,
   merchant_name TEXT NOT NULL, merchant_im_id TEXT NOT NULL, com TEXT NOT NULL, nu TEXT NOT NULL,
-  is_shared INTEGER NOT NULL DEFAULT 0);
+  is_shared INTEGER NOT NULL DEFAULT 0, promotion_code TEXT NOT NULL DEFAULT '',
+  voucher_fen INTEGER NOT NULL DEFAULT 0, share_fen INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE order_items (
   order_item_id INTEGER PRIMARY KEY AUTOINCREMENT, order_id INTEGER NOT NULL REFERENCES orders(order_id),
   product_id INTEGER NOT NULL, name TEXT NOT NULL, thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL,
   color_name TEXT NOT NULL, size TEXT NOT NULL, price_fen INTEGER NOT NULL, count INTEGER NOT NULL,
   lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL, lens_thumb_url TEXT NOT NULL,
   optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL);
+CREATE TABLE vouchers (code TEXT PRIMARY KEY, amount_fen INTEGER NOT NULL, status INTEGER NOT NULL);
+CREATE TABLE shared_orders (owner INTEGER PRIMARY KEY);
 CREATE TABLE payments (
   order_no TEXT NOT NULL, pay_type INTEGER NOT NULL, sign TEXT NOT NULL UNIQUE, prepay_id TEXT NOT NULL);
 )";
@@ -202,13 +210,24 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     auto cart = mall ? readSeed(fixtures / "version_three/cart_detail.json", error) : std::nullopt;
     auto addressList = cart ? readSeed(fixtures / "address/list.json", error) : std::nullopt;
     auto orderList = addressList ? readSeed(fixtures / "order/list.json", error) : std::nullopt;
-    if (!orderList) return false;
+    auto guest = orderList ? readSeed(fixtures / "user/detail.json", error) : std::nullopt;
+    if (!guest) return false;
+    std::vector<Json> voucherLists;
+    for (const char* file : {"promotion_code/listPromotion_merchant.json", "promotion_code/listPromotion.json",
+                             "promotion_code/exchange.json"}) {
+        auto list = readSeed(fixtures / file, error);
+        if (!list) return false;
+        voucherLists.push_back(std::move(*list));
+    }
     db_.executeScript("BEGIN;");
     seedCatalogue(*mall);
-    seedCart(*cart);
+    // The cart of a fresh shop is the cart of the guest that shop hands out.
+    guestUserId_ = guest->is_object() ? integerAt(*guest, "user_id") : 0;
+    seedCart(*cart, guestUserId_);
     seedAddresses(*addressList);
     seedOrders(*orderList);
     seedProductPages(fixtures);
+    for (const auto& list : voucherLists) seedVouchers(list);
     if (!db_.executeScript("COMMIT;")) {
         error = "demo store: " + db_.lastError();
         return false;
@@ -231,6 +250,7 @@ void DemoStore::seedCatalogue(const Json& mallList) {
 void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
     // Products shown on the product pages (glasses and accessories), with their colours, and the lens list, so
     // that adding them to the cart works like adding a catalogue product.
+    std::set<std::int64_t> withPages;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(fixtures / "product" / "detail_new", error)) {
         if (entry.path().extension() != ".json") continue;
@@ -241,6 +261,7 @@ void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
         if (!detail || !detail->is_object()) continue;
         const auto id = integerAt(*detail, "product_id");
         if (id <= 0) continue;
+        withPages.insert(id);
         std::string picture;
         if (const Json* images = base::objectForKeyNotNull(*detail, "images"); images && images->is_array() &&
                                                                              !images->empty()) {
@@ -259,13 +280,15 @@ void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
         }
         const Json* colours = base::objectForKeyNotNull(*detail, "inventoryList_new");
         if (!colours || !colours->is_array()) continue;
-        for (const auto& colour : *colours) {
-            const Json* sizes = base::objectForKeyNotNull(colour, "sizeVos");
-            const Json width = sizes && sizes->is_array() && !sizes->empty() ? (*sizes)[0].value("frame_width", Json(""))
-                                                                              : Json("");
-            rememberOptions(colour.value("color_id", Json()), colour.value("color_name", Json()), width, Json(), Json(),
-                            Json(), Json());
-        }
+        for (const auto& colour : *colours) offerColour(colour);
+    }
+    // The colours of the pages made from the catalogue for the other products.
+    const DemoCatalogue catalogue(fixtures);
+    for (const auto& entry : catalogue.products()) {
+        const auto detail = withPages.count(integerAt(entry, "product_id")) ? std::nullopt
+                                                                            : catalogue.detail(integerAt(entry, "product_id"));
+        if (!detail) continue;
+        for (const auto& colour : (*detail)["inventoryList_new"]) offerColour(colour);
     }
     std::ifstream lensFile(fixtures / "glass_lenses" / "list_new" / "default.json", std::ios::binary);
     std::stringstream lensText;
@@ -283,11 +306,28 @@ void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
     }
 }
 
+void DemoStore::offerColour(const Json& colour) {
+    // The product pages' colours are the shop's today: their names win over what older orders were sold as.
+    const auto id = colour.is_object() ? integerOf(colour.value("color_id", Json())) : std::nullopt;
+    if (!id || *id <= 0) return;
+    const Json* sizes = base::objectForKeyNotNull(colour, "sizeVos");
+    const bool sized = sizes && sizes->is_array() && !sizes->empty();
+    db_.execute("INSERT OR REPLACE INTO colours VALUES (?, ?, ?, ?)",
+                {*id, textOf(colour, "color_name"), sized ? textOf((*sizes)[0], "frame_width") : std::string(),
+                 textOf(colour, "thumbnail")});
+    if (!sized) return;
+    for (const auto& size : *sizes) {
+        if (!size.is_object()) continue;
+        db_.execute("INSERT OR REPLACE INTO frame_sizes VALUES (?, ?, ?)",
+                    {*id, textOf(size, "size"), textOf(size, "frame_width")});
+    }
+}
+
 void DemoStore::rememberOptions(const Json& colourId, const Json& colourName, const Json& frameWidth,
                                 const Json& lensId, const Json& lensName, const Json& lensPrice,
                                 const Json& lensThumb) {
     if (const auto id = integerOf(colourId); id && *id > 0) {
-        db_.execute("INSERT OR IGNORE INTO colours VALUES (?, ?, ?)",
+        db_.execute("INSERT OR IGNORE INTO colours (color_id, color_name, frame_width) VALUES (?, ?, ?)",
                     {*id, colourName.is_string() ? colourName : Json(""), frameWidth.is_string() ? frameWidth : Json("")});
     }
     if (const auto id = integerOf(lensId); id && *id > 0) {
@@ -297,7 +337,17 @@ void DemoStore::rememberOptions(const Json& colourId, const Json& colourName, co
     }
 }
 
-void DemoStore::seedCart(const Json& cart) {
+void DemoStore::seedVouchers(const Json& list) {
+    if (!list.is_array()) return;
+    for (const auto& voucher : list) {
+        const std::string code = voucher.is_object() ? textOf(voucher, "promotion_code") : std::string();
+        if (code.empty()) continue;
+        db_.execute("INSERT OR IGNORE INTO vouchers VALUES (?, ?, ?)",
+                    {code, fenAt(voucher, "amount"), integerAt(voucher, "status")});
+    }
+}
+
+void DemoStore::seedCart(const Json& cart, std::int64_t owner) {
     const Json* items = base::objectForKeyNotNull(cart, "cart_items");
     if (!items || !items->is_array()) return;
     for (const auto& line : *items) {
@@ -310,8 +360,8 @@ void DemoStore::seedCart(const Json& cart) {
                      textOf(line, "product_thumb_url")});
         // A line is ticked ("1") or not ("2").
         const std::int64_t checked = integerAt(line, "checked") == 1 ? 1 : 2;
-        db_.execute("INSERT INTO cart_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {integerAt(line, "cart_item_id"), integerAt(line, "product_id"), integerAt(line, "is_ambitus"),
+        db_.execute("INSERT INTO cart_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {integerAt(line, "cart_item_id"), owner, integerAt(line, "product_id"), integerAt(line, "is_ambitus"),
                      textOf(line, "product_name"), fenAt(line, "product_price"), fenAt(line, "special_price"),
                      textOf(line, "product_thumb_url"), integerAt(line, "color_id"), textOf(line, "color_name"),
                      textOf(line, "size"), std::max<std::int64_t>(1, integerAt(line, "count")),
@@ -350,7 +400,10 @@ void DemoStore::seedOrders(const Json& list) {
         }
         const auto createTime = integerOf(order.value("create_time", Json())).value_or(nowMilliseconds());
         const auto payTime = integerOf(order.value("pay_time", Json()));
-        db_.execute("INSERT INTO orders VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        db_.execute("INSERT INTO orders (order_id, order_no, status, goods_fen, delivery_fee_fen, create_time, pay_time, "
+                    "pay_type, transaction_id, address_id, user_name, user_phone, pcd, address_detail, comment, "
+                    "delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, nu, is_shared) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {orderId, textOf(order, "order_no"), integerAt(order, "status"), goods,
                      fenAt(order, "total_delivery_fee"), createTime, payTime ? Json(*payTime) : Json(),
                      integerAt(order, "pay_type") > 0 ? Json(integerAt(order, "pay_type")) : Json(),
@@ -381,12 +434,12 @@ void DemoStore::seedOrders(const Json& list) {
 
 // --- Cart.
 
-Json DemoStore::cartData() {
+Json DemoStore::cartData(std::int64_t owner) {
     Json lines = Json::array();
     std::int64_t total = 0;
     std::int64_t special = 0;
     std::int64_t count = 0;
-    for (const auto& row : db_.query("SELECT * FROM cart_items ORDER BY cart_item_id")) {
+    for (const auto& row : db_.query("SELECT * FROM cart_items WHERE owner = ? ORDER BY cart_item_id", {owner})) {
         const std::int64_t pieces = columnInteger(row, "count");
         const std::int64_t lens = columnInteger(row, "lens_price_fen");
         const bool useSpecial = columnInteger(row, "use_special_price") == 1;
@@ -429,15 +482,50 @@ Json DemoStore::cartData() {
             {"cart_items", std::move(lines)}};
 }
 
-DemoStore::Answer DemoStore::cart() {
+DemoStore::Answer DemoStore::cart(const Form& form) {
     std::lock_guard lock(mutex_);
-    return ok(cartData());
+    return ok(cartData(userOf(form)));
+}
+
+std::int64_t DemoStore::userOfToken(const std::string& token) const {
+    return token == DemoSignIn::kMemberToken ? DemoSignIn::kMemberUserId : guestUserId_;
+}
+
+std::int64_t DemoStore::userOf(const Form& form) const {
+    return userOfToken(field(form, "access_token").value_or(""));
+}
+
+bool DemoStore::ownsCartLine(std::int64_t owner, std::int64_t itemId) {
+    return !db_.query("SELECT 1 FROM cart_items WHERE cart_item_id = ? AND owner = ?", {itemId, owner}).empty();
+}
+
+void DemoStore::moveCart(const std::string& from, const std::string& to) {
+    std::lock_guard lock(mutex_);
+    const std::int64_t source = userOfToken(from);
+    const std::int64_t target = userOfToken(to);
+    if (source == target) return;
+    for (const auto& line : db_.query("SELECT * FROM cart_items WHERE owner = ?", {source})) {
+        // The same choice already in the member's cart joins the line the shopper has just seen.
+        const auto same = db_.query("SELECT cart_item_id, count FROM cart_items WHERE owner = ? AND product_id = ? AND "
+                                    "color_id = ? AND size = ? AND lens_id = ? AND optometry_id = ?",
+                                    {target, columnInteger(line, "product_id"), columnInteger(line, "color_id"),
+                                     columnText(line, "size"), columnInteger(line, "lens_id"),
+                                     columnInteger(line, "optometry_id")});
+        for (const auto& twin : same) {
+            db_.execute("UPDATE cart_items SET count = ? WHERE cart_item_id = ?",
+                        {std::min<std::int64_t>(kMostPerLine, columnInteger(line, "count") + columnInteger(twin, "count")),
+                         columnInteger(line, "cart_item_id")});
+            db_.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {columnInteger(twin, "cart_item_id")});
+        }
+    }
+    db_.execute("UPDATE cart_items SET owner = ? WHERE owner = ?", {target, source});
 }
 
 DemoStore::Answer DemoStore::addToCart(const Form& form) {
     std::lock_guard lock(mutex_);
     const auto productId = integerField(form, "product_id");
     const auto count = integerField(form, "count").value_or(1);
+    const std::int64_t owner = userOf(form);
     if (!productId) return refused("商品不存在");
     if (count < 1 || count > kMostPerLine) return refused("商品数量不正确");
     const auto products = db_.query("SELECT * FROM products WHERE product_id = ?", {*productId});
@@ -450,42 +538,46 @@ DemoStore::Answer DemoStore::addToCart(const Form& form) {
     if (lensId > 0 && lens.empty()) return refused("镜片不存在");
     // The same choice again adds to its line.
     const auto same = db_.query(
-        "SELECT cart_item_id, count FROM cart_items WHERE product_id = ? AND color_id = ? AND size = ? AND "
-        "lens_id = ? AND optometry_id = ?",
-        {*productId, colourId, size, lensId, optometryId});
+        "SELECT cart_item_id, count FROM cart_items WHERE owner = ? AND product_id = ? AND color_id = ? AND size = ? "
+        "AND lens_id = ? AND optometry_id = ?",
+        {owner, *productId, colourId, size, lensId, optometryId});
     if (!same.empty()) {
         const std::int64_t newCount = std::min<std::int64_t>(kMostPerLine, columnInteger(same.front(), "count") + count);
         db_.execute("UPDATE cart_items SET count = ?, checked = 1 WHERE cart_item_id = ?",
                     {newCount, columnInteger(same.front(), "cart_item_id")});
-        return ok(cartData(), "已加入购物车");
+        return ok(cartData(owner), "已加入购物车");
     }
     const auto colour = db_.query("SELECT * FROM colours WHERE color_id = ?", {colourId});
+    const auto frame = db_.query("SELECT frame_width FROM frame_sizes WHERE color_id = ? AND size = ?", {colourId, size});
     const Json& product = products.front();
     const Json noRow = Json::object();
     const Json& colourRow = colour.empty() ? noRow : colour.front();
     const Json& lensRow = lens.empty() ? noRow : lens.front();
-    db_.execute("INSERT INTO cart_items (product_id, is_ambitus, product_name, product_price_fen, special_price_fen, "
-                "thumb_url, color_id, color_name, size, count, lens_id, lens_name, lens_price_fen, lens_thumb_url, "
-                "optometry_id, checked, frame_width, eye_examine_name, activity_name, activity_id, use_special_price, "
-                "activity_tag) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '', '', ?, 0, '')",
-                {*productId, integerField(form, "is_ambitus").value_or(1) == 0 ? 0 : 1, columnText(product, "name"),
-                 columnInteger(product, "price_fen"), columnText(product, "image_url"), colourId,
+    // The line shows the chosen colour's picture and the chosen size's frame width where the shop knows them.
+    const std::string colourPicture = columnText(colourRow, "thumb_url");
+    const std::string frameWidth = frame.empty() ? columnText(colourRow, "frame_width") : columnText(frame.front(), "frame_width");
+    db_.execute("INSERT INTO cart_items (owner, product_id, is_ambitus, product_name, product_price_fen, "
+                "special_price_fen, thumb_url, color_id, color_name, size, count, lens_id, lens_name, lens_price_fen, "
+                "lens_thumb_url, optometry_id, checked, frame_width, eye_examine_name, activity_name, activity_id, "
+                "use_special_price, activity_tag) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '', '', ?, 0, '')",
+                {owner, *productId, integerField(form, "is_ambitus").value_or(1) == 0 ? 0 : 1, columnText(product, "name"),
+                 columnInteger(product, "price_fen"), colourPicture.empty() ? columnText(product, "image_url") : colourPicture,
+                 colourId,
                  columnText(colourRow, "color_name"), size, count, lensId, columnText(lensRow, "name"),
                  columnInteger(lensRow, "price_fen"), columnText(lensRow, "thumb_url"), optometryId,
-                 columnText(colourRow, "frame_width"), integerField(form, "activity_id").value_or(0)});
-    return ok(cartData(), "已加入购物车");
+                 frameWidth, integerField(form, "activity_id").value_or(0)});
+    return ok(cartData(owner), "已加入购物车");
 }
 
 DemoStore::Answer DemoStore::updateCartCount(const Form& form) {
     std::lock_guard lock(mutex_);
+    const std::int64_t owner = userOf(form);
     const auto itemId = integerField(form, "cart_item_id");
     const auto count = integerField(form, "count");
-    if (!itemId || db_.query("SELECT 1 FROM cart_items WHERE cart_item_id = ?", {*itemId}).empty()) {
-        return refused("购物车中没有这件商品");
-    }
+    if (!itemId || !ownsCartLine(owner, *itemId)) return refused("购物车中没有这件商品");
     if (!count || *count < 1 || *count > kMostPerLine) return refused("商品数量不正确");
     db_.execute("UPDATE cart_items SET count = ? WHERE cart_item_id = ?", {*count, *itemId});
-    return ok(cartData());
+    return ok(cartData(owner));
 }
 
 DemoStore::Answer DemoStore::updateCartSelection(const Form& form) {
@@ -497,8 +589,7 @@ DemoStore::Answer DemoStore::updateCartSelection(const Form& form) {
     for (const auto& item : *items) {
         const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
         const auto selected = item.is_object() ? integerOf(item.value("selected", Json())) : std::nullopt;
-        if (!itemId || !selected || (*selected != 1 && *selected != 2) ||
-            db_.query("SELECT 1 FROM cart_items WHERE cart_item_id = ?", {*itemId}).empty()) {
+        if (!itemId || !selected || (*selected != 1 && *selected != 2) || !ownsCartLine(userOf(form), *itemId)) {
             return refused("购物车中没有这件商品");
         }
         changes.emplace_back(*itemId, *selected);
@@ -506,7 +597,7 @@ DemoStore::Answer DemoStore::updateCartSelection(const Form& form) {
     for (const auto& [itemId, selected] : changes) {
         db_.execute("UPDATE cart_items SET checked = ? WHERE cart_item_id = ?", {selected, itemId});
     }
-    return ok(cartData());
+    return ok(cartData(userOf(form)));
 }
 
 DemoStore::Answer DemoStore::deleteCartItems(const Form& form) {
@@ -518,15 +609,13 @@ DemoStore::Answer DemoStore::deleteCartItems(const Form& form) {
         std::size_t end = ids.find(',', start);
         if (end == std::string::npos) end = ids.size();
         const auto itemId = integerText(ids.substr(start, end - start));
-        if (!itemId || db_.query("SELECT 1 FROM cart_items WHERE cart_item_id = ?", {*itemId}).empty()) {
-            return refused("购物车中没有这件商品");
-        }
+        if (!itemId || !ownsCartLine(userOf(form), *itemId)) return refused("购物车中没有这件商品");
         doomed.push_back(*itemId);
         start = end + 1;
     }
     if (doomed.empty()) return refused("请选择要删除的商品");
     for (const auto itemId : doomed) db_.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
-    return ok(cartData(), "删除成功");
+    return ok(cartData(userOf(form)), "删除成功");
 }
 
 // --- Address book.
@@ -629,8 +718,11 @@ std::optional<Json> DemoStore::orderByNumber(const std::string& orderNo) {
 }
 
 namespace {
+// What the order costs its buyer, by the price rule the checkout shows.
 std::int64_t orderTotal(const Json& order) {
-    return columnInteger(order, "goods_fen") + columnInteger(order, "delivery_fee_fen");
+    return DemoStore::amountToPay(columnInteger(order, "goods_fen"), columnInteger(order, "delivery_fee_fen"),
+                                  columnInteger(order, "voucher_fen"), columnInteger(order, "share_fen"),
+                                  columnInteger(order, "is_shared") == 1);
 }
 } // namespace
 
@@ -713,10 +805,11 @@ DemoStore::Answer DemoStore::orderDetail(const Form& form) {
     return ok({{"order_no", columnText(row, "order_no")},
                {"order_statu", std::to_string(columnInteger(row, "status"))},
                {"create_order_time", std::to_string(columnInteger(row, "create_time"))},
-               {"total_price", moneyText(orderTotal(row))},
+               // The goods, the voucher and the delivery fee, from which the detail works out what was paid.
+               {"total_price", moneyText(columnInteger(row, "goods_fen"))},
                {"delivery_fee", moneyText(columnInteger(row, "delivery_fee_fen"))},
                {"delivery_type", columnInteger(row, "delivery_type_id") == 1 ? "快递" : "包邮"},
-               {"coupon_price", "0"},
+               {"coupon_price", moneyText(columnInteger(row, "voucher_fen"))},
                {"pay_type", payType > 0 ? std::to_string(payType) : ""},
                {"user_name", columnText(row, "user_name")},
                {"user_phone", columnText(row, "user_phone")},
@@ -827,8 +920,58 @@ DemoStore::Answer DemoStore::orderCounts() {
                {"aftermarket", 0}});
 }
 
+std::int64_t DemoStore::amountToPay(std::int64_t goods, std::int64_t delivery, std::int64_t voucher,
+                                    std::int64_t shareSaving, bool shared) {
+    const std::int64_t rest = goods + delivery - voucher - shareSaving;
+    if (rest > 0) return rest;
+    return shared ? 0 : delivery;
+}
+
+std::optional<std::int64_t> DemoStore::usableVoucher(const std::string& code) {
+    const auto rows = db_.query("SELECT amount_fen, status FROM vouchers WHERE code = ?", {code});
+    if (rows.empty()) return std::nullopt;
+    const std::int64_t status = columnInteger(rows.front(), "status");
+    if (status != kVoucherActive && status != kVoucherActiveToo) return std::nullopt;
+    return columnInteger(rows.front(), "amount_fen");
+}
+
+bool DemoStore::sharedByOwner(std::int64_t owner) {
+    return !db_.query("SELECT 1 FROM shared_orders WHERE owner = ?", {owner}).empty();
+}
+
+std::optional<DemoStore::OrderOffers> DemoStore::offersOf(const Form& form) {
+    OrderOffers offers;
+    offers.shared = sharedByOwner(userOf(form));
+    offers.promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
+    if (!offers.promotionCode.empty()) {
+        const auto voucher = usableVoucher(offers.promotionCode);
+        if (!voucher) return std::nullopt;
+        offers.voucherFen = *voucher;
+    }
+    return offers;
+}
+
+int DemoStore::orderStatus(std::int64_t orderId) {
+    const auto rows = db_.query("SELECT status FROM orders WHERE order_id = ?", {orderId});
+    return rows.empty() ? -1 : static_cast<int>(columnInteger(rows.front(), "status"));
+}
+
+DemoStore::Answer DemoStore::orderShareStatus(const Form& form, const std::string& shareUrl) {
+    std::lock_guard lock(mutex_);
+    // Status 0 once the order was shared; the demo's delivery is free, so sharing saves nothing.
+    return ok({{"status", sharedByOwner(userOf(form)) ? 0 : 1}, {"share_url", shareUrl},
+               {"amount", moneyText(kShareSavingFen)}});
+}
+
+DemoStore::Answer DemoStore::reportOrderShared(const Form& form) {
+    std::lock_guard lock(mutex_);
+    db_.execute("INSERT OR IGNORE INTO shared_orders VALUES (?)", {userOf(form)});
+    return ok(Json::object(), "分享成功");
+}
+
 std::pair<std::int64_t, std::string> DemoStore::createOrder(const std::vector<Json>& lines, const Json& address,
-                                                            const std::string& comment, std::int64_t deliveryTypeId) {
+                                                            const std::string& comment, std::int64_t deliveryTypeId,
+                                                            const OrderOffers& offers) {
     std::int64_t goods = 0;
     for (const auto& line : lines) {
         const std::int64_t unit = (columnInteger(line, "use_special_price") == 1 ? columnInteger(line, "special_price_fen")
@@ -840,15 +983,19 @@ std::pair<std::int64_t, std::string> DemoStore::createOrder(const std::vector<Js
     char orderNo[40];
     std::snprintf(orderNo, sizeof orderNo, "KV%013lld%04lld", static_cast<long long>(now),
                   static_cast<long long>(nextOrderSerial_++ % 10000));
+    // An order the voucher pays in full has nothing left to pay: it goes straight to shipping.
+    const bool free = amountToPay(goods, 0, offers.voucherFen, kShareSavingFen, offers.shared) == 0;
     db_.execute("INSERT INTO orders (order_no, status, goods_fen, delivery_fee_fen, create_time, address_id, user_name, "
                 "user_phone, pcd, address_detail, comment, delivery_type_id, merchant_id, merchant_name, "
-                "merchant_im_id, com, nu) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')",
-                {orderNo, kAwaitingPayment, goods, now, columnInteger(address, "address_id"),
+                "merchant_im_id, com, nu, is_shared, promotion_code, voucher_fen, share_fen) "
+                "VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?)",
+                {orderNo, free ? kAwaitingShipment : kAwaitingPayment, goods, now, columnInteger(address, "address_id"),
                  columnText(address, "real_name"), columnText(address, "mobile"),
                  columnText(address, "province_name") + columnText(address, "city_name") +
                      columnText(address, "district_name"),
                  columnText(address, "address_detail"), comment.substr(0, kLongestText), deliveryTypeId, kMerchantId,
-                 kMerchantName, kMerchantImId});
+                 kMerchantName, kMerchantImId, offers.shared ? 1 : 0, offers.promotionCode, offers.voucherFen,
+                 kShareSavingFen});
     const std::int64_t orderId = db_.lastInsertId();
     for (const auto& line : lines) {
         const std::int64_t price = columnInteger(line, "use_special_price") == 1 ? columnInteger(line, "special_price_fen")
@@ -880,18 +1027,22 @@ DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
     std::set<std::int64_t> seen;
     for (const auto& item : *items) {
         const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
-        auto rows = itemId ? db_.query("SELECT * FROM cart_items WHERE cart_item_id = ?", {*itemId}) : std::vector<Json>{};
+        auto rows = itemId ? db_.query("SELECT * FROM cart_items WHERE cart_item_id = ? AND owner = ?",
+                                       {*itemId, userOf(form)})
+                           : std::vector<Json>{};
         if (rows.empty() || !seen.insert(*itemId).second) return refused("购物车中没有这件商品");
         lines.push_back(std::move(rows.front()));
     }
+    const auto offers = offersOf(form);
+    if (!offers) return refused("代金券不可用");
     const Json* comment = base::objectForKeyNotNull(entry, "comment");
     const Json* delivery = base::objectForKeyNotNull(entry, "delivery_type_id");
     const auto [orderId, orderNo] = createOrder(lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
-                                                delivery ? integerOf(*delivery).value_or(0) : 0);
+                                                delivery ? integerOf(*delivery).value_or(0) : 0, *offers);
     for (const auto& line : lines) {
         db_.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {columnInteger(line, "cart_item_id")});
     }
-    return ok({{"status", kAwaitingPayment}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
+    return ok({{"status", orderStatus(orderId)}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
 }
 
 DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
@@ -907,6 +1058,8 @@ DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
     const std::int64_t lensId = integerField(form, "glass_lens_id").value_or(0);
     const auto lens = db_.query("SELECT * FROM lenses WHERE lens_id = ?", {lensId});
     if (lensId > 0 && lens.empty()) return refused("镜片不存在");
+    const auto offers = offersOf(form);
+    if (!offers) return refused("代金券不可用");
     const Json& product = products.front();
     const auto offer = db_.query("SELECT price_fen FROM buy_now_prices WHERE product_id = ?", {*productId});
     Json line = {{"product_id", *productId},
@@ -925,8 +1078,8 @@ DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
                  {"lens_thumb_url", lens.empty() ? "" : columnText(lens.front(), "thumb_url")},
                  {"optometry_id", integerField(form, "optometry_id").value_or(0)}};
     const auto [orderId, orderNo] = createOrder({line}, *address, field(form, "comment").value_or(""),
-                                                integerField(form, "delivery_type_id").value_or(0));
-    return ok({{"status", kAwaitingPayment}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
+                                                integerField(form, "delivery_type_id").value_or(0), *offers);
+    return ok({{"status", orderStatus(orderId)}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
 }
 
 // --- Payment.

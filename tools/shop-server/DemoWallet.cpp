@@ -323,14 +323,12 @@ void DemoWallet::install() {
     server_.on("version_three/flow_detail", [this](const testing::RecordedRequest& request) {
         std::lock_guard lock(mutex_);
         const Member& owner = member(request);
-        const long long page = std::max(1LL, base::integerValue(walletField(request, "page_index")));
-        const auto total = static_cast<long long>(owner.history.size());
+        // The whole history, newest first, in one reply.
         base::Json rows = base::Json::array();
-        const long long first = (page - 1) * kHistoryPageSize;
-        for (long long i = first; i < std::min(total, first + kHistoryPageSize); ++i) {
-            rows.push_back(owner.history[static_cast<std::size_t>(total - 1 - i)]);
+        for (auto movement = owner.history.rbegin(); movement != owner.history.rend(); ++movement) {
+            rows.push_back(*movement);
         }
-        return walletEnvelope(rows, 1, "", first + kHistoryPageSize < total);
+        return walletEnvelope(rows);
     });
     server_.on("version_three/phone_operator", [](const testing::RecordedRequest& request) {
         return walletEnvelope({{"phone_operator_type", operatorOf(walletField(request, "phone"))},

@@ -16,8 +16,8 @@
 // yesterday, today and the five days ahead ("version_three/my_wallet", "version_three/check"), earning tasks of
 // every type with a reward for a moments share ("version_three/flow_function"), the operators' package sizes
 // ("version_three/phone_operator"), an image captcha drawn with noise (GET "app/getVerifyCode", a PNG the shop
-// remembers the code of), extraction that lowers the balance ("flow/extract"), the history newest first, ten to a
-// page ("version_three/flow_detail" with `page_index`), invitation codes ("version_three/invitation_code_flow",
+// remembers the code of), extraction that lowers the balance ("flow/extract"), the whole history newest first in
+// one reply ("version_three/flow_detail"), invitation codes ("version_three/invitation_code_flow",
 // "flow/invitation_code/input/get"), and the share-for-gift, how-to and invitation pages as HTML (GET
 // "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command.
 class DemoWallet {
@@ -26,7 +26,6 @@ public:
     static constexpr long long kSignInFlow = 5;
     static constexpr long long kMomentsFlow = 10;
     static constexpr long long kInvitationFlow = 30;
-    static constexpr int kHistoryPageSize = 10;
     static constexpr const char* kOwnInvitationCode = "KVR888";
     static constexpr const char* kCaptchaFileName = "verify_code.png";
     static constexpr int kCaptchaWidth = 180;

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/PrivateFiles.h"
+#include "platform/base/Crypto.h"
 #include "platform/ui/Image.h"
 
 namespace sdk::im {
@@ -29,15 +31,6 @@ std::string plainExtension(const std::string& name) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return extension;
-}
-
-// Letters, digits, '-' and '_' of a message id; anything else becomes '_'.
-std::string safeName(const std::string& text) {
-    std::string name = text.substr(0, 64);
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-    }
-    return name.empty() ? "message" : name;
 }
 
 std::int64_t fileSize(const std::filesystem::path& path) {
@@ -75,7 +68,7 @@ std::optional<ImageBody> AttachmentFiles::writeImage(const ui::Image& image, con
     if (!thumb) return std::nullopt;
 
     std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    base::PrivateFiles::makeFolders(folder_, &error);
     const auto fullPath = uniquePath("jpg");
     const auto thumbPath = uniquePath("jpg");
     if (!base::AtomicFile::write(fullPath, *full) || !base::AtomicFile::write(thumbPath, *thumb)) {
@@ -107,13 +100,15 @@ VideoBody AttachmentFiles::videoBody(const std::string& path, const std::string&
     return body;
 }
 
-std::filesystem::path AttachmentFiles::downloadPath(const std::string& messageId, bool thumbnail,
-                                                    const std::string& displayName,
+std::filesystem::path AttachmentFiles::downloadPath(const std::string& chatter, const std::string& messageId,
+                                                    bool thumbnail, const std::string& displayName,
                                                     const std::string& remotePath) const {
     std::string extension = plainExtension(displayName);
     if (extension.empty()) extension = plainExtension(remotePath);
     if (extension.empty()) extension = "bin";
-    return folder_ / (safeName(messageId) + (thumbnail ? "-thumb." : "-file.") + extension);
+    // The chatter's length first, so that no two (chatter, id) pairs give the same text.
+    const std::string key = std::to_string(chatter.size()) + ":" + chatter + messageId;
+    return folder_ / (base::crypto::hexUpper(base::crypto::md5(key)) + (thumbnail ? "-thumb." : "-file.") + extension);
 }
 
 bool AttachmentFiles::owns(const std::string& path) const {

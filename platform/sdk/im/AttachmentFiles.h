@@ -37,10 +37,11 @@ public:
     // A video message's body for a video file; there is no thumbnail until one is fetched from a sender.
     static VideoBody videoBody(const std::string& path, const std::string& displayName);
 
-    // Where a fetched attachment of a message goes: a name made of the message id and what the file is, with the
-    // extension of `displayName` or of `remotePath` when it is a plain short one.
-    std::filesystem::path downloadPath(const std::string& messageId, bool thumbnail, const std::string& displayName,
-                                       const std::string& remotePath) const;
+    // Where a fetched attachment of a message goes: a name made of the message's conversation and id (one name per
+    // message, whatever characters they hold) and what the file is, with the extension of `displayName` or of
+    // `remotePath` when it is a plain short one.
+    std::filesystem::path downloadPath(const std::string& chatter, const std::string& messageId, bool thumbnail,
+                                       const std::string& displayName, const std::string& remotePath) const;
 
     // Whether `path` lies inside the folder (only such files are deleted with their messages).
     bool owns(const std::string& path) const;

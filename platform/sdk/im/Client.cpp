@@ -7,6 +7,7 @@
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/sdk/im/EventRecording.h"
@@ -453,14 +454,10 @@ void Client::saveSession() const {
         json["token"] = storedSession_->token;
     }
     const std::filesystem::path path = sessionFile();
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    // Best effort: a lost file only costs the automatic sign-in. The session signs the account in, so only the
-    // app's own user may read it.
-    if (base::AtomicFile::write(path, base::writeJson(json))) {
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, error);
-    }
+    // Best effort: a lost file only costs the automatic sign-in. The session signs the account in; like every
+    // file of the app it is private from the moment it exists.
+    base::PrivateFiles::makeFolders(path.parent_path());
+    base::AtomicFile::write(path, base::writeJson(json));
 }
 
 void Client::forgetSession() const {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/Json.h"
@@ -174,6 +175,8 @@ private:
     struct PendingFetch {
         std::vector<FetchCompletion> completions;
     };
+    // A fetch under way: the message (conversation and id) and whether it is its thumbnail.
+    using FetchKey = std::tuple<std::string, std::string, bool>;
 
     Client();
     void installTransport(std::shared_ptr<Transport> transport);
@@ -191,7 +194,7 @@ private:
     void keepForLeavingAccount(std::vector<Message> messages);
     void receiveOfflineMessages(std::vector<Message> messages);
     void receiveReadAck(const std::string& messageId, const std::string& from);
-    void receiveRefusal(const std::string& messageId, const std::string& to, const Error& error);
+    void receiveRefusal(const std::string& messageId, const std::string& from, const Error& error);
     void connectionChanged(bool connected);
     void receiveGroups(std::vector<Group> groups);
     void signedOutByService(bool removed);
@@ -235,8 +238,8 @@ private:
     std::optional<Error> storeOutcome_;
     std::atomic<bool> connected_{false};
     bool flushingReadAcks_ = false;
-    // Fetches under way, by message id and kind (thumbnail or not), with the completions waiting for them.
-    std::map<std::pair<std::string, bool>, PendingFetch> fetches_;
+    // Fetches under way, with the completions waiting for them.
+    std::map<FetchKey, PendingFetch> fetches_;
     // Messages sent while signed out (not stored), by id, so updateMessageExt still finds them this run.
     std::map<std::string, MessagePtr> unstored_;
     // Messages on their way, by chatter, in the order they were sent; the first one is uploading or being sent.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/base/Clock.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/sdk/im/EventRecording.h"
 #include "platform/sdk/im/Mailbox.h"
@@ -139,7 +140,7 @@ MessagePtr Client::sendMessage(Message message) {
 bool Client::resendMessage(const MessagePtr& message) {
     auto box = mailbox();
     if (!message || !box || !loginInfo_ || !message->isOutgoing) return false;
-    auto live = box->message(message->messageId);
+    auto live = box->message(message->conversationChatter, message->messageId);
     if (!live || (live->deliveryState != DeliveryState::Failed && live->deliveryState != DeliveryState::Pending)) {
         return false;
     }
@@ -248,9 +249,9 @@ bool Client::updateMessageExt(const MessagePtr& message) {
 void Client::sendReadAckForMessage(const MessagePtr& message) {
     if (!message || message->isReadAcked || message->isOutgoing) return;
     auto box = mailbox();
-    if (!box || !box->queueReadAck(message->messageId, message->conversationChatter)) return;
+    if (!box || !box->queueReadAck(message->conversationChatter, message->messageId)) return;
     // Kept in the store first; marked acknowledged at once when it can go out now.
-    if (connected_) box->setReadAcked(message->messageId);
+    if (connected_) box->setReadAckSent(message->conversationChatter, message->messageId);
     postToMain([this] { flushQueuedReadAcks(); });
 }
 
@@ -266,14 +267,12 @@ void Client::flushQueuedReadAcks() {
     };
     auto round = std::make_shared<Round>(Round{queued.size()});
     for (const auto& entry : queued) {
-        const std::string messageId = entry.first;
-        const auto& chatter = entry.second;
-        record("sendReadAck", {{"messageId", messageId}, {"to", chatter}});
-        transport_->sendReadAck(messageId, chatter, [this, box, round, messageId](std::optional<Error> error) {
-            postToMain([this, box, round, messageId, error] {
+        record("sendReadAck", {{"messageId", entry.messageId}, {"to", entry.chatter}});
+        transport_->sendReadAck(entry.messageId, entry.chatter, [this, box, round, entry](std::optional<Error> error) {
+            postToMain([this, box, round, entry, error] {
                 if (!error) {
-                    box->removeQueuedReadAck(messageId);
-                    box->setReadAcked(messageId);
+                    box->removeQueuedReadAck(entry.chatter, entry.messageId);
+                    box->setReadAckSent(entry.chatter, entry.messageId);
                     round->anySent = true;
                 }
                 if (--round->remaining > 0) return;
@@ -305,13 +304,13 @@ void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion co
     auto box = mailbox();
     if (!message || message->bodies.empty()) return fail({ErrorCode::InvalidMessage, "nothing to fetch"});
     if (!box) return fail({ErrorCode::NotLoggedIn, "not logged in"});
-    auto live = box->message(message->messageId);
+    auto live = box->message(message->conversationChatter, message->messageId);
     if (!live) live = message;
     auto& body = live->bodies.front();
     Attachment* attachment = thumbnail ? thumbnailAttachment(body) : mainAttachment(body);
     if (!attachment) return fail({ErrorCode::InvalidMessage, "the message carries no such file"});
 
-    const auto key = std::make_pair(live->messageId, thumbnail);
+    const FetchKey key{live->conversationChatter, live->messageId, thumbnail};
     if (auto running = fetches_.find(key); running != fetches_.end()) {
         if (completion) running->second.completions.push_back(std::move(completion));
         return;
@@ -328,8 +327,11 @@ void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion co
         return fail({ErrorCode::InvalidMessage, "the file has no address to fetch it from"});
     }
     const std::string destination =
-        box->files().downloadPath(live->messageId, thumbnail, attachment->displayName, attachment->remotePath).string();
-    std::filesystem::create_directories(box->files().folder(), fileError);
+        box->files()
+            .downloadPath(live->conversationChatter, live->messageId, thumbnail, attachment->displayName,
+                          attachment->remotePath)
+            .string();
+    base::PrivateFiles::makeFolders(box->files().folder(), &fileError);
     attachment->downloadStatus = AttachmentDownloadStatus::Downloading;
     box->writeBodies(live);
     fetches_[key].completions.push_back(std::move(completion));
@@ -360,7 +362,7 @@ void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion co
 
 void Client::finishFetch(const MessagePtr& message, bool thumbnail, std::optional<Error> error) {
     if (auto box = mailbox()) box->writeBodies(message);
-    auto waiting = fetches_.extract(std::make_pair(message->messageId, thumbnail));
+    auto waiting = fetches_.extract(FetchKey{message->conversationChatter, message->messageId, thumbnail});
     record("didFetchAttachment", {{"messageId", message->messageId}, {"thumbnail", thumbnail}, {"error", errorJson(error)}});
     forEachDelegate([&](ClientDelegate& delegate) { delegate.didMessageAttachmentsStatusChanged(message, error); });
     if (waiting.empty()) return;
@@ -461,25 +463,42 @@ void Client::receiveOfflineMessages(std::vector<Message> messages) {
     forEachDelegate([&](ClientDelegate& delegate) { delegate.didFinishedReceiveOfflineMessages(stored); });
 }
 
+// A marker counts only from the account the message went to, and only for a message of ours: anyone may name the
+// id of any message.
 void Client::receiveReadAck(const std::string& messageId, const std::string& from) {
     if (!loginInfo_) return;
-    if (auto box = mailbox()) box->setReadAcked(messageId);
+    bool applied = false;
+    if (auto box = mailbox()) applied = box->setReadByPeer(from, messageId) != nullptr;
+    if (auto found = unstored_.find(messageId);
+        !applied && found != unstored_.end() && found->second->conversationChatter == from) {
+        found->second->isReadAcked = true;
+        applied = true;
+    }
+    if (!applied) {
+        record("readAckIgnored", {{"messageId", messageId}, {"from", from}});
+        return;
+    }
     record("didReceiveHasReadResponse", {{"messageId", messageId}, {"from", from}});
     const ReadReceipt receipt{messageId, from, loginInfo_->username};
     forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveHasReadResponse(receipt); });
 }
 
-void Client::receiveRefusal(const std::string& messageId, const std::string& to, const Error& error) {
+// The same for a returned message: only the account it went to returns it, and only ours fails.
+void Client::receiveRefusal(const std::string& messageId, const std::string& from, const Error& error) {
     if (!loginInfo_) return;
-    std::string chatter = to;
-    if (auto box = mailbox()) {
-        if (auto live = box->setDeliveryState(messageId, DeliveryState::Failed)) chatter = live->conversationChatter;
-    }
-    if (auto found = unstored_.find(messageId); found != unstored_.end()) {
+    bool applied = false;
+    if (auto box = mailbox()) applied = box->failOutgoing(from, messageId) != nullptr;
+    if (auto found = unstored_.find(messageId);
+        !applied && found != unstored_.end() && found->second->conversationChatter == from) {
         found->second->deliveryState = DeliveryState::Failed;
+        applied = true;
     }
-    record("didRefuseMessage", {{"messageId", messageId}, {"chatter", chatter}, {"error", errorJson(error)}});
-    forEachDelegate([&](ClientDelegate& delegate) { delegate.didRefuseMessage(messageId, chatter, error); });
+    if (!applied) {
+        record("refusalIgnored", {{"messageId", messageId}, {"from", from}, {"error", errorJson(error)}});
+        return;
+    }
+    record("didRefuseMessage", {{"messageId", messageId}, {"chatter", from}, {"error", errorJson(error)}});
+    forEachDelegate([&](ClientDelegate& delegate) { delegate.didRefuseMessage(messageId, from, error); });
 }
 
 void Client::connectionChanged(bool connected) {

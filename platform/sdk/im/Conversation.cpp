@@ -24,8 +24,7 @@ std::vector<MessagePtr> Conversation::loadMessagesBefore(std::int64_t timestamp,
 
 MessagePtr Conversation::loadMessage(const std::string& messageId) const {
     auto mailbox = mailbox_.lock();
-    auto message = mailbox ? mailbox->message(messageId) : nullptr;
-    return message && message->conversationChatter == chatter_ ? message : nullptr;
+    return mailbox ? mailbox->message(chatter_, messageId) : nullptr;
 }
 
 bool Conversation::markAllMessagesAsRead() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/base/PrivateFiles.h"
 #include "platform/sdk/im/NetworkThread.h"
 #include "platform/sdk/im/XmppSettings.h"
 
@@ -186,8 +187,8 @@ std::optional<std::string> HttpFileTransfer::runGet(const std::string& url, cons
     if (!isAllowedUrl(url)) return "the download address is not allowed";
     const std::string partial = destination + ".part";
     std::error_code fileError;
-    std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), fileError);
-    File file(std::fopen(partial.c_str(), "wb"));
+    base::PrivateFiles::makeFolders(std::filesystem::path(destination).parent_path(), &fileError);
+    File file(base::PrivateFiles::openStream(partial));
     if (!file) return "cannot write the downloaded file";
     Easy easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) return "no transfer handle";

@@ -1,7 +1,6 @@
 #include "platform/sdk/im/Mailbox.h"
 
-#include "platform/sdk/im/MessageStore.h"
-
+#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -74,8 +73,8 @@ bool Mailbox::removeConversation(const std::string& chatter, bool deleteMessages
     const bool gone = store_->removeConversation(chatter, false);
     for (const auto& message : removed) {
         for (const auto& body : message.bodies) files_.removeFilesOf(body);
-        live_.erase(message.messageId);
     }
+    if (deleteMessages) live_.erase(chatter);
     conversations_.erase(chatter);
     if (gone && row && row->unreadCount != 0) announceUnread();
     return gone;
@@ -94,21 +93,35 @@ int Mailbox::totalUnreadCount() {
 
 // Messages --------------------------------------------------------------------------------------------------
 
-MessagePtr Mailbox::findLiveLocked(const std::string& messageId) {
-    auto found = live_.find(messageId);
-    if (found == live_.end()) return nullptr;
+MessagePtr Mailbox::findLiveLocked(const std::string& chatter, const std::string& messageId) {
+    auto conversation = live_.find(chatter);
+    if (conversation == live_.end()) return nullptr;
+    auto found = conversation->second.find(messageId);
+    if (found == conversation->second.end()) return nullptr;
     auto live = found->second.lock();
-    if (!live) live_.erase(found);
+    if (!live) conversation->second.erase(found);
     return live;
 }
 
-MessagePtr Mailbox::liveLocked(Message stored) {
-    if (auto live = findLiveLocked(stored.messageId)) return live;
+void Mailbox::forgetLiveLocked(const std::string& chatter, const std::string& messageId) {
+    if (auto conversation = live_.find(chatter); conversation != live_.end()) conversation->second.erase(messageId);
+}
+
+void Mailbox::pruneLiveLocked() {
+    for (auto conversation = live_.begin(); conversation != live_.end();) {
+        std::erase_if(conversation->second, [](const auto& entry) { return entry.second.expired(); });
+        conversation = conversation->second.empty() ? live_.erase(conversation) : std::next(conversation);
+    }
+}
+
+MessagePtr Mailbox::liveLocked(LiveMessages& conversation, Message stored) {
+    auto& slot = conversation[stored.messageId];
+    if (auto live = slot.lock()) return live;
     auto live = std::make_shared<Message>(std::move(stored));
-    live_[live->messageId] = live;
+    slot = live;
     if (++liveInsertsSincePrune_ >= 256) {
         liveInsertsSincePrune_ = 0;
-        std::erase_if(live_, [](const auto& entry) { return entry.second.expired(); });
+        pruneLiveLocked();
     }
     return live;
 }
@@ -118,54 +131,66 @@ MessagePtr Mailbox::add(Message message, bool* failed) {
     if (failed) *failed = false;
     const bool newConversation = !store_->conversation(message.conversationChatter);
     if (!store_->insert(message)) {
-        if (failed) *failed = !store_->message(message.messageId).has_value();
+        if (failed) *failed = !store_->message(message.conversationChatter, message.messageId).has_value();
         return nullptr;
     }
-    auto live = liveLocked(std::move(message));
+    auto live = liveLocked(live_[message.conversationChatter], std::move(message));
     if (newConversation) announceList();
     if (!live->isOutgoing && !live->isRead) announceUnread();
     return live;
 }
 
-MessagePtr Mailbox::message(const std::string& messageId) {
+MessagePtr Mailbox::message(const std::string& chatter, const std::string& messageId) {
     std::lock_guard lock(mutex_);
-    if (auto live = findLiveLocked(messageId)) return live;
-    auto stored = store_->message(messageId);
-    return stored ? liveLocked(std::move(*stored)) : nullptr;
+    if (auto live = findLiveLocked(chatter, messageId)) return live;
+    auto stored = store_->message(chatter, messageId);
+    return stored ? liveLocked(live_[chatter], std::move(*stored)) : nullptr;
 }
 
 std::vector<MessagePtr> Mailbox::messagesBefore(const std::string& chatter, std::int64_t timestamp, int count) {
     std::lock_guard lock(mutex_);
     std::vector<MessagePtr> page;
-    for (auto& stored : store_->messagesBefore(chatter, timestamp, count)) page.push_back(liveLocked(std::move(stored)));
+    auto stored = store_->messagesBefore(chatter, timestamp, count);
+    if (stored.empty()) return page;
+    auto& conversation = live_[chatter];
+    page.reserve(stored.size());
+    for (auto& message : stored) page.push_back(liveLocked(conversation, std::move(message)));
     return page;
 }
 
 MessagePtr Mailbox::latestMessage(const std::string& chatter) {
     std::lock_guard lock(mutex_);
     auto stored = store_->latestMessage(chatter);
-    return stored ? liveLocked(std::move(*stored)) : nullptr;
+    return stored ? liveLocked(live_[chatter], std::move(*stored)) : nullptr;
 }
 
 bool Mailbox::setDeliveryState(const MessagePtr& message, DeliveryState state) {
     if (!message) return false;
     std::lock_guard lock(mutex_);
     message->deliveryState = state;
-    return store_->setDeliveryState(message->messageId, state);
+    return store_->setDeliveryState(message->conversationChatter, message->messageId, state);
 }
 
-MessagePtr Mailbox::setDeliveryState(const std::string& messageId, DeliveryState state) {
+MessagePtr Mailbox::failOutgoing(const std::string& chatter, const std::string& messageId) {
     std::lock_guard lock(mutex_);
-    if (!store_->setDeliveryState(messageId, state)) return nullptr;
-    auto live = message(messageId);
-    if (live) live->deliveryState = state;
+    if (!store_->failOutgoing(chatter, messageId)) return nullptr;
+    auto live = message(chatter, messageId);
+    if (live) live->deliveryState = DeliveryState::Failed;
     return live;
 }
 
-MessagePtr Mailbox::setReadAcked(const std::string& messageId) {
+MessagePtr Mailbox::setReadByPeer(const std::string& chatter, const std::string& messageId) {
     std::lock_guard lock(mutex_);
-    if (!store_->setReadAcked(messageId)) return nullptr;
-    auto live = message(messageId);
+    if (!store_->setReadAcked(chatter, messageId, true)) return nullptr;
+    auto live = message(chatter, messageId);
+    if (live) live->isReadAcked = true;
+    return live;
+}
+
+MessagePtr Mailbox::setReadAckSent(const std::string& chatter, const std::string& messageId) {
+    std::lock_guard lock(mutex_);
+    if (!store_->setReadAcked(chatter, messageId, false)) return nullptr;
+    auto live = message(chatter, messageId);
     if (live) live->isReadAcked = true;
     return live;
 }
@@ -173,24 +198,26 @@ MessagePtr Mailbox::setReadAcked(const std::string& messageId) {
 bool Mailbox::writeBodies(const MessagePtr& message) {
     if (!message) return false;
     std::lock_guard lock(mutex_);
-    return store_->setBodies(message->messageId, message->bodies);
+    return store_->setBodies(message->conversationChatter, message->messageId, message->bodies);
 }
 
 bool Mailbox::writeExt(const MessagePtr& message) {
     if (!message) return false;
     std::lock_guard lock(mutex_);
-    if (!store_->setExt(message->messageId, message->ext())) return false;
+    if (!store_->setExt(message->conversationChatter, message->messageId, message->ext())) return false;
     // A copy the caller made of the message: the live object takes its ext too.
-    if (auto live = findLiveLocked(message->messageId); live && live != message) live->setExt(message->ext());
+    if (auto live = findLiveLocked(message->conversationChatter, message->messageId); live && live != message) {
+        live->setExt(message->ext());
+    }
     return true;
 }
 
 bool Mailbox::markRead(const std::string& chatter, const std::string& messageId) {
     std::lock_guard lock(mutex_);
-    auto stored = store_->message(messageId);
-    if (!stored || stored->conversationChatter != chatter || stored->isRead) return false;
-    const bool countDropped = store_->markRead(messageId);
-    if (auto live = findLiveLocked(messageId)) live->isRead = true;
+    auto stored = store_->message(chatter, messageId);
+    if (!stored || stored->isRead) return false;
+    const bool countDropped = store_->markRead(chatter, messageId);
+    if (auto live = findLiveLocked(chatter, messageId)) live->isRead = true;
     if (countDropped) announceUnread();
     return true;
 }
@@ -198,9 +225,10 @@ bool Mailbox::markRead(const std::string& chatter, const std::string& messageId)
 bool Mailbox::markAllRead(const std::string& chatter) {
     std::lock_guard lock(mutex_);
     const bool changed = store_->markAllRead(chatter);
-    for (auto& [id, weak] : live_) {
-        auto live = weak.lock();
-        if (live && live->conversationChatter == chatter) live->isRead = true;
+    if (auto conversation = live_.find(chatter); conversation != live_.end()) {
+        for (auto& [id, weak] : conversation->second) {
+            if (auto live = weak.lock()) live->isRead = true;
+        }
     }
     if (changed) announceUnread();
     return changed;
@@ -208,12 +236,10 @@ bool Mailbox::markAllRead(const std::string& chatter) {
 
 bool Mailbox::removeMessage(const std::string& chatter, const std::string& messageId) {
     std::lock_guard lock(mutex_);
-    auto stored = store_->message(messageId);
-    if (!stored || stored->conversationChatter != chatter) return false;
-    auto removed = store_->removeMessage(messageId);
+    auto removed = store_->removeMessage(chatter, messageId);
     if (!removed) return false;
     for (const auto& body : removed->bodies) files_.removeFilesOf(body);
-    live_.erase(messageId);
+    forgetLiveLocked(chatter, messageId);
     if (!removed->isOutgoing && !removed->isRead) announceUnread();
     return true;
 }
@@ -224,8 +250,8 @@ bool Mailbox::removeAllMessages(const std::string& chatter) {
     const auto removed = store_->removeAllMessages(chatter);
     for (const auto& message : removed) {
         for (const auto& body : message.bodies) files_.removeFilesOf(body);
-        live_.erase(message.messageId);
     }
+    live_.erase(chatter);
     if (unreadBefore != 0) announceUnread();
     return !removed.empty();
 }
@@ -235,19 +261,19 @@ int Mailbox::failInterruptedSends() {
     return store_->failInterruptedSends();
 }
 
-bool Mailbox::queueReadAck(const std::string& messageId, const std::string& chatter) {
+bool Mailbox::queueReadAck(const std::string& chatter, const std::string& messageId) {
     std::lock_guard lock(mutex_);
-    return store_->queueReadAck(messageId, chatter);
+    return store_->queueReadAck(chatter, messageId);
 }
 
-std::vector<std::pair<std::string, std::string>> Mailbox::queuedReadAcks() {
+std::vector<Mailbox::QueuedReadAck> Mailbox::queuedReadAcks() {
     std::lock_guard lock(mutex_);
     return store_->queuedReadAcks();
 }
 
-void Mailbox::removeQueuedReadAck(const std::string& messageId) {
+void Mailbox::removeQueuedReadAck(const std::string& chatter, const std::string& messageId) {
     std::lock_guard lock(mutex_);
-    store_->removeQueuedReadAck(messageId);
+    store_->removeQueuedReadAck(chatter, messageId);
 }
 
 } // namespace sdk::im

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,15 +16,14 @@
 #include "platform/sdk/im/Conversation.h"
 #include "platform/sdk/im/Error.h"
 #include "platform/sdk/im/Message.h"
+#include "platform/sdk/im/MessageStore.h"
 
 namespace sdk::im {
 
-class MessageStore;
-
-// The signed-in account's conversations and messages: its store, the one live object handed out per message id
-// while anyone holds it, and the conversation objects. Every change goes to the store and to the live object
-// together. Thread-safe (the chat screen reads pages and marks messages on a queue of its own); the hooks run on
-// the calling thread and only post work to the main run loop.
+// The signed-in account's conversations and messages: its store, the one live object handed out per message
+// (conversation and id) while anyone holds it, and the conversation objects. Every change goes to the store and to
+// the live object together. Thread-safe (the chat screen reads pages and marks messages on a queue of its own); the
+// hooks run on the calling thread and only post work to the main run loop.
 class Mailbox : public std::enable_shared_from_this<Mailbox> {
 public:
     struct Hooks {
@@ -48,18 +48,25 @@ public:
     int unreadCount(const std::string& chatter);
     int totalUnreadCount();
 
-    // Stores a new message and gives its live object; nullptr for an id already stored (or a store failure,
-    // with `failed` set).
+    // Stores a new message and gives its live object; nullptr for an id already stored in its conversation (or a
+    // store failure, with `failed` set).
     MessagePtr add(Message message, bool* failed = nullptr);
-    // The live object of a stored message (made from the store when nobody holds one).
-    MessagePtr message(const std::string& messageId);
+    // The live object of a stored message of the conversation (made from the store when nobody holds one).
+    MessagePtr message(const std::string& chatter, const std::string& messageId);
     std::vector<MessagePtr> messagesBefore(const std::string& chatter, std::int64_t timestamp, int count);
     MessagePtr latestMessage(const std::string& chatter);
 
-    // Changes of one message, in the store and on its live object. False when the message is not stored.
+    // Changes of one message, in the store and on its live object. False (or nullptr) when the message is not
+    // stored.
     bool setDeliveryState(const MessagePtr& message, DeliveryState state);
-    MessagePtr setDeliveryState(const std::string& messageId, DeliveryState state);
-    MessagePtr setReadAcked(const std::string& messageId);
+    // The service returned our message `messageId` from `chatter`: that message of ours fails. Nothing changes for
+    // a message of the other side or of another conversation.
+    MessagePtr failOutgoing(const std::string& chatter, const std::string& messageId);
+    // `chatter` has read our message `messageId`. Nothing changes for a message of the other side or of another
+    // conversation.
+    MessagePtr setReadByPeer(const std::string& chatter, const std::string& messageId);
+    // Our read acknowledgement of the message `messageId` of `chatter` went out.
+    MessagePtr setReadAckSent(const std::string& chatter, const std::string& messageId);
     bool writeBodies(const MessagePtr& message);
     bool writeExt(const MessagePtr& message);
     bool markRead(const std::string& chatter, const std::string& messageId);
@@ -68,14 +75,20 @@ public:
     bool removeAllMessages(const std::string& chatter);
     int failInterruptedSends();
 
-    bool queueReadAck(const std::string& messageId, const std::string& chatter);
-    std::vector<std::pair<std::string, std::string>> queuedReadAcks();
-    void removeQueuedReadAck(const std::string& messageId);
+    using QueuedReadAck = MessageStore::QueuedReadAck;
+    bool queueReadAck(const std::string& chatter, const std::string& messageId);
+    std::vector<QueuedReadAck> queuedReadAcks();
+    void removeQueuedReadAck(const std::string& chatter, const std::string& messageId);
 
 private:
+    // Live objects of one conversation, by message id.
+    using LiveMessages = std::unordered_map<std::string, std::weak_ptr<Message>>;
+
     Mailbox(std::unique_ptr<MessageStore> store, AttachmentFiles files, Hooks hooks);
-    MessagePtr liveLocked(Message stored);
-    MessagePtr findLiveLocked(const std::string& messageId);
+    MessagePtr liveLocked(LiveMessages& conversation, Message stored);
+    MessagePtr findLiveLocked(const std::string& chatter, const std::string& messageId);
+    void forgetLiveLocked(const std::string& chatter, const std::string& messageId);
+    void pruneLiveLocked();
     ConversationPtr conversationLocked(const std::string& chatter, ConversationType type);
     void announceUnread() const;
     void announceList() const;
@@ -84,7 +97,7 @@ private:
     std::unique_ptr<MessageStore> store_;
     AttachmentFiles files_;
     Hooks hooks_;
-    std::map<std::string, std::weak_ptr<Message>> live_;
+    std::map<std::string, LiveMessages> live_;
     std::size_t liveInsertsSincePrune_ = 0;
     std::map<std::string, ConversationPtr> conversations_;
 };

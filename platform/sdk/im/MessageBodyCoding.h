@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Json.h"
@@ -22,6 +23,9 @@ std::optional<MessageBody> bodyFromJson(const base::Json& json, BodyFields field
 base::Json bodiesToJson(const std::vector<MessageBody>& bodies, BodyFields fields);
 // Unknown or malformed entries are left out; a value that is not an array gives no bodies.
 std::vector<MessageBody> bodiesFromJson(const base::Json& array, BodyFields fields);
+// The bodies of a JSON text, read as it goes: the same bodies as bodiesFromJson of the parsed text (none for a text
+// that base::parseJson refuses), without building the JSON value first.
+std::vector<MessageBody> bodiesFromJsonText(std::string_view text, BodyFields fields);
 
 // Whether a remote address may be fetched: http or https with a host.
 bool isFetchableUrl(const std::string& url);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/PrivateFiles.h"
+#include "platform/sdk/im/EventRecording.h"
 #include "platform/sdk/im/MessageBodyCoding.h"
 #include "platform/sdk/im/SqliteConnection.h"
 
@@ -21,7 +23,7 @@ CREATE TABLE IF NOT EXISTS conversations (
   unread_count INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS messages (
-  id TEXT PRIMARY KEY NOT NULL,
+  id TEXT NOT NULL,
   chatter TEXT NOT NULL,
   sender TEXT NOT NULL,
   receiver TEXT NOT NULL,
@@ -35,12 +37,14 @@ CREATE TABLE IF NOT EXISTS messages (
   encrypted INTEGER NOT NULL,
   delivery_state INTEGER NOT NULL,
   bodies TEXT NOT NULL,
-  ext TEXT NOT NULL DEFAULT '{}'
+  ext TEXT NOT NULL DEFAULT '{}',
+  PRIMARY KEY (chatter, id)
 );
 CREATE UNIQUE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, timestamp);
 CREATE TABLE IF NOT EXISTS queued_read_acks (
-  message_id TEXT PRIMARY KEY NOT NULL,
-  chatter TEXT NOT NULL
+  message_id TEXT NOT NULL,
+  chatter TEXT NOT NULL,
+  PRIMARY KEY (chatter, message_id)
 );
 )SQL";
 
@@ -68,13 +72,71 @@ Message messageFromRow(const SqliteStatement& row) {
     message.isDeliveredAcked = row.integer(10) != 0;
     message.requireEncryption = row.integer(11) != 0;
     message.deliveryState = enumFromColumn(row.integer(12), 4, DeliveryState::Failed);
-    if (auto bodies = base::parseJson(row.text(13))) message.bodies = bodiesFromJson(*bodies, BodyFields::Stored);
-    if (auto ext = base::parseJson(row.text(14)); ext && ext->is_object()) message.setExt(std::move(*ext));
+    // Read as they are parsed: building the JSON value first cost more than the rest of the row.
+    message.bodies = bodiesFromJsonText(row.textView(13), BodyFields::Stored);
+    // Most messages carry no ext: "{}" is the empty object every message has.
+    if (const auto extText = row.textView(14); extText != "{}") {
+        if (auto ext = base::parseJson(extText); ext && ext->is_object()) message.setExt(std::move(*ext));
+    }
     return message;
 }
 
 std::string compact(const base::Json& value) {
     return base::writeJson(value);
+}
+
+// Why a file cannot serve as the store: the suffix of the name it is set aside under, and what the log says.
+struct Unusable {
+    const char* suffix;
+    std::string why;
+};
+
+// Moves the store file and its journal files to a free name beside it; the name given to the store file, or nothing
+// when nothing was moved.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file, const char* suffix) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    static constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+    const auto withSuffix = [](std::filesystem::path path, const char* companion) { return path += companion; };
+    const auto taken = [&](const std::filesystem::path& candidate) {
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ignored))) return true;
+        for (const char* companion : kCompanions) {
+            if (std::filesystem::exists(std::filesystem::symlink_status(withSuffix(candidate, companion), ignored))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::filesystem::path aside;
+    for (int attempt = 1;; ++attempt) {
+        aside = file;
+        aside += "." + std::string(suffix) + "-" + std::to_string(seconds);
+        if (attempt > 1) aside += "-" + std::to_string(attempt);
+        if (!taken(aside)) break;
+        if (attempt == 1000) return std::nullopt;
+    }
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error) return std::nullopt;
+    // A journal left behind would be replayed into the new store: they go with the file, or the file goes back.
+    std::vector<const char*> moved;
+    for (const char* companion : kCompanions) {
+        const auto from = withSuffix(file, companion);
+        std::error_code missing;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(from, missing))) continue;
+        std::filesystem::rename(from, withSuffix(aside, companion), error);
+        if (error) {
+            for (const char* back : moved) {
+                std::filesystem::rename(withSuffix(aside, back), withSuffix(file, back), missing);
+            }
+            std::filesystem::rename(aside, file, missing);
+            return std::nullopt;
+        }
+        moved.push_back(companion);
+    }
+    return aside;
 }
 
 } // namespace
@@ -87,49 +149,75 @@ std::unique_ptr<MessageStore> MessageStore::open(const std::filesystem::path& fi
                                                  Error& error) {
     migration.reset();
     std::error_code fileError;
-    std::filesystem::create_directories(file.parent_path(), fileError);
+    base::PrivateFiles::makeFolders(file.parent_path(), &fileError);
     std::string openError;
     auto db = SqliteConnection::open(file, openError);
-    if (db && !db->isReadable()) {
-        // Not a database (or a damaged one): keep it beside the new store for whoever wants to look at it.
-        db.reset();
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-        auto aside = file;
-        aside += ".unreadable-" + std::to_string(seconds);
-        std::filesystem::rename(file, aside, fileError);
-        if (fileError) {
-            error = {ErrorCode::StoreUnavailable, "the store is unreadable and cannot be set aside"};
-            return nullptr;
-        }
-        migration = Error{ErrorCode::StoreUnavailable, "an unreadable store was set aside"};
-        db = SqliteConnection::open(file, openError);
-    }
     if (!db) {
         error = {ErrorCode::StoreUnavailable, "cannot open the store: " + openError};
         return nullptr;
     }
-    std::unique_ptr<MessageStore> store(new MessageStore(std::move(db)));
-    auto& connection = *store->db_;
-    connection.execute("PRAGMA journal_mode = WAL");
-    connection.execute("PRAGMA synchronous = NORMAL");
-    store->versionFound_ = connection.userVersion();
-    if (store->versionFound_ < 0 || store->versionFound_ > kSchemaVersion) {
-        error = {ErrorCode::StoreUnavailable, "the store was written by a newer version of the library"};
+    const auto unavailable = [&error](const std::string& why) {
+        error = {ErrorCode::StoreUnavailable, why};
         return nullptr;
-    }
-    if (store->versionFound_ == 1) {
-        if (auto failure = store->migrateFromVersion1()) {
-            migration = failure;
-            error = *failure;
-            return nullptr;
+    };
+
+    // What the file is, read without changing it.
+    std::optional<Unusable> unusable;
+    int version = 0;
+    if (!db->isReadable()) {
+        if (SqliteConnection::isTransientFailure(db->lastErrorCode())) {
+            return unavailable("the store cannot be read now: " + db->lastError());
         }
-        migration.reset();
-    } else if (!store->createSchema() || !connection.setUserVersion(kSchemaVersion)) {
-        error = {ErrorCode::StoreUnavailable, "cannot create the store's tables: " + connection.lastError()};
-        return nullptr;
+        unusable = Unusable{"unreadable", "the store is not a readable database (" + db->lastError() + ")"};
+    } else if (const auto found = db->userVersion(); !found) {
+        if (SqliteConnection::isTransientFailure(db->lastErrorCode())) {
+            return unavailable("the store's version cannot be read now: " + db->lastError());
+        }
+        unusable = Unusable{"unreadable", "the store's version cannot be read (" + db->lastError() + ")"};
+    } else if (*found < 0 || *found > kSchemaVersion) {
+        unusable = Unusable{"newer", "the store was written by a newer version of the library (schema " +
+                                         std::to_string(*found) + ")"};
+    } else {
+        version = *found;
+        switch (db->checkIntegrity()) {
+        case SqliteConnection::Integrity::Sound: break;
+        case SqliteConnection::Integrity::Unchecked:
+            return unavailable("the store cannot be checked now: " + db->lastError());
+        case SqliteConnection::Integrity::Damaged:
+            unusable = Unusable{"damaged", "the store failed its integrity check"};
+            break;
+        }
     }
+
+    std::unique_ptr<MessageStore> store;
+    if (!unusable) {
+        db->execute("PRAGMA journal_mode = WAL");
+        db->execute("PRAGMA synchronous = NORMAL");
+        store.reset(new MessageStore(std::move(db)));
+        store->versionFound_ = version;
+        const auto failed = store->prepareSchema(version);
+        if (!failed) return store;
+        if (failed->transient) return unavailable(failed->why);
+        unusable = Unusable{"unmigrated", failed->why};
+        db = std::move(store->db_);
+    }
+
+    // Kept for whoever wants to look at it, out of the way of the new store.
+    db->keepLogOnClose();
+    db.reset();
+    const auto aside = setAside(file, unusable->suffix);
+    recording::record("storeSetAside", {{"reason", unusable->suffix},
+                                        {"why", unusable->why},
+                                        {"setAsideAs", aside ? aside->filename().string() : std::string()}});
+    if (!aside) return unavailable(unusable->why + "; it cannot be set aside");
+    db = SqliteConnection::open(file, openError);
+    if (!db) return unavailable(unusable->why + "; set aside, but a new store cannot be opened: " + openError);
+    db->execute("PRAGMA journal_mode = WAL");
+    db->execute("PRAGMA synchronous = NORMAL");
+    store.reset(new MessageStore(std::move(db)));
+    if (const auto failed = store->prepareSchema(0)) return unavailable("cannot start a new store: " + failed->why);
+    migration = Error{ErrorCode::StoreUnavailable, unusable->why + "; it was set aside as " +
+                                                       aside->filename().string() + " and a new store started"};
     return store;
 }
 
@@ -137,15 +225,29 @@ bool MessageStore::createSchema() {
     return db_->execute(kCurrentSchema);
 }
 
-std::optional<Error> MessageStore::migrateFromVersion1() {
+MessageStore::Failure MessageStore::failure(const std::string& why) {
+    // Read before the rollback, which clears the connection's error.
+    Failure failed{why + " (" + db_->lastError() + ")", SqliteConnection::isTransientFailure(db_->lastErrorCode())};
+    db_->rollback();
+    return failed;
+}
+
+std::optional<MessageStore::Failure> MessageStore::prepareSchema(int version) {
+    if (version == kSchemaVersion) return std::nullopt;
+    if (version == 1) return migrateFromVersion1();
+    if (version == 2) return migrateFromVersion2();
+    if (!db_->begin()) return failure("cannot start the store");
+    if (!createSchema()) return failure("cannot create the store's tables");
+    if (!db_->setUserVersion(kSchemaVersion)) return failure("cannot write the schema version");
+    if (!db_->commit()) return failure("cannot commit the new store");
+    return std::nullopt;
+}
+
+std::optional<MessageStore::Failure> MessageStore::migrateFromVersion1() {
     // Version 1 kept each message as one JSON text (the message's toJson form) beside its id, chatter and time,
     // and conversations without counts.
-    if (!db_->begin()) return Error{ErrorCode::StoreUnavailable, "cannot start the migration"};
-    const auto fail = [this](const std::string& why) {
-        const std::string detail = db_->lastError();
-        db_->rollback();
-        return Error{ErrorCode::StoreUnavailable, "migration from version 1 failed: " + why + " (" + detail + ")"};
-    };
+    if (!db_->begin()) return failure("cannot start the migration from version 1");
+    const auto fail = [this](const std::string& why) { return failure("migration from version 1 failed: " + why); };
     if (!db_->execute("ALTER TABLE messages RENAME TO messages_v1; "
                       "ALTER TABLE conversations RENAME TO conversations_v1; "
                       "DROP INDEX IF EXISTS messages_by_conversation;")) {
@@ -191,6 +293,33 @@ std::optional<Error> MessageStore::migrateFromVersion1() {
         if (!insert(*message)) return fail("copying message " + row.id);
     }
     if (!db_->execute("DROP TABLE messages_v1; DROP TABLE conversations_v1;")) return fail("dropping the old tables");
+    if (!db_->setUserVersion(kSchemaVersion)) return fail("writing the schema version");
+    if (!db_->commit()) return fail("committing");
+    return std::nullopt;
+}
+
+std::optional<MessageStore::Failure> MessageStore::migrateFromVersion2() {
+    // Version 2 had the current columns, with message ids (and queued acknowledgements) unique across the store.
+    if (!db_->begin()) return failure("cannot start the migration from version 2");
+    const auto fail = [this](const std::string& why) { return failure("migration from version 2 failed: " + why); };
+    if (!db_->execute("ALTER TABLE messages RENAME TO messages_v2; "
+                      "ALTER TABLE queued_read_acks RENAME TO queued_read_acks_v2; "
+                      "DROP INDEX IF EXISTS messages_by_time;")) {
+        return fail("renaming the old tables");
+    }
+    if (!createSchema()) return fail("creating the new tables");
+    const std::string columns = kMessageColumns;
+    if (!db_->execute("INSERT INTO messages (" + columns + ") SELECT " + columns +
+                      " FROM messages_v2 ORDER BY rowid")) {
+        return fail("copying the messages");
+    }
+    if (!db_->execute("INSERT INTO queued_read_acks (message_id, chatter) "
+                      "SELECT message_id, chatter FROM queued_read_acks_v2 ORDER BY rowid")) {
+        return fail("copying the queued read acknowledgements");
+    }
+    if (!db_->execute("DROP TABLE messages_v2; DROP TABLE queued_read_acks_v2;")) {
+        return fail("dropping the old tables");
+    }
     if (!db_->setUserVersion(kSchemaVersion)) return fail("writing the schema version");
     if (!db_->commit()) return fail("committing");
     return std::nullopt;
@@ -287,9 +416,7 @@ bool MessageStore::insertRow(const Message& message) {
 
 bool MessageStore::insert(Message& message) {
     if (message.messageId.empty() || message.conversationChatter.empty()) return false;
-    if (auto known = db_->statement("SELECT 1 FROM messages WHERE id = ?"); !known || known->bind(1, message.messageId).step()) {
-        return false;
-    }
+    if (contains(message.conversationChatter, message.messageId)) return false;
     message.timestamp = freeTimestamp(message.conversationChatter, message.timestamp);
     ensureConversation(message.conversationChatter, static_cast<ConversationType>(message.chatType));
     if (!insertRow(message)) return false;
@@ -300,28 +427,30 @@ bool MessageStore::insert(Message& message) {
     return true;
 }
 
-std::vector<Message> MessageStore::readMessages(const char* sql, const std::string& key, std::int64_t number,
-                                                int count) {
-    std::vector<Message> messages;
-    auto query = db_->statement(sql);
-    if (!query) return messages;
-    query->bind(1, key).bind(2, number).bind(3, count);
-    while (query->step()) messages.push_back(messageFromRow(*query));
-    return messages;
+bool MessageStore::contains(const std::string& chatter, const std::string& messageId) {
+    auto known = db_->statement("SELECT 1 FROM messages WHERE chatter = ? AND id = ?");
+    // A store that cannot answer counts as holding it: nothing is stored twice.
+    return !known || known->bind(1, chatter).bind(2, messageId).step() || known->failed();
 }
 
-std::optional<Message> MessageStore::message(const std::string& messageId) {
-    static const std::string sql = std::string("SELECT ") + kMessageColumns + " FROM messages WHERE id = ?";
+std::optional<Message> MessageStore::message(const std::string& chatter, const std::string& messageId) {
+    static const std::string sql =
+        std::string("SELECT ") + kMessageColumns + " FROM messages WHERE chatter = ? AND id = ?";
     auto query = db_->statement(sql.c_str());
-    if (!query || !query->bind(1, messageId).step()) return std::nullopt;
+    if (!query || !query->bind(1, chatter).bind(2, messageId).step()) return std::nullopt;
     return messageFromRow(*query);
 }
 
 std::vector<Message> MessageStore::messagesBefore(const std::string& chatter, std::int64_t timestamp, int count) {
-    if (count <= 0) return {};
+    std::vector<Message> messages;
+    if (count <= 0) return messages;
     static const std::string sql = std::string("SELECT ") + kMessageColumns +
                                    " FROM messages WHERE chatter = ? AND timestamp < ? ORDER BY timestamp DESC LIMIT ?";
-    auto messages = readMessages(sql.c_str(), chatter, timestamp, count);
+    auto query = db_->statement(sql.c_str());
+    if (!query) return messages;
+    query->bind(1, chatter).bind(2, timestamp).bind(3, count);
+    messages.reserve(static_cast<std::size_t>(std::min(count, 64)));
+    while (query->step()) messages.push_back(messageFromRow(*query));
     std::reverse(messages.begin(), messages.end());
     return messages;
 }
@@ -332,14 +461,23 @@ std::optional<Message> MessageStore::latestMessage(const std::string& chatter) {
     return std::move(newest.front());
 }
 
-bool MessageStore::setDeliveryState(const std::string& messageId, DeliveryState state) {
-    auto update = db_->statement("UPDATE messages SET delivery_state = ? WHERE id = ?");
-    return update && update->bind(1, static_cast<int>(state)).bind(2, messageId).run() && db_->changes() > 0;
+bool MessageStore::setDeliveryState(const std::string& chatter, const std::string& messageId, DeliveryState state) {
+    auto update = db_->statement("UPDATE messages SET delivery_state = ? WHERE chatter = ? AND id = ?");
+    return update && update->bind(1, static_cast<int>(state)).bind(2, chatter).bind(3, messageId).run() &&
+           db_->changes() > 0;
 }
 
-bool MessageStore::setReadAcked(const std::string& messageId) {
-    auto update = db_->statement("UPDATE messages SET read_acked = 1 WHERE id = ?");
-    return update && update->bind(1, messageId).run() && db_->changes() > 0;
+bool MessageStore::failOutgoing(const std::string& chatter, const std::string& messageId) {
+    auto update =
+        db_->statement("UPDATE messages SET delivery_state = ? WHERE chatter = ? AND id = ? AND outgoing = 1");
+    if (!update) return false;
+    update->bind(1, static_cast<int>(DeliveryState::Failed)).bind(2, chatter).bind(3, messageId);
+    return update->run() && db_->changes() > 0;
+}
+
+bool MessageStore::setReadAcked(const std::string& chatter, const std::string& messageId, bool outgoing) {
+    auto update = db_->statement("UPDATE messages SET read_acked = 1 WHERE chatter = ? AND id = ? AND outgoing = ?");
+    return update && update->bind(1, chatter).bind(2, messageId).bind(3, outgoing).run() && db_->changes() > 0;
 }
 
 bool MessageStore::recountUnread(const std::string& chatter) {
@@ -349,14 +487,15 @@ bool MessageStore::recountUnread(const std::string& chatter) {
     return recount && recount->bind(1, chatter).run();
 }
 
-bool MessageStore::markRead(const std::string& messageId) {
-    auto read = db_->statement("UPDATE messages SET is_read = 1 WHERE id = ? AND is_read = 0");
-    if (!read || !read->bind(1, messageId).run() || db_->changes() == 0) return false;
-    auto owner = db_->statement("SELECT chatter, outgoing FROM messages WHERE id = ?");
-    if (!owner || !owner->bind(1, messageId).step()) return false;
-    const std::string chatter = owner->text(0);
-    const bool outgoing = owner->integer(1) != 0;
-    if (outgoing) return false;
+bool MessageStore::markRead(const std::string& chatter, const std::string& messageId) {
+    bool outgoing = false;
+    {
+        auto unread = db_->statement("SELECT outgoing FROM messages WHERE chatter = ? AND id = ? AND is_read = 0");
+        if (!unread || !unread->bind(1, chatter).bind(2, messageId).step()) return false;
+        outgoing = unread->integer(0) != 0;
+    }
+    auto read = db_->statement("UPDATE messages SET is_read = 1 WHERE chatter = ? AND id = ?");
+    if (!read || !read->bind(1, chatter).bind(2, messageId).run() || outgoing) return false;
     auto count = db_->statement(
         "UPDATE conversations SET unread_count = MAX(unread_count - 1, 0) WHERE chatter = ?");
     return count && count->bind(1, chatter).run();
@@ -371,24 +510,26 @@ bool MessageStore::markAllRead(const std::string& chatter) {
     return row && row->unreadCount != 0;
 }
 
-bool MessageStore::setBodies(const std::string& messageId, const std::vector<MessageBody>& bodies) {
-    auto update = db_->statement("UPDATE messages SET bodies = ? WHERE id = ?");
-    return update && update->bind(1, compact(bodiesToJson(bodies, BodyFields::Stored))).bind(2, messageId).run() &&
-           db_->changes() > 0;
+bool MessageStore::setBodies(const std::string& chatter, const std::string& messageId,
+                             const std::vector<MessageBody>& bodies) {
+    auto update = db_->statement("UPDATE messages SET bodies = ? WHERE chatter = ? AND id = ?");
+    if (!update) return false;
+    update->bind(1, compact(bodiesToJson(bodies, BodyFields::Stored))).bind(2, chatter).bind(3, messageId);
+    return update->run() && db_->changes() > 0;
 }
 
-bool MessageStore::setExt(const std::string& messageId, const base::Json& ext) {
-    auto update = db_->statement("UPDATE messages SET ext = ? WHERE id = ?");
-    return update && update->bind(1, compact(ext)).bind(2, messageId).run() && db_->changes() > 0;
+bool MessageStore::setExt(const std::string& chatter, const std::string& messageId, const base::Json& ext) {
+    auto update = db_->statement("UPDATE messages SET ext = ? WHERE chatter = ? AND id = ?");
+    return update && update->bind(1, compact(ext)).bind(2, chatter).bind(3, messageId).run() && db_->changes() > 0;
 }
 
-std::optional<Message> MessageStore::removeMessage(const std::string& messageId) {
-    auto removed = message(messageId);
+std::optional<Message> MessageStore::removeMessage(const std::string& chatter, const std::string& messageId) {
+    auto removed = message(chatter, messageId);
     if (!removed) return std::nullopt;
-    auto remove = db_->statement("DELETE FROM messages WHERE id = ?");
-    if (!remove || !remove->bind(1, messageId).run()) return std::nullopt;
-    if (!removed->isOutgoing && !removed->isRead) recountUnread(removed->conversationChatter);
-    removeQueuedReadAck(messageId);
+    auto remove = db_->statement("DELETE FROM messages WHERE chatter = ? AND id = ?");
+    if (!remove || !remove->bind(1, chatter).bind(2, messageId).run()) return std::nullopt;
+    if (!removed->isOutgoing && !removed->isRead) recountUnread(chatter);
+    removeQueuedReadAck(chatter, messageId);
     return removed;
 }
 
@@ -414,22 +555,22 @@ int MessageStore::failInterruptedSends() {
 
 // Read acknowledgements waiting for a connection --------------------------------------------------------------
 
-bool MessageStore::queueReadAck(const std::string& messageId, const std::string& chatter) {
+bool MessageStore::queueReadAck(const std::string& chatter, const std::string& messageId) {
     auto insert = db_->statement("INSERT OR IGNORE INTO queued_read_acks (message_id, chatter) VALUES (?, ?)");
     return insert && insert->bind(1, messageId).bind(2, chatter).run();
 }
 
-std::vector<std::pair<std::string, std::string>> MessageStore::queuedReadAcks() {
-    std::vector<std::pair<std::string, std::string>> acks;
-    auto query = db_->statement("SELECT message_id, chatter FROM queued_read_acks ORDER BY rowid");
+std::vector<MessageStore::QueuedReadAck> MessageStore::queuedReadAcks() {
+    std::vector<QueuedReadAck> acks;
+    auto query = db_->statement("SELECT chatter, message_id FROM queued_read_acks ORDER BY rowid");
     if (!query) return acks;
-    while (query->step()) acks.emplace_back(query->text(0), query->text(1));
+    while (query->step()) acks.push_back({query->text(0), query->text(1)});
     return acks;
 }
 
-void MessageStore::removeQueuedReadAck(const std::string& messageId) {
-    auto remove = db_->statement("DELETE FROM queued_read_acks WHERE message_id = ?");
-    if (remove) remove->bind(1, messageId).run();
+void MessageStore::removeQueuedReadAck(const std::string& chatter, const std::string& messageId) {
+    auto remove = db_->statement("DELETE FROM queued_read_acks WHERE chatter = ? AND message_id = ?");
+    if (remove) remove->bind(1, chatter).bind(2, messageId).run();
 }
 
 } // namespace sdk::im

@@ -18,19 +18,25 @@ namespace sdk::im {
 class SqliteConnection;
 
 // One account's conversations and messages in a SQLite file. Every message field is a column of its own, bodies
-// (with their attachments' paths and download states) and ext are JSON texts. Time stamps are unique within a
-// conversation, so that a page "before a time stamp" never skips a message that shares its neighbour's time.
-// Read acknowledgements asked for while offline wait in a table of their own.
+// (with their attachments' paths and download states) and ext are JSON texts. A message is known by its
+// conversation and its id: ids come from the senders, so two conversations may well hold the same id. Time stamps
+// are unique within a conversation, so that a page "before a time stamp" never skips a message that shares its
+// neighbour's time. Read acknowledgements asked for while offline wait in a table of their own.
 //
 // Schema versions ("PRAGMA user_version"): 1, the store's first layout (a JSON text per message, unread counts
-// derived from the messages); 2, the current one. Opening a file of version 1 migrates it in one transaction; a
-// file of a newer version than this library knows is refused rather than rewritten; a file that is not a readable
-// database is set aside (renamed, never deleted) and a new one started.
+// derived from the messages); 2, message ids unique across the store; 3, the current one. Opening a file of an
+// older version migrates it in one transaction.
+//
+// A file that cannot serve as the account's store is set aside (renamed beside it with its journal files, never
+// deleted) and a new store started: one that is not a database, one that fails SQLite's integrity check, one
+// written by a newer version, one whose migration fails. A file that cannot be read or migrated for the moment
+// (locked by another process, a full or failing disk) is left as it is and the store is unavailable until the
+// next opening.
 //
 // Not thread-safe: its owner (Mailbox) serialises the calls.
 class MessageStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     struct ConversationRow {
         std::string chatter;
@@ -38,16 +44,23 @@ public:
         int unreadCount = 0;
     };
 
+    // A read acknowledgement waiting for a connection.
+    struct QueuedReadAck {
+        std::string chatter;
+        std::string messageId;
+    };
+
     ~MessageStore();
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
 
-    // Nothing (with `error`) when the file cannot be used at all. `migration` tells what opening did to an older
-    // or unreadable file: nothing when the file was current or new.
+    // Nothing (with `error`) when the file cannot be used now. `migration` tells what opening did to an older or
+    // unusable file: nothing when the file was current or new.
     static std::unique_ptr<MessageStore> open(const std::filesystem::path& file, std::optional<Error>& migration,
                                               Error& error);
 
-    // The version the file had before it was opened (0 for a new file).
+    // The version the file had before it was opened (0 for a new file, also for one started in place of a file
+    // that was set aside).
     int versionFound() const { return versionFound_; }
 
     // Conversations.
@@ -60,39 +73,52 @@ public:
     int totalUnreadCount();
 
     // Messages. insert gives the message a time stamp unique in its conversation (moved forward by a millisecond
-    // at a time) and counts an incoming unread message as unread; false for an id already stored.
+    // at a time) and counts an incoming unread message as unread; false for an id already stored in that
+    // conversation.
     bool insert(Message& message);
-    std::optional<Message> message(const std::string& messageId);
+    std::optional<Message> message(const std::string& chatter, const std::string& messageId);
+    bool contains(const std::string& chatter, const std::string& messageId);
     // Up to `count` messages of the conversation strictly before `timestamp`, oldest first.
     std::vector<Message> messagesBefore(const std::string& chatter, std::int64_t timestamp, int count);
     std::optional<Message> latestMessage(const std::string& chatter);
-    bool setDeliveryState(const std::string& messageId, DeliveryState state);
-    bool setReadAcked(const std::string& messageId);
+    bool setDeliveryState(const std::string& chatter, const std::string& messageId, DeliveryState state);
+    // Our own message of the conversation fails (the service returned it); false for any other message.
+    bool failOutgoing(const std::string& chatter, const std::string& messageId);
+    // The read acknowledgement of a message went out (an incoming message, `outgoing` false) or came in (ours).
+    bool setReadAcked(const std::string& chatter, const std::string& messageId, bool outgoing);
     // Marks one incoming message read; true when it was unread (the count dropped).
-    bool markRead(const std::string& messageId);
+    bool markRead(const std::string& chatter, const std::string& messageId);
     // Marks every message of the conversation read; true when the unread count was not 0.
     bool markAllRead(const std::string& chatter);
-    bool setBodies(const std::string& messageId, const std::vector<MessageBody>& bodies);
-    bool setExt(const std::string& messageId, const base::Json& ext);
+    bool setBodies(const std::string& chatter, const std::string& messageId, const std::vector<MessageBody>& bodies);
+    bool setExt(const std::string& chatter, const std::string& messageId, const base::Json& ext);
     // The removed message, for its files; nothing when it was not stored.
-    std::optional<Message> removeMessage(const std::string& messageId);
+    std::optional<Message> removeMessage(const std::string& chatter, const std::string& messageId);
     std::vector<Message> removeAllMessages(const std::string& chatter);
     // Outgoing messages left pending or on their way by an earlier run (the app ended before the service
     // answered) become failed, so they can be resent. Returns how many.
     int failInterruptedSends();
 
-    // Read acknowledgements waiting for a connection: (message id, chatter).
-    bool queueReadAck(const std::string& messageId, const std::string& chatter);
-    std::vector<std::pair<std::string, std::string>> queuedReadAcks();
-    void removeQueuedReadAck(const std::string& messageId);
+    // Read acknowledgements waiting for a connection, in the order they were asked for.
+    bool queueReadAck(const std::string& chatter, const std::string& messageId);
+    std::vector<QueuedReadAck> queuedReadAcks();
+    void removeQueuedReadAck(const std::string& chatter, const std::string& messageId);
 
 private:
+    struct Failure {
+        std::string why;
+        bool transient = false;
+    };
+
     explicit MessageStore(std::unique_ptr<SqliteConnection> db);
     bool createSchema();
-    std::optional<Error> migrateFromVersion1();
+    // Brings a file of an older version (or a new, empty one) to the current layout.
+    std::optional<Failure> prepareSchema(int version);
+    std::optional<Failure> migrateFromVersion1();
+    std::optional<Failure> migrateFromVersion2();
+    Failure failure(const std::string& why);
     std::int64_t freeTimestamp(const std::string& chatter, std::int64_t wanted);
     bool insertRow(const Message& message);
-    std::vector<Message> readMessages(const char* sql, const std::string& key, std::int64_t number, int count);
     bool recountUnread(const std::string& chatter);
 
     std::unique_ptr<SqliteConnection> db_;

@@ -1,4 +1,5 @@
 #include "platform/sdk/im/SqliteConnection.h"
+#include "platform/base/PrivateFiles.h"
 
 #include <sqlite3.h>
 
@@ -44,6 +45,12 @@ std::string SqliteStatement::text(int column) const {
     return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
+std::string_view SqliteStatement::textView(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    if (!bytes) return {};
+    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
 bool SqliteStatement::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
@@ -62,6 +69,13 @@ SqliteConnection::~SqliteConnection() {
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::filesystem::path& path, std::string& error) {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // SQLite creates a database readable by everyone and gives its journals the database's mode: a private file
+    // made first keeps the store and its -wal, -shm and -journal files private.
+    std::error_code fileError;
+    if (!base::PrivateFiles::prepare(path, &fileError)) {
+        error = "cannot create the database file: " + fileError.message();
+        return nullptr;
+    }
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : "cannot open the database";
         sqlite3_close(db);
@@ -92,9 +106,9 @@ bool SqliteConnection::execute(const std::string& sql) {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-int SqliteConnection::userVersion() {
+std::optional<int> SqliteConnection::userVersion() {
     auto query = statement("PRAGMA user_version");
-    if (!query || !query->step()) return -1;
+    if (!query || !query->step()) return std::nullopt;
     return static_cast<int>(query->integer(0));
 }
 
@@ -104,6 +118,51 @@ bool SqliteConnection::setUserVersion(int version) {
 
 bool SqliteConnection::isReadable() {
     return execute("SELECT count(*) FROM sqlite_master");
+}
+
+SqliteConnection::Integrity SqliteConnection::checkIntegrity() {
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(check);
+        return isTransientFailure(lastErrorCode()) ? Integrity::Unchecked : Integrity::Damaged;
+    }
+    const int result = sqlite3_step(check);
+    Integrity integrity = Integrity::Damaged;
+    if (result == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        if (text && std::string_view(text) == "ok") integrity = Integrity::Sound;
+    } else if (isTransientFailure(result)) {
+        integrity = Integrity::Unchecked;
+    }
+    sqlite3_finalize(check);
+    return integrity;
+}
+
+void SqliteConnection::keepLogOnClose() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+int SqliteConnection::lastErrorCode() const {
+    return sqlite3_extended_errcode(db_);
+}
+
+bool SqliteConnection::isTransientFailure(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int SqliteConnection::changes() const {

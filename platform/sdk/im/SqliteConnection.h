@@ -38,6 +38,8 @@ public:
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    // The column's text without a copy; valid until the next step or reset.
+    std::string_view textView(int column) const;
     bool isNull(int column) const;
 
     void reset();
@@ -83,10 +85,20 @@ public:
     // Runs statements without values (schema changes); false on an error.
     bool execute(const std::string& sql);
 
-    int userVersion();
+    // Nothing when it cannot be read (see lastErrorCode).
+    std::optional<int> userVersion();
     bool setUserVersion(int version);
-    // Whether the file is a database whose schema can be read at all (a corrupt or foreign file is not).
+    // Whether the file is a database whose schema can be read at all (a corrupt or foreign file is not; a file
+    // another process holds locked cannot be read for the moment: lastErrorCode tells which).
     bool isReadable();
+
+    enum class Integrity { Sound, Damaged, Unchecked };
+    // SQLite's quick check of every page and record (not of how indexes match their tables). Unchecked when the
+    // check itself could not run (the file is busy, the disk failed: see lastErrorCode).
+    Integrity checkIntegrity();
+    // The file is to be moved away: closing leaves its write-ahead log as it is instead of folding it into the
+    // file, so both move together untouched.
+    void keepLogOnClose();
 
     bool begin() { return execute("BEGIN IMMEDIATE"); }
     bool commit() { return execute("COMMIT"); }
@@ -94,6 +106,11 @@ public:
 
     int changes() const;
     std::string lastError() const;
+    // SQLite's (extended) result code of the last failed call.
+    int lastErrorCode() const;
+    // Whether a result code says something about the moment (a lock held elsewhere, a full or failing disk, no
+    // memory, no permission) rather than about the file itself (damaged, not a database, a schema that does not fit).
+    static bool isTransientFailure(int code);
 
 private:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}

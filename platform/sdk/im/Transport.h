@@ -25,10 +25,11 @@ public:
         std::function<void(Message)> messageReceived;
         // What the service kept while the account was away, delivered after sign-in in the order it was sent.
         std::function<void(std::vector<Message>)> offlineMessagesReceived;
-        // The other side displayed our message `messageId`.
+        // `from` says it displayed our message `messageId` (the claim of whoever sent the marker).
         std::function<void(std::string messageId, std::string from)> readAckReceived;
-        // The service bounced our message `messageId` to `to`.
-        std::function<void(std::string messageId, std::string to, Error error)> messageRefused;
+        // Our message `messageId` came back from `from`, the account it went to (as far as the returned stanza
+        // says: anyone can return any id).
+        std::function<void(std::string messageId, std::string from, Error error)> messageRefused;
         // The connection went down (the transport tries again by itself) or came back.
         std::function<void(bool connected)> connectionChanged;
         std::function<void(std::vector<Group>)> groupListReceived;

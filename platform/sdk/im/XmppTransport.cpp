@@ -135,10 +135,11 @@ void XmppTransport::sendMessage(const Message& message, Completion completion) {
             if (completion) completion(Error{ErrorCode::ServerNotReachable, "not connected to the chat service"});
             return;
         }
-        auto* stanza = XmppStanzas::chatMessage(ctx_, message, XmppStanzas::jidOf(message.to, settings_.domain));
+        const std::string jid = XmppStanzas::jidOf(message.to, settings_.domain);
+        auto* stanza = XmppStanzas::chatMessage(ctx_, message, jid);
         send(stanza);
         xmpp_stanza_release(stanza);
-        expectAck(message.messageId, std::move(completion));
+        expectAck(message.messageId, XmppStanzas::accountOf(jid, settings_.domain), std::move(completion));
     });
 }
 
@@ -149,10 +150,11 @@ void XmppTransport::sendReadAck(const std::string& messageId, const std::string&
             return;
         }
         const std::string stanzaId = nextId();
-        auto* stanza = XmppStanzas::displayedMarker(ctx_, messageId, stanzaId, XmppStanzas::jidOf(to, settings_.domain));
+        const std::string jid = XmppStanzas::jidOf(to, settings_.domain);
+        auto* stanza = XmppStanzas::displayedMarker(ctx_, messageId, stanzaId, jid);
         send(stanza);
         xmpp_stanza_release(stanza);
-        expectAck(stanzaId, std::move(completion));
+        expectAck(stanzaId, XmppStanzas::accountOf(jid, settings_.domain), std::move(completion));
     });
 }
 
@@ -429,7 +431,7 @@ void XmppTransport::send(xmpp_stanza_t* stanza) {
     if (ackingRequested_) ++sentCount_;
 }
 
-void XmppTransport::expectAck(const std::string& stanzaId, Completion completion) {
+void XmppTransport::expectAck(const std::string& stanzaId, const std::string& peer, Completion completion) {
     if (ackingRefused_) {
         // Without stream management, the answer to a ping sent after the stanza shows the server handled it.
         sendPing([completion = std::move(completion)](xmpp_stanza_t* reply) {
@@ -442,7 +444,7 @@ void XmppTransport::expectAck(const std::string& stanzaId, Completion completion
         });
         return;
     }
-    acks_.push_back({sentCount_, stanzaId, std::move(completion), Clock::now() + seconds(kAckTimeoutSeconds)});
+    acks_.push_back({sentCount_, stanzaId, peer, std::move(completion), Clock::now() + seconds(kAckTimeoutSeconds)});
     ackRequestDue_ = true;
 }
 
@@ -453,7 +455,7 @@ void XmppTransport::streamManagement(xmpp_stanza_t* stanza) {
         ackingRefused_ = true;
         auto waiting = std::move(acks_);
         acks_.clear();
-        for (auto& ack : waiting) expectAck(ack.stanzaId, std::move(ack.completion));
+        for (auto& ack : waiting) expectAck(ack.stanzaId, ack.peer, std::move(ack.completion));
     } else if (named(stanza, "r")) {
         xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
     } else if (named(stanza, "a")) {
@@ -515,10 +517,11 @@ void XmppTransport::messageArrived(xmpp_stanza_t* stanza) {
         if (handlers.readAckReceived) handlers.readAckReceived(incoming.markerId, incoming.peer);
         break;
     case XmppStanzas::Incoming::Kind::Bounce: {
-        // Our message came back: it fails now, and its acknowledgement no longer counts.
+        // Our message came back: it fails now, and its acknowledgement no longer counts. Only the account it went
+        // to returns it; anyone else may name the id of any message.
         Completion completion;
         for (auto it = acks_.begin(); it != acks_.end(); ++it) {
-            if (it->stanzaId == incoming.markerId) {
+            if (it->stanzaId == incoming.markerId && it->peer == incoming.peer) {
                 completion = std::move(it->completion);
                 it->completion = nullptr;
                 break;

@@ -68,6 +68,7 @@ private:
     struct PendingAck {
         std::uint32_t sequence = 0; // the server's count once it has handled the stanza
         std::string stanzaId;
+        std::string peer; // the account the stanza went to: only it can return it
         Completion completion;
         Clock::time_point deadline;
     };
@@ -93,7 +94,7 @@ private:
     void requestArrived(_xmpp_stanza_t* stanza);
     void streamManagement(_xmpp_stanza_t* stanza);
     void send(_xmpp_stanza_t* stanza);
-    void expectAck(const std::string& stanzaId, Completion completion);
+    void expectAck(const std::string& stanzaId, const std::string& peer, Completion completion);
     void sendRequest(_xmpp_stanza_t* iq, std::function<void(_xmpp_stanza_t*)> handler);
     void sendPing(std::function<void(_xmpp_stanza_t*)> handler);
     void discoverUploadService();

@@ -64,8 +64,8 @@ TEST(AtomicFileTest, WritesAndReplacesWholeContentsLeavingNoTemporaryFile) {
     EXPECT_EQ(AtomicFile::read(path), binary);
 
     EXPECT_EQ(namesIn(home.path()), std::vector<std::string>{"record.bin"});
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "only its owner may read it";
 }
 
 // Storing unchanged contents again leaves the very file in place (same inode), while contents of the same size

@@ -1,12 +1,16 @@
 #include "platform/base/Sandbox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/testing/OpenUmask.h"
 #include "platform/testing/TemporaryHome.h"
 
 namespace {
@@ -37,8 +41,15 @@ private:
     std::optional<std::string> old_;
 };
 
+mode_t typeAndModeOf(const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return 0;
+    return status.st_mode & (S_IFMT | 07777);
+}
+
 TEST(SandboxTest, FoldersLiveUnderTheHomeAndAreCreatedOnFirstUse) {
     testing::TemporaryHome home;
+    testing::OpenUmask openUmask;
     EXPECT_EQ(base::sandbox::home(), home.path());
     EXPECT_FALSE(fs::exists(home.path() / "Documents"));
 
@@ -54,8 +65,9 @@ TEST(SandboxTest, FoldersLiveUnderTheHomeAndAreCreatedOnFirstUse) {
     for (const auto& c : cases) {
         const fs::path folder = c.folder();
         EXPECT_EQ(folder, home.path() / c.relative);
-        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+        EXPECT_EQ(typeAndModeOf(folder), S_IFDIR | 0700) << folder << ": only the user may see inside";
     }
+    EXPECT_EQ(typeAndModeOf(home.path() / "Library"), S_IFDIR | 0700);
 }
 
 TEST(SandboxTest, DefaultHomeFollowsTheEnvironment) {
@@ -70,10 +82,97 @@ TEST(SandboxTest, DefaultHomeFollowsTheEnvironment) {
         EXPECT_EQ(base::sandbox::home(), fs::path("/home/someone/.local/share/kelvora"));
     }
     {
+        // Without either, a private folder of the user's in the temporary folder.
+        testing::TemporaryHome temporary;
+        base::sandbox::setHome({});
         ScopedEnvironment kelvoraHome("KELVORA_HOME", "");
         ScopedEnvironment userHome("HOME", nullptr);
-        EXPECT_EQ(base::sandbox::home(), fs::path("/tmp/kelvora-" + std::to_string(::getuid())));
+        ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().c_str());
+        const fs::path expected = temporary.path() / ("kelvora-" + std::to_string(::getuid()));
+        EXPECT_EQ(base::sandbox::home(), expected);
+        EXPECT_EQ(typeAndModeOf(expected), S_IFDIR | 0700);
     }
+}
+
+// What another user may have put where the fallback home goes: a link to a folder of theirs, a folder of theirs,
+// a folder of ours that others may read, a file. None of it receives the app's files: a new private folder beside
+// it does, the same one at every call, and a notice says why.
+TEST(SandboxTest, AFallbackHomeIsUsedOnlyWhenItIsAPrivateFolderOfTheUser) {
+    const std::string name = "kelvora-" + std::to_string(::getuid());
+    const uid_t stranger = ::geteuid() + 4242;
+    const struct {
+        const char* plant;
+        std::function<void(const fs::path& preferred, const fs::path& elsewhere)> make;
+        const char* reason; // empty when the folder is used
+    } cases[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}, ""},
+        {"our own private folder", [](const fs::path& preferred, const fs::path&) { ::mkdir(preferred.c_str(), 0700); },
+         ""},
+        {"a link to another folder",
+         [](const fs::path& preferred, const fs::path& elsewhere) { fs::create_directory_symlink(elsewhere, preferred); },
+         "is a link"},
+        {"another user's folder",
+         [stranger](const fs::path& preferred, const fs::path&) {
+             ::mkdir(preferred.c_str(), 0700);
+             ASSERT_EQ(::chown(preferred.c_str(), stranger, stranger), 0) << "the tests run as root";
+         },
+         "belongs to user"},
+        {"our folder that others may read",
+         [](const fs::path& preferred, const fs::path&) {
+             ::mkdir(preferred.c_str(), 0700);
+             ::chmod(preferred.c_str(), 0755);
+         },
+         "has mode 0755"},
+        {"a file", [](const fs::path& preferred, const fs::path&) { std::ofstream(preferred) << "x"; },
+         "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plant);
+        testing::TemporaryHome temporary;
+        base::sandbox::setHome({});
+        const fs::path preferred = temporary.path() / name;
+        const fs::path elsewhere = temporary.path() / "elsewhere";
+        fs::create_directory(elsewhere);
+        c.make(preferred, elsewhere);
+        const auto plantedMode = typeAndModeOf(preferred);
+
+        std::string notice;
+        const fs::path home = base::sandbox::privateFallbackHome(temporary.path(), &notice);
+        ASSERT_FALSE(home.empty()) << notice;
+        EXPECT_EQ(typeAndModeOf(home), S_IFDIR | 0700) << home;
+        struct stat status {};
+        ASSERT_EQ(::lstat(home.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, ::geteuid());
+        if (std::string(c.reason).empty()) {
+            EXPECT_EQ(home, preferred);
+            EXPECT_EQ(notice, "");
+            continue;
+        }
+        EXPECT_EQ(home.parent_path(), temporary.path());
+        EXPECT_TRUE(home.filename().string().starts_with(name + "-")) << home;
+        EXPECT_NE(notice.find(preferred.string() + " " + c.reason), std::string::npos) << notice;
+        EXPECT_NE(notice.find(home.string()), std::string::npos) << notice;
+        EXPECT_EQ(base::sandbox::privateFallbackHome(temporary.path()), home) << "the same one for the process";
+
+        // The app's files go to the new folder; the plant is left as it was, and gets nothing.
+        ScopedEnvironment kelvoraHome("KELVORA_HOME", nullptr);
+        ScopedEnvironment userHome("HOME", nullptr);
+        ScopedEnvironment temporaryFolder("TMPDIR", temporary.path().c_str());
+        EXPECT_EQ(base::sandbox::home(), home);
+        EXPECT_EQ(base::sandbox::documents(), home / "Documents");
+        EXPECT_EQ(typeAndModeOf(home / "Documents"), S_IFDIR | 0700);
+        EXPECT_EQ(typeAndModeOf(preferred), plantedMode);
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        if (fs::is_directory(fs::symlink_status(preferred))) EXPECT_TRUE(fs::is_empty(preferred));
+    }
+}
+
+TEST(SandboxTest, NoFallbackHomeWhenNoPrivateFolderCanBeMade) {
+    testing::TemporaryHome temporary;
+    const fs::path missing = temporary.path() / "no such folder";
+    std::string notice;
+    EXPECT_EQ(base::sandbox::privateFallbackHome(missing, &notice), fs::path());
+    EXPECT_NE(notice.find("no private folder can be made in " + missing.string()), std::string::npos) << notice;
 }
 
 TEST(SandboxTest, SetHomeWinsOverTheEnvironmentUntilCleared) {

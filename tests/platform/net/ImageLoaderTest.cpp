@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/Clock.h"
@@ -48,6 +51,33 @@ protected:
         pictures["/green.png"] = *Bitmap::filled(20, 10, 0x00FF00FF).encodePng();
         pictures["/blue.jpg"] = *Bitmap::filled(30, 10, 0x0000FFFF).encodeJpeg(90);
         pictures["/corrupt.png"] = "\x89PNG\r\n\x1a\nthis is no picture";
+        // A picture announced one byte over the cap, and one that never ends: a PNG's signature and then zeros, in
+        // pieces, until the client stops reading (or far past any cap).
+        server.server.Get("/huge.png", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(ImageLoader::kMaxPictureBytes + 1, "image/png",
+                                          [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                              return writePictureBytes(offset, length, sink);
+                                          });
+        });
+        server.server.Get("/endless.png", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("image/png", [this](std::size_t offset, httplib::DataSink& sink) {
+                if (offset > 128u * 1024 * 1024) return false;
+                return writePictureBytes(offset, 64 * 1024, sink);
+            });
+        });
+        // Pictures that wait at the gate, counting how many requests are inside at once.
+        server.server.Get(R"(/held/(\d+)\.png)", [this](const httplib::Request&, httplib::Response& response) {
+            {
+                std::lock_guard lock(hitsMutex);
+                maxInside = std::max(maxInside, ++inside);
+            }
+            gate.wait();
+            {
+                std::lock_guard lock(hitsMutex);
+                --inside;
+            }
+            response.set_content(pictures["/red.png"], "image/png");
+        });
         server.server.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
             {
                 std::lock_guard lock(hitsMutex);
@@ -62,7 +92,21 @@ protected:
         });
         server.start();
     }
-    void TearDown() override { base::RunLoop::main().resetForTesting(); }
+    void TearDown() override {
+        gate.open();
+        base::RunLoop::main().resetForTesting();
+    }
+
+    bool writePictureBytes(std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        static const std::string signature = "\x89PNG\r\n\x1a\n";
+        std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
+        for (std::size_t i = offset; i < signature.size() && i - offset < piece.size(); ++i) {
+            piece[i - offset] = signature[i];
+        }
+        if (!sink.write(piece.data(), piece.size())) return false;
+        sentPictureBytes += piece.size();
+        return true;
+    }
 
     std::shared_ptr<ImageLoader> makeLoader(std::size_t memoryLimit = ImageLoader::kDefaultMemoryLimitBytes) {
         return std::make_shared<ImageLoader>(folder.path() / "Caches" / "ImageCache", memoryLimit);
@@ -90,6 +134,10 @@ protected:
     std::map<std::string, std::string> pictures;
     std::mutex hitsMutex;
     std::map<std::string, int> hits;
+    int inside = 0;
+    int maxInside = 0;
+    nettest::Gate gate;
+    std::atomic<std::size_t> sentPictureBytes = 0;
 };
 
 TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndFromDisk) {
@@ -400,6 +448,61 @@ TEST_F(ImageLoaderTest, FileLoadsGiveTheDownloadedBytesWithoutDecodingAndShareTh
     EXPECT_EQ(loadFile("/corrupt.png").error->kind, HttpError::Kind::Decoding);
     const auto corruptFile = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/corrupt.png"));
     EXPECT_FALSE(std::filesystem::exists(corruptFile));
+}
+
+// A picture larger than pictures ever are fails as such, whether it says so first or never ends, and the download
+// stops near the cap rather than at the limit of every other reply; nothing of it is kept.
+TEST_F(ImageLoaderTest, APictureOverTheCapFailsWithoutBeingReadToTheEnd) {
+    auto loader = makeLoader();
+    for (const char* path : {"/huge.png", "/endless.png"}) {
+        SCOPED_TRACE(path);
+        sentPictureBytes = 0;
+        const Result result = loadAndWait(*loader, path);
+        EXPECT_FALSE(result.bitmap);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, HttpError::Kind::Transport);
+        EXPECT_NE(result.error->message.find("larger than " + std::to_string(10u * 1024 * 1024) + " bytes"),
+                  std::string::npos)
+            << result.error->message;
+        EXPECT_EQ(loader->downloadsInFlight(), 0u);
+    }
+    // What the server managed to send of the endless one: the cap and what the connection buffered, far from the
+    // 64 MB every other data reply may reach.
+    EXPECT_LT(sentPictureBytes.load(), 32u * 1024 * 1024);
+    bool fileFailed = false;
+    loader->loadFile(server.url("/endless.png"), [&](std::optional<std::string> file, std::optional<HttpError> error) {
+        fileFailed = !file && error && error->kind == HttpError::Kind::Transport;
+    });
+    ASSERT_TRUE(waitFor([&] { return fileFailed; }));
+    EXPECT_EQ(loader->memoryCacheBytes(), 0u);
+    EXPECT_EQ(loader->diskCacheSize(), 0u);
+}
+
+// However many pictures a screen asks for, only a few download at once; the others wait their turn and all come.
+TEST_F(ImageLoaderTest, AtMostAFewPicturesDownloadAtOnceAndTheRestWait) {
+    constexpr std::size_t kBound = 4;
+    constexpr int kPictures = 10;
+    auto loader = makeLoader();
+    std::vector<Result> results(kPictures);
+    for (int i = 0; i < kPictures; ++i) {
+        loader->load(server.url("/held/" + std::to_string(i) + ".png"), into(results[i]));
+    }
+    // Every load looks in the disk cache and then asks for its download.
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(gate.waitForArrivals(static_cast<int>(kBound)));
+    EXPECT_EQ(loader->downloadsInFlight(), kBound);
+    EXPECT_EQ(loader->downloadsWaiting(), kPictures - kBound);
+    EXPECT_EQ(net::HttpTask::inFlightCount(), kBound);
+    EXPECT_EQ(loader->pendingLoadCount(), static_cast<std::size_t>(kPictures)) << "waiting pictures are on their way";
+
+    gate.open();
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(results.begin(), results.end(), [](const Result& r) { return r.calls > 0; });
+    }));
+    for (const Result& result : results) EXPECT_TRUE(result.bitmap);
+    std::lock_guard lock(hitsMutex);
+    EXPECT_EQ(maxInside, static_cast<int>(kBound));
 }
 
 } // namespace

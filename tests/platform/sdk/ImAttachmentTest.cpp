@@ -151,6 +151,42 @@ TEST_F(ImAttachmentTest, AReceivedPictureIsFetchedOnDemandWithItsStates) {
     EXPECT_EQ(transport_->uploadedContentTypes().size(), 0u);
 }
 
+// Two conversations' pictures with the same id each fetch into a file of their own, and removing one leaves the
+// other's.
+TEST_F(ImAttachmentTest, PicturesOfTwoConversationsWithOneIdKeepFilesOfTheirOwn) {
+    ASSERT_FALSE(login("u1001"));
+    std::vector<sdk::im::MessagePtr> messages;
+    for (const std::string chatter : {"9", "shop_b"}) {
+        const std::string url = "https://files.example/" + chatter + "-thumb.jpg";
+        transport_->putRemoteFile(url, "thumbnail of " + chatter);
+        auto incoming = imtest::textMessage("img1", chatter, "");
+        ImageBody picture;
+        picture.thumbnail = {"image.jpg", {}, url, 20, AttachmentDownloadStatus::Pending};
+        incoming.bodies = {picture};
+        transport_->deliverMessage(incoming);
+        ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == messages.size() + 1; }));
+        messages.push_back(delegate_->received.back());
+    }
+    int fetched = 0;
+    for (const auto& message : messages) {
+        client().fetchMessageThumbnail(message, [&](const auto&, const auto& error) {
+            EXPECT_FALSE(error);
+            ++fetched;
+        });
+    }
+    ASSERT_TRUE(waitFor([&] { return fetched == 2; }));
+    const auto pathOf = [](const sdk::im::MessagePtr& message) {
+        return std::get<ImageBody>(message->bodies[0]).thumbnail.localPath;
+    };
+    EXPECT_NE(pathOf(messages[0]), pathOf(messages[1]));
+    EXPECT_EQ(base::AtomicFile::read(pathOf(messages[0])), "thumbnail of 9");
+    EXPECT_EQ(base::AtomicFile::read(pathOf(messages[1])), "thumbnail of shop_b");
+
+    ASSERT_TRUE(client().conversationForChatter("9")->removeMessage("img1"));
+    EXPECT_FALSE(std::filesystem::exists(pathOf(messages[0])));
+    EXPECT_EQ(base::AtomicFile::read(pathOf(messages[1])), "thumbnail of shop_b");
+}
+
 TEST_F(ImAttachmentTest, AFetchThatFailsLeavesTheFailedStateAndCanBeTriedAgain) {
     ASSERT_FALSE(login("u1001"));
     auto incoming = imtest::textMessage("v1", "9", "");

@@ -136,6 +136,48 @@ TEST_F(ImConversationTest, RemovingMessagesAndConversationsKeepsCountsAndListsRi
     EXPECT_EQ(client().unreadMessagesCount(), 0);
 }
 
+// Ids come from the senders: the one a peer used first must not silence another peer's message, and each
+// conversation's message is read, removed and kept on its own.
+TEST_F(ImConversationTest, MessagesOfTwoConversationsMayShareAnIdAndStayApart) {
+    ASSERT_FALSE(login("u1001"));
+    auto fromShop = receive("same", "shop_a", 1'000);
+    auto fromService = receive("same", "9", 2'000);
+    transport_->deliverMessage(textMessage("same", "9", "the service's message again", 2'000));
+    settle();
+
+    ASSERT_EQ(delegate_->received.size(), 2u) << "each conversation's message arrives once";
+    ASSERT_NE(fromShop, fromService);
+    EXPECT_EQ(fromShop->conversationChatter, "shop_a");
+    EXPECT_EQ(fromService->conversationChatter, "9");
+    auto shop = client().conversationForChatter("shop_a");
+    auto service = client().conversationForChatter("9");
+    EXPECT_EQ(service->loadMessage("same"), fromService);
+    EXPECT_EQ(shop->loadMessage("same"), fromShop);
+    EXPECT_EQ(client().unreadMessagesCount(), 2);
+
+    EXPECT_TRUE(service->markMessageAsRead("same"));
+    EXPECT_TRUE(fromService->isRead);
+    EXPECT_FALSE(fromShop->isRead);
+    EXPECT_EQ(shop->unreadMessagesCount(), 1);
+    client().sendReadAckForMessage(fromService);
+    settle();
+    EXPECT_EQ(transport_->sentReadAcks(), (std::vector<std::pair<std::string, std::string>>{{"same", "9"}}));
+    EXPECT_TRUE(fromService->isReadAcked);
+    EXPECT_FALSE(fromShop->isReadAcked);
+
+    EXPECT_TRUE(service->removeMessage("same"));
+    EXPECT_FALSE(service->loadMessage("same"));
+    EXPECT_EQ(shop->loadMessage("same"), fromShop);
+
+    restart();
+    ASSERT_FALSE(login("u1001"));
+    auto kept = client().conversationForChatter("shop_a")->loadMessagesBefore(kLatest, 10);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(std::get<TextBody>(kept[0]->bodies.at(0)).text, "text same");
+    EXPECT_FALSE(kept[0]->isRead);
+    EXPECT_FALSE(client().conversationForChatter("9")->latestMessage());
+}
+
 TEST_F(ImConversationTest, ASendIsStoredFirstAndAFailedOneCanBeResentAfterARestart) {
     ASSERT_FALSE(login("u1001"));
     transport_->setSendSucceeds(false);

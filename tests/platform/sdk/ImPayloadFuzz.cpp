@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to what reads chat messages from the service: the app's payload reader (bodies and ext)
 // and the reader of whole <message/> stanzas (payload, plain text, read markers, returned messages, delay stamps).
-// Nothing may crash, hang or take a local path from a sender; whatever is accepted must encode again.
+// Nothing may crash, hang or take a local path from a sender; whatever is accepted must encode again. Bodies read as
+// their text is parsed (as the store reads them) must be those of the parsed text.
 #include <strophe.h>
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Json.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/im/MessageBodyCoding.h"
 #include "platform/sdk/im/PayloadCodec.h"
@@ -61,5 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     (void)sdk::im::XmppStanzas::parseStamp(text);
+
+    // The store's reader of body texts makes the bodies the reader of the parsed text makes.
+    const auto parsed = base::parseJson(text);
+    for (const auto fields : {sdk::im::BodyFields::Stored, sdk::im::BodyFields::Wire}) {
+        const auto expected = parsed ? sdk::im::bodiesFromJson(*parsed, fields) : std::vector<sdk::im::MessageBody>{};
+        if (sdk::im::bodiesFromJsonText(text, fields) != expected) std::abort();
+    }
     return 0;
 }

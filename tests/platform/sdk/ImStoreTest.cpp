@@ -1,7 +1,9 @@
-// The account's store on disk: the migration from the store's first layout, and files it must not rewrite.
+// The account's store on disk: migrations from the store's earlier layouts (written here with SQLite alone, as
+// those versions wrote them), and files that cannot serve as the store, which are set aside, never lost.
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 
@@ -36,6 +38,28 @@ public:
         sqlite3_finalize(statement);
         return value;
     }
+    // Every row's columns, as texts joined by "|".
+    std::vector<std::string> rows(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        std::vector<std::string> rows;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                row += (column ? "|" : "") + std::string(text ? text : "");
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    // Closes leaving the write-ahead log as it is, as a program that ended without closing would.
+    void closeKeepingTheLog() {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
 
 private:
     sqlite3* db_ = nullptr;
@@ -50,10 +74,80 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
+// The second layout: every message field a column, message ids (and queued acknowledgements) unique in the store.
+constexpr const char* kSecondLayout = R"SQL(
+CREATE TABLE conversations (chatter TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL DEFAULT 0,
+  unread_count INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE messages (id TEXT PRIMARY KEY NOT NULL, chatter TEXT NOT NULL, sender TEXT NOT NULL,
+  receiver TEXT NOT NULL, group_sender TEXT NOT NULL DEFAULT '', chat_type INTEGER NOT NULL DEFAULT 0,
+  timestamp INTEGER NOT NULL, outgoing INTEGER NOT NULL, is_read INTEGER NOT NULL, read_acked INTEGER NOT NULL,
+  delivered_acked INTEGER NOT NULL, encrypted INTEGER NOT NULL, delivery_state INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT NOT NULL DEFAULT '{}');
+CREATE UNIQUE INDEX messages_by_time ON messages(chatter, timestamp);
+CREATE TABLE queued_read_acks (message_id TEXT PRIMARY KEY NOT NULL, chatter TEXT NOT NULL);
+INSERT INTO conversations VALUES ('9', 0, 1), ('shop_b', 0, 0);
+INSERT INTO messages VALUES
+  ('in1', '9', '9', 'u1001', '', 0, 1000, 0, 0, 0, 0, 0, 2, '[{"type":"txt","text":"您好"}]', '{}'),
+  ('out1', '9', 'u1001', '9', '', 0, 2000, 1, 1, 1, 0, 0, 2, '[{"type":"txt","text":"在吗"}]',
+   '{"msgtype":{"order":{"title":"订单详情"}}}'),
+  ('out2', '9', 'u1001', '9', '', 0, 3000, 1, 1, 0, 0, 0, 3, '[{"type":"txt","text":"没发出去"}]', '{}'),
+  ('pic1', 'shop_b', 'shop_b', 'u1001', '', 0, 1500, 0, 1, 0, 0, 0, 2,
+   '[{"type":"img","image":{"displayName":"image.jpg","remotePath":"https://files.example/a.jpg","fileLength":10,"localPath":"/data/a.jpg","downloadStatus":2},"thumbnail":{"displayName":"image.jpg","remotePath":"https://files.example/t.jpg","fileLength":4,"localPath":"","downloadStatus":0},"width":640,"height":480,"thumbnailWidth":240,"thumbnailHeight":180}]',
+   '{}');
+INSERT INTO queued_read_acks VALUES ('pic1', 'shop_b');
+PRAGMA user_version = 2;
+)SQL";
+
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class ImStoreTest : public imtest::ImTest {
 protected:
     std::filesystem::path storeFile() const {
         return home_.path() / "Library" / "IM" / "qumfatrexo_qumfatrexo" / "u1001" / "messages.sqlite";
+    }
+
+    // The store files set aside beside the store: "messages.sqlite.<reason>-…", without their journal files.
+    std::vector<std::filesystem::path> setAside(const std::string& reason) const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(storeFile().parent_path())) {
+            const std::string name = entry.path().filename().string();
+            const bool journal = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            if (name.rfind("messages.sqlite." + reason + "-", 0) == 0 && !journal) found.push_back(entry.path());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    // After a sign-in that had to set the store aside: the sign-in says so, the log says so, and the new store
+    // takes messages, sends them and keeps them across a restart.
+    void expectSetAsideAndANewStoreThatWorks(const std::string& reason) {
+        const auto outcome = client().migrateDatabaseToLatestSDK();
+        ASSERT_TRUE(outcome) << "the sign-in tells what happened to the store";
+        EXPECT_EQ(outcome->code, ErrorCode::StoreUnavailable);
+        EXPECT_NE(outcome->description.find("set aside"), std::string::npos) << outcome->description;
+        const auto logged = sdk::EventLog::shared().entriesFor("im", "storeSetAside");
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].args()["reason"], reason);
+        EXPECT_EQ(logged[0].args()["setAsideAs"], setAside(reason).at(0).filename().string());
+
+        transport_->deliverMessage(imtest::textMessage("new1", "9", "新的开始"));
+        ASSERT_TRUE(waitFor([&] { return !delegate_->received.empty(); }));
+        auto sent = client().sendMessage(imtest::draft("9", sdk::im::TextBody{"还能发吗"}));
+        ASSERT_TRUE(waitFor([&] { return sent->deliveryState != DeliveryState::Delivering; }));
+        EXPECT_EQ(sent->deliveryState, DeliveryState::Delivered);
+        EXPECT_EQ(transport_->sentMessages().size(), 1u);
+
+        restart();
+        ASSERT_FALSE(login("u1001"));
+        EXPECT_FALSE(client().migrateDatabaseToLatestSDK()) << "the new store opens as it is";
+        const auto kept = client().conversationForChatter("9")->loadMessagesBefore(kLatest, 20);
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0]->messageId, "new1");
+        EXPECT_EQ(kept[1]->messageId, sent->messageId);
+        EXPECT_EQ(setAside(reason).size(), 1u) << "set aside once, and kept";
     }
 };
 
@@ -105,31 +199,167 @@ TEST_F(ImStoreTest, AStoreOfTheFirstVersionIsMigratedWithEveryMessageAndCount) {
     client().logout(false);
     settle();
     RawDatabase after(storeFile());
-    EXPECT_EQ(after.number("PRAGMA user_version"), 2);
+    EXPECT_EQ(after.number("PRAGMA user_version"), 3);
     EXPECT_EQ(after.number("SELECT COUNT(*) FROM unreadable_messages_v1 WHERE id = 'broken'"), 1)
         << "a row that cannot be read is kept, not dropped";
 }
 
-TEST_F(ImStoreTest, AStoreOfANewerVersionIsLeftAloneAndReported) {
+TEST_F(ImStoreTest, AStoreOfTheSecondVersionIsMigratedWithEveryMessageItsStateAndItsWaitingAcks) {
     {
         RawDatabase db(storeFile());
-        db.run("CREATE TABLE future (x); PRAGMA user_version = 7;");
+        db.run(kSecondLayout);
     }
+    transport_->setConnected(false);
     ASSERT_FALSE(login("u1001"));
-    const auto error = client().migrateDatabaseToLatestSDK();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, ErrorCode::StoreUnavailable);
-    EXPECT_FALSE(client().loadDataFromDatabase());
+    const auto migration = client().migrateDatabaseToLatestSDK();
+    EXPECT_FALSE(migration) << migration->description;
 
-    auto message = client().sendMessage(imtest::draft("9", sdk::im::TextBody{"?"}));
-    ASSERT_TRUE(waitFor([&] { return !delegate_->sent.empty(); }));
-    EXPECT_EQ(message->deliveryState, DeliveryState::Failed) << "never sent without being stored";
-    EXPECT_TRUE(transport_->sentMessages().empty());
+    EXPECT_EQ(client().conversations().size(), 2u);
+    auto service = client().conversationForChatter("9");
+    EXPECT_EQ(service->unreadMessagesCount(), 1);
+    const auto messages = service->loadMessagesBefore(kLatest, 20);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0]->messageId, "in1");
+    EXPECT_FALSE(messages[0]->isOutgoing);
+    EXPECT_FALSE(messages[0]->isRead);
+    EXPECT_EQ(std::get<sdk::im::TextBody>(messages[0]->bodies.at(0)).text, "您好");
+    EXPECT_EQ(messages[1]->messageId, "out1");
+    EXPECT_TRUE(messages[1]->isOutgoing);
+    EXPECT_TRUE(messages[1]->isReadAcked);
+    EXPECT_EQ(messages[1]->deliveryState, DeliveryState::Delivered);
+    EXPECT_EQ(messages[1]->ext()["msgtype"]["order"]["title"], "订单详情");
+    EXPECT_EQ(messages[2]->messageId, "out2");
+    EXPECT_EQ(messages[2]->deliveryState, DeliveryState::Failed);
+    EXPECT_EQ(messages[2]->timestamp, 3000);
+    auto picture = client().conversationForChatter("shop_b")->loadMessage("pic1");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isRead);
+    const auto& image = std::get<sdk::im::ImageBody>(picture->bodies.at(0));
+    EXPECT_EQ(image.image.localPath, "/data/a.jpg");
+    EXPECT_EQ(image.image.downloadStatus, sdk::im::AttachmentDownloadStatus::Succeeded);
+    EXPECT_EQ(image.thumbnail.remotePath, "https://files.example/t.jpg");
+    EXPECT_EQ(image.thumbnailWidth, 240);
+
+    // The acknowledgement that waited in the old store goes out with the connection.
+    EXPECT_TRUE(transport_->sentReadAcks().empty());
+    transport_->setConnected(true);
+    ASSERT_TRUE(waitFor([&] { return !transport_->sentReadAcks().empty(); }));
+    EXPECT_EQ(transport_->sentReadAcks(), (std::vector<std::pair<std::string, std::string>>{{"pic1", "shop_b"}}));
+    ASSERT_TRUE(waitFor([&] { return picture->isReadAcked; }));
+
+    // Ids are now a conversation's own: another sender's "in1" is a message of its own.
+    transport_->deliverMessage(imtest::textMessage("in1", "shop_b", "同一个编号"));
+    ASSERT_TRUE(waitFor([&] { return !delegate_->received.empty(); }));
+    EXPECT_EQ(delegate_->received[0]->conversationChatter, "shop_b");
 
     client().logout(false);
     settle();
     RawDatabase after(storeFile());
-    EXPECT_EQ(after.number("PRAGMA user_version"), 7);
+    EXPECT_EQ(after.number("PRAGMA user_version"), 3);
+    EXPECT_EQ(after.number("SELECT COUNT(*) FROM messages"), 5);
+    EXPECT_EQ(after.number("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%_v2'"), 0) << "no old table is left";
+    // A page is still read on an index, however long the conversation.
+    const auto plan = after.rows("EXPLAIN QUERY PLAN SELECT id FROM messages WHERE chatter = '9' AND timestamp < 5 "
+                                 "ORDER BY timestamp DESC LIMIT 20");
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_NE(plan[0].find("USING INDEX messages_by_time (chatter=? AND timestamp<?)"), std::string::npos) << plan[0];
+}
+
+TEST_F(ImStoreTest, ADamagedStoreIsSetAsideUntouchedAndANewOneStarts) {
+    // A store the library wrote, then damaged past its first page (which still reads).
+    ASSERT_FALSE(login("u1001"));
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = "old" + std::to_string(i);
+        transport_->deliverMessage(imtest::textMessage(id, "9", std::string(300, 'x'), 1'000 + i));
+    }
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 200; }));
+    client().logout(false);
+    settle();
+    ASSERT_FALSE(std::filesystem::exists(storeFile().string() + "-wal")) << "the store was closed cleanly";
+    std::string damaged = bytesOf(storeFile());
+    const std::size_t page = 4096;
+    ASSERT_GT(damaged.size(), 8 * page);
+    for (std::size_t at = 2 * page; at < damaged.size(); at += 2 * page) {
+        damaged.replace(at, 64, std::string(64, '\x5a'));
+    }
+    {
+        std::ofstream out(storeFile(), std::ios::binary | std::ios::trunc);
+        out << damaged;
+    }
+    restart();
+    delegate_->received.clear();
+
+    ASSERT_FALSE(login("u1001"));
+    const auto aside = setAside("damaged");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(bytesOf(aside[0]), damaged) << "set aside as it was";
+    expectSetAsideAndANewStoreThatWorks("damaged");
+}
+
+TEST_F(ImStoreTest, AStoreOfANewerVersionIsSetAsideWithItsLogAndANewOneStarts) {
+    {
+        // As a newer library leaves it: its last changes still in the write-ahead log.
+        RawDatabase db(storeFile());
+        db.run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+        db.run("CREATE TABLE future (x); INSERT INTO future VALUES ('kept'); PRAGMA user_version = 7;");
+        db.closeKeepingTheLog();
+    }
+    ASSERT_GT(std::filesystem::file_size(storeFile().string() + "-wal"), 0u);
+
+    ASSERT_FALSE(login("u1001"));
+    const auto aside = setAside("newer");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(aside[0].string() + "-wal")) << "the log goes with its file";
+    {
+        RawDatabase old(aside[0]);
+        EXPECT_EQ(old.number("PRAGMA user_version"), 7);
+        EXPECT_EQ(old.rows("SELECT x FROM future"), std::vector<std::string>{"kept"});
+    }
+    expectSetAsideAndANewStoreThatWorks("newer");
+}
+
+TEST_F(ImStoreTest, AStoreWhoseMigrationFailsIsSetAsideWithItsMessagesAndANewOneStarts) {
+    {
+        // A table in the way of the migration's own.
+        RawDatabase db(storeFile());
+        db.run(kSecondLayout);
+        db.run("CREATE TABLE messages_v2 (anything);");
+    }
+    ASSERT_FALSE(login("u1001"));
+    const auto aside = setAside("unmigrated");
+    ASSERT_EQ(aside.size(), 1u);
+    {
+        RawDatabase old(aside[0]);
+        EXPECT_EQ(old.number("PRAGMA user_version"), 2);
+        EXPECT_EQ(old.rows("SELECT id, delivery_state FROM messages ORDER BY id"),
+                  (std::vector<std::string>{"in1|2", "out1|2", "out2|3", "pic1|2"}));
+        EXPECT_EQ(old.number("SELECT COUNT(*) FROM queued_read_acks"), 1);
+    }
+    expectSetAsideAndANewStoreThatWorks("unmigrated");
+}
+
+// A store another process holds locked is sound: it waits for the next sign-in instead of being set aside.
+TEST_F(ImStoreTest, AStoreThatCannotBeReadForTheMomentIsLeftForTheNextSignIn) {
+    RawDatabase holder(storeFile());
+    holder.run(kSecondLayout);
+    holder.run("BEGIN EXCLUSIVE; UPDATE conversations SET type = 0;");
+
+    ASSERT_FALSE(login("u1001"));
+    const auto outcome = client().migrateDatabaseToLatestSDK();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code, ErrorCode::StoreUnavailable);
+    EXPECT_TRUE(sdk::EventLog::shared().entriesFor("im", "storeSetAside").empty());
+    for (const char* reason : {"unreadable", "damaged", "newer", "unmigrated"}) EXPECT_TRUE(setAside(reason).empty());
+    auto message = client().sendMessage(imtest::draft("9", sdk::im::TextBody{"?"}));
+    ASSERT_TRUE(waitFor([&] { return !delegate_->sent.empty(); }));
+    EXPECT_EQ(message->deliveryState, DeliveryState::Failed) << "never sent without being stored";
+
+    holder.run("COMMIT;");
+    client().logout(false);
+    settle();
+    ASSERT_FALSE(login("u1001"));
+    EXPECT_FALSE(client().migrateDatabaseToLatestSDK());
+    EXPECT_EQ(client().conversationForChatter("9")->loadMessagesBefore(kLatest, 20).size(), 3u);
 }
 
 TEST_F(ImStoreTest, AFileThatIsNoDatabaseIsSetAsideAndANewStoreStarts) {

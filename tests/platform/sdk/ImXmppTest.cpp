@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <nlohmann/json.hpp>
+#include <strophe.h>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/sdk/im/XmppTransport.h"
@@ -49,6 +50,81 @@ Message fromPeer(const std::string& id, const std::string& to, sdk::im::MessageB
     message.bodies.push_back(std::move(body));
     return message;
 }
+
+// An account's connection that sends stanzas as the test writes them: what a hostile account can send, without the
+// app's library in the way. Runs on the test's thread.
+class RawXmppClient {
+public:
+    RawXmppClient(const sdk::im::XmppSettings& settings, const std::string& account)
+        : settings_(settings), ctx_(newContext()), conn_(xmpp_conn_new(ctx_)) {
+        xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+        xmpp_conn_set_jid(conn_, (account + "@" + settings.domain + "/raw").c_str());
+        xmpp_conn_set_pass(conn_, "pw");
+    }
+    ~RawXmppClient() {
+        if (state_ == State::Online) {
+            xmpp_disconnect(conn_);
+            runUntil([&] { return state_ != State::Online; });
+        }
+        xmpp_conn_release(conn_);
+        xmpp_ctx_free(ctx_);
+    }
+
+    bool connect() {
+        const auto handler = [](xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*, void* self) {
+            static_cast<RawXmppClient*>(self)->state_ = event == XMPP_CONN_CONNECT ? State::Online : State::Closed;
+        };
+        if (xmpp_connect_client(conn_, settings_.host.c_str(), static_cast<unsigned short>(settings_.port), handler,
+                                this) != XMPP_EOK) {
+            return false;
+        }
+        return runUntil([&] { return state_ != State::Connecting; }) && state_ == State::Online;
+    }
+
+    // What the account's own client is, for stanzas addressed to it.
+    std::string fullJidOf(const std::string& account) const {
+        return account + "@" + settings_.domain + "/" + settings_.resource;
+    }
+
+    void send(const std::string& xml) { xmpp_send_raw_string(conn_, "%s", xml.c_str()); }
+
+    // Returns once the server has handled everything sent before.
+    bool flush() {
+        bool answered = false;
+        const auto handler = [](xmpp_conn_t*, xmpp_stanza_t*, void* done) {
+            *static_cast<bool*>(done) = true;
+            return 0;
+        };
+        const std::string id = "flush-" + std::to_string(++flushes_);
+        xmpp_id_handler_add(conn_, handler, id.c_str(), &answered);
+        send("<iq type='get' id='" + id + "' to='" + settings_.domain + "'><ping xmlns='urn:xmpp:ping'/></iq>");
+        return runUntil([&] { return answered; });
+    }
+
+private:
+    enum class State { Connecting, Online, Closed };
+
+    static xmpp_ctx_t* newContext() {
+        xmpp_initialize();
+        return xmpp_ctx_new(nullptr, nullptr);
+    }
+
+    template <class Done>
+    bool runUntil(Done done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kNetworkSeconds));
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            xmpp_run_once(ctx_, 10);
+        }
+        return true;
+    }
+
+    sdk::im::XmppSettings settings_;
+    xmpp_ctx_t* ctx_;
+    xmpp_conn_t* conn_;
+    State state_ = State::Connecting;
+    int flushes_ = 0;
+};
 
 std::shared_ptr<ui::Image> pattern(int width, int height) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 255);
@@ -203,6 +279,93 @@ TEST_F(ImXmppTest, ReadMarkersGoBothWaysAndOnesAskedForOfflineGoOutAtTheNextSign
     ASSERT_TRUE(signIn("alice"));
     EXPECT_EQ(bobAgain.waitForDisplayed(1), std::vector<std::string>{"b2"});
     ASSERT_TRUE(waitFor([&] { return client().conversationForChatter("bob")->loadMessage("b2")->isReadAcked; }));
+}
+
+// Anyone can send a returned message or a read marker naming any id. Only the account our message went to counts,
+// and only for our own message of that conversation: a stranger's, or one naming the other side's message, changes
+// nothing and is not reported.
+TEST_F(ImXmppTest, BouncesAndReadMarkersCountOnlyFromTheAccountOurMessageWentTo) {
+    Peer bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.login());
+    ASSERT_TRUE(signIn("alice"));
+    auto mine = client().sendMessage(outgoing("bob", TextBody{"这副镜框有货吗"}));
+    ASSERT_TRUE(waitFor([&] { return mine->deliveryState == DeliveryState::Delivered; }));
+    ASSERT_FALSE(bob.send(fromPeer("bob-1", "alice", TextBody{"有的"})));
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 1; }));
+    const MessagePtr theirs = delegate_->received[0];
+
+    RawXmppClient carol(server_->settings(), "carol");
+    RawXmppClient bobElsewhere(server_->settings(), "bob");
+    ASSERT_TRUE(carol.connect());
+    ASSERT_TRUE(bobElsewhere.connect());
+    enum class Kind { Bounce, Marker };
+    struct Forgery {
+        RawXmppClient* sender;
+        Kind kind;
+        std::string messageId;
+    };
+    const std::vector<Forgery> forgeries = {
+        {&carol, Kind::Bounce, mine->messageId},     // a stranger returns our message to bob
+        {&carol, Kind::Marker, mine->messageId},     // a stranger says it read our message to bob
+        {&carol, Kind::Bounce, "bob-1"},             // a stranger names bob's message to us
+        {&carol, Kind::Marker, "bob-1"},
+        {&bobElsewhere, Kind::Bounce, "bob-1"},      // bob names his own message: not ours to fail
+        {&bobElsewhere, Kind::Marker, "bob-1"},
+    };
+    int stanza = 0;
+    for (const auto& forgery : forgeries) {
+        const std::string to = forgery.sender->fullJidOf("alice");
+        if (forgery.kind == Kind::Bounce) {
+            forgery.sender->send("<message type='error' id='" + forgery.messageId + "' to='" + to +
+                                 "'><error type='cancel'><service-unavailable "
+                                 "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>");
+        } else {
+            forgery.sender->send("<message type='chat' id='forged-" + std::to_string(++stanza) + "' to='" + to +
+                                 "'><displayed xmlns='urn:xmpp:chat-markers:0' id='" + forgery.messageId +
+                                 "'/></message>");
+        }
+    }
+    // A message after them from each sender: once it has arrived, so has everything they sent before it.
+    for (auto* sender : {&carol, &bobElsewhere}) {
+        sender->send("<message type='chat' id='after-" + std::to_string(++stanza) + "' to='" +
+                     sender->fullJidOf("alice") + "'><body>.</body></message>");
+        ASSERT_TRUE(sender->flush());
+    }
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 3; }));
+    EXPECT_EQ(mine->deliveryState, DeliveryState::Delivered);
+    EXPECT_FALSE(mine->isReadAcked);
+    EXPECT_EQ(theirs->deliveryState, DeliveryState::Delivered);
+    EXPECT_FALSE(theirs->isReadAcked);
+    EXPECT_TRUE(delegate_->refusals.empty());
+    EXPECT_TRUE(delegate_->receipts.empty());
+
+    // The account the message went to: its marker and its bounce count.
+    bob.sendDisplayed(mine->messageId, "alice");
+    ASSERT_TRUE(waitFor([&] { return !delegate_->receipts.empty(); }));
+    EXPECT_EQ(delegate_->receipts[0], (sdk::im::ReadReceipt{mine->messageId, "bob", "alice"}));
+    EXPECT_TRUE(mine->isReadAcked);
+    bobElsewhere.send("<message type='error' id='" + mine->messageId + "' to='" + bobElsewhere.fullJidOf("alice") +
+                      "'><error type='cancel'><service-unavailable "
+                      "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>");
+    ASSERT_TRUE(bobElsewhere.flush());
+    ASSERT_TRUE(waitFor([&] { return !delegate_->refusals.empty(); }));
+    EXPECT_EQ(delegate_->refusals[0].messageId, mine->messageId);
+    EXPECT_EQ(delegate_->refusals[0].chatter, "bob");
+    EXPECT_EQ(mine->deliveryState, DeliveryState::Failed);
+
+    // And so the store has them.
+    const std::string mineId = mine->messageId;
+    restartLibrary();
+    ASSERT_TRUE(signIn("alice"));
+    auto conversation = client().conversationForChatter("bob");
+    const auto storedMine = conversation->loadMessage(mineId);
+    ASSERT_TRUE(storedMine);
+    EXPECT_EQ(storedMine->deliveryState, DeliveryState::Failed);
+    EXPECT_TRUE(storedMine->isReadAcked);
+    const auto storedTheirs = conversation->loadMessage("bob-1");
+    ASSERT_TRUE(storedTheirs);
+    EXPECT_EQ(storedTheirs->deliveryState, DeliveryState::Delivered);
+    EXPECT_FALSE(storedTheirs->isReadAcked);
 }
 
 TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterARestart) {

@@ -14,6 +14,7 @@
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/base/Bitmap.h"
 #include "platform/media/ImagePicker.h"
+#include "platform/testing/OpenUmask.h"
 #include "platform/testing/ScriptParser.h"
 #include "platform/testing/DriverScriptEnvironment.h"
 #include "platform/testing/ScriptRunner.h"
@@ -490,6 +491,7 @@ TEST(ScriptRunnerReachTest, ARowUnderTheTabBarIsScrolledClearOfItAndATapThatWoul
 
 TEST_F(ScriptRunnerTest, AddPhotoSavesPicturesIntoThePhotoLibraryInOrder) {
     namespace fs = std::filesystem;
+    testing::OpenUmask openUmask; // the script's pictures are readable by all; their copies in the home are not
     const fs::path folder = driver.home().path() / "scripts";
     fs::create_directories(folder / "photos");
     const auto png = base::Bitmap::filled(3, 2, 0x3366ccff).encodePng();
@@ -509,6 +511,11 @@ TEST_F(ScriptRunnerTest, AddPhotoSavesPicturesIntoThePhotoLibraryInOrder) {
     ASSERT_EQ(photos.size(), 2u) << "relative paths are the script's";
     EXPECT_EQ(photos[0].filename(), "IMG_0001.png") << "added photos keep the order they were added in";
     EXPECT_EQ(photos[1].filename(), "IMG_0002.png");
+    for (const fs::path& added : {media::ImagePicker::photoLibraryFolder(), photos[0], photos[1]}) {
+        EXPECT_EQ(fs::status(added).permissions(), fs::is_directory(added) ? fs::perms::owner_all
+                                                                            : fs::perms::owner_read | fs::perms::owner_write)
+            << added;
+    }
 }
 
 // Records what reaches an application delegate from outside, with the application's state at that moment.

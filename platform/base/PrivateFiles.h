@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace base {
+
+// Files and folders only their owner may use. The app's home holds access tokens, passwords, messages, pictures
+// and logs, so every folder it makes there is 0700 and every file 0600 from the moment it exists: the modes are
+// given when the file or folder is created, whatever the process's umask, never narrowed afterwards. A file of an
+// earlier version that others may read is narrowed when it is opened for writing here.
+class PrivateFiles {
+public:
+    static constexpr mode_t kFolderMode = 0700;
+    static constexpr mode_t kFileMode = 0600;
+
+    // Makes `folder` and its missing parents, each with kFolderMode; folders that already exist are left as they
+    // are. True when `folder` is a folder afterwards; otherwise `error` (when given) says why.
+    static bool makeFolders(const std::filesystem::path& folder, std::error_code* error = nullptr);
+
+    // Opens `path` for writing, creating it with kFileMode when missing; the file is emptied first, or written at
+    // its end when `append`. A descriptor (close-on-exec) or -1 with errno set.
+    static int openForWriting(const std::filesystem::path& path, bool append = false);
+    // The same as a stdio stream ("wb" or "ab"); nullptr with errno set on failure.
+    static std::FILE* openStream(const std::filesystem::path& path, bool append = false);
+
+    // Makes sure `path` is a regular file with kFileMode without touching its contents: created empty when missing,
+    // narrowed when others may use it. For files that another library opens by name (SQLite, which gives its
+    // journals the database's mode; FFmpeg), so that they never exist with a wider mode.
+    static bool prepare(const std::filesystem::path& path, std::error_code* error = nullptr);
+
+    // Replaces `to` with a private copy of the regular file `from` (whose own mode is not carried over).
+    static bool copy(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::error_code* error = nullptr);
+};
+
+} // namespace base

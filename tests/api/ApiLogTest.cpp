@@ -1,0 +1,84 @@
+// What the request log shows of the parameters the app posts and of the replies it gets: phone numbers cut to their
+// first three and last four digits, codes and captcha answers hidden like tokens, everything else as sent.
+
+#include "app/api/ApiLog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using base::Json;
+
+constexpr const char* kPhone = "13812345678";
+constexpr const char* kShownPhone = "138****5678";
+
+TEST(ApiLogKeysTest, PhoneNumbersCodesAndCaptchasOfEveryRequestAreMasked) {
+    const struct {
+        const char* request;
+        Json sent;
+        Json logged;
+    } cases[] = {
+        {"sign-in code sent",
+         {{"mobile", kPhone}, {"type", "1"}},
+         {{"mobile", kShownPhone}, {"type", "1"}}},
+        {"sign-in",
+         {{"mobile", kPhone}, {"code", "246810"}, {"device_id", "D-1"}},
+         {{"mobile", kShownPhone}, {"code", "<masked 6>"}, {"device_id", "D-1"}}},
+        {"phone binding after a WeChat sign-in",
+         {{"mobile", kPhone}, {"code", "2468"}, {"weixin_unionid", "u-1"}},
+         {{"mobile", kShownPhone}, {"code", "<masked 4>"}, {"weixin_unionid", "u-1"}}},
+        {"address saved",
+         {{"mobile", "13987654321"}, {"zip_code", "200031"}, {"province", 310000}},
+         {{"mobile", "139****4321"}, {"zip_code", "200031"}, {"province", 310000}}},
+        {"operator of the extraction's number", {{"phone", kPhone}}, {{"phone", kShownPhone}}},
+        {"traffic extraction",
+         {{"phone_nu", kPhone}, {"phone_nu_type", "1"}, {"flow_function_id", 7}, {"code_verificate", "7351"}},
+         {{"phone_nu", kShownPhone}, {"phone_nu_type", "1"}, {"flow_function_id", 7}, {"code_verificate", "<masked 4>"}}},
+        {"invitation code with the captcha",
+         {{"code_invite", "KV8H2Q"}, {"code_verificate", "90817"}},
+         {{"code_invite", "<masked 6>"}, {"code_verificate", "<masked 5>"}}},
+        {"invitation code", {{"invitation_code", "KV8H2Q"}}, {{"invitation_code", "<masked 6>"}}},
+        {"voucher redeemed",
+         {{"promotion_code", "P-2024"}, {"version", "3.1.0"}, {"order_price", -1}},
+         {{"promotion_code", "<masked 6>"}, {"version", "3.1.0"}, {"order_price", -1}}},
+        {"a number typed as a number", {{"phone_nu", 13812345678LL}}, {{"phone_nu", kShownPhone}}},
+        {"a code typed as a number", {{"code_verificate", 7351}}, {{"code_verificate", "<masked>"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(ApiLog::masked(c.sent), c.logged);
+        const std::string line = ApiLog::summary(c.sent);
+        EXPECT_EQ(line.find(kPhone), std::string::npos) << line;
+    }
+}
+
+// A reply's own status "code" is shown; a code anywhere inside its data is not, nor a phone number at any depth.
+TEST(ApiLogKeysTest, RepliesShowTheirStatusButNoCodeOrPhoneInsideTheirData) {
+    const struct {
+        const char* reply;
+        Json received;
+        Json logged;
+    } cases[] = {
+        {"code in the data",
+         {{"code", 1}, {"message", "ok"}, {"data", {{"code", "246810"}, {"user_id", 9}}}},
+         {{"code", 1}, {"message", "ok"}, {"data", {{"code", "<masked 6>"}, {"user_id", 9}}}}},
+        {"codes in a list",
+         {{"code", 1}, {"data", {{"list", Json::array({Json{{"promotion_code", "P-1"}, {"amount", 5}}})}}}},
+         {{"code", 1}, {"data", {{"list", Json::array({Json{{"promotion_code", "<masked 3>"}, {"amount", 5}}})}}}}},
+        {"the member's own invitation code",
+         {{"code", 1}, {"data", {{"invitation_code", "KV8H2Q"}, {"share_url", "https://s.example/i"}}}},
+         {{"code", 1}, {"data", {{"invitation_code", "<masked 6>"}, {"share_url", "https://s.example/i"}}}}},
+        {"phones at any depth",
+         {{"code", 1}, {"data", {{"user_phone", kPhone}, {"orders", Json::array({Json{{"phone", kPhone}}})}}}},
+         {{"code", 1},
+          {"data", {{"user_phone", kShownPhone}, {"orders", Json::array({Json{{"phone", kShownPhone}}})}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        EXPECT_EQ(ApiLog::masked(c.received, true), c.logged);
+    }
+    // Outside a reply envelope a top-level "code" is a sign-in code like any other.
+    EXPECT_EQ(ApiLog::masked({{"code", "246810"}}), (Json{{"code", "<masked 6>"}}));
+}
+
+} // namespace

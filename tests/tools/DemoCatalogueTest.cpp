@@ -1,0 +1,325 @@
+// The demo shop's catalogue behind the app's lists and product pages: every product of the Mall grid opens a page
+// of its own and can be bought, the keyword search finds in the catalogue, and every list that sorts follows the
+// codes its sort bar sends.
+
+#include "DemoShopFixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/base/Bitmap.h"
+
+namespace {
+
+using base::Json;
+using demoshop::kDemoFolder;
+
+Json readFixture(const std::string& relative) {
+    std::ifstream in(kDemoFolder / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str(), nullptr, false);
+}
+
+// The Mall grid's products, as the fixture lists them.
+const Json& catalogue() {
+    static const Json products = readFixture("version_three/product_mall_filter/list.json")["data"];
+    return products;
+}
+
+const Json& lensList() {
+    static const Json lenses = readFixture("glass_lenses/list_new/default.json");
+    return lenses;
+}
+
+const Json* catalogueEntry(long long id) {
+    for (const auto& product : catalogue()) {
+        if (product["product_id"] == id) return &product;
+    }
+    return nullptr;
+}
+
+// "12.5" or 12.5 → 1250.
+long long fen(const Json& value) {
+    const double yuan = value.is_string() ? std::stod(value.get<std::string>()) : value.get<double>();
+    return std::llround(yuan * 100);
+}
+
+std::string twoDecimals(long long fen) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", fen / 100, fen % 100);
+    return text;
+}
+
+class DemoCatalogueTest : public demoshop::DemoShopFixture {
+protected:
+    std::string withBase(std::string text) const {
+        const std::string placeholder = "{{base}}";
+        for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+            text.replace(at, placeholder.size(), server->rootUrl());
+        }
+        return text;
+    }
+    std::vector<long long> idsOf(const Json& list) const {
+        std::vector<long long> ids;
+        for (const auto& row : list) ids.push_back(row.value("product_id", 0LL));
+        return ids;
+    }
+};
+
+TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCartAndBoughtAtOnce) {
+    ASSERT_EQ(catalogue().size(), 45u);
+    std::size_t madeFromTheCatalogue = 0;
+    for (const auto& entry : catalogue()) {
+        const long long id = entry["product_id"];
+        const std::string productId = std::to_string(id);
+        SCOPED_TRACE(productId + " " + entry["name"].get<std::string>());
+        const Json reply = postSigned("product/detail_new", {{"product_id", productId}});
+        ASSERT_EQ(reply.value("code", 0), 1) << reply.dump();
+        const Json& detail = reply["data"];
+        EXPECT_EQ(reply.dump().find("{{base}}"), std::string::npos);
+        EXPECT_EQ(detail["product_id"], id);
+        EXPECT_EQ(detail["name"], entry["name"]);
+
+        const Json ownPage = readFixture("product/detail_new/" + productId + ".json");
+        const bool optical = entry["goods_type"] == 2;
+        if (ownPage.is_object()) {
+            // The products with pages of their own keep them as they are.
+            EXPECT_EQ(detail, Json::parse(withBase(ownPage.dump())));
+        } else {
+            ++madeFromTheCatalogue;
+            EXPECT_EQ(detail["price"], entry["price"]);
+            ASSERT_TRUE(detail["images"].is_array() && !detail["images"].empty());
+            EXPECT_EQ(detail["images"][0]["url"], withBase(entry["image_url"]));
+            // Its colours and sizes hold the catalogue's stock, and the page opens on one of them.
+            long long stock = 0;
+            std::set<std::string> choices;
+            for (const auto& colour : detail["inventoryList_new"]) {
+                ASSERT_FALSE(colour["sizeVos"].empty());
+                for (const auto& size : colour["sizeVos"]) {
+                    stock += size["stock"].get<long long>();
+                    choices.insert(colour["color_id"].get<std::string>() + " " + size["size"].get<std::string>());
+                    EXPECT_TRUE(size["frame_width"].is_number());
+                }
+                EXPECT_FALSE(colour["color_name"].get<std::string>().empty());
+            }
+            EXPECT_EQ(stock, entry["inventory"]);
+            EXPECT_TRUE(choices.count(detail["default_color_id"].get<std::string>() + " " +
+                                      detail["default_size"].get<std::string>()));
+            // Frames take lenses, and open with one of the lens list; sunglasses come with theirs.
+            std::string fitting;
+            for (const auto& property : detail["property"]) {
+                if (property["name"] == "是否可配其他镜片") fitting = property["value"];
+            }
+            EXPECT_EQ(fitting == "可配光学镜片", optical);
+            EXPECT_EQ(detail.contains("default_lens_id"), optical);
+            // Its 详情 page is served.
+            const std::string url = detail["detail_url"];
+            ASSERT_TRUE(url.starts_with(server->rootUrl())) << url;
+            auto page = client->Get(url.substr(server->rootUrl().size()));
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->status, 200);
+            EXPECT_NE(page->body.find(entry["name"].get<std::string>()), std::string::npos);
+        }
+        const auto* lens = [&]() -> const Json* {
+            for (const auto& candidate : lensList()) {
+                if (detail.contains("default_lens_id") && candidate["glass_lens_id"] == detail["default_lens_id"]) {
+                    return &candidate;
+                }
+            }
+            return nullptr;
+        }();
+        EXPECT_EQ(lens != nullptr, detail.contains("default_lens_id"));
+        if (lens) {
+            EXPECT_EQ(detail["default_lens_name"], (*lens)["name"]);
+            EXPECT_EQ(fen(detail["default_lens_price"]), fen((*lens)["price"]));
+        }
+
+        // The other calls of its page answer for it too.
+        const Json similar = dataOf("product/similar_list", {{"product_id", productId}});
+        ASSERT_TRUE(similar.is_array());
+        EXPECT_FALSE(similar.empty());
+        for (const auto& other : similar) {
+            const Json* alike = catalogueEntry(other["product_id"].get<long long>());
+            ASSERT_TRUE(alike) << other.dump();
+            EXPECT_NE((*alike)["product_id"], id);
+            EXPECT_EQ((*alike)["goods_type"], entry["goods_type"]) << "similar glasses are of the same kind";
+        }
+        const Json share = dataOf("share/create/product", {{"product_id", productId}});
+        EXPECT_TRUE(share["url"].get<std::string>().ends_with("/" + productId));
+        EXPECT_NE(share["title"].get<std::string>().find(entry["name"].get<std::string>()), std::string::npos);
+        EXPECT_TRUE(dataOf("comment/list", {{"product_id", productId}})["comment_list"].is_array());
+
+        // Into the cart with the last colour and size the frame sheet offers, as the page sends it: the line shows
+        // that colour's name and picture and that size's frame width.
+        const Json& colour = detail["inventoryList_new"].back();
+        const Json& size = colour["sizeVos"].back();
+        std::map<std::string, std::string> add = {{"product_id", productId}, {"count", "1"}, {"is_ambitus", "1"},
+                                                  {"size", size["size"]}, {"color_id", colour["color_id"]},
+                                                  {"optometry_id", "0"}};
+        const std::string lensId = lens ? std::to_string((*lens)["glass_lens_id"].get<long long>()) : "0";
+        if (lens) add["lens_product_id"] = lensId;
+        const Json cart = dataOf("version_three/cart_add", add);
+        const auto line = std::find_if(cart["cart_items"].begin(), cart["cart_items"].end(), [&](const Json& l) {
+            return l["product_id"] == productId && l["color_id"] == colour["color_id"] && l["lens_product_id"] == lensId;
+        });
+        ASSERT_NE(line, cart["cart_items"].end()) << cart.dump();
+        EXPECT_EQ((*line)["color_name"], colour["color_name"]);
+        EXPECT_EQ((*line)["product_price"], entry["price"]);
+        EXPECT_EQ((*line)["product_thumb_url"], colour["thumbnail"]);
+        const Json& width = size["frame_width"];
+        EXPECT_EQ((*line)["frame_width"], width.is_string() ? width.get<std::string>() : width.dump());
+
+        // Bought at once: the list price, or the offer the page was told, and the lens.
+        const Json offer = dataOf("version_three/discount_price", {{"product_id", productId}});
+        const long long unit = offer["can_enjoy"] == 1 ? fen(offer["discount_price"]) : fen(entry["price"]);
+        const long long total = unit + (lens ? fen((*lens)["price"]) : 0);
+        std::map<std::string, std::string> buy = {{"product_id", productId},
+                                                  {"size", detail["default_size"]},
+                                                  {"color_id", detail["default_color_id"]},
+                                                  {"color_name", detail["default_color_name"]},
+                                                  {"count", "1"},
+                                                  {"optometry_id", "0"},
+                                                  {"address_id", "801"}};
+        if (lens) buy["glass_lens_id"] = lensId;
+        const Json order = dataOf("order/create_new", buy);
+        ASSERT_TRUE(order.contains("order_no")) << order.dump();
+        const Json paid = postSigned("api/payment/pay", {{"order_id", std::to_string(order["order_id"].get<long long>())},
+                                                          {"order_no", order["order_no"]},
+                                                          {"pay_type", "30"},
+                                                          {"total_price", twoDecimals(total)}});
+        EXPECT_EQ(paid.value("code", 0), 1) << twoDecimals(total) << " " << paid.dump();
+    }
+    EXPECT_EQ(madeFromTheCatalogue, 42u) << "10001, 10002 and 10004 have pages of their own";
+}
+
+TEST_F(DemoCatalogueTest, AProductOutsideTheCatalogueHasNoPage) {
+    for (const char* id : {"99999", "0", "-10005", "10005abc", "99999999999999999999", ""}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(postSigned("product/detail_new", {{"product_id", id}}).value("code", -1), 0);
+        EXPECT_EQ(postSigned("version_three/discount_price", {{"product_id", id}}).value("code", -1), 0);
+    }
+    auto page = client->Get("/pages/product/99999.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 404);
+}
+
+TEST_F(DemoCatalogueTest, TheKeywordSearchFindsInTheCatalogue) {
+    std::vector<long long> sunglasses;
+    for (const auto& product : catalogue()) {
+        if (product["goods_type"] == 1) sunglasses.push_back(product["product_id"]);
+    }
+    struct Case {
+        std::string keyword;
+        std::vector<long long> ids;
+    };
+    const Case cases[] = {
+        {"飞行员", {10004, 10114, 10130}},
+        {"儿童", {10007, 10118}},
+        {"TR90", {10005, 10110}},
+        {"ｔｒ９０", {10005, 10110}},            // full width and lower case, as a Chinese keyboard types it
+        {"钛 半框", {10006, 10101, 10113, 10117}}, // every word of the keyword, in any order
+        {"半框，钛", {10006, 10101, 10113, 10117}},
+        {"偏光镜", {10004, 10105, 10114, 10125, 10130}},
+        {"墨镜", sunglasses},                      // sunglasses whatever their name says
+        {"隐形眼镜", {}},                          // not sold here: an empty list
+        {"<script>", {}},
+        {std::string(5000, 'x'), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword.substr(0, 20));
+        const Json reply = postSigned("keyword/search_words_result", {{"keyword", c.keyword}, {"type", "1"},
+                                                                      {"sort_type", "0"}, {"page_size", "20"},
+                                                                      {"page_index", "0"}});
+        ASSERT_EQ(reply.value("code", 0), 1);
+        ASSERT_TRUE(reply["data"].is_array());
+        EXPECT_EQ(idsOf(reply["data"]), c.ids);
+        EXPECT_FALSE(reply.value("has_more", true));
+        for (const auto& row : reply["data"]) {
+            const Json* entry = catalogueEntry(row["product_id"]);
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(row["product_name"], (*entry)["name"]);
+            EXPECT_EQ(row["product_price"], (*entry)["price"]);
+            EXPECT_EQ(row["image_url"], withBase((*entry)["image_url"]));
+        }
+    }
+    // Without a keyword, the whole catalogue, a page at a time.
+    const Json all = postSigned("keyword/search_words_result", {{"keyword", ""}, {"type", "1"}, {"sort_type", "0"},
+                                                                {"page_size", "20"}, {"page_index", "0"}});
+    EXPECT_EQ(all["data"].size(), 20u);
+    EXPECT_TRUE(all.value("has_more", false));
+    EXPECT_EQ(all["data"][0]["product_id"], catalogue()[0]["product_id"]);
+}
+
+// Which catalogue field a sort code orders by, and whether the most come first.
+struct SortCase {
+    int code;
+    const char* field;
+    bool descending;
+};
+
+// The mall's and the function pages' bar: 销量, 大小, 重量; the first tap (arrow down, even code) lists the most first.
+constexpr SortCase kBarSorts[] = {{1, "sales_month", false}, {2, "sales_month", true}, {3, "size", false},
+                                  {4, "size", true},         {5, "weight", false},     {6, "weight", true}};
+// The search results: 重量 2/1, 大小 4/3, 销量 5/6, the first code of each the most first.
+constexpr SortCase kSearchSorts[] = {{1, "weight", false}, {2, "weight", true}, {3, "size", false},
+                                     {4, "size", true},    {5, "sales_month", true}, {6, "sales_month", false}};
+
+void expectSorted(const std::vector<long long>& ids, const SortCase& sort) {
+    ASSERT_GE(ids.size(), 2u);
+    std::vector<long long> values;
+    for (long long id : ids) {
+        const Json* entry = catalogueEntry(id);
+        ASSERT_TRUE(entry) << id;
+        values.push_back((*entry)[sort.field].get<long long>());
+    }
+    const bool sorted = sort.descending ? std::is_sorted(values.rbegin(), values.rend())
+                                        : std::is_sorted(values.begin(), values.end());
+    EXPECT_TRUE(sorted) << "code " << sort.code << " by " << sort.field << ": " << testing::PrintToString(values);
+    EXPECT_NE(values.front(), values.back()) << "the order shows";
+}
+
+TEST_F(DemoCatalogueTest, EveryListThatSortsFollowsTheCodesOfItsSortBar) {
+    for (const auto& sort : kBarSorts) {
+        SCOPED_TRACE("mall and functions, code " + std::to_string(sort.code));
+        const Json mall = postSigned("version_three/product_mall_filter/list",
+                                     {{"sort_type", std::to_string(sort.code)}, {"page_index", "1"},
+                                      {"page_size", "100"}});
+        EXPECT_EQ(mall["data"].size(), 45u);
+        expectSorted(idsOf(mall["data"]), sort);
+        // A function page's products, by their own sales and the catalogue's size and weight.
+        for (const char* function : {"201", "202", "203", "204"}) {
+            const Json page = dataOf("version_three/function_detail", {{"function_id", function},
+                                                                       {"sort_type", std::to_string(sort.code)},
+                                                                       {"page_index", "1"}, {"page_size", "20"}});
+            std::vector<long long> values;
+            for (const auto& product : page["function_product"]) {
+                values.push_back(std::string(sort.field) == "sales_month"
+                                     ? product["product_sales"].get<long long>()
+                                     : (*catalogueEntry(product["product_id"]))[sort.field].get<long long>());
+            }
+            const bool sorted = sort.descending ? std::is_sorted(values.rbegin(), values.rend())
+                                                : std::is_sorted(values.begin(), values.end());
+            EXPECT_TRUE(sorted) << function << ": " << testing::PrintToString(values);
+        }
+    }
+    for (const auto& sort : kSearchSorts) {
+        SCOPED_TRACE("search, code " + std::to_string(sort.code));
+        const Json found = postSigned("keyword/search_words_result", {{"keyword", "镜"}, {"type", "1"},
+                                                                      {"sort_type", std::to_string(sort.code)},
+                                                                      {"page_size", "100"}, {"page_index", "0"}});
+        expectSorted(idsOf(found["data"]), sort);
+    }
+    // No sort chosen (0) or a code no bar sends: the catalogue's own order.
+    for (const char* code : {"0", "7", "-1", "x"}) {
+        const Json mall = dataOf("version_three/product_mall_filter/list",
+                                 {{"sort_type", code}, {"page_index", "1"}, {"page_size", "100"}});
+        EXPECT_EQ(idsOf(mall), idsOf(catalogue())) << code;
+    }
+    const Json unsorted = dataOf("version_three/function_detail", {{"function_id", "201"}, {"sort_type", "0"}});
+    EXPECT_EQ(unsorted, Json::parse(withBase(readFixture("version_three/function_detail/201.json").dump())));
+}
+
+} // namespace
