@@ -50,6 +50,9 @@ void LocationViewController::viewDidLoad() {
         sendButton_->setTitle(KVRLocalizedStrings::text("send"));
         sendButton_->setTitleColor(ui::Color::fromRGB255(32, 134, 158));
         sendButton_->setTitleColor(ui::Color::white(), ui::ControlState::Highlighted);
+        // While there is no named position the button cannot send, and it shows so: its colour faded.
+        sendButton_->setTitleColor(ui::Color::fromRGB255(32, 134, 158, kDisabledSendAlpha),
+                                   ui::ControlState::Disabled);
         sendButton_->setAccessibilityIdentifier("sendLocation");
         sendButton_->addTarget(self, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
             if (auto screen = weak.lock()) screen->sendLocation();

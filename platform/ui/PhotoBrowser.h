@@ -55,10 +55,11 @@ public:
 };
 
 // A full-screen browser of pictures on black: one picture a page, swiped sideways; a double tap zooms a picture in
-// to fill the screen and back. The navigation bar shows "n / count" and a Done button that closes the browser
-// when it was presented; a toolbar below holds the previous and next arrows and the action button (save the
-// picture to the photo album, when the app has given a way to). Without `alwaysShowControls` the bars hide after a
-// few seconds without a touch and a tap brings them back. Only the page in view and its neighbours hold pictures.
+// to fill the screen and back. The navigation bar shows "n / count" when there are several pictures (a single one
+// has nothing to count) and a Done button that closes the browser when it was presented; a toolbar below holds the
+// previous and next arrows and the action button (save the picture to the photo album, when the app has given a
+// way to). Without `alwaysShowControls` the bars hide after a few seconds without a touch and a tap brings them
+// back. Only the page in view and its neighbours hold pictures.
 class PhotoBrowser : public ViewController, public ScrollViewDelegate {
 public:
     static constexpr double kControlsHideDelay = 5;

@@ -776,6 +776,39 @@ TEST_F(ChatScreenFlowTest, MessagesKeptWhileTheConnectionWasDownComeIntoTheOpenC
     EXPECT_EQ(peer->waitForDisplayed(3).size(), 3u) << "shown, so acknowledged";
 }
 
+// The server stamps what it kept with its own clock, which a phone's clock may trail. A kept greeting still shows
+// when the chat opens, and what the user sends after reading it stays below it, also when the chat is opened again.
+TEST_F(ChatScreenFlowTest, AKeptMessageStampedAheadOfTheDevicesClockShowsAndStaysAboveWhatIsSentAfterIt) {
+    const double serverNow = static_cast<double>(std::time(nullptr));
+    constexpr double kBehind = 3600;
+    ASSERT_LT(driver.clock().now(), serverNow - kBehind) << "the device's clock starts behind the server's";
+    driver.advance(serverNow - kBehind - driver.clock().now());
+
+    ASSERT_TRUE(peer->sendText(customer, "您好，有什么可以帮您？"));
+    signIn();
+    ASSERT_TRUE(waitUntil([] { return sdk::im::Client::shared().unreadMessagesCount() == 1; }));
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 1; })) << "the kept greeting shows";
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"您好，有什么可以帮您？"}));
+
+    driver.advance(5);
+    ASSERT_TRUE(driver.typeText(chat->chatToolBar()->inputTextView(), "😊"));
+    ASSERT_TRUE(driver.pressReturn());
+    const std::vector<std::string> expected{"您好，有什么可以帮您？", "😊"};
+    EXPECT_EQ(texts(*chat), expected);
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).back()->status() == MessageModel::kStatusDelivered; }));
+
+    // Opened again, the chat reads its newest page from the store: the same order.
+    ASSERT_TRUE(driver.tapById("back"));
+    driver.advance(ui::ViewController::kTransitionDuration);
+    chat.reset();
+    auto again = openChat();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(waitUntil([&] { return models(*again).size() == 2; })) << testing::PrintToString(texts(*again));
+    EXPECT_EQ(texts(*again), expected);
+}
+
 TEST_F(ChatScreenFlowTest, AMessageOfAnotherChatterStaysOutOfThisChat) {
     signIn();
     auto chat = openChat();

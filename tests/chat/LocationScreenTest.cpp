@@ -7,6 +7,7 @@
 #include "app/kit/UIViewControllerTTLoading.h"
 #include "platform/base/Locale.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHud.h"
@@ -80,6 +81,10 @@ TEST_F(LocationScreenTest, SendModeNamesThePositionAndSendsIt) {
     EXPECT_TRUE(spinning(*screen));
     ASSERT_TRUE(screen->sendButton());
     EXPECT_FALSE(screen->sendButton()->isEnabled()) << "nothing to send before a named position";
+    // The title as it is drawn: faded while the button cannot send, the button's own colour once it can.
+    const ui::Color sendColour = ui::Color::fromRGB255(32, 134, 158);
+    const auto drawnTitle = [&] { return screen->sendButton()->titleLabel()->textColor(); };
+    EXPECT_LT(drawnTitle().a, 0.5) << "a disabled send button does not look like one that sends";
     EXPECT_EQ(screen->locationManager()->distanceFilter(), 5);
     EXPECT_EQ(screen->locationManager()->desiredAccuracy(), media::LocationAccuracy::BestForNavigation);
 
@@ -90,9 +95,12 @@ TEST_F(LocationScreenTest, SendModeNamesThePositionAndSendsIt) {
     EXPECT_TRUE(spinning(*screen));
     EXPECT_TRUE(screen->mapView()->annotations().empty());
 
+    EXPECT_LT(drawnTitle().a, 0.5);
+
     arrive(39.90, 116.38);
     EXPECT_FALSE(spinning(*screen));
     EXPECT_TRUE(screen->sendButton()->isEnabled());
+    EXPECT_EQ(drawnTitle(), sendColour);
     EXPECT_EQ(screen->addressString(), "北京市西城区西长安街");
     ASSERT_EQ(screen->mapView()->annotations().size(), 1u);
     EXPECT_EQ(screen->mapView()->region().center, (media::Coordinate{39.90, 116.38}));

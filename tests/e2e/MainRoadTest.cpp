@@ -383,8 +383,9 @@ TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
     ASSERT_GT(amr.size(), 6u) << voice->audio.remotePath;
     EXPECT_EQ(amr.substr(0, 6), "#!AMR\n") << "voices travel as AMR";
 
-    // Two answers to the card and to the text, one each to the picture and the voice: all read, none left unread.
-    EXPECT_EQ(inbox.sent.size(), 6u);
+    // Two answers to the card (the greeting), one each to the text, the picture and the voice: all read, none left
+    // unread.
+    EXPECT_EQ(inbox.sent.size(), 5u);
     auto store = chatStore("kvr_demo_guest");
     ASSERT_TRUE(store) << "the guest's chat store";
     const auto conversation = store->conversation("9");

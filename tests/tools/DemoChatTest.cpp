@@ -1,5 +1,6 @@
 // The demo shop's chat: its prosody with the accounts the shop hands out, and the service agent that marks a
-// customer's message read and answers it with a card and a line of text.
+// customer's message read, greets the card a chat opens with by a card and a line of text, and answers every later
+// message with a line of its own.
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ private:
     sdk::im::XmppTransport transport_;
 };
 
-TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentReadsAndAnswersWithACardAndAText) {
+TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCardOnceAndAnswersEachLaterMessage) {
     DemoChat chat(demoshop::kDemoFolder);
     // The merchant chat accounts of the fixtures are all the service account.
     EXPECT_EQ(chat.serviceAccounts(), std::vector<std::string>{"9"});
@@ -106,14 +107,16 @@ TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentReadsAndAnswersWithACa
     Customer guestChat(chat.settings());
     ASSERT_FALSE(guestChat.login(guest.first, guest.second));
 
-    Message hello;
-    hello.messageId = "hello-1";
-    hello.to = "9";
-    hello.bodies.push_back(sdk::im::TextBody{"你好"});
-    guestChat.send(hello);
+    // The card a chat opens with is read and answered by the greeting: a card and a line of text.
+    Message opening;
+    opening.messageId = "card-1";
+    opening.to = "9";
+    opening.bodies.push_back(sdk::im::TextBody{"客服图文混排消息"});
+    opening.setExt({{"msgtype", {{"track", {{"title", "我正在看"}, {"desc", "飞行员偏光太阳镜"}}}}}});
+    guestChat.send(opening);
     ASSERT_TRUE(guestChat.waitFor(2, 1)) << "a read mark, a card and a text";
 
-    EXPECT_EQ(guestChat.displayed(), (std::vector<std::pair<std::string, std::string>>{{"hello-1", "9"}}));
+    EXPECT_EQ(guestChat.displayed(), (std::vector<std::pair<std::string, std::string>>{{"card-1", "9"}}));
     const auto answers = guestChat.messages();
     ASSERT_EQ(answers.size(), 2u);
     for (const auto& answer : answers) {
@@ -128,8 +131,40 @@ TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentReadsAndAnswersWithACa
     EXPECT_EQ(card["msgtype"].size(), 1u);
     EXPECT_EQ(card["msgtype"]["track"]["img_url"], picture);
     for (const auto& [key, value] : card["msgtype"]["track"].items()) EXPECT_TRUE(value.is_string()) << key;
-    EXPECT_FALSE(std::get<sdk::im::TextBody>(answers[1].bodies[0]).text.empty());
+    const std::string greeting = std::get<sdk::im::TextBody>(answers[1].bodies[0]).text;
+    EXPECT_FALSE(greeting.empty());
     EXPECT_TRUE(answers[1].ext().empty());
+
+    // Every later message is read and answered by one line of its own: the greeting is not said again.
+    struct Case {
+        const char* id;
+        sdk::im::MessageBody body;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"text-1", sdk::im::TextBody{"你好"}, DemoChatAgent::kTextThanks},
+        {"text-2", sdk::im::TextBody{"这副墨镜有现货吗？"}, DemoChatAgent::kTextThanks},
+        {"location-1", sdk::im::LocationBody{31.2040, 121.5910, "上海市浦东新区张江路1号"},
+         DemoChatAgent::kLocationThanks},
+    };
+    std::size_t expected = answers.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Message later;
+        later.messageId = c.id;
+        later.to = "9";
+        later.bodies.push_back(c.body);
+        guestChat.send(later);
+        ++expected;
+        ASSERT_TRUE(guestChat.waitFor(expected, expected - 1));
+        const auto all = guestChat.messages();
+        ASSERT_EQ(all.size(), expected) << "one answer";
+        const auto* line = std::get_if<sdk::im::TextBody>(&all.back().bodies.front());
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, c.answer);
+        EXPECT_NE(line->text, greeting);
+        EXPECT_EQ(guestChat.displayed().back(), (std::pair<std::string, std::string>{c.id, "9"}));
+    }
 
     // The member, who wrote nothing, heard nothing.
     EXPECT_TRUE(memberChat.messages().empty());

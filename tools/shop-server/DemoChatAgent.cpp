@@ -105,6 +105,15 @@ sdk::im::Message DemoChatAgent::pictureThanks(const std::string& to) { return te
 
 sdk::im::Message DemoChatAgent::voiceThanks(const std::string& to) { return textTo(to, kVoiceThanks); }
 
+sdk::im::Message DemoChatAgent::textThanks(const std::string& to) { return textTo(to, kTextThanks); }
+
+sdk::im::Message DemoChatAgent::locationThanks(const std::string& to) { return textTo(to, kLocationThanks); }
+
+bool DemoChatAgent::isCard(const sdk::im::Message& message) {
+    const auto& ext = message.ext();
+    return ext.is_object() && ext.contains("msgtype");
+}
+
 template <class Change>
 void DemoChatAgent::note(Change change) {
     {
@@ -168,7 +177,18 @@ void DemoChatAgent::answer(const sdk::im::Message& message) {
         std::cout << "chat: " << account_ << " answered a voice from " << message.from << std::endl;
         return;
     }
+    if (kind == sdk::im::MessageBodyType::Location) {
+        send(locationThanks(message.from));
+        std::cout << "chat: " << account_ << " answered a location from " << message.from << std::endl;
+        return;
+    }
+    // The greeting goes with the card a chat opens with; a later line gets a line, so the greeting never repeats.
+    if (!isCard(message)) {
+        send(textThanks(message.from));
+        std::cout << "chat: " << account_ << " answered a text from " << message.from << std::endl;
+        return;
+    }
     send(greetingCard(message.from, pictureUrl_));
     send(greetingText(message.from));
-    std::cout << "chat: " << account_ << " answered a message from " << message.from << std::endl;
+    std::cout << "chat: " << account_ << " greeted " << message.from << std::endl;
 }

@@ -16,12 +16,13 @@ class XmppTransport;
 }
 
 // One account of the demo shop signed in to the chat server: a service account ("9", or a merchant's chat account)
-// or the feedback account. It marks every customer message as displayed and answers it: the service with a
-// greeting card (the product-card format the chat bubbles draw) followed by a line of text about the card, or a
-// picture or a voice with a line of thanks; the feedback account with thanks for the feedback, so a chat can be
-// tried in the app's window. Messages from other agents' accounts are left alone, so two agents never talk to each
-// other. It keeps what reached it (customer messages, and the customers' read marks on its own messages), so a
-// test can check what the chat server carried.
+// or the feedback account. It marks every customer message as displayed and answers it: the service greets the card
+// a chat opens with by a greeting card (the product-card format the chat bubbles draw) followed by a line of text
+// about the card, and answers every other message (a text, a picture, a voice, a location) with a line of its own;
+// the feedback account answers with thanks for the feedback, so a chat can be tried in the app's window. Messages
+// from other agents' accounts are left alone, so two agents never talk to each other. It keeps what reached it
+// (customer messages, and the customers' read marks on its own messages), so a test can check what the chat server
+// carried.
 class DemoChatAgent {
 public:
     enum class Role { Service, Feedback };
@@ -40,11 +41,17 @@ public:
     // The card and the text an agent answers with.
     static sdk::im::Message greetingCard(const std::string& to, const std::string& pictureUrl);
     static sdk::im::Message greetingText(const std::string& to);
-    // The answers to a picture and to a voice.
+    // The answers to a picture, a voice, a text and a location.
     static constexpr const char* kPictureThanks = "图片已收到，我们会尽快为您查看。";
     static constexpr const char* kVoiceThanks = "语音已收到，客服稍后为您解答。";
+    static constexpr const char* kTextThanks = "收到，客服稍后为您解答。";
+    static constexpr const char* kLocationThanks = "位置已收到，我们会按这个地址为您安排。";
     static sdk::im::Message pictureThanks(const std::string& to);
     static sdk::im::Message voiceThanks(const std::string& to);
+    static sdk::im::Message textThanks(const std::string& to);
+    static sdk::im::Message locationThanks(const std::string& to);
+    // A card the chat opens with (a product, an order, an after-sales case): a text carrying "msgtype" in its ext.
+    static bool isCard(const sdk::im::Message& message);
     // The feedback account's answers to a text (or anything else), a picture and a voice.
     static constexpr const char* kFeedbackThanks = "感谢您的反馈！我们已经记下了，会尽快改进。";
     static constexpr const char* kFeedbackPictureThanks = "截图已收到，感谢您的反馈！";

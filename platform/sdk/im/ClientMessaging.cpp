@@ -388,7 +388,11 @@ Message Client::incoming(Message message, const std::string& account) const {
     if (message.chatType == ChatType::Chat || message.conversationChatter.empty()) {
         message.conversationChatter = message.from;
     }
-    if (message.timestamp <= 0) message.timestamp = nowMilliseconds();
+    // A message the server kept carries the server's stamp. One ahead of this device's clock is taken as arriving
+    // now: otherwise the newest page, read up to the device's now, would leave it out, and what the user sends next
+    // would be stamped before it.
+    const std::int64_t now = nowMilliseconds();
+    if (message.timestamp <= 0 || message.timestamp > now) message.timestamp = now;
     return message;
 }
 
