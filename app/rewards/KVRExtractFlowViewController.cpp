@@ -284,21 +284,7 @@ void KVRExtractFlowViewController::sureButtonClicked() {
                                    {"phone_nu_type", phoneOperatorType},
                                    {"extract_amount", extractAmount(flowCount.value_or(""))},
                                    {"code_verificate", maskView->verifyCodeTextField->text()}};
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    UIViewControllerHttp::requestPath(
-        *this, "flow/extract", parameters,
-        [weak](const std::shared_ptr<Response>& response, const base::Json&) {
-            auto self = std::dynamic_pointer_cast<KVRExtractFlowViewController>(weak.lock());
-            if (!self) return;
-            self->extracting_ = false;
-            // A refusal (a wrong captcha, say) shows the server's word and keeps the popup as typed.
-            if (!response->isSuccess()) return;
-            self->applyExtraction(response->data ? *response->data : base::Json(), true);
-        },
-        [weak](const net::HttpTask*, const net::HttpError&) {
-            if (auto self = std::dynamic_pointer_cast<KVRExtractFlowViewController>(weak.lock()))
-                self->extracting_ = false;
-        });
+    postExtraction("flow/extract", parameters, true);
 }
 
 void KVRExtractFlowViewController::netWork() {
@@ -307,14 +293,19 @@ void KVRExtractFlowViewController::netWork() {
     const base::Json parameters = {{"phone", phoneNumTextField->text()},
                                    {"phone_operator_type", phoneOperatorType},
                                    {"flow_count", extractAmount(flowCount.value_or(""))}};
+    postExtraction("version_three/flow_extract", parameters, false);
+}
+
+void KVRExtractFlowViewController::postExtraction(const char* path, const base::Json& parameters, bool closePopup) {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     UIViewControllerHttp::requestPath(
-        *this, "version_three/flow_extract", parameters,
-        [weak](const std::shared_ptr<Response>& response, const base::Json&) {
+        *this, path, parameters,
+        [weak, closePopup](const std::shared_ptr<Response>& response, const base::Json&) {
             auto self = std::dynamic_pointer_cast<KVRExtractFlowViewController>(weak.lock());
             if (!self) return;
             self->extracting_ = false;
-            if (response->isSuccess()) self->applyExtraction(response->data ? *response->data : base::Json(), false);
+            // A refusal (a wrong captcha, say) shows the server's word and keeps the popup as typed.
+            if (response->isSuccess()) self->applyExtraction(response->data ? *response->data : base::Json(), closePopup);
         },
         [weak](const net::HttpTask*, const net::HttpError&) {
             if (auto self = std::dynamic_pointer_cast<KVRExtractFlowViewController>(weak.lock()))

@@ -77,6 +77,8 @@ public:
 private:
     void buildViews();
     void applyOperator(const base::Json& data);
+    // Posts an extraction; code 1 applies it (closing the captcha popup when asked), any answer allows the next.
+    void postExtraction(const char* path, const base::Json& parameters, bool closePopup);
     void applyExtraction(const base::Json& data, bool closePopup);
 
     std::shared_ptr<ui::Button> lookUpButton_;

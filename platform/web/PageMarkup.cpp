@@ -711,18 +711,8 @@ std::optional<std::string> PageMarkup::selectorProblem(const PageSelectors::Cost
 
 bool PageMarkup::styleMakesTables(std::string_view css) {
     // Comments may stand anywhere between the property and its value; case does not matter.
-    std::string text;
-    text.reserve(css.size());
-    for (std::size_t i = 0; i < css.size(); ++i) {
-        if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
-            const std::size_t close = css.find("*/", i + 2);
-            if (close == std::string_view::npos) break;
-            i = close + 1;
-            text.push_back(' ');
-            continue;
-        }
-        text.push_back(lower(css[i]));
-    }
+    std::string text = PageSelectors::withoutComments(css);
+    for (char& c : text) c = lower(c);
     for (std::size_t at = text.find("display"); at != std::string::npos; at = text.find("display", at + 1)) {
         std::size_t i = at + 7;
         while (i < text.size() && (isSpace(text[i]) || text[i] == '\v')) ++i;

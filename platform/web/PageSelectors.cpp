@@ -42,22 +42,6 @@ std::string_view attributeValue(const GumboElement& element, const char* name) {
     return found && found->value ? std::string_view(found->value) : std::string_view();
 }
 
-// CSS without its comments (each a blank, as for the engine).
-std::string withoutComments(std::string_view css) {
-    std::string text;
-    text.reserve(css.size());
-    for (std::size_t i = 0; i < css.size(); ++i) {
-        if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
-            const std::size_t close = css.find("*/", i + 2);
-            if (close == std::string_view::npos) break;
-            i = close + 1;
-            text.push_back(' ');
-        } else {
-            text.push_back(css[i]);
-        }
-    }
-    return text;
-}
 
 // The end of the block that opens at `open` ("{"), past its "}"; quotes are skipped.
 std::size_t blockEnd(std::string_view css, std::size_t open) {
@@ -191,6 +175,22 @@ bool PageSelectors::matches(const Compound& compound, const Element& element) {
         if (std::find(element.classes.begin(), element.classes.end(), name) == element.classes.end()) return false;
     }
     return true;
+}
+
+std::string PageSelectors::withoutComments(std::string_view css) {
+    std::string text;
+    text.reserve(css.size());
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const std::size_t close = css.find("*/", i + 2);
+            if (close == std::string_view::npos) break;
+            i = close + 1;
+            text.push_back(' ');
+        } else {
+            text.push_back(css[i]);
+        }
+    }
+    return text;
 }
 
 PageSelectors::Cost PageSelectors::cost(std::string_view css, const Cost& limit) const {

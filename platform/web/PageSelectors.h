@@ -40,6 +40,9 @@ public:
 
     std::size_t elementCount() const { return elements_.size(); }
 
+    // CSS without its comments, each left as a blank as the engine reads them.
+    static std::string withoutComments(std::string_view css);
+
 private:
     struct Element {
         std::int32_t parent = -1;
