@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -29,16 +30,18 @@ namespace {
 constexpr int kConversationSize = 10'000;
 constexpr int kPage = 20;
 
+// Made on first use and ended by main once the benchmarks have run, with the temporary folders they made.
+std::unique_ptr<testing::ChatServer> sharedChatServer;
+
 testing::ChatServer& chatServer() {
-    static testing::ChatServer* server = [] {
-        auto* started = new testing::ChatServer();
-        if (!started->start() || !started->createAccounts({{"sender", "pw"}, {"receiver", "pw"}})) {
-            std::fprintf(stderr, "im_bench: the chat server did not start: %s\n", started->error().c_str());
+    if (!sharedChatServer) {
+        sharedChatServer = std::make_unique<testing::ChatServer>();
+        if (!sharedChatServer->start() || !sharedChatServer->createAccounts({{"sender", "pw"}, {"receiver", "pw"}})) {
+            std::fprintf(stderr, "im_bench: the chat server did not start: %s\n", sharedChatServer->error().c_str());
             std::exit(1);
         }
-        return started;
-    }();
-    return *server;
+    }
+    return *sharedChatServer;
 }
 
 // Counts what reaches one account.
@@ -153,9 +156,11 @@ struct FilledStore {
     }
 };
 
+std::unique_ptr<FilledStore> sharedStore; // as the chat server: ended by main
+
 FilledStore& filledStore() {
-    static FilledStore* store = new FilledStore();
-    return *store;
+    if (!sharedStore) sharedStore = std::make_unique<FilledStore>();
+    return *sharedStore;
 }
 
 // Where the page starts: the newest page (0) or one in the middle of the conversation (1).
@@ -211,3 +216,14 @@ void PageOf20BareSqlite(benchmark::State& state) {
 BENCHMARK(PageOf20BareSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The store's folder and the chat server's go before the program ends.
+    sharedStore.reset();
+    sharedChatServer.reset();
+    return 0;
+}
