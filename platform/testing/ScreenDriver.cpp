@@ -663,8 +663,12 @@ std::vector<std::shared_ptr<ui::Toast>> ScreenDriver::toasts() const { return fi
 
 std::vector<std::string> ScreenDriver::transientTexts() const {
     std::vector<std::string> texts;
+    // A view that shows its text itself (a HUD whose text is its label's) counts once.
     std::function<void(const ui::View&)> gather = [&](const ui::View& view) {
-        if (std::string shown = visibleText(view); !shown.empty()) texts.push_back(std::move(shown));
+        if (std::string shown = visibleText(view); !shown.empty()) {
+            texts.push_back(std::move(shown));
+            return;
+        }
         for (const auto& subview : view.subviews()) gather(*subview);
     };
     const auto messages = collect(
@@ -675,6 +679,11 @@ std::vector<std::string> ScreenDriver::transientTexts() const {
         {});
     for (const auto& message : messages) gather(*message);
     return texts;
+}
+
+bool ScreenDriver::showsTransientText(const std::string& text) const {
+    const auto texts = transientTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 std::string ScreenDriver::dumpViewTree() const {

@@ -168,6 +168,8 @@ public:
     std::vector<std::shared_ptr<ui::Toast>> toasts() const;
     // The texts of the messages that go away by themselves (toasts and HUDs) now on screen.
     std::vector<std::string> transientTexts() const;
+    // Whether one of those messages shows exactly `text`.
+    bool showsTransientText(const std::string& text) const;
     // Every visible window's tree, indented, front window last; for failure messages.
     std::string dumpViewTree() const;
 

@@ -159,15 +159,6 @@ protected:
         routerEventWithName(*cell->bubbleView(), event, {{kRouterUserInfoMessageKey, model}});
     }
 
-    std::vector<std::string> hudTexts() const {
-        std::vector<std::string> found;
-        for (const auto& hud : driver.progressHuds()) found.push_back(hud->labelText());
-        return found;
-    }
-    bool showsHud(const std::string& text) const {
-        const auto texts = hudTexts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     // Lets the hints on screen time out.
     void clearHints() { driver.advance(5); }
 
@@ -281,19 +272,23 @@ TEST_F(ChatAttachmentTest, FilesOnTheirWayOrMissingShowTheirHints) {
             return model && hasState(c.thumbnailFirst ? thumbnailOf(*model) : fileOf(*model), c.settled);
         }));
         if (!c.hintOnArrival.empty()) {
-            ASSERT_TRUE(waitUntil([&] { return showsHud(c.hintOnArrival); })) << testing::PrintToString(hudTexts());
+            ASSERT_TRUE(waitUntil([&] { return driver.showsTransientText(c.hintOnArrival); }))
+                << testing::PrintToString(driver.transientTexts());
         }
         clearHints();
-        ASSERT_TRUE(hudTexts().empty()) << testing::PrintToString(hudTexts());
+        ASSERT_TRUE(driver.transientTexts().empty()) << testing::PrintToString(driver.transientTexts());
         const int fetches = c.fetchedAgain.empty() ? 0 : files->requests(c.fetchedAgain);
 
         tapBubble(*chat, id, c.event);
         if (!c.hudWhileFetching.empty()) {
-            EXPECT_TRUE(showsHud(c.hudWhileFetching)) << testing::PrintToString(hudTexts());
-            ASSERT_TRUE(waitUntil([&] { return !showsHud(c.hudWhileFetching); })) << "the overlay goes with the fetch";
+            EXPECT_TRUE(driver.showsTransientText(c.hudWhileFetching))
+                << testing::PrintToString(driver.transientTexts());
+            ASSERT_TRUE(waitUntil([&] { return !driver.showsTransientText(c.hudWhileFetching); }))
+                << "the overlay goes with the fetch";
         }
         if (!c.hintAfterTap.empty()) {
-            ASSERT_TRUE(waitUntil([&] { return showsHud(c.hintAfterTap); })) << testing::PrintToString(hudTexts());
+            ASSERT_TRUE(waitUntil([&] { return driver.showsTransientText(c.hintAfterTap); }))
+                << testing::PrintToString(driver.transientTexts());
         }
         if (!c.fetchedAgain.empty()) {
             ASSERT_TRUE(waitUntil([&] { return files->requests(c.fetchedAgain) == fetches + 1; }));

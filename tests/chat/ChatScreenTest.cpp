@@ -44,16 +44,6 @@ protected:
         media::ImagePicker::resetForTesting();
     }
 
-    // The texts of the hints and overlays on screen.
-    std::vector<std::string> hudTexts() const {
-        std::vector<std::string> found;
-        for (const auto& hud : driver.progressHuds()) found.push_back(hud->labelText());
-        return found;
-    }
-    bool showsHud(const std::string& text) const {
-        const auto texts = hudTexts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     // Fills the conversation from the service side, `count` texts ten seconds apart.
     void receiveTexts(int count) {
         for (int i = 1; i <= count; ++i) {
@@ -192,7 +182,7 @@ TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsA
 
     chat->sendImageMessage(ui::Image::fromDataDecodedLater("no picture at all"));
     driver.settle();
-    EXPECT_TRUE(showsHud("图片获取失败")) << testing::PrintToString(hudTexts());
+    EXPECT_TRUE(driver.showsTransientText("图片获取失败")) << testing::PrintToString(driver.transientTexts());
     EXPECT_EQ(models(*chat).size(), 1u) << "nothing was sent";
 }
 
@@ -338,11 +328,11 @@ TEST_F(ChatScreenFlowTest, AVoiceHeldOnTheTalkButtonGoesOutAndPlaysBackAndAShort
     ASSERT_TRUE(driver.pressAndHold(toolbar->recordButton()));
     driver.advance(0.5);
     ASSERT_TRUE(driver.liftFinger());
-    ASSERT_TRUE(waitUntil([&] { return showsHud("录音时间太短"); }));
+    ASSERT_TRUE(waitUntil([&] { return driver.showsTransientText("录音时间太短"); }));
     EXPECT_FALSE(toolbar->recordButton()->isEnabled());
     driver.advance(1.1);
     EXPECT_TRUE(toolbar->recordButton()->isEnabled());
-    EXPECT_FALSE(showsHud("录音时间太短"));
+    EXPECT_FALSE(driver.showsTransientText("录音时间太短"));
     EXPECT_EQ(models(*chat).size(), 1u);
 }
 
@@ -522,7 +512,7 @@ TEST_F(ChatScreenFlowTest, ClearingAsksFirstAndAnEmptyChatOnlyHints) {
     ASSERT_TRUE(chat);
     ASSERT_TRUE(driver.tapById("removeAllMessages"));
     EXPECT_TRUE(driver.alerts().empty());
-    EXPECT_TRUE(showsHud("没有聊天记录"));
+    EXPECT_TRUE(driver.showsTransientText("没有聊天记录"));
 
     chat->didSendText("一");
     chat->didSendText("二");
@@ -693,7 +683,8 @@ TEST_F(ChatScreenFlowTest, ARefusedMessageFailsAndForbiddenWordsAlsoShowTheirHin
     ASSERT_TRUE(chat);
     chat->didSendText(std::string("这是") + kRefusedWord);
     const auto refused = models(*chat).front();
-    ASSERT_TRUE(waitUntil([&] { return showsHud("您的消息包含违禁词"); })) << testing::PrintToString(hudTexts());
+    ASSERT_TRUE(waitUntil([&] { return driver.showsTransientText("您的消息包含违禁词"); }))
+        << testing::PrintToString(driver.transientTexts());
     EXPECT_EQ(models(*chat).front()->status(), MessageModel::kStatusFailed);
     auto cell = cellOf(*chat, *models(*chat).front());
     ASSERT_TRUE(cell);
@@ -715,7 +706,7 @@ TEST_F(ChatScreenFlowTest, ARefusedMessageFailsAndForbiddenWordsAlsoShowTheirHin
     ASSERT_TRUE(waitUntil([&] { return lost->status() == MessageModel::kStatusFailed; }));
     nobody->waitForMessageQueueForTesting();
     driver.settle();
-    EXPECT_FALSE(showsHud("您的消息包含违禁词")) << testing::PrintToString(hudTexts());
+    EXPECT_FALSE(driver.showsTransientText("您的消息包含违禁词")) << testing::PrintToString(driver.transientTexts());
 }
 
 TEST_F(ChatScreenFlowTest, ACommandOfThisChatterShowsTheCommandHintAndAddsNoRow) {
@@ -727,7 +718,8 @@ TEST_F(ChatScreenFlowTest, ACommandOfThisChatterShowsTheCommandHintAndAddsNoRow)
     command.to = customer;
     command.bodies.push_back(sdk::im::CommandBody{"refresh_order"});
     ASSERT_FALSE(peer->send(command));
-    ASSERT_TRUE(waitUntil([&] { return showsHud("收到一条命令消息"); })) << testing::PrintToString(hudTexts());
+    ASSERT_TRUE(waitUntil([&] { return driver.showsTransientText("收到一条命令消息"); }))
+        << testing::PrintToString(driver.transientTexts());
     EXPECT_TRUE(chat->rows().empty());
 }
 

@@ -36,15 +36,6 @@ protected:
     void tapRow(KVRCouponListViewController& screen, int row) {
         ASSERT_TRUE(driver.tapRow(screen.couponTableView(), ui::IndexPath::forRow(row, 0)));
     }
-    std::vector<std::string> hudTexts() {
-        std::vector<std::string> texts;
-        for (const auto& hud : driver.textHuds()) texts.push_back(testing::ScreenDriver::visibleText(*hud));
-        return texts;
-    }
-    bool showsHud(const std::string& text) {
-        const auto texts = hudTexts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
 };
 
 // Two good coupons around entries of the wrong kind.
@@ -93,7 +84,7 @@ TEST_F(CouponCentreTest, TakingACouponMarksItAndASecondTapSendsNothing) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->form.at("coupon_id"), "c-72");
     EXPECT_EQ(sent->form.at("version"), "3.1.0");
-    EXPECT_TRUE(showsHud("领取成功！"));
+    EXPECT_TRUE(driver.showsTransientText("领取成功！"));
     auto cell = cellAt(*screen, 1);
     EXPECT_EQ(cell->stateLable()->text(), "已\n领\n取");
     EXPECT_FALSE(cell->couponCellSelectV()->isHidden());
@@ -139,9 +130,9 @@ TEST_F(CouponCentreTest, FailedTakesLeaveTheCouponToTakeAgain) {
         tapRow(*screen, 0);
         ASSERT_TRUE(settled());
         EXPECT_EQ(requestsTo("version_three/coupon/receive"), before + 1);
-        EXPECT_TRUE(showsHud(c.text)) << testing::ScreenDriver::visibleText(*driver.textHuds().back());
+        EXPECT_TRUE(driver.showsTransientText(c.text)) << testing::ScreenDriver::visibleText(*driver.textHuds().back());
         EXPECT_FALSE(screen->isTaken(screen->dataArr()[0]));
-        EXPECT_FALSE(showsHud("领取成功！"));
+        EXPECT_FALSE(driver.showsTransientText("领取成功！"));
         driver.advance(2);
     }
 }
@@ -174,7 +165,7 @@ TEST_F(CouponCentreTest, EmptyAndMalformedListsShowTheEmptyRow) {
         c.reply();
         auto screen = openCentre(true);
         if (c.text) {
-            EXPECT_TRUE(showsHud(c.text));
+            EXPECT_TRUE(driver.showsTransientText(c.text));
         }
         ASSERT_EQ(screen->numberOfRows(*screen->couponTableView(), 0), 1);
         EXPECT_EQ(screen->heightForRow(*screen->couponTableView(), ui::IndexPath::forRow(0, 0)),

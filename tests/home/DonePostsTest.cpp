@@ -29,15 +29,6 @@ protected:
                   {{"share_url", "https://m.kelvora.example/share/theme?p="},
                    {"theme_products", base::Json::array({{{"product_id", 5001}, {"product_tittle", "镜框"}}})}});
     }
-    std::vector<std::string> hudTexts() {
-        std::vector<std::string> texts;
-        for (const auto& hud : driver.textHuds()) texts.push_back(testing::ScreenDriver::visibleText(*hud));
-        return texts;
-    }
-    bool showsHud(const std::string& text) {
-        const auto texts = hudTexts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     template <class Screen>
     std::shared_ptr<Screen> open(const char* storyboard, const char* identifier) {
         auto screen = std::dynamic_pointer_cast<Screen>(ui::Storyboard::named(storyboard)->instantiate(identifier));
@@ -64,7 +55,7 @@ TEST_F(DonePostsTest, ACodeOneReplyIsASuccessWhateverItsData) {
              EXPECT_TRUE(driver.tap(table.cellForRow(ui::IndexPath::forRow(0, 0))));
              EXPECT_TRUE(settled());
              driver.settle();
-             const bool taken = centre->isTaken(centre->dataArr()[0]) && showsHud("领取成功！");
+             const bool taken = centre->isTaken(centre->dataArr()[0]) && driver.showsTransientText("领取成功！");
              // A taken coupon sends no second take.
              driver.advance(2);
              EXPECT_TRUE(driver.tap(table.cellForRow(ui::IndexPath::forRow(0, 0))));
@@ -85,7 +76,8 @@ TEST_F(DonePostsTest, ACodeOneReplyIsASuccessWhateverItsData) {
              header->shareButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
              EXPECT_TRUE(settled());
              driver.settle();
-             return showsHud("创建主题分享成功") && !showsHud("创建主题分享失败") && detail->shareMaster();
+             return driver.showsTransientText("创建主题分享成功")
+                    && !driver.showsTransientText("创建主题分享失败") && detail->shareMaster();
          }},
     };
     const std::pair<const char*, base::Json> replies[] = {
@@ -99,7 +91,7 @@ TEST_F(DonePostsTest, ACodeOneReplyIsASuccessWhateverItsData) {
             server().replyEnvelope(screen.path, reply);
             EXPECT_TRUE(screen.post());
             EXPECT_EQ(requestsTo(screen.path), 1u);
-            EXPECT_FALSE(showsHud("加载失败，请稍后重试"));
+            EXPECT_FALSE(driver.showsTransientText("加载失败，请稍后重试"));
             app->navigation->popToRootViewController(false);
             driver.advance(3);
             ASSERT_TRUE(settled());

@@ -64,11 +64,6 @@ protected:
         ASSERT_TRUE(settled());
         driver.settle();
     }
-    std::vector<std::string> hudTexts() {
-        std::vector<std::string> texts;
-        for (const auto& hud : driver.textHuds()) texts.push_back(testing::ScreenDriver::visibleText(*hud));
-        return texts;
-    }
     std::shared_ptr<ThemeDetailHeaderView> headerOfPage(ThemeDetailViewController& screen, int page) {
         auto cell = std::dynamic_pointer_cast<ThemeDetailHorizontalCell>(
             screen.cellForItem(*screen.horizontalCollectionView(), ui::IndexPath::forItem(page, 0)));
@@ -85,10 +80,10 @@ TEST_F(ThemeScreensTest, TheListLoadsOnceAndATileOpensItsTheme) {
     ASSERT_TRUE(list);
     // The loading text shows as the screen loads, before its reply can arrive.
     app->navigation->pushViewController(list, false);
-    EXPECT_EQ(hudTexts(), (std::vector<std::string>{"场景加载"}));
+    EXPECT_EQ(driver.transientTexts(), (std::vector<std::string>{"场景加载"}));
     ASSERT_TRUE(settled());
     driver.settle();
-    EXPECT_EQ(hudTexts(), (std::vector<std::string>{"加载成功"}));
+    EXPECT_EQ(driver.transientTexts(), (std::vector<std::string>{"加载成功"}));
     ASSERT_EQ(list->dataArray().size(), 3u) << "entries that are no objects are skipped";
     const double half = ui::Screen::main().size().width * 0.5;
     EXPECT_EQ(list->sizeForItem(*list->collectionView(), ui::IndexPath::forItem(0, 0)), (ui::Size{half, half}));
@@ -127,7 +122,7 @@ TEST_F(ThemeScreensTest, AFailedOrMalformedListShowsItsTextOverAnEmptyGrid) {
         c.reply();
         auto list = make<ThemeMoreViewController>("ThemeMoreViewController");
         open(list);
-        EXPECT_EQ(hudTexts(), (std::vector<std::string>{c.text}));
+        EXPECT_EQ(driver.transientTexts(), (std::vector<std::string>{c.text}));
         EXPECT_TRUE(list->dataArray().empty());
         list->didSelectItem(*list->collectionView(), ui::IndexPath::forItem(0, 0));
         driver.settle();
@@ -167,10 +162,10 @@ TEST_F(ThemeScreensTest, AListAboveADetailHandsItTheThemeAndGoesBack) {
 TEST_F(ThemeScreensTest, TheDetailShowsOnePagePerProductAndReloadsOnEveryAppearance) {
     auto shown = detail("301", "复古");
     app->navigation->pushViewController(shown, false);
-    EXPECT_EQ(hudTexts(), (std::vector<std::string>{"加载场景"}));
+    EXPECT_EQ(driver.transientTexts(), (std::vector<std::string>{"加载场景"}));
     ASSERT_TRUE(settled());
     driver.settle();
-    EXPECT_EQ(hudTexts(), (std::vector<std::string>{"加载成功"}));
+    EXPECT_EQ(driver.transientTexts(), (std::vector<std::string>{"加载成功"}));
     EXPECT_EQ(server().lastRequest("version_three/theme_products")->form.at("theme_id"), "301");
     ASSERT_EQ(shown->themeProducts().size(), 3u);
     auto header = headerOfPage(*shown, 2);
@@ -222,7 +217,7 @@ TEST_F(ThemeScreensTest, MalformedDetailRepliesKeepThePagesShown) {
         shown->refresh();
         ASSERT_TRUE(settled());
         driver.settle();
-        const auto texts = hudTexts();
+        const auto texts = driver.transientTexts();
         EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end());
         EXPECT_EQ(shown->themeProducts().size(), c.pages);
     }
@@ -233,14 +228,14 @@ TEST_F(ThemeScreensTest, ShareCreatesTheThemeShareAndSharesThePagesLink) {
     open(shown);
     auto third = headerOfPage(*shown, 2);
     third->shareButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_EQ(hudTexts().back(), "正在创建主题...");
+    EXPECT_EQ(driver.transientTexts().back(), "正在创建主题...");
     ASSERT_TRUE(settled());
     driver.settle();
     auto sent = server().lastRequest("share/theme/create");
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->form.at("theme_id"), "301");
     EXPECT_EQ(sent->form.at("product_id"), "5003");
-    EXPECT_EQ(hudTexts().back(), "创建主题分享成功");
+    EXPECT_EQ(driver.transientTexts().back(), "创建主题分享成功");
     EXPECT_EQ(shown->shareURL(), std::optional<std::string>("https://m.kelvora.example/share/theme?p=5003"));
     ASSERT_TRUE(shown->shareMaster());
     EXPECT_TRUE(driver.tap(shown->shareMaster()->shareView()->friendsBtn()));
@@ -254,7 +249,7 @@ TEST_F(ThemeScreensTest, ShareCreatesTheThemeShareAndSharesThePagesLink) {
     first->shareButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(settled());
     driver.settle();
-    EXPECT_EQ(hudTexts().back(), "创建主题分享失败");
+    EXPECT_EQ(driver.transientTexts().back(), "创建主题分享失败");
     EXPECT_EQ(shown->shareURL(), std::optional<std::string>("https://m.kelvora.example/share/theme?p=5001"));
     EXPECT_TRUE(shown->shareMaster()->shareView()->superview()) << "the sheet opens all the same";
 

@@ -59,21 +59,9 @@ protected:
     }
     bool waitForSave(std::size_t count) {
         return driver.runUntil([&] { return server().requestsTo("optometry/add_new").size() >= count; }) &&
-               driver.runUntil([&] { return hudTexts().size() > 0; });
+               driver.runUntil([&] { return driver.transientTexts().size() > 0; });
     }
-    std::vector<std::string> hudTexts() {
-        std::vector<std::string> texts;
-        for (const auto& hud : driver.textHuds()) {
-            if (hud->isVisible() && !hud->text().empty()) texts.push_back(hud->text());
-        }
-        return texts;
-    }
-    bool hudShown(const std::string& text) {
-        for (const auto& shown : hudTexts()) {
-            if (shown == text) return true;
-        }
-        return false;
-    }
+    bool hudShown(const std::string& text) { return driver.showsTransientText(text); }
     // Picks `picture` from the library through the photo sheet and waits for the upload's answer.
     void uploadPicture(const std::shared_ptr<AddOptometryListViewController>& editor,
                        const std::shared_ptr<ui::Image>& picture) {
