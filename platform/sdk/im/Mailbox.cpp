@@ -134,7 +134,9 @@ MessagePtr Mailbox::add(Message message, bool* failed) {
         if (failed) *failed = !store_->message(message.conversationChatter, message.messageId).has_value();
         return nullptr;
     }
-    auto live = liveLocked(live_[message.conversationChatter], std::move(message));
+    // The conversation is looked up before the message is moved: within one call's arguments the order is unspecified.
+    auto& conversation = live_[message.conversationChatter];
+    auto live = liveLocked(conversation, std::move(message));
     if (newConversation) announceList();
     if (!live->isOutgoing && !live->isRead) announceUnread();
     return live;
