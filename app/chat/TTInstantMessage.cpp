@@ -130,7 +130,10 @@ std::vector<sdk::im::ConversationPtr> TTInstantMessage::loadConversations() {
         return latest ? latest->timestamp : 0;
     };
     std::vector<std::pair<std::int64_t, sdk::im::ConversationPtr>> keyed;
-    for (auto& conversation : list) keyed.emplace_back(latestTime(conversation), std::move(conversation));
+    for (auto& conversation : list) {
+        const std::int64_t time = latestTime(conversation);
+        keyed.emplace_back(time, std::move(conversation));
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<sdk::im::ConversationPtr> sorted;
     for (auto& [time, conversation] : keyed) sorted.push_back(std::move(conversation));

@@ -167,15 +167,15 @@ void HttpEngine::submit(std::unique_ptr<HttpTransfer> transfer) {
         // A reply that announces a length over the cap fails at its headers, not after the cap's worth of bytes.
         curl_easy_setopt(raw->easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(raw->maxBodyBytes()));
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopping_) queued_.push_back(std::move(transfer));
-    }
-    if (transfer) {
+    std::unique_lock lock(mutex_);
+    if (stopping_) {
+        lock.unlock();
         // Stopped: the request is never sent and its blocks never run.
         transfer->task->discard();
         return;
     }
+    queued_.push_back(std::move(transfer));
+    lock.unlock();
     curl_multi_wakeup(multi_);
 }
 

@@ -130,8 +130,11 @@ void walletLine(base::Bitmap& picture, int x0, int y0, int x1, int y1, std::uint
 
 std::uint32_t walletColour(std::mt19937& random, int low, int high) {
     std::uniform_int_distribution<int> part(low, high);
-    return (static_cast<std::uint32_t>(part(random)) << 24) | (static_cast<std::uint32_t>(part(random)) << 16) |
-           (static_cast<std::uint32_t>(part(random)) << 8) | 0xFFu;
+    // Drawn one after another: the operands of | (like a call's arguments) are evaluated in no set order.
+    const auto red = static_cast<std::uint32_t>(part(random));
+    const auto green = static_cast<std::uint32_t>(part(random));
+    const auto blue = static_cast<std::uint32_t>(part(random));
+    return (red << 24) | (green << 16) | (blue << 8) | 0xFFu;
 }
 
 // A share link of the reward pages: the command with its arguments as percent-encoded JSON after "data=".
@@ -183,7 +186,10 @@ std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
     std::mt19937 random(seed);
     base::Bitmap picture = base::Bitmap::filled(kCaptchaWidth, kCaptchaHeight, 0xF3F1EAFF);
     std::uniform_int_distribution<int> x(0, kCaptchaWidth - 1), y(0, kCaptchaHeight - 1);
-    for (int dot = 0; dot < 260; ++dot) walletBlock(picture, x(random), y(random), 2, walletColour(random, 120, 220));
+    for (int dot = 0; dot < 260; ++dot) {
+        const int left = x(random), top = y(random);
+        walletBlock(picture, left, top, 2, walletColour(random, 120, 220));
+    }
     // Each digit in 6-point blocks, slanted and raised by a little chance.
     constexpr int kBlock = 6;
     std::uniform_int_distribution<int> raise(6, kCaptchaHeight - 7 * kBlock - 6), slant(-1, 1);
@@ -200,7 +206,8 @@ std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
         }
     }
     for (int line = 0; line < 4; ++line) {
-        walletLine(picture, x(random), y(random), x(random), y(random), walletColour(random, 60, 180));
+        const int x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+        walletLine(picture, x0, y0, x1, y1, walletColour(random, 60, 180));
     }
     return picture.encodePng().value_or("");
 }

@@ -74,10 +74,13 @@ std::vector<base::Json> SqliteDatabase::query(std::string_view sql, const std::v
             switch (sqlite3_column_type(statement, column)) {
             case SQLITE_INTEGER: row[name] = static_cast<std::int64_t>(sqlite3_column_int64(statement, column)); break;
             case SQLITE_FLOAT: row[name] = sqlite3_column_double(statement, column); break;
-            case SQLITE_TEXT:
-                row[name] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                        static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+            case SQLITE_TEXT: {
+                // The text before its length, as SQLite asks: reading the text may convert the value.
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+                row[name] = text ? std::string(text, length) : std::string();
                 break;
+            }
             default: row[name] = nullptr; break;
             }
         }
