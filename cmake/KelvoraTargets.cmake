@@ -12,6 +12,11 @@ target_include_directories(kelvora_options INTERFACE ${PROJECT_SOURCE_DIR} ${PRO
 target_compile_options(kelvora_options INTERFACE -Wall -Wextra)
 if(KELVORA_WERROR)
   target_compile_options(kelvora_options INTERFACE -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc 12 reports uninitialized reads and overlapping copies inside libstdc++'s inlined optional, variant and
+    # string code where there are none: those two stay warnings.
+    target_compile_options(kelvora_options INTERFACE -Wno-error=maybe-uninitialized -Wno-error=restrict)
+  endif()
 endif()
 if(KELVORA_SANITIZE)
   # Of the undefined-behaviour checks, the null and alignment ones are left out: they cost about a third of the

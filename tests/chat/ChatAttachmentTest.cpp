@@ -301,7 +301,9 @@ TEST_F(ChatAttachmentTest, FilesOnTheirWayOrMissingShowTheirHints) {
                                   MessageReadManager::defaultManager().photoNavigationController();
         EXPECT_EQ(browsing, c.opens);
         if (browsing) MessageReadManager::defaultManager().photoNavigationController()->dismissViewController(false);
-        if (!browsing) EXPECT_EQ(visibleChat(), chat);
+        if (!browsing) {
+            EXPECT_EQ(visibleChat(), chat);
+        }
         driver.advance(ui::ViewController::kTransitionDuration);
         clearHints();
     }

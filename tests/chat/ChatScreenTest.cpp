@@ -552,7 +552,9 @@ TEST_F(ChatScreenFlowTest, ALinkIsHandedToTheSystemAndTheChatStaysOpen) {
                             {{kRouterUserInfoMessageKey, model}, {kRouterUserInfoURLKey, url}});
         driver.advance(ui::ViewController::kTransitionDuration);
         ASSERT_EQ(application.openedURLs().size(), before + (opened ? 1 : 0)) << url;
-        if (opened) EXPECT_EQ(application.openedURLs().back(), url);
+        if (opened) {
+            EXPECT_EQ(application.openedURLs().back(), url);
+        }
         EXPECT_EQ(visibleChat(), chat) << url << " opened " << driver.visibleViewController()->typeName();
         EXPECT_EQ(chat->navigationController()->viewControllers().size(), 1u) << url;
         EXPECT_EQ(chat->tableView()->contentOffset().y, offset) << url;

@@ -185,7 +185,9 @@ TEST_F(InvitationTest, TheOlderRedemptionSendsTheCodeAloneAndHasNoPopupToClose) 
             EXPECT_EQ(success->mineInviteCodeLabel->text(), c.ownCode);
             EXPECT_EQ(success->flowCountLabel->text(), "30M");
         }
-        if (c.toast) EXPECT_TRUE(toastShows(c.toast));
+        if (c.toast) {
+            EXPECT_TRUE(toastShows(c.toast));
+        }
         driver.advance(1);
         EXPECT_TRUE(entry->maskView->isOpen()) << "no popup is closed by this call";
         entry->maskView->close();

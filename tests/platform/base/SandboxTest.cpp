@@ -163,7 +163,9 @@ TEST(SandboxTest, AFallbackHomeIsUsedOnlyWhenItIsAPrivateFolderOfTheUser) {
         EXPECT_EQ(typeAndModeOf(home / "Documents"), S_IFDIR | 0700);
         EXPECT_EQ(typeAndModeOf(preferred), plantedMode);
         EXPECT_TRUE(fs::is_empty(elsewhere));
-        if (fs::is_directory(fs::symlink_status(preferred))) EXPECT_TRUE(fs::is_empty(preferred));
+        if (fs::is_directory(fs::symlink_status(preferred))) {
+            EXPECT_TRUE(fs::is_empty(preferred));
+        }
     }
 }
 

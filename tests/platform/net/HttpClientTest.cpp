@@ -151,6 +151,8 @@ protected:
             response.set_chunked_content_provider("application/octet-stream",
                                                   [this](size_t, httplib::DataSink& sink) {
                 trickling = true;
+                // A test waiting on the run loop for the trickle to start is woken: nothing is posted for it.
+                base::RunLoop::main().wake();
                 for (int i = 0; i < 200; ++i) {
                     if (!sink.write(i == 0 ? "[" : " ", 1)) return false;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
