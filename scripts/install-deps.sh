@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libplist-dev libicu-dev
   libphonenumber-dev libpng-dev libjpeg62-turbo-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencore-amrnb-dev
-  clang libclang-rt-14-dev lld
+  clang libclang-rt-14-dev lld clang-tidy
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei fonts-noto-color-emoji
   libstrophe-dev prosody
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
