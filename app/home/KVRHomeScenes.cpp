@@ -3,6 +3,7 @@
 #include "app/api/ApiLog.h"
 #include "app/kit/KVRHomeRouteTarget.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
 
 std::shared_ptr<ui::ViewController> homeScene(const std::string& storyboard, const std::string& identifier,
                                               const std::map<std::string, std::string>& values) {

@@ -4,6 +4,7 @@
 #include "app/api/ApiLog.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 
+#include "app/chat/EMChatBaseBubbleView.h"
 #include "app/chat/UIResponderRouter.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/media/AmrCodec.h"

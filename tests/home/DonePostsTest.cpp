@@ -15,6 +15,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextHud.h"
 
 namespace {
