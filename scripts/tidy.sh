@@ -118,7 +118,7 @@ printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" bash -c 'check_one "$1"' 
 failed=("$reports"/*.failed)
 if [ -e "${failed[0]}" ]; then
   # A header's finding shows once for every source that includes it: each finding is printed once.
-  cat "${failed[@]}" | grep -vE '^[0-9]+ warnings? (generated|treated as errors)\.?$' | awk '
+  cat "${failed[@]}" | grep -vE '^[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? (generated|treated as errors)\.?$' | awk '
     BEGIN { keep = 1 }
     /^[^ ].*: (error|warning): / { keep = !seen[$0]++ }
     keep' >&2
