@@ -7,8 +7,9 @@
 #   scripts/tidy.sh FILE...              # the given sources and headers
 #
 # A changed header is checked through its own source (same name, .cpp) or, without one, through the first source
-# that includes it. A commit without a parent (the first one, or the only one a shallow clone holds) touches every
-# file as far as git can tell, so --changed then checks every source.
+# that includes it. The first commit, which has no parent, touches every file, so --changed then checks every source.
+# In a shallow clone that lacks the last commit's parent, --changed fetches that parent (git fetch --deepen=1) and
+# fails when it cannot, rather than check every source.
 #
 # The compile database comes from build/tidy, a configure-only build without unity batches (the presets' unity
 # builds list batch files, not sources); its generated headers are written when it is configured. TIDY_JOBS sets
@@ -17,6 +18,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="${TIDY_JOBS:-$(nproc)}"
+start=$(date +%s)
 database=build/tidy
 
 usage() { sed -n '2,8s/^# \{0,1\}//p' "$0" >&2; exit 2; }
@@ -45,10 +47,17 @@ if [ "${1:-}" = "--changed" ]; then
   range="${2:-}"
   [ $# -le 2 ] || usage
   if [ -z "$range" ]; then
+    if ! git rev-parse -q --verify HEAD~1 >/dev/null && [ "$(git rev-parse --is-shallow-repository)" = true ]; then
+      git fetch -q --deepen=1 2>/dev/null || true
+      if ! git rev-parse -q --verify HEAD~1 >/dev/null; then
+        echo "tidy.sh: this shallow clone lacks the last commit's parent and cannot fetch it; give a range" >&2
+        exit 2
+      fi
+    fi
     if git rev-parse -q --verify HEAD~1 >/dev/null; then
       range="HEAD~1..HEAD"
     else
-      echo "tidy.sh: HEAD has no parent here, so every source counts as changed"
+      echo "tidy.sh: HEAD is the first commit, so every source counts as changed"
     fi
   fi
   if [ -n "$range" ]; then
@@ -112,7 +121,6 @@ check_one() {
   fi
 }
 export -f check_one
-start=$(date +%s)
 printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" bash -c 'check_one "$1"' _
 
 failed=("$reports"/*.failed)
