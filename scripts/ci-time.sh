@@ -22,7 +22,7 @@ status=0
 CI=true /usr/bin/time -f "ci-time: %U s user, %S s sys CPU" -o "$work/cpu.txt" taskset -c "$cpus" bash .ci/run \
   </dev/null >"$work/ci.log" 2>&1 || status=$?
 total=$(($(date +%s) - start))
-grep -E '^(layers|test\.sh|check-fuzz-build):|tests passed|tests failed' "$work/ci.log" || true
+grep -E '^(layers|test\.sh|tidy\.sh|check-fuzz-build):|tests passed|tests failed' "$work/ci.log" || true
 cat "$work/cpu.txt"
 echo "ci-time: .ci/run on cores $cpus took $total s ($((total / 60)) min $((total % 60)) s), exit status $status"
 if [ "$status" -ne 0 ]; then cp "$work/ci.log" "${TMPDIR:-/tmp}/ci-time-failed.log"; tail -n 40 "$work/ci.log"; echo "ci-time: the whole log is in ${TMPDIR:-/tmp}/ci-time-failed.log"; fi
