@@ -37,7 +37,8 @@ sources_for() {
     if [ -f "$companion" ]; then
       echo "$companion"
     else
-      project_files | grep -E '\.(cpp|cc|cxx|c)$' | xargs grep -lF "#include \"$file\"" 2>/dev/null | head -n 1 || true
+      companion="$(project_files | grep -E '\.(cpp|cc|cxx|c)$' | xargs grep -lF "#include \"$file\"" | head -n 1 || true)"
+      if [ -n "$companion" ]; then echo "$companion"; else echo "tidy.sh: no source includes $file itself, skipped" >&2; fi
     fi
   fi
 }
@@ -61,8 +62,11 @@ if [ "${1:-}" = "--changed" ]; then
     fi
   fi
   if [ -n "$range" ]; then
-    mapfile -t changed < <(git diff --name-only --diff-filter=d "$range" -- platform app tools tests bench)
+    # A separate step, so that a range git does not know fails the script.
+    list="$(git diff --name-only --diff-filter=d "$range" -- platform app tools tests bench)"
+    mapfile -t changed <<<"$list"
     for file in "${changed[@]}"; do
+      [ -n "$file" ] || continue
       while IFS= read -r source; do [ -n "$source" ] && files+=("$source"); done < <(sources_for "$file")
     done
     if [ ${#files[@]} -eq 0 ]; then
