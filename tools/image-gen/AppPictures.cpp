@@ -23,10 +23,10 @@ struct GuideDesign {
     const char* subtitle;
 };
 constexpr std::array<GuideDesign, 4> kGuideDesigns = {{
-    {"千款镜架 随心挑选", "Frames for every face"},
-    {"专业验光 精准配镜", "Lenses made to your prescription"},
-    {"正品保障 极速送达", "Genuine eyewear, delivered fast"},
-    {"开启清晰视界", "Welcome to Kelvora"},
+    {"千款镜架 随心挑选", "总有一副适合你的脸型"},
+    {"专业验光 精准配镜", "按你的验光单定制镜片"},
+    {"正品保障 极速送达", "正品眼镜 快速送到家"},
+    {"开启清晰视界", "欢迎来到 Kelvora"},
 }};
 
 void drawFrameTrio(Canvas& c, double cx, double cy, double size) {
