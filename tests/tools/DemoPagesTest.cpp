@@ -1,11 +1,15 @@
 // The demo shop answers as one shop: its web pages quote the prices, names and pictures of the product pages they
-// link to, and its offers name the products they open.
+// link to, its offers name the products they open, and its pictures fit where the app shows them (message avatars
+// are square, the home banners keep their headlines clear of the search bar that floats over them).
 
 #include "tests/tools/DemoShopFixture.h"
 
 #include <cmath>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
+#include "platform/base/Bitmap.h"
 #include "platform/base/UrlEscaping.h"
 
 namespace {
@@ -49,6 +53,15 @@ long long productPagePriceFen(const Json& detail) {
                                                        !activity.get<std::string>().empty();
     if (inActivity) return amountInFen(detail.value("discount", Json::object()).value("discount_price", Json()));
     return amountInFen(detail.value("price", Json()));
+}
+
+base::Bitmap demoPictureFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    auto picture = base::Bitmap::decode(bytes.str());
+    EXPECT_TRUE(picture) << file;
+    return picture ? std::move(*picture) : base::Bitmap::filled(1, 1, 0);
 }
 
 // Every product card of every page the shop serves names a product whose page shows that name, one of the card's
@@ -113,6 +126,43 @@ TEST_F(DemoPagesTest, EveryNewUserOfferIsAShopProductWithItsTag) {
             ownPicture = ownPicture || image.value("url", "") == offer.value("image_url", "");
         }
         EXPECT_TRUE(ownPicture);
+    }
+}
+
+// The message centre rounds its senders' avatars into circles of a square view: the shop's avatars are square.
+TEST_F(DemoPagesTest, TheShopMessagesAvatarsAreSquare) {
+    const Json messages = dataOf("message/list", {{"page_size", "1000"}, {"last_id", "1"}});
+    ASSERT_FALSE(messages.empty());
+    const std::string prefix = server->rootUrl() + "/images/";
+    for (const auto& message : messages) {
+        const std::string avatar = message.value("from_user_avatar", "");
+        ASSERT_TRUE(avatar.starts_with(prefix)) << avatar;
+        const auto picture = demoPictureFile(kDemoFolder / "images" / avatar.substr(prefix.size()));
+        EXPECT_EQ(picture.width(), picture.height()) << avatar;
+    }
+}
+
+// The home carousel shows a banner W wide and W / 2 high from the top of the screen, and the home screen's search
+// field floats over it at (50, 22), W - 100 wide and 40 high: on a 375-point screen no headline letter (white) is
+// drawn where the field lies.
+TEST_F(DemoPagesTest, TheHomeBannersHeadlinesStandBelowTheSearchField) {
+    const Json banners = dataOf("version_three/home").value("banner", Json::array());
+    ASSERT_FALSE(banners.empty());
+    const std::string prefix = server->rootUrl() + "/images/";
+    const double screenWidth = 375, carouselHeight = screenWidth / 2;
+    for (const auto& banner : banners) {
+        const std::string url = banner.value("image_url", "");
+        ASSERT_TRUE(url.starts_with(prefix)) << url;
+        const auto picture = demoPictureFile(kDemoFolder / "images" / url.substr(prefix.size()));
+        const double across = picture.width() / screenWidth, down = picture.height() / carouselHeight;
+        int white = 0;
+        for (int y = static_cast<int>(22 * down); y < static_cast<int>(62 * down); ++y) {
+            for (int x = static_cast<int>(50 * across); x < static_cast<int>((screenWidth - 50) * across); ++x) {
+                const std::uint32_t rgba = picture.pixelAt(x, y);
+                if ((rgba >> 24 & 0xff) > 235 && (rgba >> 16 & 0xff) > 235 && (rgba >> 8 & 0xff) > 235) ++white;
+            }
+        }
+        EXPECT_EQ(white, 0) << url << ": headline under the search field";
     }
 }
 
