@@ -581,9 +581,9 @@ TEST_F(MainRoadTest, TheWalletsSignInAndAnExtractionWithTheCaptcha) {
     EXPECT_EQ(extractions[0].field("phone_nu"), DemoSignIn::kDemoMobile);
     EXPECT_EQ(extractions[0].field("phone_nu_type"), "1") << "a China Mobile number";
     EXPECT_EQ(shop->wallet().expectedCaptchaCode(), "") << "the code was used up";
-    // 120M, 5M for the sign-in, 70M extracted.
+    // The new member's gift the sign-in announced, 5M for the day's sign-in, 70M extracted.
     const auto wallet = dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}});
-    EXPECT_EQ(wallet.value("flow", -1), 55);
+    EXPECT_EQ(wallet.value("flow", -1), DemoWallet::kNewMemberFlow + DemoWallet::kSignInFlow - 70);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 

@@ -40,6 +40,9 @@ private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,
                                       bool hasMore = false) const;
     testing::ShopServer::Reply productReply(const std::string& path, const std::string& productId) const;
+    // The price the product's page shows big, from its detail reply: the activity's price when the product is in an
+    // activity, else its own ("128.0", "99.5", "49.95"); nothing when the shop has no such product.
+    std::optional<std::string> shownPrice(std::int64_t productId) const;
     // The reply of `path` made from the catalogue entry of the product; nothing for another path or product.
     std::optional<base::Json> derivedProductData(const std::string& path, std::int64_t productId) const;
     // The catalogue narrowed by the five filter codes (0: any; a product's 0 suits every choice), sorted by
