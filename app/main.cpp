@@ -16,7 +16,6 @@
 #include "app/launch/KVRAppServices.h"
 #include "app/launch/KVRProgramHelp.h"
 #include "platform/base/RunLoop.h"
-#include "platform/media/SystemUrlHandlers.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/scripting/ScriptedHost.h"
@@ -76,9 +75,6 @@ int main(int argc, char** argv) {
     std::thread preparingNetwork(KVRAppServices::prepareNetworkLibraries);
     std::thread preparingText(KVRAppServices::prepareTextLibraries);
 
-    // The phone's own part in what the app hands to the system: a number's call prompt, and a web page in the
-    // computer's browser while there is a window (the log says what would have opened otherwise).
-    media::SystemUrlHandlers::registerVisible(render::Host::openInBrowser);
     KVRAppServices::connectChatService();
     KVRAppServices::connectLocationServices();
     const int code = scripting::ScriptedHost::main(

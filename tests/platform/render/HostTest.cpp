@@ -586,8 +586,15 @@ public:
     std::filesystem::path install(const std::string& bin = "bin") {
         const auto script = folder_ / bin / "xdg-open";
         std::filesystem::create_directories(script.parent_path());
-        std::ofstream(script) << "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$1\" > '" << written().string()
-                              << "'\ngrep '^SigBlk' /proc/$$/status >> '" << written().string() << "'\n";
+        // awk rather than a shell, which would clear the signal mask it was started with before anyone could look.
+        const std::string out = written().string();
+        std::ofstream(script) << "#!/usr/bin/awk -f\n"
+                              << "BEGIN {\n"
+                              << "  print ARGV[1] > \"" << out << "\"\n"
+                              << "  while ((getline line < \"/proc/self/status\") > 0)\n"
+                              << "    if (line ~ /^SigBlk/) print line > \"" << out << "\"\n"
+                              << "  exit\n"
+                              << "}\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         return script;
     }
@@ -641,7 +648,9 @@ TEST_F(RenderHostTest, OnlyAProgramWithAWindowOpensTheComputersBrowser) {
     fake.install();
     EXPECT_FALSE(render::Host::hasWindow());
     EXPECT_FALSE(render::Host::openInBrowser("https://www.kelvora.example/")) << "headless: nobody to see it";
-    render::Host headless(render::HostOptions{.headless = true});
+    render::HostOptions headlessOptions;
+    headlessOptions.headless = true;
+    render::Host headless(headlessOptions);
     std::optional<bool> windowSeen;
     headless.setTurnHandler([&]() -> std::optional<int> {
         windowSeen = render::Host::hasWindow();
