@@ -276,6 +276,27 @@ double clustersWidth(const ShapedText& t, std::size_t first, std::size_t last) {
     return w;
 }
 
+// Whether a line ends its paragraph: the text's end or a hard line break.
+bool endsParagraph(const ShapedText& t, const RawLine& line) {
+    return line.endsWithHardBreak || line.last == t.clusters.size();
+}
+
+// A line's end without the line break it ends with.
+std::size_t lastBeforeBreak(const ShapedText& t, const RawLine& line) {
+    std::size_t last = line.last;
+    while (last > line.first && t.clusters[last - 1].hardBreak) --last;
+    return last;
+}
+
+// The width of the blanks a line starts with.
+double leadingBlankWidth(const ShapedText& t, const RawLine& line) {
+    double width = 0;
+    for (std::size_t i = line.first; i < line.last && t.clusters[i].whitespace && !t.clusters[i].hardBreak; ++i) {
+        width += t.clusters[i].advance;
+    }
+    return width;
+}
+
 // Clusters [first, last) cut to `maxWidth` with an ellipsis placed by `mode`. `force` adds the ellipsis even when
 // everything fits (more text follows that is not shown).
 std::pair<std::string, double> truncateClusters(const ShapedText& t, std::size_t first, std::size_t last,
@@ -385,18 +406,30 @@ TextLayout layoutShaped(const ShapedText& t, const Font& ellipsisFont, Size maxS
                 line.range.length = static_cast<std::size_t>(t.clusters[rangeEnd - 1].end) - line.range.location;
             }
         } else {
-            line.text = r.first < shownEnd ? toUtf8(t.text, t.clusters[r.first].start, t.clusters[shownEnd - 1].end)
-                                           : std::string();
+            // Blanks that end a paragraph are part of it and take their room (a title padded with blanks keeps its
+            // place); blanks where a line wraps hang past the edge.
+            const std::size_t keptEnd = endsParagraph(t, r) ? lastBeforeBreak(t, r) : shownEnd;
+            line.text = r.first < keptEnd ? toUtf8(t.text, t.clusters[r.first].start, t.clusters[keptEnd - 1].end)
+                                          : std::string();
             line.width = visibleWidth(t, RawLine{r.first, shownEnd, false});
+            line.trailingBlank = clustersWidth(t, shownEnd, keptEnd);
             std::size_t location = r.first < t.clusters.size() ? static_cast<std::size_t>(t.clusters[r.first].start)
                                                                : static_cast<std::size_t>(t.text.length());
-            std::size_t end = shownEnd > r.first ? static_cast<std::size_t>(t.clusters[shownEnd - 1].end) : location;
+            std::size_t end = keptEnd > r.first ? static_cast<std::size_t>(t.clusters[keptEnd - 1].end) : location;
             line.range = {location, end - location};
         }
         if (maxWidth > 0 && line.width > maxWidth) {
             line.width = maxWidth;
+            line.trailingBlank = 0;
             layout.truncated = true;
         }
+        // The ending blanks count as far as the width allows; the glyphs before them decide what is cut.
+        if (maxWidth > 0) line.trailingBlank = std::min(line.trailingBlank, maxWidth - line.width);
+        line.width += line.trailingBlank;
+        // Head and middle truncation show an ellipsis first, never the blanks the line starts with.
+        const bool startsWithEllipsis = lastVisible && cut && (mode == LineBreakMode::TruncateHead ||
+                                                               mode == LineBreakMode::TruncateMiddle);
+        line.leadingBlank = startsWithEllipsis ? 0 : std::min(leadingBlankWidth(t, r), line.width);
         layout.size.width = std::max(layout.size.width, line.width);
         layout.size.height += line.height;
         layout.lines.push_back(std::move(line));

@@ -18,10 +18,13 @@ enum class TextAlignment { Left, Center, Right, Justified, Natural };
 // Lines of text laid out in a box.
 struct TextLayout {
     struct Line {
-        std::string text;        // as shown, with "…" where truncated
+        std::string text;        // as shown, with "…" where truncated; without the blanks where it wraps
         base::Utf16Range range;  // the part of the source text the line shows
-        double width = 0;        // without trailing spaces
+        // Blanks that end a paragraph count in the width; blanks where the line wraps do not (they hang).
+        double width = 0;
         double height = 0;       // the tallest font's line height on the line
+        double leadingBlank = 0;  // the part of `width` taken by the blanks the line starts with
+        double trailingBlank = 0; // the part of `width` taken by the blanks that end its paragraph
     };
     std::vector<Line> lines;
     Size size;              // widest line × sum of line heights

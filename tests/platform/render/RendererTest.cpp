@@ -930,6 +930,51 @@ TEST_F(RenderTextTest, AlignmentPlacesTheText) {
     }
 }
 
+// Blanks at a title's ends are drawn at the widths the layout measured, whatever the font's blanks measure: two
+// titles padded to sit side by side on one frame ("3    " over "   秒") do not draw over each other.
+TEST_F(RenderTextTest, BlanksAtALinesEndsKeepTheirMeasuredRoom) {
+    SKIP_WITHOUT_CJK_FONT();
+    auto reddish = [](const Rgba& p) { return p.r > 180 && p.g < 90 && p.b < 90; };
+    auto bluish = [](const Rgba& p) { return p.b > 180 && p.r < 90 && p.g < 90; };
+    auto window = whiteWindow({30, 30});
+    for (const auto& [title, colour] : {std::pair{"3    ", ui::Color::red()}, std::pair{"   秒", ui::Color::blue()}}) {
+        auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, 30, 30});
+        button->titleLabel()->setFont(ui::Font::systemFont(12));
+        button->setTitle(title);
+        button->setTitleColor(colour);
+        window->addSubview(button);
+    }
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    int redRight = -1, blueLeft = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const Rgba p = Rgba::of(picture.pixelAt(x, y));
+            if (reddish(p)) redRight = std::max(redRight, x);
+            if (bluish(p)) blueLeft = std::min(blueLeft, x);
+        }
+    }
+    ASSERT_GE(redRight, 0) << "the number is drawn";
+    ASSERT_LT(blueLeft, picture.width()) << "the sign is drawn";
+    EXPECT_LT(redRight, blueLeft) << "the number ends before the sign begins";
+
+    // A glyph after blanks in a left-aligned label begins as far right of where it begins without them as the
+    // blanks measure; a glyph before blanks in a right-aligned label ends that far left.
+    auto inkOf = [&](const char* text, ui::TextAlignment alignment) {
+        auto line = whiteWindow({100, 30});
+        auto label = ui::Label::create({0, 0, 100, 30});
+        label->setFont(ui::Font::systemFont(20));
+        label->setTextAlignment(alignment);
+        label->setText(text);
+        line->addSubview(label);
+        return inkBox(render::renderToBitmap(*line), scale());
+    };
+    const double blanks = ui::TextMetrics::width("      ", ui::Font::systemFont(20));
+    EXPECT_NEAR(inkOf("      甲", ui::TextAlignment::Left).minX() - inkOf("甲", ui::TextAlignment::Left).minX(), blanks,
+                0.5);
+    EXPECT_NEAR(inkOf("甲", ui::TextAlignment::Right).maxX() - inkOf("甲      ", ui::TextAlignment::Right).maxX(),
+                blanks, 0.5);
+}
+
 TEST_F(RenderTextTest, AttributedRangesColourTheirCharacters) {
     SKIP_WITHOUT_CJK_FONT();
     auto window = whiteWindow({200, 40});

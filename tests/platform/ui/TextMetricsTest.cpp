@@ -66,6 +66,38 @@ TEST(UiTextMetrics, CharWrapBreaksAnywhere) {
     EXPECT_EQ(layout.lines[1].text, "bbb");
 }
 
+// Blanks that end a text or a paragraph take their room, as a title padded with blanks expects; blanks where a line
+// wraps hang past its end.
+TEST(UiTextMetrics, BlanksEndingAParagraphCountInItsWidth) {
+    struct Case {
+        const char* name;
+        const char* text;
+        double maxWidth;
+        std::vector<double> widths;
+        std::vector<double> leading;
+        std::vector<double> trailing;
+    };
+    const Case cases[] = {
+        {"number and four blanks", "3    ", 0, {5.5 + 4 * 2.8}, {0}, {4 * 2.8}},
+        {"three blanks and a sign", "   秒", 0, {3 * 2.8 + 10}, {3 * 2.8}, {0}},
+        {"blanks before a line break", "ab  \ncd", 0, {10.4 + 5.6, 10.4}, {0, 0}, {5.6, 0}},
+        {"blanks alone", "  ", 0, {5.6}, {5.6}, {5.6}},
+        {"blanks where a line wraps hang", "aaa bbb ccc", 40, {34, 15.6}, {0, 0}, {0, 0}},
+        {"blanks beyond the width hang", "abc   ", 20, {20}, {0}, {20 - 15.6}},
+    };
+    for (const auto& c : cases) {
+        const ui::TextLayout layout = TextMetrics::layout(c.text, kTen, {c.maxWidth, 0});
+        ASSERT_EQ(layout.lines.size(), c.widths.size()) << c.name;
+        for (std::size_t i = 0; i < c.widths.size(); ++i) {
+            EXPECT_NEAR(layout.lines[i].width, c.widths[i], 1e-9) << c.name << " line " << i;
+            EXPECT_NEAR(layout.lines[i].leadingBlank, c.leading[i], 1e-9) << c.name << " line " << i;
+            EXPECT_NEAR(layout.lines[i].trailingBlank, c.trailing[i], 1e-9) << c.name << " line " << i;
+        }
+        EXPECT_FALSE(layout.truncated) << c.name;
+    }
+    EXPECT_NEAR(TextMetrics::boundingSize("3    ", kTen, {0, 0}).width, 5.5 + 4 * 2.8, 1e-9);
+}
+
 TEST(UiTextMetrics, LineAndHeightLimitsTruncateTheLastLine) {
     // One line, tail truncation: the rest of the text is cut with an ellipsis.
     ui::TextLayout one = TextMetrics::layout("aaa bbb ccc", kTen, {40, 0}, LineBreakMode::TruncateTail, 1);
