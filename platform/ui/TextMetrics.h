@@ -38,6 +38,8 @@ struct TextLayout {
 // 1.0; emoji 1.2; space 0.28; Latin letters, digits and punctuation from a small table around 0.55; other scripts
 // 0.55; combining marks 0. A line is round(size × 1.2) high. Word wrapping breaks where Unicode line breaking
 // allows (at spaces for Latin text, between CJK characters), and by character inside a word wider than the line.
+// Breaking by character (that mode, or inside such a word) never starts a line with closing punctuation nor ends one
+// with opening punctuation: the mark moves with its neighbour, unless marks alone are wider than the line.
 //
 // Maximum sizes of 0, negative or non-finite mean "no limit"; `numberOfLines` 0 means no limit either.
 class TextMetrics {

@@ -975,6 +975,33 @@ TEST_F(RenderTextTest, BlanksAtALinesEndsKeepTheirMeasuredRoom) {
                 blanks, 0.5);
 }
 
+// The lines drawn are the lines measured: a bubble's text wrapped by character just before a comma keeps the comma
+// on the line before, with the character it follows.
+TEST_F(RenderTextTest, ClosingPunctuationIsDrawnOnTheLineBefore) {
+    SKIP_WITHOUT_CJK_FONT();
+    const ui::Font font = ui::Font::systemFont(14);
+    auto window = whiteWindow({220, 60});
+    auto label = ui::Label::create({0, 0, 200, 2 * font.lineHeight()});
+    label->setFont(font);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(ui::LineBreakMode::CharWrap);
+    label->setText("感谢您的反馈！我们已经记下了，会尽快改进。");
+    window->addSubview(label);
+    const ui::TextLayout layout = label->textLayout();
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_EQ(layout.lines[0].text, "感谢您的反馈！我们已经记下");
+    EXPECT_EQ(layout.lines[1].text, "了，会尽快改进。");
+
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    const double h = font.lineHeight();
+    const double firstLineEnd = ui::TextMetrics::width("感谢您的反馈！我们已经记下", font);
+    EXPECT_GT(count(picture, {0, 0, firstLineEnd, h}, isInk), 100) << "the first line";
+    EXPECT_EQ(count(picture, {firstLineEnd + 1, 0, 200 - firstLineEnd - 1, h}, isInk), 0)
+        << "nothing drawn after the first line's last character";
+    // The second line begins with a character whose strokes reach its top half, not a comma at its foot.
+    EXPECT_GT(count(picture, {0, h, 14, h / 2}, isInk), 10) << "the second line's first character";
+}
+
 TEST_F(RenderTextTest, AttributedRangesColourTheirCharacters) {
     SKIP_WITHOUT_CJK_FONT();
     auto window = whiteWindow({200, 40});
