@@ -635,4 +635,21 @@ TEST_F(MainRoadTest, TheCallPromptAndAChatLinkAreThePhonesPartShownByTheProgram)
     EXPECT_EQ(count("computer's browser"), 0u) << "headless, no browser is started";
 }
 
+// The Cart tab across a log-out and two sign-ins: the member's cart scrolled to its end, then the guest's cart of
+// one line after the log-out shows that line at the top (not an empty list under the old offset), and the second
+// sign-in brings every line to the member.
+TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
+    const auto run = runScript("cart-after-log-out");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("cart-after-log-out", {"guest-cart", "member-cart-scrolled", "guest-line", "member-cart"});
+
+    // The guest's line went to the member with the rest: the guest's cart is empty again, the member's holds five.
+    const auto guest = dataOf("version_three/cart_detail", {{"access_token", "0"}});
+    EXPECT_TRUE(guest["cart_items"].empty()) << guest.dump();
+    const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
+    ASSERT_EQ(member["cart_items"].size(), 5u) << member.dump();
+    EXPECT_EQ(server->requestsTo("user/verify_code").size(), 2u) << "two sign-ins";
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 } // namespace
