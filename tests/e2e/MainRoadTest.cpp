@@ -581,9 +581,9 @@ TEST_F(MainRoadTest, TheWalletsSignInAndAnExtractionWithTheCaptcha) {
     EXPECT_EQ(extractions[0].field("phone_nu"), DemoSignIn::kDemoMobile);
     EXPECT_EQ(extractions[0].field("phone_nu_type"), "1") << "a China Mobile number";
     EXPECT_EQ(shop->wallet().expectedCaptchaCode(), "") << "the code was used up";
-    // 120M, 5M for the sign-in, 70M extracted.
+    // The new member's gift the sign-in announced, 5M for the day's sign-in, 70M extracted.
     const auto wallet = dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}});
-    EXPECT_EQ(wallet.value("flow", -1), 55);
+    EXPECT_EQ(wallet.value("flow", -1), DemoWallet::kNewMemberFlow + DemoWallet::kSignInFlow - 70);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
@@ -611,6 +611,28 @@ TEST_F(MainRoadTest, AWebPagesCommandLinkOpensAProduct) {
     EXPECT_EQ(requests[*detailAt].field("product_id"), "10002");
     EXPECT_EQ(server->requestsTo("product/detail_new").size(), 1u) << "one product page";
     EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// What the app hands to the system, as the program plays the phone's part: 电话 on a product page shows the call
+// prompt with the hotline's number, 取消 places no call and 呼叫 one, which the log shows with the number shortened
+// as every phone number in a log; a web link tapped in the service chat, headless, is logged as the page the
+// browser would have opened (its query left out of the log), and no browser is started.
+TEST_F(MainRoadTest, TheCallPromptAndAChatLinkAreThePhonesPartShownByTheProgram) {
+    startChat();
+    const auto run = runScript("system-call-and-link");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("system-call-and-link", {"call-prompt", "chat-link"});
+
+    const auto count = [&run](const std::string& text) {
+        std::size_t found = 0;
+        for (auto at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + text.size())) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("system: the phone would call 400***1234\n"), 1u) << "one call, after 呼叫 only\n" << run.err;
+    EXPECT_EQ(count("system: the phone's browser would open https://www.kelvora.example/help/lens.html?…\n"), 1u)
+        << run.err;
+    EXPECT_EQ(count("from=chat"), 0u) << "a link's query stays out of the log";
+    EXPECT_EQ(count("computer's browser"), 0u) << "headless, no browser is started";
 }
 
 } // namespace

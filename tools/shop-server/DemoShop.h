@@ -42,6 +42,9 @@ private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,
                                       bool hasMore = false) const;
     testing::ShopServer::Reply productReply(const std::string& path, const std::string& productId) const;
+    // The price the product's page shows big, from its detail reply: the activity's price when the product is in an
+    // activity, else its own ("128.0", "99.5", "49.95"); nothing when the shop has no such product.
+    std::optional<std::string> shownPrice(std::int64_t productId) const;
     // The reply of `path` made from the catalogue entry of the product; nothing for another path or product.
     std::optional<base::Json> derivedProductData(const std::string& path, std::int64_t productId) const;
     // A product page's reply data (`dataJson`) as the product's running flash sale makes it: the detail with the
