@@ -25,7 +25,7 @@ using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
 
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), catalogue_(std::filesystem::path(server.options().fixtureRoot)),
-      wallet_(std::make_shared<DemoWallet>(server)) {}
+      flashSale_(std::filesystem::path(server.options().fixtureRoot)), wallet_(std::make_shared<DemoWallet>(server)) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
                                             bool hasMore) const {
@@ -110,6 +110,14 @@ std::optional<base::Json> DemoShop::derivedProductData(const std::string& path, 
     return std::nullopt;
 }
 
+std::string DemoShop::withFlashSale(const std::string& path, std::int64_t productId, std::string dataJson) const {
+    if (!flashSale_.running(productId)) return dataJson;
+    if (path == "version_three/discount_price") return dumped(*flashSale_.buyNowPrice(productId));
+    if (path != "product/detail_new") return dataJson;
+    const auto detail = base::parseJson(dataJson);
+    return detail && detail->is_object() ? dumped(flashSale_.detailWithSale(productId, *detail)) : dataJson;
+}
+
 testing::ShopServer::Reply DemoShop::productReply(const std::string& path, const std::string& productId) const {
     // A product's own reply is "<path>/<product_id>.json" (the reply's data); a catalogue product without one gets
     // the reply made from its catalogue entry; "<path>/default.json" answers every product that has neither. Only
@@ -125,8 +133,9 @@ testing::ShopServer::Reply DemoShop::productReply(const std::string& path, const
         return data.str();
     };
     if (digits) {
-        if (auto own = fileData(productId)) return answer(1, "", *own);
-        if (auto made = derivedProductData(path, std::stoll(productId))) return answer(1, "", dumped(*made));
+        const std::int64_t id = std::stoll(productId);
+        if (auto own = fileData(productId)) return answer(1, "", withFlashSale(path, id, std::move(*own)));
+        if (auto made = derivedProductData(path, id)) return answer(1, "", withFlashSale(path, id, dumped(*made)));
     }
     if (auto shared = fileData("default")) return answer(1, "", *shared);
     return answer(0, "商品不存在", "null");
