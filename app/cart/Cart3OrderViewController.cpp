@@ -150,16 +150,6 @@ bool Cart3OrderViewController::isValidRemark(const std::string& remark) {
     return true;
 }
 
-std::int64_t Cart3OrderViewController::itemCountFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines) {
-    std::int64_t count = 0;
-    for (const auto& line : lines) {
-        if (!line) continue;
-        const std::int64_t each = std::clamp<std::int64_t>(checkoutInteger(line->count), 0, kMostUnitsPerLine);
-        count += each;
-    }
-    return std::max<std::int64_t>(count, 1);
-}
-
 KVRMoney Cart3OrderViewController::orderPriceFor(KVRMoney total, KVRMoney delivery, KVRMoney coupon, KVRMoney share,
                                                   bool isShare) {
     const KVRMoney value = total + delivery - coupon - share;
@@ -753,7 +743,8 @@ void Cart3OrderViewController::showPayScreen() {
     pay->orderNo = orderNo;
     pay->orderPrice = checkoutMoney(orderPrice).twoDecimalText();
     pay->currentViewController = weak_from_this();
-    pay->count = std::to_string(itemCountFor(orderArray_));
+    // The pay screen counts the goods as this screen's 共N件 does: one order, one count.
+    pay->count = std::to_string(productArray.size());
     auto navigation = ui::NavigationController::create(pay);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     presentViewController(navigation, true, [weak] {

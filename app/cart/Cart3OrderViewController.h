@@ -95,8 +95,6 @@ public:
         const std::string& deliveryFee);
     // A remark the server takes: Chinese characters, printable ASCII and ordinary Chinese punctuation.
     static bool isValidRemark(const std::string& remark);
-    // The number of items ordered: the sum of the lines' counts (at least 1).
-    static std::int64_t itemCountFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines);
     static constexpr const char* kRemarkRefused = "留言不能包含表情";
     static constexpr const char* kSubmitting = "正在提交订单...";
     static constexpr const char* kSubmitted = "提交成功";

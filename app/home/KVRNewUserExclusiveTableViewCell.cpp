@@ -38,7 +38,14 @@ KVRNewUserExclusiveTableViewCell::KVRNewUserExclusiveTableViewCell(ui::TableView
     contentSpecificationView_->setAccessibilityIdentifier("contentSpecificationView");
     addSubview(contentSpecificationView_);
 
-    priceView_ = ui::Label::create({textLeft, 84, 90, 22});
+    // The price's own text carries no currency sign: the cell sets a small "¥" in front of it.
+    priceSign_ = ui::Label::create({textLeft, 85, kPriceSignWidth, 22});
+    priceSign_->setText("¥");
+    priceSign_->setFont(ui::Font::boldSystemFont(13));
+    priceSign_->setTextColor(ui::Color::fromRGB255(248, 100, 101));
+    addSubview(priceSign_);
+
+    priceView_ = ui::Label::create({priceSign_->frame().maxX(), 84, 90, 22});
     priceView_->setFont(ui::Font::boldSystemFont(17));
     priceView_->setTextColor(ui::Color::fromRGB255(248, 100, 101));
     priceView_->setAccessibilityIdentifier("priceView");

@@ -8,11 +8,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
-// An offer of the new-user offer list: picture, name, price, description and the offer's tag on an orange pill.
+// An offer of the new-user offer list: picture, name, price after a "¥", description and the offer's tag on an
+// orange pill.
 class KVRNewUserExclusiveTableViewCell : public ui::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "KVRNewUserExclusiveTableViewCell";
     static constexpr double kRowHeight = 125;
+    static constexpr double kPriceSignWidth = 10;
 
     KVRNewUserExclusiveTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     static std::shared_ptr<KVRNewUserExclusiveTableViewCell> create();
@@ -36,6 +38,7 @@ private:
     std::shared_ptr<ui::ImageView> backGroundView_;
     std::shared_ptr<ui::ImageView> iconView_;
     std::shared_ptr<ui::Label> titleLable_;
+    std::shared_ptr<ui::Label> priceSign_;
     std::shared_ptr<ui::Label> priceView_;
     std::shared_ptr<ui::Label> contentSpecificationView_;
     std::shared_ptr<ui::Label> reduceView_;

@@ -1,5 +1,7 @@
 #include "app/home/KVRWebPageViewController.h"
 
+#include <iostream>
+
 #include "app/account/KVRLoginMaster.h"
 #include "app/account/KVRShareMaster.h"
 #include "app/account/ShareView.h"
@@ -232,4 +234,10 @@ void KVRWebPageViewController::kClientLogin() {
 void KVRWebPageViewController::didFinishLoad(ui::WebView& webView) {
     auto title = webView.evaluateJavaScript("document.title");
     if (tittleLable_) tittleLable_->setText(title.empty() ? kDefaultTitle : title);
+}
+
+void KVRWebPageViewController::didFailLoad(ui::WebView&, const ui::Error& error) {
+    // A load stopped for another is no failure.
+    if (error.code == ui::WebView::kErrorCancelled) return;
+    std::cerr << "web page: not shown (" << error.domain << " " << error.code << "): " << error.description << "\n";
 }

@@ -66,6 +66,10 @@ public:
     bool shouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type,
                          bool isMainFrame) override;
     void didFinishLoad(ui::WebView& webView) override;
+    // A page that did not load (unreachable, refused by the server, or refused by the page engine before its layout)
+    // changes nothing on screen: no message, the title keeps its last text. Its reason goes to the log, without the
+    // address, whose query may carry a token.
+    void didFailLoad(ui::WebView& webView, const ui::Error& error) override;
 
     // Runs the command a URL names when its origin may ask for it; answers false for a command URL (never loaded)
     // and true for an ordinary page.

@@ -108,7 +108,11 @@ void KVRApplyAfterSaleServiceViewController::textViewDidBeginEditing(ui::TextVie
     KVRInputPanel::show(view);
 }
 
-void KVRApplyAfterSaleServiceViewController::textViewDidEndEditing(ui::TextView& view) { KVRInputPanel::hide(view); }
+void KVRApplyAfterSaleServiceViewController::textViewDidEndEditing(ui::TextView& view) {
+    KVRInputPanel::hide(view);
+    // However editing ends (the keyboard bar, a photo tile's sheet), the form comes back from the description.
+    bgView->setContentOffset({0, 0});
+}
 
 void KVRApplyAfterSaleServiceViewController::textViewDidChange(ui::TextView& view) {
     // Reaching the limit already says so.

@@ -132,7 +132,12 @@ void KVRCommentAddViewController::textViewDidBeginEditing(ui::TextView& view) {
     KVRInputPanel::show(view);
 }
 
-void KVRCommentAddViewController::textViewDidEndEditing(ui::TextView& view) { KVRInputPanel::hide(view); }
+void KVRCommentAddViewController::textViewDidEndEditing(ui::TextView& view) {
+    KVRInputPanel::hide(view);
+    // However editing ends (the keyboard bar, a photo slot's sheet), the form comes back from the text box, so the
+    // product and the stars are in sight again.
+    scrollFormToTop();
+}
 
 void KVRCommentAddViewController::textViewDidChange(ui::TextView& view) {
     if (base::utf16Length(view.text()) <= kMaxTextLength) return;

@@ -1,7 +1,12 @@
 #include "platform/media/SystemUrlHandlers.h"
 
+#include <cctype>
+#include <iostream>
+
 #include "platform/base/Bundle.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/UrlEscaping.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 
 namespace media {
@@ -20,6 +25,19 @@ Records& records() {
     return instance;
 }
 
+SystemUrlHandlers::LogSink& logSink() {
+    static SystemUrlHandlers::LogSink sink;
+    return sink;
+}
+
+void writeLog(const std::string& line) {
+    if (const auto& sink = logSink()) {
+        sink(line);
+        return;
+    }
+    std::cerr << "system: " << line << std::endl;
+}
+
 constexpr const char* kAppScheme = "kelvora";
 
 // The text after "scheme:" and any "//".
@@ -30,7 +48,41 @@ std::string afterScheme(const std::string& url) {
     return rest;
 }
 
+// The phone's call prompt for `number`; "呼叫" places the call.
+void showCallPrompt(const std::string& number) {
+    auto prompt = ui::AlertView::create(number, "", {}, std::string(SystemUrlHandlers::kCallCancelTitle),
+                                        {SystemUrlHandlers::kCallTitle});
+    prompt->setClickHandler([number](ui::AlertView& alert, int index) {
+        if (index == alert.cancelButtonIndex()) return;
+        records().dialled.push_back(number);
+        writeLog("the phone would call " + SystemUrlHandlers::maskedNumber(number));
+    });
+    prompt->show();
+}
+
 } // namespace
+
+std::string SystemUrlHandlers::numberOf(const std::string& telUrl) {
+    const std::string rest = afterScheme(telUrl);
+    return base::percentUnescape(rest).value_or(rest);
+}
+
+std::string SystemUrlHandlers::maskedNumber(const std::string& number) {
+    std::string digits;
+    for (const char c : number) {
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+    }
+    if (digits.size() < 8) return std::string(digits.size(), '*');
+    return digits.substr(0, 3) + std::string(digits.size() - 7, '*') + digits.substr(digits.size() - 4);
+}
+
+std::string SystemUrlHandlers::loggedAddress(const std::string& url) {
+    const auto cut = url.find_first_of("?#");
+    if (cut == std::string::npos) return url;
+    return url.substr(0, cut) + "?…";
+}
+
+void SystemUrlHandlers::setLogSink(LogSink sink) { logSink() = std::move(sink); }
 
 void SystemUrlHandlers::registerAll() {
     auto& application = ui::Application::shared();
@@ -61,6 +113,33 @@ void SystemUrlHandlers::registerAll() {
     });
 }
 
+void SystemUrlHandlers::registerVisible(Browser browser) {
+    auto& application = ui::Application::shared();
+    auto unclaimed = [&application](const char* scheme) {
+        return !application.canOpenURL(std::string(scheme) + ":");
+    };
+    if (unclaimed("tel")) {
+        application.registerURLHandler("tel", [](const std::string& url) {
+            const std::string number = numberOf(url);
+            if (number.empty()) return false; // nothing to dial
+            showCallPrompt(number);
+            return true;
+        });
+    }
+    auto browse = [browser = std::move(browser)](const std::string& url) {
+        records().browsed.push_back(url);
+        if (browser && browser(url)) {
+            writeLog("opened " + loggedAddress(url) + " in the computer's browser");
+        } else {
+            writeLog("the phone's browser would open " + loggedAddress(url));
+        }
+        return true;
+    };
+    for (const char* scheme : {"http", "https"}) {
+        if (unclaimed(scheme)) application.registerURLHandler(scheme, browse);
+    }
+}
+
 const std::vector<std::string>& SystemUrlHandlers::dialledNumbers() {
     return records().dialled;
 }
@@ -79,6 +158,7 @@ const std::vector<std::string>& SystemUrlHandlers::appUrls() {
 
 void SystemUrlHandlers::resetForTesting() {
     records() = Records{};
+    logSink() = nullptr;
 }
 
 } // namespace media

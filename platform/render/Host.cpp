@@ -4,6 +4,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
+#include "platform/render/DesktopBrowser.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlVideo.h"
 #include "platform/render/TextDrawing.h"
@@ -24,6 +25,9 @@ namespace render {
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 60.0;
+
+// Whether a window of the host is open (the windowed loop runs).
+std::atomic<bool> windowOpen = false;
 // The settle loop wakes for work posted to it and when background work ends; this bounds each wait besides.
 constexpr double kSettleSlice = 0.02;
 constexpr double kSettleConfirmation = 0.00025;
@@ -175,6 +179,14 @@ bool Host::displayAvailable() {
     return available;
 }
 
+bool Host::hasWindow() { return windowOpen; }
+
+bool Host::openInBrowser(const std::string& url) {
+    // Headless there is nobody at the computer to see a browser; a script's run must not start one.
+    if (!windowOpen) return false;
+    return DesktopBrowser::open(url);
+}
+
 void Host::pushQuitEvent() {
     const SdlVideo* sdl = SdlVideo::ifLoaded();
     if (!sdl) return;
@@ -293,6 +305,10 @@ int Host::runHandlerHeadless() {
 int Host::runWindowed() {
     SdlWindow window;
     if (!window.open(ui::Screen::main().size(), ui::Screen::main().scale())) return -1;
+    windowOpen = true;
+    struct WindowClosed {
+        ~WindowClosed() { windowOpen = false; }
+    } windowClosed;
     ui::PointerInput input;
     auto& loop = base::RunLoop::main();
     bool running = true;

@@ -76,6 +76,11 @@ public:
     static bool displayAvailable();
     // Asks an open window's event loop to end, as closing the window does; nothing without a window. Any thread.
     static void pushQuitEvent();
+    // Whether a host's window is open now. Any thread.
+    static bool hasWindow();
+    // Opens a web page in the computer's browser (xdg-open) while a window is open, for a person at the computer;
+    // answers false, opening nothing, when the program runs headless or the desktop has no xdg-open.
+    static bool openInBrowser(const std::string& url);
 
 private:
     int runHeadless();

@@ -148,8 +148,18 @@ LayoutPtr makeLayout(cairo_t* cr, const std::string& text, const ui::Font& font)
     return layout;
 }
 
-// What a line shows, without the trailing spaces the model leaves out of the line's width and without breaks.
-std::string visibleText(std::string_view raw) {
+// What a line shows between the blanks it starts and ends with, without line breaks. The model gives blanks their
+// own widths (the font's may be narrower or wider), so the renderer leaves their room empty and draws only the
+// glyphs between them.
+struct ShownText {
+    std::string leading; // the blanks before the glyphs
+    std::string glyphs;
+    std::string trailing; // the blanks after them
+};
+
+bool isBlank(gunichar c) { return g_unichar_isspace(c) && c != '\n' && c != '\r'; }
+
+ShownText shownText(std::string_view raw) {
     // Broken UTF-8 becomes U+FFFD here, so pango gets valid text and byte offsets agree with the characters.
     gchar* valid = g_utf8_make_valid(raw.data(), static_cast<gssize>(raw.size()));
     const std::string text = valid ? std::string(valid) : std::string();
@@ -159,8 +169,21 @@ std::string visibleText(std::string_view raw) {
     for (char ch : text) {
         if (ch != '\n' && ch != '\r') out.push_back(ch);
     }
-    while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-    return out;
+    ShownText shown;
+    const char* begin = out.c_str();
+    const char* end = begin + out.size();
+    const char* first = begin;
+    while (first < end && isBlank(g_utf8_get_char(first))) first = g_utf8_next_char(first);
+    const char* last = end;
+    while (last > first) {
+        const char* previous = g_utf8_prev_char(last);
+        if (!isBlank(g_utf8_get_char(previous))) break;
+        last = previous;
+    }
+    shown.leading.assign(begin, first);
+    shown.glyphs.assign(first, last);
+    shown.trailing.assign(last, end);
+    return shown;
 }
 
 // Draws a prepared layout into `box`: narrowed when wider than the box, placed by the alignment, centred vertically.
@@ -250,20 +273,25 @@ void TextDrawing::drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui
     std::lock_guard lock(pangoMutex());
     double y = textRect.y();
     for (const auto& line : layout.lines) {
-        const std::string text = visibleText(line.text);
-        if (!text.empty()) {
+        const ShownText shown = shownText(line.text);
+        if (!shown.glyphs.empty()) {
             double x = textRect.x();
             switch (style.alignment) {
             case ui::TextAlignment::Center: x += (textRect.width() - line.width) / 2; break;
             case ui::TextAlignment::Right: x += textRect.width() - line.width; break;
             default: break;
             }
-            auto pango = makeLayout(cr, text, style.font);
+            auto pango = makeLayout(cr, shown.glyphs, style.font);
             if (attributed) {
-                auto list = attributesForLine(text, line.range, *attributed);
+                // The glyphs' characters start after the leading blanks (one UTF-16 unit each).
+                const std::size_t skipped = std::min<std::size_t>(
+                    static_cast<std::size_t>(g_utf8_strlen(shown.leading.c_str(), -1)), line.range.length);
+                const base::Utf16Range range{line.range.location + skipped, line.range.length - skipped};
+                auto list = attributesForLine(shown.glyphs, range, *attributed);
                 pango_layout_set_attributes(pango.get(), list.get());
             }
-            showInBox(cr, pango.get(), {x, y, line.width, line.height}, style);
+            const double glyphsWidth = std::max(0.0, line.width - line.leadingBlank - line.trailingBlank);
+            showInBox(cr, pango.get(), {x + line.leadingBlank, y, glyphsWidth, line.height}, style);
         }
         y += line.height;
     }
@@ -271,10 +299,14 @@ void TextDrawing::drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui
 
 void TextDrawing::drawLine(cairo_t* cr, std::string_view text, const ui::Rect& box, const Style& style) {
     std::lock_guard lock(pangoMutex());
-    const std::string shown = visibleText(text);
-    if (shown.empty()) return;
-    auto pango = makeLayout(cr, shown, style.font);
-    showInBox(cr, pango.get(), box, style);
+    const ShownText shown = shownText(text);
+    if (shown.glyphs.empty()) return;
+    // The blanks at either end take the model's widths in the box.
+    const double leading = std::min(ui::TextMetrics::width(shown.leading, style.font), std::max(0.0, box.width()));
+    const double trailing =
+        std::min(ui::TextMetrics::width(shown.trailing, style.font), std::max(0.0, box.width() - leading));
+    auto pango = makeLayout(cr, shown.glyphs, style.font);
+    showInBox(cr, pango.get(), {box.x() + leading, box.y(), box.width() - leading - trailing, box.height()}, style);
 }
 
 } // namespace render

@@ -16,7 +16,8 @@ namespace render {
 
 // Draws text with pango into the boxes the deterministic text model (ui::TextMetrics) gives: each laid-out line
 // is drawn in its own box, narrowed horizontally when the real glyphs are wider than the model's line, and
-// centred vertically in the line's height. One CJK-capable family is used for everything so Chinese shows as
+// centred vertically in the line's height. Blanks at a line's ends keep the model's widths, whatever the font's
+// blanks measure: only the glyphs between them are fitted into what is left. One CJK-capable family is used for everything so Chinese shows as
 // Chinese on any machine that has the font.
 class TextDrawing {
 public:

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/media/AudioDevices.h"
+#include "platform/media/SystemUrlHandlers.h"
 #include "platform/render/Host.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/ScriptParser.h"
@@ -58,6 +59,9 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
     // In a window the app hears the computer's microphone and plays on its speaker; headless runs keep the
     // simulated devices, so a run sounds the same everywhere.
     if (!options.headless) media::AudioDevices::openSystemDevices();
+    // The phone's own part in what the app hands to the system: a number's call prompt, and a web page in the
+    // computer's browser while there is a window (the log says what would have opened otherwise).
+    media::SystemUrlHandlers::registerVisible(render::Host::openInBrowser);
 
     render::Host host(options);
     host.setPendingWorkProbe(std::move(hasPendingWork));

@@ -106,12 +106,13 @@ public:
         const auto file = std::filesystem::temp_directory_path() / ("kelvora-peer-" + std::to_string(::getpid()));
         bool done = false;
         std::optional<sdk::im::Error> error;
-        transport_->downloadFile(url, file.string(), {}, [&](std::optional<sdk::im::Error> e) {
-            note([&] {
-                error = e;
-                done = true;
-            });
-        });
+        transport_->downloadFile(url, file.string(), sdk::im::HttpFileTransfer::kMaxDownloadBytes, {},
+                                 [&](std::optional<sdk::im::Error> e) {
+                                     note([&] {
+                                         error = e;
+                                         done = true;
+                                     });
+                                 });
         if (!waitUntil([&] { return done; }) || error) return std::nullopt;
         auto bytes = base::AtomicFile::read(file);
         std::filesystem::remove(file);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/base/Timer.h"
 #include "platform/ui/ImageView.h"
@@ -57,6 +58,15 @@ public:
     Size dotSize;
     bool alignRight = false;
 };
+
+// Addresses whose reply was no picture, for the rest of the run (main run loop only). A carousel comes round to each
+// of its pages again and again, and its pages are made anew each time: such a picture would be downloaded again at
+// every turn, for nothing. A picture that did not come for another reason (no network, a server error) is asked for
+// again the next time its page comes into view.
+std::unordered_set<std::string>& undecodablePictures() {
+    static std::unordered_set<std::string> urls;
+    return urls;
+}
 
 } // namespace
 
@@ -118,8 +128,24 @@ void ImageCarouselView::setPlaceholderImage(std::shared_ptr<Image> image) {
     // Pages still waiting for their picture (or without one) show the new placeholder.
     for (auto& [index, page] : pages_) {
         if (!urls_.empty() && page->image()) continue;
-        page->setImageWithURL(urls_.empty() ? std::string() : urls_[static_cast<std::size_t>(index)], placeholder_);
+        fillPage(*page, index);
     }
+}
+
+void ImageCarouselView::fillPage(ImageView& page, int index) {
+    const std::string url = urls_.empty() ? std::string() : urls_[static_cast<std::size_t>(index)];
+    if (undecodablePictures().count(url)) {
+        // As a page without a picture: the placeholder, not fetched again.
+        page.setImageWithURL(std::string(), placeholder_);
+        return;
+    }
+    std::weak_ptr<View> weakPage = page.weak_from_this();
+    page.setImageWithURL(url, placeholder_, [weakPage, url](const std::shared_ptr<Image>& image) {
+        auto shown = std::static_pointer_cast<ImageView>(weakPage.lock());
+        if (image || !shown) return;
+        const auto& error = shown->imageLoadError();
+        if (error && error->kind == net::HttpError::Kind::Decoding) undecodablePictures().insert(url);
+    });
 }
 
 void ImageCarouselView::setCurrentPageDotColor(const Color& color) {
@@ -201,8 +227,7 @@ void ImageCarouselView::layoutPages() {
                       [this](ImageView& page, int index) {
                           // Without pictures (yet) a page shows the placeholder as it does while its picture loads:
                           // decoded once it is drawn, not ahead, since pictures usually replace it first.
-                          page.setImageWithURL(urls_.empty() ? std::string() : urls_[static_cast<std::size_t>(index)],
-                                               placeholder_);
+                          fillPage(page, index);
                       });
 }
 

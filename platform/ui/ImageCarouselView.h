@@ -23,7 +23,8 @@ class ScrollView;
 // A row of pictures loaded from URLs, one page each, swiped sideways, with page dots over its bottom edge.
 // Pages show the placeholder until their picture arrives; no URL at all shows one placeholder page. Only the
 // pages in view (and their neighbours) hold image views, however long the list. It can move on by itself every
-// `autoScrollTimeInterval` seconds (wrapping to the first page) and reports taps with the page's index.
+// `autoScrollTimeInterval` seconds (wrapping to the first page) and reports taps with the page's index. An address
+// whose reply was no picture keeps the placeholder and is not fetched again while the program runs.
 class ImageCarouselView : public View {
 public:
     static constexpr double kDefaultAutoScrollInterval = 2.0;
@@ -74,6 +75,8 @@ public:
 private:
     int pageCount() const;
     void layoutPages();
+    // Gives a page its picture (or the placeholder) by its index.
+    void fillPage(ImageView& page, int index);
     void pageRegionChanged();
     void handleTap(Point locationInScrollView);
     void restartTimer();

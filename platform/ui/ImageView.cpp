@@ -39,6 +39,7 @@ std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<Image> image) {
 
 void ImageView::setImage(std::shared_ptr<Image> image) {
     cancelImageLoad();
+    imageLoadError_.reset();
     image_ = std::move(image);
     showsPlaceholder_ = false;
     decodeShownImageIfInWindow();
@@ -121,6 +122,7 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
                                 std::function<void(std::shared_ptr<Image>)> completion) {
     cancelImageLoad();
     imageURL_ = url;
+    imageLoadError_.reset();
     image_ = std::move(placeholder);
     showsPlaceholder_ = true;
     setNeedsDisplay();
@@ -140,10 +142,11 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
     loading_ = true;
     std::weak_ptr<View> weak = weak_from_this();
     loader.loadFor(this, url, [weak, this, scale, completion](std::shared_ptr<const base::Bitmap> bitmap,
-                                                               std::optional<net::HttpError>) {
+                                                               std::optional<net::HttpError> error) {
         auto self = weak.lock();
         if (!self) return;
         loading_ = false;
+        imageLoadError_ = bitmap ? std::nullopt : std::move(error);
         showsPlaceholder_ = false;
         std::shared_ptr<Image> loaded = bitmap ? Image::fromBitmap(bitmap, scale) : nullptr;
         if (loaded) {

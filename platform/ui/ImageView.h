@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/net/HttpError.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     const std::string& imageURL() const { return imageURL_; }
     // Whether the picture of the last setImageWithURL is still on its way.
     bool isLoadingImage() const { return loading_; }
+    // Why the picture of the last setImageWithURL did not come (read it in the completion); nothing while it loads,
+    // once it came, and for an empty URL.
+    const std::optional<net::HttpError>& imageLoadError() const { return imageLoadError_; }
 
     // The image's size.
     Size sizeThatFits(Size size) const override;
@@ -75,6 +80,7 @@ private:
     std::uint64_t frameTask_ = 0;
     std::string imageURL_;
     bool loading_ = false;
+    std::optional<net::HttpError> imageLoadError_;
     // The image shown stands in for a picture: one on its way, or none given (an empty URL).
     bool showsPlaceholder_ = false;
 };

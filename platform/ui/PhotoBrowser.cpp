@@ -269,8 +269,11 @@ void PhotoBrowser::fitImage(ImageView& imageView, double scale) const {
     const Size size = image->size();
     const double widthRatio = pageFrame.width() / size.width;
     const double heightRatio = pageFrame.height() / size.height;
-    // Filling the screen crops the longer side; fitting shows all of it.
-    const double base = zoomPhotosToFill ? std::max(widthRatio, heightRatio) : std::min(widthRatio, heightRatio);
+    // At rest the whole picture shows (fitted), and zooming starts from there. Filling the screen cuts off the
+    // longer side, so it is done only for a picture of nearly the screen's shape, where it cuts off a sliver.
+    const double fit = std::min(widthRatio, heightRatio);
+    const double fill = std::max(widthRatio, heightRatio);
+    const double base = zoomPhotosToFill && fit / fill >= kFillShapeTolerance ? fill : fit;
     const Size shown{size.width * base * scale, size.height * base * scale};
     imageView.setFrame({pageFrame.x() + (pageFrame.width() - shown.width) / 2,
                         (pageFrame.height() - shown.height) / 2, shown.width, shown.height});

@@ -54,17 +54,19 @@ public:
     virtual std::shared_ptr<PhotoBrowserPhoto> photoAtIndex(PhotoBrowser& browser, std::size_t index) = 0;
 };
 
-// A full-screen browser of pictures on black: one picture a page, swiped sideways; a double tap zooms a picture in
-// to fill the screen and back. The navigation bar shows "n / count" when there are several pictures (a single one
-// has nothing to count) and a Done button that closes the browser when it was presented; a toolbar below holds the
-// previous and next arrows and the action button (save the picture to the photo album, when the app has given a
-// way to). Without `alwaysShowControls` the bars hide after a few seconds without a touch and a tap brings them
-// back. Only the page in view and its neighbours hold pictures.
+// A full-screen browser of pictures on black: one picture a page, swiped sideways; each picture shows whole at rest
+// (fitted to the page) and a double tap zooms it in and back. The navigation bar shows "n / count" when there are
+// several pictures (a single one has nothing to count) and a Done button that closes the browser when it was
+// presented; a toolbar below holds the previous and next arrows and the action button (save the picture to the
+// photo album, when the app has given a way to). Without `alwaysShowControls` the bars hide after a few seconds
+// without a touch and a tap brings them back. Only the page in view and its neighbours hold pictures.
 class PhotoBrowser : public ViewController, public ScrollViewDelegate {
 public:
     static constexpr double kControlsHideDelay = 5;
     static constexpr double kMaxZoomScale = 3;
     static constexpr double kDoubleTapZoomScale = 2;
+    // With zoomPhotosToFill, a picture fills the screen only when filling keeps at least this share of it.
+    static constexpr double kFillShapeTolerance = 0.9;
     // Saves a picture to the photo album; true when it is saved.
     using SaveHandler = std::function<bool(const Image& image)>;
 
@@ -91,7 +93,8 @@ public:
     void showNextPhoto();
     void showPreviousPhoto();
 
-    // The current picture's zoom: 1 fits (or fills, with zoomPhotosToFill) the screen.
+    // The current picture's zoom: 1 shows it whole (filling the screen instead, with zoomPhotosToFill, when it has
+    // nearly the screen's shape).
     double zoomScale() const { return zoomScale_; }
     void setZoomScale(double scale);
     // A double tap: zooms in when at rest, back out when zoomed.

@@ -28,6 +28,15 @@ void ScrollView::setContentSize(Size size) {
     contentSize_ = size;
     edgeControlsContentDidChange();
     visibleRegionDidChange();
+    keepOffsetWithinContent();
+}
+
+void ScrollView::keepOffsetWithinContent() {
+    // A finger holding the content may pull it past its edges; it comes back when the finger lets go.
+    if (dragging_) return;
+    const Point offset = contentOffset();
+    const Point within = clampedOffset(offset);
+    if (within != offset) setContentOffset(within);
 }
 
 std::vector<std::shared_ptr<ScrollEdgeControl>> ScrollView::edgeControls() const {
@@ -48,6 +57,8 @@ void ScrollView::edgeControlsDragDidEnd(Point releasedOffset) {
 
 void ScrollView::setContentOffset(Point offset) {
     if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+    // The offset is set against the content as it is now, not as it was before a pending reload.
+    updateContentSizeIfNeeded();
     Rect b = bounds();
     b.origin = offset;
     setBounds(b);
@@ -75,9 +86,11 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 void ScrollView::setContentInset(const EdgeInsets& insets) {
     contentInset_ = insets;
     visibleRegionDidChange();
+    keepOffsetWithinContent();
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+    updateContentSizeIfNeeded();
     Point offset = contentOffset();
     const Size size = bounds().size;
     if (rect.minX() < offset.x) offset.x = rect.minX();
@@ -237,6 +250,8 @@ void ScrollView::finishDrag(Point velocity) {
     const Point released = contentOffset();
     edgeControlsDragDidEnd(
         {released.x - velocity.x * kFlingTravelSeconds, released.y - velocity.y * kFlingTravelSeconds});
+    // An edge control's action may have changed the content: the content comes to rest within what it is now.
+    updateContentSizeIfNeeded();
     const Point rest = restingOffset(released, velocity);
     const bool decelerate = rest != released || velocity.x != 0 || velocity.y != 0;
     dragging_ = false;
@@ -305,6 +320,7 @@ void ScrollView::setBounds(const Rect& newBounds) {
         if (auto d = scrollDelegate()) d->scrollViewDidScroll(*this);
     }
     visibleRegionDidChange();
+    if (bounds().size != old.size) keepOffsetWithinContent();
 }
 
 void ScrollView::setFrame(const Rect& frame) {
@@ -312,6 +328,7 @@ void ScrollView::setFrame(const Rect& frame) {
     View::setFrame(frame);
     if (bounds().size.width != old.size.width) edgeControlsContentDidChange();
     if (bounds() != old) visibleRegionDidChange();
+    if (bounds().size != old.size) keepOffsetWithinContent();
 }
 
 } // namespace ui

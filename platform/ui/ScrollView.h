@@ -18,7 +18,9 @@ enum class ScrollViewKeyboardDismissMode { None, OnDrag, Interactive };
 
 // A view whose bounds origin is the content offset, so that subviews placed in content coordinates move as the
 // content scrolls. There is no physics: a drag or fling moves the content at once to where it would come to
-// rest, and the end callbacks arrive when `base::Clock` passes the time the motion would take.
+// rest, and the end callbacks arrive when `base::Clock` passes the time the motion would take. When the content
+// size, the content inset or the view's size changes while no finger holds the content, an offset the content no
+// longer reaches comes back to the nearest one it does, so a list that grew shorter shows its rows.
 class ScrollView : public View {
 public:
     // How long an animated offset change, a deceleration or a bounce back takes.
@@ -122,6 +124,9 @@ public:
 protected:
     // Called whenever the visible part of the content may have changed (offset, size, content size).
     virtual void visibleRegionDidChange() {}
+    // Called before an offset is set or a drag comes to rest: a view that measures its content later (a table with
+    // a reload pending) measures it now, so the offset meets the content it will show, as after the phone's reload.
+    virtual void updateContentSizeIfNeeded() {}
 
 private:
     Point restingOffset(Point from, Point velocity) const;
@@ -129,6 +134,9 @@ private:
     void finishDrag(Point velocity);
     void startDeceleration(Point rest);
     void cancelPendingMotion();
+    // After the content, its insets or the view's size changed: an offset the content no longer reaches comes back
+    // to the nearest one it does (rows left behind a shorter list come into view), unless a finger holds the content.
+    void keepOffsetWithinContent();
 
     std::weak_ptr<ScrollViewDelegate> scrollDelegate_;
     Size contentSize_;

@@ -147,6 +147,8 @@ public:
 
 protected:
     void visibleRegionDidChange() override;
+    // Rows are measured when the offset is set, as the phone's table does when it reloads; cells wait for layout.
+    void updateContentSizeIfNeeded() override { ensureGeometry(); }
 
 private:
     struct SectionGeometry {

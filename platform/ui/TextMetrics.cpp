@@ -93,6 +93,8 @@ struct Cluster {
     double lineHeight = 0;
     bool whitespace = false;
     bool hardBreak = false;
+    bool noLineStart = false; // closing punctuation: never the first character of a line
+    bool noLineEnd = false;   // opening punctuation: never the last character of a line
 };
 
 // The text split into user-perceived characters with their advances, each in its own font.
@@ -121,6 +123,11 @@ ShapedText shape(std::string_view utf8, double defaultLineHeight, FontAt fontAt)
         UChar32 first = shaped.text.char32At(start);
         c.hardBreak = isHardBreakChar(static_cast<char32_t>(first));
         c.whitespace = c.hardBreak || u_isUWhiteSpace(first) || first == '\t';
+        const auto lineBreak = static_cast<ULineBreak>(u_getIntPropertyValue(first, UCHAR_LINE_BREAK));
+        c.noLineStart = lineBreak == U_LB_CLOSE_PUNCTUATION || lineBreak == U_LB_CLOSE_PARENTHESIS ||
+                        lineBreak == U_LB_EXCLAMATION || lineBreak == U_LB_INFIX_NUMERIC ||
+                        lineBreak == U_LB_NONSTARTER;
+        c.noLineEnd = lineBreak == U_LB_OPEN_PUNCTUATION;
         shaped.clusters.push_back(c);
     }
     return shaped;
@@ -184,6 +191,19 @@ double lineHeightOf(const ShapedText& t, const RawLine& line) {
     return height;
 }
 
+double clustersWidth(const std::vector<Cluster>& cs, std::size_t first, std::size_t last) {
+    double w = 0;
+    for (std::size_t i = first; i < last; ++i) w += cs[i].advance;
+    return w;
+}
+
+// Whether a line may end between clusters `i - 1` and `i` when it breaks inside a word or by character: never
+// before closing punctuation (。，、！？；：」） and their Latin kin) nor after opening punctuation, as the line
+// rules keep them for whole words.
+bool mayBreakBefore(const std::vector<Cluster>& cs, std::size_t i) {
+    return i > 0 && i < cs.size() && !cs[i].noLineStart && !cs[i - 1].noLineEnd;
+}
+
 // Greedy wrapping of all the text into lines no wider than `maxWidth` (unbounded: only hard breaks).
 std::vector<RawLine> wrap(const ShapedText& t, double maxWidth, LineBreakMode mode) {
     std::vector<RawLine> lines;
@@ -195,10 +215,13 @@ std::vector<RawLine> wrap(const ShapedText& t, double maxWidth, LineBreakMode mo
     std::vector<std::size_t> segmentEnds;
     std::vector<bool> mandatory;
     if (mode == LineBreakMode::CharWrap) {
+        // Between any two characters, except where punctuation would start or end a line: a closing mark goes
+        // with the character before it, an opening mark with the character after it.
         for (std::size_t i = 0; i < cs.size(); ++i) {
-            bool isBreakChar = cs[i].hardBreak;
-            segmentEnds.push_back(i + 1);
-            mandatory.push_back(isBreakChar);
+            if (cs[i].hardBreak || i + 1 == cs.size() || mayBreakBefore(cs, i + 1)) {
+                segmentEnds.push_back(i + 1);
+                mandatory.push_back(cs[i].hardBreak);
+            }
         }
     } else {
         BreakOpportunities breaks = lineBreaks(t.text);
@@ -244,12 +267,20 @@ std::vector<RawLine> wrap(const ShapedText& t, double maxWidth, LineBreakMode mo
             closeLine(segStart, false);
             currentWidth = segWidth;
         } else {
-            // A word wider than a line: break it between characters.
+            // A word wider than a line: break it between characters, where punctuation allows (a closing mark
+            // takes the character before it along to the next line); only a run of marks wider than a line
+            // breaks between them.
             if (!lineEmpty) closeLine(segStart, false);
             for (std::size_t i = segStart; i < segEnd; ++i) {
                 const Cluster& c = cs[i];
                 bool fits = c.whitespace || currentWidth + c.advance <= maxWidth + kEpsilon;
-                if (!fits && current.first != i) closeLine(i, false);
+                if (!fits && current.first != i) {
+                    std::size_t at = i;
+                    while (at > current.first && !mayBreakBefore(cs, at)) --at;
+                    if (at == current.first) at = i;
+                    closeLine(at, false);
+                    currentWidth = clustersWidth(cs, at, i);
+                }
                 currentWidth += c.advance;
             }
         }
@@ -271,9 +302,28 @@ std::size_t lastShown(const ShapedText& t, const RawLine& line) {
 }
 
 double clustersWidth(const ShapedText& t, std::size_t first, std::size_t last) {
-    double w = 0;
-    for (std::size_t i = first; i < last; ++i) w += t.clusters[i].advance;
-    return w;
+    return clustersWidth(t.clusters, first, last);
+}
+
+// Whether a line ends its paragraph: the text's end or a hard line break.
+bool endsParagraph(const ShapedText& t, const RawLine& line) {
+    return line.endsWithHardBreak || line.last == t.clusters.size();
+}
+
+// A line's end without the line break it ends with.
+std::size_t lastBeforeBreak(const ShapedText& t, const RawLine& line) {
+    std::size_t last = line.last;
+    while (last > line.first && t.clusters[last - 1].hardBreak) --last;
+    return last;
+}
+
+// The width of the blanks a line starts with.
+double leadingBlankWidth(const ShapedText& t, const RawLine& line) {
+    double width = 0;
+    for (std::size_t i = line.first; i < line.last && t.clusters[i].whitespace && !t.clusters[i].hardBreak; ++i) {
+        width += t.clusters[i].advance;
+    }
+    return width;
 }
 
 // Clusters [first, last) cut to `maxWidth` with an ellipsis placed by `mode`. `force` adds the ellipsis even when
@@ -385,18 +435,30 @@ TextLayout layoutShaped(const ShapedText& t, const Font& ellipsisFont, Size maxS
                 line.range.length = static_cast<std::size_t>(t.clusters[rangeEnd - 1].end) - line.range.location;
             }
         } else {
-            line.text = r.first < shownEnd ? toUtf8(t.text, t.clusters[r.first].start, t.clusters[shownEnd - 1].end)
-                                           : std::string();
+            // Blanks that end a paragraph are part of it and take their room (a title padded with blanks keeps its
+            // place); blanks where a line wraps hang past the edge.
+            const std::size_t keptEnd = endsParagraph(t, r) ? lastBeforeBreak(t, r) : shownEnd;
+            line.text = r.first < keptEnd ? toUtf8(t.text, t.clusters[r.first].start, t.clusters[keptEnd - 1].end)
+                                          : std::string();
             line.width = visibleWidth(t, RawLine{r.first, shownEnd, false});
+            line.trailingBlank = clustersWidth(t, shownEnd, keptEnd);
             std::size_t location = r.first < t.clusters.size() ? static_cast<std::size_t>(t.clusters[r.first].start)
                                                                : static_cast<std::size_t>(t.text.length());
-            std::size_t end = shownEnd > r.first ? static_cast<std::size_t>(t.clusters[shownEnd - 1].end) : location;
+            std::size_t end = keptEnd > r.first ? static_cast<std::size_t>(t.clusters[keptEnd - 1].end) : location;
             line.range = {location, end - location};
         }
         if (maxWidth > 0 && line.width > maxWidth) {
             line.width = maxWidth;
+            line.trailingBlank = 0;
             layout.truncated = true;
         }
+        // The ending blanks count as far as the width allows; the glyphs before them decide what is cut.
+        if (maxWidth > 0) line.trailingBlank = std::min(line.trailingBlank, maxWidth - line.width);
+        line.width += line.trailingBlank;
+        // Head and middle truncation show an ellipsis first, never the blanks the line starts with.
+        const bool startsWithEllipsis = lastVisible && cut && (mode == LineBreakMode::TruncateHead ||
+                                                               mode == LineBreakMode::TruncateMiddle);
+        line.leadingBlank = startsWithEllipsis ? 0 : std::min(leadingBlankWidth(t, r), line.width);
         layout.size.width = std::max(layout.size.width, line.width);
         layout.size.height += line.height;
         layout.lines.push_back(std::move(line));

@@ -18,10 +18,13 @@ enum class TextAlignment { Left, Center, Right, Justified, Natural };
 // Lines of text laid out in a box.
 struct TextLayout {
     struct Line {
-        std::string text;        // as shown, with "…" where truncated
+        std::string text;        // as shown, with "…" where truncated; without the blanks where it wraps
         base::Utf16Range range;  // the part of the source text the line shows
-        double width = 0;        // without trailing spaces
+        // Blanks that end a paragraph count in the width; blanks where the line wraps do not (they hang).
+        double width = 0;
         double height = 0;       // the tallest font's line height on the line
+        double leadingBlank = 0;  // the part of `width` taken by the blanks the line starts with
+        double trailingBlank = 0; // the part of `width` taken by the blanks that end its paragraph
     };
     std::vector<Line> lines;
     Size size;              // widest line × sum of line heights
@@ -35,6 +38,8 @@ struct TextLayout {
 // 1.0; emoji 1.2; space 0.28; Latin letters, digits and punctuation from a small table around 0.55; other scripts
 // 0.55; combining marks 0. A line is round(size × 1.2) high. Word wrapping breaks where Unicode line breaking
 // allows (at spaces for Latin text, between CJK characters), and by character inside a word wider than the line.
+// Breaking by character (that mode, or inside such a word) never starts a line with closing punctuation nor ends one
+// with opening punctuation: the mark moves with its neighbour, unless marks alone are wider than the line.
 //
 // Maximum sizes of 0, negative or non-finite mean "no limit"; `numberOfLines` 0 means no limit either.
 class TextMetrics {

@@ -235,6 +235,48 @@ TEST_F(CartScreenTest, BottomBarTotalsAndAnEmptyCart) {
     EXPECT_TRUE(cart->allSelectedButton->isSelected());
 }
 
+// A cart of ten lines scrolled to its end that comes back with one line shows that line, with the totals the reply
+// gives for it (ticked or not).
+TEST_F(CartScreenTest, ALongCartScrolledToItsEndThatComesBackShorterShowsItsLine) {
+    struct Case {
+        const char* checked;
+        const char* totalPrice;
+        const char* totalCount;
+        const char* priceText;
+        const char* balanceTitle;
+    };
+    const Case cases[] = {{"1", "128", "1", "合计:￥128.0", "结算(1)"}, {"2", "0", "0", "合计:￥0.0", "结算(0)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checked);
+        base::Json lines = base::Json::array();
+        for (int i = 0; i < 10; ++i) lines.push_back(cartLine(std::to_string(5001 + i), "10001", "1"));
+        auto cart = openCart(cartData(lines, "1280", "10"));
+        ASSERT_EQ(cart->listArray.size(), 10u);
+        ASSERT_TRUE(driver.drag(cart->tableView, {0, -2000}));
+        driver.advance(1);
+        ASSERT_EQ(cart->tableView->contentOffset().y, cart->tableView->maximumContentOffset().y);
+        ASSERT_GT(cart->tableView->contentOffset().y, 0);
+
+        server().replyJson("version_three/cart_detail",
+                           cartData(base::Json::array({cartLine("5010", "10001", c.checked)}), c.totalPrice,
+                                    c.totalCount));
+        cart->requestCartDetail();
+        ASSERT_TRUE(until([&] { return cart->listArray.size() == 1; }));
+        ASSERT_TRUE(settled());
+        driver.settle();
+        EXPECT_EQ(cart->tableView->contentOffset().y, cart->tableView->minimumContentOffset().y);
+        auto line = row(*cart, 0);
+        ASSERT_TRUE(line) << driver.dumpViewTree();
+        EXPECT_TRUE(driver.isReachable(line->titleLabel));
+        EXPECT_EQ(line->titleLabel->text(), "镜架5010");
+        EXPECT_EQ(line->selectedButton->isSelected(), std::string(c.checked) == "1");
+        EXPECT_EQ(cart->priceLabel->text(), c.priceText);
+        EXPECT_EQ(cart->balanceButton->title(), c.balanceTitle);
+        app->navigation->popViewController(false);
+        driver.runUntilIdle();
+    }
+}
+
 TEST_F(CartScreenTest, ACartThatCouldNotBeLoadedIsNotCalledEmpty) {
     server().reply("version_three/cart_detail", testing::ShopServer::raw("<html>down</html>", "text/html", 502));
     auto cart = std::make_shared<Cart3ViewController>();

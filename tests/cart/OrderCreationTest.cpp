@@ -91,10 +91,44 @@ TEST_F(OrderCreationTest, CartOrderSendsItsMerchantEntryAndOpensThePayScreen) {
     EXPECT_EQ(pay->orderId, "9001");
     EXPECT_EQ(pay->orderNo, "KV9001");
     EXPECT_EQ(pay->orderPrice, "12.50");
-    EXPECT_EQ(pay->count, "3") << "the number of items, not the number of merchants";
+    EXPECT_EQ(pay->count, "5") << "two frames with their lenses and one frame: the goods, not the merchants";
     EXPECT_EQ(pay->currentViewController.lock(), checkout);
     driver.advance(1); // the presentation's animation
     EXPECT_EQ(app->navigation->viewControllers().size(), 1u) << "the checkout leaves its stack under the pay screen";
+}
+
+// One order shows one number of goods: the pay screen says 共N件 with the N of the checkout's count button, which
+// counts a frame and its lens as two goods, once per unit of the line's count.
+TEST_F(OrderCreationTest, ThePayScreenCountsTheGoodsAsTheCheckoutDid) {
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<KVRCart3ItemInfo>> lines;
+        std::uint64_t from;
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"cart: two frames with a lens and three without", {creationLine("5001", "2", "601"), creationLine("5002", "3", "0")},
+         0, "order/create", "共7件"},
+        {"buy now: a frame with a lens", {creationLine("0", "1", "601")}, 1, "order/create_new", "共2件"},
+        {"buy now: a frame", {creationLine("0", "1", "0")}, 1, "order/create_new", "共1件"},
+    };
+    server().replyJson("order/create", {{"status", 0}, {"order_id", 9011}, {"order_no", "KV9011"}});
+    server().replyJson("order/create_new", {{"status", 0}, {"order_id", 9012}, {"order_no", "KV9012"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto checkout = open(c.lines, c.from, "128", "0");
+        EXPECT_EQ(checkout->totalCountButton->title(), c.shown);
+        submit(*checkout, c.path);
+        ASSERT_TRUE(until([&] { return presentedPay() != nullptr; }));
+        auto pay = presentedPay();
+        pay->view();
+        EXPECT_EQ(pay->countLabel->text(), c.shown);
+        app->navigation->dismissViewController(false);
+        driver.advance(1);
+        app->navigation->popToRootViewController(false);
+        driver.runUntilIdle();
+    }
 }
 
 TEST_F(OrderCreationTest, BuyNowOrderLeavesOutMissingVoucherAndRemark) {
@@ -202,11 +236,7 @@ TEST_F(OrderCreationTest, AFreeOrderIsCreatedOnceWhileItsStateIsAsked) {
     EXPECT_TRUE(std::dynamic_pointer_cast<Cart3SuccessViewController>(app->navigation->presentedViewController()));
 }
 
-TEST(OrderCreationRules, ItemCountAndMerchantEntry) {
-    EXPECT_EQ(Cart3OrderViewController::itemCountFor({creationLine("1", "2", "0"), creationLine("2", "3", "0")}), 5);
-    EXPECT_EQ(Cart3OrderViewController::itemCountFor({creationLine("1", "x", "0")}), 1);
-    EXPECT_EQ(Cart3OrderViewController::itemCountFor({creationLine("1", "99999999999999", "0")}),
-              Cart3OrderViewController::kMostUnitsPerLine);
+TEST(OrderCreationRules, MerchantEntry) {
     const auto entry = Cart3OrderViewController::merchantEntryFor({creationLine("7", "1", "0")}, std::nullopt, "8");
     EXPECT_EQ(entry["comment"], "");
     EXPECT_EQ(entry["delivery_type_id"], 1);

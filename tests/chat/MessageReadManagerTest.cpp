@@ -149,8 +149,9 @@ TEST_F(ReadManagerBrowserTest, ShowsTheChatsPicturesAndReplacesThemOnTheNextShow
     EXPECT_EQ(browser->numberOfPhotos(), 1u);
     EXPECT_EQ(browser->imageViewAtIndex(0)->image(), red);
     EXPECT_EQ(browser->navigationController()->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
-    // Zoomed to fill: a 3:2 picture on a tall screen fills its height.
-    EXPECT_NEAR(browser->imageViewAtIndex(0)->frame().height(), browser->view()->bounds().height(), 1);
+    // Shown whole: a 3:2 picture on a tall screen spans its width, at its own shape.
+    EXPECT_NEAR(browser->imageViewAtIndex(0)->frame().width(), browser->view()->bounds().width(), 1);
+    EXPECT_NEAR(browser->imageViewAtIndex(0)->frame().height(), browser->view()->bounds().width() * 2 / 3, 1);
     close(browser);
 
     auto blue = picture(ui::Color::blue());

@@ -581,9 +581,9 @@ TEST_F(MainRoadTest, TheWalletsSignInAndAnExtractionWithTheCaptcha) {
     EXPECT_EQ(extractions[0].field("phone_nu"), DemoSignIn::kDemoMobile);
     EXPECT_EQ(extractions[0].field("phone_nu_type"), "1") << "a China Mobile number";
     EXPECT_EQ(shop->wallet().expectedCaptchaCode(), "") << "the code was used up";
-    // 120M, 5M for the sign-in, 70M extracted.
+    // The new member's gift the sign-in announced, 5M for the day's sign-in, 70M extracted.
     const auto wallet = dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}});
-    EXPECT_EQ(wallet.value("flow", -1), 55);
+    EXPECT_EQ(wallet.value("flow", -1), DemoWallet::kNewMemberFlow + DemoWallet::kSignInFlow - 70);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
@@ -610,6 +610,45 @@ TEST_F(MainRoadTest, AWebPagesCommandLinkOpensAProduct) {
     EXPECT_LT(*pageAt, *detailAt) << "the product opened from the page";
     EXPECT_EQ(requests[*detailAt].field("product_id"), "10002");
     EXPECT_EQ(server->requestsTo("product/detail_new").size(), 1u) << "one product page";
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// What the app hands to the system, as the program plays the phone's part: 电话 on a product page shows the call
+// prompt with the hotline's number, 取消 places no call and 呼叫 one, which the log shows with the number shortened
+// as every phone number in a log; a web link tapped in the service chat, headless, is logged as the page the
+// browser would have opened (its query left out of the log), and no browser is started.
+TEST_F(MainRoadTest, TheCallPromptAndAChatLinkAreThePhonesPartShownByTheProgram) {
+    startChat();
+    const auto run = runScript("system-call-and-link");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("system-call-and-link", {"call-prompt", "chat-link"});
+
+    const auto count = [&run](const std::string& text) {
+        std::size_t found = 0;
+        for (auto at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + text.size())) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("system: the phone would call 400***1234\n"), 1u) << "one call, after 呼叫 only\n" << run.err;
+    EXPECT_EQ(count("system: the phone's browser would open https://www.kelvora.example/help/lens.html?…\n"), 1u)
+        << run.err;
+    EXPECT_EQ(count("from=chat"), 0u) << "a link's query stays out of the log";
+    EXPECT_EQ(count("computer's browser"), 0u) << "headless, no browser is started";
+}
+
+// The Cart tab across a log-out and two sign-ins: the member's cart scrolled to its end, then the guest's cart of
+// one line after the log-out shows that line at the top (not an empty list under the old offset), and the second
+// sign-in brings every line to the member.
+TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
+    const auto run = runScript("cart-after-log-out");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("cart-after-log-out", {"guest-cart", "member-cart-scrolled", "guest-line", "member-cart"});
+
+    // The guest's line went to the member with the rest: the guest's cart is empty again, the member's holds five.
+    const auto guest = dataOf("version_three/cart_detail", {{"access_token", "0"}});
+    EXPECT_TRUE(guest["cart_items"].empty()) << guest.dump();
+    const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
+    ASSERT_EQ(member["cart_items"].size(), 5u) << member.dump();
+    EXPECT_EQ(server->requestsTo("user/verify_code").size(), 2u) << "two sign-ins";
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 

@@ -14,12 +14,12 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/sdk/EventLog.h"
-#include "platform/testing/TemporaryHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "tests/fuzz/FuzzHome.h"
 
 namespace fuzzing {
 
@@ -38,13 +38,6 @@ inline void keepRequestsLocal() {
 inline void quietLogs() {
     sdk::EventLog::shared().setWritesFile(false);
     ApiLog::setSink([](const std::string&) {});
-}
-
-// The sandbox home of a run. The fixtures that use it live as long as the process and are never torn down, so the
-// home is a static of its own: the folder, with everything the run wrote into it, goes when the process exits.
-inline testing::TemporaryHome& runHome() {
-    static testing::TemporaryHome home;
-    return home;
 }
 
 // One app for the whole run, on a manual clock.

@@ -5,7 +5,10 @@
 
 #include "app/home/KVRCouponListViewController.h"
 #include "app/home/couponCell.h"
+#include "platform/base/Bitmap.h"
 #include "platform/base/TimeZone.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextHud.h"
@@ -47,6 +50,48 @@ base::Json couponList() {
         {{"coupon_id", "c-72"}, {"title", "镜片券"}, {"price", "9.95"}, {"desc", 5}},
         nullptr,
     });
+}
+
+// The upright "立即领取" (and "已领取") stands on the card's right end, which the card picture keeps plain for it: as
+// drawn, no pixel under the label is the red of the validity strip, taken or not.
+TEST_F(CouponCentreTest, TheUprightStateTextStandsClearOfTheRedValidityStrip) {
+    replyData("version_three/coupon/list", couponList());
+    replyData("version_three/coupon/receive", base::Json::object());
+    auto screen = openCentre();
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "not taken");
+        if (taken) {
+            tapRow(*screen, 0);
+            driver.advance(3);
+        }
+        auto cell = cellAt(*screen, 0);
+        ASSERT_TRUE(cell);
+        const auto& state = cell->stateLable();
+        EXPECT_NE(state->text().find('\n'), std::string::npos);
+        const auto& strip = cell->workingLifeLable();
+        const ui::Rect card = state->superview()->convertRectTo(state->superview()->bounds(), nullptr);
+        const ui::Rect under = state->convertRectTo(state->bounds(), nullptr).intersection(card);
+        ASSERT_FALSE(under.isEmpty());
+        const auto picture = render::renderToBitmap(*app->window());
+        const double scale = ui::Screen::main().scale();
+        auto isStripRed = [](std::uint32_t rgba) {
+            const int r = static_cast<int>(rgba >> 24 & 0xff), g = static_cast<int>(rgba >> 16 & 0xff),
+                      b = static_cast<int>(rgba >> 8 & 0xff);
+            return std::abs(r - 248) <= 12 && std::abs(g - 100) <= 24 && std::abs(b - 101) <= 24;
+        };
+        auto countRed = [&](const ui::Rect& rect) {
+            int found = 0;
+            for (int y = static_cast<int>(rect.minY() * scale); y < static_cast<int>(rect.maxY() * scale); ++y) {
+                for (int x = static_cast<int>(rect.minX() * scale); x < static_cast<int>(rect.maxX() * scale); ++x) {
+                    const bool inside = x >= 0 && y >= 0 && x < picture.width() && y < picture.height();
+                    if (inside && isStripRed(picture.pixelAt(x, y))) ++found;
+                }
+            }
+            return found;
+        };
+        EXPECT_GT(countRed(strip->convertRectTo(strip->bounds(), nullptr)), 0) << "the strip itself is red";
+        EXPECT_EQ(countRed(under), 0) << "red under the upright text";
+    }
 }
 
 TEST_F(CouponCentreTest, ListsTheCouponsWithTheirTexts) {

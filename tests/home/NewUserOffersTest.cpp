@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace {
 
@@ -64,6 +65,36 @@ TEST_F(NewUserOffersTest, ListsTheOffersOfTheActivity) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->proID, std::optional<std::string>("12"));
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+}
+
+// The price's text has no currency sign; the row sets a "¥" of the price's colour right before it, wide enough for
+// its glyph and level with the price, on every row.
+TEST_F(NewUserOffersTest, EachPriceStandsAfterAYuanSign) {
+    replyData("version_three/new_user",
+              {{"products",
+                {{{"product_id", 12}, {"product_price", 78}}, {{"product_id", 13}, {"product_price", 1249.5}}}}});
+    auto screen = openOffers("4");
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        auto cell = cellAt(*screen, row);
+        ASSERT_TRUE(cell);
+        const auto& price = cell->priceView();
+        EXPECT_EQ(price->text().find("¥"), std::string::npos);
+        std::shared_ptr<ui::Label> sign;
+        for (const auto& view : cell->subviews()) {
+            auto label = std::dynamic_pointer_cast<ui::Label>(view);
+            if (label && label->text() == "¥" && !label->isHidden()) sign = label;
+        }
+        ASSERT_TRUE(sign) << "no ¥ in the row";
+        const ui::Rect at = sign->frame();
+        EXPECT_LE(at.maxX(), price->frame().minX());
+        EXPECT_GE(at.maxX(), price->frame().minX() - 2) << "the sign stands right before the price";
+        EXPECT_GE(at.width(), ui::TextMetrics::width("¥", sign->font()));
+        EXPECT_LT(at.minY(), price->frame().maxY());
+        EXPECT_GT(at.maxY(), price->frame().minY());
+        EXPECT_EQ(sign->textColor(), price->textColor());
+        EXPECT_GE(price->frame().width(), ui::TextMetrics::width(price->text(), price->font()));
+    }
 }
 
 TEST_F(NewUserOffersTest, FailuresLeaveAnEmptyListWithoutAMessage) {

@@ -81,6 +81,80 @@ TEST_F(WebPageLinkTest, TheSameLinkOnAnotherHostsPageIsRefused) {
     EXPECT_FALSE(page->webView()->isLoading());
 }
 
+std::string repeated(const std::string& part, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += part;
+    return text;
+}
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, int depth) {
+    return repeated(open, depth) + inner + repeated(close, depth);
+}
+
+// Pages the engine refuses before their first layout take the page's failed-load path: nothing new on screen (no
+// message, the page before stays, the title keeps its last text) while the reason goes to the log, without the page's
+// address.
+TEST_F(WebPageLinkTest, APageRefusedBeforeItsLayoutChangesNothingOnScreenAndLogsItsReason) {
+    struct Case {
+        const char* name;
+        std::string html;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"tables nested nine deep", nested("<table><tr><td>", "x", "</td></tr></table>", 9),
+         "the page nests tables too deeply"},
+        {"a grid of a million cells", "<table>" + repeated("<tr><td colspan=1000>x", 1000) + "</table>",
+         "the page's tables have too many cells"},
+        {"a thousand floats in one block", repeated("<div style='float:left;width:3px;height:3px'></div>", 1000),
+         "the page would take too long to lay out"},
+        {"selectors too costly to match",
+         "<style>p div div div div span { color: red }</style>" + nested("<div>", "<span>x</span>", "</div>", 100),
+         "the page's style sheets would take too long to match"},
+    };
+    show(commandPage("夏日活动"), "https://m.kelvora.example/act/summer.html");
+    auto* engine = dynamic_cast<web::PageLoader*>(page->webView()->content());
+    ASSERT_TRUE(engine);
+    const auto shown = engine->document();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        page->webView()->loadHTMLString(c.html, "https://m.kelvora.example/act/refused.html?token=secret");
+        const bool ended = driver.runUntil([&] { return !page->webView()->isLoading(); });
+        driver.runUntilIdle();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("refused.html"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+        EXPECT_EQ(page->tittleLable()->text(), "夏日活动") << "the title keeps its last text";
+        EXPECT_EQ(engine->document(), shown) << "the page before stays";
+        EXPECT_TRUE(driver.alerts().empty());
+        EXPECT_TRUE(driver.transientTexts().empty());
+        EXPECT_EQ(driver.visibleViewController(), page);
+    }
+
+    // Refused as the first page: the page stays empty under the title it opened with.
+    auto first = std::make_shared<KVRWebPageViewController>();
+    server().onExternal("/act/deep.html", [&](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw(cases[0].html, "text/html; charset=utf-8");
+    });
+    ::testing::internal::CaptureStderr();
+    first->loadLocalViewName("活动");
+    first->loadWebViewURL(server().rootUrl() + "/act/deep.html");
+    auto navigation = ui::NavigationController::create(first);
+    pageNavigation->presentViewController(navigation, false);
+    const bool ended = driver.runUntil([&] { return first->webView() && !first->webView()->isLoading(); });
+    driver.runUntilIdle();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_NE(log.find(cases[0].reason), std::string::npos) << log;
+    EXPECT_EQ(first->tittleLable()->text(), "活动");
+    auto* firstEngine = dynamic_cast<web::PageLoader*>(first->webView()->content());
+    EXPECT_TRUE(!firstEngine || !firstEngine->document()) << "nothing is shown";
+    EXPECT_TRUE(driver.alerts().empty());
+    EXPECT_TRUE(driver.transientTexts().empty());
+}
+
 TEST_F(WebPageLinkTest, AnUntitledDocumentShowsTheDefaultTitle) {
     show("<p>no title</p>", "https://m.kelvora.example/plain.html");
     EXPECT_EQ(page->tittleLable()->text(), "Kelvora");

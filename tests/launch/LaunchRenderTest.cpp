@@ -109,6 +109,46 @@ TEST_F(LaunchRenderTest, AdvertisementDrawsLastStartsPictureWithTheSkipButtonAtI
               pixelsIn({0, 0, 30, skip.height()}) * 0.95);
 }
 
+// The countdown's red number and the sign "秒" under it read as one label in the bubble: the number drawn wholly to
+// the left of the sign.
+TEST_F(LaunchRenderTest, AdvertisementCountdownNumberStandsBesideTheSecondSign) {
+    const ui::Size screen = ui::Screen::main().size();
+    auto png = ui::Image::solid(ui::Color::blue(), screen)->pngData().value();
+    TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png.begin(), png.end())),
+                           KVRADPageView::kCacheFileName);
+    base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
+    launch();
+    auto overlay = tabs()->pageView();
+    ASSERT_TRUE(overlay);
+    const ui::Rect bubble = overlay->timeBtn->convertRectTo(overlay->timeBtn->bounds(), nullptr);
+
+    for (int second = 0; second < 3; ++second) {
+        SCOPED_TRACE(overlay->timeBtn->title().value_or(""));
+        auto bitmap = render("advertisement-countdown-" + std::to_string(3 - second));
+        const double scale = ui::Screen::main().scale();
+        int redRight = -1, signLeft = bitmap.width(), red = 0, sign = 0;
+        for (int y = static_cast<int>(bubble.minY() * scale); y < static_cast<int>(bubble.maxY() * scale); ++y) {
+            for (int x = static_cast<int>(bubble.minX() * scale); x < static_cast<int>(bubble.maxX() * scale); ++x) {
+                const std::uint32_t packed = bitmap.pixelAt(x, y);
+                const Pixel p{static_cast<int>(packed >> 24 & 0xff), static_cast<int>(packed >> 16 & 0xff),
+                              static_cast<int>(packed >> 8 & 0xff)};
+                if (p.r > 180 && p.g < 90 && p.b < 90) {
+                    redRight = std::max(redRight, x);
+                    ++red;
+                }
+                if (p.r > 200 && p.g > 200 && p.b > 200) {
+                    signLeft = std::min(signLeft, x);
+                    ++sign;
+                }
+            }
+        }
+        EXPECT_GT(red, 10) << "the red number";
+        EXPECT_GT(sign, 10) << "the white sign";
+        EXPECT_LT(redRight, signLeft) << "the number ends before the sign begins";
+        driver.advance(1);
+    }
+}
+
 TEST_F(LaunchRenderTest, EachTabRootDrawsItsSelectedTitleInTheShopRed) {
     base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
     launch();

@@ -57,9 +57,10 @@ protected:
         driver.runUntilIdle();
         driver.advance(0.3); // the popup leaves the window
     }
+    // Until the save's answer has been handled (a message of the photo upload may still be showing meanwhile).
     bool waitForSave(std::size_t count) {
         return driver.runUntil([&] { return server().requestsTo("optometry/add_new").size() >= count; }) &&
-               driver.runUntil([&] { return driver.transientTexts().size() > 0; });
+               driver.runUntilRepliesHandled();
     }
     bool hudShown(const std::string& text) { return driver.showsTransientText(text); }
     // Picks `picture` from the library through the photo sheet and waits for the upload's answer.

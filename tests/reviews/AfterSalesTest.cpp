@@ -21,6 +21,7 @@
 #include "app/reviews/KVRNoneStyleView.h"
 #include "app/reviews/KVRUploadImageMaster.h"
 #include "app/reviews/KVRWaitCommentTopBar.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/PickerView.h"
 
 namespace {
@@ -307,6 +308,38 @@ TEST_F(AfterSalesTest, TheThreePhotoTilesAddReplaceAndStayInactiveAfterTheAddTil
         EXPECT_EQ(photos, expected);
         EXPECT_EQ(faces(), c.facesAfter);
     }
+}
+
+// The photo tiles share the review form's way to the album: with the keyboard up over the description, the add
+// tile's 相册 opens the picker, and the form comes back from the description.
+TEST_F(AfterSalesTest, WithTheKeyboardUpTheAddTilesAlbumOpensThePickerAndTheFormComesBack) {
+    auto centre = openCentre();
+    centre->leftToService(paidOrder("KV2", 30));
+    driver.runUntilIdle();
+    auto apply = top<KVRApplyAfterSaleServiceViewController>();
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(driver.tap(apply->reachData));
+    ASSERT_TRUE(driver.typeIntoFocused("镜腿松了"));
+    driver.runUntilIdle();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    ASSERT_GT(apply->bgView->contentOffset().y, 0) << "editing scrolls to the description";
+
+    ASSERT_TRUE(driver.tapItem(apply->addImageView->orderImages, ui::IndexPath::forItem(0, 0)));
+    driver.runUntilIdle();
+    ASSERT_TRUE(presentedOf<ui::AlertController>()) << "the sheet";
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(apply->bgView->contentOffset(), (ui::Point{0, 0})) << "the form is back in place under the sheet";
+
+    ASSERT_TRUE(answerAlert("相册"));
+    driver.runUntilIdle();
+    auto picker = presentedOf<media::MultiPhotoPicker>();
+    ASSERT_TRUE(picker) << "the album opens";
+    EXPECT_EQ(picker->maximumNumberOfSelection(), 3u);
+    ASSERT_TRUE(picker->cancel());
+    driver.advance(1);
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(apply->bgView->contentOffset(), (ui::Point{0, 0}));
+    EXPECT_EQ(apply->reachData->text(), "镜腿松了");
 }
 
 TEST_F(AfterSalesTest, TheProgressPopupListsTheStepsInTheServersOrder) {

@@ -7,10 +7,12 @@
 #include "app/kit/JsonHelper.h"
 #include "app/reviews/KVRAddCommentImageView.h"
 #include "app/reviews/KVRCommentAddViewController.h"
+#include "app/reviews/KVRInputPanel.h"
 #include "app/reviews/KVRPhotoSlots.h"
 #include "app/reviews/KVRUploadImageMaster.h"
 #include "app/reviews/StartLevelView.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Keyboard.h"
 
 namespace {
 
@@ -300,6 +302,38 @@ TEST_F(PhotoSlotTest, InactiveSlotsAndTheCamera) {
     media::ImagePicker::setNextCancel();
     chooseForSlot(*form, 3, "拍照");
     EXPECT_EQ(photos.size(), 3u) << "a cancelled camera changes nothing";
+}
+
+// As a person does it, every step a touch: typing in the text box, the keyboard up and the form scrolled to the box,
+// then + and 相册. The keyboard goes, the form comes back into place, and the picker opens.
+TEST_F(PhotoSlotTest, WithTheKeyboardUpTheAddSlotsAlbumOpensThePickerAndTheFormComesBack) {
+    auto form = openForm();
+    ASSERT_TRUE(driver.tap(form->textView));
+    ASSERT_TRUE(driver.typeIntoFocused("镜片清楚"));
+    driver.runUntilIdle();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    ASSERT_EQ(form->bgView->contentOffset().y, form->textView->frame().y()) << "editing scrolls to the text box";
+    ASSERT_FALSE(driver.isOnScreen(form->productname));
+
+    ASSERT_TRUE(driver.tapItem(form->addCommentImageView->orderImages, ui::IndexPath::forItem(0, 0)));
+    driver.runUntilIdle();
+    ASSERT_TRUE(presentedOf<ui::AlertController>()) << "the sheet";
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, 0})) << "the form is back in place under the sheet";
+    EXPECT_FALSE(driver.findById(KVRInputPanel::kIdentifier)) << "the keyboard's bar went with it";
+
+    ASSERT_TRUE(answerAlert("相册"));
+    driver.runUntilIdle();
+    auto picker = presentedOf<media::MultiPhotoPicker>();
+    ASSERT_TRUE(picker) << "the album opens";
+    EXPECT_EQ(picker->maximumNumberOfSelection(), 6u);
+    ASSERT_TRUE(picker->cancel());
+    driver.advance(1);
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, 0}));
+    EXPECT_TRUE(driver.isOnScreen(form->productname));
+    EXPECT_TRUE(driver.isOnScreen(form->rateView));
+    EXPECT_EQ(form->textView->text(), "镜片清楚");
 }
 
 } // namespace

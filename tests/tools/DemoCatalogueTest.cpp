@@ -86,8 +86,16 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
         const Json ownPage = readFixture("product/detail_new/" + productId + ".json");
         const bool optical = entry["goods_type"] == 2;
         if (ownPage.is_object()) {
-            // The products with pages of their own keep them as they are.
-            EXPECT_EQ(detail, Json::parse(withBase(ownPage.dump())));
+            // The products with pages of their own keep them as they are, but for a running flash sale, which is
+            // their activity.
+            Json expected = Json::parse(withBase(ownPage.dump()));
+            const Json flashSales = readFixture("version_three/spike/list.json");
+            for (const auto& sale : flashSales["data"]["spike"]) {
+                if (sale["product_id"] != id || sale["is_start"] == 0 || sale["surplus_count"] == 0) continue;
+                expected["activity_id"] = 7;
+                expected["discount"] = {{"discount_desc", "限时秒杀"}, {"discount_price", sale["spike_price"]}};
+            }
+            EXPECT_EQ(detail, expected);
         } else {
             ++madeFromTheCatalogue;
             EXPECT_EQ(detail["price"], entry["price"]);

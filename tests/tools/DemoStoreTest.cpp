@@ -66,8 +66,9 @@ TEST_F(DemoStoreTest, TheCartKeepsWhatIsAddedTickedCountedAndRemoved) {
         "version_three/select_update", {{"cart_items", R"([{"cart_item_id": "5002", "selected": 1}])"}}));
     EXPECT_EQ(lineFor(*cart, "10004")->checked, "1");
     EXPECT_EQ(cart->total_count, "6");
-    EXPECT_EQ(cart->total_price, "1421");
-    EXPECT_EQ(cart->total_special_price, "1187") << "the flash-sale price counts where the line uses it";
+    // What the ticked lines cost: the flash-sale line at its sale price (181, not its list price 259).
+    EXPECT_EQ(cart->total_price, "1187");
+    EXPECT_EQ(cart->total_special_price, "1187");
     cart = KVRCart3Info::CartInfo3WithDictionary(dataOf(
         "version_three/select_update",
         {{"cart_items", R"([{"cart_item_id": "5001", "selected": "2"}, {"cart_item_id": "5002", "selected": "2"}])"}}));
@@ -345,7 +346,8 @@ TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {
     };
     const Case cases[] = {
         {"10001", "602", "267.50", "296"},  // offer 99.5 (list 128) + lens 168
-        {"10002", "0", "299", "0.01"},      // no offer: list price
+        {"10002", "0", "209", "299"},       // on its flash sale at 209 (list 299)
+        {"10003", "0", "168", "0.01"},      // no offer: list price
         {"10004", "601", "259", "319"},     // offer 199 + lens 60
     };
     for (const auto& c : cases) {
@@ -399,13 +401,13 @@ TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayme
         const char* amount;
         const char* toPay;
     };
-    const Case cases[] = {{"30", "KVLENS50", "50", "246.00"},
-                          {"20", "KVLENS50", "50", "246.00"},
-                          {"30", "KV2027NEW", "20", "276.00"},
-                          {"20", "KVGIFT30", "30", "266.00"}};
+    const Case cases[] = {{"30", "KVLENS50", "50", "217.50"},
+                          {"20", "KVLENS50", "50", "217.50"},
+                          {"30", "KV2027NEW", "20", "247.50"},
+                          {"20", "KVGIFT30", "30", "237.50"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.voucher) + " pay type " + c.payType);
-        // 经典复古圆框光学镜架 (128) with the 1.60 lens (168) from the cart.
+        // 经典复古圆框光学镜架 (on its flash sale at 99.5) with the 1.60 lens (168) from the cart.
         const Json cart = dataOf("version_three/cart_add", {{"product_id", "10001"}, {"count", "1"}, {"is_ambitus", "1"},
                                                             {"color_id", "12"}, {"size", "50口18-145"},
                                                             {"lens_product_id", "602"}, {"optometry_id", "0"}});
@@ -425,7 +427,7 @@ TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayme
 
         // The detail shows the goods and the voucher, the lists what is to pay.
         auto detail = KVROrderDetailInfo::orderDetailInfoWithDictionary(dataOf("order/detail", {{"order_no", orderNo}}));
-        EXPECT_EQ(detail->total_price, "296");
+        EXPECT_EQ(detail->total_price, "267.50");
         EXPECT_EQ(detail->coupon_price, c.amount);
         const Json unpaid = dataOf("order/unpay_list")["order_list"][0];
         EXPECT_EQ(unpaid["order_no"], orderNo);
@@ -436,7 +438,7 @@ TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayme
             return postSigned("api/payment/pay",
                               {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", c.payType}, {"total_price", total}});
         };
-        EXPECT_EQ(pay("296.00").value("message", ""), "支付金额与订单金额不符") << "the price without the voucher";
+        EXPECT_EQ(pay("267.50").value("message", ""), "支付金额与订单金额不符") << "the price without the voucher";
         const Json payment = pay(c.toPay);
         ASSERT_EQ(payment.value("code", 0), 1) << payment.dump();
         if (std::string(c.payType) == "30") {
@@ -460,13 +462,13 @@ TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayme
         EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingShipment);
     }
 
-    // Bought at once with a voucher: 超轻钛合金方框眼镜 (299, no offer, no lens) less 20.
+    // Bought at once with a voucher: 超轻钛合金方框眼镜 (on its flash sale at 209, no lens) less 20.
     const Json now = dataOf("order/create_new", {{"product_id", "10002"}, {"size", "52口17-140"}, {"color_id", "21"},
                                                  {"color_name", "香槟金"}, {"count", "1"}, {"glass_lens_id", "0"},
                                                  {"optometry_id", "0"}, {"promotion_code", "KV2027NEW"},
                                                  {"address_id", "801"}});
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(now["order_id"].get<std::int64_t>())},
-                                             {"order_no", now["order_no"]}, {"pay_type", "20"}, {"total_price", "279.00"}})
+                                             {"order_no", now["order_no"]}, {"pay_type", "20"}, {"total_price", "189.00"}})
                   .value("code", 0),
               1);
 }

@@ -8,6 +8,7 @@
 
 #include "app/kit/KVRWebPageRules.h"
 #include "platform/base/Bitmap.h"
+#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoWallet.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST_F(DemoWalletTest, WalletHasAWeekOfDaysAndATaskOfEveryTypeAndSignsInOnceADay
     for (std::size_t i = 1; i < 7; ++i) {
         EXPECT_GT(data["flow_table"][i]["index"].get<double>(), data["flow_table"][i - 1]["index"].get<double>());
     }
-    EXPECT_EQ(data["flow_table"][0]["is_checked"], 1) << "yesterday";
+    EXPECT_EQ(data["flow_table"][0]["is_checked"], 0) << "a new member signed in on no day before";
     EXPECT_EQ(data["flow_table"][1]["is_checked"], 0) << "today";
     std::set<int> types;
     for (const auto& task : data["flow_function"]) types.insert(task["type"].get<int>());
@@ -45,6 +46,27 @@ TEST_F(DemoWalletTest, WalletHasAWeekOfDaysAndATaskOfEveryTypeAndSignsInOnceADay
     const base::Json second = dataOf("version_three/check");
     EXPECT_EQ(second["is_attendance"], true);
     EXPECT_EQ(second["flow"], flow + DemoWallet::kSignInFlow);
+}
+
+// The traffic the first sign-in announces is what the member's wallet then holds, with the gift as its history;
+// signing in again in the run announces no second gift.
+TEST_F(DemoWalletTest, TheFirstSignInsTrafficIsWhatTheWalletHolds) {
+    const std::map<std::string, std::string> signIn = {{"mobile", DemoSignIn::kDemoMobile},
+                                                       {"code", DemoSignIn::kDemoCode}};
+    const base::Json member = dataOf("user/verify_code", signIn);
+    ASSERT_EQ(member.value("is_flow", 0), 1);
+    const long long announced = member.value("flow_count", 0LL);
+    EXPECT_GT(announced, 0);
+    const std::map<std::string, std::string> memberToken = {{"access_token", DemoSignIn::kMemberToken}};
+    EXPECT_EQ(dataOf("version_three/my_wallet", memberToken).value("flow", -1LL), announced);
+    const base::Json history = dataOf("version_three/flow_detail", memberToken);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["action"], "新会员礼包");
+    EXPECT_EQ(history[0]["count"], announced);
+
+    const base::Json again = dataOf("user/verify_code", signIn);
+    EXPECT_EQ(again.value("is_flow", -1), 0);
+    EXPECT_EQ(dataOf("version_three/my_wallet", memberToken).value("flow", -1LL), announced);
 }
 
 TEST_F(DemoWalletTest, TheCaptchaIsAPictureOfTheCodeTheShopExpects) {
@@ -99,13 +121,13 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
 TEST_F(DemoWalletTest, TheWholeHistoryComesNewestFirstInOneReply) {
     dataOf("version_three/check");
     const base::Json history = postSigned("version_three/flow_detail");
-    ASSERT_EQ(history["data"].size(), 14u);
+    ASSERT_EQ(history["data"].size(), 2u);
     EXPECT_EQ(history["has_more"], false);
     EXPECT_EQ(history["data"][0]["action"], "每日签到");
     for (std::size_t i = 1; i < history["data"].size(); ++i) {
         EXPECT_GE(history["data"][i - 1]["time"].get<double>(), history["data"][i]["time"].get<double>()) << i;
     }
-    EXPECT_EQ(history["data"][13]["action"], "新会员礼包");
+    EXPECT_EQ(history["data"][1]["action"], "新会员礼包");
     // A page number asks for nothing else: there is no paging.
     EXPECT_EQ(postSigned("version_three/flow_detail", {{"page_index", "2"}})["data"], history["data"]);
 }

@@ -23,10 +23,10 @@ struct GuideDesign {
     const char* subtitle;
 };
 constexpr std::array<GuideDesign, 4> kGuideDesigns = {{
-    {"千款镜架 随心挑选", "Frames for every face"},
-    {"专业验光 精准配镜", "Lenses made to your prescription"},
-    {"正品保障 极速送达", "Genuine eyewear, delivered fast"},
-    {"开启清晰视界", "Welcome to Kelvora"},
+    {"千款镜架 随心挑选", "总有一副适合你的脸型"},
+    {"专业验光 精准配镜", "按你的验光单定制镜片"},
+    {"正品保障 极速送达", "正品眼镜 快速送到家"},
+    {"开启清晰视界", "欢迎来到 Kelvora"},
 }};
 
 void drawFrameTrio(Canvas& c, double cx, double cy, double size) {
@@ -465,10 +465,15 @@ void addHomePictures(std::vector<Picture>& pictures) {
 
 // The coupon centre's card and taken mark, the offer list's placeholder and the theme share thumbnail.
 void addPromotionPictures(std::vector<Picture>& pictures) {
+    // The card: the amount over the red validity strip on the left, and the whole height of the right end kept
+    // plain for the upright "立即领取" the cell lays over it (40 × 80 points at 320, 52 wide at 414).
     pictures.push_back({AppPictures::fileNameFor("couponCellBg"), 290, 90, 2, [](Canvas& c) {
                             c.roundedRect(0, 0, 290, 90, 6, Rgba::rgb(255, 241, 236));
-                            c.roundedRect(0, 65, 290, 25, 0, Rgba::rgb(248, 100, 101));
-                            c.rect(238, 0, 1, 65, Rgba::rgb(248, 180, 170));
+                            c.roundedRect(0, 65, 250, 25, 6, Rgba::rgb(248, 100, 101));
+                            c.rect(0, 65, 250, 12, Rgba::rgb(248, 100, 101));
+                            c.roundedRect(238, 0, 52, 90, 6, Rgba::rgb(255, 231, 222));
+                            c.rect(238, 0, 10, 90, Rgba::rgb(255, 231, 222));
+                            for (double y = 3; y < 90; y += 8) c.rect(237, y, 1, 4, Rgba::rgb(248, 180, 170));
                         }});
     pictures.push_back({AppPictures::fileNameFor("couponCellSelect"), 56, 56, 2, [](Canvas& c) {
                             c.strokeCircle(28, 28, 25, 2.5, Rgba::rgb(248, 100, 101, 0.8));

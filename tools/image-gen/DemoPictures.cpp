@@ -54,14 +54,19 @@ constexpr std::array<Banner, 3> kBanners = {{
     {"太阳镜季", "偏光墨镜 满 199 减 50", "#3b4b63", "#1f2a3a", 3},
 }};
 
-void drawBanner(Canvas& c, const Banner& banner) {
+// Where a banner's headline stands: in the middle, or low on the home banners, whose upper third lies under the home
+// screen's floating search bar (y 22 to 62 of a carousel 187.5 points high).
+enum class Headline { Middle, Low };
+
+void drawBanner(Canvas& c, const Banner& banner, Headline headline) {
     const double w = c.width(), h = c.height();
     c.verticalGradient(0, 0, w, h, Rgba::hex(banner.top), Rgba::hex(banner.bottom));
     c.circle(w * 0.78, h * 0.5, h * 0.42, Rgba::grey(255, 0.14));
     const auto& product = kProducts[banner.product];
     glyph::glasses(c, w * 0.78, h * 0.5, h * 0.75, product.shape, Rgba::white(), Rgba::hex(product.lens, 0.35));
-    c.text(banner.title, w * 0.3, h * 0.38, h * 0.18, Rgba::white(), true);
-    c.text(banner.subtitle, w * 0.3, h * 0.62, h * 0.075, Rgba::grey(255, 0.9));
+    const double title = headline == Headline::Low ? 0.56 : 0.38;
+    c.text(banner.title, w * 0.3, h * title, h * 0.18, Rgba::white(), true);
+    c.text(banner.subtitle, w * 0.3, h * (title + 0.24), h * 0.075, Rgba::grey(255, 0.9));
 }
 
 using GlyphDrawing = void (*)(Canvas&, double, double, double, const Rgba&);
@@ -183,7 +188,7 @@ std::vector<Picture> DemoPictures::all() {
     for (std::size_t i = 0; i < kBanners.size(); ++i) {
         const auto& banner = kBanners[i];
         pictures.push_back(picture("banner" + std::to_string(i + 1) + ".png", 750, 360,
-                                   [banner](Canvas& c) { drawBanner(c, banner); }));
+                                   [banner](Canvas& c) { drawBanner(c, banner, Headline::Low); }));
     }
 
     struct Activity {
@@ -237,9 +242,22 @@ std::vector<Picture> DemoPictures::all() {
     for (std::size_t i = 0; i < functionBanners.size(); ++i) {
         const auto& banner = functionBanners[i];
         pictures.push_back(picture("function_banner" + std::to_string(i + 1) + ".png", 640, 300,
-                                   [banner](Canvas& c) { drawBanner(c, banner); }));
+                                   [banner](Canvas& c) { drawBanner(c, banner, Headline::Middle); }));
     }
 
+    // The senders' avatars of the shop's messages: square, as the message centre rounds them into circles.
+    pictures.push_back(picture("message_avatar_shop.png", 120, 120, [](Canvas& c) {
+        c.fill(Rgba::white());
+        c.circle(60, 60, 60, glyph::shopRed());
+        glyph::glasses(c, 60, 62, 84, FrameShape::Round, Rgba::white(), Rgba::grey(255, 0.25));
+    }));
+    pictures.push_back(picture("message_avatar_parcel.png", 120, 120, [](Canvas& c) {
+        c.fill(Rgba::white());
+        c.circle(60, 60, 60, Rgba::hex("#f5a623"));
+        c.strokeRoundedRect(32, 38, 56, 46, 4, 5, Rgba::white());
+        c.polyline({{32, 54}, {88, 54}}, 5, Rgba::white());
+        c.rect(56, 38, 8, 16, Rgba::white());
+    }));
     pictures.push_back(picture("brand_story.png", 750, 143, [](Canvas& c) {
         drawStrip(c, "品牌故事", "匠心打磨 每一副好眼镜", "#3b4b63");
     }));

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoWallet.h"
 
 base::Json DemoMember::signInRecord(const std::string& mobile, const std::string& unionId) {
     return {{"user_id", DemoSignIn::kMemberUserId},
@@ -20,11 +21,19 @@ base::Json DemoMember::signInRecord(const std::string& mobile, const std::string
             {"weixin_unionid", unionId},
             {"weixin_openid", unionId.empty() ? "" : "demo-openid"},
             {"is_flow", 1},
-            {"flow_count", 200}};
+            {"flow_count", DemoWallet::kNewMemberFlow}};
 }
 
 base::Json DemoMember::remember(base::Json record) {
     std::lock_guard lock(mutex_);
+    // The new member's traffic is granted once: later sign-ins of the run announce none.
+    if (record.value("is_flow", 0) == 1) {
+        if (granted_) {
+            record["is_flow"] = 0;
+            record["flow_count"] = 0;
+        }
+        granted_ = true;
+    }
     record_ = record;
     for (const auto& [key, value] : changes_.items()) record[key] = value;
     return record;

@@ -12,10 +12,11 @@
 // member's token. Used from the server's threads.
 class DemoMember {
 public:
-    // The record a demo sign-in hands out; a first sign-in grants 200 MB of traffic.
+    // The record a demo sign-in hands out, granting the new member's traffic (the gift the wallet opens with).
     static base::Json signInRecord(const std::string& mobile, const std::string& unionId);
 
-    // Keeps the record of a sign-in and returns it with the run's profile changes.
+    // Keeps the record of a sign-in and returns it with the run's profile changes; only the run's first sign-in
+    // keeps its traffic grant.
     base::Json remember(base::Json record);
     // The member now (the demo number's member before any sign-in), without a traffic grant.
     base::Json current();
@@ -28,4 +29,5 @@ private:
     std::mutex mutex_;
     base::Json record_;
     base::Json changes_ = base::Json::object();
+    bool granted_ = false;
 };

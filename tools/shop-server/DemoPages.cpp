@@ -30,10 +30,25 @@ bool isHidden(const std::filesystem::path& relative) {
     return false;
 }
 
+// Replaces every "{{price:<digits>}}" by the product's price; an unknown product's price is left out.
+void fillPrices(std::string& body, const DemoPages::PriceOf& priceOf) {
+    const std::string open = "{{price:";
+    for (auto at = body.find(open); at != std::string::npos; at = body.find(open, at)) {
+        const auto close = body.find("}}", at + open.size());
+        if (close == std::string::npos) break;
+        const std::string id = body.substr(at + open.size(), close - at - open.size());
+        const bool digits = !id.empty() && id.size() <= 18 && id.find_first_not_of("0123456789") == std::string::npos;
+        const auto price = digits && priceOf ? priceOf(std::stoll(id)) : std::nullopt;
+        const std::string shown = price.value_or("");
+        body.replace(at, close + 2 - at, shown);
+        at += shown.size();
+    }
+}
+
 } // namespace
 
-DemoPages::DemoPages(testing::ShopServer& server, std::filesystem::path folder)
-    : server_(server), folder_(std::move(folder)) {}
+DemoPages::DemoPages(testing::ShopServer& server, std::filesystem::path folder, PriceOf priceOf)
+    : server_(server), folder_(std::move(folder)), priceOf_(std::move(priceOf)) {}
 
 void DemoPages::install() {
     std::error_code error;
@@ -46,7 +61,8 @@ void DemoPages::install() {
         const bool text = contentType->starts_with("text/");
         const std::string urlPath = "/" + relative.generic_string();
         // The routes outlive this object: they hold the server, not it.
-        server_.onExternal(urlPath, [server = &server_, file = entry.path(), type = *contentType, text](
+        server_.onExternal(urlPath, [server = &server_, file = entry.path(), type = *contentType, text,
+                                     priceOf = priceOf_](
                                         const testing::RecordedRequest& request) {
             if (request.method != "GET" && request.method != "HEAD") return testing::ShopServer::notFound();
             std::ifstream in(file, std::ios::binary);
@@ -61,6 +77,7 @@ void DemoPages::install() {
                      at = body.find(placeholder, at + root.size())) {
                     body.replace(at, placeholder.size(), root);
                 }
+                fillPrices(body, priceOf);
             }
             return testing::ShopServer::raw(std::move(body), type);
         });

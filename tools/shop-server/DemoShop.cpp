@@ -2,6 +2,8 @@
 #include "tools/shop-server/DemoPages.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
@@ -22,7 +25,7 @@ using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
 
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), catalogue_(std::filesystem::path(server.options().fixtureRoot)),
-      wallet_(std::make_shared<DemoWallet>(server)) {}
+      flashSale_(std::filesystem::path(server.options().fixtureRoot)), wallet_(std::make_shared<DemoWallet>(server)) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
                                             bool hasMore) const {
@@ -56,7 +59,48 @@ long long formNumber(const std::map<std::string, std::string>& form, const char*
     }
 }
 
+// An amount given as a decimal text ("99.5") or a number, in fen; nothing for anything else.
+std::optional<std::int64_t> amountFen(const base::Json& value) {
+    if (value.is_number()) return static_cast<std::int64_t>(std::llround(value.get<double>() * 100));
+    if (!value.is_string()) return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    const auto dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    if (whole.empty() || whole.size() > 12 || whole.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    if (fraction.size() > 2 || fraction.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(whole) * 100 + (fraction.empty() ? 0 : std::stoll((fraction + "0").substr(0, 2)));
+}
+
+// One decimal, two when the amount has single fen, as the product page writes it ("128.0", "99.5", "49.95").
+std::string pagePriceText(std::int64_t fen) {
+    char text[32];
+    if (fen % 10 == 0) {
+        std::snprintf(text, sizeof text, "%lld.%lld", static_cast<long long>(fen / 100),
+                      static_cast<long long>(fen % 100 / 10));
+    } else {
+        std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(fen / 100),
+                      static_cast<long long>(fen % 100));
+    }
+    return text;
+}
+
 } // namespace
+
+std::optional<std::string> DemoShop::shownPrice(std::int64_t productId) const {
+    const auto reply = base::parseJson(productReply("product/detail_new", std::to_string(productId)).body);
+    if (!reply || !reply->is_object() || reply->value("code", 0) != 1) return std::nullopt;
+    const base::Json data = reply->value("data", base::Json());
+    if (!data.is_object()) return std::nullopt;
+    const base::Json discount = data.value("discount", base::Json());
+    const bool inActivity = demoJsonInteger(data.value("activity_id", base::Json())) != 0 && discount.is_object();
+    const auto fen =
+        amountFen(inActivity ? discount.value("discount_price", base::Json()) : data.value("price", base::Json()));
+    if (!fen) return std::nullopt;
+    return pagePriceText(*fen);
+}
 
 std::optional<base::Json> DemoShop::derivedProductData(const std::string& path, std::int64_t productId) const {
     if (path == "product/detail_new") return catalogue_.detail(productId);
@@ -64,6 +108,14 @@ std::optional<base::Json> DemoShop::derivedProductData(const std::string& path, 
     if (path == "product/similar_list") return catalogue_.similar(productId);
     if (path == "share/create/product") return catalogue_.shareLink(productId);
     return std::nullopt;
+}
+
+std::string DemoShop::withFlashSale(const std::string& path, std::int64_t productId, std::string dataJson) const {
+    if (!flashSale_.running(productId)) return dataJson;
+    if (path == "version_three/discount_price") return dumped(*flashSale_.buyNowPrice(productId));
+    if (path != "product/detail_new") return dataJson;
+    const auto detail = base::parseJson(dataJson);
+    return detail && detail->is_object() ? dumped(flashSale_.detailWithSale(productId, *detail)) : dataJson;
 }
 
 testing::ShopServer::Reply DemoShop::productReply(const std::string& path, const std::string& productId) const {
@@ -81,8 +133,9 @@ testing::ShopServer::Reply DemoShop::productReply(const std::string& path, const
         return data.str();
     };
     if (digits) {
-        if (auto own = fileData(productId)) return answer(1, "", *own);
-        if (auto made = derivedProductData(path, std::stoll(productId))) return answer(1, "", dumped(*made));
+        const std::int64_t id = std::stoll(productId);
+        if (auto own = fileData(productId)) return answer(1, "", withFlashSale(path, id, std::move(*own)));
+        if (auto made = derivedProductData(path, id)) return answer(1, "", withFlashSale(path, id, dumped(*made)));
     }
     if (auto shared = fileData("default")) return answer(1, "", *shared);
     return answer(0, "商品不存在", "null");
@@ -149,7 +202,9 @@ testing::ShopServer::Reply DemoShop::functionReply(const std::map<std::string, s
 
 void DemoShop::install() {
     // The shop's web pages (banners, activities, product details, the lens guide).
-    DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web").install();
+    DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
+              [this](std::int64_t productId) { return shownPrice(productId); })
+        .install();
     auto route = [this](const std::string& path, Operation operation) {
         server_.on(path, [this, operation](const testing::RecordedRequest& request) {
             const DemoStore::Answer result = operation(request.form);

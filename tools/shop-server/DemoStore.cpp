@@ -14,6 +14,7 @@
 
 #include "platform/base/UrlEscaping.h"
 #include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoFlashSale.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -23,7 +24,9 @@ using base::Json;
 constexpr const char* kSchema = R"(
 CREATE TABLE products (
   product_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, image_url TEXT NOT NULL);
-CREATE TABLE buy_now_prices (product_id INTEGER PRIMARY KEY, price_fen INTEGER NOT NULL);
+CREATE TABLE offers (
+  product_id INTEGER PRIMARY KEY, price_fen INTEGER NOT NULL, activity_id INTEGER NOT NULL,
+  activity_name TEXT NOT NULL, activity_tag TEXT NOT NULL);
 CREATE TABLE colours (
   color_id INTEGER PRIMARY KEY, color_name TEXT NOT NULL, frame_width TEXT NOT NULL, thumb_url TEXT NOT NULL DEFAULT '');
 CREATE TABLE frame_sizes (
@@ -269,14 +272,18 @@ void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
         }
         db_.execute("INSERT OR IGNORE INTO products VALUES (?, ?, ?, ?)",
                     {id, textOf(*detail, "name"), fenAt(*detail, "price"), picture});
-        // The price the buy-now price call offers (when the shopper can enjoy it) is what a buy-now order costs.
+        // The price the buy-now price call offers (when the shopper can enjoy it) is what the product sells at, in
+        // the activity its page names.
         std::ifstream offerFile(fixtures / "version_three" / "discount_price" / (std::to_string(id) + ".json"),
                                 std::ios::binary);
         std::stringstream offerText;
         offerText << offerFile.rdbuf();
         if (const auto offer = base::parseJson(offerText.str());
             offer && offer->is_object() && integerAt(*offer, "can_enjoy") == 1 && fenAt(*offer, "discount_price") > 0) {
-            db_.execute("INSERT OR REPLACE INTO buy_now_prices VALUES (?, ?)", {id, fenAt(*offer, "discount_price")});
+            const Json* discount = base::objectForKeyNotNull(*detail, "discount");
+            const std::string name = discount && discount->is_object() ? textOf(*discount, "discount_desc") : "";
+            db_.execute("INSERT OR REPLACE INTO offers VALUES (?, ?, ?, ?, ?)",
+                        {id, fenAt(*offer, "discount_price"), integerAt(*detail, "activity_id"), name, name});
         }
         const Json* colours = base::objectForKeyNotNull(*detail, "inventoryList_new");
         if (!colours || !colours->is_array()) continue;
@@ -289,6 +296,13 @@ void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
                                                                             : catalogue.detail(integerAt(entry, "product_id"));
         if (!detail) continue;
         for (const auto& colour : (*detail)["inventoryList_new"]) offerColour(colour);
+    }
+    // A running flash sale is the product's activity, over any other.
+    const DemoFlashSale flashSale(fixtures);
+    for (const auto& [productId, sale] : flashSale.runningSales()) {
+        db_.execute("INSERT OR REPLACE INTO offers VALUES (?, ?, ?, ?, ?)",
+                    {productId, sale.priceFen, DemoFlashSale::kActivityId, DemoFlashSale::kActivityName,
+                     DemoFlashSale::kActivityTag});
     }
     std::ifstream lensFile(fixtures / "glass_lenses" / "list_new" / "default.json", std::ios::binary);
     std::stringstream lensText;
@@ -436,7 +450,6 @@ void DemoStore::seedOrders(const Json& list) {
 
 Json DemoStore::cartData(std::int64_t owner) {
     Json lines = Json::array();
-    std::int64_t total = 0;
     std::int64_t special = 0;
     std::int64_t count = 0;
     for (const auto& row : db_.query("SELECT * FROM cart_items WHERE owner = ? ORDER BY cart_item_id", {owner})) {
@@ -444,7 +457,8 @@ Json DemoStore::cartData(std::int64_t owner) {
         const std::int64_t lens = columnInteger(row, "lens_price_fen");
         const bool useSpecial = columnInteger(row, "use_special_price") == 1;
         if (columnInteger(row, "checked") == 1) {
-            total += (columnInteger(row, "product_price_fen") + lens) * pieces;
+            // A line sells at its activity's price where it has one: the total is what the ticked lines cost, the
+            // amount an order of them costs.
             special += ((useSpecial ? columnInteger(row, "special_price_fen") : columnInteger(row, "product_price_fen")) +
                         lens) * pieces;
             count += pieces;
@@ -475,7 +489,7 @@ Json DemoStore::cartData(std::int64_t owner) {
             {"activity_tag", columnText(row, "activity_tag")},
         });
     }
-    return {{"total_price", moneyText(total)},
+    return {{"total_price", moneyText(special)},
             {"total_count", std::to_string(count)},
             {"delivery_fee", "0"},
             {"total_special_price", moneyText(special)},
@@ -556,16 +570,21 @@ DemoStore::Answer DemoStore::addToCart(const Form& form) {
     // The line shows the chosen colour's picture and the chosen size's frame width where the shop knows them.
     const std::string colourPicture = columnText(colourRow, "thumb_url");
     const std::string frameWidth = frame.empty() ? columnText(colourRow, "frame_width") : columnText(frame.front(), "frame_width");
+    // A product in an activity (a flash sale, an offer of its page) sells at the activity's price, tagged with it.
+    const auto offer = db_.query("SELECT * FROM offers WHERE product_id = ?", {*productId});
+    const Json& offerRow = offer.empty() ? noRow : offer.front();
     db_.execute("INSERT INTO cart_items (owner, product_id, is_ambitus, product_name, product_price_fen, "
                 "special_price_fen, thumb_url, color_id, color_name, size, count, lens_id, lens_name, lens_price_fen, "
                 "lens_thumb_url, optometry_id, checked, frame_width, eye_examine_name, activity_name, activity_id, "
-                "use_special_price, activity_tag) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '', '', ?, 0, '')",
+                "use_special_price, activity_tag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '', ?, ?, ?, ?)",
                 {owner, *productId, integerField(form, "is_ambitus").value_or(1) == 0 ? 0 : 1, columnText(product, "name"),
-                 columnInteger(product, "price_fen"), colourPicture.empty() ? columnText(product, "image_url") : colourPicture,
-                 colourId,
+                 columnInteger(product, "price_fen"), columnInteger(offerRow, "price_fen"),
+                 colourPicture.empty() ? columnText(product, "image_url") : colourPicture, colourId,
                  columnText(colourRow, "color_name"), size, count, lensId, columnText(lensRow, "name"),
-                 columnInteger(lensRow, "price_fen"), columnText(lensRow, "thumb_url"), optometryId,
-                 frameWidth, integerField(form, "activity_id").value_or(0)});
+                 columnInteger(lensRow, "price_fen"), columnText(lensRow, "thumb_url"), optometryId, frameWidth,
+                 columnText(offerRow, "activity_name"),
+                 offer.empty() ? integerField(form, "activity_id").value_or(0) : columnInteger(offerRow, "activity_id"),
+                 offer.empty() ? 0 : 1, columnText(offerRow, "activity_tag")});
     return ok(cartData(owner), "已加入购物车");
 }
 
@@ -1061,7 +1080,7 @@ DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
     const auto offers = offersOf(form);
     if (!offers) return refused("代金券不可用");
     const Json& product = products.front();
-    const auto offer = db_.query("SELECT price_fen FROM buy_now_prices WHERE product_id = ?", {*productId});
+    const auto offer = db_.query("SELECT price_fen FROM offers WHERE product_id = ?", {*productId});
     Json line = {{"product_id", *productId},
                  {"product_name", columnText(product, "name")},
                  {"product_price_fen", columnInteger(product, "price_fen")},

@@ -21,8 +21,9 @@
 // calls it, so a cart shows what was added, an address list what was saved, an order list what was created, and an
 // order its state after payment. Every user has a cart of their own: the request's "access_token" names the user
 // as "user/detail" does (the member's token the member, any other the guest of "user/detail.json", whose cart the
-// fixtures' cart is); a guest's cart joins the member's at sign-in. Amounts are kept in fen; an order costs what
-// the checkout's price rule makes of its goods, its voucher and its share.
+// fixtures' cart is); a guest's cart joins the member's at sign-in. A product in an activity (a running flash sale,
+// else the offer of its own page) sells at the activity's price in the cart and in an order. Amounts are kept in fen;
+// an order costs what the checkout's price rule makes of its goods, its voucher and its share.
 //
 // Every operation takes the request's form fields and answers like the shop's API: code 1 with data, or a refusal
 // (code 1001 and a message) for a request the shop would not accept. Bad input is refused, never trusted.

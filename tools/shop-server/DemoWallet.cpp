@@ -215,31 +215,8 @@ std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
 DemoWallet::Member& DemoWallet::member(const testing::RecordedRequest& request) {
     const std::string token = walletField(request, "access_token");
     auto [found, added] = members_.try_emplace(token);
-    if (added) {
-        // A member arrives with a few days of history and yesterday's sign-in.
-        Member& fresh = found->second;
-        fresh.signedDays.insert(walletDay(-1));
-        long long balance = 0;
-        const struct {
-            int daysAgo;
-            int type;
-            const char* action;
-            long long count;
-        } seed[] = {{13, 0, "新会员礼包", 100},  {12, 0, "每日签到", 5}, {11, 0, "每日签到", 5},
-                    {10, 0, "分享到朋友圈", 10}, {9, 1, "流量提取", 30}, {8, 0, "每日签到", 5},
-                    {7, 0, "晒单分享", 20},      {6, 0, "每日签到", 5},  {5, 0, "分享到朋友圈", 10},
-                    {4, 1, "流量提取", 50},      {3, 0, "每日签到", 5},  {2, 0, "输入邀请码", 30},
-                    {1, 0, "每日签到", 5}};
-        for (const auto& entry : seed) {
-            balance += entry.type == 0 ? entry.count : -entry.count;
-            fresh.history.push_back({{"time", walletMidnight(-entry.daysAgo) + 10.5 * 3600 * 1000.0},
-                                     {"type", entry.type},
-                                     {"action", entry.action},
-                                     {"count", entry.count},
-                                     {"total_count", balance}});
-        }
-        fresh.flow = balance;
-    }
+    // A new member's wallet holds the gift its first sign-in announced, and nothing earlier.
+    if (added) record(found->second, 0, "新会员礼包", kNewMemberFlow);
     return found->second;
 }
 
@@ -406,7 +383,8 @@ void DemoWallet::install() {
     });
     server_.on("reward/how_to", [](const testing::RecordedRequest&) {
         return walletPage(walletHtml("赚取更多流量",
-                                     "<ol><li>每天签到，领5M流量</li><li>绑定手机号，送10M流量</li>"
+                                     "<ol><li>新会员首次登录，送" + std::to_string(kNewMemberFlow) +
+                                         "M流量</li><li>每天签到，领5M流量</li><li>绑定手机号，送10M流量</li>"
                                      "<li>邀请好友输入你的邀请码，各得30M流量</li><li>分享到朋友圈，每天得10M流量</li>"
                                      "<li>晒单分享，得20M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
     });

@@ -12,7 +12,8 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
-// The demo shop's traffic wallet, kept per member token for the run: the balance with a sign-in calendar of
+// The demo shop's traffic wallet, kept per member token for the run: a wallet opens with the new member's gift
+// (the traffic the first sign-in announces, so both name one figure); the balance with a sign-in calendar of
 // yesterday, today and the five days ahead ("version_three/my_wallet", "version_three/check"), earning tasks of
 // every type with a reward for a moments share ("version_three/flow_function"), the operators' package sizes
 // ("version_three/phone_operator"), an image captcha drawn with noise (GET "app/getVerifyCode", a PNG the shop
@@ -22,7 +23,8 @@
 // "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command.
 class DemoWallet {
 public:
-    static constexpr long long kStartingFlow = 120;
+    // The new member's gift: what a member's first sign-in announces and what the member's wallet opens with.
+    static constexpr long long kNewMemberFlow = 200;
     static constexpr long long kSignInFlow = 5;
     static constexpr long long kMomentsFlow = 10;
     static constexpr long long kInvitationFlow = 30;
@@ -47,7 +49,7 @@ public:
 
 private:
     struct Member {
-        long long flow = kStartingFlow;
+        long long flow = 0;
         std::set<std::string> signedDays; // "yyyy-MM-dd"
         std::string momentsRewardedDay;
         bool invited = false;

@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/sdk/im/EventRecording.h"
 #include "platform/sdk/im/Mailbox.h"
 #include "platform/sdk/im/MessageBodyCoding.h"
@@ -295,6 +296,9 @@ void Client::fetchMessageThumbnail(const MessagePtr& message, FetchCompletion co
     fetch(message, true, std::move(completion));
 }
 
+static_assert(Client::kMaxThumbnailBytes == net::ImageLoader::kMaxPictureBytes,
+              "a thumbnail is capped as every other picture the app shows");
+
 void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion completion) {
     const auto fail = [this, message, completion](Error error) {
         postToMain([message, completion, error] {
@@ -339,7 +343,7 @@ void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion co
     forEachDelegate([&](ClientDelegate& delegate) { delegate.didMessageAttachmentsStatusChanged(live, std::nullopt); });
 
     transport_->downloadFile(
-        attachment->remotePath, destination,
+        attachment->remotePath, destination, thumbnail ? kMaxThumbnailBytes : kMaxAttachmentBytes,
         [this, live](double fraction) {
             postToMain([this, live, fraction] {
                 forEachDelegate([&](ClientDelegate& delegate) { delegate.didFetchingMessageAttachments(live, fraction); });

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -61,6 +62,7 @@ std::optional<std::string> outcome(CURL* easy, CURLcode code) {
 struct Download {
     std::FILE* file = nullptr;
     std::int64_t written = 0;
+    std::int64_t maxBytes = 0;
     bool tooLarge = false;
     const HttpFileTransfer::Progress* progress = nullptr;
     const std::atomic<bool>* stopping = nullptr;
@@ -69,7 +71,7 @@ struct Download {
 std::size_t writeChunk(char* data, std::size_t size, std::size_t count, void* user) {
     auto* download = static_cast<Download*>(user);
     const std::size_t bytes = size * count;
-    if (download->written + static_cast<std::int64_t>(bytes) > HttpFileTransfer::kMaxDownloadBytes) {
+    if (download->written + static_cast<std::int64_t>(bytes) > download->maxBytes) {
         download->tooLarge = true;
         return 0;
     }
@@ -92,16 +94,21 @@ int reportProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, cur
 
 } // namespace
 
-HttpFileTransfer::HttpFileTransfer() : worker_([this] { loop(); }) {}
+HttpFileTransfer::HttpFileTransfer() = default;
 
 HttpFileTransfer::~HttpFileTransfer() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        jobs_.clear();
+        uploads_.jobs.clear();
+        downloads_.jobs.clear();
     }
-    wake_.notify_all();
-    worker_.join();
+    uploads_.wake.notify_all();
+    downloads_.wake.notify_all();
+    // No thread is made once stopping is set, so the lists stay as they are.
+    for (Lane* lane : {&uploads_, &downloads_}) {
+        for (auto& worker : lane->workers) worker.join();
+    }
 }
 
 bool HttpFileTransfer::isAllowedUrl(const std::string& url) {
@@ -112,34 +119,60 @@ bool HttpFileTransfer::isAllowedUrl(const std::string& url) {
 
 void HttpFileTransfer::put(std::string url, Headers headers, std::string path, std::string contentType,
                            Completion completion) {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back([this, url = std::move(url), headers = std::move(headers), path = std::move(path),
-                     contentType = std::move(contentType), completion = std::move(completion)] {
+    enqueue(uploads_, [this, url = std::move(url), headers = std::move(headers), path = std::move(path),
+                       contentType = std::move(contentType), completion = std::move(completion)] {
         completion(runPut(url, headers, path, contentType));
     });
-    wake_.notify_one();
 }
 
-void HttpFileTransfer::get(std::string url, std::string destination, Progress progress, Completion completion) {
+void HttpFileTransfer::get(std::string url, std::string destination, std::int64_t maxBytes, Progress progress,
+                           Completion completion) {
+    maxBytes = std::clamp<std::int64_t>(maxBytes, 0, kMaxDownloadBytes);
+    enqueue(downloads_, [this, url = std::move(url), destination = std::move(destination), maxBytes,
+                         progress = std::move(progress), completion = std::move(completion)] {
+        completion(runGet(url, destination, maxBytes, progress));
+    });
+}
+
+void HttpFileTransfer::enqueue(Lane& lane, std::function<void()> job) {
     std::lock_guard lock(mutex_);
-    jobs_.push_back([this, url = std::move(url), destination = std::move(destination), progress = std::move(progress),
-                     completion = std::move(completion)] { completion(runGet(url, destination, progress)); });
-    wake_.notify_one();
+    if (stopping_) return;
+    lane.jobs.push_back(std::move(job));
+    if (lane.jobs.size() > lane.idle && lane.workers.size() < lane.maxWorkers) {
+        lane.workers.emplace_back([this, &lane] { loop(lane); });
+    } else {
+        lane.wake.notify_one();
+    }
 }
 
-void HttpFileTransfer::loop() {
+void HttpFileTransfer::loop(Lane& lane) {
     blockBrokenPipeSignalOnThisThread();
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return; // stopping, nothing left
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
+        ++lane.idle;
+        lane.wake.wait(lock, [&] { return stopping_ || !lane.jobs.empty(); });
+        --lane.idle;
+        if (lane.jobs.empty()) return; // stopping, nothing left
+        auto job = std::move(lane.jobs.front());
+        lane.jobs.pop_front();
+        ++lane.running;
+        lock.unlock();
         job();
+        // The job (and what it holds) goes before the next is taken.
+        job = nullptr;
+        lock.lock();
+        --lane.running;
     }
+}
+
+std::size_t HttpFileTransfer::downloadsRunning() {
+    std::lock_guard lock(mutex_);
+    return downloads_.running;
+}
+
+std::size_t HttpFileTransfer::downloadsWaiting() {
+    std::lock_guard lock(mutex_);
+    return downloads_.jobs.size();
 }
 
 std::optional<std::string> HttpFileTransfer::runPut(const std::string& url, const Headers& headers,
@@ -175,7 +208,7 @@ std::optional<std::string> HttpFileTransfer::runPut(const std::string& url, cons
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &discardReply);
     curl_easy_setopt(easy.get(), CURLOPT_READDATA, file.get());
     curl_easy_setopt(easy.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    Download watch{nullptr, 0, false, nullptr, &stopping_};
+    Download watch{nullptr, 0, 0, false, nullptr, &stopping_};
     curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &reportProgress);
     curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
@@ -183,7 +216,7 @@ std::optional<std::string> HttpFileTransfer::runPut(const std::string& url, cons
 }
 
 std::optional<std::string> HttpFileTransfer::runGet(const std::string& url, const std::string& destination,
-                                                    const Progress& progress) {
+                                                    std::int64_t maxBytes, const Progress& progress) {
     if (!isAllowedUrl(url)) return "the download address is not allowed";
     const std::string partial = destination + ".part";
     std::error_code fileError;
@@ -193,15 +226,19 @@ std::optional<std::string> HttpFileTransfer::runGet(const std::string& url, cons
     Easy easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) return "no transfer handle";
     commonOptions(easy.get(), url);
-    Download download{file.get(), 0, false, &progress, &stopping_};
+    Download download{file.get(), 0, maxBytes, false, &progress, &stopping_};
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &writeChunk);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &download);
     curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &reportProgress);
     curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &download);
     curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
-    auto failure = outcome(easy.get(), curl_easy_perform(easy.get()));
-    if (download.tooLarge) failure = "the file is too large";
+    // A file that says its size is refused before it comes; one that does not is cut off at the cap (writeChunk).
+    curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    const CURLcode code = curl_easy_perform(easy.get());
+    auto failure = outcome(easy.get(), code);
+    if (download.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        failure = "the file is larger than " + std::to_string(maxBytes) + " bytes";
+    }
     const bool flushed = std::fflush(file.get()) == 0;
     file.reset();
     if (!failure && !flushed) failure = "cannot write the downloaded file";

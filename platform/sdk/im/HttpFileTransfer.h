@@ -15,12 +15,17 @@
 namespace sdk::im {
 
 // Uploads (HTTP PUT of a file to the address a HTTP File Upload slot gives) and downloads (GET into a file) of
-// chat attachments, one after the other on a thread of their own. Only http and https; plain http only to this
-// machine; TLS peer and host verification always on. A download is written to a temporary file beside its
-// destination and renamed into place once complete, so a failed one leaves nothing behind.
+// chat attachments, on threads of their own: uploads one after the other (in the order asked), downloads at most
+// kMaxConcurrentDownloads at once (the others wait their turn), so a file that takes long holds up neither the
+// uploads nor every other download, and files that never end cost a bounded amount. Only http and https; plain http
+// only to this machine; TLS peer and host verification always on. A download larger than the cap it was given fails
+// without being read further; it is written to a temporary file beside its destination and renamed into place once
+// complete, so a failed one leaves nothing behind.
 class HttpFileTransfer {
 public:
+    // No attachment is larger; a download asks for this cap or a smaller one.
     static constexpr std::int64_t kMaxDownloadBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxConcurrentDownloads = 4;
 
     using Headers = std::vector<std::pair<std::string, std::string>>;
     // The failure's reason, or nothing on success.
@@ -33,23 +38,41 @@ public:
     HttpFileTransfer& operator=(const HttpFileTransfer&) = delete;
 
     void put(std::string url, Headers headers, std::string path, std::string contentType, Completion completion);
-    void get(std::string url, std::string destination, Progress progress, Completion completion);
+    // `maxBytes` (at most kMaxDownloadBytes) bounds the file.
+    void get(std::string url, std::string destination, std::int64_t maxBytes, Progress progress,
+             Completion completion);
 
     // Whether an address may be used: http(s), and plain http only to this machine.
     static bool isAllowedUrl(const std::string& url);
 
+    // Downloads under way, and downloads waiting for one of those to end.
+    std::size_t downloadsRunning();
+    std::size_t downloadsWaiting();
+
 private:
-    void loop();
+    // Transfers waiting, and the threads that run them: made when work waits and none is idle, up to a bound.
+    struct Lane {
+        explicit Lane(std::size_t maxWorkers) : maxWorkers(maxWorkers) {}
+        const std::size_t maxWorkers;
+        std::deque<std::function<void()>> jobs;
+        std::vector<std::thread> workers;
+        std::size_t idle = 0;
+        std::size_t running = 0;
+        std::condition_variable wake;
+    };
+
+    void enqueue(Lane& lane, std::function<void()> job);
+    void loop(Lane& lane);
     std::optional<std::string> runPut(const std::string& url, const Headers& headers, const std::string& path,
                                       const std::string& contentType);
-    std::optional<std::string> runGet(const std::string& url, const std::string& destination, const Progress& progress);
+    std::optional<std::string> runGet(const std::string& url, const std::string& destination, std::int64_t maxBytes,
+                                      const Progress& progress);
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    // Set when the owner goes away: queued transfers are dropped, a running one is cut short.
+    Lane uploads_{1};
+    Lane downloads_{kMaxConcurrentDownloads};
+    // Set when the owner goes away: queued transfers are dropped, running ones are cut short.
     std::atomic<bool> stopping_{false};
-    std::thread worker_;
 };
 
 } // namespace sdk::im

@@ -174,7 +174,10 @@ std::unique_ptr<MessageStore> MessageStore::open(const std::filesystem::path& fi
             return unavailable("the store's version cannot be read now: " + db->lastError());
         }
         unusable = Unusable{"unreadable", "the store's version cannot be read (" + db->lastError() + ")"};
-    } else if (*found < 0 || *found > kSchemaVersion) {
+    } else if (*found < 0) {
+        // No version of the library writes one: the header is not ours, whatever wrote it.
+        unusable = Unusable{"unreadable", "the store's version is no schema version (" + std::to_string(*found) + ")"};
+    } else if (*found > kSchemaVersion) {
         unusable = Unusable{"newer", "the store was written by a newer version of the library (schema " +
                                          std::to_string(*found) + ")"};
     } else {

@@ -28,10 +28,10 @@ class SqliteConnection;
 // older version migrates it in one transaction.
 //
 // A file that cannot serve as the account's store is set aside (renamed beside it with its journal files, never
-// deleted) and a new store started: one that is not a database, one that fails SQLite's integrity check, one
-// written by a newer version, one whose migration fails. A file that cannot be read or migrated for the moment
-// (locked by another process, a full or failing disk) is left as it is and the store is unavailable until the
-// next opening.
+// deleted) and a new store started: one that is not a database or whose version is negative (set aside as
+// "unreadable"), one that fails SQLite's integrity check, one written by a newer version, one whose migration
+// fails. A file that cannot be read or migrated for the moment (locked by another process, a full or failing disk)
+// is left as it is and the store is unavailable until the next opening.
 //
 // Not thread-safe: its owner (Mailbox) serialises the calls.
 class MessageStore {

@@ -196,15 +196,19 @@ void ScriptedTransport::uploadFile(const std::string& path, const std::string& c
     });
 }
 
-void ScriptedTransport::downloadFile(const std::string& url, const std::string& destination, Progress progress,
-                                     Completion completion) {
+void ScriptedTransport::downloadFile(const std::string& url, const std::string& destination, std::int64_t maxBytes,
+                                     Progress progress, Completion completion) {
     std::optional<std::string> bytes;
     {
         std::lock_guard lock(mutex_);
         auto found = remoteFiles_.find(url);
         if (transfersSucceed_ && found != remoteFiles_.end()) bytes = found->second;
     }
-    base::dispatch::background([bytes, destination, progress, completion = std::move(completion)] {
+    base::dispatch::background([bytes, destination, maxBytes, progress, completion = std::move(completion)] {
+        if (bytes && static_cast<std::int64_t>(bytes->size()) > maxBytes) {
+            completion(Error{ErrorCode::AttachmentTransferFailed, "the scripted file is too large"});
+            return;
+        }
         if (!bytes || !base::AtomicFile::write(destination, *bytes)) {
             completion(Error{ErrorCode::AttachmentTransferFailed, "the scripted download failed"});
             return;

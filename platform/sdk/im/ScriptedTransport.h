@@ -51,8 +51,8 @@ public:
     void sendMessage(const Message& message, Completion completion) override;
     void sendReadAck(const std::string& messageId, const std::string& to, Completion completion) override;
     void uploadFile(const std::string& path, const std::string& contentType, UploadCompletion completion) override;
-    void downloadFile(const std::string& url, const std::string& destination, Progress progress,
-                      Completion completion) override;
+    void downloadFile(const std::string& url, const std::string& destination, std::int64_t maxBytes,
+                      Progress progress, Completion completion) override;
 
     // Every message handed over for sending, in order.
     std::vector<Message> sentMessages() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,11 +73,12 @@ public:
         (void)contentType;
         if (completion) completion(std::nullopt, Error{ErrorCode::AttachmentTransferFailed, "no uploads here"});
     }
-    // Fetches `url` into the file `destination` (written whole or not at all).
-    virtual void downloadFile(const std::string& url, const std::string& destination, Progress progress,
-                              Completion completion) {
+    // Fetches `url` into the file `destination` (written whole or not at all); a file larger than `maxBytes` fails.
+    virtual void downloadFile(const std::string& url, const std::string& destination, std::int64_t maxBytes,
+                              Progress progress, Completion completion) {
         (void)url;
         (void)destination;
+        (void)maxBytes;
         (void)progress;
         if (completion) completion(Error{ErrorCode::AttachmentTransferFailed, "no downloads here"});
     }

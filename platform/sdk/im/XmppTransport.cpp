@@ -174,15 +174,16 @@ void XmppTransport::uploadFile(const std::string& path, const std::string& conte
     });
 }
 
-void XmppTransport::downloadFile(const std::string& url, const std::string& destination, Progress progress,
-                                 Completion completion) {
-    files_.get(url, destination, std::move(progress), [completion = std::move(completion)](std::optional<std::string> failure) {
-        if (failure) {
-            completion(Error{ErrorCode::AttachmentTransferFailed, *failure});
-        } else {
-            completion(std::nullopt);
-        }
-    });
+void XmppTransport::downloadFile(const std::string& url, const std::string& destination, std::int64_t maxBytes,
+                                 Progress progress, Completion completion) {
+    files_.get(url, destination, maxBytes, std::move(progress),
+               [completion = std::move(completion)](std::optional<std::string> failure) {
+                   if (failure) {
+                       completion(Error{ErrorCode::AttachmentTransferFailed, *failure});
+                   } else {
+                       completion(std::nullopt);
+                   }
+               });
 }
 
 // The connection's thread ----------------------------------------------------------------------------------

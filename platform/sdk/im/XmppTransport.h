@@ -49,6 +49,8 @@ public:
     XmppTransport& operator=(const XmppTransport&) = delete;
 
     const XmppSettings& settings() const { return settings_; }
+    // The attachments' uploads and downloads.
+    HttpFileTransfer& fileTransfer() { return files_; }
 
     void setEvents(Events events) override;
     void login(const std::string& username, const std::string& password, LoginCompletion completion) override;
@@ -59,8 +61,8 @@ public:
     void sendMessage(const Message& message, Completion completion) override;
     void sendReadAck(const std::string& messageId, const std::string& to, Completion completion) override;
     void uploadFile(const std::string& path, const std::string& contentType, UploadCompletion completion) override;
-    void downloadFile(const std::string& url, const std::string& destination, Progress progress,
-                      Completion completion) override;
+    void downloadFile(const std::string& url, const std::string& destination, std::int64_t maxBytes,
+                      Progress progress, Completion completion) override;
 
 private:
     using Clock = std::chrono::steady_clock;

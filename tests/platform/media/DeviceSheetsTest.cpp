@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <functional>
 #include <fstream>
 
 #include "platform/base/Bitmap.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/PresentedAlert.h"
 #include "platform/base/Bundle.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
@@ -274,6 +276,102 @@ TEST_F(SystemServicesTest, SystemUrlsAreRoutedByScheme) {
     base::RunLoop::main().runUntilIdle();
     ASSERT_EQ(delegate->received.size(), 1u);
     EXPECT_EQ(delegate->received[0].first, "kelvora://order/42");
+}
+
+// The program's stand-ins for the phone's own apps: a number brings up the call prompt, a web page goes to the
+// computer's browser or, where there is none, into the log.
+class VisibleSystemTest : public mediatest::MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        media::SystemUrlHandlers::setLogSink([this](const std::string& line) { log.push_back(line); });
+    }
+    // The call prompt on screen, if any.
+    std::shared_ptr<ui::PresentedAlert> prompt() const {
+        const auto& alerts = ui::Application::shared().presentedAlerts();
+        return alerts.empty() ? nullptr : alerts.back();
+    }
+    bool answer(const std::string& button) {
+        auto alert = prompt();
+        if (!alert) return false;
+        const auto titles = alert->alertButtonTitles();
+        const auto at = std::find(titles.begin(), titles.end(), button);
+        return at != titles.end() && alert->tapAlertButton(static_cast<std::size_t>(at - titles.begin()));
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(VisibleSystemTest, ANumberShowsTheCallPromptAndOnlyCallPlacesTheCall) {
+    auto& application = ui::Application::shared();
+    media::SystemUrlHandlers::registerVisible({});
+    struct Case {
+        const char* url;
+        const char* shown;  // the prompt's title
+        const char* logged; // the number as the log shows it
+    };
+    const Case cases[] = {{"tel://400-820-1234", "400-820-1234", "400***1234"},
+                          {"TEL:13800138000", "13800138000", "138****8000"},
+                          {"tel://400%20820%231234", "400 820#1234", "400***1234"},
+                          {"tel:10086", "10086", "*****"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        log.clear();
+        ASSERT_TRUE(application.canOpenURL(c.url));
+        ASSERT_TRUE(application.openURL(c.url));
+        auto shown = prompt();
+        ASSERT_TRUE(shown) << "the phone's call prompt";
+        EXPECT_EQ(shown->alertTitle(), c.shown);
+        EXPECT_EQ(shown->alertButtonTitles(), (std::vector<std::string>{"取消", "呼叫"}));
+        ASSERT_TRUE(answer("取消"));
+        EXPECT_FALSE(prompt());
+        EXPECT_TRUE(log.empty()) << "取消 places no call";
+
+        ASSERT_TRUE(application.openURL(c.url));
+        ASSERT_TRUE(answer("呼叫"));
+        EXPECT_FALSE(prompt());
+        EXPECT_EQ(log, (std::vector<std::string>{std::string("the phone would call ") + c.logged}));
+        ASSERT_FALSE(media::SystemUrlHandlers::dialledNumbers().empty());
+        EXPECT_EQ(media::SystemUrlHandlers::dialledNumbers().back(), c.shown);
+    }
+    EXPECT_EQ(media::SystemUrlHandlers::dialledNumbers().size(), std::size(cases));
+    EXPECT_FALSE(application.openURL("tel://")) << "nothing to dial";
+    EXPECT_FALSE(prompt());
+}
+
+TEST_F(VisibleSystemTest, AWebPageGoesToTheBrowserOrIntoTheLogWithoutItsQuery) {
+    auto& application = ui::Application::shared();
+    std::vector<std::string> opened;
+    bool browserOpens = false;
+    media::SystemUrlHandlers::registerVisible([&](const std::string& url) {
+        if (browserOpens) opened.push_back(url);
+        return browserOpens;
+    });
+    EXPECT_TRUE(application.openURL("https://www.kelvora.example/help?token=abc#top"));
+    EXPECT_TRUE(application.openURL("http://m.kelvora.example/a.html"));
+    browserOpens = true;
+    EXPECT_TRUE(application.openURL("HTTPS://www.kelvora.example/b#part"));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "the phone's browser would open https://www.kelvora.example/help?…",
+                       "the phone's browser would open http://m.kelvora.example/a.html",
+                       "opened HTTPS://www.kelvora.example/b?… in the computer's browser",
+                   }));
+    EXPECT_EQ(opened, (std::vector<std::string>{"HTTPS://www.kelvora.example/b#part"})) << "the whole address";
+    EXPECT_EQ(media::SystemUrlHandlers::browsedUrls().size(), 3u);
+    EXPECT_FALSE(prompt());
+    EXPECT_FALSE(application.canOpenURL("mailto:a@b.c"));
+}
+
+TEST_F(VisibleSystemTest, HandlersInstalledBeforeStay) {
+    auto& application = ui::Application::shared();
+    media::SystemUrlHandlers::registerAll();
+    bool browserAsked = false;
+    media::SystemUrlHandlers::registerVisible([&](const std::string&) { return browserAsked = true; });
+    EXPECT_TRUE(application.openURL("tel://10086"));
+    EXPECT_TRUE(application.openURL("https://www.kelvora.example/"));
+    EXPECT_FALSE(prompt()) << "the recording handler took the number";
+    EXPECT_FALSE(browserAsked);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(media::SystemUrlHandlers::dialledNumbers(), (std::vector<std::string>{"10086"}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/Sandbox.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/render/DesktopBrowser.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/render/SdlVideo.h"
@@ -17,6 +18,9 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #if defined(KELVORA_ADDRESS_SANITIZER)
@@ -28,10 +32,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace rendertest {
@@ -557,6 +563,119 @@ TEST_F(RenderHostTest, AWindowedRunEndsWithItsTurnHandlersCode) {
     ::unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(code, 3);
     EXPECT_EQ(turns, 5);
+}
+
+// A PATH of the test's own, holding a stand-in for xdg-open that writes what it was given and the signals it has
+// blocked into a file instead of starting a browser; the previous PATH comes back on destruction.
+class FakeDesktopOpener {
+public:
+    FakeDesktopOpener() {
+        std::string folder = (std::filesystem::temp_directory_path() / "kelvora-xdg-open-XXXXXX").string();
+        if (::mkdtemp(folder.data())) folder_ = folder;
+        const char* path = std::getenv("PATH");
+        if (path) previousPath_ = path;
+        ::setenv("PATH", (folder_ / "bin").c_str(), 1);
+    }
+    ~FakeDesktopOpener() {
+        if (previousPath_) ::setenv("PATH", previousPath_->c_str(), 1);
+        else ::unsetenv("PATH");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    // Puts the stand-in into `bin` (on PATH) or another folder of the test's.
+    std::filesystem::path install(const std::string& bin = "bin") {
+        const auto script = folder_ / bin / "xdg-open";
+        std::filesystem::create_directories(script.parent_path());
+        // awk rather than a shell, which would clear the signal mask it was started with before anyone could look.
+        const std::string out = written().string();
+        std::ofstream(script) << "#!/usr/bin/awk -f\n"
+                              << "BEGIN {\n"
+                              << "  print ARGV[1] > \"" << out << "\"\n"
+                              << "  while ((getline line < \"/proc/self/status\") > 0)\n"
+                              << "    if (line ~ /^SigBlk/) print line > \"" << out << "\"\n"
+                              << "  exit\n"
+                              << "}\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script;
+    }
+    std::filesystem::path written() const { return folder_ / "opened.txt"; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::optional<std::string> previousPath_;
+};
+
+TEST(DesktopBrowserTest, XdgOpenGetsTheWholeAddressAndStartsWithNoSignalBlocked) {
+    FakeDesktopOpener fake;
+    EXPECT_FALSE(render::DesktopBrowser::opener()) << "no xdg-open on PATH";
+    EXPECT_FALSE(render::DesktopBrowser::launch("https://www.kelvora.example/"));
+    EXPECT_FALSE(render::DesktopBrowser::open("https://www.kelvora.example/"));
+
+    // One in a relative PATH entry (the current folder) is never run.
+    const auto relative = fake.install("here");
+    const auto previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(relative.parent_path());
+    ::setenv("PATH", (":.:" + (fake.folder() / "bin").string()).c_str(), 1);
+    EXPECT_FALSE(render::DesktopBrowser::opener());
+    std::filesystem::current_path(previousFolder);
+
+    const auto script = fake.install();
+    ASSERT_EQ(render::DesktopBrowser::opener(), script);
+    // The program blocks its stop signals in every thread; the browser it starts must still hear them.
+    sigset_t stopSignals, previous;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    const std::string url = "https://www.kelvora.example/a b?x=1&y='2'#top";
+    const auto child = render::DesktopBrowser::launch(url);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_TRUE(child);
+    int status = -1;
+    ASSERT_EQ(::waitpid(*child, &status, 0), *child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(fake.written());
+    std::string opened, blocked;
+    std::getline(in, opened);
+    std::getline(in, blocked);
+    EXPECT_EQ(opened, url) << "one argument, as given, through no shell";
+    EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
+}
+
+TEST_F(RenderHostTest, OnlyAProgramWithAWindowOpensTheComputersBrowser) {
+    FakeDesktopOpener fake;
+    fake.install();
+    EXPECT_FALSE(render::Host::hasWindow());
+    EXPECT_FALSE(render::Host::openInBrowser("https://www.kelvora.example/")) << "headless: nobody to see it";
+    render::HostOptions headlessOptions;
+    headlessOptions.headless = true;
+    render::Host headless(headlessOptions);
+    std::optional<bool> windowSeen;
+    headless.setTurnHandler([&]() -> std::optional<int> {
+        windowSeen = render::Host::hasWindow();
+        return 0;
+    });
+    headless.run([] { return std::make_shared<RedScreenDelegate>(); });
+    EXPECT_EQ(windowSeen, false);
+    EXPECT_FALSE(std::filesystem::exists(fake.written()));
+
+    [[maybe_unused]] SdlLeaksIgnored sdlLeaksIgnored;
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!render::Host::displayAvailable()) {
+        ::unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "SDL's off-screen video driver is not available";
+    }
+    render::Host windowed(render::HostOptions{});
+    windowSeen.reset();
+    windowed.setTurnHandler([&]() -> std::optional<int> {
+        windowSeen = render::Host::hasWindow();
+        return 0;
+    });
+    windowed.run([] { return std::make_shared<RedScreenDelegate>(); });
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(windowSeen, true);
+    EXPECT_FALSE(render::Host::hasWindow()) << "the window is closed again";
 }
 
 } // namespace

@@ -930,6 +930,78 @@ TEST_F(RenderTextTest, AlignmentPlacesTheText) {
     }
 }
 
+// Blanks at a title's ends are drawn at the widths the layout measured, whatever the font's blanks measure: two
+// titles padded to sit side by side on one frame ("3    " over "   秒") do not draw over each other.
+TEST_F(RenderTextTest, BlanksAtALinesEndsKeepTheirMeasuredRoom) {
+    SKIP_WITHOUT_CJK_FONT();
+    auto reddish = [](const Rgba& p) { return p.r > 180 && p.g < 90 && p.b < 90; };
+    auto bluish = [](const Rgba& p) { return p.b > 180 && p.r < 90 && p.g < 90; };
+    auto window = whiteWindow({30, 30});
+    for (const auto& [title, colour] : {std::pair{"3    ", ui::Color::red()}, std::pair{"   秒", ui::Color::blue()}}) {
+        auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, 30, 30});
+        button->titleLabel()->setFont(ui::Font::systemFont(12));
+        button->setTitle(title);
+        button->setTitleColor(colour);
+        window->addSubview(button);
+    }
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    int redRight = -1, blueLeft = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const Rgba p = Rgba::of(picture.pixelAt(x, y));
+            if (reddish(p)) redRight = std::max(redRight, x);
+            if (bluish(p)) blueLeft = std::min(blueLeft, x);
+        }
+    }
+    ASSERT_GE(redRight, 0) << "the number is drawn";
+    ASSERT_LT(blueLeft, picture.width()) << "the sign is drawn";
+    EXPECT_LT(redRight, blueLeft) << "the number ends before the sign begins";
+
+    // A glyph after blanks in a left-aligned label begins as far right of where it begins without them as the
+    // blanks measure; a glyph before blanks in a right-aligned label ends that far left.
+    auto inkOf = [&](const char* text, ui::TextAlignment alignment) {
+        auto line = whiteWindow({100, 30});
+        auto label = ui::Label::create({0, 0, 100, 30});
+        label->setFont(ui::Font::systemFont(20));
+        label->setTextAlignment(alignment);
+        label->setText(text);
+        line->addSubview(label);
+        return inkBox(render::renderToBitmap(*line), scale());
+    };
+    const double blanks = ui::TextMetrics::width("      ", ui::Font::systemFont(20));
+    EXPECT_NEAR(inkOf("      甲", ui::TextAlignment::Left).minX() - inkOf("甲", ui::TextAlignment::Left).minX(), blanks,
+                0.5);
+    EXPECT_NEAR(inkOf("甲", ui::TextAlignment::Right).maxX() - inkOf("甲      ", ui::TextAlignment::Right).maxX(),
+                blanks, 0.5);
+}
+
+// The lines drawn are the lines measured: a bubble's text wrapped by character just before a comma keeps the comma
+// on the line before, with the character it follows.
+TEST_F(RenderTextTest, ClosingPunctuationIsDrawnOnTheLineBefore) {
+    SKIP_WITHOUT_CJK_FONT();
+    const ui::Font font = ui::Font::systemFont(14);
+    auto window = whiteWindow({220, 60});
+    auto label = ui::Label::create({0, 0, 200, 2 * font.lineHeight()});
+    label->setFont(font);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(ui::LineBreakMode::CharWrap);
+    label->setText("感谢您的反馈！我们已经记下了，会尽快改进。");
+    window->addSubview(label);
+    const ui::TextLayout layout = label->textLayout();
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_EQ(layout.lines[0].text, "感谢您的反馈！我们已经记下");
+    EXPECT_EQ(layout.lines[1].text, "了，会尽快改进。");
+
+    const base::Bitmap picture = render::renderToBitmap(*window);
+    const double h = font.lineHeight();
+    const double firstLineEnd = ui::TextMetrics::width("感谢您的反馈！我们已经记下", font);
+    EXPECT_GT(count(picture, {0, 0, firstLineEnd, h}, isInk), 100) << "the first line";
+    EXPECT_EQ(count(picture, {firstLineEnd + 1, 0, 200 - firstLineEnd - 1, h}, isInk), 0)
+        << "nothing drawn after the first line's last character";
+    // The second line begins with a character whose strokes reach its top half, not a comma at its foot.
+    EXPECT_GT(count(picture, {0, h, 14, h / 2}, isInk), 10) << "the second line's first character";
+}
+
 TEST_F(RenderTextTest, AttributedRangesColourTheirCharacters) {
     SKIP_WITHOUT_CJK_FONT();
     auto window = whiteWindow({200, 40});

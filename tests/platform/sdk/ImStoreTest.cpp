@@ -296,26 +296,50 @@ TEST_F(ImStoreTest, ADamagedStoreIsSetAsideUntouchedAndANewOneStarts) {
     expectSetAsideAndANewStoreThatWorks("damaged");
 }
 
-TEST_F(ImStoreTest, AStoreOfANewerVersionIsSetAsideWithItsLogAndANewOneStarts) {
-    {
-        // As a newer library leaves it: its last changes still in the write-ahead log.
-        RawDatabase db(storeFile());
-        db.run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
-        db.run("CREATE TABLE future (x); INSERT INTO future VALUES ('kept'); PRAGMA user_version = 7;");
-        db.closeKeepingTheLog();
-    }
-    ASSERT_GT(std::filesystem::file_size(storeFile().string() + "-wal"), 0u);
+// A version above ours was written by a newer library; a negative one by none at all (the version is a signed
+// number in the file's header): that file is no store of ours and is set aside as unreadable.
+TEST_F(ImStoreTest, AStoreOfANewerOrOfNoVersionIsSetAsideWithItsLogAndANewOneStarts) {
+    struct Case {
+        int version;
+        const char* reason;
+        const char* why;
+    };
+    const Case cases[] = {
+        {7, "newer", "newer version"},
+        {-1, "unreadable", "version is no schema version"},
+        {std::numeric_limits<std::int32_t>::min(), "unreadable", "version is no schema version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        // A fresh start each time: a new service, no store, an empty log.
+        transport_ = std::make_shared<sdk::im::ScriptedTransport>();
+        restart();
+        sdk::EventLog::shared().clear();
+        std::filesystem::remove_all(storeFile().parent_path());
+        {
+            // As another program leaves it: its last changes still in the write-ahead log.
+            RawDatabase db(storeFile());
+            db.run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+            db.run("CREATE TABLE future (x); INSERT INTO future VALUES ('kept'); PRAGMA user_version = " +
+                   std::to_string(c.version) + ";");
+            db.closeKeepingTheLog();
+        }
+        ASSERT_GT(std::filesystem::file_size(storeFile().string() + "-wal"), 0u);
 
-    ASSERT_FALSE(login("u1001"));
-    const auto aside = setAside("newer");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(aside[0].string() + "-wal")) << "the log goes with its file";
-    {
-        RawDatabase old(aside[0]);
-        EXPECT_EQ(old.number("PRAGMA user_version"), 7);
-        EXPECT_EQ(old.rows("SELECT x FROM future"), std::vector<std::string>{"kept"});
+        ASSERT_FALSE(login("u1001"));
+        const auto outcome = client().migrateDatabaseToLatestSDK();
+        ASSERT_TRUE(outcome);
+        EXPECT_NE(outcome->description.find(c.why), std::string::npos) << outcome->description;
+        const auto aside = setAside(c.reason);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(aside[0].string() + "-wal")) << "the log goes with its file";
+        {
+            RawDatabase old(aside[0]);
+            EXPECT_EQ(old.number("PRAGMA user_version"), c.version);
+            EXPECT_EQ(old.rows("SELECT x FROM future"), std::vector<std::string>{"kept"});
+        }
+        expectSetAsideAndANewStoreThatWorks(c.reason);
     }
-    expectSetAsideAndANewStoreThatWorks("newer");
 }
 
 TEST_F(ImStoreTest, AStoreWhoseMigrationFailsIsSetAsideWithItsMessagesAndANewOneStarts) {

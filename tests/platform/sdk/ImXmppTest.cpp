@@ -14,6 +14,7 @@
 #include "platform/testing/ChatPeer.h"
 #include "platform/testing/ChatServer.h"
 #include "platform/ui/Image.h"
+#include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/sdk/ImTestSupport.h"
 
 namespace {
@@ -240,6 +241,127 @@ TEST_F(ImXmppTest, TextPictureVoiceLocationAndCardTravelBothWaysWithTheirDeliver
     EXPECT_FALSE(*fetched);
     EXPECT_EQ(base::AtomicFile::read(std::get<ImageBody>(arrived->bodies[0]).thumbnail.localPath),
               base::AtomicFile::read(bobPicture->thumbnail.localPath));
+}
+
+// Files another account's messages point at, on a server of its own: a thumbnail is a picture and takes the picture
+// cap whether it says its size or never ends, while the picture itself may be larger; and only a few attachments
+// download at once, the others waiting their turn, so that a chat full of such files costs a bounded amount.
+TEST_F(ImXmppTest, ThumbnailsTakeThePictureCapAndAtMostFourAttachmentsDownloadAtOnce) {
+    constexpr std::size_t kPictureCap = 10u * 1024 * 1024;
+    constexpr std::size_t kBound = 4;
+    constexpr std::size_t kHeld = 6;
+    const std::string thumbnailJpeg = *pattern(40, 30)->jpegData(0.8);
+    std::atomic<std::size_t> sentEndless = 0;
+    std::mutex insideMutex;
+    int inside = 0;
+    int maxInside = 0;
+    nettest::Gate gate;
+    nettest::LoopbackServer files;
+    // Opened whatever happens, before the server stops.
+    const std::shared_ptr<void> openAtEnd(nullptr, [&](void*) { gate.open(); });
+    const auto zeros = [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
+        if (offset == 0) piece.replace(0, 3, "\xFF\xD8\xFF");
+        return sink.write(piece.data(), piece.size());
+    };
+    // One byte over the cap, said first; one that never ends (until far past any cap); one between the two caps.
+    files.server.Get("/over.jpg", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kPictureCap + 1, "image/jpeg", zeros);
+    });
+    files.server.Get("/endless.jpg", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("image/jpeg", [&](std::size_t offset, httplib::DataSink& sink) {
+            if (offset > 128u * 1024 * 1024 || !zeros(offset, 64 * 1024, sink)) return false;
+            sentEndless += 64 * 1024;
+            return true;
+        });
+    });
+    files.server.Get("/large.jpg", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kPictureCap + 2 * 1024 * 1024, "image/jpeg", zeros);
+    });
+    files.server.Get(R"(/held/(\d+)\.jpg)", [&](const httplib::Request&, httplib::Response& response) {
+        {
+            std::lock_guard lock(insideMutex);
+            maxInside = std::max(maxInside, ++inside);
+        }
+        gate.wait();
+        {
+            std::lock_guard lock(insideMutex);
+            --inside;
+        }
+        response.set_content(thumbnailJpeg, "image/jpeg");
+    });
+    files.start();
+
+    auto transport = std::make_shared<XmppTransport>(server_->settings());
+    client().setTransport(transport);
+    Peer bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.login());
+    ASSERT_TRUE(signIn("alice"));
+    const auto picture = client().imageBody(*pattern(64, 48), "photo.jpg", {0.8});
+    ASSERT_TRUE(picture);
+    const auto sendPicture = [&](const std::string& id, const std::string& image, const std::string& thumbnail) {
+        ImageBody body = *picture;
+        body.image.remotePath = files.url(image);
+        body.thumbnail.remotePath = files.url(thumbnail);
+        return bob.send(fromPeer(id, "alice", body));
+    };
+    const auto fetch = [&](const MessagePtr& message, bool thumbnail) {
+        std::optional<std::optional<sdk::im::Error>> outcome;
+        const auto done = [&](const auto&, const auto& error) { outcome = error; };
+        if (thumbnail) client().fetchMessageThumbnail(message, done);
+        else client().fetchMessageAttachment(message, done);
+        EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }));
+        return outcome.value_or(sdk::im::Error{ErrorCode::AttachmentTransferFailed, "no answer"});
+    };
+
+    ASSERT_FALSE(sendPicture("over", "/large.jpg", "/over.jpg"));
+    ASSERT_FALSE(sendPicture("endless", "/large.jpg", "/endless.jpg"));
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 2; }));
+    for (const auto& message : delegate_->received) {
+        SCOPED_TRACE(message->messageId);
+        const auto error = fetch(message, true);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, ErrorCode::AttachmentTransferFailed);
+        EXPECT_NE(error->description.find("larger than " + std::to_string(kPictureCap) + " bytes"), std::string::npos)
+            << error->description;
+        const auto& thumbnail = std::get<ImageBody>(message->bodies.at(0)).thumbnail;
+        EXPECT_EQ(thumbnail.downloadStatus, sdk::im::AttachmentDownloadStatus::Failed);
+        EXPECT_TRUE(thumbnail.localPath.empty());
+    }
+    // What the server managed to send of the endless one: the cap and what the connection buffered, far from the
+    // 64 MB an attachment may reach.
+    EXPECT_LT(sentEndless.load(), 32u * 1024 * 1024);
+    // The picture itself is no thumbnail: it may be larger.
+    EXPECT_FALSE(fetch(delegate_->received[0], false));
+    const auto& large = std::get<ImageBody>(delegate_->received[0]->bodies.at(0)).image;
+    EXPECT_EQ(std::filesystem::file_size(large.localPath), kPictureCap + 2 * 1024 * 1024);
+
+    // Thumbnails that take their time: four come at once, the others wait their turn, and all come.
+    delegate_->received.clear();
+    for (std::size_t i = 0; i < kHeld; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_FALSE(sendPicture("held" + n, "/large.jpg", "/held/" + n + ".jpg"));
+    }
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == kHeld; }));
+    std::vector<std::optional<std::optional<sdk::im::Error>>> outcomes(kHeld);
+    for (std::size_t i = 0; i < kHeld; ++i) {
+        client().fetchMessageThumbnail(delegate_->received[i],
+                                       [&outcomes, i](const auto&, const auto& error) { outcomes[i] = error; });
+    }
+    ASSERT_TRUE(gate.waitForArrivals(static_cast<int>(kBound)));
+    EXPECT_EQ(transport->fileTransfer().downloadsRunning(), kBound);
+    EXPECT_EQ(transport->fileTransfer().downloadsWaiting(), kHeld - kBound);
+    gate.open();
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome.has_value(); });
+    }));
+    for (std::size_t i = 0; i < kHeld; ++i) {
+        EXPECT_FALSE(*outcomes[i]) << i;
+        EXPECT_EQ(base::AtomicFile::read(std::get<ImageBody>(delegate_->received[i]->bodies.at(0)).thumbnail.localPath),
+                  thumbnailJpeg);
+    }
+    std::lock_guard lock(insideMutex);
+    EXPECT_EQ(maxInside, static_cast<int>(kBound));
 }
 
 TEST_F(ImXmppTest, ReadMarkersGoBothWaysAndOnesAskedForOfflineGoOutAtTheNextSignIn) {

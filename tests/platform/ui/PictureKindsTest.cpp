@@ -134,6 +134,53 @@ TEST_F(CarouselTest, TapsReportThePictureIndexButNotThePlaceholder) {
     EXPECT_EQ(taps, (std::vector<int>{3, 4}));
 }
 
+// A carousel turning by itself makes its pages anew as they come round. A picture that could not be decoded is
+// fetched once for the whole run, by this carousel and any other (the home screen's is made anew on a reload); one
+// that did not come for another reason (a busy server) is asked for again when its page comes back.
+TEST_F(CarouselTest, APictureThatCannotBeDecodedIsFetchedOnceForTheRun) {
+    server.on("pictures/broken.png", [](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw("\x89PNG\r\n\x1a\nno picture after all", "image/png");
+    });
+    server.on("pictures/busy.png",
+              [](const testing::RecordedRequest&) { return testing::ShopServer::raw("busy", "text/plain", 503); });
+    const std::vector<std::string> banners = {pictureUrl("red"), pictureUrl("broken"), pictureUrl("blue"),
+                                              pictureUrl("busy")};
+    const auto settle = [&](const ui::ImageCarouselView& shown) {
+        return driver.runUntil([&] {
+            for (int i = 0; i < static_cast<int>(banners.size()); ++i) {
+                const auto page = shown.imageViewAtIndex(i);
+                if (page && page->isLoadingImage()) return false;
+            }
+            return true;
+        });
+    };
+    carousel->setAutoScrollTimeInterval(3);
+    carousel->setAutoScroll(true);
+    carousel->setImageURLs(banners);
+    ASSERT_TRUE(settle(*carousel));
+    // Three times round, each page made anew at every turn.
+    for (int step = 0; step < 3 * static_cast<int>(banners.size()); ++step) {
+        driver.advance(3);
+        ASSERT_TRUE(settle(*carousel)) << step;
+    }
+    EXPECT_EQ(carousel->currentIndex(), 0);
+    EXPECT_EQ(server.requestsTo("pictures/broken.png").size(), 1u);
+    EXPECT_GE(server.requestsTo("pictures/busy.png").size(), 3u) << "asked for again at each turn";
+    carousel->scrollToIndex(1, false);
+    ASSERT_TRUE(carousel->imageViewAtIndex(1));
+    EXPECT_EQ(carousel->imageViewAtIndex(1)->image(), placeholder);
+
+    // Another carousel with the same pictures (the home screen reloaded) does not ask for it either.
+    auto another = ui::ImageCarouselView::create({0, 0, 300, 300});
+    another->setPlaceholderImage(placeholder);
+    screenView()->addSubview(another);
+    another->layoutIfNeeded();
+    another->setImageURLs({pictureUrl("broken"), pictureUrl("red")});
+    ASSERT_TRUE(settle(*another));
+    EXPECT_EQ(another->imageViewAtIndex(0)->image(), placeholder);
+    EXPECT_EQ(server.requestsTo("pictures/broken.png").size(), 1u);
+}
+
 // --- Image viewer.
 
 class ViewerSource : public ui::ImageViewerDataSource {

@@ -66,6 +66,84 @@ TEST(UiTextMetrics, CharWrapBreaksAnywhere) {
     EXPECT_EQ(layout.lines[1].text, "bbb");
 }
 
+// Breaking by character never starts a line with closing punctuation nor ends one with opening punctuation: the
+// mark takes its neighbour along, as the line rules do for whole words.
+TEST(UiTextMetrics, PunctuationNeverStartsALineWhenBreakingByCharacter) {
+    struct Case {
+        const char* name;
+        const char* text;
+        LineBreakMode mode;
+        double maxWidth;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // A chat bubble's text (14 points, 200 wide, by character): the 15th character would be "，".
+        {"bubble before a comma", "感谢您的反馈！我们已经记下了，会尽快改进。", LineBreakMode::CharWrap, 200,
+         {"感谢您的反馈！我们已经记下", "了，会尽快改进。"}},
+        // Three characters wide, the mark fourth: each closing mark goes with the character before it.
+        {"full stop", "甲乙丙。丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙。丁"}},
+        {"comma", "甲乙丙，丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙，丁"}},
+        {"enumeration comma", "甲乙丙、丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙、丁"}},
+        {"exclamation mark", "甲乙丙！丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙！丁"}},
+        {"question mark", "甲乙丙？丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙？丁"}},
+        {"semicolon", "甲乙丙；丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙；丁"}},
+        {"colon", "甲乙丙：丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙：丁"}},
+        {"closing quote", "甲乙丙」丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙」丁"}},
+        {"closing bracket", "甲乙丙）丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙）丁"}},
+        {"two marks in a row", "甲乙丙。」丁", LineBreakMode::CharWrap, 30, {"甲乙", "丙。」", "丁"}},
+        {"opening mark stays with what follows", "甲乙「丙」", LineBreakMode::CharWrap, 30, {"甲乙", "「丙」"}},
+        {"latin comma", "abcd,e", LineBreakMode::CharWrap, 21, {"abc", "d,e"}},
+        // Only marks wider than the line break between them.
+        {"marks alone", "！！！！", LineBreakMode::CharWrap, 20, {"！！", "！！"}},
+        // A word wider than a line is broken by character too.
+        {"overlong word before a comma", "aaaa, b", LineBreakMode::WordWrap, 21, {"aaa", "a, b"}},
+        {"word wrap before a comma", "甲乙丙，丁", LineBreakMode::WordWrap, 30, {"甲乙", "丙，丁"}},
+    };
+    for (const auto& c : cases) {
+        const Font font = Font::systemFont(std::string_view(c.name).starts_with("bubble") ? 14 : 10);
+        const ui::TextLayout layout = TextMetrics::layout(c.text, font, {c.maxWidth, 0}, c.mode);
+        std::vector<std::string> lines;
+        for (const auto& line : layout.lines) {
+            lines.push_back(line.text);
+            EXPECT_LE(line.width, c.maxWidth + 1e-9) << c.name;
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_FALSE(layout.truncated) << c.name;
+    }
+}
+
+// Blanks that end a text or a paragraph take their room, as a title padded with blanks expects; blanks where a line
+// wraps hang past its end.
+TEST(UiTextMetrics, BlanksEndingAParagraphCountInItsWidth) {
+    struct Case {
+        const char* name;
+        const char* text;
+        double maxWidth;
+        std::vector<double> widths;
+        std::vector<double> leading;
+        std::vector<double> trailing;
+    };
+    const Case cases[] = {
+        {"number and four blanks", "3    ", 0, {5.5 + 4 * 2.8}, {0}, {4 * 2.8}},
+        {"three blanks and a sign", "   秒", 0, {3 * 2.8 + 10}, {3 * 2.8}, {0}},
+        {"blanks before a line break", "ab  \ncd", 0, {10.4 + 5.6, 10.4}, {0, 0}, {5.6, 0}},
+        {"blanks alone", "  ", 0, {5.6}, {5.6}, {5.6}},
+        {"blanks where a line wraps hang", "aaa bbb ccc", 40, {34, 15.6}, {0, 0}, {0, 0}},
+        {"blanks beyond the width hang", "abc   ", 20, {20}, {0}, {20 - 15.6}},
+    };
+    for (const auto& c : cases) {
+        const ui::TextLayout layout = TextMetrics::layout(c.text, kTen, {c.maxWidth, 0});
+        ASSERT_EQ(layout.lines.size(), c.widths.size()) << c.name;
+        for (std::size_t i = 0; i < c.widths.size(); ++i) {
+            EXPECT_NEAR(layout.lines[i].width, c.widths[i], 1e-9) << c.name << " line " << i;
+            EXPECT_NEAR(layout.lines[i].leadingBlank, c.leading[i], 1e-9) << c.name << " line " << i;
+            EXPECT_NEAR(layout.lines[i].trailingBlank, c.trailing[i], 1e-9) << c.name << " line " << i;
+        }
+        EXPECT_FALSE(layout.truncated) << c.name;
+    }
+    EXPECT_NEAR(TextMetrics::boundingSize("3    ", kTen, {0, 0}).width, 5.5 + 4 * 2.8, 1e-9);
+}
+
 TEST(UiTextMetrics, LineAndHeightLimitsTruncateTheLastLine) {
     // One line, tail truncation: the rest of the text is cut with an ellipsis.
     ui::TextLayout one = TextMetrics::layout("aaa bbb ccc", kTen, {40, 0}, LineBreakMode::TruncateTail, 1);
