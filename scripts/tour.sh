@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the pictures of docs/tour.md: builds the app and the end-to-end tests (dev preset), runs the
 # end-to-end scripts the tour shows (tests/e2e/*.kvs) with the kelvora program against the demo shop and its chat
-# server on loopback, and copies the tour's pictures from their screenshots into docs/images/tour/.
+# server on loopback, and copies the tour's pictures from their screenshots into docs/images/tour/ (and the README's
+# guide and Home tab into docs/images/).
 #
 #   ./scripts/tour.sh
 set -euo pipefail
@@ -46,4 +47,7 @@ for line in "${tour[@]}"; do
     cp "$shots/$script/$picture.png" "docs/images/tour/$name.png"
   done
 done
-echo "tour.sh: docs/images/tour/ holds the tour's pictures"
+# The README opens with the first purchase's first two pictures: the guide and the Home tab.
+cp "$shots/first-purchase/guide.png" docs/images/guide.png
+cp "$shots/first-purchase/home.png" docs/images/tabs.png
+echo "tour.sh: docs/images/tour/ holds the tour's pictures, docs/images/ the README's guide and Home tab"
