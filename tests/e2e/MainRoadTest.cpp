@@ -28,9 +28,11 @@
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoFlashSale.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoWallet.h"
 #include "KelvoraSourceDir.h"
 
@@ -649,6 +651,28 @@ TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
     const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
     ASSERT_EQ(member["cart_items"].size(), 5u) << member.dump();
     EXPECT_EQ(server->requestsTo("user/verify_code").size(), 2u) << "two sign-ins";
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// 去抢购 on the flash-sale list's ¥69.0 item: its page, its cart line, the checkout and the paid order all at ¥69.0.
+TEST_F(MainRoadTest, AFlashSaleProductIsSoldAtItsSalePriceFromThePageToThePaidOrder) {
+    const auto run = runScript("flash-sale-order");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("flash-sale-order", {"flash-sales", "product", "cart", "checkout", "pay", "order-detail"});
+
+    // The page asked for the product of the tapped row and put it into the cart in its sale.
+    const auto detail = server->lastRequest("product/detail_new");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->field("product_id"), "10005");
+    const auto added = server->lastRequest("version_three/cart_add");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->field("product_id"), "10005");
+    EXPECT_EQ(added->field("activity_id"), std::to_string(DemoFlashSale::kActivityId));
+    // The order was paid at the sale price with its lens: 69 and the 1.56 lens's 60.
+    const auto pay = server->lastRequest("api/payment/pay");
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->field("total_price"), "129.00");
+    EXPECT_EQ(store.orderState(pay->field("order_no").value_or("")), DemoStore::kAwaitingShipment);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 

@@ -37,6 +37,16 @@ protected:
         return std::dynamic_pointer_cast<KVRTabBarController>(app->window()->rootViewController());
     }
 
+    // A later start whose last start left a blue full-screen advertisement: the overlay showing it.
+    std::shared_ptr<KVRADPageView> launchWithAdvertisement() {
+        auto png = ui::Image::solid(ui::Color::blue(), ui::Screen::main().size())->pngData().value();
+        TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png.begin(), png.end())),
+                               KVRADPageView::kCacheFileName);
+        base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
+        launch();
+        return tabs()->pageView();
+    }
+
     base::Bitmap render(const std::string& name) {
         driver.runUntilIdle();
         auto bitmap = render::renderToBitmap(*app->window());
@@ -90,12 +100,7 @@ TEST_F(LaunchRenderTest, FirstLaunchDrawsTheGuideAndItsButtonOnTheLastPage) {
 
 TEST_F(LaunchRenderTest, AdvertisementDrawsLastStartsPictureWithTheSkipButtonAtItsFrame) {
     const ui::Size screen = ui::Screen::main().size();
-    auto png = ui::Image::solid(ui::Color::blue(), screen)->pngData().value();
-    TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png.begin(), png.end())),
-                           KVRADPageView::kCacheFileName);
-    base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
-    launch();
-    auto overlay = tabs()->pageView();
+    auto overlay = launchWithAdvertisement();
     ASSERT_TRUE(overlay);
 
     auto bitmap = render("advertisement");
@@ -112,13 +117,7 @@ TEST_F(LaunchRenderTest, AdvertisementDrawsLastStartsPictureWithTheSkipButtonAtI
 // The countdown's red number and the sign "秒" under it read as one label in the bubble: the number drawn wholly to
 // the left of the sign.
 TEST_F(LaunchRenderTest, AdvertisementCountdownNumberStandsBesideTheSecondSign) {
-    const ui::Size screen = ui::Screen::main().size();
-    auto png = ui::Image::solid(ui::Color::blue(), screen)->pngData().value();
-    TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(png.begin(), png.end())),
-                           KVRADPageView::kCacheFileName);
-    base::UserDefaults::standard().setString("1", KVRTabBarController::kFirstLaunchKey);
-    launch();
-    auto overlay = tabs()->pageView();
+    auto overlay = launchWithAdvertisement();
     ASSERT_TRUE(overlay);
     const ui::Rect bubble = overlay->timeBtn->convertRectTo(overlay->timeBtn->bounds(), nullptr);
 
