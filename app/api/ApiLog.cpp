@@ -3,9 +3,10 @@
 #include <array>
 #include <iostream>
 #include <mutex>
-#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/base/PhoneNumberMask.h"
 
 namespace {
 
@@ -103,15 +104,7 @@ ApiLog::KeyKind ApiLog::kindOfKey(std::string_view key) {
 }
 
 std::string ApiLog::maskedMobile(std::string_view number) {
-    // Counted in characters (UTF-8 sequences), so a number typed with full-width digits is cut between them.
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < number.size(); ++i) {
-        if ((static_cast<unsigned char>(number[i]) & 0xC0) != 0x80) starts.push_back(i);
-    }
-    if (starts.size() < 8) return "<masked " + std::to_string(number.size()) + ">";
-    const std::size_t tailStart = starts[starts.size() - 4];
-    return std::string(number.substr(0, starts[3])) + std::string(starts.size() - 7, '*') +
-           std::string(number.substr(tailStart));
+    return base::maskedPhoneNumber(number).value_or("<masked " + std::to_string(number.size()) + ">");
 }
 
 base::Json ApiLog::masked(const base::Json& value, bool reply) { return maskedCopy(value, reply); }

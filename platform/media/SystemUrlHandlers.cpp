@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/base/Bundle.h"
+#include "platform/base/PhoneNumberMask.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/ui/AlertView.h"
@@ -72,8 +73,7 @@ std::string SystemUrlHandlers::maskedNumber(const std::string& number) {
     for (const char c : number) {
         if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
     }
-    if (digits.size() < 8) return std::string(digits.size(), '*');
-    return digits.substr(0, 3) + std::string(digits.size() - 7, '*') + digits.substr(digits.size() - 4);
+    return base::maskedPhoneNumber(digits).value_or(std::string(digits.size(), '*'));
 }
 
 std::string SystemUrlHandlers::loggedAddress(const std::string& url) {

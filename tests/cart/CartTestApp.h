@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/AccountStoryboards.h"
+#include "app/account/KVRWeChatConfig.h"
 #include "app/account/KVRLoginViewController.h"
 #include "app/api/APIClient.h"
 #include "app/api/records/KVRUser.h"
@@ -19,6 +20,8 @@
 #include "tests/account/LoopbackScreenTest.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
+#include "platform/sdk/wechat/Api.h"
+#include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/NavigationController.h"
@@ -70,6 +73,16 @@ inline base::Json cartData(const base::Json& lines, const std::string& totalPric
 
 class CartScreenTestBase : public LoopbackScreenTest<CartTestApp> {
 protected:
+    void TearDown() override {
+        sdk::wechat::Api::resetForTesting();
+        LoopbackScreenTest<CartTestApp>::TearDown();
+    }
+    // WeChat as a shopper's phone has it: installed, the app registered, nothing shared yet.
+    static void installWeChat() {
+        sdk::wechat::Partner::shared().resetForTesting();
+        sdk::wechat::Api::resetForTesting();
+        sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
+    }
     void signIn(std::int64_t id = 42) {
         auto user = std::make_shared<KVRUser>();
         user->userID = id;

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "CartTestApp.h"
-#include "app/account/KVRWeChatConfig.h"
 #include "app/account/ShareView.h"
 #include "app/account/TTAdressTool.h"
 #include "app/api/records/KVRAddress.h"
@@ -14,7 +13,6 @@
 #include "app/kit/KVRMoney.h"
 #include "app/kit/UIViewControllerLoading.h"
 #include "platform/base/Json.h"
-#include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -50,14 +48,8 @@ protected:
         CartScreenTestBase::SetUp();
         signIn();
         TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
-        sdk::wechat::Partner::shared().resetForTesting();
-        sdk::wechat::Api::resetForTesting();
-        sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
+        installWeChat();
         ui::Keyboard::shared().setPrimaryLanguage(std::string(ui::Keyboard::kDefaultPrimaryLanguage));
-    }
-    void TearDown() override {
-        sdk::wechat::Api::resetForTesting();
-        CartScreenTestBase::TearDown();
     }
 
     std::shared_ptr<Cart3OrderViewController> openCheckout(std::vector<std::shared_ptr<KVRCart3ItemInfo>> lines,

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "CartTestApp.h"
-#include "app/account/KVRWeChatConfig.h"
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/KVRWaitReceivingViewController.h"
 #include "app/cart/OrderDetailForPayViewController.h"
 #include "app/cart/PendingPaymentListViewController.h"
-#include "platform/sdk/wechat/Api.h"
-#include "platform/sdk/wechat/Partner.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {
@@ -32,9 +29,7 @@ protected:
     void SetUp() override {
         CartScreenTestBase::SetUp();
         signIn();
-        sdk::wechat::Partner::shared().resetForTesting();
-        sdk::wechat::Api::resetForTesting();
-        sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
+        installWeChat();
         server().replyJson("version_three/share_order_deliver",
                            {{"status", 1}, {"share_url", "https://m.kelvora.example/s/1"}, {"amount", "0"}});
         server().replyJson("promotion_code/listPromotion_merchant", base::Json::array());
@@ -50,10 +45,6 @@ protected:
                             {"coupon_price", "0"},
                             {"create_order_time", "1700000000000"},
                             {"products", base::Json::array({{{"product_name", "镜框"}, {"product_price", "100"}}})}});
-    }
-    void TearDown() override {
-        sdk::wechat::Api::resetForTesting();
-        CartScreenTestBase::TearDown();
     }
     template <class Screen>
     std::shared_ptr<Screen> fromStoryboard(const char* identifier) {

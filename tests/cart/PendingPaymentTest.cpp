@@ -2,13 +2,11 @@
 #include <string>
 
 #include "CartTestApp.h"
-#include "app/account/KVRWeChatConfig.h"
 #include "app/account/ShareView.h"
 #include "app/cart/Cart3PayViewController.h"
 #include "app/cart/OrderDetailOpening.h"
 #include "app/cart/PendingPaymentCell.h"
 #include "app/cart/PendingPaymentListViewController.h"
-#include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -34,13 +32,7 @@ protected:
     void SetUp() override {
         CartScreenTestBase::SetUp();
         signIn();
-        sdk::wechat::Partner::shared().resetForTesting();
-        sdk::wechat::Api::resetForTesting();
-        sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
-    }
-    void TearDown() override {
-        sdk::wechat::Api::resetForTesting();
-        CartScreenTestBase::TearDown();
+        installWeChat();
     }
     void replyList(const base::Json& orders) {
         server().replyJson("order/unpay_list", {{"order_list", orders}, {"server_time", std::to_string(kPendingNow)}});

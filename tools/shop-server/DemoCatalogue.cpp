@@ -12,6 +12,7 @@
 
 #include "platform/base/IcuStrings.h"
 #include "platform/base/Utf16Text.h"
+#include "tools/shop-server/DemoReply.h"
 
 namespace {
 
@@ -54,14 +55,7 @@ std::string catalogueText(const Json& object, const char* key) {
 }
 
 // "128", "99.9" → fen; 0 for anything else.
-std::int64_t cataloguePriceFen(const std::string& text) {
-    const auto dot = text.find('.');
-    const std::string whole = text.substr(0, dot);
-    const std::string fraction = dot == std::string::npos ? "" : (text.substr(dot + 1) + "00").substr(0, 2);
-    if (whole.empty() || whole.size() > 12 || whole.find_first_not_of("0123456789") != std::string::npos) return 0;
-    if (fraction.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return std::stoll(whole) * 100 + (fraction.empty() ? 0 : std::stoll(fraction));
-}
+std::int64_t cataloguePriceFen(const std::string& text) { return demoAmountFen(text).value_or(0); }
 
 std::string htmlEscaped(const std::string& text) {
     std::string out;

@@ -1,6 +1,8 @@
 #include "tools/shop-server/DemoReply.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +26,28 @@ std::int64_t demoJsonInteger(const base::Json& value) {
         }
     }
     return 0;
+}
+
+std::optional<std::int64_t> demoAmountFen(const std::string& text) {
+    const auto dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    if (whole.empty() || whole.size() > 12 || whole.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (fraction.size() > 12 || fraction.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (dot != std::string::npos && fraction.empty()) return std::nullopt;
+    fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+    std::int64_t fen = std::stoll(whole) * 100 + std::stoll(fraction.substr(0, 2));
+    if (fraction[2] >= '5') ++fen;
+    return fen;
+}
+
+std::optional<std::int64_t> demoJsonFen(const base::Json& value) {
+    if (value.is_string()) return demoAmountFen(value.get_ref<const std::string&>());
+    if (!value.is_number()) return std::nullopt;
+    const double yuan = value.get<double>();
+    // As the texts: at most twelve digits of whole yuan.
+    if (!(std::fabs(yuan) < 1e12)) return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(yuan * 100));
 }
 
 base::Json demoReadJsonFile(const std::filesystem::path& file) {

@@ -14,6 +14,10 @@
 std::optional<std::int64_t> demoFormInteger(const std::map<std::string, std::string>& form, const char* key);
 // An id given as an integer number or a text of digits; 0 for anything else.
 std::int64_t demoJsonInteger(const base::Json& value);
+// An amount in yuan as the shop writes it ("188", "99.5", "0.005" rounded half up) in fen; nothing for anything else.
+std::optional<std::int64_t> demoAmountFen(const std::string& text);
+// An amount given as such a text or as a number, in fen; nothing for anything else (a number beyond any price among it).
+std::optional<std::int64_t> demoJsonFen(const base::Json& value);
 // A JSON file's value; discarded (not an object or array) when it is missing or malformed.
 base::Json demoReadJsonFile(const std::filesystem::path& file);
 std::int64_t demoNowMilliseconds();

@@ -59,21 +59,6 @@ long long formNumber(const std::map<std::string, std::string>& form, const char*
     }
 }
 
-// An amount given as a decimal text ("99.5") or a number, in fen; nothing for anything else.
-std::optional<std::int64_t> amountFen(const base::Json& value) {
-    if (value.is_number()) return static_cast<std::int64_t>(std::llround(value.get<double>() * 100));
-    if (!value.is_string()) return std::nullopt;
-    const std::string& text = value.get_ref<const std::string&>();
-    const auto dot = text.find('.');
-    const std::string whole = text.substr(0, dot);
-    const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-    if (whole.empty() || whole.size() > 12 || whole.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    if (fraction.size() > 2 || fraction.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(whole) * 100 + (fraction.empty() ? 0 : std::stoll((fraction + "0").substr(0, 2)));
-}
-
 // One decimal, two when the amount has single fen, as the product page writes it ("128.0", "99.5", "49.95").
 std::string pagePriceText(std::int64_t fen) {
     char text[32];
@@ -97,7 +82,7 @@ std::optional<std::string> DemoShop::shownPrice(std::int64_t productId) const {
     const base::Json discount = data.value("discount", base::Json());
     const bool inActivity = demoJsonInteger(data.value("activity_id", base::Json())) != 0 && discount.is_object();
     const auto fen =
-        amountFen(inActivity ? discount.value("discount_price", base::Json()) : data.value("price", base::Json()));
+        demoJsonFen(inActivity ? discount.value("discount_price", base::Json()) : data.value("price", base::Json()));
     if (!fen) return std::nullopt;
     return pagePriceText(*fen);
 }

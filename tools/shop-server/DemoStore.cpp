@@ -15,6 +15,7 @@
 #include "platform/base/UrlEscaping.h"
 #include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/DemoFlashSale.h"
+#include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -101,26 +102,6 @@ std::optional<std::int64_t> integerOf(const Json& value) {
     return std::nullopt;
 }
 
-// "188", "99.5", "0.005" (half up) → fen; anything else is no amount.
-std::optional<std::int64_t> fenOfText(const std::string& text) {
-    const auto dot = text.find('.');
-    const std::string whole = text.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-    if (whole.empty() || whole.size() > 12 || whole.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    if (fraction.size() > 12 || fraction.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    if (dot != std::string::npos && fraction.empty()) return std::nullopt;
-    fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
-    std::int64_t fen = std::stoll(whole) * 100 + std::stoll(fraction.substr(0, 2));
-    if (fraction[2] >= '5') ++fen;
-    return fen;
-}
-
-std::optional<std::int64_t> fenOf(const Json& value) {
-    if (value.is_string()) return fenOfText(value.get<std::string>());
-    if (value.is_number()) return static_cast<std::int64_t>(std::llround(value.get<double>() * 100));
-    return std::nullopt;
-}
-
 // Whole yuan without decimals ("188"), else two decimals ("181.50"), as the shop writes prices.
 std::string moneyText(std::int64_t fen) {
     if (fen % 100 == 0) return std::to_string(fen / 100);
@@ -140,7 +121,10 @@ std::string textOf(const Json& object, const char* key) {
     if (!value) return {};
     if (value->is_string()) return value->get<std::string>();
     if (value->is_number_integer()) return std::to_string(value->get<std::int64_t>());
-    if (value->is_number()) return moneyText(*fenOf(*value));
+    if (value->is_number()) {
+        const auto fen = demoJsonFen(*value);
+        return fen ? moneyText(*fen) : std::string();
+    }
     return {};
 }
 
@@ -151,7 +135,7 @@ std::int64_t integerAt(const Json& object, const char* key) {
 
 std::int64_t fenAt(const Json& object, const char* key) {
     const Json* value = base::objectForKeyNotNull(object, key);
-    return value ? fenOf(*value).value_or(0) : 0;
+    return value ? demoJsonFen(*value).value_or(0) : 0;
 }
 
 std::int64_t columnInteger(const Json& row, const char* column) {
@@ -346,7 +330,7 @@ void DemoStore::rememberOptions(const Json& colourId, const Json& colourName, co
     }
     if (const auto id = integerOf(lensId); id && *id > 0) {
         db_.execute("INSERT OR IGNORE INTO lenses VALUES (?, ?, ?, ?)",
-                    {*id, lensName.is_string() ? lensName : Json(""), fenOf(lensPrice).value_or(0),
+                    {*id, lensName.is_string() ? lensName : Json(""), demoJsonFen(lensPrice).value_or(0),
                      lensThumb.is_string() ? lensThumb : Json("")});
     }
 }
@@ -1110,7 +1094,7 @@ DemoStore::Answer DemoStore::pay(const Form& form, const std::string& notifyRoot
     if (!order || integerField(form, "order_id") != columnInteger(*order, "order_id")) return refused("订单不存在");
     if (columnInteger(*order, "status") != kAwaitingPayment) return refused("订单已支付或已关闭");
     const std::int64_t total = orderTotal(*order);
-    if (fenOfText(field(form, "total_price").value_or("")) != total) return refused("支付金额与订单金额不符");
+    if (demoAmountFen(field(form, "total_price").value_or("")) != total) return refused("支付金额与订单金额不符");
     const auto payType = integerField(form, "pay_type");
     if (payType != kAlipay && payType != kWeChatPay) return refused("不支持的支付方式");
 
@@ -1156,7 +1140,7 @@ bool DemoStore::settleAlipay(const Form& notification) {
     const auto payment = db_.query("SELECT * FROM payments WHERE order_no = ? AND sign = ? AND pay_type = ?",
                                    {orderNo, field(notification, "sign").value_or(""), kAlipay});
     const auto order = orderByNumber(orderNo);
-    if (payment.empty() || !order || fenOfText(field(notification, "total_fee").value_or("")) != orderTotal(*order)) {
+    if (payment.empty() || !order || demoAmountFen(field(notification, "total_fee").value_or("")) != orderTotal(*order)) {
         return false;
     }
     if (columnInteger(*order, "status") == kAwaitingPayment) {

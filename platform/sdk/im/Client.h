@@ -140,9 +140,8 @@ public:
     void sendReadAckForMessage(const MessagePtr& message);
     // Fetches the first body's attachment (full picture, voice, video or file), or the thumbnail of an image or
     // video body. The completion (optional for attachments) and the state events run on the main run loop. A file
-    // larger than its cap fails: a thumbnail is a picture and takes the picture cap of the app's image loader.
-    static constexpr std::int64_t kMaxAttachmentBytes = 64 * 1024 * 1024;
-    static constexpr std::int64_t kMaxThumbnailBytes = 10 * 1024 * 1024;
+    // larger than its cap fails: a thumbnail is a picture and takes the picture cap of the app's image loader, an
+    // attachment the transfers' own cap.
     void fetchMessageAttachment(const MessagePtr& message, FetchCompletion completion = {});
     void fetchMessageThumbnail(const MessagePtr& message, FetchCompletion completion);
 

@@ -10,6 +10,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/sdk/im/EventRecording.h"
+#include "platform/sdk/im/HttpFileTransfer.h"
 #include "platform/sdk/im/Mailbox.h"
 #include "platform/sdk/im/MessageBodyCoding.h"
 
@@ -296,9 +297,6 @@ void Client::fetchMessageThumbnail(const MessagePtr& message, FetchCompletion co
     fetch(message, true, std::move(completion));
 }
 
-static_assert(Client::kMaxThumbnailBytes == net::ImageLoader::kMaxPictureBytes,
-              "a thumbnail is capped as every other picture the app shows");
-
 void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion completion) {
     const auto fail = [this, message, completion](Error error) {
         postToMain([message, completion, error] {
@@ -343,7 +341,9 @@ void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion co
     forEachDelegate([&](ClientDelegate& delegate) { delegate.didMessageAttachmentsStatusChanged(live, std::nullopt); });
 
     transport_->downloadFile(
-        attachment->remotePath, destination, thumbnail ? kMaxThumbnailBytes : kMaxAttachmentBytes,
+        attachment->remotePath, destination,
+        // A thumbnail is capped as every other picture the app shows.
+        thumbnail ? static_cast<std::int64_t>(net::ImageLoader::kMaxPictureBytes) : HttpFileTransfer::kMaxDownloadBytes,
         [this, live](double fraction) {
             postToMain([this, live, fraction] {
                 forEachDelegate([&](ClientDelegate& delegate) { delegate.didFetchingMessageAttachments(live, fraction); });
