@@ -7,7 +7,8 @@
 #   scripts/tidy.sh FILE...              # the given sources and headers
 #
 # A changed header is checked through its own source (same name, .cpp) or, without one, through the first source
-# that includes it. The first commit, which has no parent, touches every file, so --changed then checks every source.
+# that includes it (by its path, or by its name from its own folder). The first commit, which has no parent, touches
+# every file, so --changed then checks every source.
 # In a shallow clone that lacks the last commit's parent, --changed fetches that parent (git fetch --deepen=1) and
 # fails when it cannot, rather than check every source.
 #
@@ -38,6 +39,11 @@ sources_for() {
       echo "$companion"
     else
       companion="$(project_files | grep -E '\.(cpp|cc|cxx|c)$' | xargs grep -lF "#include \"$file\"" | head -n 1 || true)"
+      if [ -z "$companion" ]; then
+        # A source beside the header may name it without its folder.
+        companion="$(git ls-files -- "$(dirname "$file")" | grep -E '\.(cpp|cc|cxx|c)$' |
+          xargs -r grep -lF "#include \"$(basename "$file")\"" | head -n 1 || true)"
+      fi
       if [ -n "$companion" ]; then echo "$companion"; else echo "tidy.sh: no source includes $file itself, skipped" >&2; fi
     fi
   fi
