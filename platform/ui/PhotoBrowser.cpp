@@ -34,6 +34,26 @@ public:
     }
 };
 
+// Hears every touch of its view and the views inside without ever taking one: the browser's sign of life for the
+// bars' countdown.
+class TouchWatcher : public GestureRecognizer {
+public:
+    explicit TouchWatcher(std::function<void()> touched) : touched_(std::move(touched)) {
+        setCancelsTouchesInView(false);
+    }
+    std::string typeName() const override { return "TouchWatcher"; }
+    void touchesBegan(const std::vector<Touch>&, const Event&) override { touched_(); }
+    void touchesMoved(const std::vector<Touch>&, const Event&) override { touched_(); }
+    void touchesEnded(const std::vector<Touch>&, const Event&) override { touched_(); }
+    void touchesCancelled(const std::vector<Touch>& touches, const Event& event) override {
+        GestureRecognizer::touchesCancelled(touches, event);
+        touched_();
+    }
+
+private:
+    std::function<void()> touched_;
+};
+
 constexpr const char* kSaveTitle = "保存到相册";
 constexpr const char* kCancelTitle = "取消";
 constexpr const char* kDoneTitle = "完成";
@@ -158,6 +178,9 @@ void PhotoBrowser::viewDidLoad() {
     });
     pagingScrollView_->addGestureRecognizer(doubleTap);
     pagingScrollView_->addGestureRecognizer(tap);
+    touchWatcher_ = std::make_shared<TouchWatcher>([weak] {
+        if (auto self = weak.lock()) self->touched();
+    });
 
     toolbar_ = Toolbar::create();
     toolbar_->setBarStyle(BarStyle::Black);
@@ -198,7 +221,15 @@ void PhotoBrowser::viewDidLoad() {
 
 void PhotoBrowser::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
+    // The navigation bar's 完成 counts as much as the pictures and the toolbar: the watcher sits above them all.
+    auto navigation = navigationController();
+    (navigation ? navigation->view() : view())->addGestureRecognizer(touchWatcher_);
     setControlsHidden(false);
+}
+
+void PhotoBrowser::viewDidDisappear(bool animated) {
+    ViewController::viewDidDisappear(animated);
+    if (auto watched = touchWatcher_->view()) watched->removeGestureRecognizer(touchWatcher_);
 }
 
 void PhotoBrowser::viewDidLayoutSubviews() {
@@ -344,7 +375,8 @@ void PhotoBrowser::actionButtonPressed() {
 
 void PhotoBrowser::scrollViewDidScroll(ScrollView& scrollView) {
     if (settingOffset_) return;
-    touched();
+    // A finger dragging the pages; their settling afterwards is no touch.
+    if (scrollView.isDragging()) touched();
     const double width = scrollView.bounds().width();
     if (width <= 0 || photoCount_ == 0) return;
     const auto index = static_cast<std::size_t>(
@@ -355,6 +387,11 @@ void PhotoBrowser::scrollViewDidScroll(ScrollView& scrollView) {
     zoomScale_ = 1;
     layoutPages();
     updateBars();
+}
+
+void PhotoBrowser::scrollViewDidEndDragging(ScrollView&, bool) {
+    // The finger lifts off the pages.
+    touched();
 }
 
 void PhotoBrowser::scrollViewDidEndDecelerating(ScrollView& scrollView) {

@@ -16,6 +16,7 @@ namespace ui {
 
 class BarButtonItem;
 class Button;
+class GestureRecognizer;
 class Image;
 class ImageView;
 class PhotoBrowser;
@@ -58,8 +59,8 @@ public:
 // (fitted to the page) and a double tap zooms it in and back. The navigation bar shows "n / count" when there are
 // several pictures (a single one has nothing to count) and a Done button that closes the browser when it was
 // presented; a toolbar below holds the previous and next arrows and the action button (save the picture to the
-// photo album, when the app has given a way to). Without `alwaysShowControls` the bars hide after a few seconds
-// without a touch and a tap brings them back. Only the page in view and its neighbours hold pictures.
+// photo album, when the app has given a way to). Without `alwaysShowControls` the bars hide a few seconds after the
+// last touch (on the pictures or on the bars) and a tap brings them back. Only the page in view and its neighbours hold pictures.
 class PhotoBrowser : public ViewController, public ScrollViewDelegate {
 public:
     static constexpr double kControlsHideDelay = 5;
@@ -115,9 +116,11 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void scrollViewDidScroll(ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(ScrollView& scrollView, bool decelerate) override;
     void scrollViewDidEndDecelerating(ScrollView& scrollView) override;
 
 private:
@@ -146,6 +149,8 @@ private:
     double zoomScale_ = 1;
     bool controlsHidden_ = false;
     std::shared_ptr<base::Timer> hideTimer_;
+    // Restarts the countdown at every touch of the browser, its bars included.
+    std::shared_ptr<GestureRecognizer> touchWatcher_;
     bool settingOffset_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Toolbar.h"
 
 namespace uitest {
 namespace {
@@ -156,6 +158,81 @@ TEST_F(PhotoBrowserTest, ADoneClickClosesTheBrowserFromItsFirstOpeningOn) {
     ASSERT_TRUE(clickDone());
     driver.advance(1);
     EXPECT_FALSE(chatNavigation->presentedViewController());
+}
+
+// The bars stay while the browser is being touched: every touch (a swipe, whether or not a picture moves, a bar's
+// button, a finger resting on a bar) starts the countdown again, and they hide a full delay after the last one.
+TEST_F(PhotoBrowserTest, TheBarsHideOnlyAFullDelayAfterTheLastTouch) {
+    constexpr double kDelay = ui::PhotoBrowser::kControlsHideDelay;
+    struct Case {
+        const char* what;
+        std::size_t pictures;
+        // Touches the browser 3 s after the bars came up; answers when the last finger left it.
+        std::function<double(ui::PhotoBrowser&)> touch;
+    };
+    const Case cases[] = {
+        {"a swipe to the next picture", 3,
+         [this](ui::PhotoBrowser& browser) {
+             EXPECT_TRUE(driver.swipe(browser.pagingScrollView(), {-200, 0}));
+             EXPECT_EQ(browser.currentIndex(), 1U);
+             return 3.0;
+         }},
+        {"a swipe on a lone picture", 1,
+         [this](ui::PhotoBrowser& browser) {
+             EXPECT_TRUE(driver.swipe(browser.pagingScrollView(), {-200, 0}));
+             return 3.0;
+         }},
+        {"a swipe down the pictures", 3,
+         [this](ui::PhotoBrowser& browser) {
+             EXPECT_TRUE(driver.swipe(browser.pagingScrollView(), {0, 200}));
+             return 3.0;
+         }},
+        {"the next arrow", 3,
+         [this](ui::PhotoBrowser& browser) {
+             EXPECT_TRUE(driver.tap(driver.findReachable("›")));
+             EXPECT_EQ(browser.currentIndex(), 1U);
+             return 3.0;
+         }},
+        {"a finger resting on the bottom bar for a second", 3,
+         [this](ui::PhotoBrowser& browser) {
+             EXPECT_TRUE(driver.pressAndHold(browser.toolbar()));
+             driver.advance(1);
+             EXPECT_TRUE(driver.liftFinger());
+             return 4.0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto pictures = std::make_shared<Pictures>(std::vector<ui::Size>(c.pictures, ui::Size{300, 200}));
+        const double shownAt = driver.clock().now();
+        auto browser = present(pictures);
+        auto at = [&](double seconds) { driver.advance(shownAt + seconds - driver.clock().now()); };
+        ASSERT_FALSE(browser->areControlsHidden());
+        at(3);
+        const double lastTouch = c.touch(*browser);
+        at(6.5);
+        EXPECT_FALSE(browser->areControlsHidden());
+        EXPECT_TRUE(driver.findReachable("完成")) << driver.visibleTree();
+        at(lastTouch + kDelay - 0.1);
+        EXPECT_FALSE(browser->areControlsHidden());
+        at(lastTouch + kDelay + 0.1);
+        EXPECT_TRUE(browser->areControlsHidden());
+        EXPECT_FALSE(driver.findReachable("完成"));
+        app->screen()->dismissViewController(false);
+        driver.settle();
+    }
+
+    // Reached for a little late, after a swipe over the picture, 完成 is still there and closes the browser.
+    auto pictures = std::make_shared<Pictures>(std::vector<ui::Size>{{300, 200}});
+    auto browser = present(pictures);
+    driver.advance(2);
+    ASSERT_TRUE(driver.swipe(browser->pagingScrollView(), {-200, 0}));
+    driver.advance(3.5);
+    auto done = driver.findReachable("完成");
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(driver.tapAt(testing::ScreenDriver::screenCentre(*done)));
+    driver.advance(1);
+    EXPECT_FALSE(app->screen()->presentedViewController());
 }
 
 } // namespace
