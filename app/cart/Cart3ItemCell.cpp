@@ -1,5 +1,7 @@
 #include "app/cart/Cart3ItemCell.h"
 
+#include <algorithm>
+
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/kit/KVRMoney.h"
 #include "app/kit/UIColorHelp.h"
@@ -10,6 +12,13 @@
 #include "platform/ui/Label.h"
 
 namespace {
+
+// A short tag (two characters) keeps the width it always had; a longer one is as wide as its text with this much
+// room at each rounded end.
+constexpr double kTagMinimumWidth = 40;
+constexpr double kTagPadding = 6;
+// Between the tag and the quantity buttons on its right.
+constexpr double kTagGap = 4;
 
 std::shared_ptr<ui::Label> cartRowLabel(double size, const ui::Color& colour, const char* name) {
     auto label = ui::Label::create();
@@ -91,6 +100,8 @@ void Cart3ItemCell::setCellWithCart3ItemInfo(const KVRCart3ItemInfo& info) {
         tagLabel->setHidden(true);
     }
     numberLabel->setTitle(info.count.value_or(""));
+    // The tag's width follows its text.
+    setNeedsLayout();
 }
 
 void Cart3ItemCell::layoutFramePart(double top) {
@@ -101,9 +112,12 @@ void Cart3ItemCell::layoutFramePart(double top) {
     colorLabel->setFrame({150, top + 48, width - 165, 16});
     frameLabel->setFrame({150, top + 66, width - 165, 16});
     priceLabel->setFrame({150, top + 90, 90, 20});
-    tagLabel->setFrame({150, top + 112, 40, 2 * tagLabel->cornerRadius()});
     const double right = width - 15;
     plusButton->setFrame({right - 30, top + 88, 30, 26});
     numberLabel->setFrame({right - 72, top + 88, 42, 26});
     minusButton->setFrame({right - 102, top + 88, 30, 26});
+    // The tag's bottom reaches down beside the quantity buttons, so it stops short of them.
+    const double tagRoom = std::max(0.0, minusButton->frame().x() - kTagGap - 150);
+    const double tagWidth = std::max(kTagMinimumWidth, tagLabel->intrinsicContentSize().width + 2 * kTagPadding);
+    tagLabel->setFrame({150, top + 112, std::min(tagWidth, tagRoom), 2 * tagLabel->cornerRadius()});
 }

@@ -36,7 +36,7 @@ public:
     std::shared_ptr<ui::Label> colorLabel;
     std::shared_ptr<ui::Label> frameLabel;
     std::shared_ptr<ui::Label> priceLabel;
-    std::shared_ptr<ui::Label> tagLabel; // activity tag
+    std::shared_ptr<ui::Label> tagLabel; // activity tag, as wide as its text
     std::string sizeString;              // the size word of the last line shown
     std::string lineId;                  // `cart_item_id` of the line shown, set by the cart screen
 

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/cart/Order3ProductCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace {
 
@@ -71,6 +73,52 @@ TEST(CartRowTest, FrameLinesShowSizeWordPriceAndTag) {
     }
     EXPECT_EQ(Cart3WithoutGlassesCell::create()->tagLabel->cornerRadius(), 7);
     EXPECT_EQ(Cart3WithGlassesCell::create()->tagLabel->cornerRadius(), 9);
+}
+
+// The activity tag shows its whole text on a pill as wide as the text needs, inside the row and clear of the other
+// views of the row, on a narrow screen too; a two-character tag keeps the look it always had. One row shows the lines
+// in turn, as a reused row does.
+TEST(CartRowTest, TheActivityTagIsAsWideAsItsText) {
+    struct Row {
+        const char* kind;
+        std::function<std::shared_ptr<Cart3ItemCell>()> create;
+        double height;
+        double cornerRadius;
+    };
+    const Row rows[] = {
+        {"frame alone", [] { return Cart3WithoutGlassesCell::create(); }, Cart3WithoutGlassesCell::kHeight, 7},
+        {"frame with lens", [] { return Cart3WithGlassesCell::create(); }, Cart3WithGlassesCell::kHeight, 9},
+    };
+    for (const auto& row : rows) {
+        for (const double width : {320.0, 375.0}) {
+            auto cell = row.create();
+            cell->setFrame({0, 0, width, row.height});
+            for (const std::string tag : {"秒杀", "限时特价", "秒杀"}) {
+                SCOPED_TRACE(std::string(row.kind) + ", " + std::to_string(static_cast<int>(width)) + " wide, " + tag);
+                cell->setCellWithCart3ItemInfo(*rowLine({{"use_special_price", "1"}, {"activity_tag", tag}}));
+                cell->layoutIfNeeded();
+                const auto& label = *cell->tagLabel;
+                ASSERT_FALSE(label.isHidden());
+                const auto shown = label.textLayout();
+                ASSERT_EQ(shown.lines.size(), 1U);
+                EXPECT_EQ(shown.lines[0].text, tag);
+                EXPECT_FALSE(shown.truncated);
+                EXPECT_GE(label.frame().width(), ui::TextMetrics::width(tag, label.font()));
+                EXPECT_EQ(label.cornerRadius(), row.cornerRadius);
+                EXPECT_EQ(label.frame().height(), 2 * row.cornerRadius);
+                const ui::Rect content = cell->contentView()->bounds();
+                EXPECT_EQ(label.frame().intersection(content), label.frame()) << "inside the row";
+                for (const auto& other : cell->contentView()->subviews()) {
+                    if (other.get() == &label || other->isHidden()) continue;
+                    EXPECT_FALSE(label.frame().intersects(other->frame()))
+                        << other->accessibilityIdentifier() << " is overlapped";
+                }
+                if (tag == "秒杀") {
+                    EXPECT_EQ(label.frame().width(), 40) << "as it always looked";
+                }
+            }
+        }
+    }
 }
 
 TEST(CartRowTest, LensLinesShowLensPriceAsSentAndThePrescription) {
