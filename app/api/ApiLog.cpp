@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/kit/KVRWebPageRules.h"
 #include "platform/base/PhoneNumberMask.h"
+#include "platform/media/SystemUrlHandlers.h"
 
 namespace {
 
@@ -76,6 +78,11 @@ base::Json maskedCopy(const base::Json& value, bool envelope, std::size_t depth 
         base::Json copy = base::Json::array();
         for (const auto& element : value) copy.push_back(maskedCopy(element, envelope, depth + 1));
         return copy;
+    }
+    // A link keeps its scheme, host and path, as the system's own log lines show one; its query and fragment may
+    // carry a token.
+    if (value.is_string() && KVRWebPageRules::isWebURL(value.get_ref<const std::string&>())) {
+        return media::SystemUrlHandlers::loggedAddress(value.get_ref<const std::string&>());
     }
     return value;
 }

@@ -9,9 +9,9 @@
 
 // Debug printing of requests and replies. What no log may hold never reaches it in clear, wherever it appears in a
 // logged value, at any depth: access tokens, passwords, one-time codes, captcha answers, invitation and voucher
-// codes and request signatures are masked, phone numbers show only their first three and last four digits, and
-// people's names and addresses are left out. The keys stay, so a reader still sees the shape of what went over the
-// wire.
+// codes and request signatures are masked, phone numbers show only their first three and last four digits,
+// people's names and addresses are left out, and web links (a banner's, a share page's …) lose their query and
+// fragment. The keys stay, so a reader still sees the shape of what went over the wire.
 class ApiLog {
 public:
     using Sink = std::function<void(const std::string& line)>;
@@ -26,9 +26,10 @@ public:
     static KeyKind kindOfKey(std::string_view key);
     static bool isSecretKey(std::string_view key) { return kindOfKey(key) == KeyKind::Secret; }
 
-    // `value` with every value under a secret or personal key replaced by a mask that keeps only its length, and
-    // every mobile number shortened to its first three and last four digits. `reply` says the value is a reply
-    // envelope, whose own top-level "code" is its status, not a one-time code.
+    // `value` with every value under a secret or personal key replaced by a mask that keeps only its length, every
+    // mobile number shortened to its first three and last four digits, and every http(s) link cut before its query
+    // or fragment. `reply` says the value is a reply envelope, whose own top-level "code" is its status, not a
+    // one-time code.
     static base::Json masked(const base::Json& value, bool reply = false);
     // Compact JSON text of the masked value.
     static std::string describeMasked(const base::Json& value, bool reply = false);

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "app/api/ApiLog.h"
+#include "app/api/KVRAPIs.h"
+#include "app/api/KvrApi.h"
 #include "platform/base/DeviceIdentifiers.h"
 #include "tests/api/ApiClientTestSupport.h"
 
@@ -297,6 +300,48 @@ TEST_F(APIClientRequestTest, LogsNeverShowTokensPasswordsOrSignaturesInClear) {
     EXPECT_NE(all.find("小明"), std::string::npos) << "replies are logged";
     for (const std::string& secret : std::vector<std::string>{"tok-SECRET", "im-SECRET", "SIG-SECRET", signature}) {
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
+    }
+}
+
+// The Home replies are logged with their banners' links cut before the query, while the screens get every link
+// whole.
+TEST_F(APIClientRequestTest, LoggedHomeRepliesShowLinksWithoutTheirQueryAndTheScreensGetThemWhole) {
+    const std::string link = "https://m.kelvora.example/a.html?token=SECRET&x=1";
+    const Json data = {{"banner", Json::array({Json{{"image_url", "https://img.kelvora.example/b.png"},
+                                                    {"link_url", link}}})},
+                       {"user_phone", "13812345678"}};
+    const struct {
+        const char* home;
+        const char* path;
+        std::function<void(KvrCompletion)> load;
+    } homes[] = {
+        {"the Home feed", "version_three/home",
+         [](KvrCompletion done) {
+             KVRAPIs::sharedKVRAPIs().getHomeDecWithParameters(Json::object(), std::move(done));
+         }},
+        {"the older home", "home/list",
+         [](KvrCompletion done) { KvrApi::sharedKvrApi().getHomeListWithCallback(std::move(done)); }},
+    };
+    for (const auto& home : homes) {
+        SCOPED_TRACE(home.home);
+        server.replyJson(home.path, data);
+        std::vector<std::string> lines;
+        ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+        apitest::Received received;
+        home.load(received.completion());
+        ASSERT_TRUE(waitFor([&] { return received.called; }));
+        ApiLog::setSink(nullptr);
+
+        ASSERT_TRUE(received.data);
+        EXPECT_EQ((*received.data)["banner"][0]["link_url"], link) << "the screen gets the link whole";
+        std::string all;
+        for (const auto& line : lines) all += line + "\n";
+        EXPECT_NE(all.find("https://m.kelvora.example/a.html"), std::string::npos) << all;
+        EXPECT_NE(all.find("https://img.kelvora.example/b.png"), std::string::npos) << all;
+        for (const char* hidden : {"SECRET", "token=", "x=1", "13812345678"}) {
+            EXPECT_EQ(all.find(hidden), std::string::npos) << hidden << " in\n" << all;
+        }
+        EXPECT_NE(all.find("138****5678"), std::string::npos) << all;
     }
 }
 

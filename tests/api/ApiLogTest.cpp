@@ -1,5 +1,6 @@
 // What the request log shows of the parameters the app posts and of the replies it gets: phone numbers cut to their
-// first three and last four digits, codes and captcha answers hidden like tokens, everything else as sent.
+// first three and last four digits, codes and captcha answers hidden like tokens, links without their query,
+// everything else as sent.
 
 #include "app/api/ApiLog.h"
 
@@ -80,6 +81,47 @@ TEST(ApiLogKeysTest, RepliesShowTheirStatusButNoCodeOrPhoneInsideTheirData) {
     }
     // Outside a reply envelope a top-level "code" is a sign-in code like any other.
     EXPECT_EQ(ApiLog::masked({{"code", "246810"}}), (Json{{"code", "<masked 6>"}}));
+}
+
+// A link anywhere in a logged value, under any key, keeps its scheme, host and path and loses its query and fragment,
+// which may carry a token; other texts stay as they are, and masked keys stay masked.
+TEST(ApiLogKeysTest, LinksLoseTheirQueryAtAnyDepth) {
+    const std::string page = "https://m.kelvora.example/a.html";
+    const std::string picture = "https://img.kelvora.example/1.png";
+    const struct {
+        const char* value;
+        Json received;
+        Json logged;
+    } cases[] = {
+        {"a banner's link",
+         {{"code", 1}, {"data", {{"banner", Json::array({Json{{"link_url", page + "?token=SECRET&x=1"}}})}}}},
+         {{"code", 1}, {"data", {{"banner", Json::array({Json{{"link_url", page + "?…"}}})}}}}},
+        {"a page of any key, over http, with a fragment",
+         {{"data", {{"share_page", "http://s.kelvora.example/p/7?uid=5000000001#top"}}}},
+         {{"data", {{"share_page", "http://s.kelvora.example/p/7?…"}}}}},
+        {"a fragment alone", {{"data", {{"url", page + "#access_token=SECRET"}}}},
+         {{"data", {{"url", page + "?…"}}}}},
+        {"links in a list of texts",
+         {{"data", {{"pictures", Json::array({picture + "?sig=SECRET", picture})}}}},
+         {{"data", {{"pictures", Json::array({picture + "?…", picture})}}}}},
+        {"a scheme in capitals", {{"data", "HTTPS://M.KELVORA.EXAMPLE/A?T=SECRET"}},
+         {{"data", "HTTPS://M.KELVORA.EXAMPLE/A?…"}}},
+        {"texts that are no links",
+         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&token=2"}, {"path", "/pages/a.html?x=1"}}}},
+         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&token=2"}, {"path", "/pages/a.html?x=1"}}}}},
+        {"masked keys beside a link",
+         {{"data", {{"access_token", "tok-SECRET"}, {"mobile", kPhone}, {"link_url", page + "?t=SECRET"}}}},
+         {{"data", {{"access_token", "<masked 10>"}, {"mobile", kShownPhone}, {"link_url", page + "?…"}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ApiLog::masked(c.received, true), c.logged);
+        const std::string line = ApiLog::replySummary(c.received);
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+    }
+    // Requests are logged the same way.
+    EXPECT_EQ(ApiLog::masked({{"back_url", "https://m.kelvora.example/pay?order=3004"}}),
+              (Json{{"back_url", "https://m.kelvora.example/pay?…"}}));
 }
 
 } // namespace
