@@ -23,7 +23,11 @@ protected:
         TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
         signIn(42, "林晓", "13812345678");
         server().replyFixture("address/list", "demo/address/list.json");
-        server().replyFixture("promotion_code/listPromotion_merchant", "demo/promotion_code/listPromotion_merchant.json");
+        server().replyJson("promotion_code/listPromotion_merchant",
+                           base::Json::array({{{"promotion_code", "KV2027NEW"}, {"amount", "20"}, {"status", 0},
+                                               {"promotion_name", "新人专享券"}, {"end_time", "2027-03-31"}},
+                                              {{"promotion_code", "KVLENS50"}, {"amount", "50"}, {"status", 20},
+                                               {"promotion_name", "镜片满减券"}, {"end_time", "2027-06-30"}}}));
         server().replyJson("order/order_count", {{"payment", 2}, {"receiving", 150}, {"comment", 0}, {"aftermarket", 1}});
     }
 

@@ -86,12 +86,9 @@ TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
     sdk::wechat::Api::resetForTesting();
     sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
     auto app = std::make_shared<CartScriptApp>();
+    // Signed in before the cart's first load, as a restart of the member's app is.
+    app->setUser(signedInMember());
     driver.launch([app] { return app; });
-    auto user = std::make_shared<KVRUser>();
-    user->userID = 1;
-    user->access_token = "demo-guest-token";
-    user->isLogin = true;
-    app->setUser(user);
     // The default address a sign-in would have taken from the demo address book.
     TTAdressTool::sharedAdressTool().loadDefaultAddress();
     driver.runUntil([] { return net::HttpTask::inFlightCount() == 0; });
@@ -111,12 +108,8 @@ TEST_F(CartScriptTest, AddCountTickAndCheckOutWithAVoucher) {
 void CartScriptTest::runPayScript(const char* script) {
     sdk::alipay::Service::defaultService().resetForTesting();
     auto app = std::make_shared<PayScriptApp>();
+    app->setUser(signedInMember());
     driver.launch([app] { return app; });
-    auto user = std::make_shared<KVRUser>();
-    user->userID = 1;
-    user->access_token = "demo-guest-token";
-    user->isLogin = true;
-    app->setUser(user);
     TTAdressTool::sharedAdressTool().loadDefaultAddress();
     driver.runUntilRepliesHandled();
     runScriptFile(std::filesystem::path("tests/cart/scripts") / script);

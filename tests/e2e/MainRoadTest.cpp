@@ -28,7 +28,7 @@
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
-#include "tools/shop-server/DemoFlashSale.h"
+#include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -639,17 +639,23 @@ TEST_F(MainRoadTest, TheCallPromptAndAChatLinkAreThePhonesPartShownByTheProgram)
 
 // The Cart tab across a log-out and two sign-ins: the member's cart scrolled to its end, then the guest's cart of
 // one line after the log-out shows that line at the top (not an empty list under the old offset), and the second
-// sign-in brings every line to the member.
+// sign-in brings every line to the member, joining the line of the same choice.
 TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
     const auto run = runScript("cart-after-log-out");
     ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("cart-after-log-out", {"guest-cart", "member-cart-scrolled", "guest-line", "member-cart"});
 
-    // The guest's line went to the member with the rest: the guest's cart is empty again, the member's holds five.
+    // The guest's line went to the member with the rest: the guest's cart is empty again, the member's holds four,
+    // the sunglasses twice (the guest's pair joined the member's line of the same choice: neither takes a lens).
     const auto guest = dataOf("version_three/cart_detail", {{"access_token", "0"}});
     EXPECT_TRUE(guest["cart_items"].empty()) << guest.dump();
     const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
-    ASSERT_EQ(member["cart_items"].size(), 5u) << member.dump();
+    ASSERT_EQ(member["cart_items"].size(), 4u) << member.dump();
+    for (const auto& line : member["cart_items"]) {
+        if (line["product_id"] != "10004") continue;
+        EXPECT_EQ(line["count"], "2");
+        EXPECT_EQ(line["lens_product_id"], "0");
+    }
     EXPECT_EQ(server->requestsTo("user/verify_code").size(), 2u) << "two sign-ins";
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
@@ -667,7 +673,7 @@ TEST_F(MainRoadTest, AFlashSaleProductIsSoldAtItsSalePriceFromThePageToThePaidOr
     const auto added = server->lastRequest("version_three/cart_add");
     ASSERT_TRUE(added);
     EXPECT_EQ(added->field("product_id"), "10005");
-    EXPECT_EQ(added->field("activity_id"), std::to_string(DemoFlashSale::kActivityId));
+    EXPECT_EQ(added->field("activity_id"), std::to_string(DemoCatalogue::kFlashSaleActivityId));
     // The order was paid at the sale price with its lens: 69 and the 1.56 lens's 60.
     const auto pay = server->lastRequest("api/payment/pay");
     ASSERT_TRUE(pay);

@@ -34,7 +34,7 @@ TEST_F(LegacyHomeScriptTest, TiersFilterSearchAndResults) {
     // The panel lives in its own window above the app's: draw the whole screen.
     EXPECT_TRUE(render::snapshotScreen(outputFolder() / "legacy-home-filter.png"));
     EXPECT_EQ(home->dropView()->filterDict(),
-              (base::Json{{"FilterGender", 2}, {"FilterType", 0}, {"FilterFrame", 0}, {"FilterMaterial", 2}}));
+              (base::Json{{"FilterGender", 2}, {"FilterType", 0}, {"FilterFrame", 0}, {"FilterMaterial", 1}}));
     runScript("legacy-home-search.kvs");
     EXPECT_EQ(server->requestsTo("home/product_price_list").back().field("keyword"), "墨镜");
     EXPECT_EQ(KVRSearchHistory::keywords(), (std::vector<std::string>{"圆框", "防蓝光", "墨镜"}));

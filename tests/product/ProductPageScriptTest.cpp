@@ -34,11 +34,7 @@ protected:
     void launch(std::shared_ptr<ui::ViewController> root) {
         app = std::make_shared<demoshop::StackScriptApp>(std::move(root));
         driver.launch([this] { return app; });
-        auto user = std::make_shared<KVRUser>();
-        user->userID = 1;
-        user->access_token = "demo-guest-token";
-        user->isLogin = true;
-        app->setUser(user);
+        app->setUser(signedInMember());
     }
 
     void runScript(const std::string& name) { runScriptFile(std::filesystem::path("tests/product/scripts") / name); }

@@ -1,5 +1,5 @@
-// The demo shop's catalogue behind the app's lists and product pages: every product of the Mall grid opens a page
-// of its own and can be bought, the keyword search finds in the catalogue, and every list that sorts follows the
+// The demo shop's catalogue behind the app's lists and product pages: every product of the catalogue opens a page of
+// its own and can be bought, the keyword search finds in the catalogue, and every list that sorts follows the
 // codes its sort bar sends.
 
 #include "DemoShopFixture.h"
@@ -23,10 +23,22 @@ Json readFixture(const std::string& relative) {
     return Json::parse(text.str(), nullptr, false);
 }
 
-// The Mall grid's products, as the fixture lists them.
-const Json& catalogue() {
-    static const Json products = readFixture("version_three/product_mall_filter/list.json")["data"];
+// Every product's record, as the catalogue fixture holds it.
+const Json& records() {
+    static const Json products = readFixture("catalogue/products.json");
     return products;
+}
+
+// The glasses: the products of the Mall grid and of the searches, in catalogue order.
+const Json& catalogue() {
+    static const Json glasses = [] {
+        Json list = Json::array();
+        for (const auto& record : records()) {
+            if (!record.value("accessory", false)) list.push_back(record);
+        }
+        return list;
+    }();
+    return glasses;
 }
 
 const Json& lensList() {
@@ -35,11 +47,14 @@ const Json& lensList() {
 }
 
 const Json* catalogueEntry(long long id) {
-    for (const auto& product : catalogue()) {
+    for (const auto& product : records()) {
         if (product["product_id"] == id) return &product;
     }
     return nullptr;
 }
+
+// A record's kind, as similar products share it: accessories, sunglasses or frames.
+int kindOf(const Json& record) { return record.value("accessory", false) ? 0 : record.value("goods_type", 0); }
 
 // "12.5" or 12.5 → 1250.
 long long fen(const Json& value) {
@@ -70,9 +85,9 @@ protected:
 };
 
 TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCartAndBoughtAtOnce) {
+    ASSERT_EQ(records().size(), 47u);
     ASSERT_EQ(catalogue().size(), 45u);
-    std::size_t madeFromTheCatalogue = 0;
-    for (const auto& entry : catalogue()) {
+    for (const auto& entry : records()) {
         const long long id = entry["product_id"];
         const std::string productId = std::to_string(id);
         SCOPED_TRACE(productId + " " + entry["name"].get<std::string>());
@@ -82,55 +97,49 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
         EXPECT_EQ(reply.dump().find("{{base}}"), std::string::npos);
         EXPECT_EQ(detail["product_id"], id);
         EXPECT_EQ(detail["name"], entry["name"]);
+        EXPECT_EQ(fen(detail["price"]), fen(entry["price"]));
+        EXPECT_EQ(fen(detail["delivery_fee"]), fen(entry["delivery_fee"]));
+        ASSERT_TRUE(detail["images"].is_array() && !detail["images"].empty());
 
-        const Json ownPage = readFixture("product/detail_new/" + productId + ".json");
-        const bool optical = entry["goods_type"] == 2;
-        if (ownPage.is_object()) {
-            // The products with pages of their own keep them as they are, but for a running flash sale, which is
-            // their activity.
-            Json expected = Json::parse(withBase(ownPage.dump()));
-            const Json flashSales = readFixture("version_three/spike/list.json");
-            for (const auto& sale : flashSales["data"]["spike"]) {
-                if (sale["product_id"] != id || sale["is_start"] == 0 || sale["surplus_count"] == 0) continue;
-                expected["activity_id"] = 7;
-                expected["discount"] = {{"discount_desc", "限时秒杀"}, {"discount_price", sale["spike_price"]}};
-            }
-            EXPECT_EQ(detail, expected);
-        } else {
-            ++madeFromTheCatalogue;
-            EXPECT_EQ(detail["price"], entry["price"]);
-            ASSERT_TRUE(detail["images"].is_array() && !detail["images"].empty());
-            EXPECT_EQ(detail["images"][0]["url"], withBase(entry["image_url"]));
-            // Its colours and sizes hold the catalogue's stock, and the page opens on one of them.
-            long long stock = 0;
-            std::set<std::string> choices;
-            for (const auto& colour : detail["inventoryList_new"]) {
-                ASSERT_FALSE(colour["sizeVos"].empty());
-                for (const auto& size : colour["sizeVos"]) {
-                    stock += size["stock"].get<long long>();
-                    choices.insert(colour["color_id"].get<std::string>() + " " + size["size"].get<std::string>());
-                    EXPECT_TRUE(size["frame_width"].is_number());
-                }
-                EXPECT_FALSE(colour["color_name"].get<std::string>().empty());
-            }
-            EXPECT_EQ(stock, entry["inventory"]);
-            EXPECT_TRUE(choices.count(detail["default_color_id"].get<std::string>() + " " +
-                                      detail["default_size"].get<std::string>()));
-            // Frames take lenses, and open with one of the lens list; sunglasses come with theirs.
-            std::string fitting;
-            for (const auto& property : detail["property"]) {
-                if (property["name"] == "是否可配其他镜片") fitting = property["value"];
-            }
-            EXPECT_EQ(fitting == "可配光学镜片", optical);
-            EXPECT_EQ(detail.contains("default_lens_id"), optical);
-            // Its 详情 page is served.
-            const std::string url = detail["detail_url"];
-            ASSERT_TRUE(url.starts_with(server->rootUrl())) << url;
-            auto page = client->Get(url.substr(server->rootUrl().size()));
-            ASSERT_TRUE(page);
-            EXPECT_EQ(page->status, 200);
-            EXPECT_NE(page->body.find(entry["name"].get<std::string>()), std::string::npos);
+        // Its colours and sizes hold the record's stock (given per size, or shared out of "stock"), and the page
+        // opens on one in stock.
+        long long opening = entry.value("stock", 0LL);
+        for (const auto& colour : entry.value("colours", Json::array())) {
+            for (const auto& size : colour["sizes"]) opening += size["stock"].get<long long>();
         }
+        long long stock = 0;
+        std::set<std::string> inStock;
+        for (const auto& colour : detail["inventoryList_new"]) {
+            ASSERT_FALSE(colour["sizeVos"].empty());
+            for (const auto& size : colour["sizeVos"]) {
+                stock += size["stock"].get<long long>();
+                if (size["stock"] > 0) inStock.insert(colour["color_id"].get<std::string>() + " " + size["size"].get<std::string>());
+                EXPECT_TRUE(size["frame_width"].is_number());
+            }
+            EXPECT_FALSE(colour["color_name"].get<std::string>().empty());
+        }
+        EXPECT_EQ(stock, opening);
+        if (stock > 0) {
+            EXPECT_TRUE(inStock.count(detail["default_color_id"].get<std::string>() + " " +
+                                      detail["default_size"].get<std::string>()));
+        }
+        // What takes lenses says so and opens with one of the lens list; sunglasses and accessories name none, so none
+        // is bought with them.
+        const bool takesLenses = entry.value("takes_lenses", false);
+        std::string fitting;
+        for (const auto& property : detail["property"]) {
+            if (property["name"] == "是否可配其他镜片" && fitting.empty()) fitting = property["value"];
+        }
+        EXPECT_EQ(fitting, takesLenses ? "可配光学镜片" : "不可配镜片");
+        EXPECT_EQ(detail.contains("default_lens_id"), takesLenses);
+        const Json lenses = dataOf("glass_lenses/list_new", {{"product_id", productId}, {"sort", "1"}});
+        EXPECT_EQ(lenses.size(), takesLenses ? lensList().size() : 0u);
+        // Its 详情 page is served.
+        const std::string url = detail["detail_url"];
+        ASSERT_TRUE(url.starts_with(server->rootUrl())) << url;
+        auto page = client->Get(url.substr(server->rootUrl().size()));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
         const auto* lens = [&]() -> const Json* {
             for (const auto& candidate : lensList()) {
                 if (detail.contains("default_lens_id") && candidate["glass_lens_id"] == detail["default_lens_id"]) {
@@ -139,7 +148,7 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
             }
             return nullptr;
         }();
-        EXPECT_EQ(lens != nullptr, detail.contains("default_lens_id"));
+        EXPECT_EQ(lens != nullptr, takesLenses);
         if (lens) {
             EXPECT_EQ(detail["default_lens_name"], (*lens)["name"]);
             EXPECT_EQ(fen(detail["default_lens_price"]), fen((*lens)["price"]));
@@ -153,37 +162,48 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
             const Json* alike = catalogueEntry(other["product_id"].get<long long>());
             ASSERT_TRUE(alike) << other.dump();
             EXPECT_NE((*alike)["product_id"], id);
-            EXPECT_EQ((*alike)["goods_type"], entry["goods_type"]) << "similar glasses are of the same kind";
+            EXPECT_EQ(kindOf(*alike), kindOf(entry)) << "similar goods are of the same kind";
+            EXPECT_EQ(fen(other["product_price"]), fen((*alike)["price"]));
         }
         const Json share = dataOf("share/create/product", {{"product_id", productId}});
         EXPECT_TRUE(share["url"].get<std::string>().ends_with("/" + productId));
         EXPECT_NE(share["title"].get<std::string>().find(entry["name"].get<std::string>()), std::string::npos);
         EXPECT_TRUE(dataOf("comment/list", {{"product_id", productId}})["comment_list"].is_array());
+        if (stock == 0) continue;
 
-        // Into the cart with the last colour and size the frame sheet offers, as the page sends it: the line shows
-        // that colour's name and picture and that size's frame width.
-        const Json& colour = detail["inventoryList_new"].back();
-        const Json& size = colour["sizeVos"].back();
+        // Into the cart with the last colour and size in stock, as the page sends it: the line shows that colour's
+        // name and picture and that size's frame width.
+        const Json* colour = nullptr;
+        const Json* size = nullptr;
+        for (const auto& c : detail["inventoryList_new"]) {
+            for (const auto& s : c["sizeVos"]) {
+                if (s["stock"] == 0) continue;
+                colour = &c;
+                size = &s;
+            }
+        }
+        ASSERT_TRUE(colour && size);
         std::map<std::string, std::string> add = {{"product_id", productId}, {"count", "1"}, {"is_ambitus", "1"},
-                                                  {"size", size["size"]}, {"color_id", colour["color_id"]},
+                                                  {"size", (*size)["size"]}, {"color_id", (*colour)["color_id"]},
                                                   {"optometry_id", "0"}};
         const std::string lensId = lens ? std::to_string((*lens)["glass_lens_id"].get<long long>()) : "0";
         if (lens) add["lens_product_id"] = lensId;
         const Json cart = dataOf("version_three/cart_add", add);
         const auto line = std::find_if(cart["cart_items"].begin(), cart["cart_items"].end(), [&](const Json& l) {
-            return l["product_id"] == productId && l["color_id"] == colour["color_id"] && l["lens_product_id"] == lensId;
+            return l["product_id"] == productId && l["color_id"] == (*colour)["color_id"] && l["lens_product_id"] == lensId;
         });
         ASSERT_NE(line, cart["cart_items"].end()) << cart.dump();
-        EXPECT_EQ((*line)["color_name"], colour["color_name"]);
-        EXPECT_EQ((*line)["product_price"], entry["price"]);
-        EXPECT_EQ((*line)["product_thumb_url"], colour["thumbnail"]);
-        const Json& width = size["frame_width"];
-        EXPECT_EQ((*line)["frame_width"], width.is_string() ? width.get<std::string>() : width.dump());
+        EXPECT_EQ((*line)["color_name"], (*colour)["color_name"]);
+        EXPECT_EQ(fen((*line)["product_price"]), fen(entry["price"]));
+        EXPECT_EQ((*line)["product_thumb_url"], (*colour)["thumbnail"]);
+        EXPECT_EQ((*line)["is_ambitus"], entry.value("accessory", false) ? "0" : "1");
+        const long long width = (*size)["frame_width"];
+        EXPECT_EQ((*line)["frame_width"], width > 0 ? std::to_string(width) : std::string());
 
-        // Bought at once: the list price, or the offer the page was told, and the lens.
+        // Bought at once: what the price call offers (else the list price), the lens and the delivery.
         const Json offer = dataOf("version_three/discount_price", {{"product_id", productId}});
         const long long unit = offer["can_enjoy"] == 1 ? fen(offer["discount_price"]) : fen(entry["price"]);
-        const long long total = unit + (lens ? fen((*lens)["price"]) : 0);
+        const long long total = unit + (lens ? fen((*lens)["price"]) : 0) + fen(entry["delivery_fee"]);
         std::map<std::string, std::string> buy = {{"product_id", productId},
                                                   {"size", detail["default_size"]},
                                                   {"color_id", detail["default_color_id"]},
@@ -200,7 +220,6 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
                                                           {"total_price", twoDecimals(total)}});
         EXPECT_EQ(paid.value("code", 0), 1) << twoDecimals(total) << " " << paid.dump();
     }
-    EXPECT_EQ(madeFromTheCatalogue, 42u) << "10001, 10002 and 10004 have pages of their own";
 }
 
 TEST_F(DemoCatalogueTest, AProductOutsideTheCatalogueHasNoPage) {
@@ -249,7 +268,7 @@ TEST_F(DemoCatalogueTest, TheKeywordSearchFindsInTheCatalogue) {
             const Json* entry = catalogueEntry(row["product_id"]);
             ASSERT_TRUE(entry);
             EXPECT_EQ(row["product_name"], (*entry)["name"]);
-            EXPECT_EQ(row["product_price"], (*entry)["price"]);
+            EXPECT_EQ(fen(row["product_price"]), fen((*entry)["price"]));
             EXPECT_EQ(row["image_url"], withBase((*entry)["image_url"]));
         }
     }
@@ -327,7 +346,8 @@ TEST_F(DemoCatalogueTest, EveryListThatSortsFollowsTheCodesOfItsSortBar) {
         EXPECT_EQ(idsOf(mall), idsOf(catalogue())) << code;
     }
     const Json unsorted = dataOf("version_three/function_detail", {{"function_id", "201"}, {"sort_type", "0"}});
-    EXPECT_EQ(unsorted, Json::parse(withBase(readFixture("version_three/function_detail/201.json").dump())));
+    EXPECT_EQ(idsOf(unsorted["function_product"]),
+              readFixture("version_three/function_detail/201.json")["product_ids"].get<std::vector<long long>>());
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 // The demo shop's flash sales price their products everywhere at once: a product whose sale has started and has
 // units left carries the sale as its activity on its page, is offered at the sale price when bought at once, and
-// sells at it in the cart and in an order; a sale not started or sold out changes nothing.
+// sells at it in the cart and in an order; a sale not started or sold out leaves the product at its page's offer or
+// its list price, the cart lines included. Orders take the sale's units; when the last is sold, the price goes back.
 
 #include "DemoShopFixture.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "tools/shop-server/DemoFlashSale.h"
+#include "tools/shop-server/DemoCatalogue.h"
 
 namespace {
 
@@ -34,6 +36,14 @@ Json newestLineOf(const Json& cart, const std::string& productId) {
     return found;
 }
 
+// The flash-sale list's item of a product.
+Json saleOf(const Json& sales, long long productId) {
+    for (const auto& sale : sales.value("spike", Json::array())) {
+        if (sale.value("product_id", 0LL) == productId) return sale;
+    }
+    return Json();
+}
+
 TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInAnOrder) {
     struct Case {
         const char* productId;
@@ -46,24 +56,24 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
         const char* toPay; // one unit, no lens, no voucher
     };
     const Case cases[] = {
-        {"10005", "on sale, page made from the catalogue", DemoFlashSale::kActivityId, "限时秒杀", "秒杀", "69", "69.00"},
-        {"10002", "on sale, page of its own", DemoFlashSale::kActivityId, "限时秒杀", "秒杀", "209", "209.00"},
-        {"10001", "on sale at its page's offer", DemoFlashSale::kActivityId, "限时秒杀", "秒杀", "99.5", "99.50"},
+        {"10005", "on sale, choices made from the catalogue", DemoCatalogue::kFlashSaleActivityId, "限时秒杀", "秒杀", "69",
+         "69.00"},
+        {"10002", "on sale, choices of its own", DemoCatalogue::kFlashSaleActivityId, "限时秒杀", "秒杀", "209", "209.00"},
+        {"10001", "on sale", DemoCatalogue::kFlashSaleActivityId, "限时秒杀", "秒杀", "99.5", "99.50"},
         {"10003", "sale not started", 0, "", "", "168", "168.00"},
         {"10004", "sale sold out: its page's own offer", 12, "限时特价", "限时特价", "199", "199.00"},
     };
     // The flash-sale list as the app reads it.
-    const Json sales = dataOf("version_three/spike/list")["spike"];
-    // A cart without the fixtures' lines, which were put in at older prices.
+    const Json sales = dataOf("version_three/spike/list");
+    // A cart without the fixtures' lines, so that each line added is alone in it.
     dataOf("version_three/cart_delete", {{"cart_item_ids", "5001,5002"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.productId) + ": " + c.why);
         const Json detail = dataOf("product/detail_new", {{"product_id", c.productId}});
         // The list's regular price is the page's, so the struck price is the same on both.
-        for (const auto& sale : sales) {
-            if (std::to_string(sale.value("product_id", 0)) != c.productId) continue;
-            EXPECT_EQ(yuan(sale, "price"), yuan(detail, "price"));
-        }
+        const Json sale = saleOf(sales, std::stoll(c.productId));
+        ASSERT_TRUE(sale.is_object());
+        EXPECT_EQ(yuan(sale, "price"), yuan(detail, "price"));
         EXPECT_EQ(detail.value("activity_id", -1), c.activityId);
         if (c.activityId != 0) {
             const Json discount = detail.value("discount", Json::object());
@@ -79,12 +89,12 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
 
         // In the cart (the page's choice of colour and size, no lens): the line at the sale price and its tag, the
         // total what it costs.
-        const Json colour = detail["inventoryList_new"][0];
-        const Json cart = dataOf("version_three/cart_add",
-                                 {{"product_id", c.productId}, {"count", "1"}, {"is_ambitus", "1"},
-                                  {"color_id", colour.value("color_id", "")},
-                                  {"size", colour["sizeVos"][0].value("size", "")}, {"optometry_id", "0"},
-                                  {"activity_id", std::to_string(c.activityId)}});
+        const std::map<std::string, std::string> choice = {{"color_id", detail.value("default_color_id", "")},
+                                                           {"size", detail.value("default_size", "")}};
+        auto fields = choice;
+        fields.insert({{"product_id", c.productId}, {"count", "1"}, {"is_ambitus", "1"}, {"optometry_id", "0"},
+                       {"activity_id", std::to_string(c.activityId)}});
+        const Json cart = dataOf("version_three/cart_add", fields);
         const Json line = newestLineOf(cart, c.productId);
         ASSERT_TRUE(line.is_object()) << cart.dump();
         EXPECT_EQ(line.value("use_special_price", ""), c.activityId != 0 ? "1" : "0");
@@ -107,8 +117,9 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
                                           {"comment", ""},
                                           {"delivery_type_id", 0}}})
                                 .dump()}});
-        const Json atOnce = dataOf("order/create_new", {{"product_id", c.productId}, {"count", "1"},
-                                                        {"glass_lens_id", "0"}, {"address_id", "801"}});
+        fields = choice;
+        fields.insert({{"product_id", c.productId}, {"count", "1"}, {"glass_lens_id", "0"}, {"address_id", "801"}});
+        const Json atOnce = dataOf("order/create_new", fields);
         for (const Json& created : {fromCart, atOnce}) {
             ASSERT_TRUE(created.contains("order_no")) << created.dump();
             const std::map<std::string, std::string> payment = {
@@ -116,9 +127,9 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
                 {"order_no", created["order_no"]},
                 {"pay_type", "30"}};
             auto pay = [&](const char* total) {
-                auto fields = payment;
-                fields["total_price"] = total;
-                return postSigned("api/payment/pay", fields);
+                auto payFields = payment;
+                payFields["total_price"] = total;
+                return postSigned("api/payment/pay", payFields);
             };
             // The list price of a product on sale is refused, as is any amount but the right one.
             const std::string listPrice = detail.value("price", "");
@@ -126,6 +137,79 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
             EXPECT_EQ(pay(c.toPay).value("code", 0), 1);
         }
     }
+}
+
+// TR90学生防蓝光眼镜's sale has 15 units left. An order beyond them is refused; the 15 sold, the sale is sold out
+// everywhere at once: the flash-sale list says so, the page and the buy-now price go back to the list price, and the
+// cart line that held the sale price costs the list price when the cart is read.
+TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPriceEverywhere) {
+    const std::map<std::string, std::string> choice = {{"product_id", "10005"}, {"color_id", "100051"},
+                                                       {"size", "49口18-145"}};
+    auto withChoice = [&choice](std::map<std::string, std::string> fields) {
+        fields.insert(choice.begin(), choice.end());
+        return fields;
+    };
+    ASSERT_EQ(saleOf(dataOf("version_three/spike/list"), 10005).value("surplus_count", -1), 15);
+    const Json cart = dataOf("version_three/cart_add", withChoice({{"count", "1"}}));
+    EXPECT_EQ(newestLineOf(cart, "10005").value("special_price", ""), "69");
+
+    const Json tooMany = postSigned("order/create_new", withChoice({{"count", "16"}, {"address_id", "801"}}));
+    EXPECT_EQ(tooMany.value("code", 0), DemoStore::kRefused);
+    EXPECT_EQ(tooMany.value("message", ""), "TR90学生防蓝光眼镜 限时秒杀仅剩15件");
+    const Json last = dataOf("order/create_new", withChoice({{"count", "15"}, {"address_id", "801"}}));
+    ASSERT_TRUE(last.contains("order_no"));
+    EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(last["order_id"].get<std::int64_t>())},
+                                             {"order_no", last["order_no"]}, {"pay_type", "30"}, {"total_price", "1035.00"}})
+                  .value("code", 0),
+              1)
+        << "15 at 69";
+
+    const Json sale = saleOf(dataOf("version_three/spike/list"), 10005);
+    EXPECT_EQ(sale.value("surplus_count", -1), 0);
+    const Json detail = dataOf("product/detail_new", {{"product_id", "10005"}});
+    EXPECT_EQ(detail.value("activity_id", -1), 0);
+    EXPECT_EQ(dataOf("version_three/discount_price", {{"product_id", "10005"}}).value("can_enjoy", -1), 0);
+    const Json after = dataOf("version_three/cart_detail");
+    const Json line = newestLineOf(after, "10005");
+    EXPECT_EQ(line.value("use_special_price", ""), "0");
+    EXPECT_EQ(line.value("activity_tag", ""), "");
+    EXPECT_EQ(yuan(line, "product_price"), 99);
+    // The seeded frame (99.5 on its sale, and its 60 lens) and this line at 99.
+    EXPECT_EQ(yuan(after, "total_price"), 258.5);
+    // The stock the page shows lost the 15 sold.
+    long long stock = 0;
+    for (const auto& colour : detail["inventoryList_new"]) {
+        for (const auto& size : colour["sizeVos"]) stock += size["stock"].get<long long>();
+    }
+    EXPECT_EQ(stock, 300 - 15);
+}
+
+// 时尚猫眼板材镜架's sale starts later. A line put into the cart before it starts costs the list price; once the sale
+// runs, that line, and the same choice added again to it, cost the sale price, like the page.
+TEST_F(DemoFlashSaleTest, ASaleThatStartsRepricesTheLinesAlreadyInTheCart) {
+    std::atomic<std::int64_t> clock{store.now()};
+    store.setClock([&clock] { return clock.load(); });
+    const std::map<std::string, std::string> add = {{"product_id", "10003"}, {"color_id", "100031"},
+                                                    {"size", "51口18-145"}, {"count", "1"}};
+    dataOf("version_three/cart_delete", {{"cart_item_ids", "5001,5002"}});
+    Json sale = saleOf(dataOf("version_three/spike/list"), 10003);
+    EXPECT_EQ(sale.value("is_start", -1), 0);
+    const std::int64_t startsAt = sale.value("start_time", std::int64_t{0});
+    ASSERT_GT(startsAt, clock.load());
+    Json cart = dataOf("version_three/cart_add", add);
+    EXPECT_EQ(yuan(cart, "total_price"), 168);
+
+    clock = startsAt;
+    EXPECT_EQ(saleOf(dataOf("version_three/spike/list"), 10003).value("is_start", -1), 1);
+    EXPECT_EQ(dataOf("product/detail_new", {{"product_id", "10003"}}).value("activity_id", -1),
+              DemoCatalogue::kFlashSaleActivityId);
+    cart = dataOf("version_three/cart_detail");
+    EXPECT_EQ(newestLineOf(cart, "10003").value("special_price", ""), "117");
+    EXPECT_EQ(yuan(cart, "total_price"), 117);
+    cart = dataOf("version_three/cart_add", add);
+    ASSERT_EQ(cart["cart_items"].size(), 1u);
+    EXPECT_EQ(newestLineOf(cart, "10003").value("count", ""), "2");
+    EXPECT_EQ(yuan(cart, "total_price"), 234);
 }
 
 } // namespace

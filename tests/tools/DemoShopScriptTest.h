@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/api/APIClient.h"
+#include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KelvoraStoryboards.h"
 #include "platform/net/HttpTask.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/Window.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/RenderingScriptEnvironment.h"
+#include "tools/shop-server/DemoSignIn.h"
 
 namespace demoshop {
 
@@ -77,6 +79,17 @@ protected:
     std::filesystem::path outputFolder() const {
         const char* out = std::getenv("KELVORA_RENDER_OUT");
         return out ? std::filesystem::path(out) : driver.home().path() / "shots";
+    }
+
+    // The demo shop's member as a sign-in leaves them: the guest's cart joined to theirs, their token and phone.
+    std::shared_ptr<KVRUser> signedInMember() {
+        store.moveCart("demo-guest-token", DemoSignIn::kMemberToken);
+        auto user = std::make_shared<KVRUser>();
+        user->userID = DemoSignIn::kMemberUserId;
+        user->access_token = DemoSignIn::kMemberToken;
+        user->mobile = DemoSignIn::kDemoMobile;
+        user->isLogin = true;
+        return user;
     }
 
     // Runs the script at `file` (a path in the source tree) on the launched app until it passes or fails, the clock

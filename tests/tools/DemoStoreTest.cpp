@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
 
 #include "app/api/records/KVRAddress.h"
 #include "app/api/records/KVRCart3Info.h"
@@ -31,33 +33,36 @@ std::shared_ptr<KVRCart3ItemInfo> lineFor(const KVRCart3Info& cart, const std::s
 TEST_F(DemoStoreTest, TheCartKeepsWhatIsAddedTickedCountedAndRemoved) {
     auto cart = KVRCart3Info::CartInfo3WithDictionary(dataOf("version_three/cart_detail", {{"first_request", "1"}}));
     ASSERT_EQ(cart->cart_items->size(), 2u);
-    EXPECT_EQ(cart->total_price, "188");
+    // The ticked line: 经典复古圆框光学镜架 on its running flash sale (99.5) with the 1.56 lens (60).
+    EXPECT_EQ(cart->total_price, "159.50");
     EXPECT_EQ(cart->total_count, "1");
 
     // A glasses frame with a lens: its colour and lens names come from the shop's own catalogue.
     cart = KVRCart3Info::CartInfo3WithDictionary(dataOf(
         "version_three/cart_add",
-        {{"product_id", "10003"}, {"count", "1"}, {"is_ambitus", "1"}, {"size", "51口19-142"}, {"color_id", "31"},
+        {{"product_id", "10003"}, {"count", "1"}, {"is_ambitus", "1"}, {"size", "51口18-145"}, {"color_id", "100031"},
          {"lens_product_id", "601"}, {"optometry_id", "0"}, {"activity_id", "0"}}));
     auto added = lineFor(*cart, "10003");
     ASSERT_TRUE(added);
     EXPECT_EQ(added->product_name, "时尚猫眼板材镜架");
-    EXPECT_EQ(added->color_name, "琥珀棕");
+    EXPECT_EQ(added->color_name, "酒红色");
+    EXPECT_EQ(added->frame_width, "140");
     EXPECT_EQ(added->lens_product_name, "1.56非球面镜片");
     EXPECT_EQ(added->p_lens_price, "60");
     EXPECT_EQ(added->checked, "1");
     EXPECT_EQ(cart->total_count, "2");
-    EXPECT_EQ(cart->total_price, "416");
+    // Its flash sale has not started: 168 and the lens.
+    EXPECT_EQ(cart->total_price, "387.50");
 
     // The same choice again counts up on its line.
     cart = KVRCart3Info::CartInfo3WithDictionary(dataOf(
-        "version_three/cart_add", {{"product_id", "10003"}, {"count", "1"}, {"size", "51口19-142"}, {"color_id", "31"},
-                                   {"lens_product_id", "601"}, {"optometry_id", "0"}}));
+        "version_three/cart_add", {{"product_id", "10003"}, {"count", "1"}, {"size", "51口18-145"},
+                                   {"color_id", "100031"}, {"lens_product_id", "601"}, {"optometry_id", "0"}}));
     EXPECT_EQ(cart->cart_items->size(), 3u);
     EXPECT_EQ(lineFor(*cart, "10003")->count, "2");
-    EXPECT_EQ(cart->total_price, "644");
+    EXPECT_EQ(cart->total_price, "615.50");
 
-    // The sunglasses line (unticked, on a flash sale) is counted and ticked.
+    // The sunglasses line (unticked; its flash sale is sold out) is counted and ticked.
     cart = KVRCart3Info::CartInfo3WithDictionary(
         dataOf("version_three/cart_update", {{"cart_item_id", "5002"}, {"count", "3"}}));
     EXPECT_EQ(lineFor(*cart, "10004")->count, "3");
@@ -66,9 +71,12 @@ TEST_F(DemoStoreTest, TheCartKeepsWhatIsAddedTickedCountedAndRemoved) {
         "version_three/select_update", {{"cart_items", R"([{"cart_item_id": "5002", "selected": 1}])"}}));
     EXPECT_EQ(lineFor(*cart, "10004")->checked, "1");
     EXPECT_EQ(cart->total_count, "6");
-    // What the ticked lines cost: the flash-sale line at its sale price (181, not its list price 259).
-    EXPECT_EQ(cart->total_price, "1187");
-    EXPECT_EQ(cart->total_special_price, "1187");
+    // What the ticked lines cost: the sunglasses at their page's offer (199), not at their sold-out flash sale's
+    // 181 nor at their list price 259.
+    EXPECT_EQ(lineFor(*cart, "10004")->special_price, "199");
+    EXPECT_EQ(lineFor(*cart, "10004")->activity_tag, "限时特价");
+    EXPECT_EQ(cart->total_price, "1212.50");
+    EXPECT_EQ(cart->total_special_price, "1212.50");
     cart = KVRCart3Info::CartInfo3WithDictionary(dataOf(
         "version_three/select_update",
         {{"cart_items", R"([{"cart_item_id": "5001", "selected": "2"}, {"cart_item_id": "5002", "selected": "2"}])"}}));
@@ -93,6 +101,13 @@ TEST_F(DemoStoreTest, BadCartRequestsAreRefusedAndChangeNothing) {
         {"version_three/cart_add", {{"product_id", "10001"}, {"count", "0"}}},
         {"version_three/cart_add", {{"product_id", "10001"}, {"count", "100"}}},
         {"version_three/cart_add", {{"product_id", "10001"}, {"lens_product_id", "777"}}},
+        // a colour or size the product does not have, a sold-out size, a lens for sunglasses, more than the stock
+        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "42"}, {"size", "50口18-145"}}},
+        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "11"}, {"size", "50口18-146"}}},
+        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "11"}, {"size", "52口18-145"}}},
+        {"version_three/cart_add",
+         {{"product_id", "10004"}, {"color_id", "42"}, {"size", "58口14-140"}, {"lens_product_id", "601"}}},
+        {"version_three/cart_add", {{"product_id", "20002"}, {"color_id", "81"}, {"size", ""}, {"count", "10"}}},
         {"version_three/cart_add", {{"product_id", "-1"}}},
         {"version_three/cart_update", {{"cart_item_id", "5001"}, {"count", "0"}}},
         {"version_three/cart_update", {{"cart_item_id", "4040"}, {"count", "2"}}},
@@ -203,12 +218,12 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     ASSERT_FALSE(unpaid["order_list"].empty());
     auto pending = KVRPendingPaymentListInfo::pendingPaymentListInfoWithDictionary(unpaid["order_list"][0]);
     EXPECT_EQ(pending->order_no, orderNo);
-    EXPECT_EQ(pending->order_price, "188");
+    EXPECT_EQ(pending->order_price, "159.50");
     EXPECT_EQ(KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(dataOf("order/order_count"))->payment, "2");
 
     auto detail = KVROrderDetailInfo::orderDetailInfoWithDictionary(dataOf("order/detail", {{"order_no", orderNo}}));
     EXPECT_EQ(detail->order_statu, "0");
-    EXPECT_EQ(detail->total_price, "188");
+    EXPECT_EQ(detail->total_price, "159.50");
     EXPECT_EQ(detail->user_name, "林晓");
     EXPECT_EQ(detail->pcd, "上海市上海市徐汇区");
     ASSERT_TRUE(detail->products);
@@ -216,15 +231,15 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
 
     // The amount must be the order's; then Alipay's order string names where Alipay reports the payment.
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"},
-                                             {"total_price", "1.88"}})
+                                             {"total_price", "1.60"}})
                   .value("message", ""),
               "支付金额与订单金额不符");
     const Json orderString =
-        dataOf("api/payment/pay", {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"}, {"total_price", "188.00"}});
+        dataOf("api/payment/pay", {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"}, {"total_price", "159.50"}});
     ASSERT_TRUE(orderString.is_string());
     const auto fields = sdk::alipay::Partner::orderFields(orderString);
     EXPECT_EQ(fields.at("out_trade_no"), orderNo);
-    EXPECT_EQ(fields.at("total_fee"), "188.00");
+    EXPECT_EQ(fields.at("total_fee"), "159.50");
     EXPECT_EQ(fields.at("notify_url"), server->rootUrl() + DemoShop::kAlipayNotifyPath);
 
     // A notification that does not carry the payment's sign (or is for another amount) changes nothing.
@@ -235,7 +250,7 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     const std::map<std::string, std::string> genuine = {{"out_trade_no", orderNo},
                                                         {"trade_no", "2025001"},
                                                         {"trade_status", "TRADE_SUCCESS"},
-                                                        {"total_fee", "188.00"},
+                                                        {"total_fee", "159.50"},
                                                         {"sign", fields.at("sign")}};
     auto forged = genuine;
     forged["sign"] = "0000";
@@ -257,7 +272,7 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
 
     // Paid orders are neither paid again nor cancelled; they wait for delivery.
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"},
-                                             {"total_price", "188.00"}})
+                                             {"total_price", "159.50"}})
                   .value("code", 0),
               DemoStore::kRefused);
     EXPECT_EQ(postSigned("order/order_cancel", {{"order_no", orderNo}}).value("code", 0), DemoStore::kRefused);
@@ -269,7 +284,7 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     auto newest = KVROrder::orderWithDict(all[0]);
     EXPECT_EQ(newest->orderNo, orderNo) << "newest first";
     EXPECT_EQ(newest->status, DemoStore::kAwaitingShipment);
-    EXPECT_EQ(newest->totalPrice, "188");
+    EXPECT_EQ(newest->totalPrice, "159.50");
     ASSERT_TRUE(newest->orderItems);
     EXPECT_EQ(newest->orderItems->front()->colorName, "玳瑁色");
 }
@@ -277,8 +292,8 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
 TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanBeCancelled) {
     const Json created = dataOf("order/create_new", {{"product_id", "10008"},
                                                      {"size", "60口16-140"},
-                                                     {"color_id", "0"},
-                                                     {"color_name", "茶色渐变"},
+                                                     {"color_id", "100081"},
+                                                     {"color_name", "亮黑色"},
                                                      {"count", "2"},
                                                      {"glass_lens_id", "0"},
                                                      {"optometry_id", "0"},
@@ -325,6 +340,10 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
          {{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5001"}]}])"}}},
         {"order/create_new", {{"address_id", "801"}, {"product_id", "99999"}}},
         {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"count", "0"}}},
+        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "42"}, {"size", "50口18-145"}}},
+        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "11"}, {"size", "52口18-145"}}},
+        {"order/create_new",
+         {{"address_id", "801"}, {"product_id", "10004"}, {"color_id", "42"}, {"size", "58口14-140"}, {"glass_lens_id", "601"}}},
         {"order/detail", {{"order_no", "KV-none"}}},
         {"order/order_cancel", {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", "1"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "1"}}},
@@ -335,26 +354,28 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     }
 }
 
-// A buy-now order costs what the buy-now price call offered: the offer where the shopper can enjoy one, else the
-// list price, plus the lens; paying anything else is refused.
+// A buy-now order costs what the product sells at now (its running flash sale, else its page's offer, else its list
+// price) plus the lens; paying anything else is refused.
 TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {
     struct Case {
         const char* productId;
+        const char* colourId;
+        const char* size;
         const char* lensId;
         const char* total;
         const char* otherTotal;
     };
     const Case cases[] = {
-        {"10001", "602", "267.50", "296"},  // offer 99.5 (list 128) + lens 168
-        {"10002", "0", "209", "299"},       // on its flash sale at 209 (list 299)
-        {"10003", "0", "168", "0.01"},      // no offer: list price
-        {"10004", "601", "259", "319"},     // offer 199 + lens 60
+        {"10001", "12", "50口18-145", "602", "267.50", "296"},   // flash sale 99.5 (list 128) + lens 168
+        {"10002", "21", "52口17-140", "0", "209", "299"},        // flash sale 209 (list 299)
+        {"10003", "100031", "51口18-145", "0", "168", "117"},    // its sale has not started: the list price
+        {"10004", "42", "58口14-140", "0", "199", "181"},        // its sale sold out: its page's offer of 199
+        {"20002", "81", "", "0", "59.95", "49.95"},              // the case's offer of 49.95 and its delivery of 10
     };
     for (const auto& c : cases) {
         const Json created = dataOf("order/create_new", {{"product_id", c.productId},
-                                                         {"size", "50口18-145"},
-                                                         {"color_id", "12"},
-                                                         {"color_name", "亮黑色"},
+                                                         {"size", c.size},
+                                                         {"color_id", c.colourId},
                                                          {"count", "1"},
                                                          {"glass_lens_id", c.lensId},
                                                          {"address_id", "801"}});
@@ -393,37 +414,76 @@ TEST(DemoStorePriceTest, AnOrderCostsWhatTheCheckoutsPriceRuleMakesOfItsVoucherA
     }
 }
 
-// An order placed with a voucher costs the voucher less, in every list and to both payment services.
-TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayment) {
+// The member's vouchers by code and state, as the plain list shows them, and the codes an order can use.
+std::map<std::string, int> voucherStates(const Json& list) {
+    std::map<std::string, int> states;
+    for (const auto& voucher : list) states[voucher.value("promotion_code", "")] = voucher.value("status", -1);
+    return states;
+}
+
+class DemoVoucherTest : public demoshop::DemoShopFixture {
+protected:
+    const std::string member = DemoSignIn::kMemberToken;
+
+    // The member's cart holds the guest's lines, as after a sign-in.
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        store.moveCart("demo-guest-token", member);
+    }
+    std::map<std::string, int> listed() { return voucherStates(dataOf("promotion_code/listPromotion", {{"access_token", member}})); }
+    std::set<std::string> usable() {
+        std::set<std::string> codes;
+        for (const auto& voucher : dataOf("promotion_code/listPromotion_merchant",
+                                          {{"access_token", member}, {"merchant_id", "9"}, {"order_price", "100"}})) {
+            codes.insert(voucher.value("promotion_code", ""));
+        }
+        return codes;
+    }
+    // 经典复古圆框光学镜架 (on its flash sale at 99.5) with the 1.60 lens (168), put into the member's cart and ordered
+    // from it with `voucher`: the order's reply.
+    Json orderWithVoucher(const std::string& voucher) {
+        const Json cart = dataOf("version_three/cart_add", {{"access_token", member}, {"product_id", "10001"},
+                                                            {"count", "1"}, {"color_id", "12"}, {"size", "50口18-145"},
+                                                            {"lens_product_id", "602"}, {"optometry_id", "0"}});
+        std::string lineId;
+        for (const auto& line : cart["cart_items"]) {
+            if (line["lens_product_id"] == "602") lineId = line["cart_item_id"];
+        }
+        EXPECT_FALSE(lineId.empty()) << cart.dump();
+        return postSigned("order/create",
+                          {{"access_token", member}, {"address_id", "801"}, {"promotion_code", voucher},
+                           {"order_list", R"([{"items": [{"cart_item_id": ")" + lineId +
+                                              R"("}], "merchant_id": "9", "comment": "", "delivery_type_id": 0}])"}});
+    }
+};
+
+// An order placed with a voucher costs the voucher less, in every list and to both payment services, and uses the
+// voucher up: it leaves the usable list, shows as used in the member's list and is refused by the next order.
+TEST_F(DemoVoucherTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPaymentAndUsesTheVoucherUp) {
+    EXPECT_EQ(listed(), (std::map<std::string, int>{{"KV2027NEW", 0}, {"KVLENS50", 20}, {"KVSPRING", 40}, {"KVOLD", 80}}));
+    EXPECT_EQ(usable(), (std::set<std::string>{"KV2027NEW", "KVLENS50"}));
+    // A code redeems the shop's voucher once; the picker is answered with what an order can use.
+    const Json redeemed =
+        dataOf("promotion_code/exchange", {{"access_token", member}, {"promotion_code", " KVGIFT30 "}, {"merchant_id", "9"}});
+    EXPECT_EQ(voucherStates(redeemed), (std::map<std::string, int>{{"KVGIFT30", 0}, {"KV2027NEW", 0}, {"KVLENS50", 20}}));
+    EXPECT_EQ(postSigned("promotion_code/exchange", {{"access_token", member}, {"promotion_code", "KVGIFT30"}})
+                  .value("code", 0),
+              DemoStore::kRefused);
+
     struct Case {
         const char* payType;
         const char* voucher;
         const char* amount;
         const char* toPay;
     };
-    const Case cases[] = {{"30", "KVLENS50", "50", "217.50"},
-                          {"20", "KVLENS50", "50", "217.50"},
-                          {"30", "KV2027NEW", "20", "247.50"},
-                          {"20", "KVGIFT30", "30", "237.50"}};
+    const Case cases[] = {{"30", "KVLENS50", "50", "217.50"}, {"20", "KVGIFT30", "30", "237.50"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.voucher) + " pay type " + c.payType);
-        // 经典复古圆框光学镜架 (on its flash sale at 99.5) with the 1.60 lens (168) from the cart.
-        const Json cart = dataOf("version_three/cart_add", {{"product_id", "10001"}, {"count", "1"}, {"is_ambitus", "1"},
-                                                            {"color_id", "12"}, {"size", "50口18-145"},
-                                                            {"lens_product_id", "602"}, {"optometry_id", "0"}});
-        std::string lineId;
-        for (const auto& line : cart["cart_items"]) {
-            if (line["lens_product_id"] == "602") lineId = line["cart_item_id"];
-        }
-        ASSERT_FALSE(lineId.empty()) << cart.dump();
-        const Json created = dataOf("order/create", {{"address_id", "801"},
-                                                     {"promotion_code", c.voucher},
-                                                     {"order_list", R"([{"items": [{"cart_item_id": ")" + lineId +
-                                                                        R"("}], "merchant_id": "9", "comment": "",
-                                                                        "delivery_type_id": 0}])"}});
-        ASSERT_EQ(created["status"], DemoStore::kAwaitingPayment);
-        const std::string orderNo = created["order_no"];
-        const std::string orderId = std::to_string(created["order_id"].get<std::int64_t>());
+        const Json created = orderWithVoucher(c.voucher);
+        ASSERT_EQ(created.value("code", 0), 1) << created.dump();
+        ASSERT_EQ(created["data"]["status"], DemoStore::kAwaitingPayment);
+        const std::string orderNo = created["data"]["order_no"];
+        const std::string orderId = std::to_string(created["data"]["order_id"].get<std::int64_t>());
 
         // The detail shows the goods and the voucher, the lists what is to pay.
         auto detail = KVROrderDetailInfo::orderDetailInfoWithDictionary(dataOf("order/detail", {{"order_no", orderNo}}));
@@ -433,6 +493,9 @@ TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayme
         EXPECT_EQ(unpaid["order_no"], orderNo);
         EXPECT_EQ(std::stod(unpaid["order_price"].get<std::string>()), std::stod(c.toPay));
         EXPECT_EQ(std::stod(KVROrder::orderWithDict(dataOf("order/list")[0])->totalPrice.value_or("")), std::stod(c.toPay));
+        // Used from the moment the order takes it.
+        EXPECT_EQ(usable().count(c.voucher), 0u);
+        EXPECT_EQ(listed().at(c.voucher), DemoStore::kVoucherUsed);
 
         auto pay = [&](const char* total) {
             return postSigned("api/payment/pay",
@@ -460,38 +523,136 @@ TEST_F(DemoStoreTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPayme
             EXPECT_EQ(settled->status, 200);
         }
         EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingShipment);
+        // A paid order keeps its voucher; the next order cannot take it.
+        EXPECT_EQ(listed().at(c.voucher), DemoStore::kVoucherUsed);
+        EXPECT_EQ(postSigned("order/create_new", {{"access_token", member}, {"product_id", "10002"}, {"count", "1"},
+                                                  {"color_id", "21"}, {"size", "52口17-140"},
+                                                  {"promotion_code", c.voucher}, {"address_id", "801"}})
+                      .value("message", ""),
+                  "代金券不可用");
     }
 
     // Bought at once with a voucher: 超轻钛合金方框眼镜 (on its flash sale at 209, no lens) less 20.
-    const Json now = dataOf("order/create_new", {{"product_id", "10002"}, {"size", "52口17-140"}, {"color_id", "21"},
-                                                 {"color_name", "香槟金"}, {"count", "1"}, {"glass_lens_id", "0"},
-                                                 {"optometry_id", "0"}, {"promotion_code", "KV2027NEW"},
-                                                 {"address_id", "801"}});
+    const Json now = dataOf("order/create_new", {{"access_token", member}, {"product_id", "10002"}, {"size", "52口17-140"},
+                                                 {"color_id", "21"}, {"color_name", "香槟金"}, {"count", "1"},
+                                                 {"glass_lens_id", "0"}, {"optometry_id", "0"},
+                                                 {"promotion_code", "KV2027NEW"}, {"address_id", "801"}});
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(now["order_id"].get<std::int64_t>())},
                                              {"order_no", now["order_no"]}, {"pay_type", "20"}, {"total_price", "189.00"}})
                   .value("code", 0),
               1);
+    EXPECT_TRUE(usable().empty());
 }
 
-TEST_F(DemoStoreTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart) {
-    const Json before = dataOf("version_three/cart_detail");
+TEST_F(DemoVoucherTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart) {
+    const Json before = dataOf("version_three/cart_detail", {{"access_token", member}});
     const std::string order = R"([{"items": [{"cart_item_id": "5001"}], "merchant_id": "9", "delivery_type_id": 0}])";
-    for (const char* voucher : {"KVSPRING" /* used */, "KVOLD" /* expired */, "KVNOPE" /* unknown */, "kvlens50",
-                                " KVLENS50"}) {
-        SCOPED_TRACE(voucher);
-        const Json refused = postSigned("order/create",
-                                        {{"address_id", "801"}, {"promotion_code", voucher}, {"order_list", order}});
+    struct Case {
+        const char* voucher;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"KVSPRING", member},  // used
+        {"KVOLD", member},     // no longer valid
+        {"KVNOPE", member},    // unknown
+        {"kvlens50", member},
+        {" KVLENS50", member},
+        {"KVGIFT30", member},          // the shop's, not redeemed by the member
+        {"KVLENS50", "demo-guest-token"}, // the member's, not the guest's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voucher + (" for " + c.token));
+        const Json refused = postSigned(
+            "order/create", {{"access_token", c.token}, {"address_id", "801"}, {"promotion_code", c.voucher}, {"order_list", order}});
         EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused);
-        EXPECT_EQ(refused.value("message", ""), "代金券不可用");
-        EXPECT_EQ(postSigned("order/create_new", {{"product_id", "10002"}, {"count", "1"}, {"promotion_code", voucher},
-                                                  {"address_id", "801"}})
-                      .value("code", 0),
-                  DemoStore::kRefused);
+        EXPECT_EQ(refused.value("message", ""), c.token == member ? "代金券不可用" : "购物车中没有这件商品");
+        EXPECT_EQ(postSigned("order/create_new", {{"access_token", c.token}, {"product_id", "10002"}, {"count", "1"},
+                                                  {"color_id", "21"}, {"size", "52口17-140"},
+                                                  {"promotion_code", c.voucher}, {"address_id", "801"}})
+                      .value("message", ""),
+                  "代金券不可用");
     }
-    EXPECT_EQ(dataOf("version_three/cart_detail"), before);
+    EXPECT_EQ(dataOf("version_three/cart_detail", {{"access_token", member}}), before);
+    EXPECT_TRUE(dataOf("promotion_code/listPromotion").empty()) << "the guest has no vouchers";
     // Without a voucher (or with an empty one) the order goes through.
-    EXPECT_TRUE(dataOf("order/create", {{"address_id", "801"}, {"promotion_code", ""}, {"order_list", order}})
+    EXPECT_TRUE(dataOf("order/create", {{"access_token", member}, {"address_id", "801"}, {"promotion_code", ""},
+                                        {"order_list", order}})
                     .contains("order_no"));
+}
+
+// An order that will not be paid gives back what it took: cancelled by the shopper, or closed by the shop when its
+// 24 hours to pay are up, its voucher is usable again (in the state it had), its goods are in stock again and its
+// flash-sale units are for sale again; paying a closed order is refused with a message.
+TEST_F(DemoVoucherTest, AnOrderNotPaidGivesBackItsVoucherItsStockAndItsSaleUnits) {
+    std::atomic<std::int64_t> clock{store.now()};
+    store.setClock([&clock] { return clock.load(); });
+    auto stockOf = [this] { return store.productState(10001)->stockOf(12, "50口18-145"); };
+    auto saleLeft = [this] { return store.productState(10001)->saleLeft; };
+    const std::int64_t stock = stockOf();
+    const std::int64_t left = saleLeft();
+
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "closed when its time is up");
+        const Json created = orderWithVoucher("KVLENS50");
+        ASSERT_EQ(created.value("code", 0), 1) << created.dump();
+        const std::string orderNo = created["data"]["order_no"];
+        const std::string orderId = std::to_string(created["data"]["order_id"].get<std::int64_t>());
+        EXPECT_EQ(listed().at("KVLENS50"), DemoStore::kVoucherUsed);
+        EXPECT_EQ(stockOf(), stock - 1);
+        EXPECT_EQ(saleLeft(), left - 1);
+        if (cancelled) {
+            EXPECT_EQ(dataOf("order/order_cancel", {{"order_no", orderNo}}).is_object(), true);
+        } else {
+            clock += DemoStore::kTimeToPayMilliseconds - 1000;
+            EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingPayment) << "a second is left";
+            clock += 1000;
+        }
+        EXPECT_EQ(store.orderState(orderNo), DemoStore::kClosed);
+        EXPECT_EQ(listed().at("KVLENS50"), DemoStore::kVoucherActiveToo);
+        EXPECT_EQ(usable().count("KVLENS50"), 1u);
+        EXPECT_EQ(stockOf(), stock);
+        EXPECT_EQ(saleLeft(), left);
+        const Json paid = postSigned("api/payment/pay", {{"order_id", orderId}, {"order_no", orderNo},
+                                                         {"pay_type", "30"}, {"total_price", "217.50"}});
+        EXPECT_EQ(paid.value("code", 0), DemoStore::kRefused);
+        EXPECT_EQ(paid.value("message", ""), cancelled ? "订单已取消" : "订单已超时关闭，请重新下单");
+        EXPECT_EQ(postSigned("order/order_cancel", {{"order_no", orderNo}}).value("code", 0), DemoStore::kRefused);
+    }
+    // The seeded unpaid order's day ran out too: it left the pending list and the badge.
+    EXPECT_EQ(store.orderState("KV2025120600021"), DemoStore::kClosed);
+    EXPECT_TRUE(dataOf("order/unpay_list")["order_list"].empty());
+    EXPECT_EQ(dataOf("order/order_count").value("payment", -1), 0);
+}
+
+// Sharing a checkout to save is the share of that checkout: its goods are shared, another checkout's are not, and the
+// order placed from it is the shared one; the next checkout of the same goods starts unshared again.
+TEST_F(DemoStoreTest, AShareBelongsToTheCheckoutItWasMadeForAndGoesToItsOrder) {
+    const std::string framesWithLens = R"([{"product_id": "10001", "len_product_id": "601"}])";
+    const std::string sunglasses = R"([{"product_id": 10004}])";
+    auto status = [this](const std::string& products) {
+        return dataOf("version_three/share_order_deliver", {{"product_ids", products}}).value("status", -1);
+    };
+    EXPECT_EQ(postSigned("version_three/order_share").value("message", ""), "没有要分享的订单");
+    EXPECT_EQ(status(framesWithLens), 1);
+    EXPECT_EQ(dataOf("version_three/order_share").is_object(), true);
+    EXPECT_EQ(status(framesWithLens), 0) << "shared";
+    EXPECT_EQ(status(R"([{"len_product_id": 601, "product_id": 10001}])"), 0) << "the same goods, written otherwise";
+    EXPECT_EQ(status(sunglasses), 1) << "a new checkout is not already shared";
+    EXPECT_EQ(status(framesWithLens), 1) << "the share stayed with the checkout it was made for";
+
+    dataOf("version_three/order_share");
+    const Json created = dataOf("order/create", {{"address_id", "801"},
+                                                 {"order_list", R"([{"items": [{"cart_item_id": "5001"}]}])"}});
+    const Json unpaid = dataOf("order/unpay_list")["order_list"];
+    ASSERT_FALSE(unpaid.empty());
+    EXPECT_EQ(unpaid[0]["order_no"], created["order_no"]);
+    EXPECT_EQ(unpaid[0]["is_shared"], "1");
+    EXPECT_EQ(status(framesWithLens), 1) << "the share went to the order";
+    for (const char* broken : {"", "[]", "{}", "[{\"len_product_id\": 601}]", "not json"}) {
+        EXPECT_EQ(postSigned("version_three/share_order_deliver", {{"product_ids", broken}}).value("code", 0),
+                  DemoStore::kRefused)
+            << broken;
+    }
 }
 
 // Every user has a cart of their own: the guest's is the fixtures', the member's starts empty, and what the guest
@@ -553,7 +714,8 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->count, "3");
     // A failed sign-in moves nothing.
-    dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10007"}, {"count", "1"}});
+    dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10007"}, {"count", "1"},
+                                      {"color_id", "100071"}, {"size", "44口18-145"}});
     EXPECT_EQ(postSigned("user/verify_code", {{"access_token", guest}, {"mobile", "13800138000"}, {"code", "000000"}})
                   .value("code", 1),
               0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,12 +13,15 @@
 
 #include "platform/base/Json.h"
 
-// The demo shop's catalogue: the mall list of the fixtures ("version_three/product_mall_filter/list.json"), one entry
-// per product with its name, price, picture, material, lens, the filter codes (gender, kind, frame type, frame
-// material, colour), its size (lens width in mm), weight (g), monthly sales and stock. Every product page of a
-// product that has no reply of its own is made from its entry and the shop's lens list: the detail with its colours,
-// sizes and stock, its HTML detail page, the buy-now price, similar products and the share link. It also searches
-// and sorts the catalogue. Read once; const afterwards, so the server's threads share it.
+// The demo shop's catalogue: one record per product ("catalogue/products.json" below the fixtures), from which every
+// reply that quotes a product is made, so no two replies can disagree about it. A record holds what the lists show
+// (name, picture, regular price, delivery fee, material, lens, monthly sales, the filter codes, lens width and
+// weight), the product's choices of colour and size with their opening stock (given as "colours", or shared out of
+// "stock" over two colours and two sizes), whether it takes lenses, whether it is an accessory, the offer of its page
+// ("offer": an activity price such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left
+// and when it starts, in minutes from the shop's start). The shop's lens list ("glass_lenses/list_new/default.json")
+// names and prices the lenses. What a run changes (stock, the units of a sale left) is the store's (DemoStore).
+// Read once; const afterwards, so the server's threads share it.
 class DemoCatalogue {
 public:
     // What a sort code orders by, and which way.
@@ -38,27 +42,86 @@ public:
     // The shop's colours by their filter code (1 red … 9 other), as the detail names them.
     static std::string colourName(std::int64_t code);
 
+    // A flash sale is the activity of its product while it runs, under these names.
+    static constexpr std::int64_t kFlashSaleActivityId = 7;
+    static constexpr const char* kFlashSaleName = "限时秒杀";
+    static constexpr const char* kFlashSaleTag = "秒杀";
+
+    struct Size {
+        std::string size; // "50口18-145"; empty for goods without sizes
+        std::int64_t frameWidth = 0;
+        std::int64_t stock = 0; // at the shop's start
+    };
+    struct Colour {
+        std::int64_t id = 0;
+        std::string name;
+        std::string picture;
+        std::vector<Size> sizes;
+    };
+    // A price the product sells at instead of its regular one, under an activity's id, name and cart tag.
+    struct Activity {
+        std::int64_t id = 0;
+        std::string name;
+        std::string tag;
+        std::int64_t priceFen = 0;
+    };
+    struct FlashSale {
+        std::int64_t priceFen = 0;
+        std::int64_t units = 0; // offered
+        std::int64_t left = 0;  // left at the shop's start
+        std::int64_t startsInMinutes = 0;
+    };
+    struct Product {
+        std::int64_t id = 0;
+        base::Json record; // the record as the fixture has it (the list fields and filter codes)
+        std::string name;
+        std::string picture;
+        std::int64_t priceFen = 0;
+        std::int64_t deliveryFeeFen = 0;
+        bool accessory = false;
+        bool sunglasses = false;
+        bool takesLenses = false;
+        std::vector<Colour> colours;
+        std::optional<Activity> offer;
+        std::optional<FlashSale> flashSale;
+
+        std::string text(const char* key) const;
+        std::int64_t integer(const char* key) const;
+        std::int64_t openingStock() const;
+        const Colour* colour(std::int64_t colourId) const;
+        const Size* size(std::int64_t colourId, const std::string& size) const;
+    };
+
+    // Units in stock of one choice (colour id, size) of a product.
+    using StockOf = std::function<std::int64_t(std::int64_t colourId, const std::string& size)>;
+
     // Reads the catalogue and the lens list below `fixtures`; missing or broken files give an empty catalogue
-    // (or no lenses).
+    // (or no lenses). A record without a positive id, a name or a price is left out.
     explicit DemoCatalogue(const std::filesystem::path& fixtures);
 
-    // The entries in catalogue order ("{{base}}" still in their picture addresses).
-    const std::vector<base::Json>& products() const { return products_; }
-    const base::Json* product(std::int64_t productId) const;
+    // Every product in catalogue order ("{{base}}" still in its picture addresses).
+    const std::vector<Product>& products() const { return products_; }
+    const Product* product(std::int64_t productId) const;
+    // The lens list, and one lens of it by id.
+    const std::vector<base::Json>& lenses() const { return lenses_; }
+    const base::Json* lens(std::int64_t lensId) const;
+    // The lens a product's page opens with: the one its lens description names by its index ("1.60…"), else the
+    // first; none for a product that takes no lenses.
+    const base::Json* defaultLens(const Product& product) const;
 
-    // The entries whose name, material or lens (or kind: 太阳镜 and 墨镜 for sunglasses, 光学镜架 and 近视眼镜 for
-    // frames) hold every term of `keyword`: each run of Latin letters and digits is one term (letter case and
-    // full-width forms ignored), every other character a term of its own; blanks and punctuation separate them.
-    // A keyword without terms finds everything.
-    std::vector<base::Json> search(std::string_view keyword) const;
+    // The glasses (not the accessories) whose name, material or lens (or kind: 太阳镜 and 墨镜 for sunglasses,
+    // 光学镜架 and 近视眼镜 for frames) hold every term of `keyword`: each run of Latin letters and digits is one
+    // term (letter case and full-width forms ignored), every other character a term of its own; blanks and
+    // punctuation separate them. A keyword without terms finds every pair of glasses.
+    std::vector<const Product*> search(std::string_view keyword) const;
 
-    // Orders `entries` by `sort`, stably. An entry's sales are its "sales_month" or "product_sales"; its size and
-    // weight its own, else those of the catalogue product it names by "product_id" (0 when unknown).
-    void sort(std::vector<base::Json>& entries, Sort sort) const;
+    // Orders `products` by `sort`, stably.
+    static void sort(std::vector<const Product*>& products, Sort sort);
 
-    // The product pages' replies ("data") for a catalogue product; nothing for any other id.
-    std::optional<base::Json> detail(std::int64_t productId) const;
-    std::optional<base::Json> buyNowPrice(std::int64_t productId) const;
+    // The product page's detail ("data" of "product/detail_new") with the stock of each choice as `stock` says, at
+    // the regular price (the store adds the activity); nothing for an unknown id.
+    std::optional<base::Json> detail(std::int64_t productId, const StockOf& stock) const;
+    // Products of the same kind, the closest in regular price first.
     std::optional<base::Json> similar(std::int64_t productId) const;
     std::optional<base::Json> shareLink(std::int64_t productId) const;
     // The HTML detail page the detail's "detail_url" names ("/pages/product/<id>.html"), pictures and style sheet
@@ -67,11 +130,7 @@ public:
     static std::string detailPagePath(std::int64_t productId);
 
 private:
-    std::int64_t sortValue(const base::Json& entry, SortKey key) const;
-    // The lens of the lens list that the entry's lens description names by its index ("1.60…"), else the first.
-    const base::Json* defaultLens(const base::Json& entry) const;
-
-    std::vector<base::Json> products_;
+    std::vector<Product> products_;
     std::map<std::int64_t, std::size_t> byId_;
     std::vector<base::Json> lenses_;
     std::size_t reviewCount_ = 0;

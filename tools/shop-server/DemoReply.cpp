@@ -50,6 +50,18 @@ std::optional<std::int64_t> demoJsonFen(const base::Json& value) {
     return static_cast<std::int64_t>(std::llround(yuan * 100));
 }
 
+std::string demoPriceText(std::int64_t fen) {
+    const bool negative = fen < 0;
+    const std::uint64_t whole = negative ? 0 - static_cast<std::uint64_t>(fen) : static_cast<std::uint64_t>(fen);
+    std::string text = (negative ? "-" : "") + std::to_string(whole / 100);
+    const std::uint64_t cents = whole % 100;
+    if (cents == 0) return text;
+    text += '.';
+    text += static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
+    return text;
+}
+
 base::Json demoReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;

@@ -18,6 +18,9 @@ std::int64_t demoJsonInteger(const base::Json& value);
 std::optional<std::int64_t> demoAmountFen(const std::string& text);
 // An amount given as such a text or as a number, in fen; nothing for anything else (a number beyond any price among it).
 std::optional<std::int64_t> demoJsonFen(const base::Json& value);
+// An amount in fen as the shop's lists write a price: whole yuan without decimals ("128"), else as few decimals as
+// it needs ("99.5", "49.95").
+std::string demoPriceText(std::int64_t fen);
 // A JSON file's value; discarded (not an object or array) when it is missing or malformed.
 base::Json demoReadJsonFile(const std::filesystem::path& file);
 std::int64_t demoNowMilliseconds();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,24 +9,21 @@
 #include <vector>
 
 #include "platform/testing/ShopServer.h"
-#include "tools/shop-server/DemoCatalogue.h"
-#include "tools/shop-server/DemoFlashSale.h"
+#include "tools/shop-server/DemoProductReplies.h"
 
 class DemoProfile;
 class DemoStore;
 class DemoWallet;
 
 // Puts the demo store behind the shop server's routes: the cart ("version_three/cart_…", "select_update"), the
-// address book ("address/…"), the orders ("order/…"), share-to-save, the payment call ("/api/api/payment/pay") and
-// the payment services' notifications ("/notify/alipay", "/notify/wechat", exempt from the app's signature and
-// checked against the payments the shop handed out); the product pages' calls answered per product from
-// "<path>/<product_id>.json", else made from the catalogue (DemoCatalogue, with the product's detail page under
-// "/pages/product/"), else "<path>/default.json", the detail and buy-now price of a product on a running flash sale
-// carrying the sale (DemoFlashSale); the mall grid, the filter search, the keyword search and the
-// function pages from the catalogue, sorted as their sort bars ask; the sign-in (DemoSignIn, which hands a guest's
-// cart to the member) and the profile side (DemoProfile).
-// Every other path stays with the server's fixture files. Replies are
-// the shop's envelope; "{{base}}" in the stored picture addresses becomes the server's own address.
+// address book ("address/…"), the vouchers ("promotion_code/…"), the orders ("order/…"), share-to-save, the payment
+// call ("/api/api/payment/pay") and the payment services' notifications ("/notify/alipay", "/notify/wechat", exempt
+// from the app's signature and checked against the payments the shop handed out); every reply that quotes a product
+// (DemoProductReplies: the product pages' calls, the Mall grid, the searches, the function pages, the Home feed, the
+// flash sales, the new-user offers, the accessories) and the products' HTML detail pages; the sign-in (DemoSignIn,
+// which hands a guest's cart to the member) and the profile side (DemoProfile). Every other path stays with the
+// server's fixture files. Replies are the shop's envelope; "{{base}}" in the stored picture addresses becomes the
+// server's own address.
 class DemoShop {
 public:
     static constexpr const char* kAlipayNotifyPath = "/notify/alipay";
@@ -41,30 +39,14 @@ public:
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,
                                       bool hasMore = false) const;
-    testing::ShopServer::Reply productReply(const std::string& path, const std::string& productId) const;
-    // The price the product's page shows big, from its detail reply: the activity's price when the product is in an
-    // activity, else its own ("128.0", "99.5", "49.95"); nothing when the shop has no such product.
-    std::optional<std::string> shownPrice(std::int64_t productId) const;
-    // The reply of `path` made from the catalogue entry of the product; nothing for another path or product.
-    std::optional<base::Json> derivedProductData(const std::string& path, std::int64_t productId) const;
-    // A product page's reply data (`dataJson`) as the product's running flash sale makes it: the detail with the
-    // sale as its activity, the buy-now price at the sale price; unchanged for any other path or product.
-    std::string withFlashSale(const std::string& path, std::int64_t productId, std::string dataJson) const;
-    // The catalogue narrowed by the five filter codes (0: any; a product's 0 suits every choice), sorted by
-    // "sort_type" as the mall's sort bar sends it and, when `paged`, cut to "page_index" / "page_size" with
-    // "has_more".
-    testing::ShopServer::Reply catalogueReply(const std::map<std::string, std::string>& form, bool paged) const;
-    // Page `page` (from 1; 0 is the first too) of `size` entries, "has_more" telling whether more follow.
-    testing::ShopServer::Reply pageReply(std::vector<base::Json> list, long long page, long long size) const;
-    // The catalogue products that match "keyword", sorted by the search results' "sort_type", as search rows.
-    testing::ShopServer::Reply searchReply(const std::map<std::string, std::string>& form) const;
-    // A function page with its products sorted by "sort_type" as the page's sort bar sends it.
-    testing::ShopServer::Reply functionReply(const std::map<std::string, std::string>& form) const;
+    testing::ShopServer::Reply answer(const std::optional<base::Json>& data, bool hasMore = false) const;
+    // A product page's call for "product_id": `made` of the product, or "商品不存在" for an id the shop does not have.
+    testing::ShopServer::Reply productReply(const testing::RecordedRequest& request,
+                                            const std::function<std::optional<base::Json>(std::int64_t)>& made) const;
 
     testing::ShopServer& server_;
     DemoStore& store_;
-    DemoCatalogue catalogue_;
-    DemoFlashSale flashSale_;
+    DemoProductReplies replies_;
     std::shared_ptr<DemoProfile> profile_;
     std::shared_ptr<DemoWallet> wallet_;
 };

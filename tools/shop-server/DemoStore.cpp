@@ -8,13 +8,12 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/UrlEscaping.h"
-#include "tools/shop-server/DemoCatalogue.h"
-#include "tools/shop-server/DemoFlashSale.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -23,25 +22,14 @@ namespace {
 using base::Json;
 
 constexpr const char* kSchema = R"(
-CREATE TABLE products (
-  product_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, image_url TEXT NOT NULL);
-CREATE TABLE offers (
-  product_id INTEGER PRIMARY KEY, price_fen INTEGER NOT NULL, activity_id INTEGER NOT NULL,
-  activity_name TEXT NOT NULL, activity_tag TEXT NOT NULL);
-CREATE TABLE colours (
-  color_id INTEGER PRIMARY KEY, color_name TEXT NOT NULL, frame_width TEXT NOT NULL, thumb_url TEXT NOT NULL DEFAULT '');
-CREATE TABLE frame_sizes (
-  color_id INTEGER NOT NULL, size TEXT NOT NULL, frame_width TEXT NOT NULL, PRIMARY KEY (color_id, size));
-CREATE TABLE lenses (
-  lens_id INTEGER PRIMARY KEY, name TEXT NOT NULL, price_fen INTEGER NOT NULL, thumb_url TEXT NOT NULL);
+CREATE TABLE stock (
+  product_id INTEGER NOT NULL, color_id INTEGER NOT NULL, size TEXT NOT NULL, units INTEGER NOT NULL,
+  PRIMARY KEY (product_id, color_id, size));
+CREATE TABLE flash_sales (product_id INTEGER PRIMARY KEY, units_left INTEGER NOT NULL, starts_at INTEGER NOT NULL);
 CREATE TABLE cart_items (
-  cart_item_id INTEGER PRIMARY KEY AUTOINCREMENT, owner INTEGER NOT NULL, product_id INTEGER NOT NULL, is_ambitus INTEGER NOT NULL,
-  product_name TEXT NOT NULL, product_price_fen INTEGER NOT NULL, special_price_fen INTEGER NOT NULL,
-  thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL, color_name TEXT NOT NULL, size TEXT NOT NULL,
-  count INTEGER NOT NULL, lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL,
-  lens_thumb_url TEXT NOT NULL, optometry_id INTEGER NOT NULL, checked INTEGER NOT NULL, frame_width TEXT NOT NULL,
-  eye_examine_name TEXT NOT NULL, activity_name TEXT NOT NULL, activity_id INTEGER NOT NULL,
-  use_special_price INTEGER NOT NULL, activity_tag TEXT NOT NULL);
+  cart_item_id INTEGER PRIMARY KEY AUTOINCREMENT, owner INTEGER NOT NULL, product_id INTEGER NOT NULL,
+  color_id INTEGER NOT NULL, size TEXT NOT NULL, count INTEGER NOT NULL, lens_id INTEGER NOT NULL,
+  optometry_id INTEGER NOT NULL, checked INTEGER NOT NULL, eye_examine_name TEXT NOT NULL);
 CREATE TABLE addresses (
   address_id INTEGER PRIMARY KEY AUTOINCREMENT, real_name TEXT NOT NULL, mobile TEXT NOT NULL,
   zip_code TEXT NOT NULL, province INTEGER NOT NULL, province_name TEXT NOT NULL, city INTEGER NOT NULL,
@@ -54,15 +42,19 @@ CREATE TABLE orders (
   comment TEXT NOT NULL, delivery_type_id INTEGER NOT NULL, merchant_id INTEGER NOT NULL,
   merchant_name TEXT NOT NULL, merchant_im_id TEXT NOT NULL, com TEXT NOT NULL, nu TEXT NOT NULL,
   is_shared INTEGER NOT NULL DEFAULT 0, promotion_code TEXT NOT NULL DEFAULT '',
-  voucher_fen INTEGER NOT NULL DEFAULT 0, share_fen INTEGER NOT NULL DEFAULT 0);
+  voucher_fen INTEGER NOT NULL DEFAULT 0, share_fen INTEGER NOT NULL DEFAULT 0,
+  closed_overdue INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE order_items (
   order_item_id INTEGER PRIMARY KEY AUTOINCREMENT, order_id INTEGER NOT NULL REFERENCES orders(order_id),
   product_id INTEGER NOT NULL, name TEXT NOT NULL, thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL,
   color_name TEXT NOT NULL, size TEXT NOT NULL, price_fen INTEGER NOT NULL, count INTEGER NOT NULL,
   lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL, lens_thumb_url TEXT NOT NULL,
-  optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL);
-CREATE TABLE vouchers (code TEXT PRIMARY KEY, amount_fen INTEGER NOT NULL, status INTEGER NOT NULL);
-CREATE TABLE shared_orders (owner INTEGER PRIMARY KEY);
+  optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL, activity_id INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE vouchers (
+  code TEXT PRIMARY KEY, amount_fen INTEGER NOT NULL, status INTEGER NOT NULL, name TEXT NOT NULL,
+  end_time TEXT NOT NULL, owned INTEGER NOT NULL, owned_since INTEGER NOT NULL DEFAULT 0,
+  status_before_use INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, shared INTEGER NOT NULL);
 CREATE TABLE payments (
   order_no TEXT NOT NULL, pay_type INTEGER NOT NULL, sign TEXT NOT NULL UNIQUE, prepay_id TEXT NOT NULL);
 )";
@@ -97,7 +89,11 @@ std::optional<std::int64_t> integerField(const DemoStore::Form& form, const char
 // An id or count as the app sends it: a text of digits or a JSON number.
 std::optional<std::int64_t> integerOf(const Json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number()) return static_cast<std::int64_t>(value.get<double>());
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (!(number > -1e15 && number < 1e15)) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
     if (value.is_string()) return integerText(value.get<std::string>());
     return std::nullopt;
 }
@@ -148,7 +144,8 @@ std::string columnText(const Json& row, const char* column) {
     return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::optional<Json> readSeed(const std::filesystem::path& file, std::string& error) {
+// A seed reply's envelope: null when the file is missing, nothing (with `error`) when it is not a JSON reply.
+std::optional<Json> readSeedReply(const std::filesystem::path& file, std::string& error) {
     std::error_code missing;
     if (!std::filesystem::is_regular_file(file, missing)) return Json();
     std::ifstream in(file, std::ios::binary);
@@ -159,7 +156,14 @@ std::optional<Json> readSeed(const std::filesystem::path& file, std::string& err
         error = "seed " + file.string() + " is not a JSON reply";
         return std::nullopt;
     }
-    const Json* data = base::objectForKeyNotNull(*parsed, "data");
+    return parsed;
+}
+
+// The "data" of a seed reply.
+std::optional<Json> readSeed(const std::filesystem::path& file, std::string& error) {
+    auto reply = readSeedReply(file, error);
+    if (!reply) return std::nullopt;
+    const Json* data = reply->is_object() ? base::objectForKeyNotNull(*reply, "data") : nullptr;
     return data ? *data : Json();
 }
 
@@ -171,15 +175,37 @@ std::string freshToken(std::uint64_t serial) {
     return text;
 }
 
-} // namespace
-
-DemoStore::DemoStore() = default;
-DemoStore::~DemoStore() = default;
-
-std::int64_t DemoStore::nowMilliseconds() {
+std::int64_t systemMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+// The goods of a checkout as the share calls name them: each line's product and lens, in any order.
+std::string checkoutGoods(std::vector<std::pair<std::int64_t, std::int64_t>> lines) {
+    std::sort(lines.begin(), lines.end());
+    std::string goods;
+    for (const auto& [product, lens] : lines) {
+        goods += (goods.empty() ? "" : ",") + std::to_string(product) + ":" + std::to_string(lens);
+    }
+    return goods;
+}
+
+} // namespace
+
+std::int64_t DemoStore::ProductState::stockOf(std::int64_t colourId, const std::string& size) const {
+    const auto found = stock.find({colourId, size});
+    return found == stock.end() ? 0 : found->second;
+}
+
+DemoStore::DemoStore() : catalogue_(std::make_unique<DemoCatalogue>(std::filesystem::path())) {}
+DemoStore::~DemoStore() = default;
+
+void DemoStore::setClock(Clock clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+std::int64_t DemoStore::now() { return clock_ ? clock_() : systemMilliseconds(); }
 
 bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error) {
     std::lock_guard lock(mutex_);
@@ -187,34 +213,32 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
         error = "demo store: " + db_.lastError();
         return false;
     }
+    catalogue_ = std::make_unique<DemoCatalogue>(fixtures);
     std::ifstream regions(regionTree, std::ios::binary);
     if (regions) {
         std::stringstream text;
         text << regions.rdbuf();
         regionTree_ = base::parseJson(text.str()).value_or(Json());
     }
-    auto mall = readSeed(fixtures / "version_three/product_mall_filter/list.json", error);
-    auto cart = mall ? readSeed(fixtures / "version_three/cart_detail.json", error) : std::nullopt;
+    auto cart = readSeed(fixtures / "version_three/cart_detail.json", error);
     auto addressList = cart ? readSeed(fixtures / "address/list.json", error) : std::nullopt;
-    auto orderList = addressList ? readSeed(fixtures / "order/list.json", error) : std::nullopt;
+    auto orderList = addressList ? readSeedReply(fixtures / "order/list.json", error) : std::nullopt;
     auto guest = orderList ? readSeed(fixtures / "user/detail.json", error) : std::nullopt;
-    if (!guest) return false;
-    std::vector<Json> voucherLists;
-    for (const char* file : {"promotion_code/listPromotion_merchant.json", "promotion_code/listPromotion.json",
-                             "promotion_code/exchange.json"}) {
-        auto list = readSeed(fixtures / file, error);
-        if (!list) return false;
-        voucherLists.push_back(std::move(*list));
-    }
+    auto owned = guest ? readSeed(fixtures / "promotion_code/listPromotion.json", error) : std::nullopt;
+    auto redeemable = owned ? readSeed(fixtures / "promotion_code/exchange.json", error) : std::nullopt;
+    if (!redeemable) return false;
     db_.executeScript("BEGIN;");
-    seedCatalogue(*mall);
+    seedStock();
     // The cart of a fresh shop is the cart of the guest that shop hands out.
     guestUserId_ = guest->is_object() ? integerAt(*guest, "user_id") : 0;
     seedCart(*cart, guestUserId_);
     seedAddresses(*addressList);
-    seedOrders(*orderList);
-    seedProductPages(fixtures);
-    for (const auto& list : voucherLists) seedVouchers(list);
+    // The seed orders are as old at every start as they were when the list was recorded.
+    const Json* recorded = orderList->is_object() ? base::objectForKeyNotNull(*orderList, "server_time") : nullptr;
+    const auto recordedAt = recorded ? integerOf(*recorded) : std::nullopt;
+    const Json* orders = orderList->is_object() ? base::objectForKeyNotNull(*orderList, "data") : nullptr;
+    seedOrders(orders ? *orders : Json(), recordedAt ? now() - *recordedAt : 0);
+    seedVouchers(*owned, *redeemable);
     if (!db_.executeScript("COMMIT;")) {
         error = "demo store: " + db_.lastError();
         return false;
@@ -222,126 +246,38 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     return true;
 }
 
-// --- Seeding from the fixture replies.
+// --- Seeding.
 
-void DemoStore::seedCatalogue(const Json& mallList) {
-    if (!mallList.is_array()) return;
-    for (const auto& product : mallList) {
-        const auto id = integerAt(product, "product_id");
-        if (id <= 0) continue;
-        db_.execute("INSERT OR IGNORE INTO products VALUES (?, ?, ?, ?)",
-                    {id, textOf(product, "name"), fenAt(product, "price"), textOf(product, "image_url")});
-    }
-}
-
-void DemoStore::seedProductPages(const std::filesystem::path& fixtures) {
-    // Products shown on the product pages (glasses and accessories), with their colours, and the lens list, so
-    // that adding them to the cart works like adding a catalogue product.
-    std::set<std::int64_t> withPages;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fixtures / "product" / "detail_new", error)) {
-        if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto detail = base::parseJson(text.str());
-        if (!detail || !detail->is_object()) continue;
-        const auto id = integerAt(*detail, "product_id");
-        if (id <= 0) continue;
-        withPages.insert(id);
-        std::string picture;
-        if (const Json* images = base::objectForKeyNotNull(*detail, "images"); images && images->is_array() &&
-                                                                             !images->empty()) {
-            picture = textOf((*images)[0], "url");
+void DemoStore::seedStock() {
+    // The flash sales start on the hour, counted from the shop's start.
+    const std::int64_t hour = 3600 * 1000;
+    const std::int64_t opened = now() / hour * hour;
+    for (const auto& product : catalogue_->products()) {
+        for (const auto& colour : product.colours) {
+            for (const auto& size : colour.sizes) {
+                db_.execute("INSERT OR IGNORE INTO stock VALUES (?, ?, ?, ?)",
+                            {product.id, colour.id, size.size, size.stock});
+            }
         }
-        db_.execute("INSERT OR IGNORE INTO products VALUES (?, ?, ?, ?)",
-                    {id, textOf(*detail, "name"), fenAt(*detail, "price"), picture});
-        // The price the buy-now price call offers (when the shopper can enjoy it) is what the product sells at, in
-        // the activity its page names.
-        std::ifstream offerFile(fixtures / "version_three" / "discount_price" / (std::to_string(id) + ".json"),
-                                std::ios::binary);
-        std::stringstream offerText;
-        offerText << offerFile.rdbuf();
-        if (const auto offer = base::parseJson(offerText.str());
-            offer && offer->is_object() && integerAt(*offer, "can_enjoy") == 1 && fenAt(*offer, "discount_price") > 0) {
-            const Json* discount = base::objectForKeyNotNull(*detail, "discount");
-            const std::string name = discount && discount->is_object() ? textOf(*discount, "discount_desc") : "";
-            db_.execute("INSERT OR REPLACE INTO offers VALUES (?, ?, ?, ?, ?)",
-                        {id, fenAt(*offer, "discount_price"), integerAt(*detail, "activity_id"), name, name});
+        if (product.flashSale) {
+            db_.execute("INSERT INTO flash_sales VALUES (?, ?, ?)",
+                        {product.id, product.flashSale->left, opened + product.flashSale->startsInMinutes * 60 * 1000});
         }
-        const Json* colours = base::objectForKeyNotNull(*detail, "inventoryList_new");
-        if (!colours || !colours->is_array()) continue;
-        for (const auto& colour : *colours) offerColour(colour);
-    }
-    // The colours of the pages made from the catalogue for the other products.
-    const DemoCatalogue catalogue(fixtures);
-    for (const auto& entry : catalogue.products()) {
-        const auto detail = withPages.count(integerAt(entry, "product_id")) ? std::nullopt
-                                                                            : catalogue.detail(integerAt(entry, "product_id"));
-        if (!detail) continue;
-        for (const auto& colour : (*detail)["inventoryList_new"]) offerColour(colour);
-    }
-    // A running flash sale is the product's activity, over any other.
-    const DemoFlashSale flashSale(fixtures);
-    for (const auto& [productId, sale] : flashSale.runningSales()) {
-        db_.execute("INSERT OR REPLACE INTO offers VALUES (?, ?, ?, ?, ?)",
-                    {productId, sale.priceFen, DemoFlashSale::kActivityId, DemoFlashSale::kActivityName,
-                     DemoFlashSale::kActivityTag});
-    }
-    std::ifstream lensFile(fixtures / "glass_lenses" / "list_new" / "default.json", std::ios::binary);
-    std::stringstream lensText;
-    lensText << lensFile.rdbuf();
-    const auto lenses = base::parseJson(lensText.str());
-    if (!lenses || !lenses->is_array()) return;
-    // The lens list is the shop's price list today: it wins over what older orders and cart lines were sold at.
-    for (const auto& lens : *lenses) {
-        const auto id = integerOf(lens.value("glass_lens_id", Json()));
-        const Json name = lens.value("name", Json());
-        const Json thumb = lens.value("glass_lens_image", Json());
-        if (!id || *id <= 0) continue;
-        db_.execute("INSERT OR REPLACE INTO lenses VALUES (?, ?, ?, ?)",
-                    {*id, name.is_string() ? name : Json(""), fenAt(lens, "price"), thumb.is_string() ? thumb : Json("")});
     }
 }
 
-void DemoStore::offerColour(const Json& colour) {
-    // The product pages' colours are the shop's today: their names win over what older orders were sold as.
-    const auto id = colour.is_object() ? integerOf(colour.value("color_id", Json())) : std::nullopt;
-    if (!id || *id <= 0) return;
-    const Json* sizes = base::objectForKeyNotNull(colour, "sizeVos");
-    const bool sized = sizes && sizes->is_array() && !sizes->empty();
-    db_.execute("INSERT OR REPLACE INTO colours VALUES (?, ?, ?, ?)",
-                {*id, textOf(colour, "color_name"), sized ? textOf((*sizes)[0], "frame_width") : std::string(),
-                 textOf(colour, "thumbnail")});
-    if (!sized) return;
-    for (const auto& size : *sizes) {
-        if (!size.is_object()) continue;
-        db_.execute("INSERT OR REPLACE INTO frame_sizes VALUES (?, ?, ?)",
-                    {*id, textOf(size, "size"), textOf(size, "frame_width")});
-    }
-}
-
-void DemoStore::rememberOptions(const Json& colourId, const Json& colourName, const Json& frameWidth,
-                                const Json& lensId, const Json& lensName, const Json& lensPrice,
-                                const Json& lensThumb) {
-    if (const auto id = integerOf(colourId); id && *id > 0) {
-        db_.execute("INSERT OR IGNORE INTO colours (color_id, color_name, frame_width) VALUES (?, ?, ?)",
-                    {*id, colourName.is_string() ? colourName : Json(""), frameWidth.is_string() ? frameWidth : Json("")});
-    }
-    if (const auto id = integerOf(lensId); id && *id > 0) {
-        db_.execute("INSERT OR IGNORE INTO lenses VALUES (?, ?, ?, ?)",
-                    {*id, lensName.is_string() ? lensName : Json(""), demoJsonFen(lensPrice).value_or(0),
-                     lensThumb.is_string() ? lensThumb : Json("")});
-    }
-}
-
-void DemoStore::seedVouchers(const Json& list) {
-    if (!list.is_array()) return;
-    for (const auto& voucher : list) {
-        const std::string code = voucher.is_object() ? textOf(voucher, "promotion_code") : std::string();
-        if (code.empty()) continue;
-        db_.execute("INSERT OR IGNORE INTO vouchers VALUES (?, ?, ?)",
-                    {code, fenAt(voucher, "amount"), integerAt(voucher, "status")});
+void DemoStore::seedVouchers(const Json& owned, const Json& redeemable) {
+    // The member's vouchers first, then the ones the shop's codes redeem.
+    for (const auto& [list, isOwned] : {std::pair<const Json*, int>{&owned, 1}, {&redeemable, 0}}) {
+        if (!list->is_array()) continue;
+        for (const auto& voucher : *list) {
+            const std::string code = voucher.is_object() ? textOf(voucher, "promotion_code") : std::string();
+            if (code.empty()) continue;
+            db_.execute("INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owned) "
+                        "VALUES (?, ?, ?, ?, ?, ?)",
+                        {code, fenAt(voucher, "amount"), integerAt(voucher, "status"), textOf(voucher, "promotion_name"),
+                         textOf(voucher, "end_time"), isOwned});
+        }
     }
 }
 
@@ -350,24 +286,16 @@ void DemoStore::seedCart(const Json& cart, std::int64_t owner) {
     if (!items || !items->is_array()) return;
     for (const auto& line : *items) {
         if (!line.is_object()) continue;
-        auto value = [&line](const char* key) { return line.value(key, Json()); };
-        rememberOptions(value("color_id"), value("color_name"), value("frame_width"), value("lens_product_id"),
-                        value("lens_product_name"), value("p_lens_price"), value("lens_thumb_url"));
-        db_.execute("INSERT OR IGNORE INTO products VALUES (?, ?, ?, ?)",
-                    {integerAt(line, "product_id"), textOf(line, "product_name"), fenAt(line, "product_price"),
-                     textOf(line, "product_thumb_url")});
+        // A fresh shop's cart holds only choices it sells.
+        const auto* product = catalogue_->product(integerAt(line, "product_id"));
+        if (!product || !product->size(integerAt(line, "color_id"), textOf(line, "size"))) continue;
         // A line is ticked ("1") or not ("2").
         const std::int64_t checked = integerAt(line, "checked") == 1 ? 1 : 2;
-        db_.execute("INSERT INTO cart_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {integerAt(line, "cart_item_id"), owner, integerAt(line, "product_id"), integerAt(line, "is_ambitus"),
-                     textOf(line, "product_name"), fenAt(line, "product_price"), fenAt(line, "special_price"),
-                     textOf(line, "product_thumb_url"), integerAt(line, "color_id"), textOf(line, "color_name"),
-                     textOf(line, "size"), std::max<std::int64_t>(1, integerAt(line, "count")),
-                     integerAt(line, "lens_product_id"), textOf(line, "lens_product_name"),
-                     fenAt(line, "p_lens_price"), textOf(line, "lens_thumb_url"), integerAt(line, "optometry_id"),
-                     checked, textOf(line, "frame_width"), textOf(line, "eye_examine_name"),
-                     textOf(line, "activity_name"), integerAt(line, "activity_id"),
-                     integerAt(line, "use_special_price"), textOf(line, "activity_tag")});
+        db_.execute("INSERT INTO cart_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {integerAt(line, "cart_item_id"), owner, product->id, integerAt(line, "color_id"),
+                     textOf(line, "size"), std::clamp<std::int64_t>(integerAt(line, "count"), 1, kMostPerLine),
+                     product->takesLenses ? integerAt(line, "lens_product_id") : 0, integerAt(line, "optometry_id"),
+                     checked, textOf(line, "eye_examine_name")});
     }
 }
 
@@ -383,7 +311,7 @@ void DemoStore::seedAddresses(const Json& list) {
     }
 }
 
-void DemoStore::seedOrders(const Json& list) {
+void DemoStore::seedOrders(const Json& list, std::int64_t shift) {
     if (!list.is_array()) return;
     for (const auto& order : list) {
         if (!order.is_object()) continue;
@@ -396,14 +324,15 @@ void DemoStore::seedOrders(const Json& list) {
                 goods += (fenAt(item, "price") + fenAt(item, "glass_lens_price")) * integerAt(item, "count");
             }
         }
-        const auto createTime = integerOf(order.value("create_time", Json())).value_or(nowMilliseconds());
+        const auto createTime = integerOf(order.value("create_time", Json()));
         const auto payTime = integerOf(order.value("pay_time", Json()));
         db_.execute("INSERT INTO orders (order_id, order_no, status, goods_fen, delivery_fee_fen, create_time, pay_time, "
                     "pay_type, transaction_id, address_id, user_name, user_phone, pcd, address_detail, comment, "
                     "delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, nu, is_shared) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {orderId, textOf(order, "order_no"), integerAt(order, "status"), goods,
-                     fenAt(order, "total_delivery_fee"), createTime, payTime ? Json(*payTime) : Json(),
+                     fenAt(order, "total_delivery_fee"), createTime ? *createTime + shift : now(),
+                     payTime ? Json(*payTime + shift) : Json(),
                      integerAt(order, "pay_type") > 0 ? Json(integerAt(order, "pay_type")) : Json(),
                      textOf(order, "transaction_id"), integerAt(order, "address_id"), columnText(address, "real_name"),
                      columnText(address, "mobile"),
@@ -415,10 +344,9 @@ void DemoStore::seedOrders(const Json& list) {
         if (!items || !items->is_array()) continue;
         for (const auto& item : *items) {
             if (!item.is_object()) continue;
-            auto value = [&item](const char* key) { return item.value(key, Json()); };
-            rememberOptions(value("color_id"), value("color_name"), Json(), value("glass_lens_id"),
-                            value("glass_lens_name"), value("glass_lens_price"), Json());
-            db_.execute("INSERT INTO order_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            db_.execute("INSERT INTO order_items (order_item_id, order_id, product_id, name, thumb_url, color_id, "
+                        "color_name, size, price_fen, count, lens_id, lens_name, lens_price_fen, lens_thumb_url, "
+                        "optometry_id, comment_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                         {integerAt(item, "order_item_id"), orderId, integerAt(item, "product_id"),
                          textOf(item, "product_name"), textOf(item, "thumbnail"), integerAt(item, "color_id"),
                          textOf(item, "color_name"), textOf(item, "size"), fenAt(item, "price"),
@@ -430,58 +358,104 @@ void DemoStore::seedOrders(const Json& list) {
     nextOrderSerial_ = 1 + static_cast<std::int64_t>(db_.query("SELECT COUNT(*) AS n FROM orders").front().value("n", 0));
 }
 
+// --- What a product sells at and what is left of it.
+
+std::optional<DemoStore::ProductState> DemoStore::stateOf(std::int64_t productId) {
+    const auto* product = catalogue_->product(productId);
+    if (!product) return std::nullopt;
+    ProductState state;
+    for (const auto& row : db_.query("SELECT color_id, size, units FROM stock WHERE product_id = ?", {productId})) {
+        const std::int64_t units = columnInteger(row, "units");
+        state.stock[{columnInteger(row, "color_id"), columnText(row, "size")}] = units;
+        state.totalStock += units;
+    }
+    if (product->flashSale) {
+        const auto sale = db_.query("SELECT units_left, starts_at FROM flash_sales WHERE product_id = ?", {productId});
+        if (!sale.empty()) {
+            state.saleLeft = columnInteger(sale.front(), "units_left");
+            state.saleStartsAt = columnInteger(sale.front(), "starts_at");
+            state.saleStarted = now() >= state.saleStartsAt;
+        }
+    }
+    // A running flash sale with units left wins; else the page's offer; else the regular price.
+    if (product->flashSale && state.saleStarted && state.saleLeft > 0) {
+        state.activity = DemoCatalogue::Activity{DemoCatalogue::kFlashSaleActivityId, DemoCatalogue::kFlashSaleName,
+                                                 DemoCatalogue::kFlashSaleTag, product->flashSale->priceFen};
+    } else if (product->offer) {
+        state.activity = product->offer;
+    }
+    state.priceFen = state.activity ? state.activity->priceFen : product->priceFen;
+    return state;
+}
+
+std::optional<DemoStore::ProductState> DemoStore::productState(std::int64_t productId) {
+    std::lock_guard lock(mutex_);
+    closeOverdueOrders();
+    return stateOf(productId);
+}
+
 // --- Cart.
 
 Json DemoStore::cartData(std::int64_t owner) {
     Json lines = Json::array();
-    std::int64_t special = 0;
+    std::int64_t total = 0;
     std::int64_t count = 0;
+    std::int64_t delivery = 0;
     for (const auto& row : db_.query("SELECT * FROM cart_items WHERE owner = ? ORDER BY cart_item_id", {owner})) {
+        const auto* product = catalogue_->product(columnInteger(row, "product_id"));
+        const auto state = product ? stateOf(product->id) : std::nullopt;
+        if (!product || !state) continue;
+        const std::int64_t colourId = columnInteger(row, "color_id");
+        const std::string size = columnText(row, "size");
+        const auto* colour = product->colour(colourId);
+        const auto* choice = product->size(colourId, size);
+        const Json* lens = catalogue_->lens(columnInteger(row, "lens_id"));
+        const std::int64_t lensFen = lens ? fenAt(*lens, "price") : 0;
         const std::int64_t pieces = columnInteger(row, "count");
-        const std::int64_t lens = columnInteger(row, "lens_price_fen");
-        const bool useSpecial = columnInteger(row, "use_special_price") == 1;
         if (columnInteger(row, "checked") == 1) {
-            // A line sells at its activity's price where it has one: the total is what the ticked lines cost, the
-            // amount an order of them costs.
-            special += ((useSpecial ? columnInteger(row, "special_price_fen") : columnInteger(row, "product_price_fen")) +
-                        lens) * pieces;
+            // Every line costs what its product sells at now: the total is what the ticked lines cost, the amount an
+            // order of them costs; one parcel, so the highest delivery fee of its goods.
+            total += (state->priceFen + lensFen) * pieces;
             count += pieces;
+            delivery = std::max(delivery, product->deliveryFeeFen);
         }
+        const auto& activity = state->activity;
         lines.push_back({
             {"cart_item_id", std::to_string(columnInteger(row, "cart_item_id"))},
-            {"product_id", std::to_string(columnInteger(row, "product_id"))},
-            {"is_ambitus", std::to_string(columnInteger(row, "is_ambitus"))},
-            {"product_name", columnText(row, "product_name")},
-            {"product_price", moneyText(columnInteger(row, "product_price_fen"))},
-            {"special_price", moneyText(columnInteger(row, "special_price_fen"))},
-            {"product_thumb_url", columnText(row, "thumb_url")},
-            {"color_id", std::to_string(columnInteger(row, "color_id"))},
-            {"color_name", columnText(row, "color_name")},
-            {"size", columnText(row, "size")},
+            {"product_id", std::to_string(product->id)},
+            {"is_ambitus", product->accessory ? "0" : "1"},
+            {"product_name", product->name},
+            {"product_price", moneyText(product->priceFen)},
+            {"special_price", moneyText(activity ? activity->priceFen : 0)},
+            {"product_thumb_url", colour && !colour->picture.empty() ? colour->picture : product->picture},
+            {"color_id", std::to_string(colourId)},
+            {"color_name", colour ? colour->name : std::string()},
+            {"size", size},
             {"count", std::to_string(pieces)},
-            {"lens_product_id", std::to_string(columnInteger(row, "lens_id"))},
-            {"lens_product_name", columnText(row, "lens_name")},
-            {"p_lens_price", moneyText(lens)},
-            {"lens_thumb_url", columnText(row, "lens_thumb_url")},
+            {"lens_product_id", std::to_string(lens ? columnInteger(row, "lens_id") : 0)},
+            {"lens_product_name", lens ? textOf(*lens, "name") : std::string()},
+            {"p_lens_price", moneyText(lensFen)},
+            {"lens_thumb_url", lens ? textOf(*lens, "glass_lens_image") : std::string()},
             {"optometry_id", std::to_string(columnInteger(row, "optometry_id"))},
             {"checked", std::to_string(columnInteger(row, "checked"))},
-            {"frame_width", columnText(row, "frame_width")},
+            {"frame_width", choice && choice->frameWidth > 0 ? std::to_string(choice->frameWidth) : std::string()},
             {"eye_examine_name", columnText(row, "eye_examine_name")},
-            {"activity_name", columnText(row, "activity_name")},
-            {"activity_id", std::to_string(columnInteger(row, "activity_id"))},
-            {"use_special_price", std::to_string(columnInteger(row, "use_special_price"))},
-            {"activity_tag", columnText(row, "activity_tag")},
+            {"activity_name", activity ? activity->name : std::string()},
+            {"activity_id", std::to_string(activity ? activity->id : 0)},
+            {"use_special_price", activity ? "1" : "0"},
+            {"activity_tag", activity ? activity->tag : std::string()},
         });
     }
-    return {{"total_price", moneyText(special)},
+    return {{"total_price", moneyText(total)},
             {"total_count", std::to_string(count)},
-            {"delivery_fee", "0"},
-            {"total_special_price", moneyText(special)},
+            {"delivery_fee", moneyText(delivery)},
+            {"total_special_price", moneyText(total)},
             {"cart_items", std::move(lines)}};
 }
 
 DemoStore::Answer DemoStore::cart(const Form& form) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     return ok(cartData(userOf(form)));
 }
 
@@ -493,8 +467,22 @@ std::int64_t DemoStore::userOf(const Form& form) const {
     return userOfToken(field(form, "access_token").value_or(""));
 }
 
+bool DemoStore::isMember(const Form& form) const { return userOf(form) == DemoSignIn::kMemberUserId; }
+
 bool DemoStore::ownsCartLine(std::int64_t owner, std::int64_t itemId) {
     return !db_.query("SELECT 1 FROM cart_items WHERE cart_item_id = ? AND owner = ?", {itemId, owner}).empty();
+}
+
+std::optional<std::string> DemoStore::cartRefusal(const DemoCatalogue::Product& product, std::int64_t colourId,
+                                                  const std::string& size, std::int64_t count, std::int64_t lensId) {
+    if (!product.size(colourId, size)) return "请选择商品的颜色和尺寸";
+    if (lensId > 0 && !product.takesLenses) return "此商品不可配镜片";
+    if (lensId > 0 && !catalogue_->lens(lensId)) return "镜片不存在";
+    const auto state = stateOf(product.id);
+    const std::int64_t units = state ? state->stockOf(colourId, size) : 0;
+    if (units <= 0) return "该款式已售罄";
+    if (count > units) return "库存不足，仅剩" + std::to_string(units) + "件";
+    return std::nullopt;
 }
 
 void DemoStore::moveCart(const std::string& from, const std::string& to) {
@@ -521,64 +509,53 @@ void DemoStore::moveCart(const std::string& from, const std::string& to) {
 
 DemoStore::Answer DemoStore::addToCart(const Form& form) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const auto productId = integerField(form, "product_id");
     const auto count = integerField(form, "count").value_or(1);
     const std::int64_t owner = userOf(form);
-    if (!productId) return refused("商品不存在");
+    const auto* product = productId ? catalogue_->product(*productId) : nullptr;
+    if (!product) return refused("商品不存在");
     if (count < 1 || count > kMostPerLine) return refused("商品数量不正确");
-    const auto products = db_.query("SELECT * FROM products WHERE product_id = ?", {*productId});
-    if (products.empty()) return refused("商品不存在");
     const std::int64_t colourId = integerField(form, "color_id").value_or(0);
     const std::int64_t lensId = integerField(form, "lens_product_id").value_or(0);
     const std::int64_t optometryId = integerField(form, "optometry_id").value_or(0);
     const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
-    const auto lens = db_.query("SELECT * FROM lenses WHERE lens_id = ?", {lensId});
-    if (lensId > 0 && lens.empty()) return refused("镜片不存在");
-    // The same choice again adds to its line.
+    // The same choice again adds to its line, which costs what the product sells at now, like every line.
     const auto same = db_.query(
         "SELECT cart_item_id, count FROM cart_items WHERE owner = ? AND product_id = ? AND color_id = ? AND size = ? "
         "AND lens_id = ? AND optometry_id = ?",
-        {owner, *productId, colourId, size, lensId, optometryId});
+        {owner, product->id, colourId, size, lensId, optometryId});
+    const std::int64_t already = same.empty() ? 0 : columnInteger(same.front(), "count");
+    const std::int64_t wanted = std::min<std::int64_t>(kMostPerLine, already + count);
+    if (auto refusal = cartRefusal(*product, colourId, size, wanted, lensId)) return refused(*refusal);
     if (!same.empty()) {
-        const std::int64_t newCount = std::min<std::int64_t>(kMostPerLine, columnInteger(same.front(), "count") + count);
         db_.execute("UPDATE cart_items SET count = ?, checked = 1 WHERE cart_item_id = ?",
-                    {newCount, columnInteger(same.front(), "cart_item_id")});
+                    {wanted, columnInteger(same.front(), "cart_item_id")});
         return ok(cartData(owner), "已加入购物车");
     }
-    const auto colour = db_.query("SELECT * FROM colours WHERE color_id = ?", {colourId});
-    const auto frame = db_.query("SELECT frame_width FROM frame_sizes WHERE color_id = ? AND size = ?", {colourId, size});
-    const Json& product = products.front();
-    const Json noRow = Json::object();
-    const Json& colourRow = colour.empty() ? noRow : colour.front();
-    const Json& lensRow = lens.empty() ? noRow : lens.front();
-    // The line shows the chosen colour's picture and the chosen size's frame width where the shop knows them.
-    const std::string colourPicture = columnText(colourRow, "thumb_url");
-    const std::string frameWidth = frame.empty() ? columnText(colourRow, "frame_width") : columnText(frame.front(), "frame_width");
-    // A product in an activity (a flash sale, an offer of its page) sells at the activity's price, tagged with it.
-    const auto offer = db_.query("SELECT * FROM offers WHERE product_id = ?", {*productId});
-    const Json& offerRow = offer.empty() ? noRow : offer.front();
-    db_.execute("INSERT INTO cart_items (owner, product_id, is_ambitus, product_name, product_price_fen, "
-                "special_price_fen, thumb_url, color_id, color_name, size, count, lens_id, lens_name, lens_price_fen, "
-                "lens_thumb_url, optometry_id, checked, frame_width, eye_examine_name, activity_name, activity_id, "
-                "use_special_price, activity_tag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '', ?, ?, ?, ?)",
-                {owner, *productId, integerField(form, "is_ambitus").value_or(1) == 0 ? 0 : 1, columnText(product, "name"),
-                 columnInteger(product, "price_fen"), columnInteger(offerRow, "price_fen"),
-                 colourPicture.empty() ? columnText(product, "image_url") : colourPicture, colourId,
-                 columnText(colourRow, "color_name"), size, count, lensId, columnText(lensRow, "name"),
-                 columnInteger(lensRow, "price_fen"), columnText(lensRow, "thumb_url"), optometryId, frameWidth,
-                 columnText(offerRow, "activity_name"),
-                 offer.empty() ? integerField(form, "activity_id").value_or(0) : columnInteger(offerRow, "activity_id"),
-                 offer.empty() ? 0 : 1, columnText(offerRow, "activity_tag")});
+    db_.execute("INSERT INTO cart_items (owner, product_id, color_id, size, count, lens_id, optometry_id, checked, "
+                "eye_examine_name) VALUES (?, ?, ?, ?, ?, ?, ?, 1, '')",
+                {owner, product->id, colourId, size, count, lensId, optometryId});
     return ok(cartData(owner), "已加入购物车");
 }
 
 DemoStore::Answer DemoStore::updateCartCount(const Form& form) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const std::int64_t owner = userOf(form);
     const auto itemId = integerField(form, "cart_item_id");
     const auto count = integerField(form, "count");
     if (!itemId || !ownsCartLine(owner, *itemId)) return refused("购物车中没有这件商品");
     if (!count || *count < 1 || *count > kMostPerLine) return refused("商品数量不正确");
+    const Json line = db_.query("SELECT * FROM cart_items WHERE cart_item_id = ?", {*itemId}).front();
+    const auto* product = catalogue_->product(columnInteger(line, "product_id"));
+    // Fewer is always possible; more only as far as the stock goes.
+    if (product && *count > columnInteger(line, "count")) {
+        if (auto refusal = cartRefusal(*product, columnInteger(line, "color_id"), columnText(line, "size"), *count,
+                                       columnInteger(line, "lens_id"))) {
+            return refused(*refusal);
+        }
+    }
     db_.execute("UPDATE cart_items SET count = ? WHERE cart_item_id = ?", {*count, *itemId});
     return ok(cartData(owner));
 }
@@ -774,6 +751,7 @@ Json DemoStore::orderJson(const Json& row) {
 
 DemoStore::Answer DemoStore::orders() {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     Json list = Json::array();
     for (const auto& row : db_.query("SELECT * FROM orders ORDER BY create_time DESC, order_id DESC")) {
         list.push_back(orderJson(row));
@@ -801,6 +779,7 @@ Json productsOf(const std::vector<Json>& items) {
 
 DemoStore::Answer DemoStore::orderDetail(const Form& form) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const auto order = orderByNumber(field(form, "order_no").value_or(""));
     if (!order) return refused("订单不存在");
     const Json& row = *order;
@@ -825,16 +804,21 @@ DemoStore::Answer DemoStore::orderDetail(const Form& form) {
 
 DemoStore::Answer DemoStore::cancelOrder(const Form& form) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const auto order = orderByNumber(field(form, "order_no").value_or(""));
     if (!order) return refused("订单不存在");
-    if (columnInteger(*order, "status") != kAwaitingPayment) return refused("订单已支付，不能取消");
-    // A cancelled order is closed, the only closed state the app knows.
+    const std::int64_t status = columnInteger(*order, "status");
+    if (status == kClosed) return refused("订单已关闭");
+    if (status != kAwaitingPayment) return refused("订单已支付，不能取消");
+    // A cancelled order is closed, the only closed state the app knows; what it took goes back.
     db_.execute("UPDATE orders SET status = ? WHERE order_id = ?", {kClosed, columnInteger(*order, "order_id")});
+    releaseOrder(*order);
     return ok(Json::object(), "取消订单成功");
 }
 
 DemoStore::Answer DemoStore::unpaidOrders() {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     Json list = Json::array();
     for (const auto& row :
          db_.query("SELECT * FROM orders WHERE status = ? ORDER BY create_time DESC, order_id DESC", {kAwaitingPayment})) {
@@ -847,11 +831,12 @@ DemoStore::Answer DemoStore::unpaidOrders() {
                         {"is_shared", std::to_string(columnInteger(row, "is_shared"))},
                         {"products", productsOf(orderItems(columnInteger(row, "order_id")))}});
     }
-    return ok({{"order_list", std::move(list)}, {"server_time", std::to_string(nowMilliseconds())}});
+    return ok({{"order_list", std::move(list)}, {"server_time", std::to_string(now())}});
 }
 
 DemoStore::Answer DemoStore::ordersAwaitingReceipt() {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     Json list = Json::array();
     for (const auto& row : db_.query("SELECT * FROM orders WHERE status IN (?, ?) ORDER BY create_time DESC, order_id DESC",
                                      {kAwaitingShipment, kAwaitingReceipt})) {
@@ -910,6 +895,7 @@ DemoStore::Answer DemoStore::parcel(const Form& form) {
 
 DemoStore::Answer DemoStore::orderCounts() {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     auto count = [this](const char* sql, std::vector<Json> values) {
         const auto rows = db_.query(sql, values);
         return rows.empty() ? 0 : columnInteger(rows.front(), "n");
@@ -923,32 +909,78 @@ DemoStore::Answer DemoStore::orderCounts() {
                {"aftermarket", 0}});
 }
 
-std::int64_t DemoStore::amountToPay(std::int64_t goods, std::int64_t delivery, std::int64_t voucher,
-                                    std::int64_t shareSaving, bool shared) {
-    const std::int64_t rest = goods + delivery - voucher - shareSaving;
-    if (rest > 0) return rest;
-    return shared ? 0 : delivery;
+// --- Vouchers.
+
+Json DemoStore::voucherList(bool usableOnly) {
+    Json list = Json::array();
+    const std::string sql = std::string("SELECT * FROM vouchers WHERE owned = 1") +
+                            (usableOnly ? " AND status IN (?, ?)" : "") + " ORDER BY owned_since DESC, rowid";
+    const std::vector<Json> values = usableOnly ? std::vector<Json>{kVoucherActive, kVoucherActiveToo} : std::vector<Json>{};
+    for (const auto& row : db_.query(sql, values)) {
+        list.push_back({{"promotion_code", columnText(row, "code")},
+                        {"amount", demoPriceText(columnInteger(row, "amount_fen"))},
+                        {"status", columnInteger(row, "status")},
+                        {"promotion_name", columnText(row, "name")},
+                        {"end_time", columnText(row, "end_time")}});
+    }
+    return list;
+}
+
+DemoStore::Answer DemoStore::vouchers(const Form& form) {
+    std::lock_guard lock(mutex_);
+    closeOverdueOrders();
+    return ok(isMember(form) ? voucherList(false) : Json::array());
+}
+
+DemoStore::Answer DemoStore::usableVouchers(const Form& form) {
+    std::lock_guard lock(mutex_);
+    closeOverdueOrders();
+    return ok(isMember(form) ? voucherList(true) : Json::array());
+}
+
+DemoStore::Answer DemoStore::redeemVoucher(const Form& form) {
+    std::lock_guard lock(mutex_);
+    closeOverdueOrders();
+    if (!isMember(form)) return refused("请先登录");
+    std::string code = field(form, "promotion_code").value_or("").substr(0, kLongestText);
+    const auto first = code.find_first_not_of(" \t\r\n");
+    code = first == std::string::npos ? std::string() : code.substr(first, code.find_last_not_of(" \t\r\n") - first + 1);
+    if (code.empty()) return refused("请输入兑换码");
+    if (db_.query("SELECT 1 FROM vouchers WHERE code = ? AND owned = 0", {code}).empty()) {
+        return refused("兑换码无效或已兑换");
+    }
+    db_.execute("UPDATE vouchers SET owned = 1, owned_since = ? WHERE code = ?", {now(), code});
+    // The screen that picks a voucher for an order names the merchant, and shows what it can use.
+    return ok(voucherList(!field(form, "merchant_id").value_or("").empty()), "兑换成功");
 }
 
 std::optional<std::int64_t> DemoStore::usableVoucher(const std::string& code) {
-    const auto rows = db_.query("SELECT amount_fen, status FROM vouchers WHERE code = ?", {code});
+    const auto rows = db_.query("SELECT amount_fen FROM vouchers WHERE code = ? AND owned = 1 AND status IN (?, ?)",
+                                {code, kVoucherActive, kVoucherActiveToo});
     if (rows.empty()) return std::nullopt;
-    const std::int64_t status = columnInteger(rows.front(), "status");
-    if (status != kVoucherActive && status != kVoucherActiveToo) return std::nullopt;
     return columnInteger(rows.front(), "amount_fen");
 }
 
-bool DemoStore::sharedByOwner(std::int64_t owner) {
-    return !db_.query("SELECT 1 FROM shared_orders WHERE owner = ?", {owner}).empty();
-}
+// --- Orders placed, closed and given back.
 
-std::optional<DemoStore::OrderOffers> DemoStore::offersOf(const Form& form) {
+std::optional<DemoStore::OrderOffers> DemoStore::offersOf(const Form& form, const std::vector<OrderLine>& lines,
+                                                         std::string& refusal) {
     OrderOffers offers;
-    offers.shared = sharedByOwner(userOf(form));
+    // Shared when the checkout of these goods was shared.
+    std::vector<std::pair<std::int64_t, std::int64_t>> goods;
+    for (const auto& line : lines) {
+        goods.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
+    }
+    offers.shared = !db_.query("SELECT 1 FROM checkout_shares WHERE owner = ? AND goods = ? AND shared = 1",
+                               {userOf(form), checkoutGoods(goods)})
+                         .empty();
     offers.promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
     if (!offers.promotionCode.empty()) {
-        const auto voucher = usableVoucher(offers.promotionCode);
-        if (!voucher) return std::nullopt;
+        const auto voucher = isMember(form) ? usableVoucher(offers.promotionCode) : std::nullopt;
+        if (!voucher) {
+            refusal = "代金券不可用";
+            return std::nullopt;
+        }
         offers.voucherFen = *voucher;
     }
     return offers;
@@ -961,62 +993,146 @@ int DemoStore::orderStatus(std::int64_t orderId) {
 
 DemoStore::Answer DemoStore::orderShareStatus(const Form& form, const std::string& shareUrl) {
     std::lock_guard lock(mutex_);
-    // Status 0 once the order was shared; the demo's delivery is free, so sharing saves nothing.
-    return ok({{"status", sharedByOwner(userOf(form)) ? 0 : 1}, {"share_url", shareUrl},
-               {"amount", moneyText(kShareSavingFen)}});
+    const auto products = base::parseJson(field(form, "product_ids").value_or(""));
+    if (!products || !products->is_array() || products->empty()) return refused("请选择要结算的商品");
+    std::vector<std::pair<std::int64_t, std::int64_t>> goods;
+    for (const auto& product : *products) {
+        const auto id = product.is_object() ? integerOf(product.value("product_id", Json())) : std::nullopt;
+        if (!id) return refused("请选择要结算的商品");
+        goods.emplace_back(*id, integerOf(product.value("len_product_id", Json())).value_or(0));
+    }
+    const std::string checkout = checkoutGoods(std::move(goods));
+    const std::int64_t owner = userOf(form);
+    const auto known = db_.query("SELECT shared FROM checkout_shares WHERE owner = ? AND goods = ?", {owner, checkout});
+    // Another checkout starts unshared.
+    if (known.empty()) db_.execute("INSERT OR REPLACE INTO checkout_shares VALUES (?, ?, 0)", {owner, checkout});
+    const bool shared = !known.empty() && columnInteger(known.front(), "shared") == 1;
+    // Status 0 once the checkout was shared; the demo's delivery is free, so sharing saves nothing.
+    return ok({{"status", shared ? 0 : 1}, {"share_url", shareUrl}, {"amount", moneyText(kShareSavingFen)}});
 }
 
 DemoStore::Answer DemoStore::reportOrderShared(const Form& form) {
     std::lock_guard lock(mutex_);
-    db_.execute("INSERT OR IGNORE INTO shared_orders VALUES (?)", {userOf(form)});
+    db_.execute("UPDATE checkout_shares SET shared = 1 WHERE owner = ?", {userOf(form)});
+    if (db_.changes() == 0) return refused("没有要分享的订单");
     return ok(Json::object(), "分享成功");
 }
 
-std::pair<std::int64_t, std::string> DemoStore::createOrder(const std::vector<Json>& lines, const Json& address,
-                                                            const std::string& comment, std::int64_t deliveryTypeId,
-                                                            const OrderOffers& offers) {
-    std::int64_t goods = 0;
-    for (const auto& line : lines) {
-        const std::int64_t unit = (columnInteger(line, "use_special_price") == 1 ? columnInteger(line, "special_price_fen")
-                                                                                 : columnInteger(line, "product_price_fen")) +
-                                  columnInteger(line, "lens_price_fen");
-        goods += unit * columnInteger(line, "count");
+void DemoStore::releaseOrder(const Json& order) {
+    for (const auto& item : orderItems(columnInteger(order, "order_id"))) {
+        const std::int64_t productId = columnInteger(item, "product_id");
+        const std::int64_t count = columnInteger(item, "count");
+        db_.execute("UPDATE stock SET units = units + ? WHERE product_id = ? AND color_id = ? AND size = ?",
+                    {count, productId, columnInteger(item, "color_id"), columnText(item, "size")});
+        const auto* product = catalogue_->product(productId);
+        if (product && product->flashSale && columnInteger(item, "activity_id") == DemoCatalogue::kFlashSaleActivityId) {
+            db_.execute("UPDATE flash_sales SET units_left = MIN(?, units_left + ?) WHERE product_id = ?",
+                        {product->flashSale->units, count, productId});
+        }
     }
-    const std::int64_t now = nowMilliseconds();
+    const std::string code = columnText(order, "promotion_code");
+    if (!code.empty()) {
+        db_.execute("UPDATE vouchers SET status = status_before_use WHERE code = ? AND status = ?", {code, kVoucherUsed});
+    }
+}
+
+void DemoStore::closeOverdueOrders() {
+    const auto overdue = db_.query("SELECT * FROM orders WHERE status = ? AND create_time <= ?",
+                                   {kAwaitingPayment, now() - kTimeToPayMilliseconds});
+    for (const auto& order : overdue) {
+        db_.execute("UPDATE orders SET status = ?, closed_overdue = 1 WHERE order_id = ?",
+                    {kClosed, columnInteger(order, "order_id")});
+        releaseOrder(order);
+    }
+}
+
+std::optional<std::pair<std::int64_t, std::string>> DemoStore::placeOrder(const std::vector<OrderLine>& lines,
+                                                                          const Json& address, const std::string& comment,
+                                                                          std::int64_t deliveryTypeId,
+                                                                          const OrderOffers& offers, std::string& refusal) {
+    // What each line sells at now, and whether the stock and the sales' units left cover them all.
+    struct Priced {
+        std::int64_t unitFen = 0;
+        std::int64_t activityId = 0;
+    };
+    std::vector<Priced> priced;
+    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, std::int64_t> units;
+    std::map<std::int64_t, std::int64_t> saleUnits;
+    std::int64_t goods = 0;
+    std::int64_t delivery = 0;
+    for (const auto& line : lines) {
+        const auto state = stateOf(line.product->id);
+        if (!state) {
+            refusal = "商品不存在";
+            return std::nullopt;
+        }
+        if (line.lens && !line.product->takesLenses) {
+            refusal = line.product->name + " 不可配镜片";
+            return std::nullopt;
+        }
+        const std::int64_t wanted = units[{line.product->id, line.colourId, line.size}] += line.count;
+        const std::int64_t left = state->stockOf(line.colourId, line.size);
+        if (wanted > left) {
+            refusal = line.product->name + (left > 0 ? " 库存不足，仅剩" + std::to_string(left) + "件" : " 已售罄");
+            return std::nullopt;
+        }
+        const bool flashSale = state->activity && state->activity->id == DemoCatalogue::kFlashSaleActivityId;
+        if (flashSale && (saleUnits[line.product->id] += line.count) > state->saleLeft) {
+            refusal = line.product->name + " 限时秒杀仅剩" + std::to_string(state->saleLeft) + "件";
+            return std::nullopt;
+        }
+        priced.push_back({state->priceFen, state->activity ? state->activity->id : 0});
+        goods += (state->priceFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
+        delivery = std::max(delivery, line.product->deliveryFeeFen);
+    }
+    const std::int64_t created = now();
     char orderNo[40];
-    std::snprintf(orderNo, sizeof orderNo, "KV%013lld%04lld", static_cast<long long>(now),
+    std::snprintf(orderNo, sizeof orderNo, "KV%013lld%04lld", static_cast<long long>(created),
                   static_cast<long long>(nextOrderSerial_++ % 10000));
     // An order the voucher pays in full has nothing left to pay: it goes straight to shipping.
-    const bool free = amountToPay(goods, 0, offers.voucherFen, kShareSavingFen, offers.shared) == 0;
+    const bool free = amountToPay(goods, delivery, offers.voucherFen, kShareSavingFen, offers.shared) == 0;
     db_.execute("INSERT INTO orders (order_no, status, goods_fen, delivery_fee_fen, create_time, address_id, user_name, "
                 "user_phone, pcd, address_detail, comment, delivery_type_id, merchant_id, merchant_name, "
                 "merchant_im_id, com, nu, is_shared, promotion_code, voucher_fen, share_fen) "
-                "VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?)",
-                {orderNo, free ? kAwaitingShipment : kAwaitingPayment, goods, now, columnInteger(address, "address_id"),
-                 columnText(address, "real_name"), columnText(address, "mobile"),
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?)",
+                {orderNo, free ? kAwaitingShipment : kAwaitingPayment, goods, delivery, created,
+                 columnInteger(address, "address_id"), columnText(address, "real_name"), columnText(address, "mobile"),
                  columnText(address, "province_name") + columnText(address, "city_name") +
                      columnText(address, "district_name"),
                  columnText(address, "address_detail"), comment.substr(0, kLongestText), deliveryTypeId, kMerchantId,
                  kMerchantName, kMerchantImId, offers.shared ? 1 : 0, offers.promotionCode, offers.voucherFen,
                  kShareSavingFen});
     const std::int64_t orderId = db_.lastInsertId();
-    for (const auto& line : lines) {
-        const std::int64_t price = columnInteger(line, "use_special_price") == 1 ? columnInteger(line, "special_price_fen")
-                                                                                : columnInteger(line, "product_price_fen");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const auto* colour = line.product->colour(line.colourId);
         db_.execute("INSERT INTO order_items (order_id, product_id, name, thumb_url, color_id, color_name, size, "
                     "price_fen, count, lens_id, lens_name, lens_price_fen, lens_thumb_url, optometry_id, "
-                    "comment_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
-                    {orderId, columnInteger(line, "product_id"), columnText(line, "product_name"),
-                     columnText(line, "thumb_url"), columnInteger(line, "color_id"), columnText(line, "color_name"),
-                     columnText(line, "size"), price, columnInteger(line, "count"), columnInteger(line, "lens_id"),
-                     columnText(line, "lens_name"), columnInteger(line, "lens_price_fen"),
-                     columnText(line, "lens_thumb_url"), columnInteger(line, "optometry_id")});
+                    "comment_status, activity_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
+                    {orderId, line.product->id, line.product->name,
+                     colour && !colour->picture.empty() ? colour->picture : line.product->picture, line.colourId,
+                     colour ? colour->name : std::string(), line.size, priced[i].unitFen, line.count,
+                     line.lens ? integerAt(*line.lens, "glass_lens_id") : 0,
+                     line.lens ? textOf(*line.lens, "name") : std::string(), line.lens ? fenAt(*line.lens, "price") : 0,
+                     line.lens ? textOf(*line.lens, "glass_lens_image") : std::string(), line.optometryId,
+                     priced[i].activityId});
+        db_.execute("UPDATE stock SET units = units - ? WHERE product_id = ? AND color_id = ? AND size = ?",
+                    {line.count, line.product->id, line.colourId, line.size});
+        if (priced[i].activityId == DemoCatalogue::kFlashSaleActivityId) {
+            db_.execute("UPDATE flash_sales SET units_left = units_left - ? WHERE product_id = ?",
+                        {line.count, line.product->id});
+        }
     }
-    return {orderId, orderNo};
+    if (!offers.promotionCode.empty()) {
+        db_.execute("UPDATE vouchers SET status_before_use = status, status = ? WHERE code = ?",
+                    {kVoucherUsed, offers.promotionCode});
+    }
+    return std::pair<std::int64_t, std::string>{orderId, orderNo};
 }
 
 DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const auto address = addressById(integerField(form, "address_id").value_or(-1));
     if (!address) return refused("收货地址不存在");
     const auto orderList = base::parseJson(field(form, "order_list").value_or(""));
@@ -1026,73 +1142,85 @@ DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
     const Json& entry = orderList->front();
     const Json* items = base::objectForKeyNotNull(entry, "items");
     if (!items || !items->is_array() || items->empty()) return refused("请选择要结算的商品");
-    std::vector<Json> lines;
+    std::vector<OrderLine> lines;
+    std::vector<std::int64_t> cartLines;
     std::set<std::int64_t> seen;
     for (const auto& item : *items) {
         const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
-        auto rows = itemId ? db_.query("SELECT * FROM cart_items WHERE cart_item_id = ? AND owner = ?",
-                                       {*itemId, userOf(form)})
-                           : std::vector<Json>{};
+        const auto rows = itemId ? db_.query("SELECT * FROM cart_items WHERE cart_item_id = ? AND owner = ?",
+                                             {*itemId, userOf(form)})
+                                 : std::vector<Json>{};
         if (rows.empty() || !seen.insert(*itemId).second) return refused("购物车中没有这件商品");
-        lines.push_back(std::move(rows.front()));
+        const Json& row = rows.front();
+        const auto* product = catalogue_->product(columnInteger(row, "product_id"));
+        if (!product) return refused("商品不存在");
+        lines.push_back({product, columnInteger(row, "color_id"), columnText(row, "size"), columnInteger(row, "count"),
+                         catalogue_->lens(columnInteger(row, "lens_id")), columnInteger(row, "optometry_id")});
+        cartLines.push_back(*itemId);
     }
-    const auto offers = offersOf(form);
-    if (!offers) return refused("代金券不可用");
+    std::string refusal;
+    const auto offers = offersOf(form, lines, refusal);
+    if (!offers) return refused(refusal);
     const Json* comment = base::objectForKeyNotNull(entry, "comment");
     const Json* delivery = base::objectForKeyNotNull(entry, "delivery_type_id");
-    const auto [orderId, orderNo] = createOrder(lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
-                                                delivery ? integerOf(*delivery).value_or(0) : 0, *offers);
-    for (const auto& line : lines) {
-        db_.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {columnInteger(line, "cart_item_id")});
-    }
-    return ok({{"status", orderStatus(orderId)}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
+    const auto placed = placeOrder(lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
+                                   delivery ? integerOf(*delivery).value_or(0) : 0, *offers, refusal);
+    if (!placed) return refused(refusal);
+    for (const auto itemId : cartLines) db_.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
+    // The share went to this order; the next checkout starts unshared.
+    db_.execute("DELETE FROM checkout_shares WHERE owner = ?", {userOf(form)});
+    return ok({{"status", orderStatus(placed->first)}, {"order_id", placed->first}, {"order_no", placed->second}},
+              "提交成功");
 }
 
 DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const auto address = addressById(integerField(form, "address_id").value_or(-1));
     if (!address) return refused("收货地址不存在");
     const auto productId = integerField(form, "product_id");
-    const auto products = productId ? db_.query("SELECT * FROM products WHERE product_id = ?", {*productId})
-                                    : std::vector<Json>{};
-    if (products.empty()) return refused("商品不存在");
+    const auto* product = productId ? catalogue_->product(*productId) : nullptr;
+    if (!product) return refused("商品不存在");
     const auto count = integerField(form, "count").value_or(1);
     if (count < 1 || count > kMostPerLine) return refused("商品数量不正确");
+    const std::int64_t colourId = integerField(form, "color_id").value_or(0);
+    const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
+    if (!product->size(colourId, size)) return refused("请选择商品的颜色和尺寸");
     const std::int64_t lensId = integerField(form, "glass_lens_id").value_or(0);
-    const auto lens = db_.query("SELECT * FROM lenses WHERE lens_id = ?", {lensId});
-    if (lensId > 0 && lens.empty()) return refused("镜片不存在");
-    const auto offers = offersOf(form);
-    if (!offers) return refused("代金券不可用");
-    const Json& product = products.front();
-    const auto offer = db_.query("SELECT price_fen FROM offers WHERE product_id = ?", {*productId});
-    Json line = {{"product_id", *productId},
-                 {"product_name", columnText(product, "name")},
-                 {"product_price_fen", columnInteger(product, "price_fen")},
-                 {"special_price_fen", offer.empty() ? 0 : columnInteger(offer.front(), "price_fen")},
-                 {"use_special_price", offer.empty() ? 0 : 1},
-                 {"thumb_url", columnText(product, "image_url")},
-                 {"color_id", integerField(form, "color_id").value_or(0)},
-                 {"color_name", field(form, "color_name").value_or("").substr(0, kLongestText)},
-                 {"size", field(form, "size").value_or("").substr(0, kLongestText)},
-                 {"count", count},
-                 {"lens_id", lensId},
-                 {"lens_name", lens.empty() ? "" : columnText(lens.front(), "name")},
-                 {"lens_price_fen", lens.empty() ? 0 : columnInteger(lens.front(), "price_fen")},
-                 {"lens_thumb_url", lens.empty() ? "" : columnText(lens.front(), "thumb_url")},
-                 {"optometry_id", integerField(form, "optometry_id").value_or(0)}};
-    const auto [orderId, orderNo] = createOrder({line}, *address, field(form, "comment").value_or(""),
-                                                integerField(form, "delivery_type_id").value_or(0), *offers);
-    return ok({{"status", orderStatus(orderId)}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
+    const Json* lens = lensId > 0 ? catalogue_->lens(lensId) : nullptr;
+    if (lensId > 0 && !lens) return refused("镜片不存在");
+    const std::vector<OrderLine> lines = {
+        {product, colourId, size, count, lens, integerField(form, "optometry_id").value_or(0)}};
+    std::string refusal;
+    const auto offers = offersOf(form, lines, refusal);
+    if (!offers) return refused(refusal);
+    const auto placed = placeOrder(lines, *address, field(form, "comment").value_or(""),
+                                   integerField(form, "delivery_type_id").value_or(0), *offers, refusal);
+    if (!placed) return refused(refusal);
+    db_.execute("DELETE FROM checkout_shares WHERE owner = ?", {userOf(form)});
+    return ok({{"status", orderStatus(placed->first)}, {"order_id", placed->first}, {"order_no", placed->second}},
+              "提交成功");
+}
+
+std::int64_t DemoStore::amountToPay(std::int64_t goods, std::int64_t delivery, std::int64_t voucher,
+                                    std::int64_t shareSaving, bool shared) {
+    const std::int64_t rest = goods + delivery - voucher - shareSaving;
+    if (rest > 0) return rest;
+    return shared ? 0 : delivery;
 }
 
 // --- Payment.
 
 DemoStore::Answer DemoStore::pay(const Form& form, const std::string& notifyRoot) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const std::string orderNo = field(form, "order_no").value_or("");
     const auto order = orderByNumber(orderNo);
     if (!order || integerField(form, "order_id") != columnInteger(*order, "order_id")) return refused("订单不存在");
-    if (columnInteger(*order, "status") != kAwaitingPayment) return refused("订单已支付或已关闭");
+    if (columnInteger(*order, "status") == kClosed) {
+        return refused(columnInteger(*order, "closed_overdue") == 1 ? "订单已超时关闭，请重新下单" : "订单已取消");
+    }
+    if (columnInteger(*order, "status") != kAwaitingPayment) return refused("订单已支付");
     const std::int64_t total = orderTotal(*order);
     if (demoAmountFen(field(form, "total_price").value_or("")) != total) return refused("支付金额与订单金额不符");
     const auto payType = integerField(form, "pay_type");
@@ -1129,23 +1257,25 @@ DemoStore::Answer DemoStore::pay(const Form& form, const std::string& notifyRoot
                {"prepayid", prepayId},
                {"package", "Sign=WXPay&notify_url=" + notifyUrl},
                {"noncestr", freshToken(nextToken_++)},
-               {"timestamp", std::to_string(nowMilliseconds() / 1000)},
+               {"timestamp", std::to_string(now() / 1000)},
                {"sign", sign}});
 }
 
 bool DemoStore::settleAlipay(const Form& notification) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     if (field(notification, "trade_status") != "TRADE_SUCCESS") return false;
     const std::string orderNo = field(notification, "out_trade_no").value_or("");
     const auto payment = db_.query("SELECT * FROM payments WHERE order_no = ? AND sign = ? AND pay_type = ?",
                                    {orderNo, field(notification, "sign").value_or(""), kAlipay});
     const auto order = orderByNumber(orderNo);
-    if (payment.empty() || !order || demoAmountFen(field(notification, "total_fee").value_or("")) != orderTotal(*order)) {
+    if (payment.empty() || !order || demoAmountFen(field(notification, "total_fee").value_or("")) != orderTotal(*order) ||
+        columnInteger(*order, "status") == kClosed) {
         return false;
     }
     if (columnInteger(*order, "status") == kAwaitingPayment) {
         db_.execute("UPDATE orders SET status = ?, pay_type = ?, pay_time = ?, transaction_id = ? WHERE order_no = ?",
-                    {kAwaitingShipment, kAlipay, nowMilliseconds(), field(notification, "trade_no").value_or(""),
+                    {kAwaitingShipment, kAlipay, now(), field(notification, "trade_no").value_or(""),
                      orderNo});
     }
     return true;
@@ -1153,6 +1283,7 @@ bool DemoStore::settleAlipay(const Form& notification) {
 
 bool DemoStore::settleWeChat(const Form& notification) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     if (field(notification, "result_code") != "SUCCESS") return false;
     const auto payment = db_.query("SELECT * FROM payments WHERE prepay_id = ? AND sign = ? AND pay_type = ?",
                                    {field(notification, "prepay_id").value_or(""),
@@ -1160,10 +1291,10 @@ bool DemoStore::settleWeChat(const Form& notification) {
     if (payment.empty()) return false;
     const std::string orderNo = columnText(payment.front(), "order_no");
     const auto order = orderByNumber(orderNo);
-    if (!order) return false;
+    if (!order || columnInteger(*order, "status") == kClosed) return false;
     if (columnInteger(*order, "status") == kAwaitingPayment) {
         db_.execute("UPDATE orders SET status = ?, pay_type = ?, pay_time = ?, transaction_id = ? WHERE order_no = ?",
-                    {kAwaitingShipment, kWeChatPay, nowMilliseconds(), field(notification, "transaction_id").value_or(""),
+                    {kAwaitingShipment, kWeChatPay, now(), field(notification, "transaction_id").value_or(""),
                      orderNo});
     }
     return true;
@@ -1171,6 +1302,7 @@ bool DemoStore::settleWeChat(const Form& notification) {
 
 int DemoStore::orderState(const std::string& orderNo) {
     std::lock_guard lock(mutex_);
+    closeOverdueOrders();
     const auto order = orderByNumber(orderNo);
     return order ? static_cast<int>(columnInteger(*order, "status")) : -1;
 }

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,17 +15,24 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
+#include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/SqliteDatabase.h"
 
-// The demo shop's state for one run, in an in-memory SQLite database: the catalogue, the carts, the address book,
-// the vouchers and the orders with their states and payments. It starts from the demo fixtures (the replies a fresh
-// shop gives: the mall list, the cart, the address list, the order list, the voucher lists) and changes as the app
-// calls it, so a cart shows what was added, an address list what was saved, an order list what was created, and an
-// order its state after payment. Every user has a cart of their own: the request's "access_token" names the user
-// as "user/detail" does (the member's token the member, any other the guest of "user/detail.json", whose cart the
-// fixtures' cart is); a guest's cart joins the member's at sign-in. A product in an activity (a running flash sale,
-// else the offer of its own page) sells at the activity's price in the cart and in an order. Amounts are kept in fen;
-// an order costs what the checkout's price rule makes of its goods, its voucher and its share.
+// The demo shop's state for one run, in an in-memory SQLite database: the stock of every product's choices and the
+// units of its flash sale left, the carts, the address book, the member's vouchers, the checkouts shared and the
+// orders with their states and payments. It starts from the catalogue (DemoCatalogue) and the demo fixtures (the
+// replies a fresh shop gives: the cart, the address list, the order list, the voucher lists) and changes as the app
+// calls it, so a cart shows what was added, an address list what was saved, an order list what was created, an order
+// its state after payment, and the stock what is left after it.
+//
+// One price rule holds everywhere (`productState`): a product sells at its flash sale's price while the sale has
+// started and has units left, else at the offer of its page, else at its regular price. A cart line costs what its
+// product sells at when the cart is read; an order costs what its goods sold at when it was placed, less its
+// voucher. Every user has a cart of their own: the request's "access_token" names the user as "user/detail" does
+// (the member's token the member, any other the guest of "user/detail.json", whose cart the fixtures' cart is); a
+// guest's cart joins the member's at sign-in. The vouchers are the member's. An order takes its goods out of stock
+// and its voucher out of use; cancelling it, or the shop closing it when its 24 hours to pay are up, gives both back.
+// Amounts are kept in fen.
 //
 // Every operation takes the request's form fields and answers like the shop's API: code 1 with data, or a refusal
 // (code 1001 and a message) for a request the shop would not accept. Bad input is refused, never trusted.
@@ -31,11 +40,26 @@
 class DemoStore {
 public:
     using Form = std::map<std::string, std::string>;
+    // Milliseconds since 1970; the system clock unless a test sets its own.
+    using Clock = std::function<std::int64_t()>;
 
     struct Answer {
         int code = 1;
         std::string message;
         base::Json data;
+    };
+
+    // What the run has made of a product: the stock of each choice (colour id, size) and in all, its flash sale
+    // (units left, when it starts) and the activity it sells at now; none means its regular price.
+    struct ProductState {
+        std::map<std::pair<std::int64_t, std::string>, std::int64_t> stock;
+        std::int64_t totalStock = 0;
+        std::int64_t saleLeft = 0;
+        std::int64_t saleStartsAt = 0;
+        bool saleStarted = false;
+        std::optional<DemoCatalogue::Activity> activity;
+        std::int64_t priceFen = 0;
+        std::int64_t stockOf(std::int64_t colourId, const std::string& size) const;
     };
 
     static constexpr int kRefused = 1001;
@@ -48,11 +72,15 @@ public:
     // Pay types.
     static constexpr int kWeChatPay = 20;
     static constexpr int kAlipay = 30;
-    // Voucher states that can still be used.
+    // Voucher states: the two that can still be used, used, and no longer valid.
     static constexpr int kVoucherActive = 0;
     static constexpr int kVoucherActiveToo = 20;
-    // What sharing an order saves: the demo's delivery is free, so nothing.
+    static constexpr int kVoucherUsed = 40;
+    static constexpr int kVoucherInvalid = 80;
+    // What sharing an order saves: the demo's delivery of glasses is free, so nothing.
     static constexpr std::int64_t kShareSavingFen = 0;
+    // How long an order waits for its payment before the shop closes it (the app counts the same 24 hours down).
+    static constexpr std::int64_t kTimeToPayMilliseconds = 24LL * 3600 * 1000;
     // The WeChat application the shop's payments are for (the app registers the same identifier).
     static constexpr const char* kWeChatAppId = "wx5fb2d83c19e0a6b4";
 
@@ -61,10 +89,19 @@ public:
     DemoStore(const DemoStore&) = delete;
     DemoStore& operator=(const DemoStore&) = delete;
 
-    // Creates the tables and loads the seed replies found under `fixtures` (a missing file seeds nothing);
-    // `regionTree` (the app's region resource) names the regions of saved addresses. False, with `error` set,
-    // when a seed file is not readable JSON or the database fails.
+    // Creates the tables and loads the catalogue and the seed replies found under `fixtures` (a missing file seeds
+    // nothing); `regionTree` (the app's region resource) names the regions of saved addresses. The seed orders'
+    // moments keep their distance from the order list's "server_time", the moment the list was recorded, so they are
+    // as old at every start. False, with `error` set, when a seed file is not readable JSON or the database fails.
     bool open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error);
+    // The shop's clock from now on.
+    void setClock(Clock clock);
+    std::int64_t now();
+
+    // The products of the run; empty before `open`.
+    const DemoCatalogue& catalogue() const { return *catalogue_; }
+    // Nothing for a product the catalogue does not have.
+    std::optional<ProductState> productState(std::int64_t productId);
 
     // What an order costs: its goods and delivery less the voucher and the share saving, and when that leaves
     // nothing, the delivery fee still (nothing when the order was shared).
@@ -73,6 +110,7 @@ public:
 
     // --- Cart ("version_three/…"), the requesting user's; every answer's data is that whole cart.
     Answer cart(const Form& form);
+    // A choice of the product's own, never more than its stock, a lens only for a product that takes lenses.
     Answer addToCart(const Form& form);
     Answer updateCartCount(const Form& form);
     Answer updateCartSelection(const Form& form);
@@ -86,6 +124,13 @@ public:
     Answer saveAddress(const Form& form);
     Answer deleteAddress(const Form& form);
 
+    // --- Vouchers ("promotion_code/…"): the member's, with their states ("listPromotion"), those an order can
+    // use ("listPromotion_merchant"), and a code redeemed for one of the shop's vouchers ("exchange", answered with
+    // the list the screen shows: the usable ones when it picks for an order).
+    Answer vouchers(const Form& form);
+    Answer usableVouchers(const Form& form);
+    Answer redeemVoucher(const Form& form);
+
     // --- Orders ("order/…").
     Answer orders();
     Answer orderDetail(const Form& form);
@@ -95,19 +140,22 @@ public:
     // The parcel of a shipped order: its carrier, waybill number and a timeline, newest first.
     Answer parcel(const Form& form);
     Answer orderCounts();
-    // Both take the voucher named by "promotion_code" (refused when the shop does not have it or it is used up) and
-    // the user's share; an order left with nothing to pay is waiting for shipment at once.
+    // Both take the voucher named by "promotion_code" (refused when the member does not have it or it is used) and
+    // the share of their checkout; they refuse goods out of stock and units of a flash sale beyond those left. An
+    // order left with nothing to pay is waiting for shipment at once.
     Answer createOrderFromCart(const Form& form);
     Answer createOrderNow(const Form& form);
-    // Share-to-save ("version_three/share_order_deliver", "version_three/order_share"), per user.
+    // Share-to-save ("version_three/share_order_deliver", "version_three/order_share"): a share belongs to the
+    // checkout whose goods the status call named last, and goes to the order placed from it.
     Answer orderShareStatus(const Form& form, const std::string& shareUrl);
     Answer reportOrderShared(const Form& form);
 
     // --- Payment. The payment data names `notifyRoot` + "/notify/alipay" or "/notify/wechat" as the address
-    // where the payment service reports a completed payment.
+    // where the payment service reports a completed payment. An order past its time to pay is closed, not paid.
     Answer pay(const Form& form, const std::string& notifyRoot);
     // A payment service's notification; true when it matches a payment the shop handed out (its sign, order and
-    // amount), which then marks the order paid. Repeated notifications are harmless.
+    // amount) for an order still waiting for it, which then marks the order paid. Repeated notifications are
+    // harmless.
     bool settleAlipay(const Form& notification);
     bool settleWeChat(const Form& notification);
 
@@ -122,28 +170,40 @@ private:
         std::int64_t voucherFen = 0;
         bool shared = false;
     };
+    // One line of an order about to be placed.
+    struct OrderLine {
+        const DemoCatalogue::Product* product = nullptr;
+        std::int64_t colourId = 0;
+        std::string size;
+        std::int64_t count = 0;
+        const base::Json* lens = nullptr;
+        std::int64_t optometryId = 0;
+    };
 
-    void seedCatalogue(const base::Json& mallList);
+    void seedStock();
     void seedCart(const base::Json& cart, std::int64_t owner);
-    void seedVouchers(const base::Json& list);
-    void seedProductPages(const std::filesystem::path& fixtures);
+    void seedVouchers(const base::Json& owned, const base::Json& redeemable);
     void seedAddresses(const base::Json& list);
-    void seedOrders(const base::Json& list);
-    // A colour a product page offers now (an entry of "inventoryList_new": its name, picture and sizes).
-    void offerColour(const base::Json& colour);
-    void rememberOptions(const base::Json& colourId, const base::Json& colourName, const base::Json& frameWidth,
-                         const base::Json& lensId, const base::Json& lensName, const base::Json& lensPrice,
-                         const base::Json& lensThumb);
+    void seedOrders(const base::Json& list, std::int64_t shift);
+    // Closes the orders whose time to pay is up, giving back their goods and vouchers.
+    void closeOverdueOrders();
+    // Gives back what an order that will not be paid took: its goods, its flash-sale units and its voucher.
+    void releaseOrder(const base::Json& order);
+    std::optional<ProductState> stateOf(std::int64_t productId);
     // The user (id) a token or a request's "access_token" names.
     std::int64_t userOfToken(const std::string& token) const;
     std::int64_t userOf(const Form& form) const;
+    bool isMember(const Form& form) const;
     base::Json cartData(std::int64_t owner);
     bool ownsCartLine(std::int64_t owner, std::int64_t itemId);
-    // The voucher's amount while it can be used.
+    // Refused (with its message) when `count` units of the choice cannot go into a cart; nothing when they can.
+    std::optional<std::string> cartRefusal(const DemoCatalogue::Product& product, std::int64_t colourId,
+                                           const std::string& size, std::int64_t count, std::int64_t lensId);
+    base::Json voucherList(bool usableOnly);
+    // The voucher's amount while the member can use it.
     std::optional<std::int64_t> usableVoucher(const std::string& code);
-    bool sharedByOwner(std::int64_t owner);
-    // The voucher and share an order request brings; nothing when it names a voucher that cannot be used.
-    std::optional<OrderOffers> offersOf(const Form& form);
+    // The voucher and share an order request brings; a refusal's message when it names a voucher that cannot be used.
+    std::optional<OrderOffers> offersOf(const Form& form, const std::vector<OrderLine>& lines, std::string& refusal);
     int orderStatus(std::int64_t orderId);
     base::Json addressJson(const base::Json& row) const;
     base::Json orderJson(const base::Json& row);
@@ -153,18 +213,21 @@ private:
     // Names of a province, city and district of the region tree (empty where the ids do not match).
     std::optional<std::array<std::string, 3>> regionNames(std::int64_t province, std::int64_t city,
                                                           std::int64_t district) const;
-    // Creates an order for `lines` (rows of cart-line columns) to the address; returns its id and number.
-    std::pair<std::int64_t, std::string> createOrder(const std::vector<base::Json>& lines, const base::Json& address,
-                                                     const std::string& comment, std::int64_t deliveryTypeId,
-                                                     const OrderOffers& offers);
-    static std::int64_t nowMilliseconds();
+    // Places an order for `lines` to the address at what they sell at now, taking them out of stock; a refusal's
+    // message when they cannot be sold.
+    std::optional<std::pair<std::int64_t, std::string>> placeOrder(const std::vector<OrderLine>& lines,
+                                                                   const base::Json& address, const std::string& comment,
+                                                                   std::int64_t deliveryTypeId, const OrderOffers& offers,
+                                                                   std::string& refusal);
     // The demo timeline of a shipped order (entries {"info", "time"}, newest first); empty before shipping.
     static base::Json parcelEntries(const base::Json& row);
     static std::string latestParcelLine(const base::Json& entries);
 
     std::mutex mutex_;
     SqliteDatabase db_;
+    std::unique_ptr<DemoCatalogue> catalogue_;
     base::Json regionTree_;
+    Clock clock_;
     std::int64_t nextOrderSerial_ = 1;
     std::int64_t guestUserId_ = 0;
     std::uint64_t nextToken_ = 1;

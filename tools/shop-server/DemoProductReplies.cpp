@@ -1,0 +1,320 @@
+#include "tools/shop-server/DemoProductReplies.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoStore.h"
+
+namespace {
+
+using base::Json;
+using Product = DemoCatalogue::Product;
+
+long long formNumber(const DemoProductReplies::Form& form, const char* key, long long fallback) {
+    return demoFormInteger(form, key).value_or(fallback);
+}
+
+// One decimal, two when the amount has single fen, as the product page writes its price ("128.0", "99.5", "49.95").
+std::string pagePriceText(std::int64_t fen) {
+    char text[32];
+    if (fen % 10 == 0) {
+        std::snprintf(text, sizeof text, "%lld.%lld", static_cast<long long>(fen / 100),
+                      static_cast<long long>(fen % 100 / 10));
+    } else {
+        std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(fen / 100),
+                      static_cast<long long>(fen % 100));
+    }
+    return text;
+}
+
+// Page `page` (from 1; 0 is the first too) of `size` entries.
+DemoProductReplies::Page pageOf(const std::vector<Json>& list, long long page, long long size) {
+    size = std::clamp(size, 1LL, 100LL);
+    page = std::clamp(page, 1LL, 1000000LL);
+    const auto total = static_cast<long long>(list.size());
+    const long long start = std::min(total, (page - 1) * size);
+    const long long end = std::min(total, start + size);
+    return {Json(std::vector<Json>(list.begin() + start, list.begin() + end)), end < total};
+}
+
+// The products named by id in a seed list (numbers or texts of digits), in its order; unknown ids are left out.
+std::vector<const Product*> productsNamed(const DemoCatalogue& catalogue, const Json* ids) {
+    std::vector<const Product*> products;
+    if (!ids || !ids->is_array()) return products;
+    for (const auto& id : *ids) {
+        if (const auto* product = catalogue.product(demoJsonInteger(id))) products.push_back(product);
+    }
+    return products;
+}
+
+std::vector<const Product*> glasses(const DemoCatalogue& catalogue) {
+    std::vector<const Product*> list;
+    for (const auto& product : catalogue.products()) {
+        if (!product.accessory) list.push_back(&product);
+    }
+    return list;
+}
+
+} // namespace
+
+DemoProductReplies::DemoProductReplies(DemoStore& store, std::filesystem::path fixtures)
+    : store_(store), fixtures_(std::move(fixtures)) {}
+
+base::Json DemoProductReplies::seed(const std::string& relative) const { return demoReadJsonFile(fixtures_ / relative); }
+
+DemoProductReplies::Page DemoProductReplies::mallList(const Form& form, bool paged) const {
+    std::vector<const Product*> chosen;
+    for (const auto* product : glasses(store_.catalogue())) {
+        bool suits = true;
+        for (const char* key : {"gender", "goods_type", "frame_type", "frame_material", "color"}) {
+            const long long wanted = formNumber(form, key, 0);
+            const long long has = product->integer(key);
+            if (wanted != 0 && has != 0 && has != wanted) suits = false;
+        }
+        if (suits) chosen.push_back(product);
+    }
+    DemoCatalogue::sort(chosen, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
+    std::vector<Json> entries;
+    for (const auto* product : chosen) {
+        const auto state = store_.productState(product->id);
+        Json entry = {{"product_id", product->id},
+                      {"image_url", product->picture},
+                      {"name", product->name},
+                      {"price", demoPriceText(product->priceFen)},
+                      {"product_material", product->text("product_material")},
+                      {"glass_lenss", product->text("glass_lenss")},
+                      {"sales_month", product->integer("sales_month")},
+                      {"inventory", state ? state->totalStock : 0},
+                      {"delivery_fee", demoPriceText(product->deliveryFeeFen)}};
+        for (const char* key : {"gender", "goods_type", "frame_type", "frame_material", "color", "weight", "size"}) {
+            entry[key] = product->integer(key);
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (!paged) return {Json(entries), false};
+    return pageOf(entries, formNumber(form, "page_index", 1), formNumber(form, "page_size", 20));
+}
+
+DemoProductReplies::Page DemoProductReplies::searchResults(const Form& form) const {
+    const auto keyword = form.find("keyword");
+    auto found = store_.catalogue().search(keyword == form.end() ? std::string_view() : keyword->second);
+    DemoCatalogue::sort(found, DemoCatalogue::searchSort(formNumber(form, "sort_type", 0)));
+    // The rows of a keyword search name the product and its price their own way.
+    std::vector<Json> rows;
+    for (const auto* product : found) {
+        rows.push_back({{"product_id", product->id},
+                        {"product_name", product->name},
+                        {"product_price", demoPriceText(product->priceFen)},
+                        {"image_url", product->picture}});
+    }
+    // The search asks for page 0, its first.
+    return pageOf(rows, formNumber(form, "page_index", 0), formNumber(form, "page_size", 20));
+}
+
+std::optional<base::Json> DemoProductReplies::functionPage(const Form& form) const {
+    const auto id = demoFormInteger(form, "function_id");
+    Json page = id ? seed("version_three/function_detail/" + std::to_string(*id) + ".json") : Json();
+    if (!page.is_object()) page = seed("version_three/function_detail/default.json");
+    if (!page.is_object()) return std::nullopt;
+    auto products = productsNamed(store_.catalogue(), base::objectForKeyNotNull(page, "product_ids"));
+    DemoCatalogue::sort(products, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
+    Json entries = Json::array();
+    for (const auto* product : products) {
+        const auto state = store_.productState(product->id);
+        entries.push_back({{"product_id", product->id},
+                           {"product_name", product->name},
+                           {"product_price", demoPriceText(product->priceFen)},
+                           {"product_material", product->text("product_material")},
+                           {"glass_lenss", product->text("glass_lenss")},
+                           {"image_url", product->picture},
+                           {"product_sales", product->integer("sales_month")},
+                           {"inventory", state ? state->totalStock : 0}});
+    }
+    page.erase("product_ids");
+    page["function_product"] = std::move(entries);
+    return page;
+}
+
+std::optional<base::Json> DemoProductReplies::homeFeed() const {
+    const Json reply = seed("version_three/home.json");
+    const Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
+    if (!data || !data->is_object()) return std::nullopt;
+    Json feed = *data;
+    Json hot = Json::array();
+    for (const auto* product : productsNamed(store_.catalogue(), base::objectForKeyNotNull(*data, "hot_product_ids"))) {
+        hot.push_back({{"product_id", product->id},
+                       {"image_url", product->picture},
+                       {"product_name", product->name},
+                       {"product_material", product->text("product_material")},
+                       {"glass_lenss", product->text("glass_lenss")},
+                       {"product_price", demoPriceText(product->priceFen)},
+                       {"product_sales", product->integer("sales_month")}});
+    }
+    feed.erase("hot_product_ids");
+    feed["hot"] = std::move(hot);
+    Json strip = Json::array();
+    const Json sales = flashSales();
+    for (const auto& sale : sales["spike"]) {
+        strip.push_back({{"product_id", sale["product_id"]},
+                         {"image_url", sale["product_image"]},
+                         {"price", sale["price"]},
+                         {"spike_price", sale["spike_price"]}});
+    }
+    feed["spike"] = std::move(strip);
+    feed["merchandise"] = accessories()["merchandises"];
+    return feed;
+}
+
+base::Json DemoProductReplies::flashSales() const {
+    Json sales = Json::array();
+    for (const auto& product : store_.catalogue().products()) {
+        const auto state = product.flashSale ? store_.productState(product.id) : std::nullopt;
+        if (!state) continue;
+        sales.push_back({{"product_id", product.id},
+                         {"product_image", product.picture},
+                         {"product_tittle", product.name + " " + DemoCatalogue::kFlashSaleName},
+                         {"spike_price", demoPriceText(product.flashSale->priceFen)},
+                         {"price", demoPriceText(product.priceFen)},
+                         {"is_start", state->saleStarted ? 1 : 0},
+                         {"start_time", state->saleStartsAt},
+                         {"count", product.flashSale->units},
+                         {"surplus_count", state->saleLeft}});
+    }
+    return {{"spike", std::move(sales)}};
+}
+
+base::Json DemoProductReplies::newUserOffers() const {
+    const Json reply = seed("version_three/new_user.json");
+    const Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
+    const Json* offers = data && data->is_object() ? base::objectForKeyNotNull(*data, "products") : nullptr;
+    Json products = Json::array();
+    if (offers && offers->is_array()) {
+        for (const auto& offer : *offers) {
+            const auto* product = store_.catalogue().product(offer.is_object() ? demoJsonInteger(offer.value("product_id", Json())) : 0);
+            const auto state = product ? store_.productState(product->id) : std::nullopt;
+            if (!state) continue;
+            // The price its page and checkout charge, and what that saves on the regular price.
+            const std::int64_t saving = product->priceFen - state->priceFen;
+            products.push_back({{"product_id", product->id},
+                                {"product_name", product->name},
+                                {"product_price", static_cast<double>(state->priceFen) / 100},
+                                {"product_tag", saving > 0 ? "立减" + demoPriceText(saving) : std::string("新人专享")},
+                                {"product_desc", offer.value("product_desc", "")},
+                                {"image_url", product->picture}});
+        }
+    }
+    return {{"products", std::move(products)}};
+}
+
+base::Json DemoProductReplies::accessories() const {
+    Json list = Json::array();
+    for (const auto& product : store_.catalogue().products()) {
+        if (!product.accessory) continue;
+        list.push_back({{"merchandise_id", product.id},
+                        {"merchandise_name", product.name},
+                        {"merchandise_price", demoPriceText(product.priceFen)},
+                        {"sales_month", std::to_string(product.integer("sales_month"))},
+                        {"merchandise_url", product.picture}});
+    }
+    return {{"merchandises", std::move(list)}};
+}
+
+base::Json DemoProductReplies::priceTierList(const Form& form) const {
+    const auto keyword = form.find("keyword");
+    const auto tier = demoAmountFen(form.count("price") ? form.at("price") : std::string());
+    // The older home's filter names its choices its own way: 1 frames and 2 sunglasses; 1 full, 2 half and 3
+    // rimless frames, 4 brow-line frames (none here); 1 acetate, 2 TR90, 3 titanium, 4 metal.
+    auto suits = [&form](const Product& product) {
+        const long long gender = formNumber(form, "gender", 0);
+        const long long type = formNumber(form, "type", 0);
+        const long long frame = formNumber(form, "glasses_frame", 0);
+        const long long material = formNumber(form, "material", 0);
+        const std::int64_t ownGender = product.integer("gender");
+        if (gender != 0 && ownGender != 0 && ownGender != gender) return false;
+        if (type != 0 && (type == 2) != product.sunglasses) return false;
+        if (frame != 0 && product.integer("frame_type") != frame) return false;
+        static constexpr const char* kMaterials[] = {"板材", "TR90", "钛", "金属"};
+        if (material >= 1 && material <= 4 &&
+            product.text("product_material").find(kMaterials[material - 1]) == std::string::npos) {
+            return false;
+        }
+        return true;
+    };
+    std::vector<Json> products;
+    for (const auto* product : store_.catalogue().search(keyword == form.end() ? std::string_view() : keyword->second)) {
+        if ((tier && *tier > 0 && product->priceFen > *tier) || !suits(*product)) continue;
+        const auto state = store_.productState(product->id);
+        products.push_back({{"product_id", product->id},
+                            {"product_name", product->name},
+                            {"image_url", product->picture},
+                            {"product_material", product->text("product_material")},
+                            {"glass_lenss", product->text("glass_lenss")},
+                            {"product_price", demoPriceText(product->priceFen)},
+                            {"product_sales", product->integer("sales_month")},
+                            {"inventory", state ? state->totalStock : 0}});
+    }
+    const auto total = products.size();
+    const Page page = pageOf(products, formNumber(form, "page_num", 1), formNumber(form, "page_count", 20));
+    return {{"total_count", total}, {"products", page.data}};
+}
+
+std::optional<base::Json> DemoProductReplies::detail(std::int64_t productId) const {
+    const auto state = store_.productState(productId);
+    if (!state) return std::nullopt;
+    auto detail = store_.catalogue().detail(
+        productId, [&state](std::int64_t colourId, const std::string& size) { return state->stockOf(colourId, size); });
+    if (!detail) return std::nullopt;
+    // The product's activity, when it sells at another price than its regular one.
+    if (state->activity) {
+        (*detail)["activity_id"] = state->activity->id;
+        (*detail)["discount"] = {{"discount_desc", state->activity->name},
+                                 {"discount_price", demoPriceText(state->activity->priceFen)}};
+    }
+    return detail;
+}
+
+std::optional<base::Json> DemoProductReplies::buyNowPrice(std::int64_t productId) const {
+    const auto state = store_.productState(productId);
+    if (!state) return std::nullopt;
+    if (!state->activity) return Json{{"can_enjoy", 0}, {"discount_price", "0"}};
+    return Json{{"can_enjoy", 1}, {"discount_price", demoPriceText(state->activity->priceFen)}};
+}
+
+std::optional<base::Json> DemoProductReplies::similar(std::int64_t productId) const {
+    return store_.catalogue().similar(productId);
+}
+
+std::optional<base::Json> DemoProductReplies::history(std::int64_t productId) const {
+    if (!store_.catalogue().product(productId)) return std::nullopt;
+    const Json browsed = seed("product/product_history/default.json");
+    Json list = Json::array();
+    for (const auto* product : productsNamed(store_.catalogue(), &browsed)) {
+        if (product->id == productId) continue;
+        list.push_back({{"product_id", product->id},
+                        {"product_name", product->name},
+                        {"product_price", demoPriceText(product->priceFen)},
+                        {"thumbnail_url", product->picture}});
+    }
+    return list;
+}
+
+std::optional<base::Json> DemoProductReplies::lenses(std::int64_t productId) const {
+    const auto* product = store_.catalogue().product(productId);
+    if (!product) return std::nullopt;
+    // Only what takes lenses offers them.
+    return product->takesLenses ? Json(store_.catalogue().lenses()) : Json::array();
+}
+
+std::optional<base::Json> DemoProductReplies::shareLink(std::int64_t productId) const {
+    return store_.catalogue().shareLink(productId);
+}
+
+std::optional<std::string> DemoProductReplies::shownPrice(std::int64_t productId) const {
+    const auto state = store_.productState(productId);
+    if (!state) return std::nullopt;
+    return pagePriceText(state->priceFen);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Json.h"
+
+class DemoStore;
+
+// Every reply of the demo shop that quotes a product, made from the product's one record (DemoCatalogue) and what
+// the run has made of it (DemoStore), so no two replies disagree: the lists (the Mall grid, the filter and keyword
+// searches, the function pages, the Home feed's hot list, the accessories, history and similar products, the older
+// price-tier list) quote its regular price and its stock as it is now; its page, its buy-now price and the new-user
+// offers quote what it sells at now (its running flash sale, else its page's offer, else its regular price); the
+// flash-sale list and the Home feed's flash strip quote each sale with its units left. The curated parts (which
+// products a function page, the hot list, the history and the new-user activity show, and their texts) come from
+// the fixtures' seed files. Replies are "data" with "{{base}}" still in their picture addresses.
+class DemoProductReplies {
+public:
+    using Form = std::map<std::string, std::string>;
+    // A page of a list, and whether more follow it.
+    struct Page {
+        base::Json data;
+        bool hasMore = false;
+    };
+
+    DemoProductReplies(DemoStore& store, std::filesystem::path fixtures);
+
+    // "version_three/product_mall_filter/list" (paged by "page_index" from 1 and "page_size") and
+    // "filter/product_list" (all): the glasses narrowed by the five filter codes (0: any; a product's 0 suits every
+    // choice) and sorted by "sort_type" as the mall's sort bar sends it.
+    Page mallList(const Form& form, bool paged) const;
+    // "keyword/search_words_result": the glasses matching "keyword", sorted by the results' "sort_type", paged from
+    // "page_index" 0.
+    Page searchResults(const Form& form) const;
+    // "version_three/function_detail": the page of "function_id" (its seed "<id>.json", else "default.json") with its
+    // products in the order its sort bar asks for; nothing without a seed.
+    std::optional<base::Json> functionPage(const Form& form) const;
+    // "version_three/home": the seed "version_three/home.json" with its hot list, flash strip and accessories.
+    std::optional<base::Json> homeFeed() const;
+    // "version_three/spike/list".
+    base::Json flashSales() const;
+    // "version_three/new_user": each offer at what its page charges, tagged with what it saves.
+    base::Json newUserOffers() const;
+    // "version_three/merchandise/list".
+    base::Json accessories() const;
+    // "home/product_price_list": the glasses up to the price tier ("39.9", "69.9", "99.9"; "0" or none: any),
+    // matching "keyword" and the older home's four filter codes, paged by "page_num" and "page_count", with
+    // "total_count".
+    base::Json priceTierList(const Form& form) const;
+
+    // The product pages' calls; nothing for a product the shop does not have.
+    std::optional<base::Json> detail(std::int64_t productId) const;
+    std::optional<base::Json> buyNowPrice(std::int64_t productId) const;
+    std::optional<base::Json> similar(std::int64_t productId) const;
+    std::optional<base::Json> history(std::int64_t productId) const;
+    std::optional<base::Json> lenses(std::int64_t productId) const;
+    std::optional<base::Json> shareLink(std::int64_t productId) const;
+    // The price a product's page shows big, as the page writes it ("128.0", "99.5", "49.95").
+    std::optional<std::string> shownPrice(std::int64_t productId) const;
+
+private:
+    base::Json seed(const std::string& relative) const;
+
+    DemoStore& store_;
+    std::filesystem::path fixtures_;
+};
