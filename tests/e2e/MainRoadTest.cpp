@@ -682,4 +682,33 @@ TEST_F(MainRoadTest, AFlashSaleProductIsSoldAtItsSalePriceFromThePageToThePaidOr
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
+// A flash-sale product into a cart that already holds its choice: the line counts up at the sale price. A voucher
+// order whose payment is cancelled and which is then cancelled gives its voucher back to the next checkout.
+TEST_F(MainRoadTest, ASaleProductJoinsItsCartLineAndACancelledVoucherOrderGivesTheVoucherBack) {
+    const auto run = runScript("sale-into-cart-and-voucher-back");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("sale-into-cart-and-voucher-back",
+                      {"flash-sales", "product", "cart", "checkout", "pending", "cancelled", "voucher-back"});
+
+    const auto added = server->lastRequest("version_three/cart_add");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->field("product_id"), "10001");
+    EXPECT_EQ(added->field("color_id"), "11");
+    EXPECT_EQ(added->field("lens_product_id"), "601");
+    const auto created = server->lastRequest("order/create");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->field("promotion_code"), "KV2027NEW");
+    const auto cancelled = server->lastRequest("order/order_cancel");
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(store.orderState(cancelled->field("order_no").value_or("")), DemoStore::kClosed);
+    // The voucher is the member's to use again, and the sale has its two units back.
+    bool usable = false;
+    for (const auto& voucher : dataOf("promotion_code/listPromotion_merchant", {{"access_token", DemoSignIn::kMemberToken}})) {
+        usable = usable || voucher["promotion_code"] == "KV2027NEW";
+    }
+    EXPECT_TRUE(usable);
+    EXPECT_EQ(store.productState(10001)->saleLeft, 30);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 } // namespace
