@@ -4,6 +4,8 @@
 
 #include "DemoShopFixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -348,6 +350,45 @@ TEST_F(DemoCatalogueTest, EveryListThatSortsFollowsTheCodesOfItsSortBar) {
     const Json unsorted = dataOf("version_three/function_detail", {{"function_id", "201"}, {"sort_type", "0"}});
     EXPECT_EQ(idsOf(unsorted["function_product"]),
               readFixture("version_three/function_detail/201.json")["product_ids"].get<std::vector<long long>>());
+}
+
+// A catalogue file is the shop's own, but a broken record costs only itself: records without an id, a name or a price,
+// with a negative or huge stock, with colours that are not a list or hold no size, are read as far as they make
+// sense, and a file that is not JSON gives an empty shop.
+TEST(DemoCatalogueRecordsTest, BrokenRecordsAreLeftOutOrClampedAndABrokenFileIsAnEmptyCatalogue) {
+    const auto folder = std::filesystem::temp_directory_path() / ("kelvora-demo-catalogue-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "catalogue");
+    std::ofstream(folder / "catalogue" / "products.json") << R"([
+        {"product_id": 1, "name": "好的", "price": "10", "stock": 8, "takes_lenses": true},
+        {"product_id": 2, "name": "", "price": "10"},
+        {"product_id": 3, "name": "无价"},
+        {"product_id": -4, "name": "负号", "price": "10"},
+        {"product_id": 1, "name": "重复", "price": "99"},
+        {"product_id": 5, "name": "负库存", "price": "1e300", "stock": -7},
+        {"product_id": 6, "name": "巨量", "price": 12.5, "stock": 99999999999999999,
+         "flash_sale": {"price": "5", "units": 3, "left": 50, "starts_in_minutes": "soon"},
+         "offer": {"activity_id": 0, "name": "无效", "price": "1"}},
+        {"product_id": 7, "name": "怪颜色", "price": "10", "colours": [{"color_id": 71, "sizes": []}, "红"]},
+        {"product_id": 8, "name": "颜色不是表", "price": "10", "colours": "红", "stock": 4},
+        "not a record", null, 42
+    ])";
+    const DemoCatalogue catalogue(folder);
+    std::vector<std::int64_t> ids;
+    for (const auto& product : catalogue.products()) ids.push_back(product.id);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 6, 8}));
+    EXPECT_EQ(catalogue.product(1)->name, "好的") << "the first record of an id holds";
+    EXPECT_EQ(catalogue.product(1)->openingStock(), 8);
+    EXPECT_EQ(catalogue.product(6)->openingStock(), 1000000) << "a huge stock is clamped, then shared out";
+    ASSERT_TRUE(catalogue.product(6)->flashSale);
+    EXPECT_EQ(catalogue.product(6)->flashSale->left, 3) << "no more left than offered";
+    EXPECT_EQ(catalogue.product(6)->flashSale->startsInMinutes, 0);
+    EXPECT_FALSE(catalogue.product(6)->offer) << "an offer without an activity";
+    EXPECT_EQ(catalogue.product(8)->openingStock(), 4) << "made choices when the colours are not a list";
+    EXPECT_EQ(catalogue.defaultLens(*catalogue.product(1)), nullptr) << "no lens list, no lens";
+
+    std::ofstream(folder / "catalogue" / "products.json") << "{ not json";
+    EXPECT_TRUE(DemoCatalogue(folder).products().empty());
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -205,7 +205,12 @@ void DemoStore::setClock(Clock clock) {
     clock_ = std::move(clock);
 }
 
-std::int64_t DemoStore::now() { return clock_ ? clock_() : systemMilliseconds(); }
+std::int64_t DemoStore::now() {
+    std::lock_guard lock(mutex_);
+    return clockNow();
+}
+
+std::int64_t DemoStore::clockNow() const { return clock_ ? clock_() : systemMilliseconds(); }
 
 bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error) {
     std::lock_guard lock(mutex_);
@@ -237,7 +242,7 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     const Json* recorded = orderList->is_object() ? base::objectForKeyNotNull(*orderList, "server_time") : nullptr;
     const auto recordedAt = recorded ? integerOf(*recorded) : std::nullopt;
     const Json* orders = orderList->is_object() ? base::objectForKeyNotNull(*orderList, "data") : nullptr;
-    seedOrders(orders ? *orders : Json(), recordedAt ? now() - *recordedAt : 0);
+    seedOrders(orders ? *orders : Json(), recordedAt ? clockNow() - *recordedAt : 0);
     seedVouchers(*owned, *redeemable);
     if (!db_.executeScript("COMMIT;")) {
         error = "demo store: " + db_.lastError();
@@ -251,7 +256,7 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
 void DemoStore::seedStock() {
     // The flash sales start on the hour, counted from the shop's start.
     const std::int64_t hour = 3600 * 1000;
-    const std::int64_t opened = now() / hour * hour;
+    const std::int64_t opened = clockNow() / hour * hour;
     for (const auto& product : catalogue_->products()) {
         for (const auto& colour : product.colours) {
             for (const auto& size : colour.sizes) {
@@ -331,7 +336,7 @@ void DemoStore::seedOrders(const Json& list, std::int64_t shift) {
                     "delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, nu, is_shared) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {orderId, textOf(order, "order_no"), integerAt(order, "status"), goods,
-                     fenAt(order, "total_delivery_fee"), createTime ? *createTime + shift : now(),
+                     fenAt(order, "total_delivery_fee"), createTime ? *createTime + shift : clockNow(),
                      payTime ? Json(*payTime + shift) : Json(),
                      integerAt(order, "pay_type") > 0 ? Json(integerAt(order, "pay_type")) : Json(),
                      textOf(order, "transaction_id"), integerAt(order, "address_id"), columnText(address, "real_name"),
@@ -374,7 +379,7 @@ std::optional<DemoStore::ProductState> DemoStore::stateOf(std::int64_t productId
         if (!sale.empty()) {
             state.saleLeft = columnInteger(sale.front(), "units_left");
             state.saleStartsAt = columnInteger(sale.front(), "starts_at");
-            state.saleStarted = now() >= state.saleStartsAt;
+            state.saleStarted = clockNow() >= state.saleStartsAt;
         }
     }
     // A running flash sale with units left wins; else the page's offer; else the regular price.
@@ -831,7 +836,7 @@ DemoStore::Answer DemoStore::unpaidOrders() {
                         {"is_shared", std::to_string(columnInteger(row, "is_shared"))},
                         {"products", productsOf(orderItems(columnInteger(row, "order_id")))}});
     }
-    return ok({{"order_list", std::move(list)}, {"server_time", std::to_string(now())}});
+    return ok({{"order_list", std::move(list)}, {"server_time", std::to_string(clockNow())}});
 }
 
 DemoStore::Answer DemoStore::ordersAwaitingReceipt() {
@@ -949,7 +954,7 @@ DemoStore::Answer DemoStore::redeemVoucher(const Form& form) {
     if (db_.query("SELECT 1 FROM vouchers WHERE code = ? AND owned = 0", {code}).empty()) {
         return refused("兑换码无效或已兑换");
     }
-    db_.execute("UPDATE vouchers SET owned = 1, owned_since = ? WHERE code = ?", {now(), code});
+    db_.execute("UPDATE vouchers SET owned = 1, owned_since = ? WHERE code = ?", {clockNow(), code});
     // The screen that picks a voucher for an order names the merchant, and shows what it can use.
     return ok(voucherList(!field(form, "merchant_id").value_or("").empty()), "兑换成功");
 }
@@ -1038,7 +1043,7 @@ void DemoStore::releaseOrder(const Json& order) {
 
 void DemoStore::closeOverdueOrders() {
     const auto overdue = db_.query("SELECT * FROM orders WHERE status = ? AND create_time <= ?",
-                                   {kAwaitingPayment, now() - kTimeToPayMilliseconds});
+                                   {kAwaitingPayment, clockNow() - kTimeToPayMilliseconds});
     for (const auto& order : overdue) {
         db_.execute("UPDATE orders SET status = ?, closed_overdue = 1 WHERE order_id = ?",
                     {kClosed, columnInteger(order, "order_id")});
@@ -1085,7 +1090,7 @@ std::optional<std::pair<std::int64_t, std::string>> DemoStore::placeOrder(const 
         goods += (state->priceFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
         delivery = std::max(delivery, line.product->deliveryFeeFen);
     }
-    const std::int64_t created = now();
+    const std::int64_t created = clockNow();
     char orderNo[40];
     std::snprintf(orderNo, sizeof orderNo, "KV%013lld%04lld", static_cast<long long>(created),
                   static_cast<long long>(nextOrderSerial_++ % 10000));
@@ -1257,7 +1262,7 @@ DemoStore::Answer DemoStore::pay(const Form& form, const std::string& notifyRoot
                {"prepayid", prepayId},
                {"package", "Sign=WXPay&notify_url=" + notifyUrl},
                {"noncestr", freshToken(nextToken_++)},
-               {"timestamp", std::to_string(now() / 1000)},
+               {"timestamp", std::to_string(clockNow() / 1000)},
                {"sign", sign}});
 }
 
@@ -1275,7 +1280,7 @@ bool DemoStore::settleAlipay(const Form& notification) {
     }
     if (columnInteger(*order, "status") == kAwaitingPayment) {
         db_.execute("UPDATE orders SET status = ?, pay_type = ?, pay_time = ?, transaction_id = ? WHERE order_no = ?",
-                    {kAwaitingShipment, kAlipay, now(), field(notification, "trade_no").value_or(""),
+                    {kAwaitingShipment, kAlipay, clockNow(), field(notification, "trade_no").value_or(""),
                      orderNo});
     }
     return true;
@@ -1294,7 +1299,7 @@ bool DemoStore::settleWeChat(const Form& notification) {
     if (!order || columnInteger(*order, "status") == kClosed) return false;
     if (columnInteger(*order, "status") == kAwaitingPayment) {
         db_.execute("UPDATE orders SET status = ?, pay_type = ?, pay_time = ?, transaction_id = ? WHERE order_no = ?",
-                    {kAwaitingShipment, kWeChatPay, now(), field(notification, "transaction_id").value_or(""),
+                    {kAwaitingShipment, kWeChatPay, clockNow(), field(notification, "transaction_id").value_or(""),
                      orderNo});
     }
     return true;

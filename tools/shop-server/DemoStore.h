@@ -94,7 +94,7 @@ public:
     // moments keep their distance from the order list's "server_time", the moment the list was recorded, so they are
     // as old at every start. False, with `error` set, when a seed file is not readable JSON or the database fails.
     bool open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error);
-    // The shop's clock from now on.
+    // The shop's clock from now on, and its time.
     void setClock(Clock clock);
     std::int64_t now();
 
@@ -180,6 +180,8 @@ private:
         std::int64_t optometryId = 0;
     };
 
+    // The shop's time, with the lock held.
+    std::int64_t clockNow() const;
     void seedStock();
     void seedCart(const base::Json& cart, std::int64_t owner);
     void seedVouchers(const base::Json& owned, const base::Json& redeemable);
