@@ -51,6 +51,17 @@ std::vector<const Product*> productsNamed(const DemoCatalogue& catalogue, const 
     return products;
 }
 
+// A product as the function pages, the hot list and the price-tier list show it.
+Json summaryOf(const Product& product) {
+    return {{"product_id", product.id},
+            {"product_name", product.name},
+            {"product_price", demoPriceText(product.priceFen)},
+            {"product_material", product.text("product_material")},
+            {"glass_lenss", product.text("glass_lenss")},
+            {"image_url", product.picture},
+            {"product_sales", product.integer("sales_month")}};
+}
+
 std::vector<const Product*> glasses(const DemoCatalogue& catalogue) {
     std::vector<const Product*> list;
     for (const auto& product : catalogue.products()) {
@@ -125,14 +136,9 @@ std::optional<base::Json> DemoProductReplies::functionPage(const Form& form) con
     Json entries = Json::array();
     for (const auto* product : products) {
         const auto state = store_.productState(product->id);
-        entries.push_back({{"product_id", product->id},
-                           {"product_name", product->name},
-                           {"product_price", demoPriceText(product->priceFen)},
-                           {"product_material", product->text("product_material")},
-                           {"glass_lenss", product->text("glass_lenss")},
-                           {"image_url", product->picture},
-                           {"product_sales", product->integer("sales_month")},
-                           {"inventory", state ? state->totalStock : 0}});
+        Json entry = summaryOf(*product);
+        entry["inventory"] = state ? state->totalStock : 0;
+        entries.push_back(std::move(entry));
     }
     page.erase("product_ids");
     page["function_product"] = std::move(entries);
@@ -146,13 +152,7 @@ std::optional<base::Json> DemoProductReplies::homeFeed() const {
     Json feed = *data;
     Json hot = Json::array();
     for (const auto* product : productsNamed(store_.catalogue(), base::objectForKeyNotNull(*data, "hot_product_ids"))) {
-        hot.push_back({{"product_id", product->id},
-                       {"image_url", product->picture},
-                       {"product_name", product->name},
-                       {"product_material", product->text("product_material")},
-                       {"glass_lenss", product->text("glass_lenss")},
-                       {"product_price", demoPriceText(product->priceFen)},
-                       {"product_sales", product->integer("sales_month")}});
+        hot.push_back(summaryOf(*product));
     }
     feed.erase("hot_product_ids");
     feed["hot"] = std::move(hot);
@@ -248,14 +248,9 @@ base::Json DemoProductReplies::priceTierList(const Form& form) const {
     for (const auto* product : store_.catalogue().search(keyword == form.end() ? std::string_view() : keyword->second)) {
         if ((tier && *tier > 0 && product->priceFen > *tier) || !suits(*product)) continue;
         const auto state = store_.productState(product->id);
-        products.push_back({{"product_id", product->id},
-                            {"product_name", product->name},
-                            {"image_url", product->picture},
-                            {"product_material", product->text("product_material")},
-                            {"glass_lenss", product->text("glass_lenss")},
-                            {"product_price", demoPriceText(product->priceFen)},
-                            {"product_sales", product->integer("sales_month")},
-                            {"inventory", state ? state->totalStock : 0}});
+        Json entry = summaryOf(*product);
+        entry["inventory"] = state ? state->totalStock : 0;
+        products.push_back(std::move(entry));
     }
     const auto total = products.size();
     const Page page = pageOf(products, formNumber(form, "page_num", 1), formNumber(form, "page_count", 20));
