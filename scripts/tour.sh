@@ -20,6 +20,7 @@ tour=(
   "TheWalletsSignInAndAnExtractionWithTheCaptcha wallet-sign-in-and-extraction signed-in captcha"
   "ProfileRenamedSharesShownThenLoggedOut profile-and-log-out profile-renamed settings"
   "AWebPagesCommandLinkOpensAProduct web-command-product web-page"
+  "AWebPagesSignInLinkGoesOnToTheBookingOnceSignedIn web-eye-test-booking booking"
 )
 
 cmake --preset dev >/dev/null

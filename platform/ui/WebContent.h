@@ -25,8 +25,10 @@ public:
     virtual void stopLoading() = 0;
     // The view's bounds changed: the page is laid out again to its width.
     virtual void layout() = 0;
-    // What the page answers to a script it can answer without a script engine ("document.title"); nothing else.
-    virtual std::optional<std::string> answerScript(const std::string& script) const = 0;
+    // Runs a script as far as the engine can without a script engine: the answer to what the page can answer itself
+    // ("document.title"), or the empty text for a call of one of the page's own functions that the engine carries
+    // out (a navigation, which starts on a later turn as a tapped link does); nothing for any other script.
+    virtual std::optional<std::string> evaluateScript(const std::string& script) = 0;
 };
 
 // Makes the content of a new web view (called once per view, when it first loads).

@@ -237,7 +237,7 @@ std::string WebView::evaluateJavaScript(const std::string& script) {
     auto it = results_.find(script);
     if (it != results_.end()) return it->second;
     if (content_) {
-        if (auto answer = content_->answerScript(script)) return *answer;
+        if (auto answer = content_->evaluateScript(script)) return *answer;
     }
     return {};
 }

@@ -85,8 +85,9 @@ public:
     const std::vector<std::string>& loadedURLs() const { return loadedURLs_; }
 
     // Runs a script in the page. There is no script engine: every script is recorded and answered by the scripted
-    // responder or result when a test set one, else by what the page can answer itself ("document.title", the
-    // page's address), else with the empty text.
+    // responder or result when a test set one, else by the content engine (what the page can answer itself, such as
+    // "document.title" and the page's address, or a call of a page function the engine carries out), else with the
+    // empty text.
     std::string evaluateJavaScript(const std::string& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void setScriptResponder(std::function<std::optional<std::string>(const std::string& script)> responder) {

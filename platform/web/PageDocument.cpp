@@ -249,12 +249,16 @@ std::optional<PageDocument::Link> PageDocument::linkAt(ui::Point point) {
         if (tag && std::strcmp(tag, "a") == 0) {
             const char* href = element->get_attr("href");
             if (!href || !*href) continue;
-            auto url = PageURL::resolve(impl_->container.baseURL(), href);
+            auto url = resolveLink(href);
             if (!url) return std::nullopt;
             return Link{*url, std::nullopt};
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> PageDocument::resolveLink(std::string_view reference) const {
+    return PageURL::resolve(impl_->container.baseURL(), reference);
 }
 
 std::optional<ui::Rect> PageDocument::boxOfElement(std::string_view id) {

@@ -76,6 +76,9 @@ public:
         std::optional<std::size_t> frame;
     };
     std::optional<Link> linkAt(ui::Point point);
+    // An address of the page (a link's, a script's) as its links resolve it: against the page's base (its <base>
+    // within what the page may reach, else its own address); nothing when it cannot be read as an address.
+    std::optional<std::string> resolveLink(std::string_view reference) const;
     // The place of the element with this id, in page coordinates.
     std::optional<ui::Rect> boxOfElement(std::string_view id);
 

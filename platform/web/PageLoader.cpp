@@ -19,6 +19,7 @@
 #include "platform/web/PageDocument.h"
 #include "platform/web/PageLimits.h"
 #include "platform/web/PageMarkup.h"
+#include "platform/web/PageScripts.h"
 #include "platform/web/PageURL.h"
 #include "platform/web/PageView.h"
 
@@ -226,15 +227,17 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         base::dispatch::background([weak, id, url, source = std::move(source)]() mutable {
             std::string clean = PageMarkup::cleanText(source);
             PageMarkup markup = PageMarkup::read(clean);
+            PageScripts scripts = PageScripts::read(markup.inlineScripts);
             base::dispatch::onMain([weak, id, url, source = std::move(source), clean = std::move(clean),
-                                    markup = std::move(markup)]() mutable {
+                                    markup = std::move(markup), scripts = std::move(scripts)]() mutable {
                 auto self = weak.lock();
                 if (!self || !self->isCurrent(id)) return;
                 if (markup.problem) {
                     self->fail(id, pageError(kErrorCannotShowPage, *markup.problem, kWebKitErrorDomain));
                     return;
                 }
-                self->fetchStylesheets(id, url, std::move(source), std::move(clean), std::move(markup));
+                self->fetchStylesheets(id, url, std::move(source), std::move(clean), std::move(markup),
+                                       std::move(scripts));
             });
         });
     }
@@ -245,17 +248,19 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         std::string source;
         std::string clean;
         PageMarkup markup;
+        PageScripts scripts;
         std::map<std::string, std::string> stylesheets;
         std::size_t waiting = 0;
     };
 
     void fetchStylesheets(std::uint64_t id, const std::string& url, std::string source, std::string clean,
-                          PageMarkup markup) {
+                          PageMarkup markup, PageScripts scripts) {
         auto page = std::make_shared<PendingPage>();
         page->id = id;
         page->url = url;
         page->source = std::move(source);
         page->clean = std::move(clean);
+        page->scripts = std::move(scripts);
         std::vector<std::string> sheets;
         for (const auto& link : markup.stylesheetLinks) {
             if (sheets.size() >= limits::kMaxLinkedStylesheets) break;
@@ -316,18 +321,19 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
                     self->fail(page->id, pageError(kErrorCannotShowPage, problem, kWebKitErrorDomain));
                     return;
                 }
-                self->show(page->id, document, source, std::move(page->source));
+                self->show(page->id, document, source, std::move(page->source), std::move(page->scripts));
             });
         });
     }
 
     void show(std::uint64_t id, const std::shared_ptr<PageDocument>& page,
-              const std::shared_ptr<const PageDocument::Source>& source, std::string text) {
+              const std::shared_ptr<const PageDocument::Source>& source, std::string text, PageScripts pageScripts) {
         auto made = std::make_shared<ShownPage>();
         made->source = source;
         made->onShow.document = page;
         shown = made;
         document = page;
+        scripts = std::move(pageScripts);
         picturesArriving = 0;
         relayoutWanted = false;
         auto scroll = view->scrollView();
@@ -595,6 +601,20 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         relayout();
     }
 
+    // A script called one of the page's navigating functions: the page goes to the function's address on a later
+    // turn, as when a link to it is tapped (resolved as the page's links are; the view's delegate judges it), if it
+    // is an http(s) address and the page that asked is still the one shown, with no other load started since.
+    void scriptNavigates(const std::string& address) {
+        if (!document || !shown) return;
+        const auto url = document->resolveLink(address);
+        if (!url || !PageURL::isWeb(*url)) return;
+        base::dispatch::onMain([weak = weak_from_this(), page = shown, asked = load, url = *url] {
+            auto self = weak.lock();
+            if (!self || self->shown != page || self->load != asked) return;
+            self->view->contentLinkActivated(url);
+        });
+    }
+
     void tap(ui::Point point) {
         if (!document || !shown) return;
         auto link = document->linkAt(point);
@@ -620,6 +640,8 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     std::vector<std::shared_ptr<net::HttpTask>> tasks;
     std::shared_ptr<ShownPage> shown;
     std::shared_ptr<PageDocument> document;
+    // What the shown page's scripts can do here.
+    PageScripts scripts;
     std::shared_ptr<PageView> pageView;
     std::size_t picturesArriving = 0;
     bool relayoutRunning = false;
@@ -647,12 +669,17 @@ void PageLoader::layout() {
     state_->relayout();
 }
 
-std::optional<std::string> PageLoader::answerScript(const std::string& script) const {
+std::optional<std::string> PageLoader::evaluateScript(const std::string& script) {
     const std::string text = scriptText(script);
     if (text == "document.title") return state_->document ? state_->document->title() : std::string();
     if (text == "document.URL" || text == "document.documentURI" || text == "location.href" ||
         text == "window.location.href" || text == "document.location.href" || text == "window.location.toString()") {
         return state_->view->currentURL();
+    }
+    if (auto address = state_->scripts.navigationOf(script)) {
+        state_->scriptNavigates(*address);
+        // The call's value: nothing.
+        return std::string();
     }
     return std::nullopt;
 }

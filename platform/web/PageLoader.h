@@ -22,8 +22,9 @@ class PageView;
 // view's scroll view; then loads its pictures (net::ImageLoader) and its inner frames (each asked about first).
 // Whenever those come in or the view changes its width, the page is built and laid out anew on a background thread
 // and shown when done, so no layout holds up the main run loop. Taps on its links navigate the view (a page from
-// the network never to one of the app's files). Failures reach the view as load errors, with the page shown before
-// left in place.
+// the network never to one of the app's files), and so does a call of one of the page's own functions that only
+// navigate (PageScripts), to http and https pages only. Failures reach the view as load errors, with the page shown
+// before left in place.
 class PageLoader : public ui::WebContent {
 public:
     // Error codes of "NSURLErrorDomain" (as the phone names them) and of "WebKitErrorDomain".
@@ -41,7 +42,7 @@ public:
     void load(std::uint64_t load, const std::string& url, const std::optional<std::string>& html) override;
     void stopLoading() override;
     void layout() override;
-    std::optional<std::string> answerScript(const std::string& script) const override;
+    std::optional<std::string> evaluateScript(const std::string& script) override;
 
     // The page shown, and the view showing it (none before the first page).
     std::shared_ptr<PageDocument> document() const;

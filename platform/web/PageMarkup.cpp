@@ -382,6 +382,31 @@ bool hasToken(std::string_view list, std::string_view token) {
     return false;
 }
 
+// Whether a script element is one a browser runs as a classic script (see PageMarkup::inlineScripts).
+bool isClassicScript(const GumboNode* node) {
+    if (node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != GUMBO_TAG_SCRIPT ||
+        node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) {
+        return false;
+    }
+    const GumboElement& script = node->v.element;
+    if (gumbo_get_attribute(&script.attributes, "src") || gumbo_get_attribute(&script.attributes, "nomodule")) {
+        return false;
+    }
+    // The type names a JavaScript MIME type exactly (parameters make it another type), or is missing or blank.
+    static constexpr std::array<std::string_view, 10> kJavaScriptTypes = {
+        "text/javascript",        "application/javascript", "text/ecmascript", "application/ecmascript",
+        "application/x-javascript", "application/x-ecmascript", "text/x-javascript", "text/x-ecmascript",
+        "text/jscript",           "text/livescript"};
+    std::string type = base::trimWhitespaceAndNewlines(attribute(script, "type"));
+    for (char& c : type) c = lower(c);
+    if (!type.empty() && !oneOf(type, kJavaScriptTypes)) return false;
+    for (const GumboNode* above = node->parent; above; above = above->parent) {
+        if (above->type == GUMBO_NODE_TEMPLATE) return false;
+        if (above->type == GUMBO_NODE_ELEMENT && above->v.element.tag == GUMBO_TAG_NOSCRIPT) return false;
+    }
+    return true;
+}
+
 // Words as the layout engine splits text: runs between blanks, and every CJK character on its own.
 std::size_t countWords(std::string_view text) {
     std::size_t words = 0;
@@ -426,6 +451,7 @@ std::optional<std::string> measureTree(const GumboNode* root, PageMarkup& markup
                 markup.stylesMakeTables = markup.stylesMakeTables || PageMarkup::styleMakesTables(text);
                 styleTexts.push_back(text);
             }
+            if (parent && isClassicScript(parent)) markup.inlineScripts.emplace_back(text);
             break;
         }
         case GUMBO_NODE_ELEMENT:

@@ -36,6 +36,9 @@ struct PageMarkup {
     std::optional<std::string> problem;
     // The addresses of its linked style sheets, in order, as written.
     std::vector<std::string> stylesheetLinks;
+    // The texts of its inline scripts that a browser runs as classic scripts (no "src", no "nomodule", a JavaScript
+    // type or none; not inside a template or a noscript), in the order of the page.
+    std::vector<std::string> inlineScripts;
     // Measures of the parsed tree and of its own style sheets.
     std::size_t nodes = 0;
     std::size_t nesting = 0;

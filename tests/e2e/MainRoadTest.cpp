@@ -615,6 +615,33 @@ TEST_F(MainRoadTest, AWebPagesCommandLinkOpensAProduct) {
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
+// Home's second banner opens the shop's eye-test page; its sign-in link puts up the login screen, and once the guest
+// has signed in the page's answer takes it on to the booking page: the shop served the eye-test page, signed the
+// member in, then served the booking page, and never saw the command link itself.
+TEST_F(MainRoadTest, AWebPagesSignInLinkGoesOnToTheBookingOnceSignedIn) {
+    ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
+    const auto run = runScript("web-eye-test-booking");
+    ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("web-eye-test-booking", {"eye-test", "booking", "booking-stores", "eye-test-again"});
+
+    std::optional<std::size_t> pageAt, signInAt, bookingAt;
+    const auto requests = server->requests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].fullPath.find("kvr_client"), std::string::npos) << requests[i].fullPath;
+        if (!pageAt && requests[i].fullPath == "/pages/eye-test.html") pageAt = i;
+        if (!signInAt && requests[i].path == "user/verify_code") signInAt = i;
+        if (!bookingAt && requests[i].fullPath == "/pages/eye-test-booking.html") bookingAt = i;
+    }
+    ASSERT_TRUE(pageAt) << "the banner's page";
+    ASSERT_TRUE(signInAt) << "the sign-in";
+    ASSERT_TRUE(bookingAt) << "the booking page";
+    EXPECT_LT(*pageAt, *signInAt);
+    EXPECT_LT(*signInAt, *bookingAt) << "the booking came after the sign-in";
+    EXPECT_EQ(requests[*signInAt].field("mobile"), DemoSignIn::kDemoMobile);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 // What the app hands to the system, as the program plays the phone's part: 电话 on a product page shows the call
 // prompt with the hotline's number, 取消 places no call and 呼叫 one, which the log shows with the number shortened
 // as every phone number in a log; a web link tapped in the service chat, headless, is logged as the page the

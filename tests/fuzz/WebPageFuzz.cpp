@@ -1,6 +1,7 @@
 // Arbitrary pages through the page engine's whole HTML path: the markup check, litehtml's parse through our
 // container, layout at a phone's width and at a narrow one, drawing, link hit-testing and the pictures and frames the
-// page asks for. Never a crash, and a page from the network never asks for anything but web addresses.
+// page asks for; and the page's scripts (and the input itself as a script and as a call) through what the engine
+// reads of them. Never a crash, and a page from the network never asks for anything but web addresses.
 
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include "platform/ui/Image.h"
 #include "platform/web/PageCanvas.h"
 #include "platform/web/PageDocument.h"
+#include "platform/web/PageMarkup.h"
+#include "platform/web/PageScripts.h"
 #include "platform/web/PageURL.h"
 
 namespace {
@@ -44,9 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // spend its time on size alone. Replayed corpora take every size.
     if (size > KELVORA_FUZZ_MAX_LEN) return 0;
 #endif
+    const std::string input(reinterpret_cast<const char*>(data), size);
     web::PageDocument::Source source;
     source.url = "https://m.kelvora.example/act/page.html";
-    source.html.assign(reinterpret_cast<const char*>(data), size);
+    source.html = input;
+    source.markup = web::PageMarkup::read(web::PageMarkup::cleanText(input));
+    const auto scripts = web::PageScripts::read(source.markup->inlineScripts);
+    const auto asScript = web::PageScripts::read({input});
+    for (const std::string& call : {std::string("loginSucess();"), std::string("go()"), input}) {
+        (void)scripts.navigationOf(call);
+        (void)asScript.navigationOf(call);
+    }
     auto page = web::PageDocument::build(std::move(source), 375, 667);
     if (!page) return 0;
     for (const auto& url : page->takePictureRequests()) webPageRequire(web::PageURL::isWeb(url));

@@ -1,16 +1,24 @@
 // The in-app web page with the page engine: a page laid out in it, its command links tapped on screen, its title
-// read from the document, and its top bar.
+// read from the document, its top bar, and the demo shop's eye-test page going on to its booking once signed in.
 
 #include "tests/home/PromotionTestApp.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "app/home/KVRWebPageTopView.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+#include "platform/web/PageDocument.h"
 #include "platform/web/PageLoader.h"
 #include "platform/web/WebEngine.h"
+#include "KelvoraSourceDir.h"
 
 namespace {
 
@@ -153,6 +161,91 @@ TEST_F(WebPageLinkTest, APageRefusedBeforeItsLayoutChangesNothingOnScreenAndLogs
     EXPECT_TRUE(!firstEngine || !firstEngine->document()) << "nothing is shown";
     EXPECT_TRUE(driver.alerts().empty());
     EXPECT_TRUE(driver.transientTexts().empty());
+}
+
+// The demo shop's eye-test pages served as the shop serves them, on a loopback host whose pages may command.
+class DemoEyeTestPageTest : public WebPageLinkTest {
+protected:
+    void SetUp() override {
+        WebPageLinkTest::SetUp();
+        ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
+        for (const char* name : {"eye-test.html", "eye-test-booking.html", "site.css"}) {
+            std::ifstream file(std::string(KELVORA_SOURCE_DIR) + "/tests/fixtures/demo/web/pages/" + name);
+            std::stringstream text;
+            text << file.rdbuf();
+            ASSERT_TRUE(file) << name;
+            const std::string type = std::string(name).ends_with(".css") ? "text/css" : "text/html; charset=utf-8";
+            server().onExternal(std::string("/pages/") + name, [body = text.str(), type](const testing::RecordedRequest&) {
+                return testing::ShopServer::raw(body, type);
+            });
+        }
+    }
+    void TearDown() override {
+        ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
+        WebPageLinkTest::TearDown();
+    }
+    std::string pageURL(const std::string& name) { return server().rootUrl() + "/pages/" + name; }
+
+    // Opens the eye-test page as a Home banner does.
+    void open() {
+        page = std::make_shared<KVRWebPageViewController>();
+        page->loadWebViewURL(pageURL("eye-test.html"));
+        pageNavigation = ui::NavigationController::create(page);
+        app->root->presentViewController(pageNavigation, false);
+        ASSERT_TRUE(driver.runUntil([&] { return page->webView() && !page->webView()->isLoading() && engineDocument(); }));
+        driver.runUntilIdle();
+        ASSERT_EQ(page->tittleLable()->text(), "专业验光");
+    }
+    // Taps the page's sign-in link, scrolled to the top of the page's view first.
+    void tapTheSignInLink() {
+        auto* engine = dynamic_cast<web::PageLoader*>(page->webView()->content());
+        const auto link = engine->document()->boxOfElement("book");
+        ASSERT_TRUE(link) << "the page's sign-in link";
+        const auto scroll = page->webView()->scrollView();
+        scroll->setContentOffset(scroll->clampedOffset({0, link->y()}));
+        driver.runUntilIdle();
+        const ui::Point inPage{link->midX(), link->midY() - scroll->contentOffset().y};
+        ASSERT_TRUE(driver.tapAt(page->webView()->convertPointTo(inPage, nullptr)));
+        driver.runUntilIdle();
+    }
+    std::size_t fetches(const std::string& name) {
+        const auto requests = server().requests();
+        return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
+            return request.fullPath == "/pages/" + name;
+        }));
+    }
+};
+
+// The page's sign-in link: closed without signing in, the page's answer leaves it where it is; signed in, the page's
+// answer takes it on to the booking page at once, a step of its history that back leaves again.
+TEST_F(DemoEyeTestPageTest, TheSignInLinkGoesOnToTheBookingOnceSignedIn) {
+    app->signIn(false);
+    open();
+    tapTheSignInLink();
+    const auto login = presentedLogin();
+    ASSERT_TRUE(login);
+    login->backBtnPress();
+    driver.advance(1);
+    ASSERT_FALSE(presentedLogin());
+    EXPECT_EQ(page->webView()->evaluatedScripts().back(), "loginFailed();");
+    EXPECT_EQ(page->webView()->currentURL(), pageURL("eye-test.html"));
+    EXPECT_FALSE(page->webView()->isLoading());
+    EXPECT_EQ(fetches("eye-test-booking.html"), 0u);
+
+    app->signIn(true);
+    tapTheSignInLink();
+    EXPECT_FALSE(presentedLogin());
+    EXPECT_EQ(page->webView()->evaluatedScripts().back(), "loginSucess();");
+    ASSERT_EQ(page->webView()->currentURL(), pageURL("eye-test-booking.html"));
+    ASSERT_TRUE(driver.runUntil([&] { return !page->webView()->isLoading(); }));
+    driver.runUntilIdle();
+    EXPECT_EQ(page->tittleLable()->text(), "预约验光");
+    EXPECT_EQ(page->urlArry(), (std::vector<std::string>{pageURL("eye-test.html"), pageURL("eye-test-booking.html")}));
+    EXPECT_EQ(fetches("eye-test-booking.html"), 1u);
+
+    page->backBtnPress();
+    ASSERT_TRUE(driver.runUntil([&] { return !page->webView()->isLoading(); }));
+    EXPECT_EQ(page->webView()->currentURL(), pageURL("eye-test.html"));
 }
 
 TEST_F(WebPageLinkTest, AnUntitledDocumentShowsTheDefaultTitle) {

@@ -4,6 +4,7 @@
 
 #include "tests/tools/DemoShopFixture.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "app/kit/KVRWebPageRules.h"
@@ -67,6 +68,58 @@ TEST_F(DemoWalletTest, TheFirstSignInsTrafficIsWhatTheWalletHolds) {
     const base::Json again = dataOf("user/verify_code", signIn);
     EXPECT_EQ(again.value("is_flow", -1), 0);
     EXPECT_EQ(dataOf("version_three/my_wallet", memberToken).value("flow", -1LL), announced);
+}
+
+// The phone-binding task is done (nothing to click, its caption says so) exactly while the member's record has a
+// phone number: a guest and a WeChat member without one are still offered it; the other tasks read the same for all.
+TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
+    using Fields = std::map<std::string, std::string>;
+    struct Step {
+        const char* who;
+        const char* signInPath; // nullptr: no sign-in, the guest's token
+        Fields signIn;
+        bool bound;
+    };
+    const Fields wechat = {{"weixin_openid", "demo-openid"}, {"weixin_unionid", "demo-union"}};
+    const Step steps[] = {
+        {"a guest", nullptr, {}, false},
+        {"a member signed in with a mobile number", "user/verify_code",
+         {{"mobile", DemoSignIn::kDemoMobile}, {"code", DemoSignIn::kDemoCode}}, true},
+        {"a member signed in with WeChat, no phone yet", "user/verify_code_weixin", wechat, false},
+        {"the WeChat member once the phone is bound", "user/bound_mobile_weixin",
+         {{"mobile", "13912345678"}, {"code", DemoSignIn::kDemoCode}, {"weixin_unionid", "demo-union"}}, true},
+    };
+    const auto bindingTask = [](const base::Json& data) {
+        for (const auto& task : data["flow_function"]) {
+            if (task["type"] == 1) return task;
+        }
+        return base::Json();
+    };
+    const auto otherTasks = [](base::Json data) {
+        auto& tasks = data["flow_function"];
+        tasks.erase(std::remove_if(tasks.begin(), tasks.end(), [](const base::Json& task) { return task["type"] == 1; }),
+                    tasks.end());
+        return tasks;
+    };
+    const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet"));
+    ASSERT_EQ(guestTasks.size(), 6u);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.who);
+        Fields token;
+        if (step.signInPath) {
+            dataOf(step.signInPath, step.signIn);
+            token = {{"access_token", DemoSignIn::kMemberToken}};
+        }
+        const base::Json wallet = dataOf("version_three/my_wallet", token);
+        const base::Json task = bindingTask(wallet);
+        ASSERT_TRUE(task.is_object());
+        EXPECT_EQ(task["is_click"], step.bound ? 0 : 1);
+        EXPECT_EQ(task["action_text"], std::string(step.bound ? "已绑定" : "去绑定"));
+        EXPECT_EQ(task["title"], "绑定手机号");
+        EXPECT_EQ(otherTasks(wallet), guestTasks);
+        // The sign-in's reply shows the tasks as the wallet does.
+        EXPECT_EQ(bindingTask(dataOf("version_three/check", token)), task);
+    }
 }
 
 TEST_F(DemoWalletTest, TheCaptchaIsAPictureOfTheCodeTheShopExpects) {

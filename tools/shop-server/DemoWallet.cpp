@@ -43,6 +43,9 @@ struct WalletTask {
     bool shares;
 };
 
+// The type of the task that binds a phone number to the member.
+constexpr int kBindPhoneTask = 1;
+
 // One task of every type the app knows (0 to 6).
 constexpr std::array<WalletTask, 7> kWalletTasks = {{
     {1, 0, "每日签到", "每天签到，流量天天领", "已开启", false, "flow_task_sign.png", false},
@@ -229,7 +232,17 @@ void DemoWallet::record(Member& member, int type, const std::string& action, lon
                               {"total_count", member.flow}});
 }
 
-base::Json DemoWallet::walletData(const Member& member) const {
+bool DemoWallet::phoneBound(const testing::RecordedRequest& request) const {
+    // As the shop's member record ("user/detail" for the request's token) says.
+    const auto reply = server_.ask("user/detail", request);
+    if (!reply || reply->status != 200) return false;
+    const base::Json whole = base::Json::parse(reply->body, nullptr, false);
+    const base::Json* data = whole.is_object() ? base::objectForKeyNotNull(whole, "data") : nullptr;
+    const base::Json* mobile = data && data->is_object() ? base::objectForKeyNotNull(*data, "mobile") : nullptr;
+    return mobile && mobile->is_string() && !mobile->get_ref<const std::string&>().empty();
+}
+
+base::Json DemoWallet::walletData(const Member& member, bool phoneBound) const {
     base::Json table = base::Json::array();
     for (int offset = -1; offset <= 5; ++offset) {
         table.push_back(
@@ -238,12 +251,14 @@ base::Json DemoWallet::walletData(const Member& member) const {
     const std::string root = server_.rootUrl();
     base::Json tasks = base::Json::array();
     for (const auto& task : kWalletTasks) {
+        // A member whose phone is bound has done the binding task: nothing left to click.
+        const bool done = task.type == kBindPhoneTask && phoneBound;
         base::Json entry = {{"id", task.id},
                             {"img_url", root + "/images/" + task.picture},
                             {"title", task.title},
                             {"name", task.name},
-                            {"action_text", task.action},
-                            {"is_click", task.clickable ? 1 : 0},
+                            {"action_text", done ? kPhoneBoundText : task.action},
+                            {"is_click", task.clickable && !done ? 1 : 0},
                             {"type", task.type}};
         if (task.shares) entry["share_url"] = root + "/api/reward/invite?code=" + kOwnInvitationCode;
         tasks.push_back(entry);
@@ -276,10 +291,12 @@ bool DemoWallet::takeCaptcha(const std::string& typed, bool consume) {
 
 void DemoWallet::install() {
     server_.on("version_three/my_wallet", [this](const testing::RecordedRequest& request) {
+        const bool bound = phoneBound(request);
         std::lock_guard lock(mutex_);
-        return walletEnvelope(walletData(member(request)));
+        return walletEnvelope(walletData(member(request), bound));
     });
     server_.on("version_three/check", [this](const testing::RecordedRequest& request) {
+        const bool bound = phoneBound(request);
         std::lock_guard lock(mutex_);
         Member& signer = member(request);
         const bool already = signer.signedDays.count(walletDay()) > 0;
@@ -287,11 +304,12 @@ void DemoWallet::install() {
             signer.signedDays.insert(walletDay());
             record(signer, 0, "每日签到", kSignInFlow);
         }
-        base::Json data = walletData(signer);
+        base::Json data = walletData(signer, bound);
         data["is_attendance"] = already;
         return walletEnvelope(data, 1, already ? "今天已签到" : "签到成功");
     });
     server_.on("version_three/flow_function", [this](const testing::RecordedRequest& request) {
+        const bool bound = phoneBound(request);
         std::lock_guard lock(mutex_);
         Member& sharer = member(request);
         const long long id = base::integerValue(walletField(request, "flow_function_id"));
@@ -302,7 +320,7 @@ void DemoWallet::install() {
             sharer.momentsRewardedDay = walletDay();
             record(sharer, 0, "分享到朋友圈", kMomentsFlow);
         }
-        return walletEnvelope(walletData(sharer));
+        return walletEnvelope(walletData(sharer, bound));
     });
     server_.on("version_three/flow_detail", [this](const testing::RecordedRequest& request) {
         std::lock_guard lock(mutex_);

@@ -15,7 +15,8 @@
 // The demo shop's traffic wallet, kept per member token for the run: a wallet opens with the new member's gift
 // (the traffic the first sign-in announces, so both name one figure); the balance with a sign-in calendar of
 // yesterday, today and the five days ahead ("version_three/my_wallet", "version_three/check"), earning tasks of
-// every type with a reward for a moments share ("version_three/flow_function"), the operators' package sizes
+// every type with a reward for a moments share ("version_three/flow_function"), the phone-binding task done for a
+// member whose record ("user/detail") has a phone number, the operators' package sizes
 // ("version_three/phone_operator"), an image captcha drawn with noise (GET "app/getVerifyCode", a PNG the shop
 // remembers the code of), extraction that lowers the balance ("flow/extract"), the whole history newest first in
 // one reply ("version_three/flow_detail"), invitation codes ("version_three/invitation_code_flow",
@@ -29,6 +30,8 @@ public:
     static constexpr long long kMomentsFlow = 10;
     static constexpr long long kInvitationFlow = 30;
     static constexpr const char* kOwnInvitationCode = "KVR888";
+    // The phone-binding task's caption once the member's phone is bound.
+    static constexpr const char* kPhoneBoundText = "已绑定";
     static constexpr const char* kCaptchaFileName = "verify_code.png";
     static constexpr int kCaptchaWidth = 180;
     static constexpr int kCaptchaHeight = 72;
@@ -57,7 +60,10 @@ private:
     };
 
     Member& member(const testing::RecordedRequest& request);
-    base::Json walletData(const Member& member) const;
+    // Whether the member the request comes from has a phone number bound. Asks another route: call it without the
+    // lock.
+    bool phoneBound(const testing::RecordedRequest& request) const;
+    base::Json walletData(const Member& member, bool phoneBound) const;
     void record(Member& member, int type, const std::string& action, long long count);
     std::string issueCaptcha(unsigned& seed);
     bool takeCaptcha(const std::string& typed, bool consume);

@@ -144,6 +144,21 @@ TEST(PageMarkupTest, FindsLinkedStyleSheetsAndCountsStyleRules) {
     EXPECT_EQ(markup.style.rules, 2u);
 }
 
+// Only the inline scripts a browser runs as classic scripts count as the page's own, in the page's order.
+TEST(PageMarkupTest, KeepsTheInlineScriptsABrowserRuns) {
+    const auto markup = web::PageMarkup::read(
+        "<head><script>var a = 1;</script><script type=' Text/JavaScript '>var b = 2;</script>"
+        "<script type=module>var module = 1;</script><script type=application/json>{}</script>"
+        "<script type='text/javascript; charset=utf-8'>var parameters = 1;</script>"
+        "<script src=lib.js>var external = 1;</script><script nomodule>var old = 1;</script></head>"
+        "<body><template><script>var template = 1;</script></template>"
+        "<noscript><script>var noscript = 1;</script></noscript>"
+        "<svg><script>var svg = 1;</script></svg><!-- <script>var comment = 1;</script> -->"
+        "<p>text &lt;script&gt;var text = 1;&lt;/script&gt;</p><script type=''>var c = '</p>';</script></body>");
+    ASSERT_FALSE(markup.problem);
+    EXPECT_EQ(markup.inlineScripts, (std::vector<std::string>{"var a = 1;", "var b = 2;", "var c = '</p>';"}));
+}
+
 TEST(PageMarkupTest, CleanTextReplacesWhatIsNotUtf8AndNuls) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> cases = {

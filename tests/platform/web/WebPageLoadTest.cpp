@@ -187,6 +187,108 @@ TEST_F(WebPageLoadTest, ATappedLinkAsksTheDelegateAsAMainFrameLinkAndLoadsWhenAl
     EXPECT_TRUE(recorder->questions.empty());
 }
 
+// A page of the server whose inline script declares `function go() { BODY }`, with `head` in its head.
+std::string scriptPage(const std::string& body, const std::string& head = "") {
+    return "<html><head><title>Script</title>" + head + "</head><body><p>text</p><script>function go() { " + body +
+           " }\nfunction loginFailed() {}</script></body></html>";
+}
+
+// A call of one of the page's own functions whose whole body navigates to a literal address takes the page there on
+// a later turn, as a tapped link does: the delegate is asked about the address resolved as the page's links are, as
+// a main-frame link. Other functions, other calls and addresses that are no http(s) pages ask nothing.
+TEST_F(WebPageLoadTest, APageFunctionThatOnlyNavigatesGoesWhereALinkWouldGo) {
+    serve("/pages/next.html", "<title>Next</title><p>after</p>");
+    serve("/other/next.html", "<title>Other</title><p>after</p>");
+    struct Case {
+        const char* name;
+        std::string page;
+        const char* call;
+        // The address the delegate is asked about; empty when nothing is asked.
+        std::string asked;
+    };
+    const std::vector<Case> cases = {
+        {"a relative address", scriptPage("location.href = 'next.html?from=script';"), "go();",
+         url("/pages/next.html?from=script")},
+        {"through assign", scriptPage("window.location.assign('/pages/next.html');"), "go();", url("/pages/next.html")},
+        {"against the page's base", scriptPage("location.replace('next.html');", "<base href='/other/'>"), "go();",
+         url("/other/next.html")},
+        {"another host's page", scriptPage("location.href = 'https://elsewhere.example/a.html';"), "go();",
+         "https://elsewhere.example/a.html"},
+        {"an address without a scheme", scriptPage("location.href = '//elsewhere.example/a.html';"), "go();",
+         "http://elsewhere.example/a.html"},
+        {"a command of the page", scriptPage("location.href = 'kvr_client_login?data=%7B%7D';"), "go();",
+         url("/pages/kvr_client_login?data=%7B%7D")},
+        {"a script address", scriptPage("location.href = 'javascript:alert(1)';"), "go();", ""},
+        {"a script address in capitals behind blanks", scriptPage("location.href = '  JavaScript:alert(1)';"),
+         "go();", ""},
+        {"a script address with a tab", scriptPage("location.href = 'java\\tscript:alert(1)';"), "go();", ""},
+        {"a file", scriptPage("location.href = 'file:///etc/passwd';"), "go();", ""},
+        {"a data address", scriptPage("location.href = 'data:text/html,<p>x</p>';"), "go();", ""},
+        {"a number to call", scriptPage("location.href = 'tel:10086';"), "go();", ""},
+        {"a mail", scriptPage("location.href = 'mailto:a@kelvora.example';"), "go();", ""},
+        {"a blank page", scriptPage("location.href = 'about:blank';"), "go();", ""},
+        {"a function that does more", scriptPage("track(); location.href = 'next.html';"), "go();", ""},
+        {"the page's empty function", scriptPage("location.href = 'next.html';"), "loginFailed();", ""},
+        {"a function the page does not have", scriptPage("location.href = 'next.html';"), "loginSucess();", ""},
+        {"a malformed script", scriptPage("location.href = 'next.html"), "go();", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("/pages/script.html", c.page);
+        recorder->errors.clear();
+        ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/script.html")); }));
+        ASSERT_TRUE(recorder->errors.empty());
+        recorder->questions.clear();
+        // Pages of this server load; the others, and commands (as the app's bridge does), are refused once asked
+        // about.
+        recorder->refuse = [this](const std::string& u) {
+            return !u.starts_with(server.rootUrl()) || u.find("kvr_client") != std::string::npos;
+        };
+        EXPECT_EQ(web->evaluateJavaScript(c.call), "");
+        EXPECT_TRUE(recorder->questions.empty()) << "not while the script runs";
+        driver.runUntilIdle();
+        if (c.asked.empty()) {
+            EXPECT_TRUE(recorder->questions.empty()) << recorder->questions.front().url;
+            EXPECT_EQ(web->currentURL(), url("/pages/script.html"));
+            EXPECT_FALSE(web->isLoading());
+            continue;
+        }
+        ASSERT_EQ(recorder->questions.size(), 1u);
+        EXPECT_EQ(recorder->questions[0].url, c.asked);
+        EXPECT_EQ(recorder->questions[0].type, ui::WebNavigationType::LinkClicked);
+        EXPECT_TRUE(recorder->questions[0].mainFrame);
+        if (recorder->refuse(c.asked)) {
+            EXPECT_EQ(web->currentURL(), url("/pages/script.html")) << "refused, the page stays";
+            continue;
+        }
+        ASSERT_TRUE(driver.runUntil([&] { return !web->isLoading(); }));
+        EXPECT_TRUE(recorder->errors.empty());
+        EXPECT_EQ(web->currentURL(), c.asked);
+        EXPECT_TRUE(web->canGoBack());
+        const bool other = c.asked.find("/other/") != std::string::npos;
+        EXPECT_EQ(web->evaluateJavaScript("document.title"), other ? "Other" : "Next");
+    }
+}
+
+// The page's navigation is the page's own: a load the app starts meanwhile wins, and the next page shown has only
+// its own functions.
+TEST_F(WebPageLoadTest, APageFunctionsNavigationGivesWayToALoadStartedMeanwhile) {
+    serve("/pages/script.html", scriptPage("location.href = 'next.html';"));
+    serve("/pages/next.html", "<title>Next</title><p>after</p>");
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/script.html")); }));
+    recorder->questions.clear();
+    web->evaluateJavaScript("go();");
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/guide.html")); }));
+    driver.runUntilIdle();
+    ASSERT_EQ(recorder->questions.size(), 1u);
+    EXPECT_EQ(recorder->questions[0].url, url("/pages/guide.html"));
+    EXPECT_EQ(web->currentURL(), url("/pages/guide.html"));
+
+    web->evaluateJavaScript("go();");
+    driver.runUntilIdle();
+    EXPECT_EQ(recorder->questions.size(), 1u) << "the guide has no such function";
+}
+
 TEST_F(WebPageLoadTest, EveryRedirectIsJudgedByTheDelegateAndOnlyWebPagesAreFollowed) {
     redirect("/pages/old.html", "/pages/guide.html");
     ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/old.html")); }));
