@@ -265,18 +265,6 @@ void ShopServer::on(const std::string& path, Handler handler) {
     routes_[routeKey(path)] = std::move(handler);
 }
 
-std::optional<ShopServer::Reply> ShopServer::ask(const std::string& path, RecordedRequest request) const {
-    request.path = routeKey(path);
-    Handler handler;
-    {
-        std::lock_guard lock(mutex_);
-        auto route = routes_.find(request.path);
-        if (route == routes_.end()) return std::nullopt;
-        handler = route->second;
-    }
-    return handler(request);
-}
-
 void ShopServer::onExternal(const std::string& fullPath, Handler handler) {
     std::lock_guard lock(mutex_);
     externalRoutes_[fullPath] = std::move(handler);

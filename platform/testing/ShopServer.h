@@ -77,10 +77,6 @@ public:
     // (outside the API prefix, e.g. "/notify/alipay") and exempt from the app's request signature, which such
     // callers cannot make; the handler checks the caller's own proof.
     void onExternal(const std::string& fullPath, Handler handler);
-    // What the route of `path` answers `request`, for a handler that asks another of the shop's routes the way one of
-    // a shop's services asks another (the wallet asking what the member's record says): run on the caller's thread,
-    // neither recorded nor checked for a signature; nothing when no handler has the path.
-    std::optional<Reply> ask(const std::string& path, RecordedRequest request) const;
     // Answers with the envelope {"code","message","has_more","data"}.
     void replyJson(const std::string& path, const base::Json& data, int code = 1, const std::string& message = "",
                    bool hasMore = false);

@@ -29,7 +29,7 @@ std::string dumped(const base::Json& data) {
 
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
-      wallet_(std::make_shared<DemoWallet>(server)) {}
+      member_(std::make_shared<DemoMember>()), wallet_(std::make_shared<DemoWallet>(server, member_)) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
                                             bool hasMore) const {
@@ -159,7 +159,7 @@ void DemoShop::install() {
     testing::ShopServer& server = server_;
     route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
 
-    auto member = std::make_shared<DemoMember>();
+    const auto& member = member_;
     // What the guest put into the cart goes with them when they sign in.
     DemoSignIn::install(server_, member, [&store](const std::string& guestToken) {
         store.moveCart(guestToken, DemoSignIn::kMemberToken);

@@ -11,6 +11,7 @@
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoProductReplies.h"
 
+class DemoMember;
 class DemoProfile;
 class DemoStore;
 class DemoWallet;
@@ -47,6 +48,8 @@ private:
     testing::ShopServer& server_;
     DemoStore& store_;
     DemoProductReplies replies_;
+    // The run's member, whom the sign-in sets and the profile, the wallet and "user/detail" describe.
+    std::shared_ptr<DemoMember> member_;
     std::shared_ptr<DemoProfile> profile_;
     std::shared_ptr<DemoWallet> wallet_;
 };

@@ -13,6 +13,8 @@
 #include "platform/base/Bitmap.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/base/ValueReading.h"
+#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
@@ -160,7 +162,8 @@ std::string walletHtml(const std::string& title, const std::string& body) {
 
 } // namespace
 
-DemoWallet::DemoWallet(testing::ShopServer& server) : server_(server), random_(std::random_device{}()) {}
+DemoWallet::DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member)
+    : server_(server), member_(std::move(member)), random_(std::random_device{}()) {}
 
 void DemoWallet::setCaptchaCodes(std::vector<std::string> codes) {
     std::lock_guard lock(mutex_);
@@ -233,12 +236,10 @@ void DemoWallet::record(Member& member, int type, const std::string& action, lon
 }
 
 bool DemoWallet::phoneBound(const testing::RecordedRequest& request) const {
-    // As the shop's member record ("user/detail" for the request's token) says.
-    const auto reply = server_.ask("user/detail", request);
-    if (!reply || reply->status != 200) return false;
-    const base::Json whole = base::Json::parse(reply->body, nullptr, false);
-    const base::Json* data = whole.is_object() ? base::objectForKeyNotNull(whole, "data") : nullptr;
-    const base::Json* mobile = data && data->is_object() ? base::objectForKeyNotNull(*data, "mobile") : nullptr;
+    // Only the member has a record; a guest has bound nothing.
+    if (request.field("access_token").value_or("") != DemoSignIn::kMemberToken || !member_) return false;
+    const base::Json record = member_->current();
+    const base::Json* mobile = record.is_object() ? base::objectForKeyNotNull(record, "mobile") : nullptr;
     return mobile && mobile->is_string() && !mobile->get_ref<const std::string&>().empty();
 }
 

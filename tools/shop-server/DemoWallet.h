@@ -22,6 +22,8 @@
 // one reply ("version_three/flow_detail"), invitation codes ("version_three/invitation_code_flow",
 // "flow/invitation_code/input/get"), and the share-for-gift, how-to and invitation pages as HTML (GET
 // "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command.
+class DemoMember;
+
 class DemoWallet {
 public:
     // The new member's gift: what a member's first sign-in announces and what the member's wallet opens with.
@@ -36,7 +38,8 @@ public:
     static constexpr int kCaptchaWidth = 180;
     static constexpr int kCaptchaHeight = 72;
 
-    explicit DemoWallet(testing::ShopServer& server);
+    // `member` is the run's member, whose record says whether their phone is bound.
+    DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member);
     void install();
 
     // The codes the next captchas draw, in order (afterwards random four-digit codes): scripts that must type a
@@ -60,8 +63,7 @@ private:
     };
 
     Member& member(const testing::RecordedRequest& request);
-    // Whether the member the request comes from has a phone number bound. Asks another route: call it without the
-    // lock.
+    // Whether the request comes from the member and the member's record has a phone number.
     bool phoneBound(const testing::RecordedRequest& request) const;
     base::Json walletData(const Member& member, bool phoneBound) const;
     void record(Member& member, int type, const std::string& action, long long count);
@@ -69,6 +71,7 @@ private:
     bool takeCaptcha(const std::string& typed, bool consume);
 
     testing::ShopServer& server_;
+    std::shared_ptr<DemoMember> member_;
     mutable std::mutex mutex_;
     std::map<std::string, Member> members_;
     std::deque<std::string> chosenCodes_;

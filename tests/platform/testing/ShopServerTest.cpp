@@ -30,8 +30,7 @@ Fields signedFields(Fields fields) {
 
 httplib::Params params(const Fields& fields) { return httplib::Params(fields.begin(), fields.end()); }
 
-Json parsed(const std::string& body) { return Json::parse(body, nullptr, false); }
-Json parsed(const httplib::Result& result) { return parsed(result->body); }
+Json parsed(const httplib::Result& result) { return Json::parse(result->body, nullptr, false); }
 
 class ShopServerTest : public ::testing::Test {
 protected:
@@ -101,25 +100,6 @@ TEST_F(ShopServerTest, RouteSpellingsNameTheSamePathAndTheDoubledPrefixIsItsOwn)
     EXPECT_EQ(single->status, 404);
     EXPECT_EQ(server->requestsTo("/api/api/payment/pay").size(), 2u);
     EXPECT_EQ(server->lastRequest("payment/pay")->fullPath, "/api/payment/pay");
-}
-
-// A handler asks another route in-process: the route sees the asker's fields under its own path, and the server
-// records only the request that came in.
-TEST_F(ShopServerTest, AHandlerAsksAnotherRouteWithoutANewRequest) {
-    server->on("user/detail", [](const RecordedRequest& request) {
-        return ShopServer::envelope({{"path", request.path}, {"token", request.field("access_token").value_or("")}});
-    });
-    server->on("wallet", [this](const RecordedRequest& request) {
-        const auto member = server->ask("/api/user/detail", request);
-        const auto missing = server->ask("user/nowhere", request);
-        return ShopServer::envelope({{"member", member ? parsed(member->body)["data"] : Json()},
-                                     {"missing", missing.has_value()}});
-    });
-    auto reply = postSigned("/api/wallet", {{"access_token", "t-1"}});
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(parsed(reply)["data"], Json::parse(R"({"member":{"path":"user/detail","token":"t-1"},"missing":false})"));
-    EXPECT_EQ(server->requestCount(), 1u);
-    EXPECT_TRUE(server->requestsTo("user/detail").empty());
 }
 
 TEST_F(ShopServerTest, UnroutedPathsFallBackToFixturesElseNotFound) {
