@@ -98,7 +98,9 @@ TEST_F(DemoOneShopTest, EveryListQuotesTheRegularPriceAndTheStockOfTheProductsPa
         const Json& detail = pages[q.productId];
         ASSERT_TRUE(detail.is_object());
         EXPECT_EQ(fenOf(q.price), fenOf(detail["price"]));
-        if (!q.stock.is_null()) EXPECT_EQ(q.stock, stockOf(detail));
+        if (!q.stock.is_null()) {
+            EXPECT_EQ(q.stock, stockOf(detail));
+        }
     }
     // Every product of the catalogue shows up somewhere, and the sold-out ones say so on their pages too.
     EXPECT_EQ(pages.size(), 47u);
