@@ -580,6 +580,50 @@ TEST_F(DemoVoucherTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart)
                     .contains("order_no"));
 }
 
+// The coupon centre gives the member vouchers: a coupon taken is a voucher of the member's list once, usable at
+// once; one with a threshold (满299减50) only for an order of at least that much. A guest takes nothing, and the
+// coupons on show are those still valid.
+TEST_F(DemoVoucherTest, ACouponTakenIsTheMembersVoucherOnceAndItsThresholdHolds) {
+    const Json coupons = dataOf("version_three/coupon/list");
+    ASSERT_EQ(coupons.size(), 3u);
+    for (const auto& coupon : coupons) {
+        EXPECT_LT(coupon.value("start_time", std::int64_t{0}), store.now());
+        EXPECT_GT(coupon.value("end_time", std::int64_t{0}), store.now()) << "on show while valid";
+    }
+    EXPECT_EQ(postSigned("version_three/coupon/receive", {{"coupon_id", "801"}}).value("code", 0), DemoStore::kRefused)
+        << "a guest";
+    for (const char* coupon : {"801", "802"}) {
+        EXPECT_EQ(dataOf("version_three/coupon/receive", {{"access_token", member}, {"coupon_id", coupon}}).value("coupon_id", 0),
+                  std::stoll(coupon));
+    }
+    EXPECT_EQ(postSigned("version_three/coupon/receive", {{"access_token", member}, {"coupon_id", "801"}}).value("message", ""),
+              "已经领取过了");
+    EXPECT_EQ(postSigned("version_three/coupon/receive", {{"access_token", member}, {"coupon_id", "999"}}).value("code", 0),
+              DemoStore::kRefused);
+    EXPECT_EQ(listed().at("KVC801"), DemoStore::kVoucherActive);
+    EXPECT_EQ(listed().at("KVC802"), DemoStore::kVoucherActive);
+
+    // The picker, for an order of 267.50 and of 299: the threshold voucher only for the second.
+    auto pickable = [this](const char* orderPrice) {
+        std::set<std::string> codes;
+        for (const auto& voucher : dataOf("promotion_code/listPromotion_merchant",
+                                          {{"access_token", member}, {"merchant_id", "9"}, {"order_price", orderPrice}})) {
+            codes.insert(voucher.value("promotion_code", ""));
+        }
+        return codes;
+    };
+    EXPECT_EQ(pickable("267.50"), (std::set<std::string>{"KVC801", "KV2027NEW", "KVLENS50"}));
+    EXPECT_EQ(pickable("299.00"), (std::set<std::string>{"KVC801", "KVC802", "KV2027NEW", "KVLENS50"}));
+    // An order of 267.50 cannot take it; two of the same frame and lens (535) can, and pay 50 less.
+    EXPECT_EQ(orderWithVoucher("KVC802").value("message", ""), "代金券不可用");
+    const Json created = orderWithVoucher("KVC802");
+    ASSERT_EQ(created.value("code", 0), 1) << created.dump();
+    const Json detail = dataOf("order/detail", {{"order_no", created["data"]["order_no"]}});
+    EXPECT_EQ(detail.value("total_price", ""), "535");
+    EXPECT_EQ(detail.value("coupon_price", ""), "50");
+    EXPECT_EQ(listed().at("KVC802"), DemoStore::kVoucherUsed);
+}
+
 // An order that will not be paid gives back what it took: cancelled by the shopper, or closed by the shop when its
 // 24 hours to pay are up, its voucher is usable again (in the state it had), its goods are in stock again and its
 // flash-sale units are for sale again; paying a closed order is refused with a message.

@@ -51,7 +51,7 @@ struct Banner {
 constexpr std::array<Banner, 3> kBanners = {{
     {"新品上市", "全场镜架 8 折起", "#d83a3a", "#a51d1d", 2},
     {"专业验光", "到店免费验光 配镜更安心", "#fd6262", "#d83a3a", 1},
-    {"太阳镜季", "偏光墨镜 满 199 减 50", "#3b4b63", "#1f2a3a", 3},
+    {"太阳镜季", "偏光墨镜 限时特价", "#3b4b63", "#1f2a3a", 3},
 }};
 
 // Where a banner's headline stands: in the middle, or low on the home banners, whose upper third lies under the home

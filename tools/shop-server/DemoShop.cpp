@@ -143,6 +143,8 @@ void DemoShop::install() {
     route("promotion_code/listPromotion_merchant",
           [&store](const DemoStore::Form& form) { return store.usableVouchers(form); });
     route("promotion_code/exchange", [&store](const DemoStore::Form& form) { return store.redeemVoucher(form); });
+    route("version_three/coupon/list", [&store](const DemoStore::Form&) { return store.coupons(); });
+    route("version_three/coupon/receive", [&store](const DemoStore::Form& form) { return store.receiveCoupon(form); });
     route("address/list", [&store](const DemoStore::Form&) { return store.addresses(); });
     route("address/save", [&store](const DemoStore::Form& form) { return store.saveAddress(form); });
     route("address/delete", [&store](const DemoStore::Form& form) { return store.deleteAddress(form); });

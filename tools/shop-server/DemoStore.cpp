@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <set>
 #include <tuple>
@@ -53,7 +54,10 @@ CREATE TABLE order_items (
 CREATE TABLE vouchers (
   code TEXT PRIMARY KEY, amount_fen INTEGER NOT NULL, status INTEGER NOT NULL, name TEXT NOT NULL,
   end_time TEXT NOT NULL, owned INTEGER NOT NULL, owned_since INTEGER NOT NULL DEFAULT 0,
-  status_before_use INTEGER NOT NULL DEFAULT 0);
+  status_before_use INTEGER NOT NULL DEFAULT 0, min_order_fen INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE coupons (
+  coupon_id INTEGER PRIMARY KEY, title TEXT NOT NULL, amount_fen INTEGER NOT NULL, description TEXT NOT NULL,
+  start_time INTEGER NOT NULL, end_time INTEGER NOT NULL, min_order_fen INTEGER NOT NULL);
 CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, shared INTEGER NOT NULL);
 CREATE TABLE payments (
   order_no TEXT NOT NULL, pay_type INTEGER NOT NULL, sign TEXT NOT NULL UNIQUE, prepay_id TEXT NOT NULL);
@@ -231,19 +235,27 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     auto guest = orderList ? readSeed(fixtures / "user/detail.json", error) : std::nullopt;
     auto owned = guest ? readSeed(fixtures / "promotion_code/listPromotion.json", error) : std::nullopt;
     auto redeemable = owned ? readSeed(fixtures / "promotion_code/exchange.json", error) : std::nullopt;
-    if (!redeemable) return false;
+    auto coupons = redeemable ? readSeedReply(fixtures / "version_three/coupon/list.json", error) : std::nullopt;
+    if (!coupons) return false;
     db_.executeScript("BEGIN;");
     seedStock();
     // The cart of a fresh shop is the cart of the guest that shop hands out.
     guestUserId_ = guest->is_object() ? integerAt(*guest, "user_id") : 0;
     seedCart(*cart, guestUserId_);
     seedAddresses(*addressList);
-    // The seed orders are as old at every start as they were when the list was recorded.
-    const Json* recorded = orderList->is_object() ? base::objectForKeyNotNull(*orderList, "server_time") : nullptr;
-    const auto recordedAt = recorded ? integerOf(*recorded) : std::nullopt;
-    const Json* orders = orderList->is_object() ? base::objectForKeyNotNull(*orderList, "data") : nullptr;
-    seedOrders(orders ? *orders : Json(), recordedAt ? clockNow() - *recordedAt : 0);
+    // The seed orders and coupons are as old at every start as they were when their lists were recorded.
+    const auto sinceRecorded = [this](const Json& reply) -> std::int64_t {
+        const Json* recorded = reply.is_object() ? base::objectForKeyNotNull(reply, "server_time") : nullptr;
+        const auto recordedAt = recorded ? integerOf(*recorded) : std::nullopt;
+        return recordedAt ? clockNow() - *recordedAt : 0;
+    };
+    const auto dataOf = [](const Json& reply) {
+        const Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
+        return data ? *data : Json();
+    };
+    seedOrders(dataOf(*orderList), sinceRecorded(*orderList));
     seedVouchers(*owned, *redeemable);
+    seedCoupons(dataOf(*coupons), sinceRecorded(*coupons));
     if (!db_.executeScript("COMMIT;")) {
         error = "demo store: " + db_.lastError();
         return false;
@@ -283,6 +295,18 @@ void DemoStore::seedVouchers(const Json& owned, const Json& redeemable) {
                         {code, fenAt(voucher, "amount"), integerAt(voucher, "status"), textOf(voucher, "promotion_name"),
                          textOf(voucher, "end_time"), isOwned});
         }
+    }
+}
+
+void DemoStore::seedCoupons(const Json& list, std::int64_t shift) {
+    if (!list.is_array()) return;
+    for (const auto& coupon : list) {
+        const std::int64_t id = coupon.is_object() ? integerAt(coupon, "coupon_id") : 0;
+        if (id <= 0) continue;
+        db_.execute("INSERT OR IGNORE INTO coupons VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    {id, textOf(coupon, "title"), fenAt(coupon, "price"), textOf(coupon, "desc"),
+                     integerAt(coupon, "start_time") + shift, integerAt(coupon, "end_time") + shift,
+                     fenAt(coupon, "min_order")});
     }
 }
 
@@ -916,11 +940,13 @@ DemoStore::Answer DemoStore::orderCounts() {
 
 // --- Vouchers.
 
-Json DemoStore::voucherList(bool usableOnly) {
+Json DemoStore::voucherList(std::optional<std::int64_t> usableFor) {
     Json list = Json::array();
     const std::string sql = std::string("SELECT * FROM vouchers WHERE owned = 1") +
-                            (usableOnly ? " AND status IN (?, ?)" : "") + " ORDER BY owned_since DESC, rowid";
-    const std::vector<Json> values = usableOnly ? std::vector<Json>{kVoucherActive, kVoucherActiveToo} : std::vector<Json>{};
+                            (usableFor ? " AND status IN (?, ?) AND min_order_fen <= ?" : "") +
+                            " ORDER BY owned_since DESC, rowid";
+    const std::vector<Json> values = usableFor ? std::vector<Json>{kVoucherActive, kVoucherActiveToo, *usableFor}
+                                               : std::vector<Json>{};
     for (const auto& row : db_.query(sql, values)) {
         list.push_back({{"promotion_code", columnText(row, "code")},
                         {"amount", demoPriceText(columnInteger(row, "amount_fen"))},
@@ -934,13 +960,15 @@ Json DemoStore::voucherList(bool usableOnly) {
 DemoStore::Answer DemoStore::vouchers(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
-    return ok(isMember(form) ? voucherList(false) : Json::array());
+    return ok(isMember(form) ? voucherList(std::nullopt) : Json::array());
 }
 
 DemoStore::Answer DemoStore::usableVouchers(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
-    return ok(isMember(form) ? voucherList(true) : Json::array());
+    // For the order's price when the picker names it; else every voucher in use.
+    const auto orderPrice = demoAmountFen(field(form, "order_price").value_or(""));
+    return ok(isMember(form) ? voucherList(orderPrice.value_or(std::numeric_limits<std::int64_t>::max())) : Json::array());
 }
 
 DemoStore::Answer DemoStore::redeemVoucher(const Form& form) {
@@ -956,12 +984,52 @@ DemoStore::Answer DemoStore::redeemVoucher(const Form& form) {
     }
     db_.execute("UPDATE vouchers SET owned = 1, owned_since = ? WHERE code = ?", {clockNow(), code});
     // The screen that picks a voucher for an order names the merchant, and shows what it can use.
-    return ok(voucherList(!field(form, "merchant_id").value_or("").empty()), "兑换成功");
+    const bool picking = !field(form, "merchant_id").value_or("").empty();
+    return ok(voucherList(picking ? std::optional(std::numeric_limits<std::int64_t>::max()) : std::nullopt), "兑换成功");
 }
 
-std::optional<std::int64_t> DemoStore::usableVoucher(const std::string& code) {
-    const auto rows = db_.query("SELECT amount_fen FROM vouchers WHERE code = ? AND owned = 1 AND status IN (?, ?)",
-                                {code, kVoucherActive, kVoucherActiveToo});
+DemoStore::Answer DemoStore::coupons() {
+    std::lock_guard lock(mutex_);
+    Json list = Json::array();
+    for (const auto& row : db_.query("SELECT * FROM coupons WHERE end_time > ? ORDER BY coupon_id", {clockNow()})) {
+        Json coupon = {{"coupon_id", columnInteger(row, "coupon_id")},
+                       {"title", columnText(row, "title")},
+                       {"price", demoPriceText(columnInteger(row, "amount_fen"))},
+                       {"desc", columnText(row, "description")},
+                       {"start_time", columnInteger(row, "start_time")},
+                       {"end_time", columnInteger(row, "end_time")}};
+        list.push_back(std::move(coupon));
+    }
+    return ok(std::move(list));
+}
+
+DemoStore::Answer DemoStore::receiveCoupon(const Form& form) {
+    std::lock_guard lock(mutex_);
+    if (!isMember(form)) return refused("请先登录");
+    const auto id = integerField(form, "coupon_id");
+    const auto rows = id ? db_.query("SELECT * FROM coupons WHERE coupon_id = ? AND end_time > ?", {*id, clockNow()})
+                         : std::vector<Json>{};
+    if (rows.empty()) return refused("优惠券不存在");
+    const Json& coupon = rows.front();
+    // The voucher a coupon gives is named after it, so it is given once.
+    const std::string code = "KVC" + std::to_string(*id);
+    if (!db_.query("SELECT 1 FROM vouchers WHERE code = ?", {code}).empty()) return refused("已经领取过了");
+    const std::time_t seconds = static_cast<std::time_t>(columnInteger(coupon, "end_time") / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char endDate[16];
+    std::strftime(endDate, sizeof endDate, "%Y-%m-%d", &local);
+    db_.execute("INSERT INTO vouchers (code, amount_fen, status, name, end_time, owned, owned_since, min_order_fen) "
+                "VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
+                {code, columnInteger(coupon, "amount_fen"), kVoucherActive, columnText(coupon, "title"), endDate,
+                 clockNow(), columnInteger(coupon, "min_order_fen")});
+    return ok({{"coupon_id", *id}}, "领取成功");
+}
+
+std::optional<std::int64_t> DemoStore::usableVoucher(const std::string& code, std::int64_t goodsFen) {
+    const auto rows = db_.query("SELECT amount_fen FROM vouchers WHERE code = ? AND owned = 1 AND status IN (?, ?) AND "
+                                "min_order_fen <= ?",
+                                {code, kVoucherActive, kVoucherActiveToo, goodsFen});
     if (rows.empty()) return std::nullopt;
     return columnInteger(rows.front(), "amount_fen");
 }
@@ -981,7 +1049,14 @@ std::optional<DemoStore::OrderOffers> DemoStore::offersOf(const Form& form, cons
                          .empty();
     offers.promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
     if (!offers.promotionCode.empty()) {
-        const auto voucher = isMember(form) ? usableVoucher(offers.promotionCode) : std::nullopt;
+        // What the goods cost now, for a voucher with a threshold.
+        std::int64_t goodsFen = 0;
+        for (const auto& line : lines) {
+            const auto state = stateOf(line.product->id);
+            goodsFen += ((state ? state->priceFen : line.product->priceFen) + (line.lens ? fenAt(*line.lens, "price") : 0)) *
+                        line.count;
+        }
+        const auto voucher = isMember(form) ? usableVoucher(offers.promotionCode, goodsFen) : std::nullopt;
         if (!voucher) {
             refusal = "代金券不可用";
             return std::nullopt;

@@ -130,6 +130,11 @@ public:
     Answer vouchers(const Form& form);
     Answer usableVouchers(const Form& form);
     Answer redeemVoucher(const Form& form);
+    // --- The coupon centre ("version_three/coupon/…"): the coupons the shop gives away now, and one taken by the
+    // member, which becomes their voucher (once); a coupon with a threshold is usable only by an order of at least
+    // that much.
+    Answer coupons();
+    Answer receiveCoupon(const Form& form);
 
     // --- Orders ("order/…").
     Answer orders();
@@ -185,6 +190,7 @@ private:
     void seedStock();
     void seedCart(const base::Json& cart, std::int64_t owner);
     void seedVouchers(const base::Json& owned, const base::Json& redeemable);
+    void seedCoupons(const base::Json& list, std::int64_t shift);
     void seedAddresses(const base::Json& list);
     void seedOrders(const base::Json& list, std::int64_t shift);
     // Closes the orders whose time to pay is up, giving back their goods and vouchers.
@@ -201,9 +207,10 @@ private:
     // Refused (with its message) when `count` units of the choice cannot go into a cart; nothing when they can.
     std::optional<std::string> cartRefusal(const DemoCatalogue::Product& product, std::int64_t colourId,
                                            const std::string& size, std::int64_t count, std::int64_t lensId);
-    base::Json voucherList(bool usableOnly);
-    // The voucher's amount while the member can use it.
-    std::optional<std::int64_t> usableVoucher(const std::string& code);
+    // The member's vouchers; with `usableFor`, those an order of that many fen can use.
+    base::Json voucherList(std::optional<std::int64_t> usableFor);
+    // The voucher's amount while the member can use it on an order of `goodsFen`.
+    std::optional<std::int64_t> usableVoucher(const std::string& code, std::int64_t goodsFen);
     // The voucher and share an order request brings; a refusal's message when it names a voucher that cannot be used.
     std::optional<OrderOffers> offersOf(const Form& form, const std::vector<OrderLine>& lines, std::string& refusal);
     int orderStatus(std::int64_t orderId);
