@@ -375,8 +375,6 @@ void PhotoBrowser::actionButtonPressed() {
 
 void PhotoBrowser::scrollViewDidScroll(ScrollView& scrollView) {
     if (settingOffset_) return;
-    // A finger dragging the pages; their settling afterwards is no touch.
-    if (scrollView.isDragging()) touched();
     const double width = scrollView.bounds().width();
     if (width <= 0 || photoCount_ == 0) return;
     const auto index = static_cast<std::size_t>(
@@ -387,11 +385,6 @@ void PhotoBrowser::scrollViewDidScroll(ScrollView& scrollView) {
     zoomScale_ = 1;
     layoutPages();
     updateBars();
-}
-
-void PhotoBrowser::scrollViewDidEndDragging(ScrollView&, bool) {
-    // The finger lifts off the pages.
-    touched();
 }
 
 void PhotoBrowser::scrollViewDidEndDecelerating(ScrollView& scrollView) {

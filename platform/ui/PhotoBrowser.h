@@ -60,7 +60,8 @@ public:
 // several pictures (a single one has nothing to count) and a Done button that closes the browser when it was
 // presented; a toolbar below holds the previous and next arrows and the action button (save the picture to the
 // photo album, when the app has given a way to). Without `alwaysShowControls` the bars hide a few seconds after the
-// last touch (on the pictures or on the bars) and a tap brings them back. Only the page in view and its neighbours hold pictures.
+// last touch (on the pictures or on the bars) and a tap brings them back. Only the page in view and its neighbours
+// hold pictures.
 class PhotoBrowser : public ViewController, public ScrollViewDelegate {
 public:
     static constexpr double kControlsHideDelay = 5;
@@ -120,7 +121,6 @@ public:
     void viewDidLayoutSubviews() override;
 
     void scrollViewDidScroll(ScrollView& scrollView) override;
-    void scrollViewDidEndDragging(ScrollView& scrollView, bool decelerate) override;
     void scrollViewDidEndDecelerating(ScrollView& scrollView) override;
 
 private:

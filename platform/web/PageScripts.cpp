@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <set>
 
+#include <unicode/utf8.h>
+
+#include "platform/base/HexDigits.h"
+
 namespace web {
 
 namespace {
@@ -33,31 +37,12 @@ bool isPunct(const std::optional<ScriptToken>& token, std::string_view punct) {
 }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void appendUtf8(std::string& text, std::uint32_t code) {
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(code));
+    text.append(bytes, static_cast<std::size_t>(length));
 }
 
 // The code unit or code point of a "\u" escape at `at` (just after the "u"): "XXXX" or "{X…}"; moves `at` past it.
@@ -66,7 +51,7 @@ std::optional<std::uint32_t> unicodeEscape(std::string_view text, std::size_t& a
     if (at < text.size() && text[at] == '{') {
         std::size_t digits = 0;
         for (++at; at < text.size() && text[at] != '}'; ++at, ++digits) {
-            const int digit = hexValue(text[at]);
+            const int digit = base::hexDigitValue(text[at]);
             if (digit < 0 || digits >= 6) return std::nullopt;
             code = code * 16 + static_cast<std::uint32_t>(digit);
         }
@@ -75,7 +60,7 @@ std::optional<std::uint32_t> unicodeEscape(std::string_view text, std::size_t& a
         return code;
     }
     for (int i = 0; i < 4; ++i, ++at) {
-        const int digit = at < text.size() ? hexValue(text[at]) : -1;
+        const int digit = at < text.size() ? base::hexDigitValue(text[at]) : -1;
         if (digit < 0) return std::nullopt;
         code = code * 16 + static_cast<std::uint32_t>(digit);
     }
@@ -135,12 +120,12 @@ std::optional<std::string> stringValue(std::string_view body) {
         case 't': value += '\t'; break;
         case 'v': value += '\v'; break;
         case '0':
-            if (at < body.size() && isDigit(body[at])) return std::nullopt;
+            if (at < body.size() && base::isAsciiDigit(body[at])) return std::nullopt;
             value += '\0';
             break;
         case 'x': {
-            const int high = at < body.size() ? hexValue(body[at]) : -1;
-            const int low = at + 1 < body.size() ? hexValue(body[at + 1]) : -1;
+            const int high = at < body.size() ? base::hexDigitValue(body[at]) : -1;
+            const int low = at + 1 < body.size() ? base::hexDigitValue(body[at + 1]) : -1;
             if (high < 0 || low < 0) return std::nullopt;
             appendUtf8(value, static_cast<std::uint32_t>(high * 16 + low));
             at += 2;
@@ -163,7 +148,7 @@ std::optional<std::string> stringValue(std::string_view body) {
             break;
         }
         default:
-            if (isDigit(c)) return std::nullopt;
+            if (base::isAsciiDigit(c)) return std::nullopt;
             // Any other character stands for itself.
             value += c;
         }
@@ -187,7 +172,7 @@ public:
         const char c = source_[pos_];
         std::optional<ScriptToken> token;
         if (isNameStart(c)) token = name();
-        else if (isDigit(c) || (c == '.' && pos_ + 1 < source_.size() && isDigit(source_[pos_ + 1]))) token = number();
+        else if (base::isAsciiDigit(c) || (c == '.' && pos_ + 1 < source_.size() && base::isAsciiDigit(source_[pos_ + 1]))) token = number();
         else if (c == '\'' || c == '"') token = string(c);
         else if (c == '`') token = templateFrom(pos_ + 1, start);
         else if (c == '}' && !braces_.empty() && braces_.back()) {
@@ -263,7 +248,7 @@ private:
             }
             const bool part = static_cast<unsigned char>(c) >= 0x80
                                   ? !blankAt(source_, pos_) && !lineTerminatorAt(source_, pos_)
-                                  : isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$';
+                                  : isAsciiLetter(c) || base::isAsciiDigit(c) || c == '_' || c == '$';
             if (!part) break;
             if (decoded) *decoded += c;
             ++pos_;
@@ -278,7 +263,7 @@ private:
             const char before = source_[pos_ - (pos_ > start ? 1 : 0)];
             const bool exponentSign = (c == '+' || c == '-') && pos_ > start && (before == 'e' || before == 'E') &&
                                       !(source_.substr(start, 2) == "0x" || source_.substr(start, 2) == "0X");
-            if (isAsciiLetter(c) || isDigit(c) || c == '_' || c == '.' || exponentSign) ++pos_;
+            if (isAsciiLetter(c) || base::isAsciiDigit(c) || c == '_' || c == '.' || exponentSign) ++pos_;
             else break;
         }
         return ScriptToken{TokenKind::Other, source_.substr(start, pos_ - start), std::nullopt, false};
@@ -360,7 +345,7 @@ private:
             ++pos_;
         }
         ++pos_;
-        while (pos_ < source_.size() && (isAsciiLetter(source_[pos_]) || isDigit(source_[pos_]))) ++pos_;
+        while (pos_ < source_.size() && (isAsciiLetter(source_[pos_]) || base::isAsciiDigit(source_[pos_]))) ++pos_;
         return ScriptToken{TokenKind::Other, source_.substr(start, pos_ - start), std::nullopt, false};
     }
 

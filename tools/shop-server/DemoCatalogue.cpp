@@ -345,7 +345,7 @@ std::optional<base::Json> DemoCatalogue::detail(std::int64_t productId, const St
     for (const auto& colour : own.colours) {
         Json sizes = Json::array();
         for (const auto& choice : colour.sizes) {
-            const std::int64_t units = stock ? stock(colour.id, choice.size) : choice.stock;
+            const std::int64_t units = stock(colour.id, choice.size);
             sizes.push_back({{"size", choice.size}, {"stock", units}, {"frame_width", choice.frameWidth}});
             if (units > 0 && !openingColour) {
                 openingColour = &colour;

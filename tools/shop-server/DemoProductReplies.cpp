@@ -31,14 +31,19 @@ std::string pagePriceText(std::int64_t fen) {
     return text;
 }
 
-// Page `page` (from 1; 0 is the first too) of `size` entries.
-DemoProductReplies::Page pageOf(const std::vector<Json>& list, long long page, long long size) {
+// Page `page` (from 1; 0 is the first too) of `size` products, each made into its entry by `entryOf` (only those
+// on the page, so a page costs no more than its entries), and whether more follow.
+template <class EntryOf>
+DemoProductReplies::Page pageOf(const std::vector<const Product*>& list, long long page, long long size,
+                                const EntryOf& entryOf) {
     size = std::clamp(size, 1LL, 100LL);
     page = std::clamp(page, 1LL, 1000000LL);
     const auto total = static_cast<long long>(list.size());
     const long long start = std::min(total, (page - 1) * size);
     const long long end = std::min(total, start + size);
-    return {Json(std::vector<Json>(list.begin() + start, list.begin() + end)), end < total};
+    Json entries = Json::array();
+    for (auto at = list.begin() + start; at != list.begin() + end; ++at) entries.push_back(entryOf(**at));
+    return {std::move(entries), end < total};
 }
 
 // The products named by id in a seed list (numbers or texts of digits), in its order; unknown ids are left out.
@@ -77,6 +82,17 @@ DemoProductReplies::DemoProductReplies(DemoStore& store, std::filesystem::path f
 
 base::Json DemoProductReplies::seed(const std::string& relative) const { return demoReadJsonFile(fixtures_ / relative); }
 
+std::int64_t DemoProductReplies::stockOf(const Product& product) const {
+    const auto state = store_.productState(product.id);
+    return state ? state->totalStock : 0;
+}
+
+base::Json DemoProductReplies::withStock(const Product& product) const {
+    Json entry = summaryOf(product);
+    entry["inventory"] = stockOf(product);
+    return entry;
+}
+
 DemoProductReplies::Page DemoProductReplies::mallList(const Form& form, bool paged) const {
     std::vector<const Product*> chosen;
     for (const auto* product : glasses(store_.catalogue())) {
@@ -89,41 +105,39 @@ DemoProductReplies::Page DemoProductReplies::mallList(const Form& form, bool pag
         if (suits) chosen.push_back(product);
     }
     DemoCatalogue::sort(chosen, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
-    std::vector<Json> entries;
-    for (const auto* product : chosen) {
-        const auto state = store_.productState(product->id);
-        Json entry = {{"product_id", product->id},
-                      {"image_url", product->picture},
-                      {"name", product->name},
-                      {"price", demoPriceText(product->priceFen)},
-                      {"product_material", product->text("product_material")},
-                      {"glass_lenss", product->text("glass_lenss")},
-                      {"sales_month", product->integer("sales_month")},
-                      {"inventory", state ? state->totalStock : 0},
-                      {"delivery_fee", demoPriceText(product->deliveryFeeFen)}};
+    const auto entryOf = [this](const Product& product) {
+        Json entry = {{"product_id", product.id},
+                      {"image_url", product.picture},
+                      {"name", product.name},
+                      {"price", demoPriceText(product.priceFen)},
+                      {"product_material", product.text("product_material")},
+                      {"glass_lenss", product.text("glass_lenss")},
+                      {"sales_month", product.integer("sales_month")},
+                      {"inventory", stockOf(product)},
+                      {"delivery_fee", demoPriceText(product.deliveryFeeFen)}};
         for (const char* key : {"gender", "goods_type", "frame_type", "frame_material", "color", "weight", "size"}) {
-            entry[key] = product->integer(key);
+            entry[key] = product.integer(key);
         }
-        entries.push_back(std::move(entry));
-    }
-    if (!paged) return {Json(entries), false};
-    return pageOf(entries, formNumber(form, "page_index", 1), formNumber(form, "page_size", 20));
+        return entry;
+    };
+    if (paged) return pageOf(chosen, formNumber(form, "page_index", 1), formNumber(form, "page_size", 20), entryOf);
+    Json all = Json::array();
+    for (const auto* product : chosen) all.push_back(entryOf(*product));
+    return {std::move(all), false};
 }
 
 DemoProductReplies::Page DemoProductReplies::searchResults(const Form& form) const {
     const auto keyword = form.find("keyword");
     auto found = store_.catalogue().search(keyword == form.end() ? std::string_view() : keyword->second);
     DemoCatalogue::sort(found, DemoCatalogue::searchSort(formNumber(form, "sort_type", 0)));
-    // The rows of a keyword search name the product and its price their own way.
-    std::vector<Json> rows;
-    for (const auto* product : found) {
-        rows.push_back({{"product_id", product->id},
-                        {"product_name", product->name},
-                        {"product_price", demoPriceText(product->priceFen)},
-                        {"image_url", product->picture}});
-    }
-    // The search asks for page 0, its first.
-    return pageOf(rows, formNumber(form, "page_index", 0), formNumber(form, "page_size", 20));
+    // The rows of a keyword search name the product and its price their own way; the search asks for page 0, its
+    // first.
+    return pageOf(found, formNumber(form, "page_index", 0), formNumber(form, "page_size", 20), [](const Product& product) {
+        return Json{{"product_id", product.id},
+                    {"product_name", product.name},
+                    {"product_price", demoPriceText(product.priceFen)},
+                    {"image_url", product.picture}};
+    });
 }
 
 std::optional<base::Json> DemoProductReplies::functionPage(const Form& form) const {
@@ -134,12 +148,7 @@ std::optional<base::Json> DemoProductReplies::functionPage(const Form& form) con
     auto products = productsNamed(store_.catalogue(), base::objectForKeyNotNull(page, "product_ids"));
     DemoCatalogue::sort(products, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
     Json entries = Json::array();
-    for (const auto* product : products) {
-        const auto state = store_.productState(product->id);
-        Json entry = summaryOf(*product);
-        entry["inventory"] = state ? state->totalStock : 0;
-        entries.push_back(std::move(entry));
-    }
+    for (const auto* product : products) entries.push_back(withStock(*product));
     page.erase("product_ids");
     page["function_product"] = std::move(entries);
     return page;
@@ -244,17 +253,13 @@ base::Json DemoProductReplies::priceTierList(const Form& form) const {
         }
         return true;
     };
-    std::vector<Json> products;
+    std::vector<const Product*> products;
     for (const auto* product : store_.catalogue().search(keyword == form.end() ? std::string_view() : keyword->second)) {
-        if ((tier && *tier > 0 && product->priceFen > *tier) || !suits(*product)) continue;
-        const auto state = store_.productState(product->id);
-        Json entry = summaryOf(*product);
-        entry["inventory"] = state ? state->totalStock : 0;
-        products.push_back(std::move(entry));
+        if ((!tier || *tier == 0 || product->priceFen <= *tier) && suits(*product)) products.push_back(product);
     }
-    const auto total = products.size();
-    const Page page = pageOf(products, formNumber(form, "page_num", 1), formNumber(form, "page_count", 20));
-    return {{"total_count", total}, {"products", page.data}};
+    const Page page = pageOf(products, formNumber(form, "page_num", 1), formNumber(form, "page_count", 20),
+                             [this](const Product& product) { return withStock(product); });
+    return {{"total_count", products.size()}, {"products", page.data}};
 }
 
 std::optional<base::Json> DemoProductReplies::detail(std::int64_t productId) const {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
+#include "tools/shop-server/DemoCatalogue.h"
 
 class DemoStore;
 
@@ -66,6 +67,9 @@ public:
 
 private:
     base::Json seed(const std::string& relative) const;
+    // A product's stock now, and its summary with that stock.
+    std::int64_t stockOf(const DemoCatalogue::Product& product) const;
+    base::Json withStock(const DemoCatalogue::Product& product) const;
 
     DemoStore& store_;
     std::filesystem::path fixtures_;

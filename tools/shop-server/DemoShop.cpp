@@ -1,14 +1,9 @@
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoPages.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -64,8 +59,7 @@ void DemoShop::install() {
     auto route = [this](const std::string& path, Operation operation) {
         server_.on(path, [this, operation](const testing::RecordedRequest& request) {
             const DemoStore::Answer result = operation(request.form);
-            return answer(result.code, result.message,
-                          result.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            return answer(result.code, result.message, dumped(result.data));
         });
     };
     // The product pages: detail, history, similar products, lenses, buy-now price and share link.
@@ -161,12 +155,11 @@ void DemoShop::install() {
     testing::ShopServer& server = server_;
     route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
 
-    const auto& member = member_;
     // What the guest put into the cart goes with them when they sign in.
-    DemoSignIn::install(server_, member, [&store](const std::string& guestToken) {
+    DemoSignIn::install(server_, member_, [&store](const std::string& guestToken) {
         store.moveCart(guestToken, DemoSignIn::kMemberToken);
     });
-    profile_ = std::make_shared<DemoProfile>(server_, member);
+    profile_ = std::make_shared<DemoProfile>(server_, member_);
     profile_->install();
     wallet_->install();
 

@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoProductReplies.h"

@@ -1036,36 +1036,6 @@ std::optional<std::int64_t> DemoStore::usableVoucher(const std::string& code, st
 
 // --- Orders placed, closed and given back.
 
-std::optional<DemoStore::OrderOffers> DemoStore::offersOf(const Form& form, const std::vector<OrderLine>& lines,
-                                                         std::string& refusal) {
-    OrderOffers offers;
-    // Shared when the checkout of these goods was shared.
-    std::vector<std::pair<std::int64_t, std::int64_t>> goods;
-    for (const auto& line : lines) {
-        goods.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
-    }
-    offers.shared = !db_.query("SELECT 1 FROM checkout_shares WHERE owner = ? AND goods = ? AND shared = 1",
-                               {userOf(form), checkoutGoods(goods)})
-                         .empty();
-    offers.promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
-    if (!offers.promotionCode.empty()) {
-        // What the goods cost now, for a voucher with a threshold.
-        std::int64_t goodsFen = 0;
-        for (const auto& line : lines) {
-            const auto state = stateOf(line.product->id);
-            goodsFen += ((state ? state->priceFen : line.product->priceFen) + (line.lens ? fenAt(*line.lens, "price") : 0)) *
-                        line.count;
-        }
-        const auto voucher = isMember(form) ? usableVoucher(offers.promotionCode, goodsFen) : std::nullopt;
-        if (!voucher) {
-            refusal = "代金券不可用";
-            return std::nullopt;
-        }
-        offers.voucherFen = *voucher;
-    }
-    return offers;
-}
-
 int DemoStore::orderStatus(std::int64_t orderId) {
     const auto rows = db_.query("SELECT status FROM orders WHERE order_id = ?", {orderId});
     return rows.empty() ? -1 : static_cast<int>(columnInteger(rows.front(), "status"));
@@ -1126,10 +1096,8 @@ void DemoStore::closeOverdueOrders() {
     }
 }
 
-std::optional<std::pair<std::int64_t, std::string>> DemoStore::placeOrder(const std::vector<OrderLine>& lines,
-                                                                          const Json& address, const std::string& comment,
-                                                                          std::int64_t deliveryTypeId,
-                                                                          const OrderOffers& offers, std::string& refusal) {
+DemoStore::Answer DemoStore::placeOrder(const Form& form, const std::vector<OrderLine>& lines, const Json& address,
+                                       const std::string& comment, std::int64_t deliveryTypeId) {
     // What each line sells at now, and whether the stock and the sales' units left cover them all.
     struct Priced {
         std::int64_t unitFen = 0;
@@ -1138,39 +1106,45 @@ std::optional<std::pair<std::int64_t, std::string>> DemoStore::placeOrder(const 
     std::vector<Priced> priced;
     std::map<std::tuple<std::int64_t, std::int64_t, std::string>, std::int64_t> units;
     std::map<std::int64_t, std::int64_t> saleUnits;
+    std::vector<std::pair<std::int64_t, std::int64_t>> checkout;
     std::int64_t goods = 0;
     std::int64_t delivery = 0;
     for (const auto& line : lines) {
         const auto state = stateOf(line.product->id);
-        if (!state) {
-            refusal = "商品不存在";
-            return std::nullopt;
-        }
-        if (line.lens && !line.product->takesLenses) {
-            refusal = line.product->name + " 不可配镜片";
-            return std::nullopt;
-        }
+        if (!state) return refused("商品不存在");
+        if (line.lens && !line.product->takesLenses) return refused(line.product->name + " 不可配镜片");
         const std::int64_t wanted = units[{line.product->id, line.colourId, line.size}] += line.count;
         const std::int64_t left = state->stockOf(line.colourId, line.size);
         if (wanted > left) {
-            refusal = line.product->name + (left > 0 ? " 库存不足，仅剩" + std::to_string(left) + "件" : " 已售罄");
-            return std::nullopt;
+            return refused(line.product->name + (left > 0 ? " 库存不足，仅剩" + std::to_string(left) + "件" : " 已售罄"));
         }
         const bool flashSale = state->activity && state->activity->id == DemoCatalogue::kFlashSaleActivityId;
         if (flashSale && (saleUnits[line.product->id] += line.count) > state->saleLeft) {
-            refusal = line.product->name + " 限时秒杀仅剩" + std::to_string(state->saleLeft) + "件";
-            return std::nullopt;
+            return refused(line.product->name + " 限时秒杀仅剩" + std::to_string(state->saleLeft) + "件");
         }
         priced.push_back({state->priceFen, state->activity ? state->activity->id : 0});
         goods += (state->priceFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
         delivery = std::max(delivery, line.product->deliveryFeeFen);
+        checkout.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
     }
+    // The member's voucher, for goods that reach its threshold; the share, when the checkout of these goods was shared.
+    const std::string promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
+    std::int64_t voucherFen = 0;
+    if (!promotionCode.empty()) {
+        const auto voucher = isMember(form) ? usableVoucher(promotionCode, goods) : std::nullopt;
+        if (!voucher) return refused("代金券不可用");
+        voucherFen = *voucher;
+    }
+    const std::int64_t owner = userOf(form);
+    const bool shared = !db_.query("SELECT 1 FROM checkout_shares WHERE owner = ? AND goods = ? AND shared = 1",
+                                   {owner, checkoutGoods(std::move(checkout))})
+                             .empty();
     const std::int64_t created = clockNow();
     char orderNo[40];
     std::snprintf(orderNo, sizeof orderNo, "KV%013lld%04lld", static_cast<long long>(created),
                   static_cast<long long>(nextOrderSerial_++ % 10000));
     // An order the voucher pays in full has nothing left to pay: it goes straight to shipping.
-    const bool free = amountToPay(goods, delivery, offers.voucherFen, kShareSavingFen, offers.shared) == 0;
+    const bool free = amountToPay(goods, delivery, voucherFen, kShareSavingFen, shared) == 0;
     db_.execute("INSERT INTO orders (order_no, status, goods_fen, delivery_fee_fen, create_time, address_id, user_name, "
                 "user_phone, pcd, address_detail, comment, delivery_type_id, merchant_id, merchant_name, "
                 "merchant_im_id, com, nu, is_shared, promotion_code, voucher_fen, share_fen) "
@@ -1180,7 +1154,7 @@ std::optional<std::pair<std::int64_t, std::string>> DemoStore::placeOrder(const 
                  columnText(address, "province_name") + columnText(address, "city_name") +
                      columnText(address, "district_name"),
                  columnText(address, "address_detail"), comment.substr(0, kLongestText), deliveryTypeId, kMerchantId,
-                 kMerchantName, kMerchantImId, offers.shared ? 1 : 0, offers.promotionCode, offers.voucherFen,
+                 kMerchantName, kMerchantImId, shared ? 1 : 0, promotionCode, voucherFen,
                  kShareSavingFen});
     const std::int64_t orderId = db_.lastInsertId();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -1203,11 +1177,13 @@ std::optional<std::pair<std::int64_t, std::string>> DemoStore::placeOrder(const 
                         {line.count, line.product->id});
         }
     }
-    if (!offers.promotionCode.empty()) {
+    if (!promotionCode.empty()) {
         db_.execute("UPDATE vouchers SET status_before_use = status, status = ? WHERE code = ?",
-                    {kVoucherUsed, offers.promotionCode});
+                    {kVoucherUsed, promotionCode});
     }
-    return std::pair<std::int64_t, std::string>{orderId, orderNo};
+    // The share went to this order; the next checkout starts unshared.
+    db_.execute("DELETE FROM checkout_shares WHERE owner = ?", {owner});
+    return ok({{"status", orderStatus(orderId)}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
 }
 
 DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
@@ -1238,19 +1214,13 @@ DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
                          catalogue_->lens(columnInteger(row, "lens_id")), columnInteger(row, "optometry_id")});
         cartLines.push_back(*itemId);
     }
-    std::string refusal;
-    const auto offers = offersOf(form, lines, refusal);
-    if (!offers) return refused(refusal);
     const Json* comment = base::objectForKeyNotNull(entry, "comment");
     const Json* delivery = base::objectForKeyNotNull(entry, "delivery_type_id");
-    const auto placed = placeOrder(lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
-                                   delivery ? integerOf(*delivery).value_or(0) : 0, *offers, refusal);
-    if (!placed) return refused(refusal);
+    Answer placed = placeOrder(form, lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
+                               delivery ? integerOf(*delivery).value_or(0) : 0);
+    if (placed.code != 1) return placed;
     for (const auto itemId : cartLines) db_.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
-    // The share went to this order; the next checkout starts unshared.
-    db_.execute("DELETE FROM checkout_shares WHERE owner = ?", {userOf(form)});
-    return ok({{"status", orderStatus(placed->first)}, {"order_id", placed->first}, {"order_no", placed->second}},
-              "提交成功");
+    return placed;
 }
 
 DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
@@ -1271,15 +1241,8 @@ DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
     if (lensId > 0 && !lens) return refused("镜片不存在");
     const std::vector<OrderLine> lines = {
         {product, colourId, size, count, lens, integerField(form, "optometry_id").value_or(0)}};
-    std::string refusal;
-    const auto offers = offersOf(form, lines, refusal);
-    if (!offers) return refused(refusal);
-    const auto placed = placeOrder(lines, *address, field(form, "comment").value_or(""),
-                                   integerField(form, "delivery_type_id").value_or(0), *offers, refusal);
-    if (!placed) return refused(refusal);
-    db_.execute("DELETE FROM checkout_shares WHERE owner = ?", {userOf(form)});
-    return ok({{"status", orderStatus(placed->first)}, {"order_id", placed->first}, {"order_no", placed->second}},
-              "提交成功");
+    return placeOrder(form, lines, *address, field(form, "comment").value_or(""),
+                      integerField(form, "delivery_type_id").value_or(0));
 }
 
 std::int64_t DemoStore::amountToPay(std::int64_t goods, std::int64_t delivery, std::int64_t voucher,

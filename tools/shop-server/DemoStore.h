@@ -170,11 +170,6 @@ public:
     bool markItemCommented(std::int64_t orderItemId);
 
 private:
-    struct OrderOffers {
-        std::string promotionCode;
-        std::int64_t voucherFen = 0;
-        bool shared = false;
-    };
     // One line of an order about to be placed.
     struct OrderLine {
         const DemoCatalogue::Product* product = nullptr;
@@ -211,8 +206,6 @@ private:
     base::Json voucherList(std::optional<std::int64_t> usableFor);
     // The voucher's amount while the member can use it on an order of `goodsFen`.
     std::optional<std::int64_t> usableVoucher(const std::string& code, std::int64_t goodsFen);
-    // The voucher and share an order request brings; a refusal's message when it names a voucher that cannot be used.
-    std::optional<OrderOffers> offersOf(const Form& form, const std::vector<OrderLine>& lines, std::string& refusal);
     int orderStatus(std::int64_t orderId);
     base::Json addressJson(const base::Json& row) const;
     base::Json orderJson(const base::Json& row);
@@ -222,12 +215,10 @@ private:
     // Names of a province, city and district of the region tree (empty where the ids do not match).
     std::optional<std::array<std::string, 3>> regionNames(std::int64_t province, std::int64_t city,
                                                           std::int64_t district) const;
-    // Places an order for `lines` to the address at what they sell at now, taking them out of stock; a refusal's
-    // message when they cannot be sold.
-    std::optional<std::pair<std::int64_t, std::string>> placeOrder(const std::vector<OrderLine>& lines,
-                                                                   const base::Json& address, const std::string& comment,
-                                                                   std::int64_t deliveryTypeId, const OrderOffers& offers,
-                                                                   std::string& refusal);
+    // Places the request's order for `lines` to the address at what they sell at now, with the request's voucher and
+    // its checkout's share, taking the goods out of stock: the order's reply, or a refusal when they cannot be sold.
+    Answer placeOrder(const Form& form, const std::vector<OrderLine>& lines, const base::Json& address,
+                      const std::string& comment, std::int64_t deliveryTypeId);
     // The demo timeline of a shipped order (entries {"info", "time"}, newest first); empty before shipping.
     static base::Json parcelEntries(const base::Json& row);
     static std::string latestParcelLine(const base::Json& entries);
