@@ -6,9 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/kit/KVRWebPageRules.h"
+#include "platform/base/LoggedAddresses.h"
 #include "platform/base/PhoneNumberMask.h"
-#include "platform/media/SystemUrlHandlers.h"
 
 namespace {
 
@@ -65,11 +64,13 @@ base::Json maskedCopy(const base::Json& value, bool envelope, std::size_t depth 
             // The envelope's own status code is no secret; a "code" inside its data may be.
             const auto kind = envelope && depth == 0 && it.key() == "code" ? ApiLog::KeyKind::Plain
                                                                              : ApiLog::kindOfKey(it.key());
+            // A key may be an address too.
+            auto& masked = copy[base::loggedAddresses(it.key())];
             switch (kind) {
             case ApiLog::KeyKind::Secret:
-            case ApiLog::KeyKind::Personal: copy[it.key()] = maskedValue(it.value()); break;
-            case ApiLog::KeyKind::Mobile: copy[it.key()] = maskedMobileValue(it.value()); break;
-            case ApiLog::KeyKind::Plain: copy[it.key()] = maskedCopy(it.value(), envelope, depth + 1); break;
+            case ApiLog::KeyKind::Personal: masked = maskedValue(it.value()); break;
+            case ApiLog::KeyKind::Mobile: masked = maskedMobileValue(it.value()); break;
+            case ApiLog::KeyKind::Plain: masked = maskedCopy(it.value(), envelope, depth + 1); break;
             }
         }
         return copy;
@@ -79,22 +80,22 @@ base::Json maskedCopy(const base::Json& value, bool envelope, std::size_t depth 
         for (const auto& element : value) copy.push_back(maskedCopy(element, envelope, depth + 1));
         return copy;
     }
-    // A link keeps its scheme, host and path, as the system's own log lines show one; its query and fragment may
-    // carry a token.
-    if (value.is_string() && KVRWebPageRules::isWebURL(value.get_ref<const std::string&>())) {
-        return media::SystemUrlHandlers::loggedAddress(value.get_ref<const std::string&>());
-    }
+    // Every address in a text keeps its scheme, host and path, as the system's own log lines show one; its user
+    // info, query and fragment may carry a password, a token or a payment string.
+    if (value.is_string()) return base::loggedAddresses(value.get_ref<const std::string&>());
     return value;
 }
 
 } // namespace
 
 void ApiLog::write(std::string_view line) {
+    // Whatever a line was made of (a request's address, an error's text), no address in it keeps its secrets.
+    std::string logged = base::loggedAddresses(line);
     std::lock_guard guard(sinkLock());
     if (currentSink()) {
-        currentSink()(std::string(line));
+        currentSink()(std::move(logged));
     } else {
-        std::clog << line << '\n';
+        std::clog << logged << '\n';
     }
 }
 

@@ -3,10 +3,12 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/LoggedAddresses.h"
+
 std::optional<base::Json> JsonHelper::dictionaryWithJsonString(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     auto value = base::parseJson(*text);
-    if (!value) std::clog << "json解析失败：" << *text << '\n';
+    if (!value) std::clog << "json解析失败：" << base::loggedAddresses(*text) << '\n';
     return value;
 }
 

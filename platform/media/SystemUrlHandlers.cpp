@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/base/Bundle.h"
+#include "platform/base/LoggedAddresses.h"
 #include "platform/base/PhoneNumberMask.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlEscaping.h"
@@ -76,11 +77,7 @@ std::string SystemUrlHandlers::maskedNumber(const std::string& number) {
     return base::maskedPhoneNumber(digits).value_or(std::string(digits.size(), '*'));
 }
 
-std::string SystemUrlHandlers::loggedAddress(const std::string& url) {
-    const auto cut = url.find_first_of("?#");
-    if (cut == std::string::npos) return url;
-    return url.substr(0, cut) + "?…";
-}
+std::string SystemUrlHandlers::loggedAddress(const std::string& url) { return base::loggedAddresses(url); }
 
 void SystemUrlHandlers::setLogSink(LogSink sink) { logSink() = std::move(sink); }
 

@@ -40,7 +40,8 @@ public:
     // A phone number as logs show it: its first three and last four digits, the others as "*" ("400***1234" from
     // "400-820-1234"); fewer than eight digits are masked whole.
     static std::string maskedNumber(const std::string& number);
-    // A web address as logs show it: scheme, host and path, with "?…" where a query or fragment was left out.
+    // A web address as logs show it: scheme, host and path, without user info, and "?…" where a query or fragment
+    // was left out (base::loggedAddresses).
     static std::string loggedAddress(const std::string& url);
 
     // Where the log lines go; standard error by default, nullptr restores it.

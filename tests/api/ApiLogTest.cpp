@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using base::Json;
@@ -112,6 +115,22 @@ TEST(ApiLogKeysTest, LinksLoseTheirQueryAtAnyDepth) {
         {"masked keys beside a link",
          {{"data", {{"access_token", "tok-SECRET"}, {"mobile", kPhone}, {"link_url", page + "?t=SECRET"}}}},
          {{"data", {{"access_token", "<masked 10>"}, {"mobile", kShownPhone}, {"link_url", page + "?…"}}}}},
+        {"a link inside longer text", {{"data", {{"notice", "点击 " + page + "?token=SECRET 领取"}}}},
+         {{"data", {{"notice", "点击 " + page + "?… 领取"}}}}},
+        {"a link after a word and a colon", {{"data", "see:" + page + "?token=SECRET"}},
+         {{"data", "see:" + page + "?…"}}},
+        {"a link after a line break", {{"data", "\n  " + page + "?token=SECRET"}}, {{"data", "\n  " + page + "?…"}}},
+        {"a scheme-relative link", {{"data", {{"img", "//img.kelvora.example/1.png?token=SECRET"}}}},
+         {{"data", {{"img", "//img.kelvora.example/1.png?…"}}}}},
+        {"a string that holds JSON",
+         {{"data", {{"ext", R"({"url":"https:\/\/m.kelvora.example\/a?token=SECRET"})"}}}},
+         {{"data", {{"ext", R"({"url":"https:\/\/m.kelvora.example\/a?…"})"}}}}},
+        {"user info", {{"data", "https://user:SECRET@m.kelvora.example/a.html"}}, {{"data", page}}},
+        {"the payment apps' links",
+         {{"data", Json::array({"weixin://app/wx1/pay/?prepayid=SECRET&sign=SECRET",
+                                "alipays://platformapi/startapp?sign=SECRET"})}},
+         {{"data", Json::array({"weixin://app/wx1/pay/?…", "alipays://platformapi/startapp?…"})}}},
+        {"a link used as a key", {{"data", {{page + "?token=SECRET", 1}}}}, {{"data", {{page + "?…", 1}}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -122,6 +141,18 @@ TEST(ApiLogKeysTest, LinksLoseTheirQueryAtAnyDepth) {
     // Requests are logged the same way.
     EXPECT_EQ(ApiLog::masked({{"back_url", "https://m.kelvora.example/pay?order=3004"}}),
               (Json{{"back_url", "https://m.kelvora.example/pay?…"}}));
+}
+
+// A line written to the log, whatever it was made of (a request's address, a failure's text), keeps no address's
+// secrets either.
+TEST(ApiLogKeysTest, WrittenLinesKeepNoAddresssSecrets) {
+    std::vector<std::string> lines;
+    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    ApiLog::write("failed https://api.kelvora.example/api/order?access_token=SECRET couldn't connect");
+    ApiLog::write("opened weixin://app/wx1/pay/?prepayid=SECRET");
+    ApiLog::setSink(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"failed https://api.kelvora.example/api/order?… couldn't connect",
+                                               "opened weixin://app/wx1/pay/?…"}));
 }
 
 } // namespace
