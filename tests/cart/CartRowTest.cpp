@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -198,6 +201,32 @@ TEST(CartRowTest, GoodsListRowsForFrameLensAndAccessory) {
     EXPECT_EQ(priceRow->priceLabel->text(), "+  ￥10.00");
     priceRow->setCellWithDict({{"title", 5}});
     EXPECT_EQ(priceRow->titleLabel->text(), "");
+}
+
+// Where the row has room for it, the tag is exactly as wide as its text measured in the tag's font (in whole points,
+// rounded up as a label sizes itself), with 6 points at each rounded end, and never narrower than the 40 points of a
+// two-character tag: a Chinese character counts as the one character it is, however many bytes it takes, and Latin
+// letters at their own advances.
+TEST(CartRowTest, TheActivityTagIsItsTextsMeasuredWidthWithItsPadding) {
+    constexpr double kPadding = 6;
+    constexpr double kShortestTag = 40;
+    const std::pair<std::function<std::shared_ptr<Cart3ItemCell>()>, double> rows[] = {
+        {[] { return Cart3WithoutGlassesCell::create(); }, Cart3WithoutGlassesCell::kHeight},
+        {[] { return Cart3WithGlassesCell::create(); }, Cart3WithGlassesCell::kHeight},
+    };
+    for (const auto& [create, height] : rows) {
+        auto cell = create();
+        cell->setFrame({0, 0, 375, height});
+        for (const std::string tag : {"限时特价", "新人专享价", "满2件9折", "Flash Sale", "SALE", "秒杀"}) {
+            SCOPED_TRACE(tag);
+            cell->setCellWithCart3ItemInfo(*rowLine({{"use_special_price", "1"}, {"activity_tag", tag}}));
+            cell->layoutIfNeeded();
+            const auto& label = *cell->tagLabel;
+            ASSERT_FALSE(label.isHidden());
+            const double text = std::ceil(ui::TextMetrics::width(tag, label.font()));
+            EXPECT_EQ(label.frame().width(), std::max(kShortestTag, text + 2 * kPadding));
+        }
+    }
 }
 
 } // namespace

@@ -678,11 +678,13 @@ TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
     EXPECT_TRUE(guest["cart_items"].empty()) << guest.dump();
     const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
     ASSERT_EQ(member["cart_items"].size(), 4u) << member.dump();
+    std::vector<base::Json> sunglasses;
     for (const auto& line : member["cart_items"]) {
-        if (line["product_id"] != "10004") continue;
-        EXPECT_EQ(line["count"], "2");
-        EXPECT_EQ(line["lens_product_id"], "0");
+        if (line["product_id"] == "10004") sunglasses.push_back(line);
     }
+    ASSERT_EQ(sunglasses.size(), 1u) << "one line of the sunglasses: " << member.dump();
+    EXPECT_EQ(sunglasses[0]["count"], "2");
+    EXPECT_EQ(sunglasses[0]["lens_product_id"], "0");
     EXPECT_EQ(server->requestsTo("user/verify_code").size(), 2u) << "two sign-ins";
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/shop-server/DemoCatalogue.h"
 
@@ -210,6 +211,62 @@ TEST_F(DemoFlashSaleTest, ASaleThatStartsRepricesTheLinesAlreadyInTheCart) {
     ASSERT_EQ(cart["cart_items"].size(), 1u);
     EXPECT_EQ(newestLineOf(cart, "10003").value("count", ""), "2");
     EXPECT_EQ(yuan(cart, "total_price"), 234);
+}
+
+// Only units sold at the sale price are the sale's: an order that did not buy at it gives its goods back to the stock
+// when it is cancelled, and nothing to the sale, whether it was placed before the sale started, while the sale was
+// sold out (at the page's offer), or at the regular price once the last sale unit was gone.
+TEST_F(DemoFlashSaleTest, ACancelledOrderGivesTheSaleOnlyTheUnitsItBoughtAtTheSalePrice) {
+    std::atomic<std::int64_t> clock{store.now()};
+    store.setClock([&clock] { return clock.load(); });
+    struct Case {
+        const char* what;
+        std::int64_t productId;
+        std::int64_t colourId;
+        const char* size;
+        bool placedJustBeforeTheSaleStarts;
+        // Units bought at the sale price at once before the order (down to its last), and after it (once started).
+        int soldBefore;
+        int soldAfter;
+        const char* orderCosts; // one unit, as the order's detail gives its goods
+    };
+    const Case cases[] = {
+        {"placed an hour before the sale started", 10003, 100031, "51口18-145", true, 0, 2, "168"},
+        {"bought at the page's offer, the sale sold out", 10004, 42, "58口14-140", false, 0, 0, "199"},
+        {"bought at the regular price after the last sale unit", 10005, 100051, "49口18-145", false, 15, 0, "99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string productId = std::to_string(c.productId);
+        auto buyNow = [&](int count) {
+            return dataOf("order/create_new", {{"product_id", productId}, {"color_id", std::to_string(c.colourId)},
+                                               {"size", c.size}, {"count", std::to_string(count)}, {"address_id", "801"}});
+        };
+        auto saleLeft = [&] { return store.productState(c.productId)->saleLeft; };
+        auto stock = [&] { return store.productState(c.productId)->stockOf(c.colourId, c.size); };
+        const std::int64_t startsAt = saleOf(dataOf("version_three/spike/list"), c.productId).value("start_time", std::int64_t{0});
+        if (c.placedJustBeforeTheSaleStarts) clock = startsAt - 3600 * 1000;
+
+        std::vector<Json> atTheSalePrice;
+        if (c.soldBefore > 0) atTheSalePrice.push_back(buyNow(c.soldBefore));
+        const Json order = buyNow(1);
+        ASSERT_TRUE(order.contains("order_no")) << order.dump();
+        EXPECT_EQ(dataOf("order/detail", {{"order_no", order["order_no"]}}).value("total_price", ""), c.orderCosts);
+        if (c.placedJustBeforeTheSaleStarts) clock = startsAt;
+        if (c.soldAfter > 0) atTheSalePrice.push_back(buyNow(c.soldAfter));
+
+        const std::int64_t left = saleLeft();
+        const std::int64_t inStock = stock();
+        EXPECT_EQ(postSigned("order/order_cancel", {{"order_no", order["order_no"]}}).value("message", ""), "取消订单成功");
+        EXPECT_EQ(saleLeft(), left) << "nothing goes back to the sale";
+        EXPECT_EQ(stock(), inStock + 1);
+        // The units that were sold at the sale price do go back to it.
+        for (const auto& sold : atTheSalePrice) {
+            ASSERT_TRUE(sold.contains("order_no")) << sold.dump();
+            dataOf("order/order_cancel", {{"order_no", sold["order_no"]}});
+        }
+        EXPECT_EQ(saleLeft(), left + c.soldBefore + c.soldAfter);
+    }
 }
 
 } // namespace

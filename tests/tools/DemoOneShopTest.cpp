@@ -6,7 +6,9 @@
 #include "DemoShopFixture.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/shop-server/DemoCatalogue.h"
@@ -27,6 +29,13 @@ long long fenOf(const Json& value) {
         return -1;
     }
 }
+
+// A new-user offer: its product, the price it quotes and its tag.
+struct NewUserOffer {
+    long long productId = 0;
+    long long priceFen = 0;
+    const char* tag = "";
+};
 
 // What a list says of a product.
 struct Quote {
@@ -131,22 +140,18 @@ TEST_F(DemoOneShopTest, TheSalesAndOffersQuoteWhatTheProductsPageCharges) {
         EXPECT_EQ(sale["product_tittle"], detail["name"].get<std::string>() + " 限时秒杀");
     }
 
+    // The three offers of a fresh shop, each on its running flash sale: 128 → 99.5, 299 → 209 and 99 → 69.
+    const NewUserOffer fresh[] = {{10001, 9950, "立减28.5"}, {10002, 20900, "立减90"}, {10005, 6900, "立减30"}};
     const Json offers = dataOf("version_three/new_user", {{"activity_id", "4"}})["products"];
-    ASSERT_EQ(offers.size(), 3u);
-    for (const auto& offer : offers) {
+    ASSERT_EQ(offers.size(), std::size(fresh));
+    for (std::size_t i = 0; i < std::size(fresh); ++i) {
+        const Json& offer = offers[i];
         SCOPED_TRACE(offer.dump());
+        EXPECT_EQ(offer["product_id"], fresh[i].productId);
+        EXPECT_EQ(fenOf(offer["product_price"]), fresh[i].priceFen);
+        EXPECT_EQ(offer["product_tag"], fresh[i].tag);
         const Json detail = page(offer["product_id"]);
         EXPECT_EQ(fenOf(offer["product_price"]), bigPriceOf(detail));
-        const long long saving = fenOf(detail["price"]) - bigPriceOf(detail);
-        char tag[32];
-        if (saving % 100 == 0) {
-            std::snprintf(tag, sizeof tag, "立减%lld", saving / 100);
-        } else if (saving % 10 == 0) {
-            std::snprintf(tag, sizeof tag, "立减%lld.%lld", saving / 100, saving % 100 / 10);
-        } else {
-            std::snprintf(tag, sizeof tag, "立减%lld.%02lld", saving / 100, saving % 100);
-        }
-        EXPECT_EQ(offer["product_tag"], saving > 0 ? std::string(tag) : std::string("新人专享"));
         // And the checkout charges it: bought at once, the page's price.
         const Json buyNow = dataOf("version_three/discount_price", {{"product_id", std::to_string(offer["product_id"].get<long long>())}});
         EXPECT_EQ(buyNow["can_enjoy"] == 1 ? fenOf(buyNow["discount_price"]) : fenOf(detail["price"]), bigPriceOf(detail));
@@ -198,11 +203,36 @@ TEST_F(DemoOneShopTest, WhatTakesNoLensIsSoldWithoutOne) {
     EXPECT_EQ(lensOrdered.value("message", ""), "飞行员偏光太阳镜 不可配镜片");
     // As the page sends it without a lens: the seeded line of the same choice counts up, with no lens price.
     const Json cart = dataOf("version_three/cart_add", with({}));
+    std::vector<Json> sunglasses;
     for (const auto& line : cart["cart_items"]) {
-        if (line["product_id"] != "10004") continue;
-        EXPECT_EQ(line["count"], "2");
-        EXPECT_EQ(line["lens_product_id"], "0");
-        EXPECT_EQ(line["p_lens_price"], "0");
+        if (line["product_id"] == "10004") sunglasses.push_back(line);
+    }
+    ASSERT_EQ(sunglasses.size(), 1u) << "one line of the choice: " << cart.dump();
+    EXPECT_EQ(sunglasses[0]["count"], "2");
+    EXPECT_EQ(sunglasses[0]["lens_product_id"], "0");
+    EXPECT_EQ(sunglasses[0]["p_lens_price"], "0");
+}
+
+// The new-user offers follow the sales as they run: a sale sold out leaves its product at its regular price in the
+// offer list as on its page, with nothing to save.
+TEST_F(DemoOneShopTest, TheNewUserOffersFollowTheSalesAsTheySellOut) {
+    // The last units of the sales of 超轻钛合金方框眼镜 (42) and TR90学生防蓝光眼镜 (15) sold.
+    for (const auto& [product, colour, size, count] :
+         {std::tuple{"10002", "21", "52口17-140", "42"}, std::tuple{"10005", "100051", "49口18-145", "15"}}) {
+        ASSERT_TRUE(dataOf("order/create_new", {{"product_id", product}, {"color_id", colour}, {"size", size},
+                                                {"count", count}, {"address_id", "801"}})
+                        .contains("order_no"));
+    }
+    const NewUserOffer afterTheSales[] = {{10001, 9950, "立减28.5"}, {10002, 29900, "新人专享"}, {10005, 9900, "新人专享"}};
+    const Json offers = dataOf("version_three/new_user", {{"activity_id", "4"}})["products"];
+    ASSERT_EQ(offers.size(), std::size(afterTheSales));
+    for (std::size_t i = 0; i < std::size(afterTheSales); ++i) {
+        const Json& offer = offers[i];
+        SCOPED_TRACE(offer.dump());
+        EXPECT_EQ(offer["product_id"], afterTheSales[i].productId);
+        EXPECT_EQ(fenOf(offer["product_price"]), afterTheSales[i].priceFen);
+        EXPECT_EQ(offer["product_tag"], afterTheSales[i].tag);
+        EXPECT_EQ(fenOf(offer["product_price"]), bigPriceOf(page(afterTheSales[i].productId)));
     }
 }
 

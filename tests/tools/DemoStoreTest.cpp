@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <set>
@@ -816,6 +817,97 @@ TEST(DemoStoreSeedTest, ASeedThatIsNotAReplyStopsTheShop) {
     EXPECT_TRUE(empty.cart({}).data["cart_items"].empty());
     EXPECT_TRUE(empty.orders().data.empty());
     std::filesystem::remove_all(folder);
+}
+
+// The stock of a frame choice (product, colour and size) is one count whatever lens goes with it: the same choice
+// added to the cart again, or ordered on two lines with other lenses, is refused with the stock message once the
+// units together pass what is in stock, and the stock stays as it was.
+TEST_F(DemoStoreTest, TheUnitsOfOneFrameChoiceAreCountedTogetherAgainstItsStock) {
+    const std::string member = DemoSignIn::kMemberToken; // a cart of the case's lines alone
+    struct Case {
+        const char* what;
+        std::int64_t productId;
+        std::int64_t colourId;
+        const char* size;
+        std::int64_t stock;
+        // The lines put into the cart (lens id, count), each within the stock on its own.
+        std::vector<std::pair<const char*, const char*>> lines;
+        // The refusal comes when the lines are ordered together; else when the last of them is added.
+        bool ordered;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the same choice added again: 30 and 30 of 40", 10001, 12, "50口18-145", 40, {{"0", "30"}, {"0", "30"}}, false,
+         "库存不足，仅剩40件"},
+        {"two lines of one frame with other lenses: 6 and 6 of 10", 10006, 100061, "54口18-145", 10,
+         {{"601", "6"}, {"602", "6"}}, true, "半框商务纯钛眼镜 库存不足，仅剩10件"},
+        {"the same on a running flash sale: 21 and 21 of 40", 10001, 12, "50口18-145", 40, {{"601", "21"}, {"602", "21"}},
+         true, "经典复古圆框光学镜架 库存不足，仅剩40件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stock = [&] { return store.productState(c.productId)->stockOf(c.colourId, c.size); };
+        ASSERT_EQ(stock(), c.stock);
+        auto add = [&](const std::pair<const char*, const char*>& line) {
+            return postSigned("version_three/cart_add",
+                              {{"access_token", member}, {"product_id", std::to_string(c.productId)},
+                               {"color_id", std::to_string(c.colourId)}, {"size", c.size}, {"lens_product_id", line.first},
+                               {"count", line.second}, {"optometry_id", "0"}});
+        };
+        const std::size_t accepted = c.ordered ? c.lines.size() : c.lines.size() - 1;
+        for (std::size_t i = 0; i < accepted; ++i) ASSERT_EQ(add(c.lines[i]).value("code", 0), 1);
+        const Json cart = dataOf("version_three/cart_detail", {{"access_token", member}});
+        Json refusal;
+        if (c.ordered) {
+            Json items = Json::array();
+            for (const auto& line : cart["cart_items"]) items.push_back({{"cart_item_id", line["cart_item_id"]}});
+            ASSERT_EQ(items.size(), c.lines.size()) << cart.dump();
+            refusal = postSigned("order/create", {{"access_token", member}, {"address_id", "801"},
+                                                  {"order_list", Json::array({{{"items", items}}}).dump()}});
+        } else {
+            refusal = add(c.lines.back());
+        }
+        EXPECT_EQ(refusal.value("code", 0), DemoStore::kRefused) << refusal.dump();
+        EXPECT_EQ(refusal.value("message", ""), c.message);
+        EXPECT_EQ(stock(), c.stock);
+        EXPECT_EQ(dataOf("version_three/cart_detail", {{"access_token", member}}), cart) << "the cart is as it was";
+
+        std::string ids;
+        for (const auto& line : cart["cart_items"]) ids += (ids.empty() ? "" : ",") + line["cart_item_id"].get<std::string>();
+        dataOf("version_three/cart_delete", {{"access_token", member}, {"cart_item_ids", ids}});
+    }
+}
+
+// A share is the share of the checkout whose goods the status call named: a buy-now of other goods placed after it
+// is not shared, while a buy-now of those very goods is.
+TEST_F(DemoStoreTest, AShareGoesOnlyToAnOrderOfTheGoodsItWasTakenFor) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> buyNow;
+        const char* shared;
+    };
+    const Case cases[] = {
+        {"other goods: the sunglasses", {{"product_id", "10004"}, {"color_id", "42"}, {"size", "58口14-140"}}, "0"},
+        {"the shared goods: the frame with its lens",
+         {{"product_id", "10001"}, {"color_id", "12"}, {"size", "50口18-145"}, {"glass_lens_id", "601"}}, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json status = dataOf("version_three/share_order_deliver",
+                                   {{"product_ids", R"([{"product_id": "10001", "len_product_id": "601"}])"}});
+        EXPECT_EQ(status.value("status", -1), 1) << "not shared yet";
+        dataOf("version_three/order_share");
+
+        auto fields = c.buyNow;
+        fields.insert({{"count", "1"}, {"address_id", "801"}});
+        const Json created = dataOf("order/create_new", fields);
+        ASSERT_TRUE(created.contains("order_no")) << created.dump();
+        const Json unpaid = dataOf("order/unpay_list")["order_list"];
+        const auto order = std::find_if(unpaid.begin(), unpaid.end(),
+                                        [&](const Json& entry) { return entry["order_no"] == created["order_no"]; });
+        ASSERT_NE(order, unpaid.end()) << unpaid.dump();
+        EXPECT_EQ((*order)["is_shared"], c.shared);
+    }
 }
 
 } // namespace

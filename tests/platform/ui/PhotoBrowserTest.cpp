@@ -200,6 +200,20 @@ TEST_F(PhotoBrowserTest, TheBarsHideOnlyAFullDelayAfterTheLastTouch) {
              EXPECT_TRUE(driver.liftFinger());
              return 4.0;
          }},
+        // The navigation bar is the navigation controller's, outside the browser's own view: it counts all the same.
+        {"a finger resting on the navigation bar for a second", 3,
+         [this](ui::PhotoBrowser&) {
+             EXPECT_TRUE(driver.pressAndHold(navigation->navigationBar()));
+             driver.advance(1);
+             EXPECT_TRUE(driver.liftFinger());
+             return 4.0;
+         }},
+        {"完成 pressed and slid off it", 3,
+         [this](ui::PhotoBrowser&) {
+             auto done = driver.findReachable("完成");
+             EXPECT_TRUE(done && driver.swipeAt(testing::ScreenDriver::screenCentre(*done), {-150, 0}));
+             return 3.0;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
