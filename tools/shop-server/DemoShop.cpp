@@ -52,6 +52,11 @@ testing::ShopServer::Reply DemoShop::productReply(
 }
 
 void DemoShop::install() {
+    // The app squeezes its photos (review, after-sales and prescription photos, the avatar) under 1 MiB when it can
+    // and sends the last try whatever its size; the try-on screenshot goes at full quality.
+    for (const char* upload : {"image/upload", "optometry/image/upload", "share/create/trylive"}) {
+        server_.setBodyLimit(upload, kPhotoBodyBytes);
+    }
     // The shop's web pages (banners, activities, product details, the lens guide).
     DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
               [this](std::int64_t productId) { return replies_.shownPrice(productId); })
