@@ -223,7 +223,7 @@ std::int64_t DemoStore::ProductState::stockOf(std::int64_t colourId, const std::
     return found == stock.end() ? 0 : found->second;
 }
 
-DemoStore::DemoStore() : catalogue_(std::make_unique<DemoCatalogue>(std::filesystem::path())) {}
+DemoStore::DemoStore() : catalogue_(std::make_unique<DemoCatalogue>()) {}
 DemoStore::~DemoStore() = default;
 
 void DemoStore::setClock(Clock clock) {
@@ -244,7 +244,9 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
         error = "demo store: " + db_.lastError();
         return false;
     }
-    catalogue_ = std::make_unique<DemoCatalogue>(fixtures);
+    auto catalogue = DemoCatalogue::load(fixtures, error);
+    if (!catalogue) return false;
+    catalogue_ = std::move(catalogue);
     std::ifstream regions(regionTree, std::ios::binary);
     if (regions) {
         std::stringstream text;

@@ -95,7 +95,8 @@ public:
     // Creates the tables and loads the catalogue and the seed replies found under `fixtures` (a missing file seeds
     // nothing); `regionTree` (the app's region resource) names the regions of saved addresses. The seed orders'
     // moments keep their distance from the order list's "server_time", the moment the list was recorded, so they are
-    // as old at every start. False, with `error` set, when a seed file is not readable JSON or the database fails.
+    // as old at every start. False, with `error` set, when the catalogue is broken (DemoCatalogue::load), a seed file
+    // is not readable JSON or the database fails.
     bool open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error);
     // The shop's clock from now on, and its time.
     void setClock(Clock clock);
