@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +183,8 @@ bool ShopServer::start() {
     // a client keeps for reuse.
     if (!options_.keepAlive) server->set_keep_alive_max_count(1);
     server->set_keep_alive_timeout(1);
+    // A body declared longer than any route takes is skipped by the library itself, never held.
+    server->set_payload_max_length(options_.largestBodyBytes);
     // Address reuse only: the library's default also shares the port (SO_REUSEPORT), which would let a second
     // server silently take half of another's connections.
     server->set_socket_options([](socket_t socket) {
@@ -211,10 +215,13 @@ bool ShopServer::start() {
         RecordedRequest recorded = describe(request);
         // A POST without a body (no length, not chunked) has nothing to read; the library would call that a failure.
         bool hasBody = request.has_header("Content-Length") || request.has_header("Transfer-Encoding");
-        bool complete = !hasBody || readBody(request, readContent, recorded);
-        if (!complete) {
+        const BodyRead read = hasBody ? readBody(request, readContent, recorded) : BodyRead::Complete;
+        if (read != BodyRead::Complete) {
+            // Recorded without its body, and no handler sees it.
             record(recorded, false);
-            writeReply(json({{"code", 400}, {"message", "unreadable request body"}}, 400), response);
+            writeReply(read == BodyRead::TooLarge ? bodyTooLarge()
+                                                  : json({{"code", 400}, {"message", "unreadable request body"}}, 400),
+                       response);
             return;
         }
         writeReply(handle(std::move(recorded)), response);
@@ -270,6 +277,22 @@ void ShopServer::onExternal(const std::string& fullPath, Handler handler) {
     externalRoutes_[fullPath] = std::move(handler);
 }
 
+void ShopServer::removeExternal(const std::string& fullPath) {
+    std::lock_guard lock(mutex_);
+    externalRoutes_.erase(fullPath);
+}
+
+void ShopServer::setBodyLimit(const std::string& path, std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    bodyLimits_[routeKey(path)] = std::min(bytes, options_.largestBodyBytes);
+}
+
+std::size_t ShopServer::bodyLimitFor(const RecordedRequest& recorded) const {
+    std::lock_guard lock(mutex_);
+    const auto own = bodyLimits_.find(recorded.path);
+    return std::min(own == bodyLimits_.end() ? options_.bodyLimitBytes : own->second, options_.largestBodyBytes);
+}
+
 void ShopServer::remove(const std::string& path) {
     std::lock_guard lock(mutex_);
     routes_.erase(routeKey(path));
@@ -307,7 +330,7 @@ void ShopServer::setFallback(Handler handler) {
 
 std::vector<RecordedRequest> ShopServer::requests() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
 }
 
 std::vector<RecordedRequest> ShopServer::requestsTo(const std::string& path) const {
@@ -329,7 +352,7 @@ std::optional<RecordedRequest> ShopServer::lastRequest(const std::string& path) 
 
 std::size_t ShopServer::requestCount() const {
     std::lock_guard lock(mutex_);
-    return requests_.size();
+    return received_;
 }
 
 std::size_t ShopServer::badSignatureCount() const {
@@ -340,13 +363,14 @@ std::size_t ShopServer::badSignatureCount() const {
 void ShopServer::clearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    received_ = 0;
     badSignatures_ = 0;
 }
 
 bool ShopServer::waitForRequests(std::size_t count, double realTimeoutSeconds) const {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, realTimeoutSeconds)),
-                             [&] { return requests_.size() >= count; });
+                             [&] { return received_ >= count; });
 }
 
 ShopServer::Reply ShopServer::json(const base::Json& whole, int status) {
@@ -377,6 +401,8 @@ ShopServer::Reply ShopServer::notFound() { return json({{"code", 404}, {"message
 
 ShopServer::Reply ShopServer::badSignature() { return json({{"code", 1003}, {"message", "签名错误"}}); }
 
+ShopServer::Reply ShopServer::bodyTooLarge() { return json({{"code", 413}, {"message", "请求内容过大"}}, 413); }
+
 RecordedRequest ShopServer::describe(const httplib::Request& request) const {
     RecordedRequest recorded;
     recorded.method = request.method;
@@ -397,16 +423,35 @@ RecordedRequest ShopServer::describe(const httplib::Request& request) const {
     return recorded;
 }
 
-bool ShopServer::readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
-                          RecordedRequest& recorded) const {
+ShopServer::BodyRead ShopServer::readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
+                                          RecordedRequest& recorded) const {
+    const std::size_t limit = bodyLimitFor(recorded);
+    // A body declared too long is refused whatever arrives; one that turns out too long (chunked) from the byte past
+    // the limit. Either is read on to its end (up to the largest any route takes) and dropped, so the client gets
+    // its answer on a connection in order, and nothing of it stays.
+    bool tooLarge = false;
+    const std::string declared = request.get_header_value("Content-Length");
+    std::uint64_t declaredLength = 0;
+    const auto parsed = std::from_chars(declared.data(), declared.data() + declared.size(), declaredLength);
+    if (!declared.empty() && parsed.ec == std::errc() && declaredLength > limit) tooLarge = true;
+    std::string raw;
+    std::string& target = request.has_header(kMultipartTypeHeader) ? raw : recorded.body;
+    std::size_t seen = 0;
+    const bool complete = readContent([&](const char* data, std::size_t length) {
+        seen += length;
+        if (seen > limit) tooLarge = true;
+        if (tooLarge) {
+            std::string().swap(target);
+            return seen <= options_.largestBodyBytes;
+        }
+        target.append(data, length);
+        return true;
+    });
+    if (tooLarge) return BodyRead::TooLarge;
+
     if (request.has_header(kMultipartTypeHeader)) {
-        std::string raw;
-        bool complete = readContent([&](const char* data, std::size_t length) {
-            raw.append(data, length);
-            return true;
-        });
         auto parts = splitMultipart(raw, request.get_header_value(kMultipartTypeHeader));
-        if (!parts) return false;
+        if (!parts) return BodyRead::Unreadable;
         // A part that names a file (even with an empty name) or carries non-text content is a file; every other
         // part is a text field, as the signature sees it.
         for (auto& part : *parts) {
@@ -420,18 +465,14 @@ bool ShopServer::readBody(const httplib::Request& request, const httplib::Conten
             }
         }
         for (const auto& [name, value] : recorded.formFields) recorded.form[name] = value;
-        return complete;
+        return complete ? BodyRead::Complete : BodyRead::Unreadable;
     }
 
-    bool complete = readContent([&](const char* data, std::size_t length) {
-        recorded.body.append(data, length);
-        return true;
-    });
     if (lowerCased(request.get_header_value("Content-Type")).starts_with("application/x-www-form-urlencoded")) {
         recorded.formFields = parseUrlEncoded(recorded.body);
         for (const auto& [name, value] : recorded.formFields) recorded.form[name] = value;
     }
-    return complete;
+    return complete ? BodyRead::Complete : BodyRead::Unreadable;
 }
 
 ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
@@ -469,7 +510,11 @@ void ShopServer::record(const RecordedRequest& recorded, bool badSignature) {
     RequestObserver observer;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back(recorded);
+        ++received_;
+        if (options_.keptRequests > 0) {
+            requests_.push_back(recorded);
+            while (requests_.size() > options_.keptRequests) requests_.pop_front();
+        }
         if (badSignature) ++badSignatures_;
         observer = observer_;
     }

@@ -2,7 +2,9 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,7 +27,8 @@ namespace testing {
 
 // An in-process stand-in for the shop's API server, for integration tests and the developer server under tools/.
 // It listens on 127.0.0.1 on its own thread, checks the signature of every POST, answers from per-path handlers or
-// from fixture files, and records every request it received.
+// from fixture files, and records the requests it received (all of them unless told to keep fewer). A body past its
+// route's limit is refused with HTTP 413 before any handler sees it, and is read only to be thrown away.
 class ShopServer {
 public:
     struct Reply {
@@ -49,7 +52,17 @@ public:
         int port = 0;             // 0 picks a free port
         // Lets clients reuse connections; `stop` then waits up to a second for each idle one to close.
         bool keepAlive = false;
+        // The largest request body a route takes unless `setBodyLimit` gives it its own.
+        std::size_t bodyLimitBytes = kDefaultBodyLimitBytes;
+        // The largest body any route may be given; a longer one is not even read into the server.
+        std::size_t largestBodyBytes = kLargestBodyBytes;
+        // How many of the latest requests `requests`, `requestsTo` and `lastRequest` keep: every one for tests, none
+        // for a long-running server (the counts and the observer still see them all).
+        std::size_t keptRequests = std::numeric_limits<std::size_t>::max();
     };
+
+    static constexpr std::size_t kDefaultBodyLimitBytes = 1024 * 1024;
+    static constexpr std::size_t kLargestBodyBytes = 16 * 1024 * 1024;
 
     ShopServer();
     explicit ShopServer(Options options);
@@ -77,6 +90,10 @@ public:
     // (outside the API prefix, e.g. "/notify/alipay") and exempt from the app's request signature, which such
     // callers cannot make; the handler checks the caller's own proof.
     void onExternal(const std::string& fullPath, Handler handler);
+    void removeExternal(const std::string& fullPath);
+    // The largest body the route takes (at most `Options::largestBodyBytes`), for routes that receive photos; a
+    // route without one takes `Options::bodyLimitBytes`.
+    void setBodyLimit(const std::string& path, std::size_t bytes);
     // Answers with the envelope {"code","message","has_more","data"}.
     void replyJson(const std::string& path, const base::Json& data, int code = 1, const std::string& message = "",
                    bool hasMore = false);
@@ -96,9 +113,11 @@ public:
     // its pictures with it). Runs on the server's threads.
     void setFallback(Handler handler);
 
+    // The requests kept (see `Options::keptRequests`), oldest first.
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     std::optional<RecordedRequest> lastRequest(const std::string& path) const;
+    // Every request received since the last clear, kept or not.
     std::size_t requestCount() const;
     std::size_t badSignatureCount() const;
     void clearRequests();
@@ -113,14 +132,17 @@ public:
     static Reply raw(std::string body, std::string contentType, int status = 200);
     static Reply notFound();
     static Reply badSignature();
+    static Reply bodyTooLarge();
 
     // The route key of a path as `on` understands it.
     std::string routeKey(const std::string& path) const;
 
 private:
     RecordedRequest describe(const httplib::Request& request) const;
-    bool readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
-                  RecordedRequest& recorded) const;
+    enum class BodyRead { Complete, Unreadable, TooLarge };
+    BodyRead readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
+                      RecordedRequest& recorded) const;
+    std::size_t bodyLimitFor(const RecordedRequest& recorded) const;
     Reply handle(RecordedRequest recorded);
     void record(const RecordedRequest& recorded, bool badSignature);
     Reply fixtureReply(const std::string& file) const;
@@ -135,10 +157,12 @@ private:
     mutable std::condition_variable arrived_;
     std::map<std::string, Handler> routes_;
     std::map<std::string, Handler> externalRoutes_;
+    std::map<std::string, std::size_t> bodyLimits_;
     RequestObserver observer_;
     Handler fallback_;
     bool verifySignatures_ = true;
-    std::vector<RecordedRequest> requests_;
+    std::deque<RecordedRequest> requests_;
+    std::size_t received_ = 0;
     std::size_t badSignatures_ = 0;
 };
 

@@ -10,6 +10,9 @@ namespace {
 
 using reviewtest::ReviewDemoFixture;
 
+// The seeded orders, reviews and applications are the member's.
+const std::string kMember = "demo-member-token";
+
 class DemoReviewsTest : public ReviewDemoFixture {
 protected:
     // A signed multipart post with one file part, as the app uploads a photo.
@@ -49,7 +52,7 @@ TEST_F(DemoReviewsTest, UploadedPicturesAreServedBack) {
 }
 
 TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
-    base::Json items = dataOf("order/uncommented_list")["order_item_list"];
+    base::Json items = dataOf("order/uncommented_list", {{"access_token", kMember}})["order_item_list"];
     // The store's two received orders are to review; the seeded items are reviewed.
     EXPECT_EQ(itemById(items, 9021).value("is_commented", -1), 0);
     EXPECT_EQ(itemById(items, 9011).value("is_commented", -1), 0);
@@ -57,7 +60,7 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     EXPECT_EQ(itemById(items, 9041), nullptr) << "an order not yet received has nothing to review";
 
     const std::map<std::string, std::string> review = {
-        {"product_id", "10003"}, {"order_item_id", "9021"}, {"comment_content", "很好看"}, {"comment_star", "4"},
+        {"access_token", kMember}, {"product_id", "10003"}, {"order_item_id", "9021"}, {"comment_content", "很好看"}, {"comment_star", "4"},
         {"image_urls", "[\n  \"http://x/1.jpeg\",\n  \"http://x/2.jpeg\"\n]"}};
     for (const auto& [key, value] : std::map<std::string, std::string>{
              {"comment_star", "0"}, {"comment_content", ""}, {"image_urls", "not json"}, {"order_item_id", "1"}}) {
@@ -67,15 +70,15 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     }
     dataOf("comment/add", review);
     EXPECT_EQ(postSigned("comment/add", review).value("code", 0), 1001) << "an item is reviewed once";
-    items = dataOf("order/uncommented_list")["order_item_list"];
+    items = dataOf("order/uncommented_list", {{"access_token", kMember}})["order_item_list"];
     EXPECT_EQ(itemById(items, 9021).value("is_commented", -1), 1);
-    for (const auto& order : dataOf("order/list")) {
+    for (const auto& order : dataOf("order/list", {{"access_token", kMember}})) {
         if (order.value("order_no", "") == "KV2025111800012") {
             EXPECT_EQ(order["items"][0].value("comment_status", 0), 1);
         }
     }
 
-    const base::Json mine = dataOf("comment/order_comment_list", {{"product_id", "10003"}, {"order_no", "KV2025111800012"}});
+    const base::Json mine = dataOf("comment/order_comment_list", {{"access_token", kMember}, {"product_id", "10003"}, {"order_no", "KV2025111800012"}});
     ASSERT_EQ(mine["comment_list"].size(), 1u);
     EXPECT_EQ(mine["comment_list"][0].value("rate", 0), 4);
     EXPECT_EQ(mine["comment_list"][0]["image_urls"], (base::Json{"http://x/1.jpeg", "http://x/2.jpeg"}));
@@ -84,24 +87,24 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     EXPECT_EQ(product.value("product_name", ""), "时尚猫眼板材镜架");
 
     // A quick review takes no photos; sharing an order marks its items.
-    dataOf("comment/comment_add", {{"product_id", "10005"}, {"order_item_id", "9011"}, {"comment_content", "不错"},
+    dataOf("comment/comment_add", {{"access_token", kMember}, {"product_id", "10005"}, {"order_item_id", "9011"}, {"comment_content", "不错"},
                                    {"comment_star", "5"}});
-    dataOf("order/share_success", {{"order_no", "KV2025110300007"}});
-    items = dataOf("order/uncommented_list")["order_item_list"];
+    dataOf("order/share_success", {{"access_token", kMember}, {"order_no", "KV2025110300007"}});
+    items = dataOf("order/uncommented_list", {{"access_token", kMember}})["order_item_list"];
     EXPECT_TRUE(itemById(items, 9011).contains("is_shared"));
-    EXPECT_EQ(postSigned("order/share_success", {{"order_no", "nope"}}).value("code", 0), 1001);
+    EXPECT_EQ(postSigned("order/share_success", {{"access_token", kMember}, {"order_no", "nope"}}).value("code", 0), 1001);
 }
 
 TEST_F(DemoReviewsTest, AnApplicationGoesFromApplyToTheWaybill) {
-    const base::Json paid = dataOf("order/paiedList");
+    const base::Json paid = dataOf("order/paiedList", {{"access_token", kMember}});
     ASSERT_EQ(paid.size(), 3u) << "the paid orders, not the one awaiting payment";
-    const base::Json applications = dataOf("afterSales/list");
+    const base::Json applications = dataOf("afterSales/list", {{"access_token", kMember}});
     ASSERT_EQ(applications.size(), 3u);
     std::set<int> states;
     for (const auto& entry : applications) states.insert(entry.value("state", 0));
     EXPECT_EQ(states, (std::set<int>{10, 20, 30})) << "one application in each state";
 
-    std::map<std::string, std::string> apply = {{"order_no", "KV2025111800012"}, {"product_id", "10003"},
+    std::map<std::string, std::string> apply = {{"access_token", kMember}, {"order_no", "KV2025111800012"}, {"product_id", "10003"},
                                                 {"order_item_id", "9021"}, {"type", "1"}, {"desc", "镜腿松了"},
                                                 {"img0", "http://x/1.jpeg"}};
     auto awaiting = apply;
@@ -111,19 +114,19 @@ TEST_F(DemoReviewsTest, AnApplicationGoesFromApplyToTheWaybill) {
     const std::string serviceNo = dataOf("afterSales/allpy", apply).value("service_no", "");
     ASSERT_FALSE(serviceNo.empty());
     EXPECT_EQ(postSigned("afterSales/allpy", apply).value("code", 0), 1001) << "one application per item";
-    const base::Json listed = dataOf("afterSales/list");
+    const base::Json listed = dataOf("afterSales/list", {{"access_token", kMember}});
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[0].value("service_no", ""), serviceNo) << "newest first";
     EXPECT_EQ(listed[0].value("state", 0), 10);
-    for (const auto& order : dataOf("order/paiedList")) {
+    for (const auto& order : dataOf("order/paiedList", {{"access_token", kMember}})) {
         if (order.value("order_no", "") == "KV2025111800012") {
             EXPECT_EQ(order["items"][0].value("is_applied_service", 0), 1);
         }
     }
-    EXPECT_EQ(dataOf("afterSales/after_sales_detail", {{"service_no", serviceNo}}).size(), 2u);
+    EXPECT_EQ(dataOf("afterSales/after_sales_detail", {{"access_token", kMember}, {"service_no", serviceNo}}).size(), 2u);
 
     const std::map<std::string, std::string> waybill = {
-        {"service_no", serviceNo}, {"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}};
+        {"access_token", kMember}, {"service_no", serviceNo}, {"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}};
     for (const auto& [key, value] : std::map<std::string, std::string>{
              {"logistics_com", "ups"}, {"logistics_no", "12-34"}, {"service_no", "SH0"}}) {
         auto refused = waybill;
@@ -132,10 +135,10 @@ TEST_F(DemoReviewsTest, AnApplicationGoesFromApplyToTheWaybill) {
     }
     dataOf("afterSales/addLogistics_no", waybill);
     EXPECT_EQ(postSigned("afterSales/addLogistics_no", waybill).value("code", 0), 1001) << "the goods are on their way";
-    const base::Json steps = dataOf("afterSales/after_sales_detail", {{"service_no", serviceNo}});
+    const base::Json steps = dataOf("afterSales/after_sales_detail", {{"access_token", kMember}, {"service_no", serviceNo}});
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[2].value("desc", ""), "已寄回商品，圆通单号YT8854120001");
-    EXPECT_EQ(dataOf("afterSales/list")[0].value("status_desc", ""), "商品寄回中");
+    EXPECT_EQ(dataOf("afterSales/list", {{"access_token", kMember}})[0].value("status_desc", ""), "商品寄回中");
 }
 
 } // namespace

@@ -4,14 +4,23 @@
 
 #include "DemoShopFixture.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/Bitmap.h"
+
+extern char** environ;
 
 namespace {
 
@@ -352,43 +361,215 @@ TEST_F(DemoCatalogueTest, EveryListThatSortsFollowsTheCodesOfItsSortBar) {
               readFixture("version_three/function_detail/201.json")["product_ids"].get<std::vector<long long>>());
 }
 
-// A catalogue file is the shop's own, but a broken record costs only itself: records without an id, a name or a price,
-// with a negative or huge stock, with colours that are not a list or hold no size, are read as far as they make
-// sense, and a file that is not JSON gives an empty shop.
-TEST(DemoCatalogueRecordsTest, BrokenRecordsAreLeftOutOrClampedAndABrokenFileIsAnEmptyCatalogue) {
-    const auto folder = std::filesystem::temp_directory_path() / ("kelvora-demo-catalogue-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "catalogue");
-    std::ofstream(folder / "catalogue" / "products.json") << R"([
-        {"product_id": 1, "name": "好的", "price": "10", "stock": 8, "takes_lenses": true},
-        {"product_id": 2, "name": "", "price": "10"},
-        {"product_id": 3, "name": "无价"},
-        {"product_id": -4, "name": "负号", "price": "10"},
-        {"product_id": 1, "name": "重复", "price": "99"},
-        {"product_id": 5, "name": "负库存", "price": "1e300", "stock": -7},
-        {"product_id": 6, "name": "巨量", "price": 12.5, "stock": 99999999999999999,
-         "flash_sale": {"price": "5", "units": 3, "left": 50, "starts_in_minutes": "soon"},
-         "offer": {"activity_id": 0, "name": "无效", "price": "1"}},
-        {"product_id": 7, "name": "怪颜色", "price": "10", "colours": [{"color_id": 71, "sizes": []}, "红"]},
-        {"product_id": 8, "name": "颜色不是表", "price": "10", "colours": "红", "stock": 4},
-        "not a record", null, 42
-    ])";
-    const DemoCatalogue catalogue(folder);
-    std::vector<std::int64_t> ids;
-    for (const auto& product : catalogue.products()) ids.push_back(product.id);
-    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 6, 8}));
-    EXPECT_EQ(catalogue.product(1)->name, "好的") << "the first record of an id holds";
-    EXPECT_EQ(catalogue.product(1)->openingStock(), 8);
-    EXPECT_EQ(catalogue.product(6)->openingStock(), 1000000) << "a huge stock is clamped, then shared out";
-    ASSERT_TRUE(catalogue.product(6)->flashSale);
-    EXPECT_EQ(catalogue.product(6)->flashSale->left, 3) << "no more left than offered";
-    EXPECT_EQ(catalogue.product(6)->flashSale->startsInMinutes, 0);
-    EXPECT_FALSE(catalogue.product(6)->offer) << "an offer without an activity";
-    EXPECT_EQ(catalogue.product(8)->openingStock(), 4) << "made choices when the colours are not a list";
-    EXPECT_EQ(catalogue.defaultLens(*catalogue.product(1)), nullptr) << "no lens list, no lens";
+// A folder of its own for a catalogue under test, removed afterwards.
+class CatalogueFolder {
+public:
+    explicit CatalogueFolder(const std::string& name)
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("kelvora-demo-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder_ / "catalogue");
+        std::filesystem::create_directories(folder_ / "glass_lenses" / "list_new");
+    }
+    ~CatalogueFolder() { std::filesystem::remove_all(folder_); }
+    CatalogueFolder(const CatalogueFolder&) = delete;
+    CatalogueFolder& operator=(const CatalogueFolder&) = delete;
 
-    std::ofstream(folder / "catalogue" / "products.json") << "{ not json";
-    EXPECT_TRUE(DemoCatalogue(folder).products().empty());
-    std::filesystem::remove_all(folder);
+    void write(const char* file, const std::string& text) const {
+        std::ofstream(folder_ / file, std::ios::binary | std::ios::trunc) << text;
+    }
+    const std::filesystem::path& path() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+constexpr const char* kGoodRecord = R"({"product_id": 1, "name": "好的", "price": "10", "stock": 8, "takes_lenses": true})";
+
+// The catalogue and the lens list are the shop's own files: one that is cut short, empty or not a list, or a record
+// with a field of the wrong kind or out of range, an id listed twice or a colour id two choices share, stops the
+// loading with the file, the record and the field named, instead of opening a shop that quietly lacks it.
+TEST(DemoCatalogueRecordsTest, ABrokenCatalogueStopsTheLoadNamingTheFileTheRecordAndTheField) {
+    struct Case {
+        const char* file;
+        std::string text;
+        std::vector<std::string> named; // in the error, after the file's path
+    };
+    const std::string good = kGoodRecord;
+    auto second = [&good](const std::string& record) { return "[" + good + ", " + record + "]"; };
+    const Case cases[] = {
+        {DemoCatalogue::kProductsFile, "", {"is empty"}},
+        {DemoCatalogue::kProductsFile, "[" + good + ", {\"product_id\": 2, \"na", {"is not JSON"}},
+        {DemoCatalogue::kProductsFile, R"({"products": [)" + good + "]}", {"must be a list of products"}},
+        {DemoCatalogue::kProductsFile, "[]", {"lists no products"}},
+        {DemoCatalogue::kProductsFile, second("\"not a record\""), {"record 2", "is not an object"}},
+        // 922337203685477581 × 10 + 1, its first colour id, is past the largest integer
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 922337203685477581, "name": "大", "price": "1", "stock": 1})"),
+         {"record 2", "\"product_id\" must be a whole number from 1 to 922337203685477580"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": -4, "name": "负号", "price": "10", "stock": 1})"),
+         {"record 2", "\"product_id\" must be a whole number"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 1, "name": "重复", "price": "99", "stock": 1})"),
+         {"record 2 (product 1)", "\"product_id\" is listed twice"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 2, "name": "", "price": "10", "stock": 1})"),
+         {"record 2 (product 2)", "\"name\" must be a text that is not empty"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 3, "name": "无价", "stock": 1})"),
+         {"(product 3)", "\"price\" is missing"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 5, "name": "天价", "price": "1e300", "stock": 1})"),
+         {"(product 5)", "\"price\" must be an amount"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 5, "name": "负库存", "price": "1", "stock": -7})"),
+         {"(product 5)", "\"stock\" must be a whole number from 0 to 1000000"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 6, "name": "巨量", "price": 12.5, "stock": 99999999999999999})"),
+         {"(product 6)", "\"stock\" must be a whole number from 0 to 1000000"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 6, "name": "没库存", "price": "1"})"),
+         {"(product 6)", "\"stock\""}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 6, "name": "轻", "price": "1", "stock": 1, "weight": 1.5})"),
+         {"(product 6)", "\"weight\" must be a whole number"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 6, "name": "配镜", "price": "1", "stock": 1, "takes_lenses": "yes"})"),
+         {"(product 6)", "\"takes_lenses\" must be true or false"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 6, "name": "秒杀", "price": "9", "stock": 1,
+                    "flash_sale": {"price": "5", "units": 3, "left": 50}})"),
+         {"(product 6), flash_sale", "\"left\" must be a whole number from 0 to 3"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 6, "name": "秒杀", "price": "9", "stock": 1,
+                    "flash_sale": {"price": "5", "units": 3, "left": 1, "starts_in_minutes": "soon"}})"),
+         {"flash_sale", "\"starts_in_minutes\" must be a whole number"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 6, "name": "特价", "price": "9", "stock": 1,
+                    "offer": {"activity_id": 0, "name": "无效", "price": "1"}})"),
+         {"(product 6), offer", "\"activity_id\" must be a whole number"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 7, "name": "怪颜色", "price": "10", "colours": [{"color_id": 71, "sizes": []}]})"),
+         {"(product 7), colour 1", "\"sizes\" must list at least one size"}},
+        {DemoCatalogue::kProductsFile, second(R"({"product_id": 8, "name": "颜色不是表", "price": "10", "colours": "红"})"),
+         {"(product 8)", "\"colours\" must be a list"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "两份库存", "price": "10", "stock": 4,
+                    "colours": [{"color_id": 81, "sizes": [{"size": "", "stock": 4}]}]})"),
+         {"(product 8)", "\"stock\" cannot be given with \"colours\""}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "同尺寸", "price": "10",
+                    "colours": [{"color_id": 81, "sizes": [{"size": "M", "stock": 1}, {"size": "M", "stock": 2}]}]})"),
+         {"(product 8), colour 1, size 2", "\"size\" names a size already listed"}},
+        // Product 1's own colours are made as 11 and 12.
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 9, "name": "撞色", "price": "10",
+                    "colours": [{"color_id": 12, "sizes": [{"size": "", "stock": 1}]}]})"),
+         {"(product 9)", "colour id 12, which is already a colour of product 1"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 9, "name": "同色", "price": "10",
+                    "colours": [{"color_id": 91, "sizes": [{"size": "", "stock": 1}]},
+                                {"color_id": 91, "sizes": [{"size": "", "stock": 1}]}]})"),
+         {"(product 9)", "colour id 91, which is already a colour of product 9"}},
+        {DemoCatalogue::kLensesFile, "{ not json", {"is not JSON"}},
+        {DemoCatalogue::kLensesFile, R"([{"glass_lens_id": 601, "name": "1.56", "price": "60"},
+                                         {"glass_lens_id": 601, "name": "1.60", "price": "168"}])",
+         {"lens 2", "\"glass_lens_id\" is listed twice"}},
+        {DemoCatalogue::kLensesFile, R"([{"glass_lens_id": 601, "name": "1.56", "price": "-60"}])",
+         {"lens 1", "\"price\" must be an amount of 0 or more"}},
+    };
+    const CatalogueFolder folder("catalogue");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+        folder.write(DemoCatalogue::kProductsFile, "[" + good + "]");
+        std::filesystem::remove(folder.path() / DemoCatalogue::kLensesFile);
+        folder.write(c.file, c.text);
+        std::string error;
+        EXPECT_FALSE(DemoCatalogue::load(folder.path(), error));
+        const std::string file = (folder.path() / c.file).string();
+        ASSERT_TRUE(error.starts_with("catalogue " + file + ": ")) << error;
+        std::size_t at = file.size();
+        for (const auto& part : c.named) {
+            at = error.find(part, at);
+            EXPECT_NE(at, std::string::npos) << "\"" << part << "\" in order in: " << error;
+            if (at == std::string::npos) break;
+        }
+        // The shop does not open on it either.
+        DemoStore store;
+        std::string storeError;
+        EXPECT_FALSE(store.open(folder.path(), demoshop::kRegionTree, storeError));
+        EXPECT_EQ(storeError, error);
+    }
+}
+
+// What a good record gives: made choices share its stock out, given ones keep theirs, its sale and offer hold, and
+// files left out are an empty shop and no lenses.
+TEST(DemoCatalogueRecordsTest, AGoodCatalogueIsReadWholeAndMissingFilesAreAnEmptyShop) {
+    const CatalogueFolder folder("good-catalogue");
+    std::string error;
+    auto empty = DemoCatalogue::load(folder.path(), error);
+    ASSERT_TRUE(empty) << error;
+    EXPECT_TRUE(empty->products().empty());
+    EXPECT_TRUE(empty->lenses().empty());
+
+    folder.write(DemoCatalogue::kProductsFile, "[" + std::string(kGoodRecord) + R"(,
+        {"product_id": "922337203685477580", "name": "最大", "price": 12.5, "stock": 1000000,
+         "flash_sale": {"price": "5", "units": 3, "left": 3, "starts_in_minutes": -60},
+         "offer": {"activity_id": 12, "name": "限时特价", "price": "9.9"}},
+        {"product_id": 8, "name": "镜布", "price": "10", "accessory": true,
+         "colours": [{"color_id": 81, "color_name": "灰色", "sizes": [{"size": "", "stock": 4}]}]}])");
+    folder.write(DemoCatalogue::kLensesFile, R"([{"glass_lens_id": 601, "name": "1.56非球面镜片", "price": "60"}])");
+    const auto catalogue = DemoCatalogue::load(folder.path(), error);
+    ASSERT_TRUE(catalogue) << error;
+    ASSERT_EQ(catalogue->products().size(), 3u);
+    EXPECT_EQ(catalogue->product(1)->openingStock(), 8);
+    const auto* largest = catalogue->product(922337203685477580);
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->colours.back().id, std::numeric_limits<std::int64_t>::max() - 5) << "its made colour ids fit";
+    EXPECT_EQ(largest->openingStock(), 1000000);
+    ASSERT_TRUE(largest->flashSale && largest->offer);
+    EXPECT_EQ(largest->flashSale->left, 3);
+    EXPECT_EQ(largest->flashSale->startsInMinutes, -60);
+    EXPECT_EQ(largest->offer->priceFen, 990);
+    EXPECT_EQ(catalogue->product(8)->openingStock(), 4);
+    EXPECT_EQ(catalogue->defaultLens(*catalogue->product(1))->value("glass_lens_id", 0), 601);
+}
+
+// The demo shop's program run on `fixtures` until it ends by itself (killed after 30 s): its exit code (-1 when it
+// did not end) and what it wrote to stderr.
+std::pair<int, std::string> runShopServer(const std::filesystem::path& fixtures, const std::filesystem::path& logs) {
+    std::vector<std::string> args = {KELVORA_SHOP_SERVER_PROGRAM, "--fixtures", fixtures.string(), "--port", "0"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const auto errFile = logs / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (logs / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {-1, "could not start " + args[0]};
+    int status = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return {-1, "still running after 30 s"};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream err(errFile, std::ios::binary);
+    std::stringstream text;
+    text << err.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+// The demo shop's program does not open on a broken catalogue: it ends with a failure code and says which file and
+// which field of which record are wrong.
+TEST(DemoShopProgramTest, ABrokenCatalogueStopsTheStartNamingTheFileAndTheFault) {
+    const CatalogueFolder folder("program");
+    folder.write(DemoCatalogue::kProductsFile,
+                 "[" + std::string(kGoodRecord) + R"(, {"product_id": 5, "name": "负库存", "price": "1", "stock": -7}])");
+    const auto [exitCode, err] = runShopServer(folder.path(), folder.path());
+    EXPECT_EQ(exitCode, 1) << err;
+    EXPECT_NE(err.find((folder.path() / DemoCatalogue::kProductsFile).string() + ": record 2 (product 5): \"stock\""),
+              std::string::npos)
+        << err;
 }
 
 } // namespace

@@ -88,7 +88,8 @@ TEST_F(DemoShopTest, TheAppsRecordsReadTheDemoReplies) {
     EXPECT_EQ(cart->total_count, "1");
     EXPECT_EQ(cart->cart_items->front()->checked, "1");
 
-    auto badges = KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(postSigned("order/order_count")["data"]);
+    auto badges = KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(
+        postSigned("order/order_count", {{"access_token", "demo-member-token"}})["data"]);
     EXPECT_EQ(badges->payment, "1");
     EXPECT_EQ(badges->comment, "2");
 

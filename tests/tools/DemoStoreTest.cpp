@@ -198,10 +198,11 @@ TEST_F(DemoStoreTest, TheAddressBookKeepsSavedAddressesWithTheRegionNames) {
 }
 
 TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
+    // The guest has no orders yet (the seeded ones are the member's).
     auto badges = KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(dataOf("order/order_count"));
-    EXPECT_EQ(badges->payment, "1");
-    EXPECT_EQ(badges->receiving, "1");
-    EXPECT_EQ(badges->comment, "2");
+    EXPECT_EQ(badges->payment, "0");
+    EXPECT_EQ(badges->receiving, "0");
+    EXPECT_EQ(badges->comment, "0");
     EXPECT_EQ(badges->aftermarket, "0");
 
     const Json created = dataOf("order/create",
@@ -220,7 +221,7 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     auto pending = KVRPendingPaymentListInfo::pendingPaymentListInfoWithDictionary(unpaid["order_list"][0]);
     EXPECT_EQ(pending->order_no, orderNo);
     EXPECT_EQ(pending->order_price, "159.50");
-    EXPECT_EQ(KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(dataOf("order/order_count"))->payment, "2");
+    EXPECT_EQ(KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(dataOf("order/order_count"))->payment, "1");
 
     auto detail = KVROrderDetailInfo::orderDetailInfoWithDictionary(dataOf("order/detail", {{"order_no", orderNo}}));
     EXPECT_EQ(detail->order_statu, "0");
@@ -268,8 +269,8 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     EXPECT_EQ(detail->order_statu, "10");
     EXPECT_EQ(detail->pay_type, "30");
     badges = KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(dataOf("order/order_count"));
-    EXPECT_EQ(badges->payment, "1");
-    EXPECT_EQ(badges->receiving, "2");
+    EXPECT_EQ(badges->payment, "0");
+    EXPECT_EQ(badges->receiving, "1");
 
     // Paid orders are neither paid again nor cancelled; they wait for delivery.
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"},
@@ -323,10 +324,13 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     EXPECT_EQ(notify({{"prepay_id", *pay->prepayid}, {"result_code", "SUCCESS"}, {"sign", *pay->sign}}), 200);
     EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingShipment);
 
-    // The seeded unpaid order is cancelled: it closes and leaves the pending list.
-    EXPECT_EQ(postSigned("order/order_cancel", {{"order_no", "KV2025120600021"}}).value("message", ""), "取消订单成功");
+    // The member's seeded unpaid order is cancelled: it closes and leaves the pending list.
+    const std::string member = DemoSignIn::kMemberToken;
+    EXPECT_EQ(postSigned("order/order_cancel", {{"access_token", member}, {"order_no", "KV2025120600021"}})
+                  .value("message", ""),
+              "取消订单成功");
     EXPECT_EQ(store.orderState("KV2025120600021"), DemoStore::kClosed);
-    EXPECT_TRUE(dataOf("order/unpay_list")["order_list"].empty());
+    EXPECT_TRUE(dataOf("order/unpay_list", {{"access_token", member}})["order_list"].empty());
 
     struct Case {
         const char* path;
@@ -487,20 +491,23 @@ TEST_F(DemoVoucherTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPay
         const std::string orderId = std::to_string(created["data"]["order_id"].get<std::int64_t>());
 
         // The detail shows the goods and the voucher, the lists what is to pay.
-        auto detail = KVROrderDetailInfo::orderDetailInfoWithDictionary(dataOf("order/detail", {{"order_no", orderNo}}));
+        auto detail = KVROrderDetailInfo::orderDetailInfoWithDictionary(
+            dataOf("order/detail", {{"access_token", member}, {"order_no", orderNo}}));
         EXPECT_EQ(detail->total_price, "267.50");
         EXPECT_EQ(detail->coupon_price, c.amount);
-        const Json unpaid = dataOf("order/unpay_list")["order_list"][0];
+        const Json unpaid = dataOf("order/unpay_list", {{"access_token", member}})["order_list"][0];
         EXPECT_EQ(unpaid["order_no"], orderNo);
         EXPECT_EQ(std::stod(unpaid["order_price"].get<std::string>()), std::stod(c.toPay));
-        EXPECT_EQ(std::stod(KVROrder::orderWithDict(dataOf("order/list")[0])->totalPrice.value_or("")), std::stod(c.toPay));
+        EXPECT_EQ(std::stod(KVROrder::orderWithDict(dataOf("order/list", {{"access_token", member}})[0])
+                                ->totalPrice.value_or("")),
+                  std::stod(c.toPay));
         // Used from the moment the order takes it.
         EXPECT_EQ(usable().count(c.voucher), 0u);
         EXPECT_EQ(listed().at(c.voucher), DemoStore::kVoucherUsed);
 
         auto pay = [&](const char* total) {
-            return postSigned("api/payment/pay",
-                              {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", c.payType}, {"total_price", total}});
+            return postSigned("api/payment/pay", {{"access_token", member}, {"order_id", orderId}, {"order_no", orderNo},
+                                                  {"pay_type", c.payType}, {"total_price", total}});
         };
         EXPECT_EQ(pay("267.50").value("message", ""), "支付金额与订单金额不符") << "the price without the voucher";
         const Json payment = pay(c.toPay);
@@ -538,7 +545,8 @@ TEST_F(DemoVoucherTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPay
                                                  {"color_id", "21"}, {"color_name", "香槟金"}, {"count", "1"},
                                                  {"glass_lens_id", "0"}, {"optometry_id", "0"},
                                                  {"promotion_code", "KV2027NEW"}, {"address_id", "801"}});
-    EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(now["order_id"].get<std::int64_t>())},
+    EXPECT_EQ(postSigned("api/payment/pay", {{"access_token", member},
+                                             {"order_id", std::to_string(now["order_id"].get<std::int64_t>())},
                                              {"order_no", now["order_no"]}, {"pay_type", "20"}, {"total_price", "189.00"}})
                   .value("code", 0),
               1);
@@ -619,7 +627,7 @@ TEST_F(DemoVoucherTest, ACouponTakenIsTheMembersVoucherOnceAndItsThresholdHolds)
     EXPECT_EQ(orderWithVoucher("KVC802").value("message", ""), "代金券不可用");
     const Json created = orderWithVoucher("KVC802");
     ASSERT_EQ(created.value("code", 0), 1) << created.dump();
-    const Json detail = dataOf("order/detail", {{"order_no", created["data"]["order_no"]}});
+    const Json detail = dataOf("order/detail", {{"access_token", member}, {"order_no", created["data"]["order_no"]}});
     EXPECT_EQ(detail.value("total_price", ""), "535");
     EXPECT_EQ(detail.value("coupon_price", ""), "50");
     EXPECT_EQ(listed().at("KVC802"), DemoStore::kVoucherUsed);
@@ -646,7 +654,7 @@ TEST_F(DemoVoucherTest, AnOrderNotPaidGivesBackItsVoucherItsStockAndItsSaleUnits
         EXPECT_EQ(stockOf(), stock - 1);
         EXPECT_EQ(saleLeft(), left - 1);
         if (cancelled) {
-            EXPECT_EQ(dataOf("order/order_cancel", {{"order_no", orderNo}}).is_object(), true);
+            EXPECT_EQ(dataOf("order/order_cancel", {{"access_token", member}, {"order_no", orderNo}}).is_object(), true);
         } else {
             clock += DemoStore::kTimeToPayMilliseconds - 1000;
             EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingPayment) << "a second is left";
@@ -657,16 +665,17 @@ TEST_F(DemoVoucherTest, AnOrderNotPaidGivesBackItsVoucherItsStockAndItsSaleUnits
         EXPECT_EQ(usable().count("KVLENS50"), 1u);
         EXPECT_EQ(stockOf(), stock);
         EXPECT_EQ(saleLeft(), left);
-        const Json paid = postSigned("api/payment/pay", {{"order_id", orderId}, {"order_no", orderNo},
-                                                         {"pay_type", "30"}, {"total_price", "217.50"}});
+        const Json paid = postSigned("api/payment/pay", {{"access_token", member}, {"order_id", orderId},
+                                                         {"order_no", orderNo}, {"pay_type", "30"}, {"total_price", "217.50"}});
         EXPECT_EQ(paid.value("code", 0), DemoStore::kRefused);
         EXPECT_EQ(paid.value("message", ""), cancelled ? "订单已取消" : "订单已超时关闭，请重新下单");
-        EXPECT_EQ(postSigned("order/order_cancel", {{"order_no", orderNo}}).value("code", 0), DemoStore::kRefused);
+        EXPECT_EQ(postSigned("order/order_cancel", {{"access_token", member}, {"order_no", orderNo}}).value("code", 0),
+                  DemoStore::kRefused);
     }
     // The seeded unpaid order's day ran out too: it left the pending list and the badge.
     EXPECT_EQ(store.orderState("KV2025120600021"), DemoStore::kClosed);
-    EXPECT_TRUE(dataOf("order/unpay_list")["order_list"].empty());
-    EXPECT_EQ(dataOf("order/order_count").value("payment", -1), 0);
+    EXPECT_TRUE(dataOf("order/unpay_list", {{"access_token", member}})["order_list"].empty());
+    EXPECT_EQ(dataOf("order/order_count", {{"access_token", member}}).value("payment", -1), 0);
 }
 
 // Sharing a checkout to save is the share of that checkout: its goods are shared, another checkout's are not, and the
@@ -769,7 +778,8 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
 }
 
 TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineNewestFirst) {
-    const Json parcel = dataOf("logistic/logistic_list", {{"order_no", "KV2025120900034"}});
+    const std::string member = DemoSignIn::kMemberToken;
+    const Json parcel = dataOf("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV2025120900034"}});
     EXPECT_EQ(parcel.value("company", ""), "顺丰速运");
     EXPECT_EQ(parcel.value("logistic_no", ""), "SF1402376691027");
     const Json& infos = parcel["infos"];
@@ -780,16 +790,18 @@ TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineNewestFirst) {
     // The waiting list and the detail show the latest entry.
     const std::string latest = infos[0].value("info", "");
     bool shown = false;
-    const Json waiting = dataOf("order/no_receipt_list");
+    const Json waiting = dataOf("order/no_receipt_list", {{"access_token", member}});
     for (const auto& order : waiting["order_list"]) {
         if (order["order_no"] == "KV2025120900034") shown = order.value("order_logistics", "") == latest;
     }
     EXPECT_TRUE(shown);
-    EXPECT_EQ(dataOf("order/detail", {{"order_no", "KV2025120900034"}}).value("scanner_address", ""), latest);
+    EXPECT_EQ(dataOf("order/detail", {{"access_token", member}, {"order_no", "KV2025120900034"}}).value("scanner_address", ""),
+              latest);
     // An unpaid order has no parcel yet; an unknown one is refused.
-    const Json unpaid = dataOf("logistic/logistic_list", {{"order_no", "KV2025120600021"}});
+    const Json unpaid = dataOf("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV2025120600021"}});
     EXPECT_TRUE(unpaid["infos"].empty());
-    EXPECT_EQ(postSigned("logistic/logistic_list", {{"order_no", "KV-none"}}).value("code", 0), DemoStore::kRefused);
+    EXPECT_EQ(postSigned("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV-none"}}).value("code", 0),
+              DemoStore::kRefused);
 }
 
 TEST_F(DemoStoreTest, EveryAppRequestIsStillSigned) {
@@ -815,7 +827,7 @@ TEST(DemoStoreSeedTest, ASeedThatIsNotAReplyStopsTheShop) {
     DemoStore empty;
     ASSERT_TRUE(empty.open(folder, demoshop::kRegionTree, error)) << error;
     EXPECT_TRUE(empty.cart({}).data["cart_items"].empty());
-    EXPECT_TRUE(empty.orders().data.empty());
+    EXPECT_TRUE(empty.orders({}).data.empty());
     std::filesystem::remove_all(folder);
 }
 

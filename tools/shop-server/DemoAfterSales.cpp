@@ -6,6 +6,7 @@
 
 #include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -34,8 +35,11 @@ DemoAfterSales::DemoAfterSales(testing::ShopServer& server, DemoStore& store, co
     : server_(server), store_(store) {
     const Json seed = demoReadJsonFile(fixtures / "afterSales" / "list.json");
     const Json list = seed.is_object() ? seed.value("data", Json::array()) : Json::array();
+    // The applications of a fresh shop are the member's, like its orders.
     for (const auto& entry : list) {
-        if (entry.is_object()) applications_.push_back(entry);
+        if (!entry.is_object()) continue;
+        applications_.push_back(entry);
+        applications_.back()[kOwnerKey] = DemoSignIn::kMemberUserId;
     }
 }
 
@@ -46,15 +50,15 @@ bool DemoAfterSales::lineApplied(std::int64_t orderItemId) const {
     return false;
 }
 
-Json* DemoAfterSales::application(const std::string& serviceNo) {
+Json* DemoAfterSales::application(const std::string& serviceNo, std::int64_t owner) {
     for (auto& entry : applications_) {
-        if (entry.value("service_no", "") == serviceNo) return &entry;
+        if (entry.value("service_no", "") == serviceNo && entry.value(kOwnerKey, std::int64_t{0}) == owner) return &entry;
     }
     return nullptr;
 }
 
-testing::ShopServer::Reply DemoAfterSales::paidOrders() {
-    const Json orders = store_.orders().data;
+testing::ShopServer::Reply DemoAfterSales::paidOrders(const testing::RecordedRequest& request) {
+    const Json orders = store_.orders(request.form).data;
     std::lock_guard lock(mutex_);
     Json paid = Json::array();
     for (const auto& order : orders) {
@@ -79,12 +83,15 @@ testing::ShopServer::Reply DemoAfterSales::paidOrders() {
     return demoEnvelope(server_, paid);
 }
 
-testing::ShopServer::Reply DemoAfterSales::applications() {
+testing::ShopServer::Reply DemoAfterSales::applications(const testing::RecordedRequest& request) {
+    const std::int64_t owner = store_.userOf(request.form);
     std::lock_guard lock(mutex_);
-    // Newest first, as the shop lists them (the seed is too).
+    // The shopper's own, newest first, as the shop lists them (the seed is too).
     Json listed = Json::array();
     for (const auto& stored : applications_) {
+        if (stored.value(kOwnerKey, std::int64_t{0}) != owner) continue;
         Json entry = stored;
+        entry.erase(kOwnerKey);
         entry.erase("steps");
         entry.erase("images");
         entry.erase("waybill");
@@ -103,7 +110,7 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
         return demoEnvelope(server_, nullptr, kRefused, "问题描述需在1到300字之间");
     }
     if (form.count("img3")) return demoEnvelope(server_, nullptr, kRefused, "最多可上传三张照片");
-    const Json orders = store_.orders().data;
+    const Json orders = store_.orders(form).data;
     Json line;
     for (const auto& order : orders) {
         if (order.value("order_no", "") != orderNo || order.value("status", -1) != DemoStore::kReceived) continue;
@@ -135,6 +142,7 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
                   {"product_image", line.value("thumbnail", "")},
                   {"glass_lens_image", line.value("lens_thumb_url", "")},
                   {"images", std::move(images)},
+                  {kOwnerKey, store_.userOf(form)},
                   {"steps", Json::array({{{"time", std::to_string(now)}, {"desc", "您的售后申请已提交，等待客服审核"}},
                                          {{"time", std::to_string(now + 1000)},
                                           {"desc", "审核通过，请将商品寄回：上海市浦东新区张江路88号 Kelvora售后中心"}}})}};
@@ -143,8 +151,9 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
 }
 
 testing::ShopServer::Reply DemoAfterSales::steps(const testing::RecordedRequest& request) {
+    const std::int64_t owner = store_.userOf(request.form);
     std::lock_guard lock(mutex_);
-    const Json* entry = application(request.field("service_no").value_or(""));
+    const Json* entry = application(request.field("service_no").value_or(""), owner);
     if (!entry) return demoEnvelope(server_, nullptr, kRefused, "服务单不存在");
     return demoEnvelope(server_, entry->value("steps", Json::array()));
 }
@@ -154,8 +163,9 @@ testing::ShopServer::Reply DemoAfterSales::addWaybill(const testing::RecordedReq
     const auto carrier = carriers().find(request.field("logistics_com").value_or(""));
     if (carrier == carriers().end()) return demoEnvelope(server_, nullptr, kRefused, "请选择快递公司");
     if (!isWaybillNumber(number)) return demoEnvelope(server_, nullptr, kRefused, "物流单号格式不正确");
+    const std::int64_t owner = store_.userOf(request.form);
     std::lock_guard lock(mutex_);
-    Json* entry = application(request.field("service_no").value_or(""));
+    Json* entry = application(request.field("service_no").value_or(""), owner);
     if (!entry) return demoEnvelope(server_, nullptr, kRefused, "服务单不存在");
     if (entry->value("state", 0) != kAwaitingReturn) return demoEnvelope(server_, nullptr, kRefused, "该服务单无需寄回商品");
     (*entry)["state"] = kReturning;
@@ -167,8 +177,8 @@ testing::ShopServer::Reply DemoAfterSales::addWaybill(const testing::RecordedReq
 }
 
 void DemoAfterSales::install() {
-    server_.on("order/paiedList", [this](const testing::RecordedRequest&) { return paidOrders(); });
-    server_.on("afterSales/list", [this](const testing::RecordedRequest&) { return applications(); });
+    server_.on("order/paiedList", [this](const testing::RecordedRequest& request) { return paidOrders(request); });
+    server_.on("afterSales/list", [this](const testing::RecordedRequest& request) { return applications(request); });
     server_.on("afterSales/allpy", [this](const testing::RecordedRequest& request) { return apply(request); });
     server_.on("afterSales/after_sales_detail",
                [this](const testing::RecordedRequest& request) { return steps(request); });

@@ -19,24 +19,27 @@ class DemoStore;
 // photos), which the shop approves at once (state 10, waiting for the goods). A return waybill
 // ("afterSales/addLogistics_no": a known carrier code and 5 to 20 letters and digits) moves an application waiting
 // for the goods to state 20 and adds a step; "afterSales/after_sales_detail" gives an application's steps, oldest
-// first.
+// first. Orders and applications are the requesting shopper's own (the seeded ones the member's); another shopper's
+// service number is answered as an unknown one.
 class DemoAfterSales {
 public:
     static constexpr int kRefused = 1001;
     static constexpr int kAwaitingReturn = 10;
     static constexpr int kReturning = 20;
+    // Where an application keeps its shopper's user id; never shown.
+    static constexpr const char* kOwnerKey = "owner_user_id";
 
     DemoAfterSales(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
     void install();
 
 private:
-    testing::ShopServer::Reply paidOrders();
-    testing::ShopServer::Reply applications();
+    testing::ShopServer::Reply paidOrders(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply applications(const testing::RecordedRequest& request);
     testing::ShopServer::Reply apply(const testing::RecordedRequest& request);
     testing::ShopServer::Reply steps(const testing::RecordedRequest& request);
     testing::ShopServer::Reply addWaybill(const testing::RecordedRequest& request);
-    // The application with this service number, or nullptr.
-    base::Json* application(const std::string& serviceNo);
+    // The application with this service number when it is the shopper's (user id), or nullptr.
+    base::Json* application(const std::string& serviceNo, std::int64_t owner);
     bool lineApplied(std::int64_t orderItemId) const;
 
     testing::ShopServer& server_;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <optional>
+#include <set>
+#include <sstream>
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -20,8 +24,16 @@ using base::Json;
 constexpr std::size_t kLongestKeyword = 64;
 constexpr std::size_t kMostSimilar = 6;
 constexpr std::int64_t kSunglasses = 1;
-// The largest stock or count a record may give; anything above is taken as this.
+// The largest stock, count or list figure a record may give.
 constexpr std::int64_t kMostUnits = 1000000;
+// The largest product id: the colour ids made for a product without colours of its own (id × 10 + 1 and + 2) must
+// still be ids.
+constexpr std::int64_t kLargestProductId = (std::numeric_limits<std::int64_t>::max() - 2) / 10;
+constexpr std::int64_t kLargestId = std::numeric_limits<std::int64_t>::max();
+// The integer figures a record's lists show and sort by.
+constexpr std::array<const char*, 8> kListFigures = {"sales_month", "gender",  "goods_type", "frame_type",
+                                                     "frame_material", "color", "weight",   "size"};
+constexpr std::array<const char*, 3> kListTexts = {"image_url", "product_material", "glass_lenss"};
 constexpr const char* kShareHost = "https://m.kelvora.example/share/product/";
 
 // An id, count or code given as an integer number or a text of digits; 0 for anything else.
@@ -35,10 +47,6 @@ std::int64_t recordInteger(const Json& object, const char* key) {
     return demoJsonInteger(*value);
 }
 
-std::int64_t recordUnits(const Json& object, const char* key) {
-    return std::clamp<std::int64_t>(recordInteger(object, key), 0, kMostUnits);
-}
-
 std::string recordText(const Json& object, const char* key) {
     const Json* value = object.is_object() ? base::objectForKeyNotNull(object, key) : nullptr;
     if (!value) return {};
@@ -47,16 +55,120 @@ std::string recordText(const Json& object, const char* key) {
     return {};
 }
 
-std::optional<std::int64_t> recordFen(const Json& object, const char* key) {
-    const Json* value = object.is_object() ? base::objectForKeyNotNull(object, key) : nullptr;
-    const auto fen = value ? demoJsonFen(*value) : std::nullopt;
-    if (!fen || *fen < 0) return std::nullopt;
-    return fen;
-}
+// Reads the fields of one object of the shop's own files, each of the kind and in the range it must have; the first
+// field that is not says what is wrong with it (`fault`), and the reader gives neutral values from then on.
+class FieldReader {
+public:
+    FieldReader(const Json& object, std::string where, std::string& fault)
+        : object_(object), where_(std::move(where)), fault_(fault) {}
 
-bool recordFlag(const Json& object, const char* key) {
-    const Json* value = base::objectForKeyNotNull(object, key);
-    return value && value->is_boolean() && value->get<bool>();
+    bool has(const char* key) const { return object_.is_object() && object_.contains(key); }
+    // A whole number (a JSON integer or a text of digits) from `low` to `high`; `absent` when the field is left
+    // out, which is a fault when there is none.
+    std::int64_t integer(const char* key, std::int64_t low, std::int64_t high,
+                         std::optional<std::int64_t> absent = std::nullopt) {
+        const Json* value = field(key, absent.has_value());
+        if (!value) return absent.value_or(low);
+        std::optional<std::int64_t> number;
+        if (value->is_number_unsigned()) {
+            const auto unsignedNumber = value->get<std::uint64_t>();
+            if (unsignedNumber <= static_cast<std::uint64_t>(kLargestId)) number = static_cast<std::int64_t>(unsignedNumber);
+        } else if (value->is_number_integer()) {
+            number = value->get<std::int64_t>();
+        } else if (value->is_string()) {
+            const auto& text = value->get_ref<const std::string&>();
+            if (!text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos) {
+                number = std::stoll(text);
+            }
+        }
+        if (!number || *number < low || *number > high) {
+            fail(key, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            return low;
+        }
+        return *number;
+    }
+    // An amount in yuan ("99.5" or a number), in fen, at least `leastFen`.
+    std::int64_t amount(const char* key, std::int64_t leastFen, std::optional<std::int64_t> absent = std::nullopt) {
+        const Json* value = field(key, absent.has_value());
+        if (!value) return absent.value_or(0);
+        const auto fen = demoJsonFen(*value);
+        if (!fen || *fen < leastFen) {
+            fail(key, leastFen > 0 ? "must be an amount above 0" : "must be an amount of 0 or more");
+            return 0;
+        }
+        return *fen;
+    }
+    std::string text(const char* key, bool required, bool mayBeEmpty = true) {
+        const Json* value = field(key, !required);
+        if (!value) return {};
+        if (!value->is_string() || (!mayBeEmpty && value->get_ref<const std::string&>().empty())) {
+            fail(key, mayBeEmpty ? "must be a text" : "must be a text that is not empty");
+            return {};
+        }
+        return value->get<std::string>();
+    }
+    bool flag(const char* key) {
+        const Json* value = field(key, true);
+        if (!value) return false;
+        if (!value->is_boolean()) {
+            fail(key, "must be true or false");
+            return false;
+        }
+        return value->get<bool>();
+    }
+    // A list or object field; nullptr when it is left out (a fault when it must be there) or of another kind.
+    const Json* list(const char* key, bool required) { return ofKind(key, required, true); }
+    const Json* object(const char* key, bool required) { return ofKind(key, required, false); }
+
+    void fail(const char* key, const std::string& expected) {
+        if (fault_.empty()) fault_ = where_ + ": \"" + key + "\" " + expected;
+    }
+    void failWhole(const std::string& why) {
+        if (fault_.empty()) fault_ = where_ + ": " + why;
+    }
+    bool failed() const { return !fault_.empty(); }
+
+private:
+    // The field's value; nullptr when it is left out (or null), which is a fault unless it may be.
+    const Json* field(const char* key, bool optional) {
+        const Json* value = object_.is_object() ? base::objectForKeyNotNull(object_, key) : nullptr;
+        if (!value && !optional) fail(key, "is missing");
+        return failed() ? nullptr : value;
+    }
+    const Json* ofKind(const char* key, bool required, bool array) {
+        const Json* value = field(key, !required);
+        if (!value) return nullptr;
+        if (array ? !value->is_array() : !value->is_object()) {
+            fail(key, array ? "must be a list" : "must be an object");
+            return nullptr;
+        }
+        return value;
+    }
+
+    const Json& object_;
+    std::string where_;
+    std::string& fault_;
+};
+
+// A file of the shop's own: nothing (and no fault) when it is missing; a fault naming the file when it cannot be read,
+// is empty or is not JSON.
+std::optional<Json> readShopFile(const std::filesystem::path& file, std::string& fault) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    if (!in || !std::filesystem::is_regular_file(file, error)) {
+        fault = file.string() + ": cannot be read";
+    } else if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        fault = file.string() + ": is empty";
+    } else if (Json parsed = Json::parse(text, nullptr, false); !parsed.is_discarded()) {
+        return parsed;
+    } else {
+        fault = file.string() + ": is not JSON (cut short or malformed)";
+    }
+    return std::nullopt;
 }
 
 std::string htmlEscaped(const std::string& text) {
@@ -103,32 +215,48 @@ std::vector<icu::UnicodeString> searchTerms(std::string_view keyword) {
     return terms;
 }
 
-// The colours a record gives, each with at least one size.
-std::vector<DemoCatalogue::Colour> givenColours(const Json& list) {
+// The colours a record gives: a list of at least one, each with its own id and at least one size, no size twice.
+std::vector<DemoCatalogue::Colour> givenColours(FieldReader& record, const Json& list, const std::string& where,
+                                                std::string& fault) {
     std::vector<DemoCatalogue::Colour> colours;
-    for (const auto& entry : list) {
-        const std::int64_t id = recordInteger(entry, "color_id");
-        const Json* sizes = entry.is_object() ? base::objectForKeyNotNull(entry, "sizes") : nullptr;
-        if (id <= 0 || !sizes || !sizes->is_array() || sizes->empty()) continue;
-        DemoCatalogue::Colour colour{id, recordText(entry, "color_name"), recordText(entry, "thumbnail"), {}};
-        for (const auto& size : *sizes) {
-            if (!size.is_object()) continue;
-            colour.sizes.push_back({recordText(size, "size"), recordUnits(size, "frame_width"), recordUnits(size, "stock")});
+    if (list.empty()) record.fail("colours", "must list at least one colour");
+    for (std::size_t c = 0; c < list.size() && fault.empty(); ++c) {
+        const std::string at = where + ", colour " + std::to_string(c + 1);
+        FieldReader entry(list[c], at, fault);
+        if (!list[c].is_object()) {
+            entry.failWhole("is not an object");
+            break;
         }
-        if (!colour.sizes.empty()) colours.push_back(std::move(colour));
+        DemoCatalogue::Colour colour{entry.integer("color_id", 1, kLargestId), entry.text("color_name", false),
+                                     entry.text("thumbnail", false), {}};
+        const Json* sizes = entry.list("sizes", true);
+        if (sizes && sizes->empty()) entry.fail("sizes", "must list at least one size");
+        std::set<std::string> named;
+        for (std::size_t z = 0; sizes && z < sizes->size() && fault.empty(); ++z) {
+            FieldReader size((*sizes)[z], at + ", size " + std::to_string(z + 1), fault);
+            if (!(*sizes)[z].is_object()) {
+                size.failWhole("is not an object");
+                break;
+            }
+            DemoCatalogue::Size choice{size.text("size", true), size.integer("frame_width", 0, kMostUnits, 0),
+                                       size.integer("stock", 0, kMostUnits)};
+            if (!size.failed() && !named.insert(choice.size).second) size.fail("size", "names a size already listed");
+            colour.sizes.push_back(std::move(choice));
+        }
+        colours.push_back(std::move(colour));
     }
     return colours;
 }
 
 // The choices of a record without colours of its own: its catalogue colour with its own picture and a classic
 // second one, each in its lens width and the next size up; the stock shared out, most of it on the first.
-std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Json& record, bool sunglasses) {
+std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Json& record, std::int64_t stock,
+                                               bool sunglasses) {
     const std::int64_t code = recordInteger(record, "color");
     const bool black = code == 5;
     const std::int64_t lensWidth = std::clamp<std::int64_t>(recordInteger(record, "size"), 30, 80);
     const std::int64_t bridge = sunglasses ? 16 : 18;
     const std::string temple = sunglasses ? "140" : "145";
-    const std::int64_t stock = recordUnits(record, "stock");
     const std::array<std::int64_t, 4> stocks = {stock - 3 * (stock / 4), stock / 4, stock / 4, stock / 4};
     std::vector<DemoCatalogue::Colour> colours = {
         {productId * 10 + 1, DemoCatalogue::colourName(code), recordText(record, "image_url"), {}},
@@ -145,26 +273,29 @@ std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Jso
     return colours;
 }
 
-std::optional<DemoCatalogue::Activity> recordOffer(const Json& record) {
-    const Json* offer = base::objectForKeyNotNull(record, "offer");
-    if (!offer || !offer->is_object()) return std::nullopt;
-    const std::int64_t id = recordInteger(*offer, "activity_id");
-    const auto price = recordFen(*offer, "price");
-    const std::string name = recordText(*offer, "name");
-    if (id <= 0 || !price || *price == 0 || name.empty()) return std::nullopt;
-    return DemoCatalogue::Activity{id, name, name, *price};
+// The page's offer: an activity of its own (not the flash sale's), its name and a price above 0.
+std::optional<DemoCatalogue::Activity> recordOffer(FieldReader& record, const std::string& where, std::string& fault) {
+    const Json* offer = record.object("offer", false);
+    if (!offer) return std::nullopt;
+    FieldReader read(*offer, where + ", offer", fault);
+    const std::int64_t id = read.integer("activity_id", 1, kLargestId);
+    if (!read.failed() && id == DemoCatalogue::kFlashSaleActivityId) read.fail("activity_id", "is the flash sales' own");
+    const std::string name = read.text("name", true, false);
+    const std::int64_t price = read.amount("price", 1);
+    return DemoCatalogue::Activity{id, name, name, price};
 }
 
-std::optional<DemoCatalogue::FlashSale> recordFlashSale(const Json& record) {
-    const Json* sale = base::objectForKeyNotNull(record, "flash_sale");
-    if (!sale || !sale->is_object()) return std::nullopt;
-    const auto price = recordFen(*sale, "price");
-    if (!price || *price == 0) return std::nullopt;
-    const Json* starts = base::objectForKeyNotNull(*sale, "starts_in_minutes");
-    const std::int64_t minutes =
-        starts && starts->is_number_integer() ? std::clamp<std::int64_t>(starts->get<std::int64_t>(), -kMostUnits, kMostUnits) : 0;
-    const std::int64_t units = recordUnits(*sale, "units");
-    return DemoCatalogue::FlashSale{*price, units, std::min(units, recordUnits(*sale, "left")), minutes};
+// The flash sale: a price above 0, the units offered, those left (no more than offered) and when it starts.
+std::optional<DemoCatalogue::FlashSale> recordFlashSale(FieldReader& record, const std::string& where,
+                                                        std::string& fault) {
+    const Json* sale = record.object("flash_sale", false);
+    if (!sale) return std::nullopt;
+    FieldReader read(*sale, where + ", flash_sale", fault);
+    const std::int64_t price = read.amount("price", 1);
+    const std::int64_t units = read.integer("units", 0, kMostUnits);
+    const std::int64_t left = read.integer("left", 0, units);
+    const std::int64_t minutes = read.integer("starts_in_minutes", -kMostUnits, kMostUnits, 0);
+    return DemoCatalogue::FlashSale{price, units, left, minutes};
 }
 
 const char* frameTypeName(std::int64_t code) {
@@ -242,40 +373,107 @@ std::string DemoCatalogue::detailPagePath(std::int64_t productId) {
     return "/pages/product/" + std::to_string(productId) + ".html";
 }
 
-DemoCatalogue::DemoCatalogue(const std::filesystem::path& fixtures) {
-    const Json records = demoReadJsonFile(fixtures / "catalogue" / "products.json");
-    if (records.is_array()) {
-        for (const auto& record : records) {
-            Product product;
-            product.id = recordInteger(record, "product_id");
-            product.name = recordText(record, "name");
-            const auto price = recordFen(record, "price");
-            if (product.id <= 0 || product.name.empty() || !price || byId_.count(product.id)) continue;
-            product.record = record;
-            product.picture = recordText(record, "image_url");
-            product.priceFen = *price;
-            product.deliveryFeeFen = recordFen(record, "delivery_fee").value_or(0);
-            product.accessory = recordFlag(record, "accessory");
-            product.sunglasses = !product.accessory && recordInteger(record, "goods_type") == kSunglasses;
-            product.takesLenses = !product.accessory && recordFlag(record, "takes_lenses");
-            const Json* colours = base::objectForKeyNotNull(record, "colours");
-            product.colours = colours && colours->is_array() ? givenColours(*colours)
-                                                             : madeColours(product.id, record, product.sunglasses);
-            if (product.colours.empty()) continue;
-            product.offer = recordOffer(record);
-            product.flashSale = recordFlashSale(record);
-            byId_[product.id] = products_.size();
-            products_.push_back(std::move(product));
+std::unique_ptr<DemoCatalogue> DemoCatalogue::load(const std::filesystem::path& fixtures, std::string& error) {
+    auto catalogue = std::make_unique<DemoCatalogue>();
+    std::string fault;
+    const std::filesystem::path file = fixtures / kProductsFile;
+    if (auto records = readShopFile(file, fault)) {
+        if (!records->is_array()) {
+            fault = file.string() + ": must be a list of products";
+        } else if (records->empty()) {
+            fault = file.string() + ": lists no products";
+        }
+        // Which product each colour id is a choice of, so that no two choices share one.
+        std::map<std::int64_t, std::int64_t> colourOwners;
+        for (std::size_t index = 0; fault.empty() && records->is_array() && index < records->size(); ++index) {
+            catalogue->readRecord((*records)[index], file.string() + ": record " + std::to_string(index + 1),
+                                  colourOwners, fault);
         }
     }
-    const Json lenses = demoReadJsonFile(fixtures / "glass_lenses" / "list_new" / "default.json");
-    if (lenses.is_array()) {
-        for (const auto& lens : lenses) {
-            if (lens.is_object() && recordInteger(lens, "glass_lens_id") > 0) lenses_.push_back(lens);
-        }
+    if (fault.empty()) catalogue->readLenses(fixtures / kLensesFile, fault);
+    if (!fault.empty()) {
+        error = "catalogue " + fault;
+        return nullptr;
     }
     const Json reviews = demoReadJsonFile(fixtures / "comment" / "list" / "default.json");
-    reviewCount_ = static_cast<std::size_t>(std::max<std::int64_t>(0, recordInteger(reviews, "total_count")));
+    catalogue->reviewCount_ = static_cast<std::size_t>(std::max<std::int64_t>(0, recordInteger(reviews, "total_count")));
+    return catalogue;
+}
+
+void DemoCatalogue::readRecord(const Json& record, std::string where, std::map<std::int64_t, std::int64_t>& colourOwners,
+                               std::string& fault) {
+    FieldReader read(record, where, fault);
+    if (!record.is_object()) {
+        read.failWhole("is not an object");
+        return;
+    }
+    Product product;
+    product.id = read.integer("product_id", 1, kLargestProductId);
+    if (read.failed()) return;
+    where += " (product " + std::to_string(product.id) + ")";
+    FieldReader own(record, where, fault);
+    if (byId_.count(product.id)) {
+        own.fail("product_id", "is listed twice");
+        return;
+    }
+    product.record = record;
+    product.name = own.text("name", true, false);
+    product.priceFen = own.amount("price", 0);
+    product.deliveryFeeFen = own.amount("delivery_fee", 0, 0);
+    for (const char* key : kListTexts) own.text(key, false);
+    for (const char* key : kListFigures) own.integer(key, 0, kMostUnits, 0);
+    product.picture = product.text("image_url");
+    product.accessory = own.flag("accessory");
+    product.sunglasses = !product.accessory && product.integer("goods_type") == kSunglasses;
+    product.takesLenses = !product.accessory && own.flag("takes_lenses");
+    // The stock is given once: by choice under "colours", or in all under "stock" to be shared out.
+    const bool givesColours = own.has("colours");
+    if (givesColours == own.has("stock")) {
+        own.fail("stock", givesColours ? "cannot be given with \"colours\", which give each choice's"
+                                       : "or \"colours\" must give the stock");
+    }
+    if (const Json* colours = givesColours ? own.list("colours", true) : nullptr) {
+        product.colours = givenColours(own, *colours, where, fault);
+    } else if (!own.failed()) {
+        product.colours = madeColours(product.id, record, own.integer("stock", 0, kMostUnits), product.sunglasses);
+    }
+    product.offer = recordOffer(own, where, fault);
+    product.flashSale = recordFlashSale(own, where, fault);
+    for (const auto& colour : product.colours) {
+        if (!fault.empty()) return;
+        const auto [taken, fresh] = colourOwners.emplace(colour.id, product.id);
+        if (!fresh) {
+            own.fail("colours", "give colour id " + std::to_string(colour.id) + ", which is already a colour of product " +
+                                    std::to_string(taken->second));
+        }
+    }
+    if (!fault.empty()) return;
+    byId_[product.id] = products_.size();
+    products_.push_back(std::move(product));
+}
+
+void DemoCatalogue::readLenses(const std::filesystem::path& file, std::string& fault) {
+    const auto lenses = readShopFile(file, fault);
+    if (!lenses) return;
+    if (!lenses->is_array()) {
+        fault = file.string() + ": must be a list of lenses";
+        return;
+    }
+    std::set<std::int64_t> ids;
+    for (std::size_t index = 0; index < lenses->size() && fault.empty(); ++index) {
+        const Json& lens = (*lenses)[index];
+        FieldReader read(lens, file.string() + ": lens " + std::to_string(index + 1), fault);
+        if (!lens.is_object()) {
+            read.failWhole("is not an object");
+            return;
+        }
+        const std::int64_t id = read.integer("glass_lens_id", 1, kLargestId);
+        read.text("name", true, false);
+        read.amount("price", 0);
+        read.text("glass_lens_image", false);
+        if (!read.failed() && !ids.insert(id).second) read.fail("glass_lens_id", "is listed twice");
+        if (!read.failed()) lenses_.push_back(lens);
+    }
 }
 
 const DemoCatalogue::Product* DemoCatalogue::product(std::int64_t productId) const {

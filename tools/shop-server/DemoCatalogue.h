@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,11 @@
 // ("offer": an activity price such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left
 // and when it starts, in minutes from the shop's start). The shop's lens list ("glass_lenses/list_new/default.json")
 // names and prices the lenses. What a run changes (stock, the units of a sale left) is the store's (DemoStore).
-// Read once; const afterwards, so the server's threads share it.
+// Both files are the shop's own, so they are read strictly: a file that is cut short, empty or not a list, or a record
+// with a field of the wrong kind or out of range (an id whose colour ids would not fit, a stock below 0, a sale with
+// more left than offered), an id listed twice or a colour id two choices share, stops the loading with the file, the
+// record and the field named. A missing file is an empty shop (or no lenses). Read once; const afterwards, so the
+// server's threads share it.
 class DemoCatalogue {
 public:
     // What a sort code orders by, and which way.
@@ -95,9 +100,15 @@ public:
     // Units in stock of one choice (colour id, size) of a product.
     using StockOf = std::function<std::int64_t(std::int64_t colourId, const std::string& size)>;
 
-    // Reads the catalogue and the lens list below `fixtures`; missing or broken files give an empty catalogue
-    // (or no lenses). A record without a positive id, a name or a price is left out.
-    explicit DemoCatalogue(const std::filesystem::path& fixtures);
+    // Below the fixtures folder.
+    static constexpr const char* kProductsFile = "catalogue/products.json";
+    static constexpr const char* kLensesFile = "glass_lenses/list_new/default.json";
+
+    // An empty catalogue.
+    DemoCatalogue() = default;
+    // Reads the catalogue and the lens list below `fixtures`; nothing, with `error` naming the file, the record and
+    // the field, when either is broken.
+    static std::unique_ptr<DemoCatalogue> load(const std::filesystem::path& fixtures, std::string& error);
 
     // Every product in catalogue order ("{{base}}" still in its picture addresses).
     const std::vector<Product>& products() const { return products_; }
@@ -130,6 +141,12 @@ public:
     static std::string detailPagePath(std::int64_t productId);
 
 private:
+    // Adds the record (described by `where` in a fault) unless it is broken; `colourOwners` holds the product of each
+    // colour id read so far.
+    void readRecord(const base::Json& record, std::string where, std::map<std::int64_t, std::int64_t>& colourOwners,
+                    std::string& fault);
+    void readLenses(const std::filesystem::path& file, std::string& fault);
+
     std::vector<Product> products_;
     std::map<std::int64_t, std::size_t> byId_;
     std::vector<base::Json> lenses_;

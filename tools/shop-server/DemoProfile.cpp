@@ -86,8 +86,7 @@ testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& r
     if (number > kMaxUploads) {
         const std::size_t dropped = number - kMaxUploads;
         for (const char* extension : {".jpg", ".png"}) {
-            server_.onExternal(std::string(kUploadsPath) + std::to_string(dropped) + extension,
-                               [](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
+            server_.removeExternal(std::string(kUploadsPath) + std::to_string(dropped) + extension);
         }
     }
     const std::string url = "{{base}}" + path;

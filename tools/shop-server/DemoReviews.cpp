@@ -2,6 +2,7 @@
 
 #include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -12,6 +13,12 @@ using Json = base::Json;
 Json readReplyData(const std::filesystem::path& file) {
     const Json whole = demoReadJsonFile(file);
     return whole.is_object() ? whole.value("data", Json()) : Json();
+}
+
+// A review as a reply shows it, without the shopper it is kept for.
+Json shownReview(Json review) {
+    review.erase(DemoReviews::kOwnerKey);
+    return review;
 }
 
 } // namespace
@@ -29,6 +36,8 @@ DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const st
         for (Json review : itemReviews) {
             review["product_id"] = listed.value("product_id", Json());
             review["order_no"] = listed.value("order_no", Json());
+            // The reviews of a fresh shop are the member's, like its orders.
+            review[kOwnerKey] = DemoSignIn::kMemberUserId;
             kept.push_back(std::move(review));
         }
         reviews_[demoJsonInteger(listed.value("order_item_id", Json()))] = std::move(kept);
@@ -36,9 +45,9 @@ DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const st
     }
 }
 
-Json DemoReviews::storeItems() {
+Json DemoReviews::storeItems(const DemoStore::Form& form) {
     Json items = Json::array();
-    const Json orders = store_.orders().data;
+    const Json orders = store_.orders(form).data;
     for (const auto& order : orders) {
         if (order.value("status", -1) != DemoStore::kReceived) continue;
         const std::string orderNo = order.value("order_no", "");
@@ -60,10 +69,12 @@ Json DemoReviews::storeItems() {
     return items;
 }
 
-testing::ShopServer::Reply DemoReviews::itemsToReview() {
+testing::ShopServer::Reply DemoReviews::itemsToReview(const testing::RecordedRequest& request) {
     std::lock_guard lock(mutex_);
-    Json items = storeItems();
-    for (const auto& seeded : seededItems_) items.push_back(seeded);
+    Json items = storeItems(request.form);
+    if (store_.userOf(request.form) == DemoSignIn::kMemberUserId) {
+        for (const auto& seeded : seededItems_) items.push_back(seeded);
+    }
     return demoEnvelope(server_, {{"order_item_list", std::move(items)}});
 }
 
@@ -87,7 +98,7 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
     }
     std::lock_guard lock(mutex_);
     Json line;
-    for (const auto& item : storeItems()) {
+    for (const auto& item : storeItems(form)) {
         if (item.value("order_item_id", std::int64_t{0}) == *lineId) line = item;
     }
     if (!line.is_object()) return demoEnvelope(server_, nullptr, kRefused, "该商品不能评价");
@@ -102,7 +113,8 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
                                  {"product_image", pictures.empty() ? Json("") : pictures[0]},
                                  {"product_id", line.value("product_id", Json())},
                                  {"product_name", line.value("product_name", "")},
-                                 {"order_no", line.value("order_no", "")}});
+                                 {"order_no", line.value("order_no", "")},
+                                 {kOwnerKey, store_.userOf(form)}});
     reviewedThisRun_.insert(*lineId);
     store_.markItemCommented(*lineId);
     return demoEnvelope(server_, Json::object(), 1, "评论成功");
@@ -111,13 +123,15 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
 testing::ShopServer::Reply DemoReviews::itemReviews(const testing::RecordedRequest& request) {
     const auto productId = demoFormInteger(request.form, "product_id");
     const std::string orderNo = request.field("order_no").value_or("");
+    const std::int64_t owner = store_.userOf(request.form);
     std::lock_guard lock(mutex_);
     Json list = Json::array();
+    // The shopper's own reviews only: another shopper's order has none to show.
     for (const auto& [line, lineReviews] : reviews_) {
         for (const auto& review : lineReviews) {
             if (productId && demoJsonInteger(review.value("product_id", Json())) == *productId &&
-                review.value("order_no", "") == orderNo) {
-                list.push_back(review);
+                review.value("order_no", "") == orderNo && review.value(kOwnerKey, std::int64_t{0}) == owner) {
+                list.push_back(shownReview(review));
             }
         }
     }
@@ -138,7 +152,7 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
     for (const std::int64_t line : reviewedThisRun_) {
         for (const auto& review : reviews_[line]) {
             if (!productId || demoJsonInteger(review.value("product_id", Json())) != *productId) continue;
-            written.push_back(review);
+            written.push_back(shownReview(review));
             name = review.value("product_name", "");
         }
     }
@@ -156,7 +170,7 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
 
 testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedRequest& request) {
     const std::string orderNo = request.field("order_no").value_or("");
-    if (orderNo.empty() || store_.orderState(orderNo) < 0) {
+    if (orderNo.empty() || !store_.ownsOrder(request.form)) {
         return demoEnvelope(server_, nullptr, kRefused, "订单不存在");
     }
     std::lock_guard lock(mutex_);
@@ -165,7 +179,8 @@ testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedReque
 }
 
 void DemoReviews::install() {
-    server_.on("order/uncommented_list", [this](const testing::RecordedRequest&) { return itemsToReview(); });
+    server_.on("order/uncommented_list",
+               [this](const testing::RecordedRequest& request) { return itemsToReview(request); });
     server_.on("order/share_success", [this](const testing::RecordedRequest& request) { return shareReport(request); });
     server_.on("comment/add", [this](const testing::RecordedRequest& request) { return addReview(request, true); });
     server_.on("comment/comment_add",

@@ -19,24 +19,27 @@ class DemoStore;
 // "order/uncommented_list.json". It answers the review centre ("order/uncommented_list"), the share report
 // ("order/share_success"), the review form and the quick review ("comment/add", "comment/comment_add", which check
 // the line, the stars, the text and the photo addresses), an item's reviews ("comment/order_comment_list") and a
-// product's reviews ("comment/list": the fixture's, after the reviews written this run).
+// product's reviews ("comment/list": the fixture's, after the reviews written this run). The items, the reviews of an
+// item and the share report are the requesting shopper's own (those seeded the member's).
 class DemoReviews {
 public:
     static constexpr int kRefused = 1001;
     static constexpr std::size_t kMaxText = 100;
     static constexpr std::size_t kMaxPhotos = 6;
+    // Where a kept review holds its shopper's user id; never shown.
+    static constexpr const char* kOwnerKey = "owner_user_id";
 
     DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
     void install();
 
 private:
-    testing::ShopServer::Reply itemsToReview();
+    testing::ShopServer::Reply itemsToReview(const testing::RecordedRequest& request);
     testing::ShopServer::Reply addReview(const testing::RecordedRequest& request, bool withPhotos);
     testing::ShopServer::Reply itemReviews(const testing::RecordedRequest& request);
     testing::ShopServer::Reply productReviews(const testing::RecordedRequest& request);
     testing::ShopServer::Reply shareReport(const testing::RecordedRequest& request);
-    // The lines of the store's received orders, as the review centre lists them.
-    base::Json storeItems();
+    // The lines of the shopper's received orders in the store, as the review centre lists them.
+    base::Json storeItems(const std::map<std::string, std::string>& form);
 
     testing::ShopServer& server_;
     DemoStore& store_;

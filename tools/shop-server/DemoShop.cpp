@@ -52,6 +52,11 @@ testing::ShopServer::Reply DemoShop::productReply(
 }
 
 void DemoShop::install() {
+    // The app squeezes its photos (review, after-sales and prescription photos, the avatar) under 1 MiB when it can
+    // and sends the last try whatever its size; the try-on screenshot goes at full quality.
+    for (const char* upload : {"image/upload", "optometry/image/upload", "share/create/trylive"}) {
+        server_.setBodyLimit(upload, kPhotoBodyBytes);
+    }
     // The shop's web pages (banners, activities, product details, the lens guide).
     DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
               [this](std::int64_t productId) { return replies_.shownPrice(productId); })
@@ -142,13 +147,13 @@ void DemoShop::install() {
     route("address/list", [&store](const DemoStore::Form&) { return store.addresses(); });
     route("address/save", [&store](const DemoStore::Form& form) { return store.saveAddress(form); });
     route("address/delete", [&store](const DemoStore::Form& form) { return store.deleteAddress(form); });
-    route("order/list", [&store](const DemoStore::Form&) { return store.orders(); });
+    route("order/list", [&store](const DemoStore::Form& form) { return store.orders(form); });
     route("order/detail", [&store](const DemoStore::Form& form) { return store.orderDetail(form); });
     route("order/order_cancel", [&store](const DemoStore::Form& form) { return store.cancelOrder(form); });
-    route("order/unpay_list", [&store](const DemoStore::Form&) { return store.unpaidOrders(); });
-    route("order/no_receipt_list", [&store](const DemoStore::Form&) { return store.ordersAwaitingReceipt(); });
+    route("order/unpay_list", [&store](const DemoStore::Form& form) { return store.unpaidOrders(form); });
+    route("order/no_receipt_list", [&store](const DemoStore::Form& form) { return store.ordersAwaitingReceipt(form); });
     route("logistic/logistic_list", [&store](const DemoStore::Form& form) { return store.parcel(form); });
-    route("order/order_count", [&store](const DemoStore::Form&) { return store.orderCounts(); });
+    route("order/order_count", [&store](const DemoStore::Form& form) { return store.orderCounts(form); });
     route("order/create", [&store](const DemoStore::Form& form) { return store.createOrderFromCart(form); });
     route("order/create_new", [&store](const DemoStore::Form& form) { return store.createOrderNow(form); });
     // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ class DemoShop {
 public:
     static constexpr const char* kAlipayNotifyPath = "/notify/alipay";
     static constexpr const char* kWeChatNotifyPath = "/notify/wechat";
+    // What a route that receives the app's photos takes; every other request body is refused past the server's
+    // own limit (1 MiB).
+    static constexpr std::size_t kPhotoBodyBytes = 10 * 1024 * 1024;
 
     DemoShop(testing::ShopServer& server, DemoStore& store);
     void install();

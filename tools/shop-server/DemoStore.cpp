@@ -44,7 +44,8 @@ CREATE TABLE orders (
   merchant_name TEXT NOT NULL, merchant_im_id TEXT NOT NULL, com TEXT NOT NULL, nu TEXT NOT NULL,
   is_shared INTEGER NOT NULL DEFAULT 0, promotion_code TEXT NOT NULL DEFAULT '',
   voucher_fen INTEGER NOT NULL DEFAULT 0, share_fen INTEGER NOT NULL DEFAULT 0,
-  closed_overdue INTEGER NOT NULL DEFAULT 0);
+  closed_overdue INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX orders_by_owner ON orders (owner, create_time);
 CREATE TABLE order_items (
   order_item_id INTEGER PRIMARY KEY AUTOINCREMENT, order_id INTEGER NOT NULL REFERENCES orders(order_id),
   product_id INTEGER NOT NULL, name TEXT NOT NULL, thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL,
@@ -90,16 +91,37 @@ std::optional<std::int64_t> integerField(const DemoStore::Form& form, const char
     return text ? integerText(*text) : std::nullopt;
 }
 
-// An id or count as the app sends it: a text of digits or a JSON number.
+// An id or count as the app sends it: a text of digits or a JSON number without a fraction.
 std::optional<std::int64_t> integerOf(const Json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_number()) {
         const double number = value.get<double>();
-        if (!(number > -1e15 && number < 1e15)) return std::nullopt;
+        if (!(number > -1e15 && number < 1e15) || std::trunc(number) != number) return std::nullopt;
         return static_cast<std::int64_t>(number);
     }
     if (value.is_string()) return integerText(value.get<std::string>());
     return std::nullopt;
+}
+
+// An id the request may leave out: 0 when it does (or sends 0: "none"), nothing when it sends anything but digits, so
+// a malformed or negative id is refused instead of read as none.
+std::optional<std::int64_t> optionalIdField(const DemoStore::Form& form, const char* name) {
+    const auto text = field(form, name);
+    return text ? integerText(*text) : std::optional<std::int64_t>(0);
+}
+
+// How many pieces a line asks for: a whole number from 1 to what a cart line holds (one when the request leaves it
+// out, as the product page's single piece); nothing for anything else.
+std::optional<std::int64_t> pieceCountField(const DemoStore::Form& form) {
+    const auto text = field(form, "count");
+    const auto count = text ? integerText(*text) : std::optional<std::int64_t>(1);
+    if (!count || *count < 1 || *count > kMostPerLine) return std::nullopt;
+    return count;
+}
+
+const std::string& countRefusal() {
+    static const std::string message = "购买数量须为1到" + std::to_string(kMostPerLine) + "之间的整数";
+    return message;
 }
 
 // Whole yuan without decimals ("188"), else two decimals ("181.50"), as the shop writes prices.
@@ -201,7 +223,7 @@ std::int64_t DemoStore::ProductState::stockOf(std::int64_t colourId, const std::
     return found == stock.end() ? 0 : found->second;
 }
 
-DemoStore::DemoStore() : catalogue_(std::make_unique<DemoCatalogue>(std::filesystem::path())) {}
+DemoStore::DemoStore() : catalogue_(std::make_unique<DemoCatalogue>()) {}
 DemoStore::~DemoStore() = default;
 
 void DemoStore::setClock(Clock clock) {
@@ -222,7 +244,9 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
         error = "demo store: " + db_.lastError();
         return false;
     }
-    catalogue_ = std::make_unique<DemoCatalogue>(fixtures);
+    auto catalogue = DemoCatalogue::load(fixtures, error);
+    if (!catalogue) return false;
+    catalogue_ = std::move(catalogue);
     std::ifstream regions(regionTree, std::ios::binary);
     if (regions) {
         std::stringstream text;
@@ -355,10 +379,11 @@ void DemoStore::seedOrders(const Json& list, std::int64_t shift) {
         }
         const auto createTime = integerOf(order.value("create_time", Json()));
         const auto payTime = integerOf(order.value("pay_time", Json()));
+        // The orders of a fresh shop are the member's, like the vouchers.
         db_.execute("INSERT INTO orders (order_id, order_no, status, goods_fen, delivery_fee_fen, create_time, pay_time, "
                     "pay_type, transaction_id, address_id, user_name, user_phone, pcd, address_detail, comment, "
-                    "delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, nu, is_shared) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    "delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, nu, is_shared, owner) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {orderId, textOf(order, "order_no"), integerAt(order, "status"), goods,
                      fenAt(order, "total_delivery_fee"), createTime ? *createTime + shift : clockNow(),
                      payTime ? Json(*payTime + shift) : Json(),
@@ -369,7 +394,7 @@ void DemoStore::seedOrders(const Json& list, std::int64_t shift) {
                          columnText(address, "district_name"),
                      columnText(address, "address_detail"), textOf(order, "comment"),
                      integerAt(order, "delivery_type_id"), kMerchantId, kMerchantName, kMerchantImId,
-                     textOf(order, "com"), textOf(order, "nu"), 0});
+                     textOf(order, "com"), textOf(order, "nu"), 0, DemoSignIn::kMemberUserId});
         if (!items || !items->is_array()) continue;
         for (const auto& item : *items) {
             if (!item.is_object()) continue;
@@ -540,14 +565,21 @@ DemoStore::Answer DemoStore::addToCart(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
     const auto productId = integerField(form, "product_id");
-    const auto count = integerField(form, "count").value_or(1);
     const std::int64_t owner = userOf(form);
     const auto* product = productId ? catalogue_->product(*productId) : nullptr;
     if (!product) return refused("商品不存在");
-    if (count < 1 || count > kMostPerLine) return refused("商品数量不正确");
-    const std::int64_t colourId = integerField(form, "color_id").value_or(0);
-    const std::int64_t lensId = integerField(form, "lens_product_id").value_or(0);
-    const std::int64_t optometryId = integerField(form, "optometry_id").value_or(0);
+    const auto pieces = pieceCountField(form);
+    if (!pieces) return refused(countRefusal());
+    const std::int64_t count = *pieces;
+    const auto colour = optionalIdField(form, "color_id");
+    const auto lens = optionalIdField(form, "lens_product_id");
+    const auto optometry = optionalIdField(form, "optometry_id");
+    if (!colour) return refused("请选择商品的颜色和尺寸");
+    if (!lens) return refused("镜片不存在");
+    if (!optometry) return refused("验光单不存在");
+    const std::int64_t colourId = *colour;
+    const std::int64_t lensId = *lens;
+    const std::int64_t optometryId = *optometry;
     const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
     // The same choice again adds to its line, which costs what the product sells at now, like every line.
     const auto same = db_.query(
@@ -575,7 +607,7 @@ DemoStore::Answer DemoStore::updateCartCount(const Form& form) {
     const auto itemId = integerField(form, "cart_item_id");
     const auto count = integerField(form, "count");
     if (!itemId || !ownsCartLine(owner, *itemId)) return refused("购物车中没有这件商品");
-    if (!count || *count < 1 || *count > kMostPerLine) return refused("商品数量不正确");
+    if (!count || *count < 1 || *count > kMostPerLine) return refused(countRefusal());
     const Json line = db_.query("SELECT * FROM cart_items WHERE cart_item_id = ?", {*itemId}).front();
     const auto* product = catalogue_->product(columnInteger(line, "product_id"));
     // Fewer is always possible; more only as far as the stock goes.
@@ -726,6 +758,18 @@ std::optional<Json> DemoStore::orderByNumber(const std::string& orderNo) {
     return rows.front();
 }
 
+std::optional<Json> DemoStore::ownOrder(const Form& form) {
+    auto rows = db_.query("SELECT * FROM orders WHERE order_no = ? AND owner = ?",
+                          {field(form, "order_no").value_or(""), userOf(form)});
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+bool DemoStore::ownsOrder(const Form& form) {
+    std::lock_guard lock(mutex_);
+    return ownOrder(form).has_value();
+}
+
 namespace {
 // What the order costs its buyer, by the price rule the checkout shows.
 std::int64_t orderTotal(const Json& order) {
@@ -778,11 +822,12 @@ Json DemoStore::orderJson(const Json& row) {
             {"items", std::move(items)}};
 }
 
-DemoStore::Answer DemoStore::orders() {
+DemoStore::Answer DemoStore::orders(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
     Json list = Json::array();
-    for (const auto& row : db_.query("SELECT * FROM orders ORDER BY create_time DESC, order_id DESC")) {
+    for (const auto& row :
+         db_.query("SELECT * FROM orders WHERE owner = ? ORDER BY create_time DESC, order_id DESC", {userOf(form)})) {
         list.push_back(orderJson(row));
     }
     return ok(std::move(list));
@@ -809,7 +854,7 @@ Json productsOf(const std::vector<Json>& items) {
 DemoStore::Answer DemoStore::orderDetail(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
-    const auto order = orderByNumber(field(form, "order_no").value_or(""));
+    const auto order = ownOrder(form);
     if (!order) return refused("订单不存在");
     const Json& row = *order;
     const std::int64_t payType = columnInteger(row, "pay_type");
@@ -834,7 +879,7 @@ DemoStore::Answer DemoStore::orderDetail(const Form& form) {
 DemoStore::Answer DemoStore::cancelOrder(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
-    const auto order = orderByNumber(field(form, "order_no").value_or(""));
+    const auto order = ownOrder(form);
     if (!order) return refused("订单不存在");
     const std::int64_t status = columnInteger(*order, "status");
     if (status == kClosed) return refused("订单已关闭");
@@ -845,12 +890,13 @@ DemoStore::Answer DemoStore::cancelOrder(const Form& form) {
     return ok(Json::object(), "取消订单成功");
 }
 
-DemoStore::Answer DemoStore::unpaidOrders() {
+DemoStore::Answer DemoStore::unpaidOrders(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
     Json list = Json::array();
-    for (const auto& row :
-         db_.query("SELECT * FROM orders WHERE status = ? ORDER BY create_time DESC, order_id DESC", {kAwaitingPayment})) {
+    for (const auto& row : db_.query("SELECT * FROM orders WHERE owner = ? AND status = ? ORDER BY create_time DESC, "
+                                     "order_id DESC",
+                                     {userOf(form), kAwaitingPayment})) {
         list.push_back({{"order_id", std::to_string(columnInteger(row, "order_id"))},
                         {"order_no", columnText(row, "order_no")},
                         {"merchant_name", columnText(row, "merchant_name")},
@@ -863,12 +909,13 @@ DemoStore::Answer DemoStore::unpaidOrders() {
     return ok({{"order_list", std::move(list)}, {"server_time", std::to_string(clockNow())}});
 }
 
-DemoStore::Answer DemoStore::ordersAwaitingReceipt() {
+DemoStore::Answer DemoStore::ordersAwaitingReceipt(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
     Json list = Json::array();
-    for (const auto& row : db_.query("SELECT * FROM orders WHERE status IN (?, ?) ORDER BY create_time DESC, order_id DESC",
-                                     {kAwaitingShipment, kAwaitingReceipt})) {
+    for (const auto& row : db_.query("SELECT * FROM orders WHERE owner = ? AND status IN (?, ?) ORDER BY create_time "
+                                     "DESC, order_id DESC",
+                                     {userOf(form), kAwaitingShipment, kAwaitingReceipt})) {
         list.push_back({{"order_no", columnText(row, "order_no")},
                         {"merchant_name", columnText(row, "merchant_name")},
                         {"order_price", moneyText(orderTotal(row))},
@@ -916,25 +963,26 @@ base::Json DemoStore::parcelEntries(const base::Json& row) {
 
 DemoStore::Answer DemoStore::parcel(const Form& form) {
     std::lock_guard lock(mutex_);
-    const auto order = orderByNumber(field(form, "order_no").value_or(""));
+    const auto order = ownOrder(form);
     if (!order) return refused("订单不存在");
     const std::string code = columnText(*order, "com");
     return ok({{"company", carrierName(code)}, {"logistic_no", columnText(*order, "nu")}, {"infos", parcelEntries(*order)}});
 }
 
-DemoStore::Answer DemoStore::orderCounts() {
+DemoStore::Answer DemoStore::orderCounts(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
+    const std::int64_t owner = userOf(form);
     auto count = [this](const char* sql, std::vector<Json> values) {
         const auto rows = db_.query(sql, values);
         return rows.empty() ? 0 : columnInteger(rows.front(), "n");
     };
-    return ok({{"payment", count("SELECT COUNT(*) AS n FROM orders WHERE status = ?", {kAwaitingPayment})},
-               {"receiving", count("SELECT COUNT(*) AS n FROM orders WHERE status IN (?, ?)",
-                                   {kAwaitingShipment, kAwaitingReceipt})},
-               {"comment", count("SELECT COUNT(*) AS n FROM orders WHERE status = ? AND EXISTS (SELECT 1 FROM "
-                                 "order_items WHERE order_items.order_id = orders.order_id AND comment_status = 0)",
-                                 {kReceived})},
+    return ok({{"payment", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ?", {owner, kAwaitingPayment})},
+               {"receiving", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status IN (?, ?)",
+                                   {owner, kAwaitingShipment, kAwaitingReceipt})},
+               {"comment", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ? AND EXISTS (SELECT 1 "
+                                 "FROM order_items WHERE order_items.order_id = orders.order_id AND comment_status = 0)",
+                                 {owner, kReceived})},
                {"aftermarket", 0}});
 }
 
@@ -1147,15 +1195,15 @@ DemoStore::Answer DemoStore::placeOrder(const Form& form, const std::vector<Orde
     const bool free = amountToPay(goods, delivery, voucherFen, kShareSavingFen, shared) == 0;
     db_.execute("INSERT INTO orders (order_no, status, goods_fen, delivery_fee_fen, create_time, address_id, user_name, "
                 "user_phone, pcd, address_detail, comment, delivery_type_id, merchant_id, merchant_name, "
-                "merchant_im_id, com, nu, is_shared, promotion_code, voucher_fen, share_fen) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?)",
+                "merchant_im_id, com, nu, is_shared, promotion_code, voucher_fen, share_fen, owner) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?, ?)",
                 {orderNo, free ? kAwaitingShipment : kAwaitingPayment, goods, delivery, created,
                  columnInteger(address, "address_id"), columnText(address, "real_name"), columnText(address, "mobile"),
                  columnText(address, "province_name") + columnText(address, "city_name") +
                      columnText(address, "district_name"),
                  columnText(address, "address_detail"), comment.substr(0, kLongestText), deliveryTypeId, kMerchantId,
                  kMerchantName, kMerchantImId, shared ? 1 : 0, promotionCode, voucherFen,
-                 kShareSavingFen});
+                 kShareSavingFen, owner});
     const std::int64_t orderId = db_.lastInsertId();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& line = lines[i];
@@ -1231,16 +1279,17 @@ DemoStore::Answer DemoStore::createOrderNow(const Form& form) {
     const auto productId = integerField(form, "product_id");
     const auto* product = productId ? catalogue_->product(*productId) : nullptr;
     if (!product) return refused("商品不存在");
-    const auto count = integerField(form, "count").value_or(1);
-    if (count < 1 || count > kMostPerLine) return refused("商品数量不正确");
-    const std::int64_t colourId = integerField(form, "color_id").value_or(0);
+    const auto count = pieceCountField(form);
+    if (!count) return refused(countRefusal());
+    const auto colourId = optionalIdField(form, "color_id");
     const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
-    if (!product->size(colourId, size)) return refused("请选择商品的颜色和尺寸");
-    const std::int64_t lensId = integerField(form, "glass_lens_id").value_or(0);
-    const Json* lens = lensId > 0 ? catalogue_->lens(lensId) : nullptr;
-    if (lensId > 0 && !lens) return refused("镜片不存在");
-    const std::vector<OrderLine> lines = {
-        {product, colourId, size, count, lens, integerField(form, "optometry_id").value_or(0)}};
+    if (!colourId || !product->size(*colourId, size)) return refused("请选择商品的颜色和尺寸");
+    const auto lensId = optionalIdField(form, "glass_lens_id");
+    const Json* lens = lensId && *lensId > 0 ? catalogue_->lens(*lensId) : nullptr;
+    if (!lensId || (*lensId > 0 && !lens)) return refused("镜片不存在");
+    const auto optometryId = optionalIdField(form, "optometry_id");
+    if (!optometryId) return refused("验光单不存在");
+    const std::vector<OrderLine> lines = {{product, *colourId, size, *count, lens, *optometryId}};
     return placeOrder(form, lines, *address, field(form, "comment").value_or(""),
                       integerField(form, "delivery_type_id").value_or(0));
 }
@@ -1258,7 +1307,7 @@ DemoStore::Answer DemoStore::pay(const Form& form, const std::string& notifyRoot
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
     const std::string orderNo = field(form, "order_no").value_or("");
-    const auto order = orderByNumber(orderNo);
+    const auto order = ownOrder(form);
     if (!order || integerField(form, "order_id") != columnInteger(*order, "order_id")) return refused("订单不存在");
     if (columnInteger(*order, "status") == kClosed) {
         return refused(columnInteger(*order, "closed_overdue") == 1 ? "订单已超时关闭，请重新下单" : "订单已取消");

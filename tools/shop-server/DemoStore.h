@@ -35,7 +35,10 @@
 // Amounts are kept in fen.
 //
 // Every operation takes the request's form fields and answers like the shop's API: code 1 with data, or a refusal
-// (code 1001 and a message) for a request the shop would not accept. Bad input is refused, never trusted.
+// (code 1001 and a message) for a request the shop would not accept. Bad input is refused, never trusted: a count
+// that is not a whole number from 1 to a line's 99, an id that is not digits or names nothing the shop has. An order
+// is its buyer's (the seed orders the member's): another shopper's is answered as one that does not exist, and the
+// order lists show each shopper their own.
 // Thread-safe: the server's threads call it concurrently.
 class DemoStore {
 public:
@@ -92,7 +95,8 @@ public:
     // Creates the tables and loads the catalogue and the seed replies found under `fixtures` (a missing file seeds
     // nothing); `regionTree` (the app's region resource) names the regions of saved addresses. The seed orders'
     // moments keep their distance from the order list's "server_time", the moment the list was recorded, so they are
-    // as old at every start. False, with `error` set, when a seed file is not readable JSON or the database fails.
+    // as old at every start. False, with `error` set, when the catalogue is broken (DemoCatalogue::load), a seed file
+    // is not readable JSON or the database fails.
     bool open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error);
     // The shop's clock from now on, and its time.
     void setClock(Clock clock);
@@ -136,15 +140,17 @@ public:
     Answer coupons();
     Answer receiveCoupon(const Form& form);
 
-    // --- Orders ("order/…").
-    Answer orders();
+    // --- Orders ("order/…"), the requesting user's.
+    Answer orders(const Form& form);
     Answer orderDetail(const Form& form);
     Answer cancelOrder(const Form& form);
-    Answer unpaidOrders();
-    Answer ordersAwaitingReceipt();
+    Answer unpaidOrders(const Form& form);
+    Answer ordersAwaitingReceipt(const Form& form);
     // The parcel of a shipped order: its carrier, waybill number and a timeline, newest first.
     Answer parcel(const Form& form);
-    Answer orderCounts();
+    Answer orderCounts(const Form& form);
+    // Whether the order the request's "order_no" names is the requesting user's.
+    bool ownsOrder(const Form& form);
     // Both take the voucher named by "promotion_code" (refused when the member does not have it or it is used) and
     // the share of their checkout; they refuse goods out of stock and units of a flash sale beyond those left. An
     // order left with nothing to pay is waiting for shipment at once.
@@ -164,8 +170,10 @@ public:
     bool settleAlipay(const Form& notification);
     bool settleWeChat(const Form& notification);
 
-    // The state of an order; -1 when there is no such order.
+    // The state of an order, whoever placed it; -1 when there is no such order.
     int orderState(const std::string& orderNo);
+    // The user (id) a request's "access_token" names: the member's token the member, any other the guest.
+    std::int64_t userOf(const Form& form) const;
     // Marks an order line as reviewed (the order list offers no review for it any more); false for no such line.
     bool markItemCommented(std::int64_t orderItemId);
 
@@ -193,9 +201,8 @@ private:
     // Gives back what an order that will not be paid took: its goods, its flash-sale units and its voucher.
     void releaseOrder(const base::Json& order);
     std::optional<ProductState> stateOf(std::int64_t productId);
-    // The user (id) a token or a request's "access_token" names.
+    // The user (id) a token names.
     std::int64_t userOfToken(const std::string& token) const;
-    std::int64_t userOf(const Form& form) const;
     bool isMember(const Form& form) const;
     base::Json cartData(std::int64_t owner);
     bool ownsCartLine(std::int64_t owner, std::int64_t itemId);
@@ -211,6 +218,8 @@ private:
     base::Json orderJson(const base::Json& row);
     std::vector<base::Json> orderItems(std::int64_t orderId);
     std::optional<base::Json> orderByNumber(const std::string& orderNo);
+    // The order the request's "order_no" names when it is the requesting user's.
+    std::optional<base::Json> ownOrder(const Form& form);
     std::optional<base::Json> addressById(std::int64_t addressId);
     // Names of a province, city and district of the region tree (empty where the ids do not match).
     std::optional<std::array<std::string, 3>> regionNames(std::int64_t province, std::int64_t city,

@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
     options.fixtureRoot = fixtures.string();
     options.signingKey = arguments->key;
     options.port = arguments->port;
+    // A run may last for days: requests are logged as they come, never kept.
+    options.keptRequests = 0;
     testing::ShopServer server(options);
     server.setVerifySignatures(arguments->verify);
     DemoShop shop(server, store);

@@ -487,4 +487,140 @@ TEST_F(ShopServerTest, PartsNamingAnEmptyFileOrCarryingBinaryContentAreFiles) {
     EXPECT_EQ(recorded->files[1].contentType, "image/jpeg");
 }
 
+// A url-encoded body of exactly `bytes` bytes: one long field.
+std::string formBodyOf(std::size_t bytes) {
+    const std::string name = "comment=";
+    return name + std::string(bytes - name.size(), 'x');
+}
+
+TEST_F(ShopServerTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNeverKept) {
+    server->setVerifySignatures(false);
+    std::atomic<int> handled{0};
+    auto counting = [&handled](const RecordedRequest&) {
+        ++handled;
+        return ShopServer::envelope(nullptr);
+    };
+    server->on("order/create", counting);
+    server->on("image/upload", counting);
+    constexpr std::size_t kPhotoLimit = 4 * 1024 * 1024;
+    server->setBodyLimit("/api/image/upload", kPhotoLimit);
+    const std::size_t limit = ShopServer::kDefaultBodyLimitBytes;
+
+    struct Case {
+        const char* path;
+        std::size_t bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/order/create", limit, 200},
+        {"/api/order/create", limit + 1, 413},
+        {"/api/image/upload", limit + 1, 200},   // a photo route takes more
+        {"/api/image/upload", kPhotoLimit, 200},
+        {"/api/image/upload", kPhotoLimit + 1, 413},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " with " + std::to_string(c.bytes) + " bytes");
+        const int before = handled;
+        auto reply = client->Post(c.path, formBodyOf(c.bytes), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        const auto recorded = server->lastRequest(c.path);
+        ASSERT_TRUE(recorded);
+        if (c.status == 200) {
+            EXPECT_EQ(handled, before + 1);
+            EXPECT_EQ(recorded->body.size(), c.bytes);
+        } else {
+            EXPECT_EQ(parsed(reply)["code"], 413);
+            EXPECT_EQ(handled, before) << "no handler sees a refused body";
+            EXPECT_TRUE(recorded->body.empty());
+            EXPECT_TRUE(recorded->form.empty());
+        }
+    }
+
+    // A chunked body, whose length nobody declared, is refused once it runs past the limit; so is a multipart one.
+    auto chunked = client->Post(
+        "/api/order/create",
+        [](std::size_t offset, httplib::DataSink& sink) {
+            if (offset > ShopServer::kDefaultBodyLimitBytes) {
+                sink.done();
+                return true;
+            }
+            const std::string piece = offset == 0 ? "comment=" + std::string(64 * 1024, 'x') : std::string(64 * 1024, 'x');
+            return sink.write(piece.data(), piece.size());
+        },
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->status, 413);
+    const std::string part(limit, 'p');
+    auto multipart = client->Post("/api/order/create",
+                                  "--XyZ\r\nContent-Disposition: form-data; name=\"comment\"\r\n\r\n" + part +
+                                      "\r\n--XyZ--\r\n",
+                                  "multipart/form-data; boundary=XyZ");
+    ASSERT_TRUE(multipart);
+    EXPECT_EQ(multipart->status, 413);
+    EXPECT_TRUE(server->lastRequest("order/create")->formFields.empty());
+    EXPECT_EQ(handled, 3);
+    EXPECT_EQ(client->Post("/api/order/create", formBodyOf(100), "application/x-www-form-urlencoded")->status, 200)
+        << "the server keeps serving";
+}
+
+TEST(ShopServerBodyTest, ABodyLongerThanAnyRouteTakesIsSkippedUnread) {
+    ShopServer::Options options;
+    options.largestBodyBytes = 2 * 1024 * 1024;
+    ShopServer server(options);
+    server.setVerifySignatures(false);
+    // A route cannot be given more than the largest.
+    server.setBodyLimit("image/upload", 64 * 1024 * 1024);
+    int handled = 0;
+    server.on("image/upload", [&handled](const RecordedRequest&) {
+        ++handled;
+        return ShopServer::envelope(nullptr);
+    });
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    for (const std::size_t bytes : {options.largestBodyBytes + 1, 3 * options.largestBodyBytes}) {
+        auto reply = client.Post("/api/image/upload", formBodyOf(bytes), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(reply) << bytes;
+        EXPECT_EQ(reply->status, 413) << bytes;
+    }
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(client.Post("/api/image/upload", formBodyOf(options.largestBodyBytes), "application/x-www-form-urlencoded")
+                  ->status,
+              200);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST(ShopServerRecordTest, KeepsOnlyAsManyRequestsAsItIsToldWhileCountingAndObservingThemAll) {
+    struct Case {
+        std::size_t kept;
+        std::vector<std::string> paths; // what `requests` keeps of three requests
+    };
+    const Case cases[] = {
+        {2, {"b", "c"}},
+        {0, {}},
+        {std::numeric_limits<std::size_t>::max(), {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kept " + std::to_string(c.kept));
+        ShopServer::Options options;
+        options.keptRequests = c.kept;
+        ShopServer server(options);
+        std::atomic<int> observed{0};
+        server.setRequestObserver([&observed](const RecordedRequest&) { ++observed; });
+        ASSERT_TRUE(server.start());
+        httplib::Client client("127.0.0.1", server.port());
+        for (const char* path : {"a", "b", "c"}) client.Get(std::string("/api/") + path);
+        EXPECT_TRUE(server.waitForRequests(3, 10.0));
+        EXPECT_EQ(server.requestCount(), 3u);
+        EXPECT_EQ(observed, 3);
+        std::vector<std::string> kept;
+        for (const auto& request : server.requests()) kept.push_back(request.path);
+        EXPECT_EQ(kept, c.paths);
+        EXPECT_EQ(server.lastRequest("a").has_value(), c.paths.size() == 3);
+        server.clearRequests();
+        EXPECT_EQ(server.requestCount(), 0u);
+        EXPECT_FALSE(server.waitForRequests(1, 0.0));
+    }
+}
+
 } // namespace

@@ -1,0 +1,275 @@
+// The demo shop refuses what a real shop refuses: counts that are not whole numbers from 1 to what a line holds, ids
+// that are malformed, negative or name nothing, another shopper's order, and request bodies past their route's limit.
+
+#include "DemoShopFixture.h"
+
+#include <memory>
+#include <set>
+
+#include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoPhotoUploads.h"
+#include "tools/shop-server/DemoReviews.h"
+#include "tools/shop-server/DemoSignIn.h"
+
+namespace {
+
+using base::Json;
+using Fields = std::map<std::string, std::string>;
+
+const std::string kMember = DemoSignIn::kMemberToken;
+const std::string kGuest = "demo-guest-token";
+
+// The shop with its reviews and after-sales service, whose routes take order numbers too.
+class DemoRefusalsTest : public demoshop::DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        installDemoPhotoUploads(*server, shop->profile());
+        reviews = std::make_unique<DemoReviews>(*server, store, demoshop::kDemoFolder);
+        reviews->install();
+        afterSales = std::make_unique<DemoAfterSales>(*server, store, demoshop::kDemoFolder);
+        afterSales->install();
+    }
+    void TearDown() override { server->stop(); }
+
+    static Fields with(Fields fields, const std::string& key, const std::string& value) {
+        fields[key] = value;
+        return fields;
+    }
+    // What the shop holds that a refused request must not change: the guest's cart and orders, the member's orders
+    // and vouchers, and the stock of the choice the requests name.
+    Json state() {
+        return {dataOf("version_three/cart_detail"), dataOf("order/list"), dataOf("order/list", {{"access_token", kMember}}),
+                dataOf("promotion_code/listPromotion", {{"access_token", kMember}}),
+                store.productState(10003)->stockOf(100031, "51口18-145")};
+    }
+
+    std::unique_ptr<DemoReviews> reviews;
+    std::unique_ptr<DemoAfterSales> afterSales;
+};
+
+// 时尚猫眼板材镜架 in 酒红色, a frame that takes lenses.
+const Fields kFrame = {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "51口18-145"}};
+
+TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsRefusedOnEveryRoute) {
+    const Json before = state();
+    Fields buyNow = kFrame;
+    buyNow["address_id"] = "801";
+    const std::pair<const char*, Fields> routes[] = {
+        {"version_three/cart_add", kFrame},
+        {"version_three/cart_update", {{"cart_item_id", "5001"}}},
+        {"order/create_new", buyNow},
+    };
+    for (const auto& [path, fields] : routes) {
+        for (const char* count : {"-5", "-0", "1.5", "abc", "", "12345678901234567890", "0", "100", "+1", " 1", "1e1"}) {
+            const Json reply = postSigned(path, with(fields, "count", count));
+            EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << path << " count \"" << count << "\"";
+            EXPECT_EQ(reply.value("message", ""), "购买数量须为1到99之间的整数") << path << " count \"" << count << "\"";
+        }
+    }
+    EXPECT_EQ(state(), before) << "nothing was added, changed, ordered or taken from stock";
+
+    // A whole number in range is taken as it is.
+    const Json cart = dataOf("version_three/cart_update", {{"cart_item_id", "5001"}, {"count", "03"}});
+    EXPECT_EQ(cart["cart_items"][0]["count"], "3");
+    const Json order = dataOf("order/create_new", with(buyNow, "count", "2"));
+    EXPECT_EQ(dataOf("order/detail", {{"order_no", order["order_no"]}})["products"][0]["count"], 2);
+}
+
+TEST_F(DemoRefusalsTest, AnIdThatIsMalformedNegativeOrUnknownIsRefusedNotReadAsNone) {
+    const Json before = state();
+    Fields buyNow = kFrame;
+    buyNow["address_id"] = "801";
+    buyNow["count"] = "1";
+    auto fromCart = [](const std::string& item) {
+        return Fields{{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": )" + item + "}]}]"}};
+    };
+    struct Case {
+        const char* path;
+        Fields fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version_three/cart_add", with(kFrame, "lens_product_id", "-601"), "镜片不存在"},
+        {"version_three/cart_add", with(kFrame, "lens_product_id", "abc"), "镜片不存在"},
+        {"version_three/cart_add", with(kFrame, "lens_product_id", ""), "镜片不存在"},
+        {"version_three/cart_add", with(kFrame, "lens_product_id", "999"), "镜片不存在"},
+        {"version_three/cart_add", with(kFrame, "optometry_id", "-3"), "验光单不存在"},
+        {"version_three/cart_add", with(kFrame, "color_id", "-100031"), "请选择商品的颜色和尺寸"},
+        {"version_three/cart_add", with(kFrame, "color_id", "100031.0"), "请选择商品的颜色和尺寸"},
+        {"version_three/cart_add", with(kFrame, "product_id", "-10003"), "商品不存在"},
+        {"version_three/cart_add", with(kFrame, "product_id", "10003abc"), "商品不存在"},
+        {"order/create_new", with(buyNow, "glass_lens_id", "-601"), "镜片不存在"},
+        {"order/create_new", with(buyNow, "glass_lens_id", "x"), "镜片不存在"},
+        {"order/create_new", with(buyNow, "glass_lens_id", "999"), "镜片不存在"},
+        {"order/create_new", with(buyNow, "optometry_id", "-3"), "验光单不存在"},
+        {"order/create_new", with(buyNow, "color_id", "-100031"), "请选择商品的颜色和尺寸"},
+        {"order/create_new", with(buyNow, "product_id", "-10003"), "商品不存在"},
+        {"order/create_new", with(buyNow, "address_id", "-801"), "收货地址不存在"},
+        {"order/create_new", with(buyNow, "address_id", "999"), "收货地址不存在"},
+        {"order/create_new", with(with(buyNow, "access_token", kMember), "promotion_code", "KVNOPE"), "代金券不可用"},
+        {"order/create", with(fromCart("\"5001\""), "address_id", "-801"), "收货地址不存在"},
+        {"order/create", fromCart("\"-5001\""), "购物车中没有这件商品"},
+        {"order/create", fromCart("-5001"), "购物车中没有这件商品"},
+        {"order/create", fromCart("5001.5"), "购物车中没有这件商品"},
+        {"order/create", fromCart("\"abc\""), "购物车中没有这件商品"},
+        {"order/create", fromCart("\"\""), "购物车中没有这件商品"},
+        {"version_three/cart_update", {{"cart_item_id", "-5001"}, {"count", "2"}}, "购物车中没有这件商品"},
+        {"version_three/select_update", {{"cart_items", R"([{"cart_item_id": 5002, "selected": 1.5}])"}},
+         "购物车中没有这件商品"},
+    };
+    for (const auto& c : cases) {
+        const Json reply = postSigned(c.path, c.fields);
+        EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << c.path << " " << testing::PrintToString(c.fields);
+        EXPECT_EQ(reply.value("message", ""), c.message) << c.path << " " << testing::PrintToString(c.fields);
+    }
+    EXPECT_EQ(state(), before) << "nothing was added, ordered or taken from stock";
+
+    // No lens is 0 or no id at all.
+    for (const char* lens : std::initializer_list<const char*>{"0", nullptr}) {
+        Fields fields = kFrame;
+        if (lens) fields["lens_product_id"] = lens;
+        EXPECT_EQ(postSigned("version_three/cart_add", fields).value("code", 0), 1) << (lens ? lens : "no lens id");
+    }
+}
+
+// Every route that takes an order (or an order's line, review or after-sales application) answers a stranger as it
+// answers an order that does not exist, changes nothing of it, and every list shows each shopper their own.
+TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEveryRoute) {
+    // The member reviews a received order's line, so it has a review to keep to itself; the guest places an order.
+    dataOf("comment/add", {{"access_token", kMember}, {"product_id", "10003"}, {"order_item_id", "9021"},
+                           {"comment_content", "很好看"}, {"comment_star", "4"}});
+    const Json guestOrder = dataOf("order/create_new", with(with(kFrame, "address_id", "801"), "count", "1"));
+    const std::string guestOrderNo = guestOrder["order_no"];
+    const std::string guestOrderId = std::to_string(guestOrder["order_id"].get<std::int64_t>());
+
+    struct Route {
+        const char* path;
+        Fields fields; // naming another shopper's order by "order_no" (or its application by "service_no")
+        Fields unknown;
+    };
+    const Fields review = {{"product_id", "10005"}, {"order_item_id", "9011"}, {"comment_content", "不错"},
+                           {"comment_star", "5"}};
+    const Fields apply = {{"order_item_id", "9021"}, {"product_id", "10003"}, {"type", "1"}, {"desc", "镜腿松了"}};
+    const Fields waybill = {{"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}};
+    auto of = [](Fields fields, const char* key, const std::string& value) { return with(std::move(fields), key, value); };
+    const Route memberOrders[] = {
+        {"order/detail", {{"order_no", "KV2025120900034"}}, {{"order_no", "KV-none"}}},
+        {"order/order_cancel", {{"order_no", "KV2025120600021"}}, {{"order_no", "KV-none"}}},
+        {"api/payment/pay", {{"order_id", "3003"}, {"order_no", "KV2025120600021"}, {"pay_type", "30"}, {"total_price", "209"}},
+         {{"order_id", "3003"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "209"}}},
+        {"logistic/logistic_list", {{"order_no", "KV2025120900034"}}, {{"order_no", "KV-none"}}},
+        {"order/share_success", {{"order_no", "KV2025110300007"}}, {{"order_no", "KV-none"}}},
+        {"comment/comment_add", review, of(review, "order_item_id", "1")},
+        {"afterSales/allpy", of(apply, "order_no", "KV2025111800012"), of(apply, "order_no", "KV-none")},
+        {"afterSales/after_sales_detail", {{"service_no", "SH2025101900021"}}, {{"service_no", "SH0"}}},
+        {"afterSales/addLogistics_no", of(waybill, "service_no", "SH2025101900021"), of(waybill, "service_no", "SH0")},
+    };
+    const Route guestOrders[] = {
+        {"order/detail", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
+        {"logistic/logistic_list", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
+        {"api/payment/pay", {{"order_id", guestOrderId}, {"order_no", guestOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
+         {{"order_id", guestOrderId}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
+        {"order/order_cancel", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
+    };
+    struct Stranger {
+        std::string token;
+        const Route* begin;
+        const Route* end;
+    };
+    // The guest (under its own token, the app's "0" and none at all) to the member's orders; the member to the guest's.
+    const Stranger cases[] = {
+        {kGuest, std::begin(memberOrders), std::end(memberOrders)},
+        {"0", std::begin(memberOrders), std::end(memberOrders)},
+        {"", std::begin(memberOrders), std::end(memberOrders)},
+        {kMember, std::begin(guestOrders), std::end(guestOrders)},
+    };
+    const Json memberBefore = dataOf("order/list", {{"access_token", kMember}});
+    for (const auto& stranger : cases) {
+        for (const Route* route = stranger.begin; route != stranger.end; ++route) {
+            SCOPED_TRACE(std::string(route->path) + " as \"" + stranger.token + "\"");
+            const Json reply = postSigned(route->path, with(route->fields, "access_token", stranger.token));
+            const Json unknown = postSigned(route->path, with(route->unknown, "access_token", stranger.token));
+            EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << reply.dump();
+            EXPECT_EQ(reply, unknown) << "answered as an order that does not exist";
+        }
+    }
+    EXPECT_EQ(dataOf("order/list", {{"access_token", kMember}}), memberBefore) << "nothing of the member's changed";
+    EXPECT_EQ(store.orderState("KV2025120600021"), DemoStore::kAwaitingPayment);
+    EXPECT_EQ(store.orderState(guestOrderNo), DemoStore::kAwaitingPayment);
+    // The member's review of its line is the member's to read.
+    const Fields itsReviews = {{"product_id", "10003"}, {"order_no", "KV2025111800012"}};
+    EXPECT_EQ(dataOf("comment/order_comment_list", with(itsReviews, "access_token", kMember))["comment_list"].size(), 1u);
+    EXPECT_TRUE(dataOf("comment/order_comment_list", itsReviews)["comment_list"].empty());
+
+    // Each list shows its shopper's own orders, and only those.
+    auto orderNumbers = [this](const char* path, const std::string& token) {
+        std::set<std::string> numbers;
+        const Json data = dataOf(path, {{"access_token", token}});
+        const Json& list = data.is_object() && data.contains("order_list") ? data["order_list"]
+                           : data.is_object() && data.contains("order_item_list") ? data["order_item_list"]
+                                                                                  : data;
+        for (const auto& entry : list) numbers.insert(entry.value("order_no", ""));
+        return numbers;
+    };
+    const std::set<std::string> memberOrderNumbers = {"KV2025120900034", "KV2025120600021", "KV2025111800012",
+                                                      "KV2025110300007"};
+    for (const char* path : {"order/list", "order/unpay_list", "order/no_receipt_list", "order/paiedList",
+                             "order/uncommented_list", "afterSales/list"}) {
+        SCOPED_TRACE(path);
+        const auto guests = orderNumbers(path, kGuest);
+        const auto members = orderNumbers(path, kMember);
+        for (const auto& number : guests) EXPECT_FALSE(memberOrderNumbers.count(number)) << number;
+        EXPECT_FALSE(members.count(guestOrderNo));
+        EXPECT_FALSE(members.empty()) << "the member's own are listed";
+    }
+    EXPECT_EQ(orderNumbers("order/list", kGuest), std::set<std::string>{guestOrderNo});
+    EXPECT_EQ(orderNumbers("order/unpay_list", kGuest), std::set<std::string>{guestOrderNo});
+    const Json guestCounts = dataOf("order/order_count");
+    EXPECT_EQ(guestCounts.value("payment", -1), 1);
+    EXPECT_EQ(guestCounts.value("receiving", -1), 0);
+    EXPECT_EQ(guestCounts.value("comment", -1), 0);
+    const Json memberCounts = dataOf("order/order_count", {{"access_token", kMember}});
+    EXPECT_EQ(memberCounts.value("payment", -1), 1);
+    EXPECT_EQ(memberCounts.value("receiving", -1), 1);
+}
+
+// A request body past its route's limit is refused at once with HTTP 413 and never reaches the shop; the photo routes
+// take more than the others.
+TEST_F(DemoRefusalsTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNothingOfItIsKept) {
+    const Json before = state();
+    Fields order = {{"access_token", kGuest}, {"address_id", "801"}, {"product_id", "10003"}, {"color_id", "100031"},
+                    {"size", "51口18-145"}, {"count", "1"}};
+    order["comment"] = std::string(testing::ShopServer::kDefaultBodyLimitBytes, 'x');
+    order["secret_kvr"] = *testing::RequestSignature::sign(order, KELVORA_SIGNING_KEY_VALUE);
+    auto tooLarge = client->Post("/api/order/create_new", httplib::Params(order.begin(), order.end()));
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->status, 413);
+    EXPECT_EQ(Json::parse(tooLarge->body, nullptr, false).value("code", 0), 413);
+    EXPECT_EQ(state(), before) << "no order was placed";
+    ASSERT_TRUE(server->lastRequest("order/create_new"));
+    EXPECT_TRUE(server->lastRequest("order/create_new")->body.empty()) << "the body was not kept";
+
+    // A photo of a few megabytes goes up; one past the photo routes' limit does not.
+    auto upload = [this](std::size_t bytes) {
+        Fields fields = {{"access_token", kGuest}};
+        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+        httplib::MultipartFormDataItems items;
+        for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
+        std::string jpeg(bytes, '\0');
+        jpeg[0] = '\xFF';
+        jpeg[1] = '\xD8';
+        items.push_back({"image", std::move(jpeg), "photo.jpg", "image/jpeg"});
+        return client->Post("/api/image/upload", items);
+    };
+    auto photo = upload(3 * 1024 * 1024);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->status, 200);
+    EXPECT_EQ(Json::parse(photo->body, nullptr, false).value("code", 0), 1) << photo->body;
+    auto hugePhoto = upload(DemoShop::kPhotoBodyBytes);
+    ASSERT_TRUE(hugePhoto);
+    EXPECT_EQ(hugePhoto->status, 413);
+    EXPECT_TRUE(server->lastRequest("image/upload")->files.empty());
+}
+
+} // namespace
