@@ -1,5 +1,6 @@
-// The kelvora program: the app on the desktop host. Ctrl-C (SIGINT) and SIGTERM end it cleanly: the application
-// terminates on the main run loop (the delegate saves its store and tells the chat library), then the host stops.
+// The kelvora program: the app on the desktop host. Ctrl-C (SIGINT) and SIGTERM end it cleanly and at once: the host
+// stops after the turn under way, whatever the app keeps queuing, then the application terminates (the delegate saves
+// its store and tells the chat library). A second signal ends the process on the spot, for a turn that never ends.
 
 #include <malloc.h>
 #include <pthread.h>
@@ -15,7 +16,6 @@
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
 #include "app/launch/KVRProgramHelp.h"
-#include "platform/base/RunLoop.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/scripting/ScriptedHost.h"
@@ -30,16 +30,18 @@ void terminateOnce() {
     ui::Application::shared().terminate();
 }
 
-// Waits for the stop signals on a thread of its own (every thread has them blocked), then ends the run on the main
-// run loop: the headless loop stops with the application, the window's loop with the quit event.
+// Waits for the stop signals on a thread of its own (every thread has them blocked) and asks the host to stop, which
+// it sees between two turns of the main run loop without waiting for a task of its own to come up; main() then
+// terminates the application. Everything the app stores is written through to a file renamed into place, so ending
+// on a second signal loses no file.
 void watchStopSignals(sigset_t signals) {
     std::thread([signals] {
         int received = 0;
+        bool asked = false;
         while (sigwait(&signals, &received) == 0) {
-            base::RunLoop::main().post([] {
-                terminateOnce();
-                render::Host::pushQuitEvent();
-            });
+            if (asked) std::_Exit(128 + received);
+            asked = true;
+            render::Host::requestStop();
         }
     }).detach();
 }

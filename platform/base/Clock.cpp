@@ -32,14 +32,26 @@ double SystemClock::now() const {
 
 ManualClock::ManualClock(double start) : now_(start) {}
 
+namespace {
+// Each step runs the loop until idle (bounded itself); a deadline still due after a few is work that never ends.
+constexpr std::size_t kMaxStepsAtOneTime = 8;
+} // namespace
+
 void ManualClock::advance(double seconds) {
     auto& loop = RunLoop::main();
     const double target = now_.load() + (seconds > 0 ? seconds : 0);
     loop.runUntilIdle();
-    // Step to each deadline in turn so that work falls due in order and sees the time it was due at.
+    // Step to each deadline in turn so that work falls due in order and sees the time it was due at. Work that keeps
+    // scheduling more work due at once holds the clock at one time only so long: the clock then moves on.
+    std::size_t stepsAtThisTime = 0;
     while (auto deadline = loop.nextDeadline()) {
         if (*deadline > target) break;
-        if (*deadline > now_.load()) now_.store(*deadline);
+        if (*deadline > now_.load()) {
+            now_.store(*deadline);
+            stepsAtThisTime = 0;
+        } else if (++stepsAtThisTime > kMaxStepsAtOneTime) {
+            break;
+        }
         loop.runUntilIdle();
     }
     now_.store(target);

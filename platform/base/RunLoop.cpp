@@ -1,6 +1,7 @@
 #include "platform/base/RunLoop.h"
 
 #include <chrono>
+#include <utility>
 
 #include "platform/base/Clock.h"
 
@@ -18,7 +19,7 @@ void RunLoop::post(Task task) {
     {
         std::lock_guard lock(mutex_);
         if (shutDown_) return; // `task` is destroyed after the lock is released
-        ready_.push_back(std::move(task));
+        ready_.emplace_back(nextId_++, std::move(task));
     }
     wake_.notify_all();
 }
@@ -38,7 +39,7 @@ RunLoop::TaskId RunLoop::postDelayed(double seconds, Task task) {
 }
 
 void RunLoop::shutDown() {
-    std::deque<Task> ready;
+    std::deque<std::pair<TaskId, Task>> ready;
     std::map<std::pair<double, TaskId>, Task> delayed;
     {
         std::lock_guard lock(mutex_);
@@ -70,30 +71,46 @@ void RunLoop::cancel(TaskId id) {
     deadlines_.erase(it);
 }
 
-std::optional<RunLoop::Task> RunLoop::takeDueTask() {
+RunLoop::Turn RunLoop::beginTurn() {
+    const double now = Clock::current().now();
     std::lock_guard lock(mutex_);
-    if (!ready_.empty()) {
-        Task task = std::move(ready_.front());
+    return Turn{nextId_, now};
+}
+
+std::optional<RunLoop::Task> RunLoop::takeDueTask(const Turn& turn) {
+    std::lock_guard lock(mutex_);
+    if (!ready_.empty() && ready_.front().first < turn.before) {
+        Task task = std::move(ready_.front().second);
         ready_.pop_front();
         return task;
     }
-    if (!delayed_.empty()) {
-        auto first = delayed_.begin();
-        if (first->first.first <= Clock::current().now()) {
-            Task task = std::move(first->second);
-            deadlines_.erase(first->first.second);
-            delayed_.erase(first);
-            return task;
-        }
+    // Delayed tasks in deadline order; one scheduled during this turn waits for the next, even when due at once.
+    for (auto it = delayed_.begin(); it != delayed_.end() && it->first.first <= turn.now; ++it) {
+        if (it->first.second >= turn.before) continue;
+        Task task = std::move(it->second);
+        deadlines_.erase(it->first.second);
+        delayed_.erase(it);
+        return task;
     }
     return std::nullopt;
 }
 
-std::size_t RunLoop::runUntilIdle() {
+std::size_t RunLoop::runTurn() {
+    const Turn turn = beginTurn();
     std::size_t ran = 0;
-    while (auto task = takeDueTask()) {
+    while (auto task = takeDueTask(turn)) {
         if (*task) (*task)();
         ++ran;
+    }
+    return ran;
+}
+
+std::size_t RunLoop::runUntilIdle(std::size_t maxTurns) {
+    std::size_t ran = 0;
+    for (std::size_t turn = 0; turn < maxTurns; ++turn) {
+        const std::size_t thisTurn = runTurn();
+        if (thisTurn == 0) break;
+        ran += thisTurn;
     }
     return ran;
 }
@@ -102,10 +119,14 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
     using namespace std::chrono;
     const auto giveUp = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(realTimeoutSeconds));
     while (true) {
-        runUntilIdle();
-        if (done()) return true;
+        const bool ran = runTurn() > 0;
         const auto now = steady_clock::now();
         if (now >= giveUp) return done();
+        // Work that keeps coming is run turn by turn until the time-out; the condition is looked at in between
+        // once nothing is due, or when another thread interrupted the loop for it.
+        if (ran && !takeInterrupt()) continue;
+        if (done()) return true;
+        if (ran) continue;
         // Sleep until something is posted, a delayed task may be due, or the time-out.
         auto wakeAt = giveUp;
         // A manual clock does not move by itself, so only the system clock's deadlines are a reason to wake.
@@ -126,7 +147,7 @@ void RunLoop::run() {
         quit_ = false;
     }
     while (true) {
-        runUntilIdle();
+        runTurn();
         std::unique_lock lock(mutex_);
         if (quit_) return;
         if (!ready_.empty()) continue;
@@ -139,6 +160,20 @@ void RunLoop::run() {
             wake_.wait(lock, [this] { return quit_ || !ready_.empty() || !delayed_.empty(); });
         }
     }
+}
+
+bool RunLoop::takeInterrupt() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(interrupted_, false);
+}
+
+void RunLoop::interrupt() {
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = true;
+        woken_ = true;
+    }
+    wake_.notify_all();
 }
 
 void RunLoop::wake() {
@@ -175,7 +210,7 @@ bool RunLoop::isIdleAt(double now) const {
 }
 
 void RunLoop::resetForTesting() {
-    std::deque<Task> ready;
+    std::deque<std::pair<TaskId, Task>> ready;
     std::map<std::pair<double, TaskId>, Task> delayed;
     {
         std::lock_guard lock(mutex_);
@@ -183,6 +218,8 @@ void RunLoop::resetForTesting() {
         delayed.swap(delayed_);
         deadlines_.clear();
         quit_ = false;
+        woken_ = false;
+        interrupted_ = false;
         shutDown_ = false;
         thread_ = std::this_thread::get_id();
     }

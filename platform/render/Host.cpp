@@ -28,6 +28,12 @@ constexpr double kFrameInterval = 1.0 / 60.0;
 
 // Whether a window of the host is open (the windowed loop runs).
 std::atomic<bool> windowOpen = false;
+// The program was asked to end from outside (Host::requestStop).
+std::atomic<bool> stopRequestedFlag = false;
+// The share of a frame the windowed loop spends on queued work before it looks at events again.
+constexpr double kWorkPerFrame = 0.008;
+// How long a headless run without a turn handler sleeps when nothing wakes it.
+constexpr double kIdleSlice = 0.25;
 // The settle loop wakes for work posted to it and when background work ends; this bounds each wait besides.
 constexpr double kSettleSlice = 0.02;
 constexpr double kSettleConfirmation = 0.00025;
@@ -181,6 +187,17 @@ bool Host::displayAvailable() {
 
 bool Host::hasWindow() { return windowOpen; }
 
+void Host::requestStop() {
+    stopRequestedFlag = true;
+    // A headless run looks at it after the turn under way, or wakes at once; a window's loop hears the quit event.
+    base::RunLoop::main().interrupt();
+    pushQuitEvent();
+}
+
+bool Host::stopRequested() { return stopRequestedFlag; }
+
+void Host::resetStopRequestForTesting() { stopRequestedFlag = false; }
+
 bool Host::openInBrowser(const std::string& url) {
     // Headless there is nobody at the computer to see a browser; a script's run must not start one.
     if (!windowOpen) return false;
@@ -242,7 +259,7 @@ bool Host::runUntilSettled(double timeoutSeconds) {
             loop.runUntil([] { return false; }, kSettleConfirmation);
             if (isSettledNow()) return true;
         }
-        if (steadySeconds() >= giveUp) return false;
+        if (steadySeconds() >= giveUp || mustStop()) return false;
     }
 }
 
@@ -263,12 +280,9 @@ int Host::run(const ui::Application::DelegateFactory& delegateFactory) {
 }
 
 int Host::runHeadless() {
-    if (!options_.screenshotPath) {
-        if (turnHandler_) return runHandlerHeadless();
-        base::RunLoop::main().run();
-        return 0;
-    }
+    if (!options_.screenshotPath) return runLoopHeadless();
     if (!runUntilSettled(options_.settleTimeoutSeconds)) {
+        if (mustStop()) return 0;
         std::cerr << "kelvora: start-up did not settle within " << options_.settleTimeoutSeconds
                   << " s; taking the screenshot anyway\n";
     }
@@ -278,11 +292,11 @@ int Host::runHeadless() {
     }
     std::cout << "kelvora: screenshot written to " << std::filesystem::absolute(*options_.screenshotPath).string()
               << "\n";
-    return turnHandler_ ? runHandlerHeadless() : 0;
+    return turnHandler_ ? runLoopHeadless() : 0;
 }
 
-int Host::runHandlerHeadless() {
-    // The application's termination (Ctrl-C, SIGTERM) ends the run as it ends the plain headless loop.
+int Host::runLoopHeadless() {
+    // The application's termination ends the run, and so does a stop request, which needs no turn of the loop.
     std::atomic<bool> terminated = false;
     const base::ObserverToken observer = base::NotificationCenter::defaultCenter().addObserver(
         ui::Application::kWillTerminateNotification, nullptr, [&terminated](const base::Notification&) {
@@ -290,13 +304,15 @@ int Host::runHandlerHeadless() {
         });
     std::optional<int> code;
     auto& loop = base::RunLoop::main();
-    while (!code && !terminated && !quitRequested_) {
+    // Each wait ends at its slice even while work keeps coming, so the handler and the stop request get their look.
+    const double slice = turnHandler_ ? kSettleSlice : kIdleSlice;
+    while (!code && !terminated && !mustStop()) {
         loop.runUntil(
             [&] {
-                if (!code) code = turnHandler_();
-                return code.has_value() || terminated || quitRequested_;
+                if (!code && turnHandler_) code = turnHandler_();
+                return code.has_value() || terminated || mustStop();
             },
-            kSettleSlice);
+            slice);
     }
     return code.value_or(0);
 }
@@ -318,15 +334,27 @@ int Host::runWindowed() {
     int quietTurns = 0;
     double lastFrame = 0;
     std::optional<int> handlerCode;
-    while (running && !quitRequested_) {
-        if (loop.runUntilIdle() > 0) dirty = true;
+    // Runs the loop's turns while work is due, for a share of a frame at most: work that keeps posting work leaves
+    // the events, the frame and a stop their turn.
+    const auto runDueWork = [&loop, &dirty] {
+        const double until = steadySeconds() + kWorkPerFrame;
+        while (loop.runTurn() > 0) {
+            dirty = true;
+            if (steadySeconds() >= until) break;
+        }
+    };
+    while (running && !mustStop()) {
+        runDueWork();
         SDL_Event event;
-        if (window.sdl().WaitEventTimeout(&event, static_cast<int>(kFrameInterval * 1000))) {
+        // With work still due the events are only looked at, not waited for.
+        const bool workDue = !loop.isIdleAt(base::Clock::current().now());
+        if (window.sdl().WaitEventTimeout(&event, workDue ? 0 : static_cast<int>(kFrameInterval * 1000))) {
             running = handle(event, input, window);
             while (running && window.sdl().PollEvent(&event)) running = handle(event, input, window);
             dirty = true;
         }
-        if (loop.runUntilIdle() > 0) dirty = true;
+        if (!running || mustStop()) break;
+        runDueWork();
         if (turnHandler_) {
             handlerCode = turnHandler_();
             if (handlerCode) running = false;

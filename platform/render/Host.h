@@ -27,6 +27,10 @@ class Renderer;
 // A turn handler (set by whoever automates the app, e.g. a script runner) is called on every turn of the main
 // run loop, headless or windowed; the value it returns ends the run with that exit code. Headless, the run then
 // lasts until the handler returns or the application terminates.
+//
+// The host runs the main run loop turn by turn (RunLoop::runTurn) and looks at its window's events, its turn
+// handler and a stop request between turns, so work that keeps posting work never keeps it from touches or from
+// ending.
 class Host {
 public:
     static constexpr const char* kUsage =
@@ -72,6 +76,13 @@ public:
     // Ends the window's event loop after the current turn (the app's own "quit"); safe from any thread.
     void quit() { quitRequested_ = true; }
 
+    // The end of the program asked from outside (SIGTERM, SIGINT), from any thread, even from a thread that waits
+    // for signals: every host of the process, running or still to run, ends its run after the turn under way,
+    // however much work the app keeps queuing, without waiting for the main run loop to get to a task.
+    static void requestStop();
+    static bool stopRequested();
+    static void resetStopRequestForTesting();
+
     // Whether a window can be opened here (SDL2 loads and its video subsystem starts).
     static bool displayAvailable();
     // Asks an open window's event loop to end, as closing the window does; nothing without a window. Any thread.
@@ -85,8 +96,10 @@ public:
 private:
     int runHeadless();
     int runWindowed();
-    // Headless with a turn handler: runs the loop until the handler returns a code or the app terminates.
-    int runHandlerHeadless();
+    // Headless: runs the loop until the turn handler (if any) returns a code, the app terminates or the host is
+    // asked to stop.
+    int runLoopHeadless();
+    bool mustStop() const { return quitRequested_ || stopRequested(); }
 
     HostOptions options_;
     std::function<bool()> hasPendingWork_;

@@ -27,7 +27,8 @@ public:
     virtual void layout() = 0;
     // Runs a script as far as the engine can without a script engine: the answer to what the page can answer itself
     // ("document.title"), or the empty text for a call of one of the page's own functions that the engine carries
-    // out (a navigation, which starts on a later turn as a tapped link does); nothing for any other script.
+    // out (a navigation, which starts on a later turn as a tapped link does, once per tap on the page); nothing for
+    // any other script.
     virtual std::optional<std::string> evaluateScript(const std::string& script) = 0;
 };
 

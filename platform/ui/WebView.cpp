@@ -15,6 +15,12 @@ bool handsToSystem(const std::string& url) {
     return scheme == "tel" || scheme == "sms" || scheme == "mailto";
 }
 
+// Appends to a record that keeps only its most recent entries.
+void keepRecent(std::vector<std::string>& record, std::string entry) {
+    if (record.size() >= WebView::kRecentRecords) record.erase(record.begin());
+    record.push_back(std::move(entry));
+}
+
 } // namespace
 
 WebView::WebView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
@@ -104,6 +110,8 @@ bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrd
         index_ = historyIndex;
     } else {
         history_.resize(static_cast<std::size_t>(index_ + 1));
+        // The oldest step goes when the history is full, as a phone's back list drops its oldest page.
+        if (history_.size() >= kMaxHistory) history_.erase(history_.begin());
         history_.push_back(url);
         index_ = static_cast<std::ptrdiff_t>(history_.size()) - 1;
     }
@@ -112,7 +120,7 @@ bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrd
     pendingIsHTML_ = false;
     html_ = pendingHTML_;
     pendingHTML_.clear();
-    loadedURLs_.push_back(url);
+    keepRecent(loadedURLs_, url);
     loading_ = true;
     const std::uint64_t generation = ++generation_;
     if (!content_ && contentFactory()) content_ = contentFactory()(*this);
@@ -140,7 +148,7 @@ bool WebView::navigate(const std::string& url, WebNavigationType type, std::ptrd
 bool WebView::askAboutFrame(const std::string& url, WebNavigationType type) {
     auto keepAlive = shared_from_this();
     if (auto delegate = this->delegate(); delegate && !delegate->shouldStartLoad(*this, url, type, false)) return false;
-    frameURLs_.push_back(url);
+    keepRecent(frameURLs_, url);
     return true;
 }
 
@@ -190,7 +198,7 @@ bool WebView::simulateRedirect(const std::string& url) {
         return false;
     }
     history_[static_cast<std::size_t>(index_)] = url;
-    loadedURLs_.push_back(url);
+    keepRecent(loadedURLs_, url);
     return true;
 }
 
@@ -230,7 +238,8 @@ void WebView::setLoadFailure(const std::string& url, std::optional<Error> error)
 }
 
 std::string WebView::evaluateJavaScript(const std::string& script) {
-    scripts_.push_back(script);
+    keepRecent(scripts_, script);
+    ++scriptCount_;
     if (responder_) {
         if (auto answer = responder_(script)) return *answer;
     }

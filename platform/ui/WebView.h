@@ -81,7 +81,12 @@ public:
     // The page shown (or being loaded); empty before the first load.
     std::string currentURL() const;
     const std::string& loadedHTML() const { return html_; }
-    // Every URL whose load started, in order (HTML strings as their base URL).
+    // How many of the view's records (`loadedURLs`, `evaluatedScripts`, `frameURLs`) keep, and how many steps its
+    // history keeps (the oldest go first): whatever a page does, the view's memory stays bounded.
+    static constexpr std::size_t kRecentRecords = 32;
+    static constexpr std::size_t kMaxHistory = 100;
+
+    // The URLs whose load started most recently, oldest first (HTML strings as their base URL).
     const std::vector<std::string>& loadedURLs() const { return loadedURLs_; }
 
     // Runs a script in the page. There is no script engine: every script is recorded and answered by the scripted
@@ -89,7 +94,9 @@ public:
     // "document.title" and the page's address, or a call of a page function the engine carries out), else with the
     // empty text.
     std::string evaluateJavaScript(const std::string& script);
+    // The scripts run most recently, oldest first; and how many ran in all.
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    std::size_t evaluatedScriptCount() const { return scriptCount_; }
     void setScriptResponder(std::function<std::optional<std::string>(const std::string& script)> responder) {
         responder_ = std::move(responder);
     }
@@ -105,7 +112,7 @@ public:
     // frame, type Other) while the redirecting page is still the current one; an allowed redirect takes the
     // current history entry's place.
     bool simulateRedirect(const std::string& url);
-    // URLs that inner frames were allowed to load, in order.
+    // URLs that inner frames were allowed to load most recently, oldest first.
     const std::vector<std::string>& frameURLs() const { return frameURLs_; }
     // Load outcomes: per-URL failures, or manual control of when a started load ends.
     void setLoadFailure(const std::string& url, std::optional<Error> error);
@@ -150,6 +157,7 @@ private:
     std::string html_;
     std::vector<std::string> loadedURLs_;
     std::vector<std::string> scripts_;
+    std::size_t scriptCount_ = 0;
     std::vector<std::string> frameURLs_;
     std::function<std::optional<std::string>(const std::string&)> responder_;
     std::map<std::string, std::string> results_;

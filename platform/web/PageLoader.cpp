@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -227,7 +228,8 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         base::dispatch::background([weak, id, url, source = std::move(source)]() mutable {
             std::string clean = PageMarkup::cleanText(source);
             PageMarkup markup = PageMarkup::read(clean);
-            PageScripts scripts = PageScripts::read(markup.inlineScripts);
+            // Kept to be read when the app calls one of the page's functions, and only then.
+            PageScripts scripts = PageScripts::of(std::move(markup.inlineScripts));
             base::dispatch::onMain([weak, id, url, source = std::move(source), clean = std::move(clean),
                                     markup = std::move(markup), scripts = std::move(scripts)]() mutable {
                 auto self = weak.lock();
@@ -334,6 +336,9 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         shown = made;
         document = page;
         scripts = std::move(pageScripts);
+        // A new page's scripts wait for a tap on it before they may navigate.
+        scriptMayNavigate = false;
+        scriptRefusalLogged = false;
         picturesArriving = 0;
         relayoutWanted = false;
         auto scroll = view->scrollView();
@@ -604,10 +609,22 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     // A script called one of the page's navigating functions: the page goes to the function's address on a later
     // turn, as when a link to it is tapped (resolved as the page's links are; the view's delegate judges it), if it
     // is an http(s) address and the page that asked is still the one shown, with no other load started since.
+    // Each tap on the page lets its scripts navigate once: a page whose answer to the app asks the app again (a
+    // sign-in whose answer goes back to the sign-in) goes round once per tap, never on its own for ever.
     void scriptNavigates(const std::string& address) {
         if (!document || !shown) return;
         const auto url = document->resolveLink(address);
         if (!url || !PageURL::isWeb(*url)) return;
+        if (!scriptMayNavigate) {
+            // Once per page: its address may carry a token, so the log names none.
+            if (!scriptRefusalLogged) {
+                std::cerr << "web page: a navigation by the page's script with no tap on the page since its last one "
+                             "is not followed\n";
+                scriptRefusalLogged = true;
+            }
+            return;
+        }
+        scriptMayNavigate = false;
         base::dispatch::onMain([weak = weak_from_this(), page = shown, asked = load, url = *url] {
             auto self = weak.lock();
             if (!self || self->shown != page || self->load != asked) return;
@@ -617,6 +634,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
 
     void tap(ui::Point point) {
         if (!document || !shown) return;
+        scriptMayNavigate = true;
         auto link = document->linkAt(point);
         if (!link || PageURL::scheme(link->url) == "javascript") return;
         if (link->frame) {
@@ -642,6 +660,10 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
     std::shared_ptr<PageDocument> document;
     // What the shown page's scripts can do here.
     PageScripts scripts;
+    // The shopper tapped the shown page since its scripts last navigated; the refusal of a navigation without one
+    // went to the log.
+    bool scriptMayNavigate = false;
+    bool scriptRefusalLogged = false;
     std::shared_ptr<PageView> pageView;
     std::size_t picturesArriving = 0;
     bool relayoutRunning = false;

@@ -23,8 +23,9 @@ class PageView;
 // Whenever those come in or the view changes its width, the page is built and laid out anew on a background thread
 // and shown when done, so no layout holds up the main run loop. Taps on its links navigate the view (a page from
 // the network never to one of the app's files), and so does a call of one of the page's own functions that only
-// navigate (PageScripts), to http and https pages only. Failures reach the view as load errors, with the page shown
-// before left in place.
+// navigate (PageScripts, read when the call comes), to http and https pages only and once per tap on the page, so
+// a page whose answer to the app asks the app again cannot go round for ever. Failures reach the view as load
+// errors, with the page shown before left in place.
 class PageLoader : public ui::WebContent {
 public:
     // Error codes of "NSURLErrorDomain" (as the phone names them) and of "WebKitErrorDomain".

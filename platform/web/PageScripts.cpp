@@ -167,7 +167,11 @@ public:
     std::optional<ScriptToken> next() {
         const std::size_t lineBreaksBefore = lineBreaks_;
         if (broken_ || !skipBlanks()) return std::nullopt;
-        if (pos_ >= source_.size()) return std::nullopt;
+        if (pos_ >= source_.size()) {
+            // A template whose substitution is still open at the end never closed.
+            if (std::find(braces_.begin(), braces_.end(), true) != braces_.end()) broken_ = true;
+            return std::nullopt;
+        }
         const std::size_t start = pos_;
         const char c = source_[pos_];
         std::optional<ScriptToken> token;
@@ -356,8 +360,9 @@ private:
             "==",   "!=",  "<=",  ">=",  "&&",  "||",  "??",  "?.",  "++",  "--",  "+=",  "-=",
             "*=",   "/=",  "%=",  "&=",  "|=",  "^=",  "**",  "<<",  ">>"};
         std::size_t length = 1;
+        const char first = source_[pos_];
         for (const auto punct : kLong) {
-            if (source_.substr(pos_, punct.size()) == punct) {
+            if (punct[0] == first && source_.substr(pos_, punct.size()) == punct) {
                 length = punct.size();
                 break;
             }
@@ -460,8 +465,7 @@ struct Declaration {
     std::optional<std::string> address;
 };
 
-// A function body longer than this (in tokens) is no single navigation.
-constexpr std::size_t kLongestNavigation = 16;
+constexpr std::size_t kLongestNavigation = PageScripts::kLongestNavigation;
 
 // The global function declarations of one script, in order; nothing when the script cannot be read.
 std::optional<std::vector<Declaration>> declarationsOf(std::string_view script) {
@@ -524,48 +528,30 @@ std::optional<std::vector<Declaration>> declarationsOf(std::string_view script) 
     return found;
 }
 
-// Whether a script gives one of `names` a value another way than the declarations read (an assignment, a var, let,
-// const or class of that name): those names are removed.
-void dropReassigned(std::string_view script, std::map<std::string, std::string, std::less<>>& functions) {
-    const auto drop = [&functions](std::string_view name) {
-        if (auto found = functions.find(name); found != functions.end()) functions.erase(found);
-    };
+// Whether a script gives `name` a value another way than the declarations read: an assignment, or a var, let, const
+// or class of that name.
+bool reassigns(std::string_view script, std::string_view name) {
     ScriptLexer lexer(script);
     std::optional<ScriptToken> previous;
     while (auto token = lexer.next()) {
-        if (previous && previous->kind == TokenKind::Name && assigns(*token)) drop(nameOf(*previous));
-        if (token->kind == TokenKind::Name &&
+        if (previous && previous->kind == TokenKind::Name && assigns(*token) && nameOf(*previous) == name) return true;
+        if (token->kind == TokenKind::Name && nameOf(*token) == name &&
             (isName(previous, "var") || isName(previous, "let") || isName(previous, "const") ||
              isName(previous, "class"))) {
-            drop(nameOf(*token));
+            return true;
         }
         previous = std::move(token);
     }
+    return false;
 }
 
-} // namespace
-
-PageScripts PageScripts::read(const std::vector<std::string>& scripts) {
-    PageScripts page;
-    std::vector<const std::string*> readable;
-    for (const auto& script : scripts) {
-        auto declarations = declarationsOf(script);
-        // A script that cannot be read declares nothing, as one a browser cannot parse runs not at all.
-        if (!declarations) continue;
-        readable.push_back(&script);
-        for (auto& declaration : *declarations) {
-            if (declaration.address) page.functions_[declaration.name] = std::move(*declaration.address);
-            else page.functions_.erase(declaration.name);
-        }
-    }
-    for (const auto* script : readable) {
-        if (page.functions_.empty()) break;
-        dropReassigned(*script, page.functions_);
-    }
-    return page;
+// Whether a script may declare or change `name`: it holds the name, or an escape that may spell it.
+bool mayName(std::string_view script, std::string_view name) {
+    return script.find(name) != std::string_view::npos || script.find("\\u") != std::string_view::npos;
 }
 
-std::optional<std::string> PageScripts::navigationOf(std::string_view script) const {
+// The name of the function `script` calls when the whole script is a call without arguments ("go();").
+std::optional<std::string> calledName(std::string_view script) {
     ScriptLexer lexer(script);
     const auto name = lexer.next();
     if (!name || name->kind != TokenKind::Name || !isPunct(lexer.next(), "(") || !isPunct(lexer.next(), ")")) {
@@ -575,9 +561,46 @@ std::optional<std::string> PageScripts::navigationOf(std::string_view script) co
     while ((rest = lexer.next()) && isPunct(rest, ";")) {
     }
     if (rest || lexer.broken()) return std::nullopt;
-    const auto function = functions_.find(nameOf(*name));
-    if (function == functions_.end()) return std::nullopt;
-    return function->second;
+    return std::string(nameOf(*name));
+}
+
+} // namespace
+
+PageScripts PageScripts::of(std::vector<std::string> scripts) {
+    PageScripts page;
+    page.scripts_ = std::make_shared<const std::vector<std::string>>(std::move(scripts));
+    return page;
+}
+
+std::optional<std::string> PageScripts::navigationOf(std::string_view script) const {
+    if (!scripts_) return std::nullopt;
+    const auto name = calledName(script);
+    if (!name) return std::nullopt;
+    // Only the scripts that may matter to the name are read, and only so much of them.
+    std::vector<std::string_view> naming;
+    std::size_t bytes = 0;
+    for (const auto& text : *scripts_) {
+        if (!mayName(text, *name)) continue;
+        bytes += text.size();
+        if (bytes > kMaxReadBytes) return std::nullopt;
+        naming.push_back(text);
+    }
+    std::optional<std::string> address;
+    std::vector<std::string_view> readable;
+    for (const auto text : naming) {
+        auto declarations = declarationsOf(text);
+        // A script that cannot be read declares nothing, as one a browser cannot parse runs not at all.
+        if (!declarations) continue;
+        readable.push_back(text);
+        for (auto& declaration : *declarations) {
+            if (declaration.name == *name) address = std::move(declaration.address);
+        }
+    }
+    if (!address) return std::nullopt;
+    for (const auto text : readable) {
+        if (reassigns(text, *name)) return std::nullopt;
+    }
+    return address;
 }
 
 } // namespace web

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -131,6 +133,15 @@ protected:
 
     static void expectScreenshots(const std::string& name, std::initializer_list<const char*> shots) {
         demoshop::expectScreenshots(outputRoot() / name, shots);
+    }
+
+    // Home's feed as the demo shop gives it, with its first banner opening `page` of the shop.
+    void pointTheFirstBannerAt(const std::string& page) {
+        base::Json feed = dataOf("version_three/home");
+        ASSERT_TRUE(feed.contains("banner") && feed["banner"].is_array() && !feed["banner"].empty()) << feed.dump();
+        feed["banner"][0]["link_url"] = server->rootUrl() + page;
+        server->on("version_three/home",
+                   [feed](const testing::RecordedRequest&) { return testing::ShopServer::envelope(feed); });
     }
 
     fs::path home;
@@ -640,6 +651,67 @@ TEST_F(MainRoadTest, AWebPagesSignInLinkGoesOnToTheBookingOnceSignedIn) {
     EXPECT_LT(*signInAt, *bookingAt) << "the booking came after the sign-in";
     EXPECT_EQ(requests[*signInAt].field("mobile"), DemoSignIn::kDemoMobile);
     EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// Home's first banner opens the shop's page whose answer to the sign-in asks for the sign-in again: the guest signs
+// in from its link, the page goes round once more and is then no longer followed (logged once), the link tapped again
+// as a member goes round once more, and back closes the page: the program ends its script in time, the shop served
+// the page and signed the member in once, and never saw the command link itself.
+TEST_F(MainRoadTest, APageWhoseAnswerToTheSignInAsksAgainLetsTheShopperLeave) {
+    ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
+    pointTheFirstBannerAt("/pages/sign-in-again.html");
+    const auto run = runScript("web-sign-in-again");
+    ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("web-sign-in-again", {"page", "signed-in", "page-again"});
+    const std::string refusal = "web page: a navigation by the page's script with no tap on the page since its last "
+                                "one is not followed\n";
+    const auto first = run.err.find(refusal);
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(refusal, first + 1), std::string::npos) << "logged once\n" << run.err;
+    const auto requests = server->requests();
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.fullPath.find("kvr_client"), std::string::npos) << request.fullPath;
+    }
+    EXPECT_EQ(server->requestsTo("user/verify_code").size(), 1u);
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& request) { return request.fullPath == "/pages/sign-in-again.html"; }),
+              1);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// SIGTERM ends the program at once wherever it is: here on the page whose answer to the sign-in asks for it again,
+// right after the page went round and its script was cut off, with the script still waiting for a text that never
+// comes. The program stops its run (the script did not finish: exit code 1) long before its time limit.
+TEST_F(MainRoadTest, SigtermEndsTheProgramOnThePageThatAsksAgain) {
+    ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
+    pointTheFirstBannerAt("/pages/sign-in-again.html");
+    const fs::path output = outputRoot() / "web-sign-in-again-stop";
+    fs::remove_all(output);
+    demoshop::KelvoraRunOptions options;
+    options.program = KELVORA_PROGRAM;
+    options.home = home;
+    options.apiBaseUrl = server->baseUrl();
+    options.workFolder = output;
+    options.logFolder = output;
+    options.arguments = {"--script",
+                         (fs::path(KELVORA_SOURCE_DIR) / "tests" / "e2e" / "web-sign-in-again-stop.kvs").string()};
+    options.limitSeconds = 90;
+    std::optional<std::chrono::steady_clock::time_point> signalled;
+    options.whileRunning = [&](pid_t pid) {
+        if (signalled) return;
+        const std::string err = demoshop::readWholeFile(output / "stderr.txt");
+        if (err.find("web page: a navigation by the page's script") == std::string::npos) return;
+        ::kill(pid, SIGTERM);
+        signalled = std::chrono::steady_clock::now();
+    };
+    const auto run = demoshop::runKelvoraProgram(options);
+    const auto ended = std::chrono::steady_clock::now();
+    ::unsetenv("KELVORA_WEB_COMMAND_HOSTS");
+    ASSERT_TRUE(signalled) << "the page's script was never cut off\n" << demoshop::scriptFailureOf(run);
+    EXPECT_EQ(run.exitCode, 1) << "stopped, not killed and not passed\n" << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    EXPECT_NE(run.err.find("kelvora: the app ended before its script did"), std::string::npos);
+    EXPECT_LT(std::chrono::duration<double>(ended - *signalled).count(), 30.0) << "a generous bound for \"at once\"";
 }
 
 // What the app hands to the system, as the program plays the phone's part: 电话 on a product page shows the call

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source.url = "https://m.kelvora.example/act/page.html";
     source.html = input;
     source.markup = web::PageMarkup::read(web::PageMarkup::cleanText(input));
-    const auto scripts = web::PageScripts::read(source.markup->inlineScripts);
-    const auto asScript = web::PageScripts::read({input});
+    const auto scripts = web::PageScripts::of(source.markup->inlineScripts);
+    const auto asScript = web::PageScripts::of({input});
     for (const std::string& call : {std::string("loginSucess();"), std::string("go()"), input}) {
         (void)scripts.navigationOf(call);
         (void)asScript.navigationOf(call);

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "app/home/KVRWebPageTopView.h"
 #include "app/home/KVRWebPageViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -163,13 +165,12 @@ TEST_F(WebPageLinkTest, APageRefusedBeforeItsLayoutChangesNothingOnScreenAndLogs
     EXPECT_TRUE(driver.transientTexts().empty());
 }
 
-// The demo shop's eye-test pages served as the shop serves them, on a loopback host whose pages may command.
-class DemoEyeTestPageTest : public WebPageLinkTest {
+// The demo shop's pages served as the shop serves them, on a loopback host whose pages may command.
+class DemoPagesTest : public WebPageLinkTest {
 protected:
-    void SetUp() override {
-        WebPageLinkTest::SetUp();
+    void serveDemoPages(std::initializer_list<const char*> names) {
         ::setenv("KELVORA_WEB_COMMAND_HOSTS", "127.0.0.1", 1);
-        for (const char* name : {"eye-test.html", "eye-test-booking.html", "site.css"}) {
+        for (const char* name : names) {
             std::ifstream file(std::string(KELVORA_SOURCE_DIR) + "/tests/fixtures/demo/web/pages/" + name);
             std::stringstream text;
             text << file.rdbuf();
@@ -186,21 +187,21 @@ protected:
     }
     std::string pageURL(const std::string& name) { return server().rootUrl() + "/pages/" + name; }
 
-    // Opens the eye-test page as a Home banner does.
-    void open() {
+    // Opens a demo page as a Home banner does.
+    void open(const std::string& name, const std::string& title) {
         page = std::make_shared<KVRWebPageViewController>();
-        page->loadWebViewURL(pageURL("eye-test.html"));
+        page->loadWebViewURL(pageURL(name));
         pageNavigation = ui::NavigationController::create(page);
         app->root->presentViewController(pageNavigation, false);
         ASSERT_TRUE(driver.runUntil([&] { return page->webView() && !page->webView()->isLoading() && engineDocument(); }));
         driver.runUntilIdle();
-        ASSERT_EQ(page->tittleLable()->text(), "专业验光");
+        ASSERT_EQ(page->tittleLable()->text(), title);
     }
-    // Taps the page's sign-in link, scrolled to the top of the page's view first.
-    void tapTheSignInLink() {
+    // Taps the page's link of that id, scrolled to the top of the page's view first.
+    void tapTheLink(const std::string& id) {
         auto* engine = dynamic_cast<web::PageLoader*>(page->webView()->content());
-        const auto link = engine->document()->boxOfElement("book");
-        ASSERT_TRUE(link) << "the page's sign-in link";
+        const auto link = engine->document()->boxOfElement(id);
+        ASSERT_TRUE(link) << "the page's link " << id;
         const auto scroll = page->webView()->scrollView();
         scroll->setContentOffset(scroll->clampedOffset({0, link->y()}));
         driver.runUntilIdle();
@@ -214,6 +215,18 @@ protected:
             return request.fullPath == "/pages/" + name;
         }));
     }
+};
+
+// The demo shop's eye-test pages.
+class DemoEyeTestPageTest : public DemoPagesTest {
+protected:
+    void SetUp() override {
+        DemoPagesTest::SetUp();
+        serveDemoPages({"eye-test.html", "eye-test-booking.html", "site.css"});
+    }
+    void open() { DemoPagesTest::open("eye-test.html", "专业验光"); }
+    // Taps the page's sign-in link.
+    void tapTheSignInLink() { tapTheLink("book"); }
 };
 
 // The page's sign-in link: closed without signing in, the page's answer leaves it where it is; signed in, the page's
@@ -246,6 +259,42 @@ TEST_F(DemoEyeTestPageTest, TheSignInLinkGoesOnToTheBookingOnceSignedIn) {
     page->backBtnPress();
     ASSERT_TRUE(driver.runUntil([&] { return !page->webView()->isLoading(); }));
     EXPECT_EQ(page->webView()->currentURL(), pageURL("eye-test.html"));
+}
+
+// The demo shop's page whose answer to the sign-in asks for the sign-in again (a fault of the page): each tap on its
+// sign-in link is answered, and so is the page's one request that follows, after which the page's script is no
+// longer followed (logged once). Meanwhile the app stays in the shopper's hands: a timer falls due, the view's
+// records stay small, and back closes the page.
+TEST_F(DemoPagesTest, APageWhoseAnswerToTheSignInAsksAgainGoesRoundOncePerTapAndLetsTheShopperLeave) {
+    serveDemoPages({"sign-in-again.html", "site.css"});
+    open("sign-in-again.html", "会员专享");
+    const auto web = page->webView();
+    const std::size_t scriptsBefore = web->evaluatedScriptCount();
+    bool timerFired = false;
+    base::dispatch::after(1, [&] { timerFired = true; });
+    ::testing::internal::CaptureStderr();
+    tapTheLink("sign-in");
+    driver.advance(2);
+    EXPECT_TRUE(timerFired);
+    EXPECT_EQ(web->evaluatedScriptCount() - scriptsBefore, 2u) << "the tap's sign-in and the page's one request";
+    EXPECT_EQ(web->evaluatedScripts().back(), "loginSucess();");
+    EXPECT_FALSE(presentedLogin()) << "signed in, no login screen";
+    tapTheLink("sign-in");
+    driver.advance(2);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(web->evaluatedScriptCount() - scriptsBefore, 4u) << "once more for the second tap";
+    const std::string refusal = "web page: a navigation by the page's script with no tap on the page since its last "
+                                "one is not followed\n";
+    const auto first = log.find(refusal);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal, first + 1), std::string::npos) << "logged once: " << log;
+    EXPECT_LE(web->evaluatedScripts().size(), ui::WebView::kRecentRecords);
+    EXPECT_EQ(web->currentURL(), pageURL("sign-in-again.html")) << "a command is never loaded";
+    EXPECT_EQ(page->urlArry(), std::vector<std::string>{pageURL("sign-in-again.html")});
+
+    ASSERT_TRUE(driver.tap(page->backBtn()));
+    driver.advance(1);
+    EXPECT_FALSE(app->root->presentedViewController()) << "back closed the page";
 }
 
 TEST_F(WebPageLinkTest, AnUntitledDocumentShowsTheDefaultTitle) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -48,6 +49,9 @@ struct KelvoraRunOptions {
     std::filesystem::path logFolder;  // stdout.txt and stderr.txt
     std::vector<std::string> arguments;
     double limitSeconds = 120;
+    // Called with the program's process id every time the run is looked at while it lasts (about every 20 ms):
+    // for a test that acts on the running program, such as sending it a signal.
+    std::function<void(pid_t)> whileRunning;
 };
 
 // Runs the program with `options.arguments` after "--headless --screen 375x667" and waits for it to end.
@@ -103,6 +107,7 @@ inline ProgramRun runKelvoraProgram(const KelvoraRunOptions& options) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.limitSeconds);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (options.whileRunning) options.whileRunning(pid);
         if (std::chrono::steady_clock::now() > giveUp) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

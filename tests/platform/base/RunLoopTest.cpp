@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,54 @@ TEST_F(RunLoopTest, PostedTasksRunInOrderIncludingOnesPostedWhileRunning) {
     loop.post([&] { order.push_back(2); });
     EXPECT_EQ(loop.runUntilIdle(), 3u);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// Work that keeps posting work, as a page answering every answer with a new request does: each turn runs what was
+// due when it began, so whoever drives the loop gets control back, a timer falls due among the flood, and running
+// "until idle" ends within its bound instead of never.
+TEST_F(RunLoopTest, WorkThatKeepsPostingWorkTakesItsTurnAndNeverHoldsTheLoop) {
+    std::size_t chained = 0;
+    std::function<void()> again = [&] {
+        ++chained;
+        loop.post(again);
+    };
+    loop.post(again);
+    std::size_t immediate = 0;
+    std::function<void()> alsoDelayed = [&] {
+        ++immediate;
+        loop.postDelayed(0, alsoDelayed);
+    };
+    loop.postDelayed(0, alsoDelayed);
+
+    EXPECT_EQ(loop.runTurn(), 2u) << "what was due when the turn began";
+    EXPECT_EQ(chained, 1u);
+    EXPECT_EQ(immediate, 1u);
+    EXPECT_EQ(loop.runTurn(), 2u);
+
+    chained = immediate = 0;
+    EXPECT_EQ(loop.runUntilIdle(), 2 * base::RunLoop::kMaxTurnsUntilIdle);
+    EXPECT_EQ(chained, base::RunLoop::kMaxTurnsUntilIdle);
+    EXPECT_EQ(immediate, base::RunLoop::kMaxTurnsUntilIdle);
+    EXPECT_EQ(loop.runUntilIdle(3), 6u);
+
+    int fired = 0;
+    loop.postDelayed(1.0, [&] { ++fired; });
+    clock->advance(2.0);
+    EXPECT_EQ(fired, 1) << "a timer falls due among the flood";
+    EXPECT_DOUBLE_EQ(clock->now(), 1002.0);
+
+    // A wait for a condition looks at it again by its time-out, or after the turn under way once another thread
+    // interrupts it (as a stop request does); a quit ends `run` after the turn under way.
+    bool flag = false;
+    loop.post([&] { flag = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return flag; }, 0.05));
+    chained = 0;
+    std::thread([&] { loop.interrupt(); }).join();
+    EXPECT_TRUE(loop.runUntil([] { return true; }, 60));
+    EXPECT_EQ(chained, 1u) << "one turn, then the condition";
+    loop.post([&] { loop.quit(); });
+    loop.run();
+    SUCCEED() << "run returned while the work goes on";
 }
 
 TEST_F(RunLoopTest, AdvanceFiresDelayedWorkInDeadlineOrderAtItsOwnTime) {

@@ -34,11 +34,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <future>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace rendertest {
 namespace {
@@ -350,6 +352,65 @@ TEST_F(RenderHostTest, TheAppTerminatingEndsAHeadlessRunWhoseTurnHandlerNeverFin
     EXPECT_GE(turns, 2);
 }
 
+// Work that posts more work without end, as a web page answering every answer with a new request once did: started
+// when the app launches, it keeps the main run loop busy for as long as the run lasts.
+struct EndlessWork {
+    std::atomic<std::size_t> tasks = 0;
+    std::function<void()> again = [this] {
+        ++tasks;
+        base::RunLoop::main().post(again);
+    };
+    void start() { base::RunLoop::main().post(again); }
+};
+
+// Whatever the app keeps queuing, the headless host still hands every turn to its handler, and a stop request (what
+// the program's stop-signal watcher makes, from its own thread) ends the run with or without a handler.
+TEST_F(RenderHostTest, AHeadlessRunKeepsItsTurnsAndStopsOnRequestWhileWorkKeepsPostingWork) {
+    render::HostOptions options;
+    options.headless = true;
+    for (const bool withHandler : {true, false}) {
+        SCOPED_TRACE(withHandler ? "with a turn handler" : "the plain run");
+        render::Host::resetStopRequestForTesting();
+        base::RunLoop::main().resetForTesting();
+        EndlessWork work;
+        render::Host host(options);
+        int turns = 0;
+        if (withHandler) {
+            host.setTurnHandler([&]() -> std::optional<int> {
+                if (++turns == 1) work.start();
+                return turns == 5 ? std::optional<int>(4) : std::nullopt;
+            });
+            EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 4);
+            EXPECT_EQ(turns, 5);
+            render::Host stopped(options);
+            stopped.setTurnHandler([&]() -> std::optional<int> {
+                ++turns;
+                return std::nullopt;
+            });
+            std::thread watcher([&] {
+                while (work.tasks < 2000) std::this_thread::yield();
+                render::Host::requestStop();
+            });
+            EXPECT_EQ(stopped.run([] { return std::make_shared<RedScreenDelegate>(); }), 0);
+            watcher.join();
+        } else {
+            std::thread watcher([&] {
+                while (work.tasks < 2000) std::this_thread::yield();
+                render::Host::requestStop();
+            });
+            EXPECT_EQ(host.run([&] {
+                work.start();
+                return std::make_shared<RedScreenDelegate>();
+            }),
+                      0);
+            watcher.join();
+        }
+        EXPECT_TRUE(render::Host::stopRequested());
+        EXPECT_GE(work.tasks, 2000u) << "the work ran on while the host waited for its stop";
+    }
+    render::Host::resetStopRequestForTesting();
+}
+
 TEST_F(RenderHostTest, BadArgumentsStopBeforeLaunching) {
     const char* args[] = {"kelvora", "--screen", "wide"};
     bool launched = false;
@@ -563,6 +624,40 @@ TEST_F(RenderHostTest, AWindowedRunEndsWithItsTurnHandlersCode) {
     ::unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(code, 3);
     EXPECT_EQ(turns, 5);
+}
+
+// The window's loop too looks at its events, its turn handler and a stop request between turns of endless work.
+TEST_F(RenderHostTest, AWindowedRunKeepsItsTurnsAndStopsOnRequestWhileWorkKeepsPostingWork) {
+    [[maybe_unused]] SdlLeaksIgnored sdlLeaksIgnored;
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!render::Host::displayAvailable()) {
+        ::unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "SDL's off-screen video driver is not available";
+    }
+    render::Host::resetStopRequestForTesting();
+    EndlessWork work;
+    int turns = 0;
+    {
+        render::Host host(render::HostOptions{});
+        host.setTurnHandler([&]() -> std::optional<int> {
+            if (++turns == 1) work.start();
+            return turns == 5 ? std::optional<int>(3) : std::nullopt;
+        });
+        EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 3);
+        EXPECT_EQ(turns, 5);
+    }
+    {
+        render::Host host(render::HostOptions{});
+        host.setTurnHandler([&]() -> std::optional<int> {
+            if (++turns == 8) render::Host::requestStop();
+            return std::nullopt;
+        });
+        EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 0);
+        EXPECT_EQ(turns, 8) << "the run ended on the turn that asked";
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+    render::Host::resetStopRequestForTesting();
+    EXPECT_GT(work.tasks, 0u);
 }
 
 // A PATH of the test's own, holding a stand-in for xdg-open that writes what it was given and the signals it has

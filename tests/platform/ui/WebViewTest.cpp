@@ -136,6 +136,37 @@ TEST_F(WebViewTest, ScriptsAreRecordedAndAnsweredAsScripted) {
     EXPECT_EQ(web->evaluatedScripts(), (std::vector<std::string>{"document.title", "echo:42", "unknown()"}));
 }
 
+// Whatever a page does, the view keeps only a recent window of its records and a bounded history: a page that is
+// asked to run scripts and navigates without end costs no more memory than one that stops.
+TEST_F(WebViewTest, RecordsAndHistoryKeepOnlyTheirMostRecentEntries) {
+    const std::size_t many = 3 * ui::WebView::kMaxHistory;
+    for (std::size_t i = 0; i < many; ++i) {
+        web->evaluateJavaScript("step(" + std::to_string(i) + ");");
+        web->simulateNavigation("https://m.kelvora.example/" + std::to_string(i));
+        web->simulateFrameNavigation("https://m.kelvora.example/frame/" + std::to_string(i));
+    }
+    driver.runUntilIdle();
+    EXPECT_EQ(web->evaluatedScriptCount(), many);
+    ASSERT_EQ(web->evaluatedScripts().size(), ui::WebView::kRecentRecords);
+    EXPECT_EQ(web->evaluatedScripts().front(), "step(" + std::to_string(many - ui::WebView::kRecentRecords) + ");");
+    EXPECT_EQ(web->evaluatedScripts().back(), "step(" + std::to_string(many - 1) + ");");
+    ASSERT_EQ(web->loadedURLs().size(), ui::WebView::kRecentRecords);
+    EXPECT_EQ(web->loadedURLs().back(), "https://m.kelvora.example/" + std::to_string(many - 1));
+    ASSERT_EQ(web->frameURLs().size(), ui::WebView::kRecentRecords);
+    EXPECT_EQ(web->frameURLs().back(), "https://m.kelvora.example/frame/" + std::to_string(many - 1));
+
+    // Back walks the steps kept, the oldest ones gone.
+    std::size_t steps = 0;
+    while (web->canGoBack()) {
+        ASSERT_TRUE(web->goBack());
+        driver.runUntilIdle();
+        ++steps;
+    }
+    EXPECT_EQ(steps, ui::WebView::kMaxHistory - 1);
+    EXPECT_EQ(web->currentURL(), "https://m.kelvora.example/" + std::to_string(many - ui::WebView::kMaxHistory));
+    EXPECT_TRUE(web->canGoForward());
+}
+
 TEST_F(WebViewTest, InnerFramesAndRedirectsAreAskedAboutWithTheirFrame) {
     web->loadRequest("https://m.kelvora.example/a");
     driver.runUntilIdle();

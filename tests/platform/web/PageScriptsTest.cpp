@@ -22,7 +22,7 @@ struct ScriptCase {
 void expectCases(const std::vector<ScriptCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto page = web::PageScripts::read(c.scripts);
+        const auto page = web::PageScripts::of(c.scripts);
         const auto address = page.navigationOf(c.call);
         if (c.address) EXPECT_EQ(address, std::optional<std::string>(c.address));
         else EXPECT_EQ(address, std::nullopt) << *address;
@@ -75,6 +75,12 @@ TEST(PageScriptsTest, AnythingElseIsNoNavigation) {
         {"more after the call", {go}, "go(); alert(1)", nullptr},
         {"a call through window", {go}, "window.go();", nullptr},
         {"two statements", {"function go() { track('x'); location.href = 'next.html'; }"}, "go();", nullptr},
+        {"a navigation and then more", {"function go() { location.href = 'next.html'; track(); }"}, "go();", nullptr},
+        {"a navigation and more beyond what the reader keeps",
+         {"function go() { location.href = 'next.html'" + std::string(20, ';') + " track(); }"}, "go();", nullptr},
+        {"a body longer than the reader keeps",
+         {"function go() { " + std::string(web::PageScripts::kLongestNavigation, ';') + " location.href = 'next.html'; }"},
+         "go();", nullptr},
         {"a condition", {"function go() { if (ok) location.href = 'next.html'; }"}, "go();", nullptr},
         {"an address made up", {"function go() { location.href = base + 'next.html'; }"}, "go();", nullptr},
         {"two literals joined", {"function go() { location.href = 'next' + '.html'; }"}, "go();", nullptr},
@@ -103,9 +109,31 @@ TEST(PageScriptsTest, AnythingElseIsNoNavigation) {
         {"a script with a missing brace", {"function go() { location.href = 'next.html';"}, "go();", nullptr},
         {"a script with a brace too many", {go + " }"}, "go();", nullptr},
         {"a script with an unterminated comment", {go + " /* open"}, "go();", nullptr},
+        {"a script ending inside a template's substitution", {go + " var t = `abc ${ 1"}, "go();", nullptr},
+        {"a script ending inside a nested template's substitution", {go + " var t = `a ${ `b ${ 1 }` "}, "go();",
+         nullptr},
         {"a malformed call", {go}, "go(;", nullptr},
         {"a call of an unterminated string", {go}, "go('", nullptr},
         {"an empty call", {go}, "", nullptr},
+    });
+}
+
+// A call reads only the scripts that may declare or change its function, and those only up to the reader's bound:
+// a large script that never names the function is not read at all, while one that names it and is too large to read
+// leaves the call without a navigation, as an unreadable script does.
+TEST(PageScriptsTest, ACallReadsOnlyTheScriptsThatMayMatterAndOnlySoMuch) {
+    const std::string go = "function go() { location.href = 'next.html'; }";
+    // Unreadable if it were read: an unterminated string at its end.
+    const std::string large = std::string(web::PageScripts::kMaxReadBytes, ';') + " var s = 'open";
+    const std::string namesIt = std::string(web::PageScripts::kMaxReadBytes, ';') + " var note = 'go';";
+    expectCases({
+        {"beside a large script silent about it", {large, go}, "go();", "next.html"},
+        {"beside a large script naming it", {namesIt, go}, "go();", nullptr},
+        {"beside a large script that may spell it with an escape", {large + "\\u0067", go}, "go();", nullptr},
+        {"another function of the page is still read", {namesIt, go, "function other() { location = 'o.html'; }"},
+         "other();", "o.html"},
+        {"within the bound", {std::string(web::PageScripts::kMaxReadBytes / 2, ';') + " var note = 'go';", go},
+         "go();", "next.html"},
     });
 }
 

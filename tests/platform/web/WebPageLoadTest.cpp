@@ -193,6 +193,9 @@ std::string scriptPage(const std::string& body, const std::string& head = "") {
            " }\nfunction loginFailed() {}</script></body></html>";
 }
 
+// The shopper's touch on the page's text (no link there), after which the page's script may navigate once.
+void touchThePage(testing::UiDriver& driver) { ASSERT_TRUE(driver.tapAt({20, 64 + 20})); }
+
 // A call of one of the page's own functions whose whole body navigates to a literal address takes the page there on
 // a later turn, as a tapped link does: the delegate is asked about the address resolved as the page's links are, as
 // a main-frame link. Other functions, other calls and addresses that are no http(s) pages ask nothing.
@@ -244,17 +247,20 @@ TEST_F(WebPageLoadTest, APageFunctionThatOnlyNavigatesGoesWhereALinkWouldGo) {
         recorder->refuse = [this](const std::string& u) {
             return !u.starts_with(server.rootUrl()) || u.find("kvr_client") != std::string::npos;
         };
-        EXPECT_EQ(web->evaluateJavaScript(c.call), "");
+        touchThePage(driver);
+        ASSERT_TRUE(recorder->questions.empty()) << "no link was touched";
+        web->evaluateJavaScript(c.call);
         EXPECT_TRUE(recorder->questions.empty()) << "not while the script runs";
         driver.runUntilIdle();
+        // What the call did: one question about the address the page goes to, or none at all.
+        ASSERT_LE(recorder->questions.size(), 1u);
+        EXPECT_EQ(recorder->questions.empty() ? std::string() : recorder->questions[0].url, c.asked);
         if (c.asked.empty()) {
-            EXPECT_TRUE(recorder->questions.empty()) << recorder->questions.front().url;
             EXPECT_EQ(web->currentURL(), url("/pages/script.html"));
             EXPECT_FALSE(web->isLoading());
             continue;
         }
         ASSERT_EQ(recorder->questions.size(), 1u);
-        EXPECT_EQ(recorder->questions[0].url, c.asked);
         EXPECT_EQ(recorder->questions[0].type, ui::WebNavigationType::LinkClicked);
         EXPECT_TRUE(recorder->questions[0].mainFrame);
         if (recorder->refuse(c.asked)) {
@@ -276,6 +282,7 @@ TEST_F(WebPageLoadTest, APageFunctionsNavigationGivesWayToALoadStartedMeanwhile)
     serve("/pages/script.html", scriptPage("location.href = 'next.html';"));
     serve("/pages/next.html", "<title>Next</title><p>after</p>");
     ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/script.html")); }));
+    touchThePage(driver);
     recorder->questions.clear();
     web->evaluateJavaScript("go();");
     ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/guide.html")); }));
@@ -284,9 +291,53 @@ TEST_F(WebPageLoadTest, APageFunctionsNavigationGivesWayToALoadStartedMeanwhile)
     EXPECT_EQ(recorder->questions[0].url, url("/pages/guide.html"));
     EXPECT_EQ(web->currentURL(), url("/pages/guide.html"));
 
+    touchThePage(driver);
     web->evaluateJavaScript("go();");
     driver.runUntilIdle();
     EXPECT_EQ(recorder->questions.size(), 1u) << "the guide has no such function";
+}
+
+// A page's script navigates once per tap on the page: a page whose every answer asks the app again (here its go()
+// goes to a command the delegate refuses, so the page stays) is followed once after a tap, and then not again until
+// the next tap; a new page waits for its own first tap. The refusal goes to the log once per page, without the page's
+// address.
+TEST_F(WebPageLoadTest, APagesScriptNavigatesOncePerTapOnThePage) {
+    serve("/pages/script.html", scriptPage("location.href = 'kvr_client_login?token=secret';"));
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/script.html")); }));
+    recorder->refuse = [](const std::string& u) { return u.find("kvr_client") != std::string::npos; };
+    recorder->questions.clear();
+    const auto callTimes = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            web->evaluateJavaScript("go();");
+            driver.runUntilIdle();
+        }
+        return recorder->questions.size();
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(callTimes(2), 0u) << "no tap on the page yet";
+    touchThePage(driver);
+    EXPECT_EQ(callTimes(3), 1u) << "one navigation for the one tap";
+    touchThePage(driver);
+    touchThePage(driver);
+    EXPECT_EQ(callTimes(3), 2u) << "taps do not add up";
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string refusal = "web page: a navigation by the page's script with no tap on the page since its last "
+                                "one is not followed\n";
+    const auto first = log.find(refusal);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal, first + 1), std::string::npos) << "logged once: " << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    for (const auto& question : recorder->questions) {
+        EXPECT_EQ(question.url, url("/pages/kvr_client_login?token=secret"));
+        EXPECT_EQ(question.type, ui::WebNavigationType::LinkClicked);
+    }
+    EXPECT_EQ(web->currentURL(), url("/pages/script.html"));
+
+    // The tap before the page came counts for nothing on the next page.
+    touchThePage(driver);
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(url("/pages/script.html")); }));
+    recorder->questions.clear();
+    EXPECT_EQ(callTimes(1), 0u);
 }
 
 TEST_F(WebPageLoadTest, EveryRedirectIsJudgedByTheDelegateAndOnlyWebPagesAreFollowed) {
