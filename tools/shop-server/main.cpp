@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
     shop.install();
     DemoPrescriptions prescriptions(server, fixtures);
     prescriptions.install();
+    // The cart's and the orders' lines are made to the member's prescriptions.
+    store.setPrescriptions([&prescriptions](std::int64_t user, std::int64_t optometryId) {
+        return prescriptions.nameOf(user, optometryId);
+    });
     // Installed after the product pages and prescriptions: their reviews and photo uploads are these.
     installDemoPhotoUploads(server, shop.profile());
     DemoReviews reviews(server, store, fixtures);
