@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tools/shop-server/DemoCatalogue.h"
-#include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -17,15 +16,6 @@ using base::Json;
 
 class DemoCartLinesTest : public demoshop::DemoShopFixture {
 protected:
-    void SetUp() override {
-        demoshop::DemoShopFixture::SetUp();
-        prescriptions = std::make_unique<DemoPrescriptions>(*server, demoshop::kDemoFolder);
-        prescriptions->install();
-        store.setPrescriptions([this](std::int64_t user, std::int64_t optometryId) {
-            return prescriptions->nameOf(user, optometryId);
-        });
-    }
-
     // A signed post as the member.
     Json asMember(const std::string& path, std::map<std::string, std::string> fields = {}) {
         fields["access_token"] = DemoSignIn::kMemberToken;
@@ -55,8 +45,6 @@ protected:
         }
         return -1;
     }
-
-    std::unique_ptr<DemoPrescriptions> prescriptions;
 };
 
 // TR90学生防蓝光眼镜 sells at 99, on its running flash sale at 69 with 15 units left. A line the sale's units cover

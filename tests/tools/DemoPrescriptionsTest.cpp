@@ -1,22 +1,14 @@
 #include "DemoShopFixture.h"
 
 #include "app/api/records/KVROptometry.h"
-#include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
 using base::Json;
 
-class DemoPrescriptionsTest : public demoshop::DemoShopFixture {
-protected:
-    void SetUp() override {
-        demoshop::DemoShopFixture::SetUp();
-        prescriptions = std::make_unique<DemoPrescriptions>(*server, demoshop::kDemoFolder);
-        prescriptions->install();
-    }
-    std::unique_ptr<DemoPrescriptions> prescriptions;
-};
+// The demo shop installs its prescriptions.
+using DemoPrescriptionsTest = demoshop::DemoShopFixture;
 
 // The member's prescriptions (the demo's member token): a guest has none and cannot add or delete any.
 TEST_F(DemoPrescriptionsTest, ListAddChangeAndDeleteForOneRun) {

@@ -59,20 +59,6 @@ bool recordFlag(const Json& object, const char* key) {
     return value && value->is_boolean() && value->get<bool>();
 }
 
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Letter case and full-width forms do not matter to a search.
 icu::UnicodeString searchFolded(std::string_view text) {
     icu::UnicodeString folded = base::toUnicode(base::toHalfwidth(text));
@@ -103,14 +89,18 @@ std::vector<icu::UnicodeString> searchTerms(std::string_view keyword) {
     return terms;
 }
 
+std::string pictureAddress(std::int64_t productId, std::int64_t colourId) {
+    return "{{base}}/images/" + DemoCatalogue::pictureName(productId, colourId);
+}
+
 // The colours a record gives, each with at least one size.
-std::vector<DemoCatalogue::Colour> givenColours(const Json& list) {
+std::vector<DemoCatalogue::Colour> givenColours(std::int64_t productId, const Json& list) {
     std::vector<DemoCatalogue::Colour> colours;
     for (const auto& entry : list) {
         const std::int64_t id = recordInteger(entry, "color_id");
         const Json* sizes = entry.is_object() ? base::objectForKeyNotNull(entry, "sizes") : nullptr;
         if (id <= 0 || !sizes || !sizes->is_array() || sizes->empty()) continue;
-        DemoCatalogue::Colour colour{id, recordText(entry, "color_name"), recordText(entry, "thumbnail"), {}};
+        DemoCatalogue::Colour colour{id, recordText(entry, "color_name"), pictureAddress(productId, id), {}};
         for (const auto& size : *sizes) {
             if (!size.is_object()) continue;
             colour.sizes.push_back({recordText(size, "size"), recordUnits(size, "frame_width"), recordUnits(size, "stock")});
@@ -120,10 +110,13 @@ std::vector<DemoCatalogue::Colour> givenColours(const Json& list) {
     return colours;
 }
 
-// The choices of a record without colours of its own: its catalogue colour with its own picture and a classic
-// second one, each in its lens width and the next size up; the stock shared out, most of it on the first.
+// The choices of a record without colours of its own: its catalogue colour (named by "color_name", else by its filter
+// code) and a classic second one, each in its lens width and the next size up; the stock shared out, most of it on
+// the first.
 std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Json& record, bool sunglasses) {
     const std::int64_t code = recordInteger(record, "color");
+    // Its own name for that colour ("color_name"), else the shop's name of its filter code.
+    const std::string named = recordText(record, "color_name");
     const bool black = code == 5;
     const std::int64_t lensWidth = std::clamp<std::int64_t>(recordInteger(record, "size"), 30, 80);
     const std::int64_t bridge = sunglasses ? 16 : 18;
@@ -131,9 +124,9 @@ std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Jso
     const std::int64_t stock = recordUnits(record, "stock");
     const std::array<std::int64_t, 4> stocks = {stock - 3 * (stock / 4), stock / 4, stock / 4, stock / 4};
     std::vector<DemoCatalogue::Colour> colours = {
-        {productId * 10 + 1, DemoCatalogue::colourName(code), recordText(record, "image_url"), {}},
-        {productId * 10 + 2, black ? "玳瑁色" : "亮黑色",
-         black ? "{{base}}/images/product1.png" : "{{base}}/images/product2.png", {}},
+        {productId * 10 + 1, named.empty() ? DemoCatalogue::colourName(code) : named,
+         pictureAddress(productId, productId * 10 + 1), {}},
+        {productId * 10 + 2, black ? "玳瑁色" : "亮黑色", pictureAddress(productId, productId * 10 + 2), {}},
     };
     for (std::size_t c = 0; c < colours.size(); ++c) {
         for (std::size_t s = 0; s < 2; ++s) {
@@ -238,6 +231,10 @@ std::string DemoCatalogue::colourName(std::int64_t code) {
                                                                           : kNames[0];
 }
 
+std::string DemoCatalogue::pictureName(std::int64_t productId, std::int64_t colourId) {
+    return "product-" + std::to_string(productId) + "-" + std::to_string(colourId) + ".png";
+}
+
 std::string DemoCatalogue::detailPagePath(std::int64_t productId) {
     return "/pages/product/" + std::to_string(productId) + ".html";
 }
@@ -252,16 +249,16 @@ DemoCatalogue::DemoCatalogue(const std::filesystem::path& fixtures) {
             const auto price = recordFen(record, "price");
             if (product.id <= 0 || product.name.empty() || !price || byId_.count(product.id)) continue;
             product.record = record;
-            product.picture = recordText(record, "image_url");
             product.priceFen = *price;
             product.deliveryFeeFen = recordFen(record, "delivery_fee").value_or(0);
             product.accessory = recordFlag(record, "accessory");
             product.sunglasses = !product.accessory && recordInteger(record, "goods_type") == kSunglasses;
             product.takesLenses = !product.accessory && recordFlag(record, "takes_lenses");
             const Json* colours = base::objectForKeyNotNull(record, "colours");
-            product.colours = colours && colours->is_array() ? givenColours(*colours)
+            product.colours = colours && colours->is_array() ? givenColours(product.id, *colours)
                                                              : madeColours(product.id, record, product.sunglasses);
             if (product.colours.empty()) continue;
+            product.picture = product.colours.front().picture;
             product.offer = recordOffer(record);
             product.flashSale = recordFlashSale(record);
             byId_[product.id] = products_.size();
@@ -438,13 +435,13 @@ std::optional<base::Json> DemoCatalogue::shareLink(std::int64_t productId) const
 std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) const {
     const Product* own = product(productId);
     if (!own) return std::nullopt;
-    const std::string name = htmlEscaped(own->name);
-    const std::string material = htmlEscaped(own->text("product_material"));
+    const std::string name = demoHtmlEscaped(own->name);
+    const std::string material = demoHtmlEscaped(own->text("product_material"));
     // Addresses from the server's root, like the shop's own pages.
     auto picture = [](std::string url) {
         const std::string base = "{{base}}";
         if (url.starts_with(base)) url.erase(0, base.size());
-        return htmlEscaped(url);
+        return demoHtmlEscaped(url);
     };
     std::string page = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -458,11 +455,11 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
                 "</ul>\n</div>\n</body>\n</html>\n";
         return page;
     }
-    const std::string lens = htmlEscaped(own->text("glass_lenss"));
+    const std::string lens = demoHtmlEscaped(own->text("glass_lenss"));
     const std::string weight = std::to_string(own->integer("weight"));
     const std::string frame = frameTypeName(own->integer("frame_type"));
     const Size& firstSize = own->colours.front().sizes.front();
-    const std::string size = htmlEscaped(firstSize.size);
+    const std::string size = demoHtmlEscaped(firstSize.size);
     page += "<div class=\"section\">\n<h2>" + name + "</h2>\n<p>" + material + frame + "镜框，重 " + weight + " 克，" +
             (own->takesLenses ? "默认搭配" + lens + "，可按验光单配近视镜片。"
                               : "配" + lens + "，挡强光、防紫外线，开车出游都合适。") +

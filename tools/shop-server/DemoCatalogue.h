@@ -15,11 +15,14 @@
 
 // The demo shop's catalogue: one record per product ("catalogue/products.json" below the fixtures), from which every
 // reply that quotes a product is made, so no two replies can disagree about it. A record holds what the lists show
-// (name, picture, regular price, delivery fee, material, lens, monthly sales, the filter codes, lens width and
-// weight), the product's choices of colour and size with their opening stock (given as "colours", or shared out of
-// "stock" over two colours and two sizes), whether it takes lenses, whether it is an accessory, the offer of its page
-// ("offer": an activity price such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left
-// and when it starts, in minutes from the shop's start). The shop's lens list ("glass_lenses/list_new/default.json")
+// (name, regular price, delivery fee, material, lens, monthly sales, the filter codes, lens width and weight), the
+// shape its picture draws ("shape": round, square, cat-eye, aviator, polygon; cloth or case for accessories), the
+// product's choices of colour and size with their opening stock (given as "colours", or shared out of "stock" over
+// two colours and two sizes, the first named by "color_name" or its filter code "color"), whether it takes lenses, whether it is an accessory, the offer of its page ("offer": an
+// activity price such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left and when it
+// starts, in minutes from the shop's start). Each colour's picture is named after the product and the colour
+// (`pictureName`) and drawn from the record by the image generator (kelvora-image-gen --demo), so a picture shows
+// the kind, shape and colour its record names. The shop's lens list ("glass_lenses/list_new/default.json")
 // names and prices the lenses. What a run changes (stock, the units of a sale left) is the store's (DemoStore).
 // Read once; const afterwards, so the server's threads share it.
 class DemoCatalogue {
@@ -55,7 +58,7 @@ public:
     struct Colour {
         std::int64_t id = 0;
         std::string name;
-        std::string picture;
+        std::string picture; // "{{base}}/images/" and its pictureName
         std::vector<Size> sizes;
     };
     // A price the product sells at instead of its regular one, under an activity's id, name and cart tag.
@@ -75,7 +78,7 @@ public:
         std::int64_t id = 0;
         base::Json record; // the record as the fixture has it (the list fields and filter codes)
         std::string name;
-        std::string picture;
+        std::string picture; // its first colour's
         std::int64_t priceFen = 0;
         std::int64_t deliveryFeeFen = 0;
         bool accessory = false;
@@ -128,6 +131,8 @@ public:
     // addressed from the server's root.
     std::optional<std::string> detailPage(std::int64_t productId) const;
     static std::string detailPagePath(std::int64_t productId);
+    // The file of the picture of one colour of a product, below the shop's "/images/".
+    static std::string pictureName(std::int64_t productId, std::int64_t colourId);
 
 private:
     std::vector<Product> products_;

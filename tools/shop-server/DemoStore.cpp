@@ -56,7 +56,8 @@ CREATE TABLE order_items (
 CREATE TABLE vouchers (
   code TEXT PRIMARY KEY, amount_fen INTEGER NOT NULL, status INTEGER NOT NULL, name TEXT NOT NULL,
   end_time TEXT NOT NULL, owned INTEGER NOT NULL, owned_since INTEGER NOT NULL DEFAULT 0,
-  status_before_use INTEGER NOT NULL DEFAULT 0, min_order_fen INTEGER NOT NULL DEFAULT 0);
+  status_before_use INTEGER NOT NULL DEFAULT 0, min_order_fen INTEGER NOT NULL DEFAULT 0,
+  new_member INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE coupons (
   coupon_id INTEGER PRIMARY KEY, title TEXT NOT NULL, amount_fen INTEGER NOT NULL, description TEXT NOT NULL,
   start_time INTEGER NOT NULL, end_time INTEGER NOT NULL, min_order_fen INTEGER NOT NULL);
@@ -292,10 +293,12 @@ void DemoStore::seedVouchers(const Json& owned, const Json& redeemable) {
         for (const auto& voucher : *list) {
             const std::string code = voucher.is_object() ? textOf(voucher, "promotion_code") : std::string();
             if (code.empty()) continue;
-            db_.execute("INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owned) "
-                        "VALUES (?, ?, ?, ?, ?, ?)",
+            const Json* newMember = base::objectForKeyNotNull(voucher, "new_member");
+            db_.execute("INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owned, new_member) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)",
                         {code, fenAt(voucher, "amount"), integerAt(voucher, "status"), textOf(voucher, "promotion_name"),
-                         textOf(voucher, "end_time"), isOwned});
+                         textOf(voucher, "end_time"), isOwned,
+                         newMember && newMember->is_boolean() && newMember->get<bool>() ? 1 : 0});
         }
     }
 }
@@ -375,15 +378,21 @@ void DemoStore::seedOrders(const Json& list, std::int64_t shift) {
         if (!items || !items->is_array()) continue;
         for (const auto& item : *items) {
             if (!item.is_object()) continue;
+            // The goods' names and pictures are the catalogue's; what they cost is the order's own.
+            const auto* product = catalogue_->product(integerAt(item, "product_id"));
+            const auto* colour = product ? product->colour(integerAt(item, "color_id")) : nullptr;
+            const Json* lens = catalogue_->lens(integerAt(item, "glass_lens_id"));
             db_.execute("INSERT INTO order_items (order_item_id, order_id, product_id, name, thumb_url, color_id, "
                         "color_name, size, price_fen, count, lens_id, lens_name, lens_price_fen, lens_thumb_url, "
                         "optometry_id, comment_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                         {integerAt(item, "order_item_id"), orderId, integerAt(item, "product_id"),
-                         textOf(item, "product_name"), textOf(item, "thumbnail"), integerAt(item, "color_id"),
-                         textOf(item, "color_name"), textOf(item, "size"), fenAt(item, "price"),
-                         integerAt(item, "count"), integerAt(item, "glass_lens_id"), textOf(item, "glass_lens_name"),
-                         fenAt(item, "glass_lens_price"), "", integerAt(item, "eye_examine_id"),
-                         integerAt(item, "comment_status")});
+                         product ? product->name : textOf(item, "product_name"),
+                         colour ? colour->picture : product ? product->picture : textOf(item, "thumbnail"),
+                         integerAt(item, "color_id"), colour ? colour->name : textOf(item, "color_name"),
+                         textOf(item, "size"), fenAt(item, "price"), integerAt(item, "count"),
+                         integerAt(item, "glass_lens_id"), lens ? textOf(*lens, "name") : textOf(item, "glass_lens_name"),
+                         fenAt(item, "glass_lens_price"), lens ? textOf(*lens, "glass_lens_image") : std::string(),
+                         integerAt(item, "eye_examine_id"), integerAt(item, "comment_status")});
         }
     }
     nextOrderSerial_ = 1 + static_cast<std::int64_t>(db_.query("SELECT COUNT(*) AS n FROM orders").front().value("n", 0));
@@ -1000,6 +1009,15 @@ Json DemoStore::voucherList(std::optional<std::int64_t> usableFor) {
                         {"end_time", columnText(row, "end_time")}});
     }
     return list;
+}
+
+std::vector<DemoStore::Voucher> DemoStore::newMemberVouchers() {
+    std::lock_guard lock(mutex_);
+    std::vector<Voucher> gift;
+    for (const auto& row : db_.query("SELECT name, amount_fen FROM vouchers WHERE new_member = 1 ORDER BY rowid")) {
+        gift.push_back({columnText(row, "name"), columnInteger(row, "amount_fen")});
+    }
+    return gift;
 }
 
 DemoStore::Answer DemoStore::vouchers(const Form& form) {

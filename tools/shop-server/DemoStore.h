@@ -144,6 +144,12 @@ public:
     // that much.
     Answer coupons();
     Answer receiveCoupon(const Form& form);
+    // The vouchers a new member gets (the seed's vouchers marked "new_member"), by name and amount.
+    struct Voucher {
+        std::string name;
+        std::int64_t amountFen = 0;
+    };
+    std::vector<Voucher> newMemberVouchers();
 
     // --- Orders ("order/…").
     Answer orders();

@@ -25,7 +25,6 @@
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoGeocoder.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
-#include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
@@ -160,12 +159,6 @@ int main(int argc, char** argv) {
     server.setVerifySignatures(arguments->verify);
     DemoShop shop(server, store);
     shop.install();
-    DemoPrescriptions prescriptions(server, fixtures);
-    prescriptions.install();
-    // The cart's and the orders' lines are made to the member's prescriptions.
-    store.setPrescriptions([&prescriptions](std::int64_t user, std::int64_t optometryId) {
-        return prescriptions.nameOf(user, optometryId);
-    });
     // Installed after the product pages and prescriptions: their reviews and photo uploads are these.
     installDemoPhotoUploads(server, shop.profile());
     DemoReviews reviews(server, store, fixtures);
