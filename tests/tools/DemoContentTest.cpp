@@ -184,7 +184,7 @@ TEST_F(DemoContentTest, AFunctionPageListsTheGlassesOfItsKindOnly) {
 }
 
 // The new-user page promises what a new member gets: the vouchers the shop gives a new member, which the member
-// holds, by name and amount, and no other amount.
+// holds, by name and amount, and no other amount; and the traffic the first sign-in grants.
 TEST_F(DemoContentTest, TheNewUserPagePromisesTheVouchersANewMemberGets) {
     std::vector<Json> gift;
     const Json seeded = readFixture("promotion_code/listPromotion.json");
@@ -210,6 +210,10 @@ TEST_F(DemoContentTest, TheNewUserPagePromisesTheVouchersANewMemberGets) {
         }
         EXPECT_TRUE(holdsIt) << "the member holds " << name;
     }
+    const Json signedIn =
+        postSigned("user/verify_code", {{"mobile", DemoSignIn::kDemoMobile}, {"code", DemoSignIn::kDemoCode}});
+    ASSERT_EQ(signedIn["data"].value("is_flow", 0), 1);
+    EXPECT_NE(page.find(std::to_string(signedIn["data"].value("flow_count", 0)) + " 兆流量"), std::string::npos);
     const std::regex anyAmount(R"(([0-9.]+) ?元)");
     for (std::sregex_iterator it(page.begin(), page.end(), anyAmount), end; it != end; ++it) {
         EXPECT_TRUE(amounts.count((*it)[1].str())) << "the page promises " << (*it)[0].str();
@@ -316,6 +320,23 @@ TEST_F(DemoContentTest, TheHomeStripCarriesOnlySalesAShopperCanBuyNow) {
     ASSERT_TRUE(last.contains("order_no"));
     EXPECT_EQ(stripIds(), (std::vector<long long>{10001, 10002, 10003}));
     EXPECT_EQ(stripIds(), buyable());
+}
+
+} // namespace
+
+namespace {
+
+// Every hot word the search screens offer finds goods the shop sells.
+TEST_F(DemoContentTest, EveryHotSearchWordFindsGoods) {
+    for (const char* list : {"keyword/search_words", "home/search_words"}) {
+        const Json words = dataOf(list)["hot_words"];
+        ASSERT_FALSE(words.empty()) << list;
+        for (const auto& word : words) {
+            const Json found = dataOf("keyword/search_words_result", {{"keyword", word.get<std::string>()},
+                                                                      {"page_index", "0"}, {"page_size", "20"}});
+            EXPECT_FALSE(found.empty()) << list << ": " << word.get<std::string>();
+        }
+    }
 }
 
 } // namespace

@@ -120,7 +120,7 @@ struct Banner {
 };
 
 constexpr std::array<Banner, 3> kBanners = {{
-    {"新品上市", "全场镜架 8 折起", "#d83a3a", "#a51d1d", 2},
+    {"新品上市", "精选镜架 限时秒杀", "#d83a3a", "#a51d1d", 2},
     {"专业验光", "到店免费验光 配镜更安心", "#fd6262", "#d83a3a", 1},
     {"太阳镜季", "偏光墨镜 限时特价", "#3b4b63", "#1f2a3a", 3},
 }};
@@ -333,7 +333,7 @@ std::optional<std::vector<Picture>> DemoPictures::all(const DemoCatalogue& catal
         glyph::glasses(c, w / 2, h * 0.46, w * 0.6, FrameShape::Aviator, Rgba::white(), Rgba::grey(255, 0.25));
         c.text("Kelvora", w / 2, h * 0.2, w * 0.11, Rgba::white(), true);
         c.text("秋季新品 · 镜架包邮", w / 2, h * 0.72, w * 0.065, Rgba::white(), true);
-        c.text("精选镜架 专业验光 七天无忧退换", w / 2, h * 0.78, w * 0.036, Rgba::grey(255, 0.85));
+        c.text("精选镜架 专业验光 30天无忧退货", w / 2, h * 0.78, w * 0.036, Rgba::grey(255, 0.85));
     }));
 
     for (const auto& product : catalogue.products()) {

@@ -366,7 +366,8 @@ std::optional<base::Json> DemoCatalogue::detail(std::int64_t productId, const St
         property.push_back({{"name", "重量"}, {"value", std::to_string(own.integer("weight")) + "g"}});
     }
     property.push_back({{"name", kLensProperty}, {"value", own.takesLenses ? "可配光学镜片" : "不可配镜片"}});
-    Json guarantee = Json::array({"正品保证", "七天退换"});
+    // The service the app's Home promises: 30 days to return, six months' lens warranty.
+    Json guarantee = Json::array({"正品保证", "30天无理由退货"});
     if (!own.accessory) guarantee.push_back(own.sunglasses ? "偏光检测" : "免费验光");
 
     Json detail = {
@@ -451,7 +452,7 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
         for (const auto& colour : own->colours) {
             page += "<img src=\"" + picture(colour.picture) + "\" alt=\"" + name + "\">\n";
         }
-        page += "</div>\n<div class=\"section\">\n<h2>购买须知</h2>\n<ul class=\"points\"><li>7 天无理由退换</li>"
+        page += "</div>\n<div class=\"section\">\n<h2>购买须知</h2>\n<ul class=\"points\"><li>30 天无理由退货</li>"
                 "</ul>\n</div>\n</body>\n</html>\n";
         return page;
     }
@@ -484,6 +485,6 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
                 "<a class=\"button light\" href=\"/appStaticWebPage/selectLens/list.html\">如何选择镜片</a>\n</div>\n";
     }
     page += "<div class=\"section\">\n<h2>购买须知</h2>\n<ul class=\"points\"><li>全国包邮</li>"
-            "<li>7 天无理由退换，镜片定制后不支持退换</li><li>镜架一年保修</li></ul>\n</div>\n</body>\n</html>\n";
+            "<li>30 天无理由退货</li><li>镜片质保六个月，镜架一年保修</li></ul>\n</div>\n</body>\n</html>\n";
     return page;
 }

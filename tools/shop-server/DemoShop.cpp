@@ -63,6 +63,8 @@ std::optional<std::string> DemoShop::pageText(std::string_view name) const {
         }
         return gift;
     }
+    // The traffic a member's first sign-in grants.
+    if (name == "new_member_flow") return std::to_string(DemoWallet::kNewMemberFlow);
     // "<kind>:<product id>"
     const auto colon = name.find(':');
     const std::string_view kind = name.substr(0, colon == std::string_view::npos ? 0 : colon);

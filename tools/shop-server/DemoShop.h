@@ -45,7 +45,7 @@ private:
     // A product page's call for "product_id": `made` of the product, or "商品不存在" for an id the shop does not have.
     // The text of a placeholder of the shop's web pages: "price:<product id>" the price the product's page shows,
     // "picture:<product id>" the address of its picture from the server's root, "new_member_gift" the vouchers a new
-    // member gets, "booking_stores" the stores' eye-test times at the shop's clock.
+    // member gets and "new_member_flow" the traffic, "booking_stores" the stores' eye-test times at the shop's clock.
     std::optional<std::string> pageText(std::string_view name) const;
     testing::ShopServer::Reply productReply(const testing::RecordedRequest& request,
                                             const std::function<std::optional<base::Json>(std::int64_t)>& made) const;
