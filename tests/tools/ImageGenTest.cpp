@@ -233,7 +233,9 @@ TEST(DemoPicturesTest, EveryProductColourIsDrawnFromItsRecord) {
     for (const auto& product : catalogue.products()) {
         SCOPED_TRACE(product.name);
         for (const auto& [word, shape] : shapeWords) {
-            if (product.name.find(word) != std::string::npos) EXPECT_EQ(product.text("shape"), shape);
+            if (product.name.find(word) != std::string::npos) {
+                EXPECT_EQ(product.text("shape"), shape);
+            }
         }
         for (const auto& colour : product.colours) {
             SCOPED_TRACE(colour.name);
