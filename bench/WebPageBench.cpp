@@ -18,6 +18,7 @@
 #include "platform/render/WebPageDrawing.h"
 #include "platform/ui/Image.h"
 #include "platform/web/PageDocument.h"
+#include "tools/shop-server/DemoCatalogue.h"
 #include "KelvoraSourceDir.h"
 
 namespace {
@@ -38,7 +39,8 @@ std::string readFile(const std::filesystem::path& path) {
 // The page's text, its style sheet and its pictures (decoded), read once.
 struct DemoProductPage {
     DemoProductPage() {
-        html = readFile(kDemo / "web" / "pages" / "product" / "10001.html");
+        std::string error;
+        if (const auto catalogue = DemoCatalogue::load(kDemo, error)) html = catalogue->detailPage(10001).value_or("");
         stylesheets["https://m.kelvora.example/pages/site.css"] = readFile(kDemo / "web" / "pages" / "site.css");
         for (const auto& entry : std::filesystem::directory_iterator(kDemo / "images")) {
             if (auto picture = ui::Image::fromFile(entry.path())) {

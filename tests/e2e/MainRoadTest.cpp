@@ -286,7 +286,8 @@ TEST_F(MainRoadTest, AProductFromTheMallsLastPageGoesIntoTheCart) {
                                    [](const base::Json& l) { return l["product_id"] == "10136"; });
     ASSERT_NE(line, cart["cart_items"].end()) << cart.dump();
     EXPECT_EQ((*line)["color_name"], "玳瑁色");
-    EXPECT_EQ((*line)["product_thumb_url"], server->rootUrl() + "/images/product1.png") << "the colour's picture";
+    EXPECT_EQ((*line)["product_thumb_url"], server->rootUrl() + "/images/product-10136-101362.png")
+        << "the colour's picture";
     EXPECT_EQ((*line)["frame_width"], "140") << "51 mm lenses, an 18 mm bridge";
     EXPECT_EQ((*line)["lens_product_name"], "1.67超薄非球面镜片");
     EXPECT_EQ(server->badSignatureCount(), 0u);

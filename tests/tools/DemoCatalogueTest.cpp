@@ -280,7 +280,10 @@ TEST_F(DemoCatalogueTest, TheKeywordSearchFindsInTheCatalogue) {
             ASSERT_TRUE(entry);
             EXPECT_EQ(row["product_name"], (*entry)["name"]);
             EXPECT_EQ(fen(row["product_price"]), fen((*entry)["price"]));
-            EXPECT_EQ(row["image_url"], withBase((*entry)["image_url"]));
+            // The picture of its page's first colour.
+            const Json detail =
+                dataOf("product/detail_new", {{"product_id", std::to_string(row["product_id"].get<long long>())}});
+            EXPECT_EQ(row["image_url"], detail["images"][0]["url"]);
         }
     }
     // Without a keyword, the whole catalogue, a page at a time.
@@ -356,9 +359,13 @@ TEST_F(DemoCatalogueTest, EveryListThatSortsFollowsTheCodesOfItsSortBar) {
                                  {{"sort_type", code}, {"page_index", "1"}, {"page_size", "100"}});
         EXPECT_EQ(idsOf(mall), idsOf(catalogue())) << code;
     }
+    // 近视配镜 lists the frames that take lenses.
+    std::vector<long long> frames;
+    for (const auto& record : catalogue()) {
+        if (record.value("takes_lenses", false)) frames.push_back(record["product_id"]);
+    }
     const Json unsorted = dataOf("version_three/function_detail", {{"function_id", "201"}, {"sort_type", "0"}});
-    EXPECT_EQ(idsOf(unsorted["function_product"]),
-              readFixture("version_three/function_detail/201.json")["product_ids"].get<std::vector<long long>>());
+    EXPECT_EQ(idsOf(unsorted["function_product"]), frames);
 }
 
 // A folder of its own for a catalogue under test, removed afterwards.

@@ -140,9 +140,10 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
     }
 }
 
-// TR90学生防蓝光眼镜's sale has 15 units left. An order beyond them is refused; the 15 sold, the sale is sold out
-// everywhere at once: the flash-sale list says so, the page and the buy-now price go back to the list price, and the
-// cart line that held the sale price costs the list price when the cart is read.
+// TR90学生防蓝光眼镜's sale has 15 units left. An order beyond them is not on the sale: it costs the list price and
+// takes none of the sale's units. The 15 sold, the sale is sold out everywhere at once: the flash-sale list says so,
+// the page and the buy-now price go back to the list price, and the cart line that held the sale price costs the list
+// price when the cart is read.
 TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPriceEverywhere) {
     const std::map<std::string, std::string> choice = {{"product_id", "10005"}, {"color_id", "100051"},
                                                        {"size", "49口18-145"}};
@@ -154,9 +155,16 @@ TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPrice
     const Json cart = dataOf("version_three/cart_add", withChoice({{"count", "1"}}));
     EXPECT_EQ(newestLineOf(cart, "10005").value("special_price", ""), "69");
 
-    const Json tooMany = postSigned("order/create_new", withChoice({{"count", "16"}, {"address_id", "801"}}));
-    EXPECT_EQ(tooMany.value("code", 0), DemoStore::kRefused);
-    EXPECT_EQ(tooMany.value("message", ""), "TR90学生防蓝光眼镜 限时秒杀仅剩15件");
+    const Json tooMany = dataOf("order/create_new", withChoice({{"count", "16"}, {"address_id", "801"}}));
+    ASSERT_TRUE(tooMany.contains("order_no"));
+    EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(tooMany["order_id"].get<std::int64_t>())},
+                                             {"order_no", tooMany["order_no"]},
+                                             {"pay_type", "30"},
+                                             {"total_price", "1584.00"}})
+                  .value("code", 0),
+              1)
+        << "16 at 99";
+    EXPECT_EQ(saleOf(dataOf("version_three/spike/list"), 10005).value("surplus_count", -1), 15);
     const Json last = dataOf("order/create_new", withChoice({{"count", "15"}, {"address_id", "801"}}));
     ASSERT_TRUE(last.contains("order_no"));
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(last["order_id"].get<std::int64_t>())},
@@ -182,7 +190,7 @@ TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPrice
     for (const auto& colour : detail["inventoryList_new"]) {
         for (const auto& size : colour["sizeVos"]) stock += size["stock"].get<long long>();
     }
-    EXPECT_EQ(stock, 300 - 15);
+    EXPECT_EQ(stock, 300 - 16 - 15);
 }
 
 // 时尚猫眼板材镜架's sale starts later. A line put into the cart before it starts costs the list price; once the sale

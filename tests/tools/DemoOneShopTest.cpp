@@ -118,19 +118,24 @@ TEST_F(DemoOneShopTest, EveryListQuotesTheRegularPriceAndTheStockOfTheProductsPa
 }
 
 // The flash sales quote the sale price that the product's page charges while the sale runs; a sale not started or
-// sold out is no price of the page. The new-user offers quote what the page charges, and their tag what it saves.
+// sold out is no price of the page, and only the running ones are on the Home strip. The new-user offers quote what
+// the page charges, and their tag what it saves.
 TEST_F(DemoOneShopTest, TheSalesAndOffersQuoteWhatTheProductsPageCharges) {
     const Json sales = dataOf("version_three/spike/list")["spike"];
     ASSERT_EQ(sales.size(), 5u);
     const Json strip = dataOf("version_three/home")["spike"];
-    ASSERT_EQ(strip.size(), sales.size());
+    std::size_t onStrip = 0;
     for (std::size_t i = 0; i < sales.size(); ++i) {
         const Json& sale = sales[i];
         SCOPED_TRACE(sale.dump());
-        EXPECT_EQ(strip[i]["product_id"], sale["product_id"]);
-        EXPECT_EQ(fenOf(strip[i]["spike_price"]), fenOf(sale["spike_price"]));
         const Json detail = page(sale["product_id"]);
         const bool running = sale["is_start"] == 1 && sale["surplus_count"].get<long long>() > 0;
+        if (running) {
+            ASSERT_LT(onStrip, strip.size());
+            EXPECT_EQ(strip[onStrip]["product_id"], sale["product_id"]);
+            EXPECT_EQ(fenOf(strip[onStrip]["spike_price"]), fenOf(sale["spike_price"]));
+            ++onStrip;
+        }
         EXPECT_EQ(detail["activity_id"] == DemoCatalogue::kFlashSaleActivityId, running);
         if (running) {
             EXPECT_EQ(bigPriceOf(detail), fenOf(sale["spike_price"]));
@@ -139,6 +144,7 @@ TEST_F(DemoOneShopTest, TheSalesAndOffersQuoteWhatTheProductsPageCharges) {
         }
         EXPECT_EQ(sale["product_tittle"], detail["name"].get<std::string>() + " 限时秒杀");
     }
+    EXPECT_EQ(onStrip, strip.size());
 
     // The three offers of a fresh shop, each on its running flash sale: 128 → 99.5, 299 → 209 and 99 → 69.
     const NewUserOffer fresh[] = {{10001, 9950, "立减28.5"}, {10002, 20900, "立减90"}, {10005, 6900, "立减30"}};

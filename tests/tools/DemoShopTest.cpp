@@ -206,7 +206,8 @@ TEST_F(DemoShopTest, MallGridPagesSortsAndFiltersTheCatalogue) {
         EXPECT_NE(product.value("gender", 0), 1) << product.dump();
         EXPECT_EQ(product.value("color", 0), 5) << product.dump();
     }
-    const Json found = dataOf("filter/product_list", {{"gender", "2"}, {"color", "8"}, {"frame_material", "5"}});
+    // Gold (its 香槟金 colour), pure titanium.
+    const Json found = dataOf("filter/product_list", {{"gender", "2"}, {"color", "7"}, {"frame_material", "5"}});
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].value("name", ""), "超轻钛合金方框眼镜");
     EXPECT_TRUE(dataOf("filter/product_list", {{"goods_type", "1"}, {"frame_type", "3"}}).empty());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -137,10 +140,31 @@ TEST(AppPicturesTest, FileNamesFollowTheNamedImageLookup) {
     for (const auto& [requested, file] : cases) EXPECT_EQ(AppPictures::fileNameFor(requested), file) << requested;
 }
 
+const fs::path kDemoFixtures = fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo";
+
+// The demo's catalogue, read once; an empty one (and a failure) when it cannot be read.
+const DemoCatalogue& demoCatalogue() {
+    static const std::unique_ptr<DemoCatalogue> catalogue = [] {
+        std::string error;
+        auto loaded = DemoCatalogue::load(kDemoFixtures, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded ? std::move(loaded) : std::make_unique<DemoCatalogue>();
+    }();
+    return *catalogue;
+}
+
+// The demo's pictures, its products' drawn from the demo catalogue.
+std::vector<Picture> demoPictures() {
+    std::string error;
+    auto pictures = DemoPictures::all(demoCatalogue(), &error);
+    EXPECT_TRUE(pictures) << error;
+    return pictures.value_or(std::vector<Picture>{});
+}
+
 TEST(PictureWriterTest, SamePicturesGiveTheSameBytes) {
     testing::TemporaryHome home;
     auto pictures = AppPictures::all();
-    const auto demo = DemoPictures::all();
+    const auto demo = demoPictures();
     pictures.insert(pictures.end(), demo.begin(), demo.end());
     std::string error;
     ASSERT_TRUE(PictureWriter::writeAll(pictures, home.path() / "first", &error)) << error;
@@ -164,7 +188,150 @@ TEST(PictureWriterTest, AFolderThatCannotBeMadeIsReported) {
 // The committed pictures are the generator's current output (re-run it after changing a drawing).
 TEST(CommittedPicturesTest, ResourceAndDemoFoldersHoldTheGeneratedSet) {
     expectFolderHolds(fs::path(KELVORA_SOURCE_DIR) / "resources" / "images", AppPictures::all());
-    expectFolderHolds(fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo" / "images", DemoPictures::all());
+    expectFolderHolds(kDemoFixtures / "images", demoPictures());
+}
+
+} // namespace
+
+namespace {
+
+using Look = DemoPictures::ProductLook;
+
+// Luminance from 0 (black) to 1 (white).
+double luminance(const imagegen::Rgba& colour) { return 0.299 * colour.red + 0.587 * colour.green + 0.114 * colour.blue; }
+
+imagegen::Rgba pixelColour(std::uint32_t rgba) {
+    return imagegen::Rgba::rgb(static_cast<int>(rgba >> 24), static_cast<int>((rgba >> 16) & 0xff),
+                               static_cast<int>((rgba >> 8) & 0xff));
+}
+
+// A colour name stands for its colour: the shop's names as the catalogue gives them, and a name of no colour for
+// none.
+TEST(DemoPicturesTest, AColourNameMapsToItsColour) {
+    using imagegen::Rgba;
+    struct Case {
+        const char* name;
+        std::function<bool(const Rgba&)> looks;
+        const char* like;
+    };
+    const Case cases[] = {
+        {"香槟金", [](const Rgba& c) { return c.red > c.blue + 0.15 && luminance(c) > 0.6; }, "a light warm gold"},
+        {"亮黑色", [](const Rgba& c) { return luminance(c) < 0.15; }, "black"},
+        {"酒红色", [](const Rgba& c) { return c.red > 2 * c.green && luminance(c) < 0.4; }, "a dark red"},
+        {"海军蓝", [](const Rgba& c) { return c.blue > c.red + 0.1 && luminance(c) < 0.3; }, "a dark blue"},
+        {"墨绿色", [](const Rgba& c) { return c.green > c.red && c.green > c.blue && luminance(c) < 0.35; }, "a dark green"},
+        {"玳瑁色", [](const Rgba& c) { return c.red > c.green && c.green > c.blue && luminance(c) < 0.45; }, "a brown"},
+        {"枪灰色", [](const Rgba& c) { return std::abs(c.red - c.blue) < 0.06 && luminance(c) < 0.5; }, "a dark grey"},
+        {"银色", [](const Rgba& c) { return std::abs(c.red - c.blue) < 0.06 && luminance(c) > 0.7; }, "a light grey"},
+        {"天蓝", [](const Rgba& c) { return c.blue > c.red + 0.2 && luminance(c) > 0.5; }, "a light blue"},
+        {"透明色", [](const Rgba& c) { return luminance(c) > 0.8; }, "nearly clear"},
+    };
+    for (const auto& c : cases) {
+        const auto colour = DemoPictures::colourNamed(c.name);
+        ASSERT_TRUE(colour) << c.name;
+        EXPECT_TRUE(c.looks(*colour)) << c.name << " should look " << c.like;
+    }
+    EXPECT_FALSE(DemoPictures::colourNamed("斑马纹"));
+    EXPECT_FALSE(DemoPictures::colourNamed(""));
+}
+
+// Every colour of every product of the catalogue has its picture, drawn from its record: sunglasses with tinted
+// lenses and optical frames with clear ones, in the shape the record gives, which is the shape the name says.
+TEST(DemoPicturesTest, EveryProductColourIsDrawnFromItsRecord) {
+    const DemoCatalogue& catalogue = demoCatalogue();
+    ASSERT_FALSE(catalogue.products().empty());
+    const std::pair<const char*, const char*> shapeWords[] = {
+        {"圆", "round"}, {"方框", "square"}, {"猫眼", "cat-eye"}, {"飞行员", "aviator"}, {"多边形", "polygon"}};
+    for (const auto& product : catalogue.products()) {
+        SCOPED_TRACE(product.name);
+        for (const auto& [word, shape] : shapeWords) {
+            if (product.name.find(word) != std::string::npos) {
+                EXPECT_EQ(product.text("shape"), shape);
+            }
+        }
+        for (const auto& colour : product.colours) {
+            SCOPED_TRACE(colour.name);
+            EXPECT_EQ(colour.picture, "{{base}}/images/" + DemoCatalogue::pictureName(product.id, colour.id));
+            EXPECT_TRUE(fs::is_regular_file(kDemoFixtures / "images" / DemoCatalogue::pictureName(product.id, colour.id)));
+            std::string error;
+            const auto look = DemoPictures::lookOf(product, colour, &error);
+            ASSERT_TRUE(look) << error;
+            if (product.accessory) continue;
+            if (product.sunglasses) {
+                EXPECT_LT(luminance(look->lens), 0.45) << "tinted";
+                EXPECT_GE(look->lens.alpha, 0.8);
+            } else {
+                EXPECT_GT(luminance(look->lens), 0.85) << "clear";
+            }
+        }
+    }
+}
+
+// The pictures themselves: the left lens of sunglasses is dark where that of an optical frame lets the light
+// background through; a round lens reaches above a square one, whose corner a round one leaves empty; the frame has
+// the colour of its name (香槟金 light gold, not black).
+TEST(DemoPicturesTest, ThePictureShowsTheRecordsLensShapeAndColour) {
+    const DemoCatalogue& catalogue = demoCatalogue();
+    auto all = DemoPictures::all(catalogue, nullptr);
+    ASSERT_TRUE(all);
+    enum class Shape { Round, Square, Other };
+    struct Case {
+        std::int64_t productId;
+        std::int64_t colourId;
+        bool tinted;
+        Shape shape; // told apart on tinted lenses, which stand out from the background
+    };
+    const Case cases[] = {
+        {10004, 42, true, Shape::Other},      // 飞行员偏光太阳镜, 金框墨绿片
+        {10111, 101111, true, Shape::Round},  // 绿色复古圆形墨镜
+        {10116, 101162, true, Shape::Square}, // 黑色大框时尚墨镜 in its second colour
+        {10001, 11, false, Shape::Other},     // 经典复古圆框光学镜架
+        {10002, 21, false, Shape::Other},     // 超轻钛合金方框眼镜, 香槟金
+    };
+    std::vector<Picture> drawn;
+    for (const auto& c : cases) {
+        for (const auto& picture : *all) {
+            if (picture.fileName == DemoCatalogue::pictureName(c.productId, c.colourId)) drawn.push_back(picture);
+        }
+    }
+    ASSERT_EQ(drawn.size(), std::size(cases));
+    testing::TemporaryHome home;
+    std::string error;
+    ASSERT_TRUE(PictureWriter::writeAll(drawn, home.path(), &error)) << error;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(drawn[i].fileName);
+        const auto bitmap = base::Bitmap::decode(readFile(home.path() / drawn[i].fileName));
+        ASSERT_TRUE(bitmap);
+        const auto centre = DemoPictures::leftLensCentre(drawn[i].width, drawn[i].height);
+        const auto half = DemoPictures::leftLensHalfSize(drawn[i].width, drawn[i].height);
+        auto at = [&](double x, double y) {
+            return pixelColour(bitmap->pixelAt(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
+        };
+        const double lens = luminance(at(centre.x, centre.y));
+        if (c.tinted) {
+            EXPECT_LT(lens, 0.45) << "a tinted lens";
+        } else {
+            EXPECT_GT(lens, 0.85) << "a clear lens";
+        }
+        if (c.shape == Shape::Other) continue;
+        const double background = luminance(at(5, 5));
+        const bool topCovered = std::abs(luminance(at(centre.x, centre.y - 0.9 * half.x)) - background) > 0.1;
+        const bool cornerCovered =
+            std::abs(luminance(at(centre.x - 0.8 * half.x, centre.y - 0.8 * half.y)) - background) > 0.1;
+        EXPECT_EQ(topCovered, c.shape == Shape::Round) << "as tall as a round lens";
+        if (c.shape == Shape::Square) {
+            EXPECT_TRUE(cornerCovered) << "a lens with corners";
+        }
+    }
+    // 香槟金 on the left lens's outer rim.
+    const auto centre = DemoPictures::leftLensCentre(400, 400);
+    const auto half = DemoPictures::leftLensHalfSize(400, 400);
+    const auto bitmap = base::Bitmap::decode(readFile(home.path() / DemoCatalogue::pictureName(10002, 21)));
+    ASSERT_TRUE(bitmap);
+    const auto rim = pixelColour(bitmap->pixelAt(static_cast<int>(centre.x - half.x), static_cast<int>(centre.y)));
+    EXPECT_GT(rim.red, rim.blue + 0.15);
+    EXPECT_GT(luminance(rim), 0.6);
 }
 
 } // namespace

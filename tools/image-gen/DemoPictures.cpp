@@ -1,7 +1,10 @@
 #include "tools/image-gen/DemoPictures.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "tools/image-gen/Glyphs.h"
 #include "tools/image-gen/RewardPictures.h"
@@ -11,17 +14,17 @@ namespace imagegen {
 namespace {
 
 using glyph::FrameShape;
+using Look = DemoPictures::ProductLook;
 
-
-struct Product {
+// The glasses the shop's banners, tiles and small ads show (not a product of the catalogue).
+struct Illustration {
     FrameShape shape;
     const char* frame;
     const char* lens;
     double lensAlpha;
 };
 
-// product1.png … product8.png, in the order of the demo catalogue's products.
-constexpr std::array<Product, 8> kProducts = {{
+constexpr std::array<Illustration, 8> kIllustrations = {{
     {FrameShape::Round, "#8a5a3c", "#ffffff", 0.6},
     {FrameShape::Square, "#3c3c3c", "#d9ecf7", 0.7},
     {FrameShape::CatEye, "#c62424", "#ffffff", 0.6},
@@ -32,12 +35,80 @@ constexpr std::array<Product, 8> kProducts = {{
     {FrameShape::CatEye, "#1e1e1e", "#6b4a36", 0.85},
 }};
 
-void drawProduct(Canvas& c, const Product& product) {
-    c.fill(Rgba::grey(247));
-    c.ellipse(c.width() / 2, c.height() * 0.66, c.width() * 0.36, c.height() * 0.05, Rgba::grey(0, 0.05));
-    glyph::glasses(c, c.width() / 2, c.height() * 0.47, c.width() * 0.74, product.shape, Rgba::hex(product.frame),
-                   Rgba::hex(product.lens, product.lensAlpha));
-    c.text("Kelvora", c.width() / 2, c.height() * 0.9, c.width() * 0.045, Rgba::grey(190), true);
+Look illustrated(const Illustration& illustration) {
+    Look look;
+    look.shape = illustration.shape;
+    look.frame = Rgba::hex(illustration.frame);
+    look.lens = Rgba::hex(illustration.lens, illustration.lensAlpha);
+    return look;
+}
+
+// The colour words of the shop's colour names; a name means the colour of the longest word it holds.
+struct ColourWord {
+    std::string_view word;
+    const char* hex;
+};
+constexpr std::array<ColourWord, 31> kColourWords = {{
+    {"香槟金", "#d8c28e"}, {"玫瑰金", "#d9a08c"}, {"粉金", "#e3b4a4"}, {"金", "#c9a33a"},
+    {"银灰", "#9da2a8"},   {"银", "#c3c7cc"},     {"枪灰", "#5a5d63"}, {"枪", "#5a5d63"},
+    {"亮黑", "#1b1b1b"},   {"黑", "#1b1b1b"},     {"玳瑁", "#7a4a2a"}, {"琥珀", "#b8742a"},
+    {"酒红", "#7b1e2c"},   {"红", "#c0282d"},     {"海军蓝", "#22325c"}, {"天蓝", "#6cb4e4"},
+    {"蓝", "#2f5fa8"},     {"墨绿", "#1f4a35"},   {"绿", "#2f7a45"},   {"透明粉", "#f2c4cf"},
+    {"透明", "#d6dde4"},   {"浅灰", "#c8c8c8"},   {"灰", "#8a8a8a"},   {"棕", "#6b4226"},
+    {"茶", "#7a4a22"},     {"粉", "#f0a8b8"},     {"紫", "#6b3f8f"},   {"白", "#f4f4f4"},
+    {"黄", "#e0b83a"},     {"橙", "#e07a2a"},     {"经典", "#2b2b2b"},
+}};
+
+// The tint of a pair of sunglasses by its lens's name; a plain dark grey when the name names none.
+Rgba sunLens(const std::string& lensName) {
+    constexpr std::array<std::pair<std::string_view, const char*>, 6> kTints = {{
+        {"偏光", "#2e3d36"}, {"渐变", "#6a4630"}, {"绿色", "#2d5a3c"},
+        {"茶色", "#7a4a22"}, {"灰色", "#3c3c3c"}, {"防风", "#8a6420"},
+    }};
+    for (const auto& [word, hex] : kTints) {
+        if (lensName.find(word) != std::string::npos) return Rgba::hex(hex, 0.9);
+    }
+    return Rgba::hex("#3a3a3a", 0.9);
+}
+
+// Clear lenses of optical frames: a faint sky blue over the background.
+Rgba clearLens() { return Rgba::hex("#e8f3fb", 0.5); }
+
+Rgba darker(const Rgba& colour, double factor) {
+    return {colour.red * factor, colour.green * factor, colour.blue * factor, colour.alpha};
+}
+
+// The glasses of a product picture: centred a little above the middle, three quarters of the picture wide.
+constexpr double kGlassesY = 0.47;
+constexpr double kGlassesWidth = 0.74;
+
+void drawGlasses(Canvas& c, const Look& look) {
+    glyph::glasses(c, c.width() / 2, c.height() * kGlassesY, c.width() * kGlassesWidth, look.shape, look.frame,
+                   look.lens, look.rim);
+}
+
+// A lens cloth lying slightly turned, one corner folded over.
+void drawCloth(Canvas& c, const Rgba& colour) {
+    const double w = c.width(), h = c.height();
+    const double cx = w / 2, cy = h * 0.5, half = w * 0.28;
+    const double turn = 0.18;
+    auto corner = [&](double dx, double dy) {
+        return Point{cx + dx * std::cos(turn) - dy * std::sin(turn), cy + dx * std::sin(turn) + dy * std::cos(turn)};
+    };
+    const Point a = corner(-half, -half), b = corner(half, -half), d = corner(half, half), e = corner(-half, half);
+    c.polygon({a, b, d, e}, colour);
+    const Point fold1 = corner(half * 0.2, half), fold2 = corner(half, half * 0.2);
+    c.polygon({fold1, d, fold2}, darker(colour, 0.8));
+    c.polyline({fold1, fold2}, 2, darker(colour, 0.7));
+}
+
+// A hard glasses case: a capsule with its seam and clasp.
+void drawCase(Canvas& c, const Rgba& colour) {
+    const double w = c.width(), h = c.height();
+    const double x = w * 0.16, y = h * 0.34, cw = w * 0.68, ch = h * 0.3;
+    c.roundedRect(x, y, cw, ch, ch / 2, colour);
+    c.polyline({{x + ch * 0.2, y + ch * 0.45}, {x + cw - ch * 0.2, y + ch * 0.45}}, 2, darker(colour, 0.65));
+    c.roundedRect(w / 2 - w * 0.04, y + ch * 0.36, w * 0.08, ch * 0.2, 3, darker(colour, 0.5));
 }
 
 struct Banner {
@@ -49,7 +120,7 @@ struct Banner {
 };
 
 constexpr std::array<Banner, 3> kBanners = {{
-    {"新品上市", "全场镜架 8 折起", "#d83a3a", "#a51d1d", 2},
+    {"新品上市", "精选镜架 限时秒杀", "#d83a3a", "#a51d1d", 2},
     {"专业验光", "到店免费验光 配镜更安心", "#fd6262", "#d83a3a", 1},
     {"太阳镜季", "偏光墨镜 限时特价", "#3b4b63", "#1f2a3a", 3},
 }};
@@ -62,7 +133,7 @@ void drawBanner(Canvas& c, const Banner& banner, Headline headline) {
     const double w = c.width(), h = c.height();
     c.verticalGradient(0, 0, w, h, Rgba::hex(banner.top), Rgba::hex(banner.bottom));
     c.circle(w * 0.78, h * 0.5, h * 0.42, Rgba::grey(255, 0.14));
-    const auto& product = kProducts[banner.product];
+    const auto& product = kIllustrations[banner.product];
     glyph::glasses(c, w * 0.78, h * 0.5, h * 0.75, product.shape, Rgba::white(), Rgba::hex(product.lens, 0.35));
     const double title = headline == Headline::Low ? 0.56 : 0.38;
     c.text(banner.title, w * 0.3, h * title, h * 0.18, Rgba::white(), true);
@@ -96,7 +167,7 @@ void calendar(Canvas& c, double x, double y, double size, const Rgba& color) {
     glyph::check(c, x + size * 0.24, y + size * 0.34, size * 0.52, size * 0.09, color);
 }
 
-void drawTile(Canvas& c, const char* title, const char* subtitle, const char* tint, const Product& product) {
+void drawTile(Canvas& c, const char* title, const char* subtitle, const char* tint, const Illustration& product) {
     const double w = c.width(), h = c.height();
     c.fill(Rgba::hex(tint));
     glyph::glasses(c, w / 2, h * 0.62, w * 0.62, product.shape, Rgba::hex(product.frame),
@@ -167,7 +238,92 @@ Picture picture(std::string fileName, double w, double h, std::function<void(Can
 
 } // namespace
 
-std::vector<Picture> DemoPictures::all() {
+std::optional<Rgba> DemoPictures::colourNamed(std::string_view name) {
+    const ColourWord* best = nullptr;
+    for (const auto& entry : kColourWords) {
+        if (name.find(entry.word) != std::string_view::npos && (!best || entry.word.size() > best->word.size())) {
+            best = &entry;
+        }
+    }
+    if (!best) return std::nullopt;
+    // A clear frame lets the background through a little.
+    return Rgba::hex(best->hex, best->word.starts_with("透明") ? 0.85 : 1);
+}
+
+std::optional<DemoPictures::ProductLook> DemoPictures::lookOf(const DemoCatalogue::Product& product,
+                                                             const DemoCatalogue::Colour& colour, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<ProductLook> {
+        if (error) *error = std::to_string(product.id) + " " + product.name + ": " + why;
+        return std::nullopt;
+    };
+    ProductLook look;
+    const std::string shape = product.text("shape");
+    static constexpr std::array<std::pair<std::string_view, FrameShape>, 5> kShapes = {{
+        {"round", FrameShape::Round}, {"square", FrameShape::Square}, {"cat-eye", FrameShape::CatEye},
+        {"aviator", FrameShape::Aviator}, {"polygon", FrameShape::Polygon},
+    }};
+    if (product.accessory) {
+        if (shape == "cloth") {
+            look.kind = ProductLook::Kind::Cloth;
+        } else if (shape == "case") {
+            look.kind = ProductLook::Kind::Case;
+        } else {
+            return fail("no picture for an accessory of shape \"" + shape + "\"");
+        }
+    } else {
+        const auto known = std::find_if(kShapes.begin(), kShapes.end(), [&shape](const auto& s) { return s.first == shape; });
+        if (known == kShapes.end()) return fail("no picture for frames of shape \"" + shape + "\"");
+        look.shape = known->second;
+        const std::int64_t frameType = product.integer("frame_type");
+        look.rim = frameType == 2 ? glyph::Rim::Half : frameType == 3 ? glyph::Rim::None : glyph::Rim::Full;
+    }
+    // "金框墨绿片": the frame's colour before 框, the lenses' between 框 and 片.
+    std::string_view frameName = colour.name;
+    std::string_view lensName;
+    const auto rimAt = frameName.find("框");
+    const auto lensAt = rimAt == std::string_view::npos ? rimAt : frameName.find("片", rimAt);
+    if (lensAt != std::string_view::npos) {
+        const std::string_view whole = colour.name;
+        frameName = whole.substr(0, rimAt);
+        lensName = whole.substr(rimAt + std::string_view("框").size(), lensAt - rimAt - std::string_view("框").size());
+    }
+    const auto frame = colourNamed(frameName);
+    if (!frame) return fail("no colour for \"" + colour.name + "\"");
+    look.frame = *frame;
+    if (look.kind != ProductLook::Kind::Glasses) return look;
+    if (!lensName.empty()) {
+        const auto lens = colourNamed(lensName);
+        if (!lens) return fail("no colour for the lenses of \"" + colour.name + "\"");
+        look.lens = lens->withAlpha(0.9);
+    } else {
+        look.lens = product.sunglasses ? sunLens(product.text("glass_lenss")) : clearLens();
+    }
+    return look;
+}
+
+void DemoPictures::drawProduct(Canvas& c, const ProductLook& look) {
+    c.fill(Rgba::grey(247));
+    c.ellipse(c.width() / 2, c.height() * 0.66, c.width() * 0.36, c.height() * 0.05, Rgba::grey(0, 0.05));
+    switch (look.kind) {
+    case ProductLook::Kind::Glasses: drawGlasses(c, look); break;
+    case ProductLook::Kind::Cloth: drawCloth(c, look.frame); break;
+    case ProductLook::Kind::Case: drawCase(c, look.frame); break;
+    }
+    c.text("Kelvora", c.width() / 2, c.height() * 0.9, c.width() * 0.045, Rgba::grey(190), true);
+}
+
+Point DemoPictures::leftLensCentre(double width, double height) {
+    const double glasses = width * kGlassesWidth;
+    // As glyph::glasses places it: a lens 0.4 of the glasses wide, 0.06 of them from the middle.
+    return {width / 2 - glasses * 0.26, height * kGlassesY};
+}
+
+Point DemoPictures::leftLensHalfSize(double width, double) {
+    const double glasses = width * kGlassesWidth;
+    return {glasses * 0.2, glasses * 0.15};
+}
+
+std::optional<std::vector<Picture>> DemoPictures::all(const DemoCatalogue& catalogue, std::string* error) {
     std::vector<Picture> pictures;
 
     pictures.push_back(picture("launch_ad.png", 750, 1334, [](Canvas& c) {
@@ -176,14 +332,17 @@ std::vector<Picture> DemoPictures::all() {
         c.circle(w / 2, h * 0.46, w * 0.36, Rgba::grey(255, 0.12));
         glyph::glasses(c, w / 2, h * 0.46, w * 0.6, FrameShape::Aviator, Rgba::white(), Rgba::grey(255, 0.25));
         c.text("Kelvora", w / 2, h * 0.2, w * 0.11, Rgba::white(), true);
-        c.text("秋季新品 · 全场包邮", w / 2, h * 0.72, w * 0.065, Rgba::white(), true);
-        c.text("精选镜架 专业验光 七天无忧退换", w / 2, h * 0.78, w * 0.036, Rgba::grey(255, 0.85));
+        c.text("秋季新品 · 镜架包邮", w / 2, h * 0.72, w * 0.065, Rgba::white(), true);
+        c.text("精选镜架 专业验光 30天无忧退货", w / 2, h * 0.78, w * 0.036, Rgba::grey(255, 0.85));
     }));
 
-    for (std::size_t i = 0; i < kProducts.size(); ++i) {
-        const auto& product = kProducts[i];
-        pictures.push_back(picture("product" + std::to_string(i + 1) + ".png", 400, 400,
-                                   [product](Canvas& c) { drawProduct(c, product); }));
+    for (const auto& product : catalogue.products()) {
+        for (const auto& colour : product.colours) {
+            const auto look = lookOf(product, colour, error);
+            if (!look) return std::nullopt;
+            pictures.push_back(picture(DemoCatalogue::pictureName(product.id, colour.id), 400, 400,
+                                       [look = *look](Canvas& c) { drawProduct(c, look); }));
+        }
     }
     for (std::size_t i = 0; i < kBanners.size(); ++i) {
         const auto& banner = kBanners[i];
@@ -208,7 +367,8 @@ std::vector<Picture> DemoPictures::all() {
         c.roundedRect(0, 0, 120, 44, 8, glyph::shopRed());
         c.text("眼镜快报", 60, 22, 20, Rgba::white(), true);
     }));
-    pictures.push_back(picture("ad_right.png", 160, 88, [](Canvas& c) { drawProduct(c, kProducts[4]); }));
+    pictures.push_back(
+        picture("ad_right.png", 160, 88, [](Canvas& c) { DemoPictures::drawProduct(c, illustrated(kIllustrations[4])); }));
 
     struct Tile {
         const char* file;
@@ -228,7 +388,7 @@ std::vector<Picture> DemoPictures::all() {
     }};
     for (const auto& tile : tiles) {
         pictures.push_back(picture(tile.file, 320, 240, [tile](Canvas& c) {
-            drawTile(c, tile.title, tile.subtitle, tile.tint, kProducts[tile.product]);
+            drawTile(c, tile.title, tile.subtitle, tile.tint, kIllustrations[tile.product]);
         }));
     }
 
@@ -262,7 +422,8 @@ std::vector<Picture> DemoPictures::all() {
         drawStrip(c, "品牌故事", "匠心打磨 每一副好眼镜", "#3b4b63");
     }));
     pictures.push_back(picture("ad_footer.png", 750, 143, [](Canvas& c) {
-        drawStrip(c, "新人专享", "注册即领 50 元配镜礼包", "#d83a3a");
+        // What a new member gets is told on the page this strip opens, from the shop's own vouchers.
+        drawStrip(c, "新人专享", "注册领新人券 首单更优惠", "#d83a3a");
     }));
     RewardPictures::addDemoPictures(pictures);
     // The web pages' pictures: the lens guide and product details, and the eye test.

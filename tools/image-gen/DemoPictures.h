@@ -1,17 +1,52 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "tools/image-gen/Glyphs.h"
 #include "tools/image-gen/Picture.h"
+#include "tools/shop-server/DemoCatalogue.h"
 
 namespace imagegen {
 
 // The demo shop's pictures (launch advertisement, banners, activity icons, tiles, products), served by the
 // developer shop server. They stand for pictures downloaded from the web, so they are drawn at one pixel per point,
-// opaque like photos.
+// opaque like photos. Each colour of each product of the shop's catalogue gets its own picture, drawn from its
+// record, so that it shows what its page says: sunglasses with tinted lenses and optical frames with clear ones, the
+// record's shape and rim, and the colour its name names.
 class DemoPictures {
 public:
-    static std::vector<Picture> all();
+    // What a product's picture shows.
+    struct ProductLook {
+        enum class Kind { Glasses, Cloth, Case };
+        Kind kind = Kind::Glasses;
+        glyph::FrameShape shape = glyph::FrameShape::Round;
+        glyph::Rim rim = glyph::Rim::Full;
+        Rgba frame; // the frame's colour, or the cloth's or case's
+        Rgba lens;
+    };
+
+    // Every demo picture: the shop's own and one of each colour of each product of `catalogue` (named by
+    // DemoCatalogue::pictureName). Nothing, with `error` naming the record, when a record's picture cannot be drawn.
+    static std::optional<std::vector<Picture>> all(const DemoCatalogue& catalogue, std::string* error);
+
+    // The look of one colour of a product, from its record: the kind of goods, "shape", the rim of its "frame_type",
+    // the lens of a pair of sunglasses from its lens's name ("glass_lenss"), the colours from the colour's name (a
+    // name such as 金框墨绿片 names the frame's and the lenses' colours). Nothing, with `error` saying why, for a shape
+    // or a colour name the generator does not know.
+    static std::optional<ProductLook> lookOf(const DemoCatalogue::Product& product,
+                                             const DemoCatalogue::Colour& colour, std::string* error = nullptr);
+    // The colour a colour name stands for ("香槟金", "亮黑色", "墨绿"), by the longest colour word it holds; nothing
+    // for a name that holds none.
+    static std::optional<Rgba> colourNamed(std::string_view name);
+    // Draws a product picture of that look over the whole canvas.
+    static void drawProduct(Canvas& canvas, const ProductLook& look);
+    // The centre of the left lens of a pair of glasses that drawProduct draws on a canvas of that size, and the
+    // half width and half height of the box a lens with corners fits in (a round lens is as tall as it is wide).
+    static Point leftLensCentre(double width, double height);
+    static Point leftLensHalfSize(double width, double height);
 };
 
 } // namespace imagegen

@@ -36,6 +36,15 @@ std::vector<Point> lensOutline(FrameShape shape, double cx, double cy, double rx
             // Upswept outer corners.
             y = s * 0.8 - (s < 0 ? 0.35 * std::abs(c) * std::abs(c) : 0.0);
             break;
+        case FrameShape::Polygon: {
+            // A hexagon with flat top and bottom: the unit circle's point pulled in onto the hexagon's edge.
+            const double sector = std::numbers::pi / 3;
+            const double within = std::fmod(t, sector) - sector / 2;
+            const double onEdge = std::cos(sector / 2) / std::cos(within);
+            x = c * onEdge;
+            y = s * onEdge;
+            break;
+        }
         }
         points.push_back({cx + rx * x, cy + ry * y});
     }
@@ -167,11 +176,13 @@ void triangle(Canvas& canvas, double x, double y, double w, double h, bool point
 }
 
 void glasses(Canvas& canvas, double cx, double cy, double width, FrameShape shape, const Rgba& frame,
-             const Rgba& lens) {
+             const Rgba& lens, Rim rim) {
     double lensRx = width * 0.2, lensRy = width * (shape == FrameShape::Round ? 0.2 : 0.15);
     double gap = width * 0.06;
     double lw = std::max(1.0, width * 0.035);
     double leftCx = cx - gap - lensRx, rightCx = cx + gap + lensRx;
+    // The thin line of a lens edge the frame does not rim.
+    const Rgba edge = Rgba::grey(150, 0.8);
     for (int side = 0; side < 2; ++side) {
         double lensCx = side == 0 ? leftCx : rightCx;
         auto outline = lensOutline(shape, lensCx, cy, lensRx, lensRy);
@@ -180,7 +191,20 @@ void glasses(Canvas& canvas, double cx, double cy, double width, FrameShape shap
             for (auto& point : outline) point.x = 2 * lensCx - point.x;
         }
         canvas.polygon(outline, lens);
-        canvas.polyline(outline, lw, frame, true);
+        switch (rim) {
+        case Rim::Full: canvas.polyline(outline, lw, frame, true); break;
+        case Rim::Half: {
+            canvas.polyline(outline, std::max(1.0, lw * 0.25), edge, true);
+            // The upper half of the outline, from its left end over the top to its right end (the outline starts
+            // at the right and runs through the bottom first).
+            std::vector<Point> upper;
+            const std::size_t n = outline.size();
+            for (std::size_t i = n / 2; i <= n; ++i) upper.push_back(outline[i % n]);
+            canvas.polyline(upper, lw * 1.3, frame);
+            break;
+        }
+        case Rim::None: canvas.polyline(outline, std::max(1.0, lw * 0.25), edge, true); break;
+        }
     }
     // Bridge and temples.
     cairo_t* cr = canvas.context();

@@ -25,9 +25,12 @@ void clock(Canvas& canvas, double x, double y, double size, const Rgba& color);
 void twoFrames(Canvas& canvas, double x, double y, double size, const Rgba& color);
 void triangle(Canvas& canvas, double x, double y, double w, double h, bool pointsUp, const Rgba& color);
 
-enum class FrameShape { Round, Square, Aviator, CatEye };
+enum class FrameShape { Round, Square, Aviator, CatEye, Polygon };
+// How much of each lens the frame rims: all of it, its upper half (the lower edge a thin line), or none (rimless,
+// the lens edges a thin line).
+enum class Rim { Full, Half, None };
 // A pair of glasses centred on (cx, cy), `width` wide, with the frame and lens colours given.
 void glasses(Canvas& canvas, double cx, double cy, double width, FrameShape shape, const Rgba& frame,
-             const Rgba& lens);
+             const Rgba& lens, Rim rim = Rim::Full);
 
 } // namespace imagegen::glyph

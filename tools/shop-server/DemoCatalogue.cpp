@@ -33,7 +33,7 @@ constexpr std::int64_t kLargestId = std::numeric_limits<std::int64_t>::max();
 // The integer figures a record's lists show and sort by.
 constexpr std::array<const char*, 8> kListFigures = {"sales_month", "gender",  "goods_type", "frame_type",
                                                      "frame_material", "color", "weight",   "size"};
-constexpr std::array<const char*, 3> kListTexts = {"image_url", "product_material", "glass_lenss"};
+constexpr std::array<const char*, 4> kListTexts = {"product_material", "glass_lenss", "shape", "color_name"};
 constexpr const char* kShareHost = "https://m.kelvora.example/share/product/";
 
 // An id, count or code given as an integer number or a text of digits; 0 for anything else.
@@ -171,20 +171,6 @@ std::optional<Json> readShopFile(const std::filesystem::path& file, std::string&
     return std::nullopt;
 }
 
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Letter case and full-width forms do not matter to a search.
 icu::UnicodeString searchFolded(std::string_view text) {
     icu::UnicodeString folded = base::toUnicode(base::toHalfwidth(text));
@@ -215,9 +201,13 @@ std::vector<icu::UnicodeString> searchTerms(std::string_view keyword) {
     return terms;
 }
 
+std::string pictureAddress(std::int64_t productId, std::int64_t colourId) {
+    return "{{base}}/images/" + DemoCatalogue::pictureName(productId, colourId);
+}
+
 // The colours a record gives: a list of at least one, each with its own id and at least one size, no size twice.
-std::vector<DemoCatalogue::Colour> givenColours(FieldReader& record, const Json& list, const std::string& where,
-                                                std::string& fault) {
+std::vector<DemoCatalogue::Colour> givenColours(std::int64_t productId, FieldReader& record, const Json& list,
+                                                const std::string& where, std::string& fault) {
     std::vector<DemoCatalogue::Colour> colours;
     if (list.empty()) record.fail("colours", "must list at least one colour");
     for (std::size_t c = 0; c < list.size() && fault.empty(); ++c) {
@@ -227,8 +217,8 @@ std::vector<DemoCatalogue::Colour> givenColours(FieldReader& record, const Json&
             entry.failWhole("is not an object");
             break;
         }
-        DemoCatalogue::Colour colour{entry.integer("color_id", 1, kLargestId), entry.text("color_name", false),
-                                     entry.text("thumbnail", false), {}};
+        const std::int64_t id = entry.integer("color_id", 1, kLargestId);
+        DemoCatalogue::Colour colour{id, entry.text("color_name", false), pictureAddress(productId, id), {}};
         const Json* sizes = entry.list("sizes", true);
         if (sizes && sizes->empty()) entry.fail("sizes", "must list at least one size");
         std::set<std::string> named;
@@ -248,20 +238,23 @@ std::vector<DemoCatalogue::Colour> givenColours(FieldReader& record, const Json&
     return colours;
 }
 
-// The choices of a record without colours of its own: its catalogue colour with its own picture and a classic
-// second one, each in its lens width and the next size up; the stock shared out, most of it on the first.
+// The choices of a record without colours of its own: its catalogue colour (named by "color_name", else by its filter
+// code) and a classic second one, each in its lens width and the next size up; the stock shared out, most of it on
+// the first.
 std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Json& record, std::int64_t stock,
                                                bool sunglasses) {
     const std::int64_t code = recordInteger(record, "color");
+    // Its own name for that colour ("color_name"), else the shop's name of its filter code.
+    const std::string named = recordText(record, "color_name");
     const bool black = code == 5;
     const std::int64_t lensWidth = std::clamp<std::int64_t>(recordInteger(record, "size"), 30, 80);
     const std::int64_t bridge = sunglasses ? 16 : 18;
     const std::string temple = sunglasses ? "140" : "145";
     const std::array<std::int64_t, 4> stocks = {stock - 3 * (stock / 4), stock / 4, stock / 4, stock / 4};
     std::vector<DemoCatalogue::Colour> colours = {
-        {productId * 10 + 1, DemoCatalogue::colourName(code), recordText(record, "image_url"), {}},
-        {productId * 10 + 2, black ? "玳瑁色" : "亮黑色",
-         black ? "{{base}}/images/product1.png" : "{{base}}/images/product2.png", {}},
+        {productId * 10 + 1, named.empty() ? DemoCatalogue::colourName(code) : named,
+         pictureAddress(productId, productId * 10 + 1), {}},
+        {productId * 10 + 2, black ? "玳瑁色" : "亮黑色", pictureAddress(productId, productId * 10 + 2), {}},
     };
     for (std::size_t c = 0; c < colours.size(); ++c) {
         for (std::size_t s = 0; s < 2; ++s) {
@@ -369,6 +362,10 @@ std::string DemoCatalogue::colourName(std::int64_t code) {
                                                                           : kNames[0];
 }
 
+std::string DemoCatalogue::pictureName(std::int64_t productId, std::int64_t colourId) {
+    return "product-" + std::to_string(productId) + "-" + std::to_string(colourId) + ".png";
+}
+
 std::string DemoCatalogue::detailPagePath(std::int64_t productId) {
     return "/pages/product/" + std::to_string(productId) + ".html";
 }
@@ -422,7 +419,6 @@ void DemoCatalogue::readRecord(const Json& record, std::string where, std::map<s
     product.deliveryFeeFen = own.amount("delivery_fee", 0, 0);
     for (const char* key : kListTexts) own.text(key, false);
     for (const char* key : kListFigures) own.integer(key, 0, kMostUnits, 0);
-    product.picture = product.text("image_url");
     product.accessory = own.flag("accessory");
     product.sunglasses = !product.accessory && product.integer("goods_type") == kSunglasses;
     product.takesLenses = !product.accessory && own.flag("takes_lenses");
@@ -433,10 +429,11 @@ void DemoCatalogue::readRecord(const Json& record, std::string where, std::map<s
                                        : "or \"colours\" must give the stock");
     }
     if (const Json* colours = givesColours ? own.list("colours", true) : nullptr) {
-        product.colours = givenColours(own, *colours, where, fault);
+        product.colours = givenColours(product.id, own, *colours, where, fault);
     } else if (!own.failed()) {
         product.colours = madeColours(product.id, record, own.integer("stock", 0, kMostUnits), product.sunglasses);
     }
+    if (!product.colours.empty()) product.picture = product.colours.front().picture;
     product.offer = recordOffer(own, where, fault);
     product.flashSale = recordFlashSale(own, where, fault);
     for (const auto& colour : product.colours) {
@@ -567,7 +564,8 @@ std::optional<base::Json> DemoCatalogue::detail(std::int64_t productId, const St
         property.push_back({{"name", "重量"}, {"value", std::to_string(own.integer("weight")) + "g"}});
     }
     property.push_back({{"name", kLensProperty}, {"value", own.takesLenses ? "可配光学镜片" : "不可配镜片"}});
-    Json guarantee = Json::array({"正品保证", "七天退换"});
+    // The service the app's Home promises: 30 days to return, six months' lens warranty.
+    Json guarantee = Json::array({"正品保证", "30天无理由退货"});
     if (!own.accessory) guarantee.push_back(own.sunglasses ? "偏光检测" : "免费验光");
 
     Json detail = {
@@ -636,13 +634,13 @@ std::optional<base::Json> DemoCatalogue::shareLink(std::int64_t productId) const
 std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) const {
     const Product* own = product(productId);
     if (!own) return std::nullopt;
-    const std::string name = htmlEscaped(own->name);
-    const std::string material = htmlEscaped(own->text("product_material"));
+    const std::string name = demoHtmlEscaped(own->name);
+    const std::string material = demoHtmlEscaped(own->text("product_material"));
     // Addresses from the server's root, like the shop's own pages.
     auto picture = [](std::string url) {
         const std::string base = "{{base}}";
         if (url.starts_with(base)) url.erase(0, base.size());
-        return htmlEscaped(url);
+        return demoHtmlEscaped(url);
     };
     std::string page = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -652,15 +650,15 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
         for (const auto& colour : own->colours) {
             page += "<img src=\"" + picture(colour.picture) + "\" alt=\"" + name + "\">\n";
         }
-        page += "</div>\n<div class=\"section\">\n<h2>购买须知</h2>\n<ul class=\"points\"><li>7 天无理由退换</li>"
+        page += "</div>\n<div class=\"section\">\n<h2>购买须知</h2>\n<ul class=\"points\"><li>30 天无理由退货</li>"
                 "</ul>\n</div>\n</body>\n</html>\n";
         return page;
     }
-    const std::string lens = htmlEscaped(own->text("glass_lenss"));
+    const std::string lens = demoHtmlEscaped(own->text("glass_lenss"));
     const std::string weight = std::to_string(own->integer("weight"));
     const std::string frame = frameTypeName(own->integer("frame_type"));
     const Size& firstSize = own->colours.front().sizes.front();
-    const std::string size = htmlEscaped(firstSize.size);
+    const std::string size = demoHtmlEscaped(firstSize.size);
     page += "<div class=\"section\">\n<h2>" + name + "</h2>\n<p>" + material + frame + "镜框，重 " + weight + " 克，" +
             (own->takesLenses ? "默认搭配" + lens + "，可按验光单配近视镜片。"
                               : "配" + lens + "，挡强光、防紫外线，开车出游都合适。") +
@@ -685,6 +683,6 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
                 "<a class=\"button light\" href=\"/appStaticWebPage/selectLens/list.html\">如何选择镜片</a>\n</div>\n";
     }
     page += "<div class=\"section\">\n<h2>购买须知</h2>\n<ul class=\"points\"><li>全国包邮</li>"
-            "<li>7 天无理由退换，镜片定制后不支持退换</li><li>镜架一年保修</li></ul>\n</div>\n</body>\n</html>\n";
+            "<li>30 天无理由退货</li><li>镜片质保六个月，镜架一年保修</li></ul>\n</div>\n</body>\n</html>\n";
     return page;
 }

@@ -16,11 +16,14 @@
 
 // The demo shop's catalogue: one record per product ("catalogue/products.json" below the fixtures), from which every
 // reply that quotes a product is made, so no two replies can disagree about it. A record holds what the lists show
-// (name, picture, regular price, delivery fee, material, lens, monthly sales, the filter codes, lens width and
-// weight), the product's choices of colour and size with their opening stock (given as "colours", or shared out of
-// "stock" over two colours and two sizes), whether it takes lenses, whether it is an accessory, the offer of its page
-// ("offer": an activity price such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left
-// and when it starts, in minutes from the shop's start). The shop's lens list ("glass_lenses/list_new/default.json")
+// (name, regular price, delivery fee, material, lens, monthly sales, the filter codes, lens width and weight), the
+// shape its picture draws ("shape": round, square, cat-eye, aviator, polygon; cloth or case for accessories), the
+// product's choices of colour and size with their opening stock (given as "colours", or shared out of "stock" over
+// two colours and two sizes, the first named by "color_name" or its filter code "color"), whether it takes lenses, whether it is an accessory, the offer of its page ("offer": an
+// activity price such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left and when it
+// starts, in minutes from the shop's start). Each colour's picture is named after the product and the colour
+// (`pictureName`) and drawn from the record by the image generator (kelvora-image-gen --demo), so a picture shows
+// the kind, shape and colour its record names. The shop's lens list ("glass_lenses/list_new/default.json")
 // names and prices the lenses. What a run changes (stock, the units of a sale left) is the store's (DemoStore).
 // Both files are the shop's own, so they are read strictly: a file that is cut short, empty or not a list, or a record
 // with a field of the wrong kind or out of range (an id whose colour ids would not fit, a stock below 0, a sale with
@@ -60,7 +63,7 @@ public:
     struct Colour {
         std::int64_t id = 0;
         std::string name;
-        std::string picture;
+        std::string picture; // "{{base}}/images/" and its pictureName
         std::vector<Size> sizes;
     };
     // A price the product sells at instead of its regular one, under an activity's id, name and cart tag.
@@ -80,7 +83,7 @@ public:
         std::int64_t id = 0;
         base::Json record; // the record as the fixture has it (the list fields and filter codes)
         std::string name;
-        std::string picture;
+        std::string picture; // its first colour's
         std::int64_t priceFen = 0;
         std::int64_t deliveryFeeFen = 0;
         bool accessory = false;
@@ -139,6 +142,8 @@ public:
     // addressed from the server's root.
     std::optional<std::string> detailPage(std::int64_t productId) const;
     static std::string detailPagePath(std::int64_t productId);
+    // The file of the picture of one colour of a product, below the shop's "/images/".
+    static std::string pictureName(std::int64_t productId, std::int64_t colourId);
 
 private:
     // Adds the record (described by `where` in a fault) unless it is broken; `colourOwners` holds the product of each

@@ -30,16 +30,18 @@ bool isHidden(const std::filesystem::path& relative) {
     return false;
 }
 
-// Replaces every "{{price:<digits>}}" by the product's price; an unknown product's price is left out.
-void fillPrices(std::string& body, const DemoPages::PriceOf& priceOf) {
-    const std::string open = "{{price:";
+// Replaces every "{{<name>}}" but "{{base}}" by what `fill` makes of its name; nothing where it makes nothing.
+void fillPlaceholders(std::string& body, const DemoPages::Fill& fill) {
+    const std::string open = "{{";
     for (auto at = body.find(open); at != std::string::npos; at = body.find(open, at)) {
         const auto close = body.find("}}", at + open.size());
         if (close == std::string::npos) break;
-        const std::string id = body.substr(at + open.size(), close - at - open.size());
-        const bool digits = !id.empty() && id.size() <= 18 && id.find_first_not_of("0123456789") == std::string::npos;
-        const auto price = digits && priceOf ? priceOf(std::stoll(id)) : std::nullopt;
-        const std::string shown = price.value_or("");
+        const std::string name = body.substr(at + open.size(), close - at - open.size());
+        if (name == "base") {
+            at = close + 2;
+            continue;
+        }
+        const std::string shown = (fill ? fill(name) : std::nullopt).value_or("");
         body.replace(at, close + 2 - at, shown);
         at += shown.size();
     }
@@ -47,8 +49,8 @@ void fillPrices(std::string& body, const DemoPages::PriceOf& priceOf) {
 
 } // namespace
 
-DemoPages::DemoPages(testing::ShopServer& server, std::filesystem::path folder, PriceOf priceOf)
-    : server_(server), folder_(std::move(folder)), priceOf_(std::move(priceOf)) {}
+DemoPages::DemoPages(testing::ShopServer& server, std::filesystem::path folder, Fill fill)
+    : server_(server), folder_(std::move(folder)), fill_(std::move(fill)) {}
 
 void DemoPages::install() {
     std::error_code error;
@@ -62,7 +64,7 @@ void DemoPages::install() {
         const std::string urlPath = "/" + relative.generic_string();
         // The routes outlive this object: they hold the server, not it.
         server_.onExternal(urlPath, [server = &server_, file = entry.path(), type = *contentType, text,
-                                     priceOf = priceOf_](
+                                     fill = fill_](
                                         const testing::RecordedRequest& request) {
             if (request.method != "GET" && request.method != "HEAD") return testing::ShopServer::notFound();
             std::ifstream in(file, std::ios::binary);
@@ -71,13 +73,13 @@ void DemoPages::install() {
             bytes << in.rdbuf();
             std::string body = bytes.str();
             if (text) {
+                fillPlaceholders(body, fill);
                 const std::string placeholder = "{{base}}";
                 const std::string root = server->rootUrl();
                 for (auto at = body.find(placeholder); at != std::string::npos;
                      at = body.find(placeholder, at + root.size())) {
                     body.replace(at, placeholder.size(), root);
                 }
-                fillPrices(body, priceOf);
             }
             return testing::ShopServer::raw(std::move(body), type);
         });

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ double demoNumber(const std::map<std::string, std::string>& form, const char* ke
     } catch (...) {
         return 0;
     }
+}
+
+// The prescriptions are the member's: only the member's token reaches them.
+bool isMember(const testing::RecordedRequest& request) {
+    const auto token = request.form.find("access_token");
+    return token != request.form.end() && token->second == DemoSignIn::kMemberToken;
 }
 
 } // namespace
@@ -34,12 +41,23 @@ testing::ShopServer::Reply DemoPrescriptions::answer(const base::Json& data, int
     return demoEnvelope(server_, data, code, message);
 }
 
+std::optional<std::string> DemoPrescriptions::nameOf(std::int64_t userId, std::int64_t optometryId) {
+    if (userId != DemoSignIn::kMemberUserId) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    for (const auto& record : records_) {
+        if (record.value("optometry_id", std::int64_t{0}) == optometryId) return record.value("name", std::string());
+    }
+    return std::nullopt;
+}
+
 void DemoPrescriptions::install() {
-    server_.on("optometry/list_new", [this](const testing::RecordedRequest&) {
+    server_.on("optometry/list_new", [this](const testing::RecordedRequest& request) {
+        if (!isMember(request)) return answer(base::Json::array());
         std::lock_guard lock(mutex_);
         return answer(records_);
     });
     server_.on("optometry/add_new", [this](const testing::RecordedRequest& request) {
+        if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
         const auto& form = request.form;
         std::lock_guard lock(mutex_);
         auto id = static_cast<std::int64_t>(demoNumber(form, "optometry_id"));
@@ -70,6 +88,7 @@ void DemoPrescriptions::install() {
         return answer(record);
     });
     server_.on("optometry/delete", [this](const testing::RecordedRequest& request) {
+        if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
         const auto id = static_cast<std::int64_t>(demoNumber(request.form, "optometry_id"));
         std::lock_guard lock(mutex_);
         for (auto it = records_.begin(); it != records_.end(); ++it) {

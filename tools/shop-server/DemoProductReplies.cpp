@@ -67,6 +67,29 @@ Json summaryOf(const Product& product) {
             {"product_sales", product.integer("sales_month")}};
 }
 
+// The glasses whose records hold every field of `filter`: a text within the record's text, a number or a flag the
+// record's own.
+std::vector<const Product*> glassesWhere(const DemoCatalogue& catalogue, const Json& filter) {
+    std::vector<const Product*> list;
+    for (const auto& product : catalogue.products()) {
+        if (product.accessory) continue;
+        bool holds = true;
+        for (const auto& [key, wanted] : filter.items()) {
+            if (wanted.is_string()) {
+                holds = holds && product.text(key.c_str()).find(wanted.get<std::string>()) != std::string::npos;
+            } else if (wanted.is_boolean()) {
+                const Json* own = base::objectForKeyNotNull(product.record, key.c_str());
+                holds = holds && own && *own == wanted;
+            } else {
+                holds = holds && wanted.is_number_integer() &&
+                        product.integer(key.c_str()) == wanted.get<std::int64_t>();
+            }
+        }
+        if (holds) list.push_back(&product);
+    }
+    return list;
+}
+
 std::vector<const Product*> glasses(const DemoCatalogue& catalogue) {
     std::vector<const Product*> list;
     for (const auto& product : catalogue.products()) {
@@ -145,11 +168,15 @@ std::optional<base::Json> DemoProductReplies::functionPage(const Form& form) con
     Json page = id ? seed("version_three/function_detail/" + std::to_string(*id) + ".json") : Json();
     if (!page.is_object()) page = seed("version_three/function_detail/default.json");
     if (!page.is_object()) return std::nullopt;
-    auto products = productsNamed(store_.catalogue(), base::objectForKeyNotNull(page, "product_ids"));
+    const Json* filter = base::objectForKeyNotNull(page, "filter");
+    auto products = filter && filter->is_object()
+                        ? glassesWhere(store_.catalogue(), *filter)
+                        : productsNamed(store_.catalogue(), base::objectForKeyNotNull(page, "product_ids"));
     DemoCatalogue::sort(products, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
     Json entries = Json::array();
     for (const auto* product : products) entries.push_back(withStock(*product));
     page.erase("product_ids");
+    page.erase("filter");
     page["function_product"] = std::move(entries);
     return page;
 }
@@ -165,9 +192,12 @@ std::optional<base::Json> DemoProductReplies::homeFeed() const {
     }
     feed.erase("hot_product_ids");
     feed["hot"] = std::move(hot);
+    // The strip shows no state: only the sales a shopper can buy now (started, units left); the flash-sale list
+    // shows the others with theirs.
     Json strip = Json::array();
     const Json sales = flashSales();
     for (const auto& sale : sales["spike"]) {
+        if (sale["is_start"] != 1 || sale["surplus_count"].get<std::int64_t>() <= 0) continue;
         strip.push_back({{"product_id", sale["product_id"]},
                          {"image_url", sale["product_image"]},
                          {"price", sale["price"]},
@@ -176,6 +206,28 @@ std::optional<base::Json> DemoProductReplies::homeFeed() const {
     feed["spike"] = std::move(strip);
     feed["merchandise"] = accessories()["merchandises"];
     return feed;
+}
+
+std::optional<base::Json> DemoProductReplies::themeStories(const Form& form) const {
+    const auto id = demoFormInteger(form, "theme_id");
+    const Json theme = id ? seed("version_three/theme_products/" + std::to_string(*id) + ".json") : Json();
+    if (!theme.is_object()) return std::nullopt;
+    Json stories = Json::array();
+    const Json* listed = base::objectForKeyNotNull(theme, "stories");
+    for (const auto& story : listed && listed->is_array() ? *listed : Json::array()) {
+        const auto* product =
+            story.is_object() ? store_.catalogue().product(demoJsonInteger(story.value("product_id", Json()))) : nullptr;
+        if (!product) continue;
+        // The story's pictures are its product's: the first colour over the story, every colour below it.
+        Json pictures = Json::array();
+        for (const auto& colour : product->colours) pictures.push_back(colour.picture);
+        Json told = story;
+        told["product_id"] = product->id;
+        told["product_banner_image"] = product->picture;
+        told["product_images"] = std::move(pictures);
+        stories.push_back(std::move(told));
+    }
+    return Json{{"share_url", theme.value("share_url", Json())}, {"theme_products", std::move(stories)}};
 }
 
 base::Json DemoProductReplies::flashSales() const {

@@ -40,9 +40,15 @@ public:
     // "page_index" 0.
     Page searchResults(const Form& form) const;
     // "version_three/function_detail": the page of "function_id" (its seed "<id>.json", else "default.json") with its
-    // products in the order its sort bar asks for; nothing without a seed.
+    // products in the order its sort bar asks for; nothing without a seed. A seed names its products by a "filter"
+    // of record fields (the glasses whose records hold them: a text within the record's, a number or flag equal), or
+    // by their ids ("product_ids").
     std::optional<base::Json> functionPage(const Form& form) const;
-    // "version_three/home": the seed "version_three/home.json" with its hot list, flash strip and accessories.
+    // "version_three/theme_products": the stories of "theme_id" (its seed "version_three/theme_products/<id>.json"),
+    // each with the pictures of the product it tells of; nothing for a theme without a seed.
+    std::optional<base::Json> themeStories(const Form& form) const;
+    // "version_three/home": the seed "version_three/home.json" with its hot list, its flash strip (the sales a
+    // shopper can buy now) and accessories.
     std::optional<base::Json> homeFeed() const;
     // "version_three/spike/list".
     base::Json flashSales() const;

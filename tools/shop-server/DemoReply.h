@@ -24,3 +24,5 @@ std::string demoPriceText(std::int64_t fen);
 // A JSON file's value; discarded (not an object or array) when it is missing or malformed.
 base::Json demoReadJsonFile(const std::filesystem::path& file);
 std::int64_t demoNowMilliseconds();
+// Text as it stands in an HTML page's text or attribute value (&, <, > and " escaped).
+std::string demoHtmlEscaped(const std::string& text);

@@ -146,6 +146,12 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
     if (!data.is_object()) data = demoReadJsonFile(folder / "default.json");
     if (!data.is_object()) return demoEnvelope(server_, nullptr, kRefused, "商品不存在");
     Json list = data.value("comment_list", Json::array());
+    // The shop's reviews of a product show that product's picture.
+    const auto* product = productId ? store_.catalogue().product(*productId) : nullptr;
+    for (auto& review : list) {
+        if (product && review.is_object()) review["product_image"] = product->picture;
+    }
+    data["comment_list"] = list;
     std::lock_guard lock(mutex_);
     Json written = Json::array();
     std::string name;

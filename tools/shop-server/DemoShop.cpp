@@ -9,6 +9,7 @@
 
 #include "tools/shop-server/DemoMember.h"
 #include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
@@ -24,6 +25,7 @@ std::string dumped(const base::Json& data) {
 
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
+      booking_(std::filesystem::path(server.options().fixtureRoot)),
       member_(std::make_shared<DemoMember>()), wallet_(std::make_shared<DemoWallet>(server, member_)) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
@@ -51,15 +53,44 @@ testing::ShopServer::Reply DemoShop::productReply(
     return answer(productId ? made(*productId) : std::nullopt);
 }
 
+std::optional<std::string> DemoShop::pageText(std::string_view name) const {
+    if (name == "booking_stores") return booking_.storesHtml(store_.now());
+    if (name == "new_member_gift") {
+        // " 20 元新人专享券", several joined with "、".
+        std::string gift;
+        for (const auto& voucher : store_.newMemberVouchers()) {
+            gift += (gift.empty() ? " " : "、") + demoPriceText(voucher.amountFen) + " 元" + voucher.name;
+        }
+        return gift;
+    }
+    // The traffic a member's first sign-in grants.
+    if (name == "new_member_flow") return std::to_string(DemoWallet::kNewMemberFlow);
+    // "<kind>:<product id>"
+    const auto colon = name.find(':');
+    const std::string_view kind = name.substr(0, colon == std::string_view::npos ? 0 : colon);
+    const auto productId = colon == std::string_view::npos
+                               ? std::nullopt
+                               : demoFormInteger({{"id", std::string(name.substr(colon + 1))}}, "id");
+    if (!productId) return std::nullopt;
+    if (kind == "price") return replies_.shownPrice(*productId);
+    if (kind == "picture") {
+        // The shop's pages address their pictures from the server's root.
+        const auto* product = store_.catalogue().product(*productId);
+        if (!product) return std::nullopt;
+        return "/images/" + DemoCatalogue::pictureName(product->id, product->colours.front().id);
+    }
+    return std::nullopt;
+}
+
 void DemoShop::install() {
     // The app squeezes its photos (review, after-sales and prescription photos, the avatar) under 1 MiB when it can
     // and sends the last try whatever its size; the try-on screenshot goes at full quality.
     for (const char* upload : {"image/upload", "optometry/image/upload", "share/create/trylive"}) {
         server_.setBodyLimit(upload, kPhotoBodyBytes);
     }
-    // The shop's web pages (banners, activities, product details, the lens guide).
+    // The shop's web pages (banners, activities, product details, the lens guide), quoting the shop's records.
     DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
-              [this](std::int64_t productId) { return replies_.shownPrice(productId); })
+              [this](std::string_view name) { return pageText(name); })
         .install();
     auto route = [this](const std::string& path, Operation operation) {
         server_.on(path, [this, operation](const testing::RecordedRequest& request) {
@@ -94,6 +125,10 @@ void DemoShop::install() {
     server_.on("version_three/function_detail",
                [this](const testing::RecordedRequest& request) { return answer(replies_.functionPage(request.form)); });
     server_.on("version_three/home", [this](const testing::RecordedRequest&) { return answer(replies_.homeFeed()); });
+    server_.on("version_three/theme_products", [this](const testing::RecordedRequest& request) {
+        const auto stories = replies_.themeStories(request.form);
+        return stories ? answer(stories) : answer(DemoStore::kRefused, "主题不存在", "null");
+    });
     server_.on("version_three/spike/list",
                [this](const testing::RecordedRequest&) { return answer(replies_.flashSales()); });
     server_.on("version_three/new_user",
@@ -105,8 +140,18 @@ void DemoShop::install() {
     // A product's reviews: the shop's (DemoReviews adds those written in the run, when it is installed).
     server_.on("comment/list", [this](const testing::RecordedRequest& request) {
         return productReply(request, [this](std::int64_t id) -> std::optional<base::Json> {
-            if (!store_.catalogue().product(id)) return std::nullopt;
-            return demoReadJsonFile(std::filesystem::path(server_.options().fixtureRoot) / "comment/list/default.json");
+            const auto* product = store_.catalogue().product(id);
+            if (!product) return std::nullopt;
+            base::Json reviews =
+                demoReadJsonFile(std::filesystem::path(server_.options().fixtureRoot) / "comment/list/default.json");
+            // Each review shows the product's picture.
+            const auto list = reviews.is_object() ? reviews.find("comment_list") : reviews.end();
+            if (list != reviews.end() && list->is_array()) {
+                for (auto& review : *list) {
+                    if (review.is_object()) review["product_image"] = product->picture;
+                }
+            }
+            return reviews;
         });
     });
     // The catalogue's records are the shop's own, not a reply.
@@ -163,6 +208,13 @@ void DemoShop::install() {
     // What the guest put into the cart goes with them when they sign in.
     DemoSignIn::install(server_, member_, [&store](const std::string& guestToken) {
         store.moveCart(guestToken, DemoSignIn::kMemberToken);
+    });
+    // The member's prescriptions, to which the cart's and the orders' lines are made.
+    auto prescriptions =
+        std::make_shared<DemoPrescriptions>(server_, std::filesystem::path(server_.options().fixtureRoot));
+    prescriptions->install();
+    store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
+        return prescriptions->nameOf(user, optometryId);
     });
     profile_ = std::make_shared<DemoProfile>(server_, member_);
     profile_->install();

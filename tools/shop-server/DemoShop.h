@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoBooking.h"
 #include "tools/shop-server/DemoProductReplies.h"
 
 class DemoMember;
@@ -21,7 +23,8 @@ class DemoWallet;
 // from the app's signature and checked against the payments the shop handed out); every reply that quotes a product
 // (DemoProductReplies: the product pages' calls, the Mall grid, the searches, the function pages, the Home feed, the
 // flash sales, the new-user offers, the accessories) and the products' HTML detail pages; the sign-in (DemoSignIn,
-// which hands a guest's cart to the member) and the profile side (DemoProfile). Every other path stays with the
+// which hands a guest's cart to the member), the member's prescriptions (DemoPrescriptions, which the cart's lines
+// name) and the profile side (DemoProfile). Every other path stays with the
 // server's fixture files. Replies are the shop's envelope; "{{base}}" in the stored picture addresses becomes the
 // server's own address.
 class DemoShop {
@@ -44,12 +47,17 @@ private:
                                       bool hasMore = false) const;
     testing::ShopServer::Reply answer(const std::optional<base::Json>& data, bool hasMore = false) const;
     // A product page's call for "product_id": `made` of the product, or "商品不存在" for an id the shop does not have.
+    // The text of a placeholder of the shop's web pages: "price:<product id>" the price the product's page shows,
+    // "picture:<product id>" the address of its picture from the server's root, "new_member_gift" the vouchers a new
+    // member gets and "new_member_flow" the traffic, "booking_stores" the stores' eye-test times at the shop's clock.
+    std::optional<std::string> pageText(std::string_view name) const;
     testing::ShopServer::Reply productReply(const testing::RecordedRequest& request,
                                             const std::function<std::optional<base::Json>(std::int64_t)>& made) const;
 
     testing::ShopServer& server_;
     DemoStore& store_;
     DemoProductReplies replies_;
+    DemoBooking booking_;
     // The run's member, whom the sign-in sets and the profile, the wallet and "user/detail" describe.
     std::shared_ptr<DemoMember> member_;
     std::shared_ptr<DemoProfile> profile_;

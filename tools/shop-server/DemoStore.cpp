@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <set>
 #include <tuple>
@@ -30,7 +31,7 @@ CREATE TABLE flash_sales (product_id INTEGER PRIMARY KEY, units_left INTEGER NOT
 CREATE TABLE cart_items (
   cart_item_id INTEGER PRIMARY KEY AUTOINCREMENT, owner INTEGER NOT NULL, product_id INTEGER NOT NULL,
   color_id INTEGER NOT NULL, size TEXT NOT NULL, count INTEGER NOT NULL, lens_id INTEGER NOT NULL,
-  optometry_id INTEGER NOT NULL, checked INTEGER NOT NULL, eye_examine_name TEXT NOT NULL);
+  optometry_id INTEGER NOT NULL, checked INTEGER NOT NULL);
 CREATE TABLE addresses (
   address_id INTEGER PRIMARY KEY AUTOINCREMENT, real_name TEXT NOT NULL, mobile TEXT NOT NULL,
   zip_code TEXT NOT NULL, province INTEGER NOT NULL, province_name TEXT NOT NULL, city INTEGER NOT NULL,
@@ -51,11 +52,13 @@ CREATE TABLE order_items (
   product_id INTEGER NOT NULL, name TEXT NOT NULL, thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL,
   color_name TEXT NOT NULL, size TEXT NOT NULL, price_fen INTEGER NOT NULL, count INTEGER NOT NULL,
   lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL, lens_thumb_url TEXT NOT NULL,
-  optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL, activity_id INTEGER NOT NULL DEFAULT 0);
+  optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL, activity_id INTEGER NOT NULL DEFAULT 0,
+  optometry_name TEXT NOT NULL DEFAULT '');
 CREATE TABLE vouchers (
   code TEXT PRIMARY KEY, amount_fen INTEGER NOT NULL, status INTEGER NOT NULL, name TEXT NOT NULL,
   end_time TEXT NOT NULL, owned INTEGER NOT NULL, owned_since INTEGER NOT NULL DEFAULT 0,
-  status_before_use INTEGER NOT NULL DEFAULT 0, min_order_fen INTEGER NOT NULL DEFAULT 0);
+  status_before_use INTEGER NOT NULL DEFAULT 0, min_order_fen INTEGER NOT NULL DEFAULT 0,
+  new_member INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE coupons (
   coupon_id INTEGER PRIMARY KEY, title TEXT NOT NULL, amount_fen INTEGER NOT NULL, description TEXT NOT NULL,
   start_time INTEGER NOT NULL, end_time INTEGER NOT NULL, min_order_fen INTEGER NOT NULL);
@@ -314,10 +317,12 @@ void DemoStore::seedVouchers(const Json& owned, const Json& redeemable) {
         for (const auto& voucher : *list) {
             const std::string code = voucher.is_object() ? textOf(voucher, "promotion_code") : std::string();
             if (code.empty()) continue;
-            db_.execute("INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owned) "
-                        "VALUES (?, ?, ?, ?, ?, ?)",
+            const Json* newMember = base::objectForKeyNotNull(voucher, "new_member");
+            db_.execute("INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owned, new_member) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)",
                         {code, fenAt(voucher, "amount"), integerAt(voucher, "status"), textOf(voucher, "promotion_name"),
-                         textOf(voucher, "end_time"), isOwned});
+                         textOf(voucher, "end_time"), isOwned,
+                         newMember && newMember->is_boolean() && newMember->get<bool>() ? 1 : 0});
         }
     }
 }
@@ -344,11 +349,11 @@ void DemoStore::seedCart(const Json& cart, std::int64_t owner) {
         if (!product || !product->size(integerAt(line, "color_id"), textOf(line, "size"))) continue;
         // A line is ticked ("1") or not ("2").
         const std::int64_t checked = integerAt(line, "checked") == 1 ? 1 : 2;
-        db_.execute("INSERT INTO cart_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        db_.execute("INSERT INTO cart_items VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {integerAt(line, "cart_item_id"), owner, product->id, integerAt(line, "color_id"),
                      textOf(line, "size"), std::clamp<std::int64_t>(integerAt(line, "count"), 1, kMostPerLine),
                      product->takesLenses ? integerAt(line, "lens_product_id") : 0, integerAt(line, "optometry_id"),
-                     checked, textOf(line, "eye_examine_name")});
+                     checked});
     }
 }
 
@@ -398,15 +403,21 @@ void DemoStore::seedOrders(const Json& list, std::int64_t shift) {
         if (!items || !items->is_array()) continue;
         for (const auto& item : *items) {
             if (!item.is_object()) continue;
+            // The goods' names and pictures are the catalogue's; what they cost is the order's own.
+            const auto* product = catalogue_->product(integerAt(item, "product_id"));
+            const auto* colour = product ? product->colour(integerAt(item, "color_id")) : nullptr;
+            const Json* lens = catalogue_->lens(integerAt(item, "glass_lens_id"));
             db_.execute("INSERT INTO order_items (order_item_id, order_id, product_id, name, thumb_url, color_id, "
                         "color_name, size, price_fen, count, lens_id, lens_name, lens_price_fen, lens_thumb_url, "
                         "optometry_id, comment_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                         {integerAt(item, "order_item_id"), orderId, integerAt(item, "product_id"),
-                         textOf(item, "product_name"), textOf(item, "thumbnail"), integerAt(item, "color_id"),
-                         textOf(item, "color_name"), textOf(item, "size"), fenAt(item, "price"),
-                         integerAt(item, "count"), integerAt(item, "glass_lens_id"), textOf(item, "glass_lens_name"),
-                         fenAt(item, "glass_lens_price"), "", integerAt(item, "eye_examine_id"),
-                         integerAt(item, "comment_status")});
+                         product ? product->name : textOf(item, "product_name"),
+                         colour ? colour->picture : product ? product->picture : textOf(item, "thumbnail"),
+                         integerAt(item, "color_id"), colour ? colour->name : textOf(item, "color_name"),
+                         textOf(item, "size"), fenAt(item, "price"), integerAt(item, "count"),
+                         integerAt(item, "glass_lens_id"), lens ? textOf(*lens, "name") : textOf(item, "glass_lens_name"),
+                         fenAt(item, "glass_lens_price"), lens ? textOf(*lens, "glass_lens_image") : std::string(),
+                         integerAt(item, "eye_examine_id"), integerAt(item, "comment_status")});
         }
     }
     nextOrderSerial_ = 1 + static_cast<std::int64_t>(db_.query("SELECT COUNT(*) AS n FROM orders").front().value("n", 0));
@@ -442,6 +453,27 @@ std::optional<DemoStore::ProductState> DemoStore::stateOf(std::int64_t productId
     return state;
 }
 
+DemoStore::LinePrice DemoStore::linePrice(const DemoCatalogue::Product& product, const ProductState& state,
+                                          std::int64_t count, std::int64_t& saleUnits) {
+    const bool onSale = state.activity && state.activity->id == DemoCatalogue::kFlashSaleActivityId;
+    if (!onSale) return {state.activity, state.priceFen};
+    if (count <= saleUnits) {
+        saleUnits -= count;
+        return {state.activity, state.priceFen};
+    }
+    // The sale cannot cover the line: it sells as it would once the sale is over.
+    return {product.offer, product.offer ? product.offer->priceFen : product.priceFen};
+}
+
+void DemoStore::setPrescriptions(PrescriptionNames names) {
+    std::lock_guard lock(mutex_);
+    prescriptions_ = std::move(names);
+}
+
+std::optional<std::string> DemoStore::prescriptionName(std::int64_t user, std::int64_t optometryId) const {
+    return prescriptions_ ? prescriptions_(user, optometryId) : std::nullopt;
+}
+
 std::optional<DemoStore::ProductState> DemoStore::productState(std::int64_t productId) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
@@ -451,14 +483,33 @@ std::optional<DemoStore::ProductState> DemoStore::productState(std::int64_t prod
 // --- Cart.
 
 Json DemoStore::cartData(std::int64_t owner) {
+    struct Line {
+        Json row;
+        const DemoCatalogue::Product* product = nullptr;
+        ProductState state;
+        LinePrice price;
+    };
+    std::vector<Line> cart;
+    for (auto& row : db_.query("SELECT * FROM cart_items WHERE owner = ? ORDER BY cart_item_id", {owner})) {
+        const auto* product = catalogue_->product(columnInteger(row, "product_id"));
+        auto state = product ? stateOf(product->id) : std::nullopt;
+        if (product && state) cart.push_back({std::move(row), product, std::move(*state), {}});
+    }
+    // A sale's units left go to the ticked lines first, in cart order, as the order placed from them takes them; an
+    // unticked line is priced with what they leave.
+    std::map<std::int64_t, std::int64_t> saleUnits;
+    for (const bool ticked : {true, false}) {
+        for (auto& line : cart) {
+            if ((columnInteger(line.row, "checked") == 1) != ticked) continue;
+            auto units = saleUnits.try_emplace(line.product->id, line.state.saleLeft).first;
+            line.price = linePrice(*line.product, line.state, columnInteger(line.row, "count"), units->second);
+        }
+    }
     Json lines = Json::array();
     std::int64_t total = 0;
     std::int64_t count = 0;
     std::int64_t delivery = 0;
-    for (const auto& row : db_.query("SELECT * FROM cart_items WHERE owner = ? ORDER BY cart_item_id", {owner})) {
-        const auto* product = catalogue_->product(columnInteger(row, "product_id"));
-        const auto state = product ? stateOf(product->id) : std::nullopt;
-        if (!product || !state) continue;
+    for (const auto& [row, product, state, price] : cart) {
         const std::int64_t colourId = columnInteger(row, "color_id");
         const std::string size = columnText(row, "size");
         const auto* colour = product->colour(colourId);
@@ -469,11 +520,11 @@ Json DemoStore::cartData(std::int64_t owner) {
         if (columnInteger(row, "checked") == 1) {
             // Every line costs what its product sells at now: the total is what the ticked lines cost, the amount an
             // order of them costs; one parcel, so the highest delivery fee of its goods.
-            total += (state->priceFen + lensFen) * pieces;
+            total += (price.unitFen + lensFen) * pieces;
             count += pieces;
             delivery = std::max(delivery, product->deliveryFeeFen);
         }
-        const auto& activity = state->activity;
+        const auto& activity = price.activity;
         lines.push_back({
             {"cart_item_id", std::to_string(columnInteger(row, "cart_item_id"))},
             {"product_id", std::to_string(product->id)},
@@ -493,7 +544,7 @@ Json DemoStore::cartData(std::int64_t owner) {
             {"optometry_id", std::to_string(columnInteger(row, "optometry_id"))},
             {"checked", std::to_string(columnInteger(row, "checked"))},
             {"frame_width", choice && choice->frameWidth > 0 ? std::to_string(choice->frameWidth) : std::string()},
-            {"eye_examine_name", columnText(row, "eye_examine_name")},
+            {"eye_examine_name", prescriptionName(owner, columnInteger(row, "optometry_id")).value_or("")},
             {"activity_name", activity ? activity->name : std::string()},
             {"activity_id", std::to_string(activity ? activity->id : 0)},
             {"use_special_price", activity ? "1" : "0"},
@@ -581,6 +632,8 @@ DemoStore::Answer DemoStore::addToCart(const Form& form) {
     const std::int64_t lensId = *lens;
     const std::int64_t optometryId = *optometry;
     const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
+    // A prescription only of the shopper's own (0 or none: no prescription).
+    if (optometryId > 0 && !prescriptionName(owner, optometryId)) return refused("验光单不存在");
     // The same choice again adds to its line, which costs what the product sells at now, like every line.
     const auto same = db_.query(
         "SELECT cart_item_id, count FROM cart_items WHERE owner = ? AND product_id = ? AND color_id = ? AND size = ? "
@@ -594,8 +647,8 @@ DemoStore::Answer DemoStore::addToCart(const Form& form) {
                     {wanted, columnInteger(same.front(), "cart_item_id")});
         return ok(cartData(owner), "已加入购物车");
     }
-    db_.execute("INSERT INTO cart_items (owner, product_id, color_id, size, count, lens_id, optometry_id, checked, "
-                "eye_examine_name) VALUES (?, ?, ?, ?, ?, ?, ?, 1, '')",
+    db_.execute("INSERT INTO cart_items (owner, product_id, color_id, size, count, lens_id, optometry_id, checked) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
                 {owner, product->id, colourId, size, count, lensId, optometryId});
     return ok(cartData(owner), "已加入购物车");
 }
@@ -794,6 +847,7 @@ Json DemoStore::orderJson(const Json& row) {
                          {"price", moneyText(columnInteger(item, "price_fen"))},
                          {"count", columnInteger(item, "count")},
                          {"eye_examine_id", columnInteger(item, "optometry_id")},
+                         {"eye_examine_name", columnText(item, "optometry_name")},
                          {"glass_lens_id", columnInteger(item, "lens_id")},
                          {"glass_lens_name", columnText(item, "lens_name")},
                          {"lens_thumb_url", columnText(item, "lens_thumb_url")},
@@ -1005,6 +1059,15 @@ Json DemoStore::voucherList(std::optional<std::int64_t> usableFor) {
     return list;
 }
 
+std::vector<DemoStore::Voucher> DemoStore::newMemberVouchers() {
+    std::lock_guard lock(mutex_);
+    std::vector<Voucher> gift;
+    for (const auto& row : db_.query("SELECT name, amount_fen FROM vouchers WHERE new_member = 1 ORDER BY rowid")) {
+        gift.push_back({columnText(row, "name"), columnInteger(row, "amount_fen")});
+    }
+    return gift;
+}
+
 DemoStore::Answer DemoStore::vouchers(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();
@@ -1150,6 +1213,7 @@ DemoStore::Answer DemoStore::placeOrder(const Form& form, const std::vector<Orde
     struct Priced {
         std::int64_t unitFen = 0;
         std::int64_t activityId = 0;
+        std::string prescription;
     };
     std::vector<Priced> priced;
     std::map<std::tuple<std::int64_t, std::int64_t, std::string>, std::int64_t> units;
@@ -1166,12 +1230,15 @@ DemoStore::Answer DemoStore::placeOrder(const Form& form, const std::vector<Orde
         if (wanted > left) {
             return refused(line.product->name + (left > 0 ? " 库存不足，仅剩" + std::to_string(left) + "件" : " 已售罄"));
         }
-        const bool flashSale = state->activity && state->activity->id == DemoCatalogue::kFlashSaleActivityId;
-        if (flashSale && (saleUnits[line.product->id] += line.count) > state->saleLeft) {
-            return refused(line.product->name + " 限时秒杀仅剩" + std::to_string(state->saleLeft) + "件");
-        }
-        priced.push_back({state->priceFen, state->activity ? state->activity->id : 0});
-        goods += (state->priceFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
+        // The sale's units go to the lines in their order, as the cart gives them out.
+        auto sale = saleUnits.try_emplace(line.product->id, state->saleLeft).first;
+        const LinePrice price = linePrice(*line.product, *state, line.count, sale->second);
+        // Made to the shopper's own prescription, which the order names as the cart line did.
+        const auto prescription =
+            line.optometryId > 0 ? prescriptionName(userOf(form), line.optometryId) : std::optional<std::string>("");
+        if (!prescription) return refused("验光单不存在");
+        priced.push_back({price.unitFen, price.activity ? price.activity->id : 0, *prescription});
+        goods += (price.unitFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
         delivery = std::max(delivery, line.product->deliveryFeeFen);
         checkout.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
     }
@@ -1210,14 +1277,14 @@ DemoStore::Answer DemoStore::placeOrder(const Form& form, const std::vector<Orde
         const auto* colour = line.product->colour(line.colourId);
         db_.execute("INSERT INTO order_items (order_id, product_id, name, thumb_url, color_id, color_name, size, "
                     "price_fen, count, lens_id, lens_name, lens_price_fen, lens_thumb_url, optometry_id, "
-                    "comment_status, activity_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
+                    "comment_status, activity_id, optometry_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
                     {orderId, line.product->id, line.product->name,
                      colour && !colour->picture.empty() ? colour->picture : line.product->picture, line.colourId,
                      colour ? colour->name : std::string(), line.size, priced[i].unitFen, line.count,
                      line.lens ? integerAt(*line.lens, "glass_lens_id") : 0,
                      line.lens ? textOf(*line.lens, "name") : std::string(), line.lens ? fenAt(*line.lens, "price") : 0,
                      line.lens ? textOf(*line.lens, "glass_lens_image") : std::string(), line.optometryId,
-                     priced[i].activityId});
+                     priced[i].activityId, priced[i].prescription});
         db_.execute("UPDATE stock SET units = units - ? WHERE product_id = ? AND color_id = ? AND size = ?",
                     {line.count, line.product->id, line.colourId, line.size});
         if (priced[i].activityId == DemoCatalogue::kFlashSaleActivityId) {
@@ -1262,6 +1329,14 @@ DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
                          catalogue_->lens(columnInteger(row, "lens_id")), columnInteger(row, "optometry_id")});
         cartLines.push_back(*itemId);
     }
+    // In cart order, so that a sale's units go to the same lines as when the cart was read.
+    std::vector<std::size_t> cartOrder(lines.size());
+    std::iota(cartOrder.begin(), cartOrder.end(), std::size_t{0});
+    std::sort(cartOrder.begin(), cartOrder.end(),
+              [&cartLines](std::size_t a, std::size_t b) { return cartLines[a] < cartLines[b]; });
+    std::vector<OrderLine> inCartOrder;
+    for (const std::size_t at : cartOrder) inCartOrder.push_back(lines[at]);
+    lines = std::move(inCartOrder);
     const Json* comment = base::objectForKeyNotNull(entry, "comment");
     const Json* delivery = base::objectForKeyNotNull(entry, "delivery_type_id");
     Answer placed = placeOrder(form, lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",

@@ -26,8 +26,10 @@
 // its state after payment, and the stock what is left after it.
 //
 // One price rule holds everywhere (`productState`): a product sells at its flash sale's price while the sale has
-// started and has units left, else at the offer of its page, else at its regular price. A cart line costs what its
-// product sells at when the cart is read; an order costs what its goods sold at when it was placed, less its
+// started and has units left, else at the offer of its page, else at its regular price. The sale's price covers at
+// most its units left: a line of more units than the sale has left for it (after the lines before it) sells at the
+// price without the sale, in the cart as in the order, since a line shows one price (`linePrice`). A cart line costs
+// what its product sells at when the cart is read; an order costs what its goods sold at when it was placed, less its
 // voucher. Every user has a cart of their own: the request's "access_token" names the user as "user/detail" does
 // (the member's token the member, any other the guest of "user/detail.json", whose cart the fixtures' cart is); a
 // guest's cart joins the member's at sign-in. The vouchers are the member's. An order takes its goods out of stock
@@ -100,6 +102,11 @@ public:
     bool open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error);
     // The shop's clock from now on, and its time.
     void setClock(Clock clock);
+    // The name of a user's prescription by its id; nothing for an id that is not one of that user's.
+    using PrescriptionNames = std::function<std::optional<std::string>(std::int64_t user, std::int64_t optometryId)>;
+    // Where the cart and the orders find the prescriptions their lines are made to (DemoPrescriptions); without it
+    // no prescription is anyone's.
+    void setPrescriptions(PrescriptionNames names);
     std::int64_t now();
 
     // The products of the run; empty before `open`.
@@ -112,9 +119,11 @@ public:
     static std::int64_t amountToPay(std::int64_t goods, std::int64_t delivery, std::int64_t voucher,
                                     std::int64_t shareSaving, bool shared);
 
-    // --- Cart ("version_three/…"), the requesting user's; every answer's data is that whole cart.
+    // --- Cart ("version_three/…"), the requesting user's; every answer's data is that whole cart. A line made to a
+    // prescription ("optometry_id") carries its name ("eye_examine_name").
     Answer cart(const Form& form);
-    // A choice of the product's own, never more than its stock, a lens only for a product that takes lenses.
+    // A choice of the product's own, never more than its stock, a lens only for a product that takes lenses, a
+    // prescription only of the shopper's own.
     Answer addToCart(const Form& form);
     Answer updateCartCount(const Form& form);
     Answer updateCartSelection(const Form& form);
@@ -139,6 +148,12 @@ public:
     // that much.
     Answer coupons();
     Answer receiveCoupon(const Form& form);
+    // The vouchers a new member gets (the seed's vouchers marked "new_member"), by name and amount.
+    struct Voucher {
+        std::string name;
+        std::int64_t amountFen = 0;
+    };
+    std::vector<Voucher> newMemberVouchers();
 
     // --- Orders ("order/…"), the requesting user's.
     Answer orders(const Form& form);
@@ -152,8 +167,9 @@ public:
     // Whether the order the request's "order_no" names is the requesting user's.
     bool ownsOrder(const Form& form);
     // Both take the voucher named by "promotion_code" (refused when the member does not have it or it is used) and
-    // the share of their checkout; they refuse goods out of stock and units of a flash sale beyond those left. An
-    // order left with nothing to pay is waiting for shipment at once.
+    // the share of their checkout; they refuse goods out of stock and prescriptions not the shopper's, and name each
+    // line's prescription. A flash sale's units go to the lines in cart order, as the cart priced them. An order left
+    // with nothing to pay is waiting for shipment at once.
     Answer createOrderFromCart(const Form& form);
     Answer createOrderNow(const Form& form);
     // Share-to-save ("version_three/share_order_deliver", "version_three/order_share"): a share belongs to the
@@ -178,6 +194,11 @@ public:
     bool markItemCommented(std::int64_t orderItemId);
 
 private:
+    // What one line sells at: its activity (none at the regular price) and its unit price.
+    struct LinePrice {
+        std::optional<DemoCatalogue::Activity> activity;
+        std::int64_t unitFen = 0;
+    };
     // One line of an order about to be placed.
     struct OrderLine {
         const DemoCatalogue::Product* product = nullptr;
@@ -190,6 +211,7 @@ private:
 
     // The shop's time, with the lock held.
     std::int64_t clockNow() const;
+    std::optional<std::string> prescriptionName(std::int64_t user, std::int64_t optometryId) const;
     void seedStock();
     void seedCart(const base::Json& cart, std::int64_t owner);
     void seedVouchers(const base::Json& owned, const base::Json& redeemable);
@@ -201,6 +223,11 @@ private:
     // Gives back what an order that will not be paid took: its goods, its flash-sale units and its voucher.
     void releaseOrder(const base::Json& order);
     std::optional<ProductState> stateOf(std::int64_t productId);
+    // What a line of `count` units of `product` sells at, `saleUnits` being the units its flash sale has left for
+    // it: the running sale's price when they cover the whole line (which then takes them), else the price without the
+    // sale (its page's offer or its regular price).
+    static LinePrice linePrice(const DemoCatalogue::Product& product, const ProductState& state, std::int64_t count,
+                               std::int64_t& saleUnits);
     // The user (id) a token names.
     std::int64_t userOfToken(const std::string& token) const;
     bool isMember(const Form& form) const;
@@ -237,6 +264,7 @@ private:
     std::unique_ptr<DemoCatalogue> catalogue_;
     base::Json regionTree_;
     Clock clock_;
+    PrescriptionNames prescriptions_;
     std::int64_t nextOrderSerial_ = 1;
     std::int64_t guestUserId_ = 0;
     std::uint64_t nextToken_ = 1;

@@ -25,7 +25,6 @@
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoGeocoder.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
-#include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
@@ -162,8 +161,6 @@ int main(int argc, char** argv) {
     server.setVerifySignatures(arguments->verify);
     DemoShop shop(server, store);
     shop.install();
-    DemoPrescriptions prescriptions(server, fixtures);
-    prescriptions.install();
     // Installed after the product pages and prescriptions: their reviews and photo uploads are these.
     installDemoPhotoUploads(server, shop.profile());
     DemoReviews reviews(server, store, fixtures);

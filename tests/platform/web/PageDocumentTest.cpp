@@ -191,7 +191,7 @@ TEST(PageDocumentTest, TheShopsAndTheAppsOwnPagesAreWithinThePageLimits) {
     for (const auto& entry : std::filesystem::directory_iterator(base::Bundle::main().resourcePath())) {
         if (entry.path().extension() == ".html") pages.push_back(entry.path());
     }
-    ASSERT_GE(pages.size(), 15u);
+    ASSERT_GE(pages.size(), 10u);
     for (const auto& file : pages) {
         web::PageDocument::Source source;
         source.url = "https://m.kelvora.example/pages/page.html";

@@ -1,0 +1,342 @@
+// What the demo shop shows agrees with its records: a theme's stories are its own and tell of the products they
+// open, a function page lists the goods of its kind, the new-user page promises the vouchers a new member gets, the
+// eye-test booking offers times the stores can keep, and the Home flash strip only sales a shopper can buy now.
+
+#include "DemoShopFixture.h"
+
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tools/shop-server/DemoSignIn.h"
+
+namespace {
+
+using base::Json;
+using demoshop::kDemoFolder;
+
+Json readFixture(const std::string& relative) {
+    std::ifstream in(kDemoFolder / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str(), nullptr, false);
+}
+
+const Json& records() {
+    static const Json products = readFixture("catalogue/products.json");
+    return products;
+}
+
+const Json* recordOf(long long id) {
+    for (const auto& record : records()) {
+        if (record.value("product_id", 0LL) == id) return &record;
+    }
+    return nullptr;
+}
+
+bool holds(const Json& record, const char* key, const std::string& part) {
+    return record.value(key, "").find(part) != std::string::npos;
+}
+
+class DemoContentTest : public demoshop::DemoShopFixture {
+protected:
+    std::string get(const std::string& path) {
+        auto reply = client->Get(path);
+        if (!reply || reply->status != 200) {
+            ADD_FAILURE() << path << ": " << (reply ? std::to_string(reply->status) : "no reply");
+            return {};
+        }
+        return reply->body;
+    }
+    std::vector<long long> stripIds() {
+        std::vector<long long> ids;
+        const Json home = dataOf("version_three/home");
+        for (const auto& sale : home["spike"]) ids.push_back(sale.value("product_id", 0LL));
+        return ids;
+    }
+};
+
+// What a story's words claim of the product it opens, checked against the product's record and page.
+struct Claim {
+    const char* words;
+    std::function<bool(const Json& record, const Json& detail)> holds;
+};
+
+bool hasColour(const Json& detail, const std::string& part) {
+    for (const auto& colour : detail["inventoryList_new"]) {
+        if (colour.value("color_name", "").find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+const std::vector<Claim>& claims() {
+    auto shape = [](const char* name) {
+        return [name](const Json& r, const Json&) { return r.value("shape", "") == name; };
+    };
+    auto material = [](const char* name) {
+        return [name](const Json& r, const Json&) { return holds(r, "product_material", name); };
+    };
+    auto lens = [](const char* name) {
+        return [name](const Json& r, const Json&) { return holds(r, "glass_lenss", name); };
+    };
+    auto rim = [](int type) { return [type](const Json& r, const Json&) { return r.value("frame_type", 0) == type; }; };
+    auto colour = [](const char* name) { return [name](const Json&, const Json& d) { return hasColour(d, name); }; };
+    auto sunglasses = [](const Json& r, const Json&) { return r.value("goods_type", 0) == 1; };
+    static const std::vector<Claim> table = {
+        {"圆框", shape("round")},     {"圆墨镜", shape("round")},  {"圆形", shape("round")},
+        {"方框", shape("square")},    {"猫眼", shape("cat-eye")},  {"飞行员", shape("aviator")},
+        {"多边形", shape("polygon")}, {"半框", rim(2)},            {"眉线", rim(2)},
+        {"无框", rim(3)},             {"板材", material("板材")},  {"纯钛", material("纯钛")},
+        {"钛钢", material("钛钢")},   {"金属", material("金属")},  {"TR90", material("TR90")},
+        {"硅胶", material("硅胶")},   {"墨镜", sunglasses},        {"太阳镜", sunglasses},
+        {"近视", [](const Json& r, const Json&) { return r.value("takes_lenses", false); }},
+        {"渐变", lens("渐变")},       {"偏光", lens("偏光")},      {"茶色镜片", lens("茶色")},
+        {"灰色镜片", lens("灰色")},   {"玳瑁", colour("玳瑁")},    {"琥珀", colour("琥珀")},
+        {"枪灰", colour("枪灰")},     {"亮黑", colour("亮黑")},    {"香槟金", colour("香槟金")},
+        {"酒红", colour("酒红")},
+    };
+    return table;
+}
+
+// Each theme of the theme list tells stories of its own (no product is told of in two themes); every word of a
+// story that claims something of its product (shape, rim, material, kind, lens, colour, weight) holds for the
+// product the story opens, and its pictures are that product's.
+TEST_F(DemoContentTest, EachThemeTellsItsOwnStoriesOfTheProductsTheyOpen) {
+    const Json themes = dataOf("version_three/theme_more")["theme"];
+    ASSERT_EQ(themes.size(), 3u);
+    std::map<long long, std::string> toldIn;
+    const std::regex weight(R"((\d+) 克)");
+    for (const auto& theme : themes) {
+        const std::string themeId = std::to_string(theme.value("theme_id", 0LL));
+        SCOPED_TRACE(theme.value("theme_tittle", ""));
+        const Json reply = dataOf("version_three/theme_products", {{"theme_id", themeId}});
+        const Json stories = reply.value("theme_products", Json::array());
+        ASSERT_FALSE(stories.empty());
+        for (const auto& story : stories) {
+            const long long productId = story.value("product_id", 0LL);
+            const std::string text = story.value("product_tittle", "") + " " + story.value("product_desc", "");
+            SCOPED_TRACE(text);
+            EXPECT_TRUE(toldIn.emplace(productId, themeId).second)
+                << productId << " is told in theme " << toldIn[productId];
+            const Json* record = recordOf(productId);
+            ASSERT_TRUE(record) << productId;
+            const Json detail = dataOf("product/detail_new", {{"product_id", std::to_string(productId)}});
+            for (const auto& claim : claims()) {
+                if (text.find(claim.words) != std::string::npos) {
+                    EXPECT_TRUE(claim.holds(*record, detail)) << claim.words << " of " << productId;
+                }
+            }
+            std::smatch grams;
+            if (std::regex_search(text, grams, weight)) {
+                EXPECT_EQ(std::stoll(grams[1].str()), record->value("weight", 0LL)) << "its weight";
+            }
+            Json pictures = Json::array();
+            for (const auto& image : detail["images"]) pictures.push_back(image["url"]);
+            EXPECT_EQ(story["product_images"], pictures);
+            EXPECT_EQ(story["product_banner_image"], pictures[0]);
+        }
+    }
+    EXPECT_NE(postSigned("version_three/theme_products", {{"theme_id", "999"}}).value("code", 1), 1);
+}
+
+// A function page lists the glasses of its kind and only them: 太阳眼镜 the sunglasses, 近视配镜 the frames that
+// take lenses, 防蓝光镜 those with blue-light lenses, 儿童眼镜 the children's.
+TEST_F(DemoContentTest, AFunctionPageListsTheGlassesOfItsKindOnly) {
+    struct Case {
+        const char* functionId;
+        const char* title;
+        std::function<bool(const Json& record)> ofItsKind;
+    };
+    const Case cases[] = {
+        {"201", "近视配镜", [](const Json& r) { return r.value("takes_lenses", false); }},
+        {"202", "太阳眼镜", [](const Json& r) { return r.value("goods_type", 0) == 1; }},
+        {"203", "防蓝光镜", [](const Json& r) { return holds(r, "glass_lenss", "防蓝光"); }},
+        {"204", "儿童眼镜", [](const Json& r) { return holds(r, "name", "儿童"); }},
+    };
+    const Json functions = dataOf("version_three/function_more")["function"];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        bool titled = false;
+        for (const auto& function : functions) {
+            titled = titled || (std::to_string(function.value("function_id", 0LL)) == c.functionId &&
+                                function.value("function_tittle", "") == c.title);
+        }
+        EXPECT_TRUE(titled);
+        std::set<long long> listed;
+        const Json page = dataOf("version_three/function_detail", {{"function_id", c.functionId}});
+        for (const auto& product : page["function_product"]) {
+            const long long id = product.value("product_id", 0LL);
+            const Json* record = recordOf(id);
+            ASSERT_TRUE(record) << id;
+            EXPECT_TRUE(c.ofItsKind(*record)) << id << " " << record->value("name", "");
+            listed.insert(id);
+        }
+        for (const auto& record : records()) {
+            if (!record.value("accessory", false) && c.ofItsKind(record)) {
+                EXPECT_TRUE(listed.count(record.value("product_id", 0LL))) << record.value("name", "") << " missing";
+            }
+        }
+    }
+}
+
+// The new-user page promises what a new member gets: the vouchers the shop gives a new member, which the member
+// holds, by name and amount, and no other amount; and the traffic the first sign-in grants.
+TEST_F(DemoContentTest, TheNewUserPagePromisesTheVouchersANewMemberGets) {
+    std::vector<Json> gift;
+    const Json seeded = readFixture("promotion_code/listPromotion.json");
+    for (const auto& voucher : seeded["data"]) {
+        if (voucher.value("new_member", false)) gift.push_back(voucher);
+    }
+    ASSERT_FALSE(gift.empty());
+    const Json held = postSigned("promotion_code/listPromotion", {{"access_token", DemoSignIn::kMemberToken}})["data"];
+    const std::string page = get("/pages/new-user.html");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(page, found, std::regex("<h2>([^<]*)</h2>")));
+    const std::string promise = found[1].str();
+    std::set<std::string> amounts;
+    for (const auto& voucher : gift) {
+        const std::string amount = voucher.value("amount", "");
+        const std::string name = voucher.value("promotion_name", "");
+        EXPECT_NE(promise.find(amount + " 元" + name), std::string::npos) << promise;
+        amounts.insert(amount);
+        bool holdsIt = false;
+        for (const auto& own : held) {
+            holdsIt = holdsIt || (own.value("promotion_code", "") == voucher.value("promotion_code", "") &&
+                                  own.value("amount", "") == amount && own.value("promotion_name", "") == name);
+        }
+        EXPECT_TRUE(holdsIt) << "the member holds " << name;
+    }
+    const Json signedIn =
+        postSigned("user/verify_code", {{"mobile", DemoSignIn::kDemoMobile}, {"code", DemoSignIn::kDemoCode}});
+    ASSERT_EQ(signedIn["data"].value("is_flow", 0), 1);
+    EXPECT_NE(page.find(std::to_string(signedIn["data"].value("flow_count", 0)) + " 兆流量"), std::string::npos);
+    const std::regex anyAmount(R"(([0-9.]+) ?元)");
+    for (std::sregex_iterator it(page.begin(), page.end(), anyAmount), end; it != end; ++it) {
+        EXPECT_TRUE(amounts.count((*it)[1].str())) << "the page promises " << (*it)[0].str();
+    }
+}
+
+// The booking page offers, for each store, times after the shop's clock (today's) or tomorrow, each inside that day's
+// opening hours with the test's 20 minutes, on weekdays and at weekends alike.
+TEST_F(DemoContentTest, TheBookingOffersTimesAfterTheClockWithinEachStoresHours) {
+    struct Case {
+        const char* why;
+        int day; // of December 2025: the 12th is a Friday
+        int hour;
+        int minute;
+    };
+    const Case cases[] = {
+        {"a Friday afternoon", 12, 17, 20},
+        {"a Friday shortly before closing", 12, 21, 50},
+        {"a Saturday before opening", 13, 7, 0},
+        {"a Sunday noon, Monday's hours tomorrow", 14, 12, 0},
+    };
+    auto localMoment = [](int day, int minutes) {
+        std::tm when{};
+        when.tm_year = 2025 - 1900;
+        when.tm_mon = 11;
+        when.tm_mday = day;
+        when.tm_hour = minutes / 60;
+        when.tm_min = minutes % 60;
+        when.tm_isdst = -1;
+        return static_cast<std::int64_t>(std::mktime(&when)) * 1000;
+    };
+    auto minutesOf = [](const std::string& text) {
+        return std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3, 2));
+    };
+    const Json stores = readFixture("booking/stores.json");
+    ASSERT_EQ(stores.size(), 2u);
+    const std::regex tag(R"(<span class="tag">(今天|明天) (\d\d:\d\d)</span>)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::int64_t now = localMoment(c.day, c.hour * 60 + c.minute);
+        store.setClock([now] { return now; });
+        const std::string page = get("/pages/eye-test-booking.html");
+        for (const auto& shop : stores) {
+            SCOPED_TRACE(shop.value("name", ""));
+            const std::string id = shop.value("id", "");
+            const auto start = page.find("<div class=\"section\" id=\"" + id + "\">");
+            ASSERT_NE(start, std::string::npos);
+            const std::string section = page.substr(start, page.find("</div>", start) - start);
+            for (const char* days : {"weekdays", "weekends"}) {
+                EXPECT_NE(section.find(shop[days].value("opens", "") + "–" + shop[days].value("closes", "")),
+                          std::string::npos)
+                    << "its hours";
+            }
+            int offered = 0;
+            for (std::sregex_iterator it(section.begin(), section.end(), tag), end; it != end; ++it, ++offered) {
+                const int day = c.day + ((*it)[1].str() == "明天" ? 1 : 0);
+                const int at = minutesOf((*it)[2].str());
+                const std::int64_t moment = localMoment(day, at);
+                EXPECT_GT(moment, now) << (*it)[0].str();
+                const std::time_t seconds = static_cast<std::time_t>(moment / 1000);
+                std::tm local{};
+                localtime_r(&seconds, &local);
+                const Json& hours = shop[local.tm_wday == 0 || local.tm_wday == 6 ? "weekends" : "weekdays"];
+                EXPECT_GE(at, minutesOf(hours.value("opens", ""))) << (*it)[0].str();
+                EXPECT_LE(at + 20, minutesOf(hours.value("closes", ""))) << (*it)[0].str();
+            }
+            EXPECT_GT(offered, 0) << "times to book";
+        }
+    }
+}
+
+// The Home strip, whose rows show no state, carries the sales a shopper can buy now: started, with units left. The
+// flash-sale list keeps every sale with its state. A sale that starts joins the strip; one sold out leaves it.
+TEST_F(DemoContentTest, TheHomeStripCarriesOnlySalesAShopperCanBuyNow) {
+    std::atomic<std::int64_t> clock{store.now()};
+    store.setClock([&clock] { return clock.load(); });
+    auto buyable = [this] {
+        std::vector<long long> ids;
+        const Json sales = dataOf("version_three/spike/list");
+        EXPECT_EQ(sales["spike"].size(), 5u) << "the list keeps every sale";
+        for (const auto& sale : sales["spike"]) {
+            if (sale.value("is_start", 0) == 1 && sale.value("surplus_count", 0) > 0) {
+                ids.push_back(sale.value("product_id", 0LL));
+            }
+        }
+        return ids;
+    };
+    // Not started: 时尚猫眼板材镜架 (10003); sold out: 飞行员偏光太阳镜 (10004).
+    EXPECT_EQ(stripIds(), (std::vector<long long>{10001, 10002, 10005}));
+    EXPECT_EQ(stripIds(), buyable());
+
+    std::int64_t startsAt = 0;
+    const Json sales = dataOf("version_three/spike/list");
+    for (const auto& sale : sales["spike"]) {
+        if (sale.value("product_id", 0LL) == 10003) startsAt = sale.value("start_time", std::int64_t{0});
+    }
+    ASSERT_GT(startsAt, clock.load());
+    clock = startsAt;
+    EXPECT_EQ(stripIds(), (std::vector<long long>{10001, 10002, 10003, 10005}));
+    EXPECT_EQ(stripIds(), buyable());
+
+    const Json last = dataOf("order/create_new", {{"product_id", "10005"}, {"color_id", "100051"},
+                                                  {"size", "49口18-145"}, {"count", "15"}, {"address_id", "801"}});
+    ASSERT_TRUE(last.contains("order_no"));
+    EXPECT_EQ(stripIds(), (std::vector<long long>{10001, 10002, 10003}));
+    EXPECT_EQ(stripIds(), buyable());
+}
+
+} // namespace
+
+namespace {
+
+// Every hot word the search screens offer finds goods the shop sells.
+TEST_F(DemoContentTest, EveryHotSearchWordFindsGoods) {
+    for (const char* list : {"keyword/search_words", "home/search_words"}) {
+        const Json words = dataOf(list)["hot_words"];
+        ASSERT_FALSE(words.empty()) << list;
+        for (const auto& word : words) {
+            const Json found = dataOf("keyword/search_words_result", {{"keyword", word.get<std::string>()},
+                                                                      {"page_index", "0"}, {"page_size", "20"}});
+            EXPECT_FALSE(found.empty()) << list << ": " << word.get<std::string>();
+        }
+    }
+}
+
+} // namespace
