@@ -29,6 +29,27 @@ TEST_F(UiLabel, SizeThatFitsUsesLinesAndWidth) {
     EXPECT_EQ(label->sizeThatFits({40, 0}), (ui::Size{0, 0}));
 }
 
+// A one-line label sized to fit shows its whole text, not cut, whatever rounding the sum of the advances picked up
+// (结算(1) at 16 points measures a hair over 52).
+TEST_F(UiLabel, ALabelSizedToFitShowsItsWholeText) {
+    for (const double size : {12.0, 14.0, 15.0, 16.0, 17.0}) {
+        for (const char* text : {"结算(1)", "结算(12)", "￥299.00", "实付款：", "a.b,c;d"}) {
+            for (const auto mode : {ui::LineBreakMode::TruncateTail, ui::LineBreakMode::TruncateMiddle,
+                                    ui::LineBreakMode::Clip, ui::LineBreakMode::WordWrap}) {
+                auto label = Label::create();
+                label->setFont(ui::Font::systemFont(size));
+                label->setLineBreakMode(mode);
+                label->setText(text);
+                label->sizeToFit();
+                const ui::TextLayout shown = label->textLayout();
+                ASSERT_EQ(shown.lines.size(), 1u) << text;
+                EXPECT_EQ(shown.lines[0].text, text) << size;
+                EXPECT_FALSE(shown.truncated) << text << " at " << size;
+            }
+        }
+    }
+}
+
 TEST_F(UiLabel, AttributedTextDrivesTextAndMeasuring) {
     auto label = Label::create();
     ui::AttributedString text("¥99 起");
