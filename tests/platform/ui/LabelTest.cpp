@@ -1,5 +1,6 @@
 #include "UiCoreFixture.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,28 @@ TEST_F(UiLabel, ALabelSizedToFitShowsItsWholeText) {
             }
         }
     }
+}
+
+// A label asks for its text to be cut only when the code that built it chose a mode that cuts; the toolkit's own
+// defaults (a label's tail, a button title's middle) say nothing about the screen's design.
+TEST_F(UiLabel, AsksToCutTextOnlyWhereItsScreenChoseACuttingMode) {
+    using Mode = ui::LineBreakMode;
+    EXPECT_FALSE(Label::create()->asksToCutText());
+    EXPECT_EQ(Label::create()->lineBreakMode(), Mode::TruncateTail);
+    const std::pair<Mode, bool> chosen[] = {{Mode::TruncateTail, true}, {Mode::TruncateHead, true},
+                                            {Mode::TruncateMiddle, true}, {Mode::Clip, true},
+                                            {Mode::WordWrap, false},     {Mode::CharWrap, false}};
+    for (const auto& [mode, asks] : chosen) {
+        auto label = Label::create();
+        label->setLineBreakMode(mode);
+        EXPECT_EQ(label->asksToCutText(), asks) << static_cast<int>(mode);
+        label->setDefaultLineBreakMode(Mode::TruncateMiddle);
+        EXPECT_FALSE(label->asksToCutText());
+        EXPECT_EQ(label->lineBreakMode(), Mode::TruncateMiddle);
+    }
+    auto button = ui::Button::create();
+    EXPECT_EQ(button->titleLabel()->lineBreakMode(), Mode::TruncateMiddle);
+    EXPECT_FALSE(button->titleLabel()->asksToCutText());
 }
 
 TEST_F(UiLabel, AttributedTextDrivesTextAndMeasuring) {
