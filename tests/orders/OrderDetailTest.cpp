@@ -175,6 +175,8 @@ TEST_F(OrderDetailTest, TheActionBarShowsTheWholeAmountBesideEveryButton) {
         EXPECT_EQ(page->canclePayButton->frame().maxX(), c.type == 0 ? page->payButton->frame().minX() - 10 : 360)
             << "the cancel button keeps the design's place";
 
+        // And the screen's own check, as every script step that settles runs it.
+        for (const auto& fault : driver.layoutFaults()) ADD_FAILURE() << fault.description;
         page->backButtonClicked();
         driver.runUntilIdle();
     }
