@@ -1,5 +1,8 @@
 #include "app/cart/OrderDetailForPayViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/api/KVRAPIs.h"
@@ -173,12 +176,10 @@ void OrderDetailForPayViewController::buildScene() {
     footerView = ui::View::create({0, screen.height - kFooterHeight, W, kFooterHeight});
     footerView->setBackgroundColor(ui::Color::white());
     footerView->setAccessibilityIdentifier("footerView");
-    auto totalCaption = orderDetailLabel("totalCaption", 14, orderDetailDark());
-    totalCaption->setText(std::string("实付款："));
-    totalCaption->setFrame({15, 0, 60, kFooterHeight});
-    footerView->addSubview(totalCaption);
+    totalCaptionLabel = orderDetailLabel("totalCaption", 14, orderDetailDark());
+    totalCaptionLabel->setText(std::string("实付款："));
+    footerView->addSubview(totalCaptionLabel);
     totalPriceLabel = orderDetailLabel("totalPriceLabel", 15, ui::Color::fromRGB255(221, 39, 39));
-    totalPriceLabel->setFrame({75, 0, 100, kFooterHeight});
     footerView->addSubview(totalPriceLabel);
     serviceButton = orderDetailButton("contactCustomerService", "联系客服", false);
     wire(serviceButton, &OrderDetailForPayViewController::contactCustomerService);
@@ -269,10 +270,39 @@ void OrderDetailForPayViewController::layoutHeader() {
     headerView->setFrame({0, 0, W, std::max(0.0, height)});
     tableView->setTableHeaderView(headerView);
 
-    const double buttonTop = (kFooterHeight - 32) / 2;
-    payButton->setFrame({W - 15 - 95, buttonTop, 95, 32});
-    canclePayButton->setFrame({W - cancelOrderTrailing - 80, buttonTop, 80, 32});
-    serviceButton->setFrame({W - cancelOrderTrailing - 80 - 10 - 80, buttonTop, 80, 32});
+    layoutActionBar();
+}
+
+void OrderDetailForPayViewController::layoutActionBar() {
+    const double W = ui::Screen::main().size().width;
+    constexpr double kButtonHeight = 32;
+    const double buttonTop = (kFooterHeight - kButtonHeight) / 2;
+    // Each button is as wide as its title with room around it (联系客服 and 取消订单 keep their 80 points).
+    auto place = [&](ui::Button& button, double right) {
+        const double width = std::ceil(button.titleLabel()->sizeThatFits({0, 0}).width) + 2 * kButtonPadding;
+        button.setFrame({right - width, buttonTop, width, kButtonHeight});
+        return right - width - kBarGap;
+    };
+    // Waiting for receipt, the cancel button keeps the design's place at the right margin; pending payment, it sits
+    // the design's gap before the pay button, which is only as wide as its title so that the amount keeps its room.
+    double right = place(*payButton, W - kBarMargin);
+    if (payButton->isHidden()) right = W - cancelOrderTrailing;
+    const double amountRight = place(*serviceButton, place(*canclePayButton, right));
+
+    // The amount follows its caption on the line when it fits before the buttons; otherwise the caption sits above it.
+    const double captionWidth = 60;
+    const double amountWidth = std::ceil(totalPriceLabel->sizeThatFits({0, 0}).width);
+    const double besideLeft = kBarMargin + captionWidth;
+    if (besideLeft + amountWidth <= amountRight) {
+        totalCaptionLabel->setFrame({kBarMargin, 0, captionWidth, kFooterHeight});
+        totalPriceLabel->setFrame({besideLeft, 0, amountRight - besideLeft, kFooterHeight});
+    } else {
+        const double captionHeight = std::ceil(totalCaptionLabel->font().lineHeight());
+        const double amountHeight = std::ceil(totalPriceLabel->font().lineHeight());
+        const double top = (kFooterHeight - captionHeight - amountHeight) / 2;
+        totalCaptionLabel->setFrame({kBarMargin, top, captionWidth, captionHeight});
+        totalPriceLabel->setFrame({kBarMargin, top + captionHeight, amountRight - kBarMargin, amountHeight});
+    }
 }
 
 void OrderDetailForPayViewController::loadDetail() {
@@ -326,6 +356,7 @@ void OrderDetailForPayViewController::applyDetail(std::shared_ptr<KVROrderDetail
     addressLabel->setText(detailInfo->pcd.value_or(""));
     payMethodLabel->setText(KVRAPIs::p_getPayStyleStringWithPayStyle(base::integerValue(detailInfo->pay_type.value_or(""))));
     totalPriceLabel->setText("￥" + orderPrice);
+    layoutActionBar();
     orderTimeLabel->setText("下单时间：" + orderDetailTime(detailInfo->create_order_time));
 
     if (canCancel()) {

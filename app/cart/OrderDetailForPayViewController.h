@@ -43,6 +43,10 @@ public:
     static constexpr double kGoodsRowHeight = 90;
     static constexpr double kTopBarHeight = 64;
     static constexpr double kFooterHeight = 50;
+    // The action bar's margins, the room between its parts and the room each button leaves around its title.
+    static constexpr double kBarMargin = 15;
+    static constexpr double kBarGap = 10;
+    static constexpr double kButtonPadding = 12;
 
     std::string typeName() const override { return "OrderDetailForPayViewController"; }
 
@@ -76,6 +80,8 @@ public:
     std::shared_ptr<ui::Label> deliveryInfoLabel;
     std::shared_ptr<ui::Label> deliveryTimeLabel;
     std::shared_ptr<ui::Label> totalPriceLabel;
+    // "实付款：", the caption before (or, when the line has no room for both, above) the amount.
+    std::shared_ptr<ui::Label> totalCaptionLabel;
     std::shared_ptr<ui::Label> orderTimeLabel;
     std::shared_ptr<ui::CollectionView> collectionView;
     std::shared_ptr<ui::TableView> tableView;
@@ -122,6 +128,7 @@ private:
     void buildScene();
     void applyMode();
     void layoutHeader();
+    void layoutActionBar();
     void loadDetail();
     void applyDetail(std::shared_ptr<KVROrderDetailInfo> info, base::Json products);
     void closeMask();

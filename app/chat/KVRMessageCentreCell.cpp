@@ -15,6 +15,8 @@ KVRMessageCentreCell::KVRMessageCentreCell(std::string reuseIdentifier)
     messageDetailLabel->setFont(ui::Font::systemFont(13));
     messageDetailLabel->setTextColor(ui::Color::fromRGB255(153, 153, 153));
     messageDetailLabel->setAccessibilityIdentifier("messageDetailLabel");
+    // The row shows a message's first line; a longer one ends in an ellipsis.
+    messageDetailLabel->setLineBreakMode(ui::LineBreakMode::TruncateTail);
     messageDateLabel = ui::Label::create();
     messageDateLabel->setFont(ui::Font::systemFont(12));
     messageDateLabel->setTextColor(ui::Color::fromRGB255(172, 172, 172));

@@ -1,5 +1,6 @@
 #include "app/home/couponCell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -67,9 +68,11 @@ void couponCell::initUI() {
     titleLable_->setAccessibilityIdentifier("titleLable");
     addSubview(titleLable_);
 
-    auto yuan = ui::Label::create({15 * k, card.height / 2 - 15 * k, 9, 30 * k});
+    auto yuan = ui::Label::create();
     yuan->setText("¥");
     yuan->setFont(ui::Font::systemFont(18));
+    // At least as wide as the sign at its size (the 9 points it was given cut it); the price follows it.
+    yuan->setFrame({15 * k, card.height / 2 - 15 * k, std::max(9.0, yuan->sizeThatFits({0, 0}).width), 30 * k});
     yuan->setTextAlignment(ui::TextAlignment::Center);
     yuan->setTextColor(couponRed());
     cardView_->addSubview(yuan);

@@ -28,6 +28,8 @@ void detailHistoryCell::buildIfNeeded() {
     tittleLable_->setFont(ui::Font::systemFont(14));
     tittleLable_->setTextColor(ui::Color::fromRGB255(56, 49, 49));
     tittleLable_->setTextAlignment(ui::TextAlignment::Left);
+    // A name longer than the tile ends in an ellipsis.
+    tittleLable_->setLineBreakMode(ui::LineBreakMode::TruncateTail);
     contentView()->addSubview(tittleLable_);
     priceLable_ = ui::Label::create({0, UIViewDDAddition::bottom(*tittleLable_), w, 15});
     priceLable_->setFont(ui::Font::systemFont(14));

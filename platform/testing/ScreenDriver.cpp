@@ -686,6 +686,16 @@ bool ScreenDriver::showsTransientText(const std::string& text) const {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+std::vector<LayoutFault> ScreenDriver::layoutFaults() const {
+    std::vector<LayoutFault> faults;
+    for (const auto& window : application().windows()) {
+        if (window->isHidden()) continue;
+        window->layoutIfNeeded();
+        for (auto& fault : LayoutCheck::faultsIn(window)) faults.push_back(std::move(fault));
+    }
+    return faults;
+}
+
 std::string ScreenDriver::dumpViewTree() const {
     std::string dump;
     for (const auto& window : application().windows()) dump += window->recursiveDescription();

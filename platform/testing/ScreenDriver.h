@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/LayoutCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PointerInput.h"
@@ -172,6 +173,8 @@ public:
     bool showsTransientText(const std::string& text) const;
     // Every visible window's tree, indented, front window last; for failure messages.
     std::string dumpViewTree() const;
+    // Texts on screen now that a person cannot read whole (see LayoutCheck), back window first.
+    std::vector<LayoutFault> layoutFaults() const;
 
 protected:
     std::vector<std::shared_ptr<ui::View>> collect(const std::function<bool(const ui::View&)>& match, Scope scope) const;

@@ -75,7 +75,7 @@ ScriptRunner::ScriptRunner(Script script, Environment& environment, ScreenDriver
 }
 
 const ScriptStep* ScriptRunner::failedStep() const {
-    return state_ == State::Failed && next_ < script_.steps.size() ? &script_.steps[next_] : nullptr;
+    return state_ == State::Failed && failed_ < script_.steps.size() ? &script_.steps[failed_] : nullptr;
 }
 
 std::string ScriptRunner::failureReport() const {
@@ -99,8 +99,27 @@ void ScriptRunner::startSettling(double seconds) {
 bool ScriptRunner::stillSettling() {
     if (!settling_) return false;
     quietPolls_ = environment_.isSettled() ? quietPolls_ + 1 : 0;
-    if (quietPolls_ >= kQuietPolls || environment_.now() >= settleDeadline_) settling_ = false;
+    if (quietPolls_ >= kQuietPolls) {
+        settling_ = false;
+        settledScreenToCheck_ = true;
+    } else if (environment_.now() >= settleDeadline_) {
+        // Still busy: what shows may be half done, so only a screen the app settled on is looked over.
+        settling_ = false;
+    }
     return settling_;
+}
+
+bool ScriptRunner::layoutHolds() {
+    settledScreenToCheck_ = false;
+    const auto faults = driver_.layoutFaults();
+    if (faults.empty()) return true;
+    failed_ = settlingAfter_.value_or(0);
+    std::string reason = settlingAfter_ ? "the screen it settled on" : "the first screen";
+    reason += faults.size() == 1 ? " shows a text a person cannot read whole:"
+                                 : " shows " + std::to_string(faults.size()) + " texts a person cannot read whole:";
+    for (const auto& fault : faults) reason += "\n    " + fault.description;
+    fail(std::move(reason));
+    return false;
 }
 
 void ScriptRunner::noteTransientTexts() {
@@ -111,6 +130,10 @@ ScriptRunner::State ScriptRunner::poll() {
     while (state_ == State::Running) {
         noteTransientTexts();
         if (stillSettling()) return state_;
+        if (settledScreenToCheck_ && !layoutHolds()) {
+            state_ = State::Failed;
+            break;
+        }
         if (next_ >= script_.steps.size()) {
             state_ = State::Passed;
             break;
@@ -119,6 +142,7 @@ ScriptRunner::State ScriptRunner::poll() {
         const Outcome outcome = carryOut(step);
         if (outcome == Outcome::Waiting) return state_;
         if (outcome == Outcome::Failed) {
+            failed_ = next_;
             state_ = State::Failed;
             break;
         }
@@ -130,10 +154,19 @@ ScriptRunner::State ScriptRunner::poll() {
         }
         if (acts(step)) {
             transientTextsSinceAct_.clear();
+            settlingAfter_ = next_ - 1;
             startSettling(options_.stepSettleSeconds);
+        } else if (waitsForTheApp(step) && environment_.isSettled()) {
+            // What the app came to show while the script waited, once nothing is in flight.
+            settlingAfter_ = next_ - 1;
+            settledScreenToCheck_ = true;
         }
     }
     return state_;
+}
+
+bool ScriptRunner::waitsForTheApp(const ScriptStep& step) {
+    return step.kind == Kind::Wait || step.kind == Kind::WaitGone || step.kind == Kind::Sleep;
 }
 
 bool ScriptRunner::acts(const ScriptStep& step) {

@@ -20,6 +20,11 @@ class ScreenDriver;
 // Before the first step and after every step that acts on the app (taps, typing, scrolling, URLs, pushes …) the
 // runner waits until the app has settled (see Environment::isSettled), but never longer than the options say; a
 // step that does not settle in time is not a failure, later steps see whatever the app shows then.
+//
+// Every screen the app settles on (after the first screen and each step that acts, and at the end of a wait or a
+// sleep that finds nothing in flight) is looked over for texts a person cannot read whole (LayoutCheck: covered by
+// another view of their container, or cut where their screen did not ask for it); one fails the step that led
+// there (the first step for the first screen), naming the views.
 class ScriptRunner {
 public:
     // What the runner needs from the program that runs the app.
@@ -98,9 +103,13 @@ private:
     Outcome record(const ScriptStep& step);
     Outcome addPhoto(const ScriptStep& step);
     static bool acts(const ScriptStep& step);
+    // wait, wait-gone and sleep: the app may have come to show something new when they end.
+    static bool waitsForTheApp(const ScriptStep& step);
     void startSettling(double seconds);
     bool stillSettling();
     void noteTransientTexts();
+    // Looks the settled screen over; false (the step failed) when a text on it is covered or cut.
+    bool layoutHolds();
 
     Script script_;
     Environment& environment_;
@@ -113,6 +122,11 @@ private:
     bool settling_ = false;
     double settleDeadline_ = 0;
     int quietPolls_ = 0;
+    // The app settled and its screen is still to be looked over.
+    bool settledScreenToCheck_ = false;
+    // The step after which the app is settling (none for the first screen), and the step that failed.
+    std::optional<std::size_t> settlingAfter_;
+    std::size_t failed_ = 0;
     std::string failureReason_;
     std::vector<std::string> visibleTexts_;
     // Toast and HUD texts seen since the last step that acted: such a message may come and go while the app

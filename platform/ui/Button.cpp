@@ -11,7 +11,7 @@ Button::Button(ButtonType type, const Rect& frame) : Control(frame), type_(type)
     imageView_->setHidden(true);
     titleLabel_ = Label::create();
     titleLabel_->setFont(Font::systemFont(15));
-    titleLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
+    titleLabel_->setDefaultLineBreakMode(LineBreakMode::TruncateMiddle);
     titleLabel_->setHidden(true);
     addSubview(imageView_);
     addSubview(titleLabel_);

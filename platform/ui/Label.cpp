@@ -35,7 +35,27 @@ void Label::setNumberOfLines(int lines) {
 
 void Label::setLineBreakMode(LineBreakMode mode) {
     lineBreakMode_ = mode;
+    lineBreakModeChosen_ = true;
     setNeedsDisplay();
+}
+
+void Label::setDefaultLineBreakMode(LineBreakMode mode) {
+    lineBreakMode_ = mode;
+    lineBreakModeChosen_ = false;
+    setNeedsDisplay();
+}
+
+bool Label::asksToCutText() const {
+    if (!lineBreakModeChosen_) return false;
+    switch (lineBreakMode_) {
+    case LineBreakMode::Clip:
+    case LineBreakMode::TruncateHead:
+    case LineBreakMode::TruncateMiddle:
+    case LineBreakMode::TruncateTail: return true;
+    case LineBreakMode::WordWrap:
+    case LineBreakMode::CharWrap: return false;
+    }
+    return false;
 }
 
 Color Label::currentTextColor() const {

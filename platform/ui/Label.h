@@ -43,7 +43,14 @@ public:
     TextAlignment textAlignment() const { return textAlignment_; }
     void setTextAlignment(TextAlignment alignment) { textAlignment_ = alignment; }
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    // The mode the code that builds the label chose: a one-line label whose text does not fit is cut as asked
+    // (an ellipsis at the end, start or middle, or a clean cut) only where a screen chose such a mode for it.
     void setLineBreakMode(LineBreakMode mode);
+    // The toolkit's own mode for a kind of label (a button's title), used until its screen chooses one.
+    void setDefaultLineBreakMode(LineBreakMode mode);
+    // Whether a screen asked for the text to be cut where it does not fit (head, middle or tail truncation, or a
+    // clip), rather than leaving the mode at the toolkit's default.
+    bool asksToCutText() const;
     // Text shadow (not the layer's shadow).
     const std::optional<Color>& textShadowColor() const { return textShadowColor_; }
     void setTextShadowColor(std::optional<Color> color) { textShadowColor_ = color; }
@@ -80,6 +87,7 @@ private:
     int numberOfLines_ = 1;
     TextAlignment textAlignment_ = TextAlignment::Natural;
     LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
+    bool lineBreakModeChosen_ = false;
     std::optional<Color> textShadowColor_;
     Size textShadowOffset_{0, -1};
     double preferredMaxLayoutWidth_ = 0;

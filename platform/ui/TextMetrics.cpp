@@ -448,9 +448,10 @@ TextLayout layoutShaped(const ShapedText& t, const Font& ellipsisFont, Size maxS
             line.range = {location, end - location};
         }
         if (maxWidth > 0 && line.width > maxWidth) {
+            // A line as wide as the room, give or take the sums' rounding, is whole.
+            if (line.width > maxWidth + kEpsilon) layout.truncated = true;
             line.width = maxWidth;
             line.trailingBlank = 0;
-            layout.truncated = true;
         }
         // The ending blanks count as far as the width allows; the glyphs before them decide what is cut.
         if (maxWidth > 0) line.trailingBlank = std::min(line.trailingBlank, maxWidth - line.width);

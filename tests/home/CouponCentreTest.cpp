@@ -119,6 +119,34 @@ TEST_F(CouponCentreTest, ListsTheCouponsWithTheirTexts) {
     EXPECT_EQ(couponCell::priceText({{"price", "9.9"}}), "9.9");
 }
 
+// A taken card reads whole: the currency sign and every one-line text fit their labels, and the taken mark sits on
+// the card's top band, clear of the description beneath it.
+TEST_F(CouponCentreTest, ATakenCardShowsItsSignAndDescriptionWhole) {
+    auto cell = couponCell::create(ui::TableViewCellStyle::Default, couponCell::kReuseIdentifier);
+    cell->loadSpikeCellData({{"title", "满299减50"}, {"price", 50}, {"desc", "镜框镜片满299可用"},
+                             {"start_time", 1717171440123LL}, {"end_time", 1719763199999LL}});
+    cell->loadSelectStyle();
+    cell->layoutIfNeeded();
+    const auto card = cell->couponCellSelectV()->superview();
+    ASSERT_TRUE(card);
+    int signs = 0;
+    for (const auto& view : card->subviews()) {
+        auto label = std::dynamic_pointer_cast<ui::Label>(view);
+        if (!label || label->numberOfLines() != 1 || label->text().empty()) continue;
+        signs += label->text() == "¥" ? 1 : 0;
+        const ui::TextLayout shown = label->textLayout();
+        EXPECT_FALSE(shown.truncated) << label->text();
+        ASSERT_EQ(shown.lines.size(), 1u) << label->text();
+        EXPECT_EQ(shown.lines[0].text, label->text());
+    }
+    EXPECT_EQ(signs, 1);
+    const auto& desc = *cell->descLable();
+    const ui::Rect text = desc.convertRectTo(desc.textRectForBounds(desc.bounds(), 1), card.get());
+    EXPECT_FALSE(cell->couponCellSelectV()->frame().intersects(text)) << "the taken mark lies over the description";
+    EXPECT_EQ(cell->couponCellSelectV()->frame().minY(), 0);
+    EXPECT_NEAR(cell->couponCellSelectV()->frame().midX(), 0.618 * card->bounds().width(), 1e-9);
+}
+
 TEST_F(CouponCentreTest, TakingACouponMarksItAndASecondTapSendsNothing) {
     replyData("version_three/coupon/list", couponList());
     replyData("version_three/coupon/receive", base::Json::object());

@@ -116,6 +116,72 @@ TEST_F(OrderDetailTest, ModesLabelsAndHeaderHeights) {
     EXPECT_EQ(tracking->orderNo, "KV100");
 }
 
+// The action bar at the window's width, pending payment (three buttons) and waiting for receipt (two): the caption
+// and the amount show whole, with every button in the design's order, and no button lies over either text.
+TEST_F(OrderDetailTest, TheActionBarShowsTheWholeAmountBesideEveryButton) {
+    struct Case {
+        std::uint64_t type;
+        const char* total;
+        const char* amount;
+    };
+    const Case cases[] = {
+        {0, "100", "￥107.00"},
+        {0, "12345.6", "￥12352.60"},
+        {1, "100", "￥107.00"},
+        {1, "12345.6", "￥12352.60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type == 0 ? "pending payment, " : "waiting for receipt, ") + c.amount);
+        server().replyJson("order/detail", detailReply(c.type == 0 ? 0 : 20, c.total, "12", "5"));
+        auto page = openDetail(c.type);
+        ASSERT_FALSE(page->footerView->isHidden());
+        const ui::Rect bar = page->footerView->bounds();
+        EXPECT_EQ(page->footerView->frame().width(), 375);
+
+        // What each text shows, and where its characters are drawn (the bar's coordinates).
+        auto drawn = [&](const ui::Label& label, const std::string& text) {
+            const ui::TextLayout shown = label.textLayout();
+            EXPECT_EQ(label.text(), text);
+            EXPECT_FALSE(shown.truncated) << text;
+            EXPECT_EQ(shown.lines.size(), 1u) << text;
+            if (!shown.lines.empty()) {
+                EXPECT_EQ(shown.lines[0].text, text);
+            }
+            const ui::Rect area = label.textRectForBounds(label.bounds(), label.numberOfLines());
+            const ui::Rect inBar = label.convertRectTo(area, page->footerView.get());
+            EXPECT_EQ(inBar.intersection(bar), inBar) << text << " lies inside the bar";
+            return inBar;
+        };
+        const ui::Rect amount = drawn(*page->totalPriceLabel, c.amount);
+        const ui::Rect caption = drawn(*page->totalCaptionLabel, "实付款：");
+        EXPECT_FALSE(caption.intersects(amount));
+
+        std::vector<std::shared_ptr<ui::Button>> buttons{page->serviceButton, page->canclePayButton};
+        if (c.type == 0) buttons.push_back(page->payButton);
+        EXPECT_EQ(page->payButton->isHidden(), c.type != 0);
+        double left = 0;
+        for (const auto& button : buttons) {
+            ASSERT_FALSE(button->isHidden());
+            const ui::Rect frame = button->frame();
+            EXPECT_EQ(frame.intersection(bar), frame) << button->displayedText() << " lies inside the bar";
+            EXPECT_GT(frame.minX(), left) << button->displayedText() << " comes after the one before it";
+            left = frame.maxX();
+            EXPECT_FALSE(frame.intersects(amount)) << button->displayedText() << " lies over the amount";
+            EXPECT_FALSE(frame.intersects(caption)) << button->displayedText() << " lies over the caption";
+            EXPECT_FALSE(button->titleLabel()->textLayout().truncated) << button->displayedText();
+        }
+        EXPECT_EQ(buttons.front()->displayedText(), "联系客服");
+        EXPECT_EQ(buttons.back()->displayedText(), c.type == 0 ? "去付款" : "取消订单");
+        EXPECT_EQ(page->canclePayButton->frame().maxX(), c.type == 0 ? page->payButton->frame().minX() - 10 : 360)
+            << "the cancel button keeps the design's place";
+
+        // And the screen's own check, as every script step that settles runs it.
+        for (const auto& fault : driver.layoutFaults()) ADD_FAILURE() << fault.description;
+        page->backButtonClicked();
+        driver.runUntilIdle();
+    }
+}
+
 TEST_F(OrderDetailTest, NoProductsGiveAShorterHeaderNotAHugeOne) {
     server().replyJson("order/detail", detailReply(0, "10", "0", "0", 0));
     auto page = openDetail(0);

@@ -475,9 +475,11 @@ void addPromotionPictures(std::vector<Picture>& pictures) {
                             c.rect(238, 0, 10, 90, Rgba::rgb(255, 231, 222));
                             for (double y = 3; y < 90; y += 8) c.rect(237, y, 1, 4, Rgba::rgb(248, 180, 170));
                         }});
-    pictures.push_back({AppPictures::fileNameFor("couponCellSelect"), 56, 56, 2, [](Canvas& c) {
-                            c.strokeCircle(28, 28, 25, 2.5, Rgba::rgb(248, 100, 101, 0.8));
-                            c.text("已领", 28, 28, 14, Rgba::rgb(248, 100, 101, 0.8), true);
+    // The taken mark: a seal stamped on the card's top band, above the description line it must not hide (which
+    // starts 36 points down the card).
+    pictures.push_back({AppPictures::fileNameFor("couponCellSelect"), 56, 30, 2, [](Canvas& c) {
+                            c.strokeRoundedRect(1.5, 1.5, 53, 27, 6, 2, Rgba::rgb(248, 100, 101, 0.8));
+                            c.text("已领取", 28, 15, 13, Rgba::rgb(248, 100, 101, 0.8), true);
                         }});
     pictures.push_back({AppPictures::fileNameFor("tlChangetwo"), 100, 100, 2, [](Canvas& c) {
                             c.fill(Rgba::grey(240));

@@ -124,6 +124,39 @@ public:
             if (auto me = weak.lock()) me->greeting->setText("点了头像区");
         });
         view()->addSubview(mask);
+
+        // Layouts a person cannot read whole, put on a strip of their own: an amount under a button, a tag too
+        // narrow for its text, and an amount covered a moment later.
+        extras = ui::View::create({0, 400, 375, 150});
+        view()->addSubview(extras);
+        addButton("盖住", "", {20, 365, 80, 30}, [weak] {
+            if (auto me = weak.lock()) me->coverAnAmount("实付款：￥299.00");
+        });
+        addButton("截短", "", {110, 365, 80, 30}, [weak] {
+            auto me = weak.lock();
+            if (!me) return;
+            auto tag = ui::Label::create({20, 40, 30, 20});
+            tag->setText("限时特价");
+            me->extras->addSubview(tag);
+        });
+        addButton("稍后盖住", "", {200, 365, 100, 30}, [weak] {
+            base::RunLoop::main().postDelayed(2, [weak] {
+                if (auto me = weak.lock()) me->coverAnAmount("稍后的金额");
+            });
+        });
+    }
+
+    void coverAnAmount(const std::string& amount) {
+        auto label = ui::Label::create({20, 10, 200, 20});
+        label->setText(amount);
+        extras->addSubview(label);
+        auto service = ui::Button::create(ui::ButtonType::Custom, {60, 5, 80, 30});
+        service->setTitle(std::string("联系客服"));
+        service->setTitleColor(ui::Color::red());
+        service->setBackgroundColor(ui::Color::white());
+        service->setAccessibilityIdentifier("service");
+        service->addAction(ui::ControlEvent::TouchUpInside, [](ui::Control&) {});
+        extras->addSubview(service);
     }
 
     bool shouldChangeCharacters(ui::TextField& field, base::Utf16Range range, const std::string& text) override {
@@ -155,6 +188,7 @@ public:
     std::shared_ptr<ui::Label> counter;
     std::shared_ptr<ui::TextField> phone;
     std::shared_ptr<ui::Button> talk;
+    std::shared_ptr<ui::View> extras;
     double heldAt = 0;
     std::optional<double> heldFor;
     std::optional<std::filesystem::path> microphone; // what the microphone heard while the button was held
@@ -405,6 +439,47 @@ TEST_F(ScriptRunnerTest, AFailureNamesTheLineTheStepWhyAndWhatWasOnScreen) {
         if (auto tabs = driver.rootTabBarController()) tabs->setSelectedIndex(0);
         driver.settle();
     }
+}
+
+// Every screen the app settles on is looked over: a text covered by another view or cut fails the step that led
+// there, or the first step when the first screen shows one, and the failure names both views.
+TEST_F(ScriptRunnerTest, ACoveredOrCutTextFailsTheStepThatLedToIt) {
+    struct Case {
+        std::string script;
+        int line;
+        std::vector<std::string> why;
+    };
+    const Case cases[] = {
+        {"expect 你好\ntap 盖住\nexpect 你好", 2,
+         {"the screen it settled on shows a text a person cannot read whole:",
+          "Label \"实付款：￥299.00\" (20,474 200x20) is covered by Button \"联系客服\" #service (60,469 80x30)"}},
+        {"tap 截短\nexpect 你好", 1, {"Label \"限时特价\" (20,504 30x20) cuts its text"}},
+        {"tap 稍后盖住\nwait 稍后的金额 5\nexpect 你好", 2, {"Label \"稍后的金额\"", "is covered by Button \"联系客服\""}},
+    };
+    for (const auto& c : cases) {
+        auto runner = runnerFor(c.script);
+        ASSERT_TRUE(runner);
+        EXPECT_EQ(run(*runner), State::Failed) << c.script;
+        ASSERT_TRUE(runner->failedStep()) << c.script;
+        EXPECT_EQ(runner->failedStep()->line, c.line) << c.script;
+        for (const auto& why : c.why) {
+            EXPECT_NE(runner->failureReport().find(why), std::string::npos) << c.script << " → " << runner->failureReport();
+        }
+        for (const auto& view : std::vector(app->home->extras->subviews())) view->removeFromSuperview();
+        driver.settle();
+    }
+
+    // The first screen, before any step.
+    auto tag = ui::Label::create({20, 40, 30, 20});
+    tag->setText("限时特价");
+    app->home->extras->addSubview(tag);
+    auto first = runnerFor("expect 你好");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(run(*first), State::Failed);
+    ASSERT_TRUE(first->failedStep());
+    EXPECT_EQ(first->failedStep()->line, 1);
+    EXPECT_EQ(first->failureReason().rfind("the first screen shows a text a person cannot read whole:", 0), 0u)
+        << first->failureReason();
 }
 
 // A list taller than its screen, as the Mine tab's: its lower rows reach under the tab bar, where they show but

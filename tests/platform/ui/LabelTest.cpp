@@ -1,5 +1,6 @@
 #include "UiCoreFixture.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,49 @@ TEST_F(UiLabel, SizeThatFitsUsesLinesAndWidth) {
     EXPECT_EQ(label->frame(), ui::Rect(8, 8, 34, 24));
     label->setText("");
     EXPECT_EQ(label->sizeThatFits({40, 0}), (ui::Size{0, 0}));
+}
+
+// A one-line label sized to fit shows its whole text, not cut, whatever rounding the sum of the advances picked up
+// (结算(1) at 16 points measures a hair over 52).
+TEST_F(UiLabel, ALabelSizedToFitShowsItsWholeText) {
+    for (const double size : {12.0, 14.0, 15.0, 16.0, 17.0}) {
+        for (const char* text : {"结算(1)", "结算(12)", "￥299.00", "实付款：", "a.b,c;d"}) {
+            for (const auto mode : {ui::LineBreakMode::TruncateTail, ui::LineBreakMode::TruncateMiddle,
+                                    ui::LineBreakMode::Clip, ui::LineBreakMode::WordWrap}) {
+                auto label = Label::create();
+                label->setFont(ui::Font::systemFont(size));
+                label->setLineBreakMode(mode);
+                label->setText(text);
+                label->sizeToFit();
+                const ui::TextLayout shown = label->textLayout();
+                ASSERT_EQ(shown.lines.size(), 1u) << text;
+                EXPECT_EQ(shown.lines[0].text, text) << size;
+                EXPECT_FALSE(shown.truncated) << text << " at " << size;
+            }
+        }
+    }
+}
+
+// A label asks for its text to be cut only when the code that built it chose a mode that cuts; the toolkit's own
+// defaults (a label's tail, a button title's middle) say nothing about the screen's design.
+TEST_F(UiLabel, AsksToCutTextOnlyWhereItsScreenChoseACuttingMode) {
+    using Mode = ui::LineBreakMode;
+    EXPECT_FALSE(Label::create()->asksToCutText());
+    EXPECT_EQ(Label::create()->lineBreakMode(), Mode::TruncateTail);
+    const std::pair<Mode, bool> chosen[] = {{Mode::TruncateTail, true}, {Mode::TruncateHead, true},
+                                            {Mode::TruncateMiddle, true}, {Mode::Clip, true},
+                                            {Mode::WordWrap, false},     {Mode::CharWrap, false}};
+    for (const auto& [mode, asks] : chosen) {
+        auto label = Label::create();
+        label->setLineBreakMode(mode);
+        EXPECT_EQ(label->asksToCutText(), asks) << static_cast<int>(mode);
+        label->setDefaultLineBreakMode(Mode::TruncateMiddle);
+        EXPECT_FALSE(label->asksToCutText());
+        EXPECT_EQ(label->lineBreakMode(), Mode::TruncateMiddle);
+    }
+    auto button = ui::Button::create();
+    EXPECT_EQ(button->titleLabel()->lineBreakMode(), Mode::TruncateMiddle);
+    EXPECT_FALSE(button->titleLabel()->asksToCutText());
 }
 
 TEST_F(UiLabel, AttributedTextDrivesTextAndMeasuring) {
