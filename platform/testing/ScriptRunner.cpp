@@ -156,10 +156,11 @@ ScriptRunner::State ScriptRunner::poll() {
             transientTextsSinceAct_.clear();
             settlingAfter_ = next_ - 1;
             startSettling(options_.stepSettleSeconds);
-        } else if (waitsForTheApp(step) && environment_.isSettled()) {
-            // What the app came to show while the script waited, once nothing is in flight.
+        } else if (waitsForTheApp(step)) {
+            // What the script waited for may be the first of several replies to land: the next step looks at the
+            // screen once the rest has landed too (the screen the app settles on is then looked over).
             settlingAfter_ = next_ - 1;
-            settledScreenToCheck_ = true;
+            startSettling(options_.stepSettleSeconds);
         }
     }
     return state_;

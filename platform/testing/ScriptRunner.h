@@ -17,14 +17,15 @@ class ScreenDriver;
 // whoever runs the app (the desktop host, a test) calls `poll` on every turn of the loop, and `poll` carries out
 // what can be done now and returns while a step waits (for a text, for the app to settle, for time to pass).
 //
-// Before the first step and after every step that acts on the app (taps, typing, scrolling, URLs, pushes …) the
-// runner waits until the app has settled (see Environment::isSettled), but never longer than the options say; a
-// step that does not settle in time is not a failure, later steps see whatever the app shows then.
+// Before the first step, after every step that acts on the app (taps, typing, scrolling, URLs, pushes …) and after
+// every wait or sleep (what it waited for may be the first of several replies) the runner waits until the app has
+// settled (see Environment::isSettled), but never longer than the options say; a step that does not settle in time
+// is not a failure, later steps see whatever the app shows then.
 //
-// Every screen the app settles on (after the first screen and each step that acts, and at the end of a wait or a
-// sleep that finds nothing in flight) is looked over for texts a person cannot read whole (LayoutCheck: covered by
-// another view of their container, or cut where their screen did not ask for it); one fails the step that led
-// there (the first step for the first screen), naming the views.
+// Every screen the app settles on (the first screen, and the one after each step that acts or waits) is looked over
+// for texts a person cannot read whole (LayoutCheck: covered by another view of their container, or cut where their
+// screen did not ask for it); one fails the step that led there (the first step for the first screen), naming the
+// views.
 class ScriptRunner {
 public:
     // What the runner needs from the program that runs the app.
