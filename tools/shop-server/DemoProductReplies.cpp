@@ -210,8 +210,10 @@ std::optional<base::Json> DemoProductReplies::homeFeed() const {
 
 std::optional<base::Json> DemoProductReplies::themeStories(const Form& form) const {
     const auto id = demoFormInteger(form, "theme_id");
-    const Json theme = id ? seed("version_three/theme_products/" + std::to_string(*id) + ".json") : Json();
+    Json theme = id ? seed("version_three/theme_products/" + std::to_string(*id) + ".json") : Json();
     if (!theme.is_object()) return std::nullopt;
+    // Told as long before the shop opened as before the seed was recorded.
+    demoShiftMoments(theme, {"theme_createtime"}, store_.seedAge(theme));
     Json stories = Json::array();
     const Json* listed = base::objectForKeyNotNull(theme, "stories");
     for (const auto& story : listed && listed->is_array() ? *listed : Json::array()) {

@@ -11,6 +11,7 @@
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoProfile.h"
+#include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoWallet.h"
@@ -140,18 +141,10 @@ void DemoShop::install() {
     // A product's reviews: the shop's (DemoReviews adds those written in the run, when it is installed).
     server_.on("comment/list", [this](const testing::RecordedRequest& request) {
         return productReply(request, [this](std::int64_t id) -> std::optional<base::Json> {
-            const auto* product = store_.catalogue().product(id);
-            if (!product) return std::nullopt;
+            if (!store_.catalogue().product(id)) return std::nullopt;
             base::Json reviews =
-                demoReadJsonFile(std::filesystem::path(server_.options().fixtureRoot) / "comment/list/default.json");
-            // Each review shows the product's picture.
-            const auto list = reviews.is_object() ? reviews.find("comment_list") : reviews.end();
-            if (list != reviews.end() && list->is_array()) {
-                for (auto& review : *list) {
-                    if (review.is_object()) review["product_image"] = product->picture;
-                }
-            }
-            return reviews;
+                DemoReviews::shopReviews(std::filesystem::path(server_.options().fixtureRoot), store_, id);
+            return reviews.is_object() ? std::optional(std::move(reviews)) : std::nullopt;
         });
     });
     // The catalogue's records are the shop's own, not a reply.
@@ -216,7 +209,7 @@ void DemoShop::install() {
     store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
         return prescriptions->nameOf(user, optometryId);
     });
-    profile_ = std::make_shared<DemoProfile>(server_, member_);
+    profile_ = std::make_shared<DemoProfile>(server_, store_, member_);
     profile_->install();
     wallet_->install();
 

@@ -1,0 +1,243 @@
+// The demo shop's seeds agree with its records: every order number tells the moment its order was placed, a seeded
+// order costs what the records ask, every after-sales application and review is of an order the member has, and every
+// seeded moment is as old at the shop's start, whenever that is, as when its seed was recorded.
+
+#include "DemoShopFixture.h"
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoPhotoUploads.h"
+#include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoReviews.h"
+#include "tools/shop-server/DemoSignIn.h"
+
+namespace {
+
+using base::Json;
+using Fields = std::map<std::string, std::string>;
+
+const std::string kMember = DemoSignIn::kMemberToken;
+const std::string kGuest = "demo-guest-token";
+constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+// The seeds were recorded months apart at most: nothing seeded is older than this at the shop's start.
+constexpr std::int64_t kOldestSeed = 183 * kDay;
+
+// The shop opened on its own clock, years after its seeds were recorded, with its reviews and after-sales service.
+class DemoSeedsTest : public demoshop::DemoShopFixture {
+protected:
+    void SetUp() override {
+        store.setClock([this] { return clock.load(); });
+        DemoShopFixture::SetUp();
+        installDemoPhotoUploads(*server, shop->profile());
+        reviews = std::make_unique<DemoReviews>(*server, store, demoshop::kDemoFolder);
+        reviews->install();
+        afterSales = std::make_unique<DemoAfterSales>(*server, store, demoshop::kDemoFolder);
+        afterSales->install();
+    }
+    void TearDown() override { server->stop(); }
+
+    static Json seedFile(const std::string& relative) {
+        std::ifstream in(demoshop::kDemoFolder / relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return Json::parse(text.str(), nullptr, false);
+    }
+    // A moment as a reply gives it: milliseconds as a number or digits, or a local "yyyy-MM-dd HH:mm[:ss]" or
+    // "yyyy-MM-dd"; -1 for anything else.
+    static std::int64_t momentOf(const Json& value) {
+        if (value.is_number_integer()) return value.get<std::int64_t>();
+        if (!value.is_string()) return -1;
+        const std::string text = value.get<std::string>();
+        if (const std::int64_t digits = demoJsonInteger(value); digits > 0) return digits;
+        return demoLocalMoment(text.size() == 16 ? text + ":00" : text).value_or(-1);
+    }
+    void expectRecent(const Json& value, const std::string& what) {
+        const std::int64_t moment = momentOf(value);
+        EXPECT_LE(moment, clock.load()) << what << " " << value.dump() << " lies ahead of the shop's clock";
+        EXPECT_GE(moment, clock.load() - kOldestSeed) << what << " " << value.dump() << " is older than its seed";
+    }
+    // The member's orders by number.
+    std::map<std::string, Json> memberOrders() {
+        std::map<std::string, Json> orders;
+        for (const auto& order : dataOf("order/list", {{"access_token", kMember}})) orders[order["order_no"]] = order;
+        return orders;
+    }
+
+    std::atomic<std::int64_t> clock{*demoLocalMoment("2031-03-15 10:30:00")};
+    std::unique_ptr<DemoReviews> reviews;
+    std::unique_ptr<DemoAfterSales> afterSales;
+};
+
+// Every order number is "KV", the 13 digits of the moment its order was placed and a 4-digit serial in the order the
+// shop placed them: the seeded orders (placed before the shop opened, months at most) as those placed in the run.
+TEST_F(DemoSeedsTest, EveryOrderNumberTellsTheMomentItsOrderWasPlaced) {
+    const Json placed = dataOf("order/create_new", {{"access_token", kMember}, {"product_id", "10003"},
+                                                    {"color_id", "100031"}, {"size", "51口18-145"}, {"count", "1"},
+                                                    {"address_id", "801"}});
+    const std::regex number(R"(KV(\d{13})(\d{4}))");
+    std::map<std::int64_t, std::int64_t> serialAt;
+    for (const auto& [orderNo, order] : memberOrders()) {
+        SCOPED_TRACE(orderNo);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(orderNo, parts, number));
+        EXPECT_EQ(std::stoll(parts[1].str()), momentOf(order["create_time"]));
+        expectRecent(order["create_time"], "placed");
+        EXPECT_TRUE(serialAt.emplace(momentOf(order["create_time"]), std::stoll(parts[2].str())).second);
+    }
+    ASSERT_EQ(serialAt.size(), 10u) << "nine seeded, one placed now";
+    std::int64_t serial = 0;
+    for (const auto& [moment, itsSerial] : serialAt) {
+        EXPECT_EQ(itsSerial, ++serial) << "in the order they were placed";
+    }
+    EXPECT_EQ(placed.value("order_no", ""), DemoStore::orderNumber(clock.load(), 10));
+}
+
+// A seeded order is made of the shop's records: each line costs what its product's page charges without a flash
+// sale and its lens what the lens list asks, and the order costs its lines and its goods' delivery fee.
+TEST_F(DemoSeedsTest, ASeededOrderCostsWhatTheRecordsAsk) {
+    std::map<std::string, std::int64_t> lensPrices;
+    for (const auto& lens : dataOf("glass_lenses/list_new", {{"product_id", "10001"}})) {
+        lensPrices[lens.value("name", "")] = *demoJsonFen(lens["price"]);
+    }
+    for (const auto& [orderNo, order] : memberOrders()) {
+        SCOPED_TRACE(orderNo);
+        std::int64_t goods = 0;
+        std::int64_t delivery = 0;
+        for (const auto& line : order["items"]) {
+            const auto* product = store.catalogue().product(line.value("product_id", 0LL));
+            ASSERT_TRUE(product);
+            const std::int64_t price = product->offer ? product->offer->priceFen : product->priceFen;
+            EXPECT_EQ(demoJsonFen(line["price"]), price) << product->name;
+            const std::string lens = line.value("glass_lens_name", "");
+            const std::int64_t lensPrice = lens.empty() ? 0 : lensPrices.at(lens);
+            EXPECT_EQ(demoJsonFen(line["glass_lens_price"]), lensPrice) << lens;
+            goods += (price + lensPrice) * line.value("count", 0LL);
+            delivery = std::max(delivery, product->deliveryFeeFen);
+        }
+        EXPECT_EQ(demoJsonFen(order["total_delivery_fee"]), delivery);
+        EXPECT_EQ(demoJsonFen(order["total_price"]), goods + delivery);
+    }
+}
+
+// Every after-sales application and every reviewed item is of a received order the member has: its number, product
+// and pictures are that order line's, it came after the order, its service number tells the day it was filed, and its
+// steps run in order up to the shop's clock.
+TEST_F(DemoSeedsTest, EveryApplicationAndReviewIsOfAnOrderTheMemberHas) {
+    const auto orders = memberOrders();
+    auto lineOf = [&orders](const Json& entry) -> std::pair<Json, Json> {
+        const auto order = orders.find(entry.value("order_no", ""));
+        if (order == orders.end()) return {};
+        for (const auto& line : order->second["items"]) {
+            if (line["order_item_id"] == entry["order_item_id"]) return {order->second, line};
+        }
+        return {};
+    };
+    const Json applications = dataOf("afterSales/list", {{"access_token", kMember}});
+    ASSERT_EQ(applications.size(), 3u);
+    std::set<std::int64_t> lines;
+    for (const auto& application : applications) {
+        SCOPED_TRACE(application.dump());
+        const auto [order, line] = lineOf(application);
+        ASSERT_TRUE(line.is_object()) << "a line of the member's orders";
+        EXPECT_TRUE(lines.insert(line.value("order_item_id", 0LL)).second) << "one application per line";
+        EXPECT_EQ(order.value("status", -1), DemoStore::kReceived);
+        EXPECT_EQ(application.value("product_name", ""), line.value("product_name", ""));
+        EXPECT_EQ(application.value("product_image", ""), server->rootUrl() + "/images/" +
+                                                              DemoCatalogue::pictureName(line["product_id"].get<std::int64_t>(), line["color_id"].get<std::int64_t>()));
+        EXPECT_EQ(application.value("glass_lens_image", ""), line.value("lens_thumb_url", ""));
+        const std::int64_t filed = momentOf(application["request_time"]);
+        EXPECT_GT(filed, momentOf(order["create_time"]));
+        expectRecent(application["request_time"], "filed");
+        EXPECT_EQ(application.value("service_no", "").substr(0, 10), "SH" + demoLocalTime(filed, "%Y%m%d"));
+        const Json steps = dataOf("afterSales/after_sales_detail", {{"access_token", kMember}, {"service_no", application["service_no"]}});
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(momentOf(steps[0]["time"]), filed);
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            EXPECT_GT(momentOf(steps[i]["time"]), momentOf(steps[i - 1]["time"]));
+        }
+        expectRecent(steps.back()["time"], "the latest step");
+    }
+
+    std::size_t reviewed = 0;
+    const Json centre = dataOf("order/uncommented_list", {{"access_token", kMember}});
+    for (const auto& item : centre["order_item_list"]) {
+        SCOPED_TRACE(item.dump());
+        const auto [order, line] = lineOf(item);
+        ASSERT_TRUE(line.is_object()) << "a line of the member's orders";
+        EXPECT_EQ(item.value("product_name", ""), line.value("product_name", ""));
+        EXPECT_EQ(item.value("is_commented", -1), line.value("comment_status", -2));
+        if (item.value("is_commented", 0) != 1) continue;
+        ++reviewed;
+        const Json itsReviews = dataOf("comment/order_comment_list", {{"access_token", kMember},
+                                                                      {"product_id", std::to_string(line.value("product_id", 0LL))},
+                                                                      {"order_no", order["order_no"]}})["comment_list"];
+        ASSERT_EQ(itsReviews.size(), 1u) << "a reviewed line has its review";
+        EXPECT_EQ(itsReviews[0].value("product_image", ""), line.value("thumbnail", ""));
+        EXPECT_GT(momentOf(itsReviews[0]["comment_createtime"]), momentOf(order["create_time"]));
+        expectRecent(itsReviews[0]["comment_createtime"], "reviewed");
+    }
+    EXPECT_EQ(reviewed, 2u);
+}
+
+// Every other seeded moment the app shows is as old at the shop's start as when its seed was recorded: the shares,
+// a product's reviews, the themes' stories, the coupons; and the vouchers' last days keep their distance too, so a
+// voucher still to use ends ahead of the clock and an expired one behind it.
+TEST_F(DemoSeedsTest, EverySeededMomentIsAsOldAtTheShopsStartAsWhenRecorded) {
+    struct Moments {
+        const char* what;
+        std::function<Json()> values; // the moments the reply shows
+    };
+    auto collect = [](const Json& list, const char* key) {
+        Json moments = Json::array();
+        for (const auto& entry : list) moments.push_back(entry[key]);
+        return moments;
+    };
+    const Moments cases[] = {
+        {"shares", [&] { return collect(dataOf("share/list", {{"access_token", kMember}}), "create_time"); }},
+        {"a product's reviews",
+         [&] { return collect(dataOf("comment/list", {{"product_id", "10001"}})["comment_list"], "comment_createtime"); }},
+        {"the themes' stories",
+         [&] {
+             Json all = Json::array();
+             for (const char* theme : {"301", "302", "303"}) {
+                 for (const auto& moment : collect(dataOf("version_three/theme_products", {{"theme_id", theme}})["theme_products"],
+                                                   "theme_createtime")) {
+                     all.push_back(moment);
+                 }
+             }
+             return all;
+         }},
+        {"the coupons", [&] { return collect(dataOf("version_three/coupon/list"), "start_time"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json moments = c.values();
+        ASSERT_FALSE(moments.empty());
+        for (const auto& moment : moments) expectRecent(moment, c.what);
+    }
+
+    const Json vouchers = dataOf("promotion_code/listPromotion", {{"access_token", kMember}});
+    ASSERT_FALSE(vouchers.empty());
+    for (const auto& voucher : vouchers) {
+        SCOPED_TRACE(voucher.dump());
+        const std::int64_t ends = momentOf(voucher["end_time"]);
+        const int status = voucher.value("status", -1);
+        if (status == DemoStore::kVoucherActive || status == DemoStore::kVoucherActiveToo) {
+            EXPECT_GT(ends, clock.load());
+        }
+        if (status == DemoStore::kVoucherInvalid) {
+            EXPECT_LT(ends, clock.load()) << "expired";
+        }
+        EXPECT_LT(ends, clock.load() + 3 * 365 * kDay);
+    }
+}
+
+} // namespace
