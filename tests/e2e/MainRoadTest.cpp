@@ -348,7 +348,7 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
 
 // The service chat with the demo shop's chat server and its agent: a glasses product's 客服 opens the chat with the
 // product card, a typed text, a library picture and a voice message go out and are answered and read both ways, and
-// the message centre lists the chat beside the shop's logistics messages.
+// the message centre lists the chat beside the shop's welcome (the guest has no order on its way to be told of).
 TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
     startChat();
     // The library the photo picker offers: one of the shop's pictures.

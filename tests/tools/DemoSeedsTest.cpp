@@ -1,6 +1,7 @@
-// The demo shop's seeds agree with its records: every order number tells the moment its order was placed, a seeded
-// order costs what the records ask, every after-sales application and review is of an order the member has, and every
-// seeded moment is as old at the shop's start, whenever that is, as when its seed was recorded.
+// The demo shop's seeds agree with its records: the message centre says what the records say (the new member's
+// vouchers, the shipped order, its carrier and waybill), every order number tells the moment its order was placed,
+// every after-sales application and review is of an order the member has, and every seeded moment is as old at the
+// shop's start, whenever that is, as when its seed was recorded.
 
 #include "DemoShopFixture.h"
 
@@ -75,6 +76,73 @@ protected:
     std::unique_ptr<DemoReviews> reviews;
     std::unique_ptr<DemoAfterSales> afterSales;
 };
+
+// Each shopper's message centre: the welcome promises the vouchers a new member gets, as the new-user page does; each
+// order of theirs on its way has a notice that names it, its carrier and its waybill, is about that order (type 1
+// with its id, as an order notice push) and is dated when its parcel was collected; nothing lies ahead of the shop's
+// clock or is older than its seed; every message is the shopper's own.
+TEST_F(DemoSeedsTest, TheMessagesSayWhatTheShopsRecordsSay) {
+    std::string gift;
+    const Json seededVouchers = seedFile("promotion_code/listPromotion.json");
+    for (const auto& voucher : seededVouchers["data"]) {
+        if (voucher.value("new_member", false)) {
+            gift += (gift.empty() ? "" : "、") + voucher.value("amount", "") + " 元" + voucher.value("promotion_name", "");
+        }
+    }
+    ASSERT_EQ(gift, "20 元新人专享券");
+    EXPECT_NE(client->Get("/pages/new-user.html")->body.find("注册即领 " + gift), std::string::npos);
+    const std::string welcome = "新用户专享：注册即领 " + gift + "，下单时在“代金券”中选用。";
+
+    struct Shopper {
+        std::string token;
+        std::size_t notices; // the shopper's orders awaiting receipt
+    };
+    for (const Shopper& shopper : {Shopper{kGuest, 0}, Shopper{kMember, 1}}) {
+        SCOPED_TRACE(shopper.token);
+        const std::int64_t userId = dataOf("user/detail", {{"access_token", shopper.token}}).value("user_id", 0LL);
+        const Json messages = dataOf("message/list", {{"access_token", shopper.token}, {"page_size", "1000"}, {"last_id", "1"}});
+        ASSERT_TRUE(messages.is_array());
+        std::size_t welcomes = 0;
+        std::set<std::int64_t> noticed;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            const Json& message = messages[i];
+            SCOPED_TRACE(message.dump());
+            EXPECT_EQ(message.value("to_user_id", 0LL), userId);
+            expectRecent(message["create_time"], "the message");
+            if (i > 0) {
+                EXPECT_GE(momentOf(messages[i - 1]["create_time"]), momentOf(message["create_time"])) << "newest first";
+            }
+            if (message.value("type", -1) == 0) {
+                ++welcomes;
+                EXPECT_EQ(message.value("content", ""), welcome);
+                continue;
+            }
+            ASSERT_EQ(message.value("type", -1), 1) << "an order notice";
+            const std::int64_t orderId = message.value("object_id", 0LL);
+            noticed.insert(orderId);
+            Json order;
+            for (const auto& own : dataOf("order/list", {{"access_token", shopper.token}})) {
+                if (own.value("order_id", 0LL) == orderId) order = own;
+            }
+            ASSERT_TRUE(order.is_object()) << "about an order the shopper has";
+            EXPECT_EQ(order.value("status", -1), DemoStore::kAwaitingReceipt);
+            const Json parcel = dataOf("logistic/logistic_list", {{"access_token", shopper.token}, {"order_no", order["order_no"]}});
+            EXPECT_EQ(message.value("content", ""), "您的订单 " + order.value("order_no", "") + " 已由" +
+                                                        parcel.value("company", "") + "发出，运单号 " +
+                                                        order.value("nu", "") + "。");
+            EXPECT_FALSE(parcel.value("company", "").empty()) << "a carrier the shop knows";
+            EXPECT_EQ(message.value("create_time", ""), parcel["infos"].back().value("time", "").substr(0, 16))
+                << "dated when the parcel was collected";
+        }
+        EXPECT_EQ(welcomes, 1u);
+        EXPECT_EQ(noticed.size(), shopper.notices);
+        std::size_t onTheirWay = 0;
+        for (const auto& order : dataOf("order/list", {{"access_token", shopper.token}})) {
+            onTheirWay += order.value("status", -1) == DemoStore::kAwaitingReceipt ? 1 : 0;
+        }
+        EXPECT_EQ(noticed.size(), onTheirWay) << "a notice for each order on its way";
+    }
+}
 
 // Every order number is "KV", the 13 digits of the moment its order was placed and a 4-digit serial in the order the
 // shop placed them: the seeded orders (placed before the shop opened, months at most) as those placed in the run.

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoMessages.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoProfile.h"
@@ -57,12 +58,9 @@ testing::ShopServer::Reply DemoShop::productReply(
 std::optional<std::string> DemoShop::pageText(std::string_view name) const {
     if (name == "booking_stores") return booking_.storesHtml(store_.now());
     if (name == "new_member_gift") {
-        // " 20 元新人专享券", several joined with "、".
-        std::string gift;
-        for (const auto& voucher : store_.newMemberVouchers()) {
-            gift += (gift.empty() ? " " : "、") + demoPriceText(voucher.amountFen) + " 元" + voucher.name;
-        }
-        return gift;
+        // " 20 元新人专享券"
+        const std::string gift = DemoStore::giftText(store_.newMemberVouchers());
+        return gift.empty() ? gift : " " + gift;
     }
     // The traffic a member's first sign-in grants.
     if (name == "new_member_flow") return std::to_string(DemoWallet::kNewMemberFlow);
@@ -147,6 +145,9 @@ void DemoShop::install() {
             return reviews.is_object() ? std::optional(std::move(reviews)) : std::nullopt;
         });
     });
+    // The message centre, made from the shop's records.
+    messages_ = std::make_shared<DemoMessages>(server_, store_, std::filesystem::path(server_.options().fixtureRoot));
+    messages_->install();
     // The catalogue's records are the shop's own, not a reply.
     server_.on("catalogue/products", [](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
     // The detail pages of the products whose page is made from the catalogue.

@@ -1142,6 +1142,14 @@ std::vector<DemoStore::Voucher> DemoStore::newMemberVouchers() {
     return gift;
 }
 
+std::string DemoStore::giftText(const std::vector<Voucher>& vouchers) {
+    std::string gift;
+    for (const auto& voucher : vouchers) {
+        gift += (gift.empty() ? "" : "、") + demoPriceText(voucher.amountFen) + " 元" + voucher.name;
+    }
+    return gift;
+}
+
 DemoStore::Answer DemoStore::vouchers(const Form& form) {
     std::lock_guard lock(mutex_);
     closeOverdueOrders();

@@ -163,6 +163,8 @@ public:
         std::int64_t amountFen = 0;
     };
     std::vector<Voucher> newMemberVouchers();
+    // The vouchers as a promise names them: "20 元新人专享券", several joined with "、".
+    static std::string giftText(const std::vector<Voucher>& vouchers);
 
     // --- Orders ("order/…"), the requesting user's.
     Answer orders(const Form& form);
