@@ -776,10 +776,10 @@ TEST_F(MainRoadTest, AFlashSaleProductIsSoldAtItsSalePriceFromThePageToThePaidOr
     ASSERT_TRUE(added);
     EXPECT_EQ(added->field("product_id"), "10005");
     EXPECT_EQ(added->field("activity_id"), std::to_string(DemoCatalogue::kFlashSaleActivityId));
-    // The order was paid at the sale price with its lens: 69 and the 1.56 lens's 60.
+    // The order was paid at the sale price with the lens its page names: 69 and the 1.60 blue-light lens's 168.
     const auto pay = server->lastRequest("api/payment/pay");
     ASSERT_TRUE(pay);
-    EXPECT_EQ(pay->field("total_price"), "129.00");
+    EXPECT_EQ(pay->field("total_price"), "237.00");
     EXPECT_EQ(store.orderState(pay->field("order_no").value_or("")), DemoStore::kAwaitingShipment);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }

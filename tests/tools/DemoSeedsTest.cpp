@@ -308,4 +308,58 @@ TEST_F(DemoSeedsTest, EverySeededMomentIsAsOldAtTheShopsStartAsWhenRecorded) {
     }
 }
 
+// A frame's description names a lens the shop sells and its page opens with that lens; an offer's words that name a
+// lens name its product's own.
+TEST_F(DemoSeedsTest, AFramesLensIsOneTheShopSellsAndItsPageOpensWithIt) {
+    std::set<std::string> sold;
+    for (const auto& lens : dataOf("glass_lenses/list_new", {{"product_id", "10001"}})) sold.insert(lens.value("name", ""));
+    ASSERT_FALSE(sold.empty());
+    std::size_t frames = 0;
+    for (const auto& product : store.catalogue().products()) {
+        if (!product.takesLenses) continue;
+        SCOPED_TRACE(product.name);
+        ++frames;
+        const std::string lens = product.text("glass_lenss");
+        EXPECT_EQ(sold.count(lens), 1u) << lens;
+        const Json detail = dataOf("product/detail_new", {{"product_id", std::to_string(product.id)}});
+        EXPECT_EQ(detail.value("default_lens_name", ""), lens);
+    }
+    EXPECT_GT(frames, 20u);
+    // "…可配1.56非球面镜片": from a lens's index to the word 镜片.
+    const Json offers = dataOf("version_three/new_user", {{"activity_id", "4"}})["products"];
+    ASSERT_FALSE(offers.empty());
+    for (const auto& offer : offers) {
+        const std::string words = offer.value("product_desc", "");
+        SCOPED_TRACE(words);
+        const auto* product = store.catalogue().product(offer.value("product_id", 0LL));
+        ASSERT_TRUE(product);
+        for (auto at = words.find("1."); at != std::string::npos; at = words.find("1.", at + 1)) {
+            const auto end = words.find("镜片", at);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_EQ(words.substr(at, end + std::string("镜片").size() - at), product->text("glass_lenss"));
+        }
+    }
+}
+
+// The older Home's carousel shows the Home feed's banners, each opening the same page of the shop under that page's
+// own title.
+TEST_F(DemoSeedsTest, TheOlderHomesBannersOpenTheHomeFeedsPagesUnderTheirTitles) {
+    const Json feed = dataOf("version_three/home")["banner"];
+    const Json older = dataOf("home/list")["banner"];
+    ASSERT_FALSE(feed.empty());
+    ASSERT_EQ(older.size(), feed.size());
+    for (std::size_t i = 0; i < feed.size(); ++i) {
+        SCOPED_TRACE(older[i].dump());
+        EXPECT_EQ(older[i].value("image_url", ""), feed[i].value("image_url", ""));
+        EXPECT_EQ(older[i].value("type", 0), 1) << "a banner that opens its page";
+        const std::string link = older[i].value("link_url", "");
+        EXPECT_EQ(link, feed[i].value("link_url", ""));
+        ASSERT_TRUE(link.starts_with(server->rootUrl())) << link;
+        const auto page = client->Get(link.substr(server->rootUrl().size()));
+        ASSERT_TRUE(page && page->status == 200);
+        EXPECT_NE(page->body.find("<title>" + older[i].value("link_name", "") + "</title>"), std::string::npos);
+        EXPECT_FALSE(older[i].value("link_name", "").empty());
+    }
+}
+
 } // namespace

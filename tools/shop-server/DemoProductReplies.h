@@ -51,6 +51,9 @@ public:
     // "version_three/home": the seed "version_three/home.json" with its hot list, its flash strip (the sales a
     // shopper can buy now) and accessories.
     std::optional<base::Json> homeFeed() const;
+    // "home/list", the older Home's carousel: the Home feed's banners, each opening its page (a type 1 banner) under
+    // that page's own title.
+    base::Json olderHomeBanners() const;
     // "version_three/spike/list".
     base::Json flashSales() const;
     // "version_three/new_user": each offer at what its page charges, tagged with what it saves.

@@ -128,6 +128,7 @@ void DemoShop::install() {
         const auto stories = replies_.themeStories(request.form);
         return stories ? answer(stories) : answer(DemoStore::kRefused, "主题不存在", "null");
     });
+    server_.on("home/list", [this](const testing::RecordedRequest&) { return answer(replies_.olderHomeBanners()); });
     server_.on("version_three/spike/list",
                [this](const testing::RecordedRequest&) { return answer(replies_.flashSales()); });
     server_.on("version_three/new_user",
