@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -359,6 +360,67 @@ TEST_F(DemoSeedsTest, TheOlderHomesBannersOpenTheHomeFeedsPagesUnderTheirTitles)
         ASSERT_TRUE(page && page->status == 200);
         EXPECT_NE(page->body.find("<title>" + older[i].value("link_name", "") + "</title>"), std::string::npos);
         EXPECT_FALSE(older[i].value("link_name", "").empty());
+    }
+}
+
+// A coupon's words quote its own figures: the amount after 减 is what it takes off, and an order of the amount after 满
+// is the least that can use it once taken.
+TEST_F(DemoSeedsTest, ACouponsWordsQuoteItsOwnAmountAndThreshold) {
+    // The figure after `word` in `text` ("满299减50": 满 → 299), if any.
+    auto figureAfter = [](const std::string& text, const std::string& word) -> std::optional<std::int64_t> {
+        const auto at = text.find(word);
+        if (at == std::string::npos) return std::nullopt;
+        const auto start = at + word.size();
+        const auto end = text.find_first_not_of("0123456789.", start);
+        return demoAmountFen(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    };
+    std::size_t thresholds = 0;
+    for (const auto& coupon : dataOf("version_three/coupon/list")) {
+        const std::string words = coupon.value("title", "") + " " + coupon.value("desc", "");
+        SCOPED_TRACE(words);
+        EXPECT_EQ(words.find("{{"), std::string::npos);
+        if (const auto off = figureAfter(words, "减")) EXPECT_EQ(off, demoJsonFen(coupon["price"]));
+        const auto least = figureAfter(words, "满");
+        if (!least) continue;
+        ++thresholds;
+        const std::string id = std::to_string(coupon.value("coupon_id", 0LL));
+        dataOf("version_three/coupon/receive", {{"access_token", kMember}, {"coupon_id", id}});
+        auto usableFor = [&](std::int64_t fen) {
+            for (const auto& voucher : dataOf("promotion_code/listPromotion_merchant",
+                                              {{"access_token", kMember}, {"merchant_id", "9"},
+                                               {"order_price", demoPriceText(fen)}})) {
+                if (voucher.value("promotion_code", "") == "KVC" + id) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(usableFor(*least));
+        EXPECT_FALSE(usableFor(*least - 1));
+    }
+    EXPECT_GE(thresholds, 1u);
+}
+
+// A share shows what its words say: a four-way vote (type 4, "四副镜框选哪副") four different frames, a share of one
+// product that product's own picture.
+TEST_F(DemoSeedsTest, AShareShowsWhatItsWordsSay) {
+    const Json shares = dataOf("share/list", {{"access_token", kMember}, {"page_size", "50"}});
+    ASSERT_FALSE(shares.empty());
+    for (const auto& share : shares) {
+        SCOPED_TRACE(share.dump());
+        const Json items = share.value("items", Json::array());
+        if (share.value("type", 0) == 4) {
+            std::set<std::int64_t> frames;
+            for (const auto& item : items) {
+                const auto* product = store.catalogue().product(item.value("product_id", 0LL));
+                ASSERT_TRUE(product);
+                EXPECT_TRUE(product->takesLenses) << product->name << " is no frame";
+                frames.insert(product->id);
+            }
+            EXPECT_EQ(frames.size(), 4u);
+        } else if (items.size() == 1) {
+            const std::string picture = share.value("image", "");
+            const std::string own = server->rootUrl() + "/images/product-" + std::to_string(items[0].value("product_id", 0LL)) + "-";
+            EXPECT_TRUE(picture.starts_with(own)) << picture;
+        }
     }
 }
 

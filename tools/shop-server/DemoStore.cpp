@@ -367,8 +367,20 @@ void DemoStore::seedCoupons(const Json& list, std::int64_t shift) {
     for (const auto& coupon : list) {
         const std::int64_t id = coupon.is_object() ? integerAt(coupon, "coupon_id") : 0;
         if (id <= 0) continue;
+        // Its words quote its own figures: "{{price}}" its amount and "{{min_order}}" the least order it takes.
+        const auto quoted = [&coupon](std::string text) {
+            const std::pair<std::string, std::string> figures[] = {
+                {"{{price}}", demoPriceText(fenAt(coupon, "price"))},
+                {"{{min_order}}", demoPriceText(fenAt(coupon, "min_order"))}};
+            for (const auto& [name, figure] : figures) {
+                for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + figure.size())) {
+                    text.replace(at, name.size(), figure);
+                }
+            }
+            return text;
+        };
         db_.execute("INSERT OR IGNORE INTO coupons VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    {id, textOf(coupon, "title"), fenAt(coupon, "price"), textOf(coupon, "desc"),
+                    {id, quoted(textOf(coupon, "title")), fenAt(coupon, "price"), quoted(textOf(coupon, "desc")),
                      integerAt(coupon, "start_time") + shift, integerAt(coupon, "end_time") + shift,
                      fenAt(coupon, "min_order")});
     }

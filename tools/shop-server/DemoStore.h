@@ -154,7 +154,8 @@ public:
     Answer redeemVoucher(const Form& form);
     // --- The coupon centre ("version_three/coupon/…"): the coupons the shop gives away now, and one taken by the
     // member, which becomes their voucher (once); a coupon with a threshold is usable only by an order of at least
-    // that much.
+    // that much. A seed coupon's title and description quote its own amount ("{{price}}") and threshold
+    // ("{{min_order}}").
     Answer coupons();
     Answer receiveCoupon(const Form& form);
     // The vouchers a new member gets (the seed's vouchers marked "new_member"), by name and amount.
