@@ -379,7 +379,9 @@ TEST_F(DemoSeedsTest, ACouponsWordsQuoteItsOwnAmountAndThreshold) {
         const std::string words = coupon.value("title", "") + " " + coupon.value("desc", "");
         SCOPED_TRACE(words);
         EXPECT_EQ(words.find("{{"), std::string::npos);
-        if (const auto off = figureAfter(words, "减")) EXPECT_EQ(off, demoJsonFen(coupon["price"]));
+        if (const auto off = figureAfter(words, "减")) {
+            EXPECT_EQ(off, demoJsonFen(coupon["price"]));
+        }
         const auto least = figureAfter(words, "满");
         if (!least) continue;
         ++thresholds;
