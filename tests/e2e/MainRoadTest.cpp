@@ -348,7 +348,7 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
 
 // The service chat with the demo shop's chat server and its agent: a glasses product's 客服 opens the chat with the
 // product card, a typed text, a library picture and a voice message go out and are answered and read both ways, and
-// the message centre lists the chat beside the shop's logistics messages.
+// the message centre lists the chat beside the shop's welcome (the guest has no order on its way to be told of).
 TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
     startChat();
     // The library the photo picker offers: one of the shop's pictures.
@@ -776,10 +776,10 @@ TEST_F(MainRoadTest, AFlashSaleProductIsSoldAtItsSalePriceFromThePageToThePaidOr
     ASSERT_TRUE(added);
     EXPECT_EQ(added->field("product_id"), "10005");
     EXPECT_EQ(added->field("activity_id"), std::to_string(DemoCatalogue::kFlashSaleActivityId));
-    // The order was paid at the sale price with its lens: 69 and the 1.56 lens's 60.
+    // The order was paid at the sale price with the lens its page names: 69 and the 1.60 blue-light lens's 168.
     const auto pay = server->lastRequest("api/payment/pay");
     ASSERT_TRUE(pay);
-    EXPECT_EQ(pay->field("total_price"), "129.00");
+    EXPECT_EQ(pay->field("total_price"), "237.00");
     EXPECT_EQ(store.orderState(pay->field("order_no").value_or("")), DemoStore::kAwaitingShipment);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }

@@ -101,12 +101,14 @@ TEST_F(ScriptedAppRunTest, TheOrdersTourOpensTheNoticedOrderAndFollowsItsParcel)
         EXPECT_TRUE(base::Bitmap::decode(readAll(folder / "shots" / (std::string(shot) + ".png")))) << shot;
     }
     EXPECT_FALSE(server->requestsTo("order/list").empty());
+    // The shipped order the notice named (by its id, 3004) is the one whose detail and parcel were shown.
+    const std::string shipped = memberOrderNo(3004);
     auto detail = server->lastRequest("order/detail");
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->field("order_no"), "KV2025120900034");
+    EXPECT_EQ(detail->field("order_no"), shipped);
     auto parcel = server->lastRequest("logistic/logistic_list");
     ASSERT_TRUE(parcel);
-    EXPECT_EQ(parcel->field("order_no"), "KV2025120900034");
+    EXPECT_EQ(parcel->field("order_no"), shipped);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 

@@ -72,13 +72,14 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     EXPECT_EQ(postSigned("comment/add", review).value("code", 0), 1001) << "an item is reviewed once";
     items = dataOf("order/uncommented_list", {{"access_token", kMember}})["order_item_list"];
     EXPECT_EQ(itemById(items, 9021).value("is_commented", -1), 1);
+    const std::string reviewed = memberOrderNo(3002);
     for (const auto& order : dataOf("order/list", {{"access_token", kMember}})) {
-        if (order.value("order_no", "") == "KV2025111800012") {
+        if (order.value("order_no", "") == reviewed) {
             EXPECT_EQ(order["items"][0].value("comment_status", 0), 1);
         }
     }
 
-    const base::Json mine = dataOf("comment/order_comment_list", {{"access_token", kMember}, {"product_id", "10003"}, {"order_no", "KV2025111800012"}});
+    const base::Json mine = dataOf("comment/order_comment_list", {{"access_token", kMember}, {"product_id", "10003"}, {"order_no", reviewed}});
     ASSERT_EQ(mine["comment_list"].size(), 1u);
     EXPECT_EQ(mine["comment_list"][0].value("rate", 0), 4);
     EXPECT_EQ(mine["comment_list"][0]["image_urls"], (base::Json{"http://x/1.jpeg", "http://x/2.jpeg"}));
@@ -89,7 +90,7 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     // A quick review takes no photos; sharing an order marks its items.
     dataOf("comment/comment_add", {{"access_token", kMember}, {"product_id", "10005"}, {"order_item_id", "9011"}, {"comment_content", "不错"},
                                    {"comment_star", "5"}});
-    dataOf("order/share_success", {{"access_token", kMember}, {"order_no", "KV2025110300007"}});
+    dataOf("order/share_success", {{"access_token", kMember}, {"order_no", memberOrderNo(3001)}});
     items = dataOf("order/uncommented_list", {{"access_token", kMember}})["order_item_list"];
     EXPECT_TRUE(itemById(items, 9011).contains("is_shared"));
     EXPECT_EQ(postSigned("order/share_success", {{"access_token", kMember}, {"order_no", "nope"}}).value("code", 0), 1001);
@@ -97,18 +98,20 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
 
 TEST_F(DemoReviewsTest, AnApplicationGoesFromApplyToTheWaybill) {
     const base::Json paid = dataOf("order/paiedList", {{"access_token", kMember}});
-    ASSERT_EQ(paid.size(), 3u) << "the paid orders, not the one awaiting payment";
+    ASSERT_EQ(paid.size(), dataOf("order/list", {{"access_token", kMember}}).size() - 1)
+        << "the paid orders, not the one awaiting payment";
     const base::Json applications = dataOf("afterSales/list", {{"access_token", kMember}});
     ASSERT_EQ(applications.size(), 3u);
     std::set<int> states;
     for (const auto& entry : applications) states.insert(entry.value("state", 0));
     EXPECT_EQ(states, (std::set<int>{10, 20, 30})) << "one application in each state";
 
-    std::map<std::string, std::string> apply = {{"access_token", kMember}, {"order_no", "KV2025111800012"}, {"product_id", "10003"},
+    const std::string received = memberOrderNo(3002);
+    std::map<std::string, std::string> apply = {{"access_token", kMember}, {"order_no", received}, {"product_id", "10003"},
                                                 {"order_item_id", "9021"}, {"type", "1"}, {"desc", "镜腿松了"},
                                                 {"img0", "http://x/1.jpeg"}};
     auto awaiting = apply;
-    awaiting["order_no"] = "KV2025120900034";
+    awaiting["order_no"] = memberOrderNo(3004);
     awaiting["order_item_id"] = "9041";
     EXPECT_EQ(postSigned("afterSales/allpy", awaiting).value("code", 0), 1001) << "not received yet";
     const std::string serviceNo = dataOf("afterSales/allpy", apply).value("service_no", "");
@@ -119,7 +122,7 @@ TEST_F(DemoReviewsTest, AnApplicationGoesFromApplyToTheWaybill) {
     EXPECT_EQ(listed[0].value("service_no", ""), serviceNo) << "newest first";
     EXPECT_EQ(listed[0].value("state", 0), 10);
     for (const auto& order : dataOf("order/paiedList", {{"access_token", kMember}})) {
-        if (order.value("order_no", "") == "KV2025111800012") {
+        if (order.value("order_no", "") == received) {
             EXPECT_EQ(order["items"][0].value("is_applied_service", 0), 1);
         }
     }

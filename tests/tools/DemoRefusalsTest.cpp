@@ -142,6 +142,15 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
     const Json guestOrder = dataOf("order/create_new", with(with(kFrame, "address_id", "801"), "count", "1"));
     const std::string guestOrderNo = guestOrder["order_no"];
     const std::string guestOrderId = std::to_string(guestOrder["order_id"].get<std::int64_t>());
+    // The member's seed orders: on its way, unpaid, received and reviewed here, received; and an application waiting
+    // for its goods.
+    const std::string shipped = memberOrderNo(3004), unpaid = memberOrderNo(3003), reviewed = memberOrderNo(3002),
+                      received = memberOrderNo(3001);
+    std::string awaitingReturn;
+    for (const auto& application : dataOf("afterSales/list", {{"access_token", kMember}})) {
+        if (application.value("state", 0) == DemoAfterSales::kAwaitingReturn) awaitingReturn = application["service_no"];
+    }
+    ASSERT_FALSE(awaitingReturn.empty());
 
     struct Route {
         const char* path;
@@ -154,16 +163,16 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
     const Fields waybill = {{"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}};
     auto of = [](Fields fields, const char* key, const std::string& value) { return with(std::move(fields), key, value); };
     const Route memberOrders[] = {
-        {"order/detail", {{"order_no", "KV2025120900034"}}, {{"order_no", "KV-none"}}},
-        {"order/order_cancel", {{"order_no", "KV2025120600021"}}, {{"order_no", "KV-none"}}},
-        {"api/payment/pay", {{"order_id", "3003"}, {"order_no", "KV2025120600021"}, {"pay_type", "30"}, {"total_price", "209"}},
+        {"order/detail", {{"order_no", shipped}}, {{"order_no", "KV-none"}}},
+        {"order/order_cancel", {{"order_no", unpaid}}, {{"order_no", "KV-none"}}},
+        {"api/payment/pay", {{"order_id", "3003"}, {"order_no", unpaid}, {"pay_type", "30"}, {"total_price", "209"}},
          {{"order_id", "3003"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "209"}}},
-        {"logistic/logistic_list", {{"order_no", "KV2025120900034"}}, {{"order_no", "KV-none"}}},
-        {"order/share_success", {{"order_no", "KV2025110300007"}}, {{"order_no", "KV-none"}}},
+        {"logistic/logistic_list", {{"order_no", shipped}}, {{"order_no", "KV-none"}}},
+        {"order/share_success", {{"order_no", received}}, {{"order_no", "KV-none"}}},
         {"comment/comment_add", review, of(review, "order_item_id", "1")},
-        {"afterSales/allpy", of(apply, "order_no", "KV2025111800012"), of(apply, "order_no", "KV-none")},
-        {"afterSales/after_sales_detail", {{"service_no", "SH2025101900021"}}, {{"service_no", "SH0"}}},
-        {"afterSales/addLogistics_no", of(waybill, "service_no", "SH2025101900021"), of(waybill, "service_no", "SH0")},
+        {"afterSales/allpy", of(apply, "order_no", reviewed), of(apply, "order_no", "KV-none")},
+        {"afterSales/after_sales_detail", {{"service_no", awaitingReturn}}, {{"service_no", "SH0"}}},
+        {"afterSales/addLogistics_no", of(waybill, "service_no", awaitingReturn), of(waybill, "service_no", "SH0")},
     };
     const Route guestOrders[] = {
         {"order/detail", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
@@ -195,10 +204,10 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
         }
     }
     EXPECT_EQ(dataOf("order/list", {{"access_token", kMember}}), memberBefore) << "nothing of the member's changed";
-    EXPECT_EQ(store.orderState("KV2025120600021"), DemoStore::kAwaitingPayment);
+    EXPECT_EQ(store.orderState(unpaid), DemoStore::kAwaitingPayment);
     EXPECT_EQ(store.orderState(guestOrderNo), DemoStore::kAwaitingPayment);
     // The member's review of its line is the member's to read.
-    const Fields itsReviews = {{"product_id", "10003"}, {"order_no", "KV2025111800012"}};
+    const Fields itsReviews = {{"product_id", "10003"}, {"order_no", reviewed}};
     EXPECT_EQ(dataOf("comment/order_comment_list", with(itsReviews, "access_token", kMember))["comment_list"].size(), 1u);
     EXPECT_TRUE(dataOf("comment/order_comment_list", itsReviews)["comment_list"].empty());
 
@@ -212,8 +221,8 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
         for (const auto& entry : list) numbers.insert(entry.value("order_no", ""));
         return numbers;
     };
-    const std::set<std::string> memberOrderNumbers = {"KV2025120900034", "KV2025120600021", "KV2025111800012",
-                                                      "KV2025110300007"};
+    std::set<std::string> memberOrderNumbers;
+    for (const auto& order : memberBefore) memberOrderNumbers.insert(order.value("order_no", ""));
     for (const char* path : {"order/list", "order/unpay_list", "order/no_receipt_list", "order/paiedList",
                              "order/uncommented_list", "afterSales/list"}) {
         SCOPED_TRACE(path);

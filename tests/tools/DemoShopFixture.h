@@ -63,6 +63,16 @@ protected:
         return reply.is_object() ? reply.value("data", base::Json()) : base::Json();
     }
 
+    // The number the shop gave the member's seed order `orderId`: seed orders are numbered from the moments they
+    // were placed, as every order is, so a test finds them by id. Empty (and a test failure) when there is none.
+    std::string memberOrderNo(std::int64_t orderId) {
+        for (const auto& order : dataOf("order/list", {{"access_token", "demo-member-token"}})) {
+            if (order.value("order_id", std::int64_t{0}) == orderId) return order.value("order_no", "");
+        }
+        ADD_FAILURE() << "the member has no order " << orderId;
+        return {};
+    }
+
     DemoStore store;
     StaticFolder pictures{"/images/", kDemoFolder / "images"};
     std::unique_ptr<testing::ShopServer> server;

@@ -91,7 +91,8 @@ TEST_F(DemoShopTest, TheAppsRecordsReadTheDemoReplies) {
     auto badges = KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(
         postSigned("order/order_count", {{"access_token", "demo-member-token"}})["data"]);
     EXPECT_EQ(badges->payment, "1");
-    EXPECT_EQ(badges->comment, "2");
+    // The received orders with a line not reviewed: all but the two the seed reviews name.
+    EXPECT_EQ(badges->comment, "5");
 
     const Json home = postSigned("version_three/home")["data"];
     for (const char* key : {"banner", "activity", "ad", "function", "spike", "theme", "hot"}) {

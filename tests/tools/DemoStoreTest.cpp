@@ -17,6 +17,7 @@
 #include "app/api/records/KVRWeChatPayInfo.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/sdk/alipay/Partner.h"
+#include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -326,10 +327,10 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
 
     // The member's seeded unpaid order is cancelled: it closes and leaves the pending list.
     const std::string member = DemoSignIn::kMemberToken;
-    EXPECT_EQ(postSigned("order/order_cancel", {{"access_token", member}, {"order_no", "KV2025120600021"}})
-                  .value("message", ""),
+    const std::string unpaidNo = memberOrderNo(3003);
+    EXPECT_EQ(postSigned("order/order_cancel", {{"access_token", member}, {"order_no", unpaidNo}}).value("message", ""),
               "取消订单成功");
-    EXPECT_EQ(store.orderState("KV2025120600021"), DemoStore::kClosed);
+    EXPECT_EQ(store.orderState(unpaidNo), DemoStore::kClosed);
     EXPECT_TRUE(dataOf("order/unpay_list", {{"access_token", member}})["order_list"].empty());
 
     struct Case {
@@ -639,6 +640,7 @@ TEST_F(DemoVoucherTest, ACouponTakenIsTheMembersVoucherOnceAndItsThresholdHolds)
 TEST_F(DemoVoucherTest, AnOrderNotPaidGivesBackItsVoucherItsStockAndItsSaleUnits) {
     std::atomic<std::int64_t> clock{store.now()};
     store.setClock([&clock] { return clock.load(); });
+    const std::string unpaidNo = memberOrderNo(3003);
     auto stockOf = [this] { return store.productState(10001)->stockOf(12, "50口18-145"); };
     auto saleLeft = [this] { return store.productState(10001)->saleLeft; };
     const std::int64_t stock = stockOf();
@@ -673,7 +675,7 @@ TEST_F(DemoVoucherTest, AnOrderNotPaidGivesBackItsVoucherItsStockAndItsSaleUnits
                   DemoStore::kRefused);
     }
     // The seeded unpaid order's day ran out too: it left the pending list and the badge.
-    EXPECT_EQ(store.orderState("KV2025120600021"), DemoStore::kClosed);
+    EXPECT_EQ(store.orderState(unpaidNo), DemoStore::kClosed);
     EXPECT_TRUE(dataOf("order/unpay_list", {{"access_token", member}})["order_list"].empty());
     EXPECT_EQ(dataOf("order/order_count", {{"access_token", member}}).value("payment", -1), 0);
 }
@@ -777,29 +779,63 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
     EXPECT_EQ(idsIn(member).size(), 3u);
 }
 
-TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineNewestFirst) {
+// A shipped order's parcel goes from the shop's warehouse in Shanghai to the city and district of the order's own
+// address, a step at a time after its payment, newest step first; a step shows once the shop's clock has reached it,
+// and the waiting list and the detail show the latest. A received order's parcel was signed for. An unpaid order has
+// no parcel yet; an unknown one is refused.
+TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineToItsAddressUpToTheShopsClock) {
     const std::string member = DemoSignIn::kMemberToken;
-    const Json parcel = dataOf("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV2025120900034"}});
+    std::atomic<std::int64_t> clock{store.now()};
+    store.setClock([&clock] { return clock.load(); });
+    auto parcelOf = [&](const std::string& orderNo) {
+        return dataOf("logistic/logistic_list", {{"access_token", member}, {"order_no", orderNo}});
+    };
+    auto expectNoneAhead = [&](const Json& infos) {
+        const std::string now = demoLocalTime(clock.load(), "%Y-%m-%d %H:%M:%S");
+        for (std::size_t i = 0; i < infos.size(); ++i) {
+            EXPECT_LE(infos[i].value("time", ""), now) << infos[i].dump();
+            if (i > 0) {
+                EXPECT_GT(infos[i - 1].value("time", ""), infos[i].value("time", "")) << "newest first";
+            }
+        }
+    };
+    // On its way to 上海市徐汇区 (address 801) by 顺丰.
+    const std::string shipped = memberOrderNo(3004);
+    const Json parcel = parcelOf(shipped);
     EXPECT_EQ(parcel.value("company", ""), "顺丰速运");
     EXPECT_EQ(parcel.value("logistic_no", ""), "SF1402376691027");
-    const Json& infos = parcel["infos"];
-    ASSERT_EQ(infos.size(), 5u);
-    for (std::size_t i = 1; i < infos.size(); ++i) {
-        EXPECT_GT(infos[i - 1].value("time", ""), infos[i].value("time", "")) << "newest first";
-    }
-    // The waiting list and the detail show the latest entry.
+    const Json infos = parcel["infos"];
+    ASSERT_EQ(infos.size(), 5u) << infos.dump();
+    expectNoneAhead(infos);
+    EXPECT_EQ(infos[0].value("info", ""), "【上海市】快递员正在派件，请保持电话畅通");
+    EXPECT_EQ(infos[1].value("info", ""), "【上海市】快件已到达上海徐汇区营业部");
+    EXPECT_EQ(infos[4].value("info", ""), "【上海市】Kelvora仓库已揽收");
     const std::string latest = infos[0].value("info", "");
     bool shown = false;
     const Json waiting = dataOf("order/no_receipt_list", {{"access_token", member}});
     for (const auto& order : waiting["order_list"]) {
-        if (order["order_no"] == "KV2025120900034") shown = order.value("order_logistics", "") == latest;
+        if (order["order_no"] == shipped) shown = order.value("order_logistics", "") == latest;
     }
     EXPECT_TRUE(shown);
-    EXPECT_EQ(dataOf("order/detail", {{"access_token", member}, {"order_no", "KV2025120900034"}}).value("scanner_address", ""),
+    EXPECT_EQ(dataOf("order/detail", {{"access_token", member}, {"order_no", shipped}}).value("scanner_address", ""),
               latest);
-    // An unpaid order has no parcel yet; an unknown one is refused.
-    const Json unpaid = dataOf("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV2025120600021"}});
-    EXPECT_TRUE(unpaid["infos"].empty());
+    // Five hours earlier it had been collected and had reached the transfer centre, no further.
+    clock -= 5 * 3600 * 1000;
+    const Json earlier = parcelOf(shipped)["infos"];
+    ASSERT_EQ(earlier.size(), 2u) << earlier.dump();
+    expectNoneAhead(earlier);
+    EXPECT_EQ(earlier[0].value("info", ""), "【上海市】快件已到达上海转运中心");
+    clock += 5 * 3600 * 1000;
+
+    // Received at 浙江省杭州市西湖区 (address 802), by 圆通.
+    const Json received = parcelOf(memberOrderNo(3002));
+    EXPECT_EQ(received.value("company", ""), "圆通速递");
+    ASSERT_EQ(received["infos"].size(), 6u) << received.dump();
+    expectNoneAhead(received["infos"]);
+    EXPECT_EQ(received["infos"][0].value("info", ""), "【杭州市】快件已签收，感谢使用Kelvora");
+    EXPECT_EQ(received["infos"][2].value("info", ""), "【杭州市】快件已到达杭州西湖区营业部");
+
+    EXPECT_TRUE(parcelOf(memberOrderNo(3003))["infos"].empty()) << "not paid";
     EXPECT_EQ(postSigned("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV-none"}}).value("code", 0),
               DemoStore::kRefused);
 }

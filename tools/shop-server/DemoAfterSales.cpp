@@ -1,10 +1,12 @@
 #include "tools/shop-server/DemoAfterSales.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
+#include <vector>
 
 #include "platform/base/Utf16Text.h"
+#include "tools/shop-server/DemoCarrier.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
@@ -13,13 +15,17 @@ namespace {
 
 using Json = base::Json;
 
-// The carriers the app offers, by the code it sends.
-const std::map<std::string, std::string>& carriers() {
-    static const std::map<std::string, std::string> names = {
-        {"shentong", "申通"}, {"yuantong", "圆通"},    {"zhongtong", "中通"}, {"huitongkuaidi", "汇通"},
-        {"yunda", "韵达"},    {"zhaijisong", "宅急送"}, {"tiantian", "天天"}};
-    return names;
+constexpr const char* kSubmitted = "您的售后申请已提交，等待客服审核";
+constexpr const char* kAwaitingReturnText = "审核通过，请寄回商品";
+constexpr const char* kReturningText = "商品寄回中";
+
+std::string approvedText() { return std::string("审核通过，请将商品寄回：") + DemoAfterSales::kReturnAddress; }
+
+std::string returnedText(const DemoCarrier& carrier, const std::string& number) {
+    return "已寄回商品，" + carrier.shortName + "单号" + number;
 }
+
+Json step(std::int64_t at, const std::string& text) { return {{"time", std::to_string(at)}, {"desc", text}}; }
 
 bool isWaybillNumber(const std::string& number) {
     if (number.size() < 5 || number.size() > 20) return false;
@@ -35,12 +41,76 @@ DemoAfterSales::DemoAfterSales(testing::ShopServer& server, DemoStore& store, co
     : server_(server), store_(store) {
     const Json seed = demoReadJsonFile(fixtures / "afterSales" / "list.json");
     const Json list = seed.is_object() ? seed.value("data", Json::array()) : Json::array();
-    // The applications of a fresh shop are the member's, like its orders.
-    for (const auto& entry : list) {
-        if (!entry.is_object()) continue;
-        applications_.push_back(entry);
-        applications_.back()[kOwnerKey] = DemoSignIn::kMemberUserId;
+    const std::int64_t age = store_.seedAge(seed);
+    // The member's received order lines, which the seeded applications are for.
+    std::map<std::int64_t, Json> lines;
+    for (const auto& order : store_.orders({{"access_token", DemoSignIn::kMemberToken}}).data) {
+        if (order.value("status", -1) != DemoStore::kReceived) continue;
+        for (const auto& line : order.value("items", Json::array())) {
+            Json named = line;
+            named["order_no"] = order.value("order_no", "");
+            lines[line.value("order_item_id", std::int64_t{0})] = std::move(named);
+        }
     }
+    std::vector<Json> seeded;
+    for (const auto& entry : list.is_array() ? list : Json::array()) {
+        const std::int64_t lineId = entry.is_object() ? demoJsonInteger(entry.value("order_item_id", Json())) : 0;
+        const auto line = lines.find(lineId);
+        const Json given = entry.is_object() ? entry.value("steps", Json::array()) : Json::array();
+        if (line == lines.end() || !given.is_array() || given.empty() || lineApplied(lineId)) continue;
+        const int state = entry.value("state", 0);
+        Json steps = Json::array();
+        Json waybill;
+        for (const auto& seedStep : given) {
+            const std::int64_t at = demoJsonInteger(seedStep.value("time", Json())) + age;
+            const std::string kind = seedStep.value("step", "");
+            const auto* carrier = DemoCarrier::byCode(seedStep.value("logistics_com", ""));
+            const std::string number = seedStep.value("logistics_no", "");
+            if (kind == "submitted") {
+                steps.push_back(step(at, kSubmitted));
+            } else if (kind == "approved") {
+                steps.push_back(step(at, approvedText()));
+            } else if (kind == "returned" && carrier) {
+                steps.push_back(step(at, returnedText(*carrier, number)));
+                waybill = {{"logistics_com", carrier->code}, {"logistics_no", number}};
+            } else {
+                steps.push_back(step(at, seedStep.value("desc", "")));
+            }
+        }
+        // What the application says it is at: the two waiting states in the shop's words, any other its latest step.
+        const std::string status = state == kAwaitingReturn ? kAwaitingReturnText
+                                   : state == kReturning    ? kReturningText
+                                                            : steps.back().value("desc", "");
+        Json application = {{"order_no", line->second.value("order_no", "")},
+                            {"order_item_id", lineId},
+                            {"product_name", line->second.value("product_name", "")},
+                            {"status_desc", status},
+                            {"state", state},
+                            {"request_time", steps.front().value("time", "")},
+                            {"product_image", line->second.value("thumbnail", "")},
+                            {"glass_lens_image", line->second.value("lens_thumb_url", "")},
+                            {"steps", std::move(steps)},
+                            // The applications of a fresh shop are the member's, like its orders.
+                            {kOwnerKey, DemoSignIn::kMemberUserId}};
+        if (!waybill.is_null()) application["waybill"] = std::move(waybill);
+        seeded.push_back(std::move(application));
+        applications_.push_back(seeded.back());
+    }
+    // Numbered in the order they were filed; listed newest first.
+    std::stable_sort(seeded.begin(), seeded.end(), [](const Json& a, const Json& b) {
+        return demoJsonInteger(a["request_time"]) < demoJsonInteger(b["request_time"]);
+    });
+    for (auto& application : seeded) {
+        application["service_no"] = serviceNumber(demoJsonInteger(application["request_time"]), nextService_++);
+    }
+    std::reverse(seeded.begin(), seeded.end());
+    applications_ = Json(std::move(seeded));
+}
+
+std::string DemoAfterSales::serviceNumber(std::int64_t filedAt, std::int64_t serial) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05lld", static_cast<long long>(serial % 100000));
+    return "SH" + demoLocalTime(filedAt, "%Y%m%d") + digits;
 }
 
 bool DemoAfterSales::lineApplied(std::int64_t orderItemId) const {
@@ -125,27 +195,20 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
     for (const char* key : {"img0", "img1", "img2"}) {
         if (auto url = request.field(key)) images.push_back(*url);
     }
-    const std::int64_t now = demoNowMilliseconds();
-    const std::time_t seconds = static_cast<std::time_t>(now / 1000);
-    std::tm date{};
-    gmtime_r(&seconds, &date);
-    char serviceNo[32];
-    std::snprintf(serviceNo, sizeof serviceNo, "SH%04d%02d%02d%05lld", date.tm_year + 1900, date.tm_mon + 1,
-                  date.tm_mday, static_cast<long long>(nextService_++));
+    const std::int64_t now = store_.now();
+    const std::string serviceNo = serviceNumber(now, nextService_++);
     Json entry = {{"service_no", serviceNo},
                   {"order_no", orderNo},
                   {"order_item_id", *lineId},
                   {"product_name", line.value("product_name", "")},
-                  {"status_desc", "审核通过，请寄回商品"},
+                  {"status_desc", kAwaitingReturnText},
                   {"state", kAwaitingReturn},
                   {"request_time", std::to_string(now)},
                   {"product_image", line.value("thumbnail", "")},
                   {"glass_lens_image", line.value("lens_thumb_url", "")},
                   {"images", std::move(images)},
                   {kOwnerKey, store_.userOf(form)},
-                  {"steps", Json::array({{{"time", std::to_string(now)}, {"desc", "您的售后申请已提交，等待客服审核"}},
-                                         {{"time", std::to_string(now + 1000)},
-                                          {"desc", "审核通过，请将商品寄回：上海市浦东新区张江路88号 Kelvora售后中心"}}})}};
+                  {"steps", Json::array({step(now, kSubmitted), step(now + 1000, approvedText())})}};
     applications_.insert(applications_.begin(), std::move(entry));
     return demoEnvelope(server_, {{"service_no", serviceNo}}, 1, "申请成功");
 }
@@ -160,8 +223,8 @@ testing::ShopServer::Reply DemoAfterSales::steps(const testing::RecordedRequest&
 
 testing::ShopServer::Reply DemoAfterSales::addWaybill(const testing::RecordedRequest& request) {
     const std::string number = request.field("logistics_no").value_or("");
-    const auto carrier = carriers().find(request.field("logistics_com").value_or(""));
-    if (carrier == carriers().end()) return demoEnvelope(server_, nullptr, kRefused, "请选择快递公司");
+    const auto* carrier = DemoCarrier::byCode(request.field("logistics_com").value_or(""));
+    if (!carrier) return demoEnvelope(server_, nullptr, kRefused, "请选择快递公司");
     if (!isWaybillNumber(number)) return demoEnvelope(server_, nullptr, kRefused, "物流单号格式不正确");
     const std::int64_t owner = store_.userOf(request.form);
     std::lock_guard lock(mutex_);
@@ -169,10 +232,9 @@ testing::ShopServer::Reply DemoAfterSales::addWaybill(const testing::RecordedReq
     if (!entry) return demoEnvelope(server_, nullptr, kRefused, "服务单不存在");
     if (entry->value("state", 0) != kAwaitingReturn) return demoEnvelope(server_, nullptr, kRefused, "该服务单无需寄回商品");
     (*entry)["state"] = kReturning;
-    (*entry)["status_desc"] = "商品寄回中";
-    (*entry)["waybill"] = {{"logistics_com", carrier->first}, {"logistics_no", number}};
-    (*entry)["steps"].push_back(
-        {{"time", std::to_string(demoNowMilliseconds())}, {"desc", "已寄回商品，" + carrier->second + "单号" + number}});
+    (*entry)["status_desc"] = kReturningText;
+    (*entry)["waybill"] = {{"logistics_com", carrier->code}, {"logistics_no", number}};
+    (*entry)["steps"].push_back(step(store_.now(), returnedText(*carrier, number)));
     return demoEnvelope(server_, Json::object(), 1, "提交成功");
 }
 

@@ -486,7 +486,11 @@ const base::Json* DemoCatalogue::lens(std::int64_t lensId) const {
 
 const base::Json* DemoCatalogue::defaultLens(const Product& product) const {
     if (!product.takesLenses || lenses_.empty()) return nullptr;
+    // The lens its description names; else one of the index it names, else the first.
     const std::string described = product.text("glass_lenss");
+    for (const auto& candidate : lenses_) {
+        if (recordText(candidate, "name") == described) return &candidate;
+    }
     const std::string index = described.substr(0, std::min(described.find_first_not_of("0123456789."), described.size()));
     if (!index.empty()) {
         for (const auto& candidate : lenses_) {

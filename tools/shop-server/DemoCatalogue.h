@@ -119,8 +119,8 @@ public:
     // The lens list, and one lens of it by id.
     const std::vector<base::Json>& lenses() const { return lenses_; }
     const base::Json* lens(std::int64_t lensId) const;
-    // The lens a product's page opens with: the one its lens description names by its index ("1.60…"), else the
-    // first; none for a product that takes no lenses.
+    // The lens a product's page opens with: the one its lens description names ("glass_lenss", a name of the lens
+    // list), else one of the index it names ("1.60…"), else the first; none for a product that takes no lenses.
     const base::Json* defaultLens(const Product& product) const;
 
     // The glasses (not the accessories) whose name, material or lens (or kind: 太阳镜 and 墨镜 for sunglasses,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -210,8 +212,10 @@ std::optional<base::Json> DemoProductReplies::homeFeed() const {
 
 std::optional<base::Json> DemoProductReplies::themeStories(const Form& form) const {
     const auto id = demoFormInteger(form, "theme_id");
-    const Json theme = id ? seed("version_three/theme_products/" + std::to_string(*id) + ".json") : Json();
+    Json theme = id ? seed("version_three/theme_products/" + std::to_string(*id) + ".json") : Json();
     if (!theme.is_object()) return std::nullopt;
+    // Told as long before the shop opened as before the seed was recorded.
+    demoShiftMoments(theme, {"theme_createtime"}, store_.seedAge(theme));
     Json stories = Json::array();
     const Json* listed = base::objectForKeyNotNull(theme, "stories");
     for (const auto& story : listed && listed->is_array() ? *listed : Json::array()) {
@@ -228,6 +232,34 @@ std::optional<base::Json> DemoProductReplies::themeStories(const Form& form) con
         stories.push_back(std::move(told));
     }
     return Json{{"share_url", theme.value("share_url", Json())}, {"theme_products", std::move(stories)}};
+}
+
+base::Json DemoProductReplies::olderHomeBanners() const {
+    const Json reply = seed("version_three/home.json");
+    const Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
+    const Json* banners = data && data->is_object() ? base::objectForKeyNotNull(*data, "banner") : nullptr;
+    Json list = Json::array();
+    for (const auto& banner : banners && banners->is_array() ? *banners : Json::array()) {
+        if (!banner.is_object()) continue;
+        const std::string link = banner.value("link_url", "");
+        // The shop's own page ("{{base}}/pages/…"), whose title names it.
+        const std::string base = "{{base}}/";
+        std::string title;
+        if (link.starts_with(base) && link.find("..") == std::string::npos) {
+            std::ifstream in(fixtures_ / "web" / link.substr(base.size()), std::ios::binary);
+            std::stringstream page;
+            page << in.rdbuf();
+            const std::string html = page.str();
+            const auto start = html.find("<title>");
+            const auto end = start == std::string::npos ? start : html.find("</title>", start);
+            if (end != std::string::npos) title = html.substr(start + 7, end - start - 7);
+        }
+        list.push_back({{"image_url", banner.value("image_url", "")},
+                        {"type", title.empty() ? 2 : 1},
+                        {"link_url", title.empty() ? std::string() : link},
+                        {"link_name", title}});
+    }
+    return {{"banner", std::move(list)}};
 }
 
 base::Json DemoProductReplies::flashSales() const {

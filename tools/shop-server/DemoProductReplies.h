@@ -44,12 +44,16 @@ public:
     // of record fields (the glasses whose records hold them: a text within the record's, a number or flag equal), or
     // by their ids ("product_ids").
     std::optional<base::Json> functionPage(const Form& form) const;
-    // "version_three/theme_products": the stories of "theme_id" (its seed "version_three/theme_products/<id>.json"),
-    // each with the pictures of the product it tells of; nothing for a theme without a seed.
+    // "version_three/theme_products": the stories of "theme_id" (its seed "version_three/theme_products/<id>.json",
+    // whose moments are as old at every start as when it was recorded), each with the pictures of the product it
+    // tells of; nothing for a theme without a seed.
     std::optional<base::Json> themeStories(const Form& form) const;
     // "version_three/home": the seed "version_three/home.json" with its hot list, its flash strip (the sales a
     // shopper can buy now) and accessories.
     std::optional<base::Json> homeFeed() const;
+    // "home/list", the older Home's carousel: the Home feed's banners, each opening its page (a type 1 banner) under
+    // that page's own title.
+    base::Json olderHomeBanners() const;
     // "version_three/spike/list".
     base::Json flashSales() const;
     // "version_three/new_user": each offer at what its page charges, tagged with what it saves.

@@ -9,7 +9,9 @@
 #include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoEnvelope.h"
 #include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoStore.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ long long profileNumber(const testing::RecordedRequest& request, const char* key
 
 } // namespace
 
-DemoProfile::DemoProfile(testing::ShopServer& server, std::shared_ptr<DemoMember> member)
-    : server_(server), member_(std::move(member)) {}
+DemoProfile::DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMember> member)
+    : server_(server), store_(store), member_(std::move(member)) {}
 
 testing::ShopServer::Reply DemoProfile::answer(const base::Json& data, int code, const std::string& message,
                                                bool hasMore) const {
@@ -99,7 +101,8 @@ testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& r
     std::ifstream file(std::filesystem::path(server_.options().fixtureRoot) / "share" / "list.json", std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    const base::Json seed = base::Json::parse(text.str(), nullptr, false);
+    base::Json seed = base::Json::parse(text.str(), nullptr, false);
+    demoShiftMoments(seed, {"create_time"}, store_.seedAge(seed));
     const base::Json* all = seed.is_object() ? base::objectForKeyNotNull(seed, "data") : nullptr;
     if (!all || !all->is_array()) return answer(base::Json::array());
 

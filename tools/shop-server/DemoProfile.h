@@ -10,18 +10,19 @@
 #include "platform/testing/ShopServer.h"
 
 class DemoMember;
+class DemoStore;
 
 // The demo shop's profile side for one run: "user/update" changes the signed-in member's nickname, gender, birthday
 // or avatar (kept for the run, so "user/detail" shows them); "image/upload" keeps the uploaded picture and serves it
-// at "/uploads/<n>.jpg"; "share/list" pages through the member's shares (the fixture "share/list.json") after
-// "last_id".
+// at "/uploads/<n>.jpg"; "share/list" pages through the member's shares (the fixture "share/list.json", its moments
+// as old at every start as when it was recorded) after "last_id".
 class DemoProfile {
 public:
     static constexpr const char* kUploadsPath = "/uploads/";
     // Uploads kept at most; older ones are no longer served.
     static constexpr std::size_t kMaxUploads = 16;
 
-    DemoProfile(testing::ShopServer& server, std::shared_ptr<DemoMember> member);
+    DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMember> member);
     void install();
     // Keeps the request's picture and answers with the address it is served back at.
     testing::ShopServer::Reply upload(const testing::RecordedRequest& request);
@@ -33,6 +34,7 @@ private:
     testing::ShopServer::Reply shares(const testing::RecordedRequest& request) const;
 
     testing::ShopServer& server_;
+    DemoStore& store_;
     std::shared_ptr<DemoMember> member_;
     std::mutex mutex_;
     std::size_t uploads_ = 0;

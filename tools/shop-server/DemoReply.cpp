@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +74,53 @@ base::Json demoReadJsonFile(const std::filesystem::path& file) {
 std::int64_t demoNowMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string demoLocalTime(std::int64_t milliseconds, const char* format) {
+    const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    return std::strftime(text, sizeof text, format, &local) > 0 ? text : "";
+}
+
+std::optional<std::int64_t> demoLocalMoment(const std::string& text) {
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+    char rest = 0;
+    const bool dayOnly = text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &rest) == 3;
+    const bool moment = text.size() == 19 && std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day,
+                                                         &hours, &minutes, &seconds, &rest) == 6;
+    if ((!dayOnly && !moment) || month < 1 || month > 12 || day < 1 || day > 31 || hours > 23 || minutes > 59 ||
+        seconds > 59) {
+        return std::nullopt;
+    }
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hours;
+    local.tm_min = minutes;
+    local.tm_sec = seconds;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+}
+
+void demoShiftMoments(base::Json& value, const std::set<std::string>& keys, std::int64_t by) {
+    if (value.is_array()) {
+        for (auto& entry : value) demoShiftMoments(entry, keys, by);
+        return;
+    }
+    if (!value.is_object()) return;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        base::Json& entry = it.value();
+        if (!keys.count(it.key())) {
+            demoShiftMoments(entry, keys, by);
+        } else if (entry.is_number_integer()) {
+            entry = entry.get<std::int64_t>() + by;
+        } else if (const std::int64_t moment = demoJsonInteger(entry); entry.is_string() && moment > 0) {
+            entry = std::to_string(moment + by);
+        }
+    }
 }
 
 std::string demoHtmlEscaped(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/base/Json.h"
@@ -24,5 +25,15 @@ std::string demoPriceText(std::int64_t fen);
 // A JSON file's value; discarded (not an object or array) when it is missing or malformed.
 base::Json demoReadJsonFile(const std::filesystem::path& file);
 std::int64_t demoNowMilliseconds();
+// A moment (milliseconds since 1970) as a `std::strftime` format writes it in the machine's time zone, as the app
+// shows dates ("%Y-%m-%d %H:%M").
+std::string demoLocalTime(std::int64_t milliseconds, const char* format);
+// A local "yyyy-MM-dd HH:mm:ss" moment, or the midnight starting a "yyyy-MM-dd" day, in milliseconds; nothing for any
+// other text.
+std::optional<std::int64_t> demoLocalMoment(const std::string& text);
+// Moves every moment under one of `keys`, anywhere in `value`, by `by` milliseconds: a whole number or a text of
+// digits keeps its kind. A seed's moments are moved by its age (DemoStore::seedAge) so they are as old at every
+// start as when it was recorded.
+void demoShiftMoments(base::Json& value, const std::set<std::string>& keys, std::int64_t by);
 // Text as it stands in an HTML page's text or attribute value (&, <, > and " escaped).
 std::string demoHtmlEscaped(const std::string& text);

@@ -1,5 +1,7 @@
 #include "tools/shop-server/DemoReviews.h"
 
+#include <map>
+
 #include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -8,12 +10,6 @@
 namespace {
 
 using Json = base::Json;
-
-// The "data" of a stored reply envelope.
-Json readReplyData(const std::filesystem::path& file) {
-    const Json whole = demoReadJsonFile(file);
-    return whole.is_object() ? whole.value("data", Json()) : Json();
-}
 
 // A review as a reply shows it, without the shopper it is kept for.
 Json shownReview(Json review) {
@@ -25,24 +21,57 @@ Json shownReview(Json review) {
 
 DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures)
     : server_(server), store_(store), fixtures_(fixtures) {
-    const Json seed = readReplyData(fixtures / "order" / "uncommented_list.json");
-    const Json items = seed.is_object() ? seed.value("order_item_list", Json::array()) : Json::array();
-    for (const auto& item : items) {
-        if (!item.is_object()) continue;
-        Json listed = item;
-        const Json itemReviews = listed.value("reviews", Json::array());
-        listed.erase("reviews");
+    Json seed = demoReadJsonFile(fixtures / "order" / "uncommented_list.json");
+    const Json data = seed.is_object() ? seed.value("data", Json()) : Json();
+    const Json items = data.is_object() ? data.value("order_item_list", Json::array()) : Json::array();
+    // The member's order lines, which the seeded reviews name.
+    std::map<std::int64_t, Json> lines;
+    for (const auto& order : store_.orders({{"access_token", DemoSignIn::kMemberToken}}).data) {
+        for (const auto& line : order.value("items", Json::array())) {
+            Json named = line;
+            named["order_no"] = order.value("order_no", "");
+            lines[line.value("order_item_id", std::int64_t{0})] = std::move(named);
+        }
+    }
+    const std::int64_t age = store_.seedAge(seed);
+    for (const auto& item : items.is_array() ? items : Json::array()) {
+        const std::int64_t lineId = item.is_object() ? demoJsonInteger(item.value("order_item_id", Json())) : 0;
+        const auto line = lines.find(lineId);
+        if (line == lines.end()) continue;
+        const std::string orderNo = line->second.value("order_no", "");
         Json kept = Json::array();
-        for (Json review : itemReviews) {
-            review["product_id"] = listed.value("product_id", Json());
-            review["order_no"] = listed.value("order_no", Json());
+        for (Json review : item.value("reviews", Json::array())) {
+            if (!review.is_object()) continue;
+            demoShiftMoments(review, {"comment_createtime"}, age);
+            review["product_id"] = line->second.value("product_id", Json());
+            review["product_name"] = line->second.value("product_name", "");
+            review["product_image"] = line->second.value("thumbnail", "");
+            review["order_no"] = orderNo;
             // The reviews of a fresh shop are the member's, like its orders.
             review[kOwnerKey] = DemoSignIn::kMemberUserId;
             kept.push_back(std::move(review));
         }
-        reviews_[demoJsonInteger(listed.value("order_item_id", Json()))] = std::move(kept);
-        seededItems_.push_back(std::move(listed));
+        reviews_[lineId] = std::move(kept);
+        if (demoJsonInteger(item.value("is_shared", Json())) == 1) sharedOrders_.insert(orderNo);
     }
+}
+
+Json DemoReviews::shopReviews(const std::filesystem::path& fixtures, DemoStore& store, std::int64_t productId) {
+    const std::filesystem::path folder = fixtures / "comment" / "list";
+    // A product's own reply data, else the one every other product shares.
+    Json data = demoReadJsonFile(folder / (std::to_string(productId) + ".json"));
+    if (!data.is_object()) data = demoReadJsonFile(folder / "default.json");
+    if (!data.is_object()) return data;
+    demoShiftMoments(data, {"comment_createtime"}, store.seedAge(data));
+    data.erase("server_time");
+    // The shop's reviews of a product show that product's picture.
+    const auto* product = store.catalogue().product(productId);
+    Json list = data.value("comment_list", Json::array());
+    for (auto& review : list) {
+        if (product && review.is_object()) review["product_image"] = product->picture;
+    }
+    data["comment_list"] = std::move(list);
+    return data;
 }
 
 Json DemoReviews::storeItems(const DemoStore::Form& form) {
@@ -71,11 +100,7 @@ Json DemoReviews::storeItems(const DemoStore::Form& form) {
 
 testing::ShopServer::Reply DemoReviews::itemsToReview(const testing::RecordedRequest& request) {
     std::lock_guard lock(mutex_);
-    Json items = storeItems(request.form);
-    if (store_.userOf(request.form) == DemoSignIn::kMemberUserId) {
-        for (const auto& seeded : seededItems_) items.push_back(seeded);
-    }
-    return demoEnvelope(server_, {{"order_item_list", std::move(items)}});
+    return demoEnvelope(server_, {{"order_item_list", storeItems(request.form)}});
 }
 
 testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest& request, bool withPhotos) {
@@ -108,7 +133,7 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
                                  {"user_headImage", ""},
                                  {"rate", *stars},
                                  {"comment_content", content},
-                                 {"comment_createtime", std::to_string(demoNowMilliseconds())},
+                                 {"comment_createtime", std::to_string(store_.now())},
                                  {"image_urls", photos},
                                  {"product_image", pictures.empty() ? Json("") : pictures[0]},
                                  {"product_id", line.value("product_id", Json())},
@@ -140,18 +165,9 @@ testing::ShopServer::Reply DemoReviews::itemReviews(const testing::RecordedReque
 
 testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRequest& request) {
     const auto productId = demoFormInteger(request.form, "product_id");
-    const std::filesystem::path folder = fixtures_ / "comment" / "list";
-    // A product's own reply data, else the one every other product shares.
-    Json data = productId ? demoReadJsonFile(folder / (std::to_string(*productId) + ".json")) : Json();
-    if (!data.is_object()) data = demoReadJsonFile(folder / "default.json");
+    Json data = shopReviews(fixtures_, store_, productId.value_or(0));
     if (!data.is_object()) return demoEnvelope(server_, nullptr, kRefused, "商品不存在");
     Json list = data.value("comment_list", Json::array());
-    // The shop's reviews of a product show that product's picture.
-    const auto* product = productId ? store_.catalogue().product(*productId) : nullptr;
-    for (auto& review : list) {
-        if (product && review.is_object()) review["product_image"] = product->picture;
-    }
-    data["comment_list"] = list;
     std::lock_guard lock(mutex_);
     Json written = Json::array();
     std::string name;

@@ -15,12 +15,14 @@
 class DemoStore;
 
 // The demo shop's reviews for one run. The items to review are the lines of the store's received orders (state
-// 30); the items already reviewed before the run, with their reviews, are seeded from the fixture
-// "order/uncommented_list.json". It answers the review centre ("order/uncommented_list"), the share report
+// 30); the reviews the member wrote before the shop opened are seeded from the fixture "order/uncommented_list.json",
+// each naming the member's order line it reviews by "order_item_id" (that line is reviewed in the store, see
+// DemoStore::open), with its moments as old at every start as when the seed was recorded; the line's order, product
+// and picture are the store's. It answers the review centre ("order/uncommented_list"), the share report
 // ("order/share_success"), the review form and the quick review ("comment/add", "comment/comment_add", which check
 // the line, the stars, the text and the photo addresses), an item's reviews ("comment/order_comment_list") and a
-// product's reviews ("comment/list": the fixture's, after the reviews written this run). The items, the reviews of an
-// item and the share report are the requesting shopper's own (those seeded the member's).
+// product's reviews ("comment/list": the shop's, `shopReviews`, after the reviews written this run). The items, the
+// reviews of an item and the share report are the requesting shopper's own (those seeded the member's).
 class DemoReviews {
 public:
     static constexpr int kRefused = 1001;
@@ -31,6 +33,11 @@ public:
 
     DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
     void install();
+
+    // The shop's reviews of a product, as "comment/list" gives them before any written in the run: the fixture
+    // "comment/list/<id>.json", else "comment/list/default.json", their moments as old at every start as when it was
+    // recorded, each showing the product's picture; discarded (not an object) when there is none.
+    static base::Json shopReviews(const std::filesystem::path& fixtures, DemoStore& store, std::int64_t productId);
 
 private:
     testing::ShopServer::Reply itemsToReview(const testing::RecordedRequest& request);
@@ -45,7 +52,6 @@ private:
     DemoStore& store_;
     std::filesystem::path fixtures_;
     std::mutex mutex_;
-    base::Json seededItems_ = base::Json::array();
     // Reviews by order line, each carrying its "product_id" and "order_no"; the lines reviewed this run.
     std::map<std::int64_t, base::Json> reviews_;
     std::set<std::int64_t> reviewedThisRun_;

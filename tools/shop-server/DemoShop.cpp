@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoMessages.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoProfile.h"
+#include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoWallet.h"
@@ -56,12 +58,9 @@ testing::ShopServer::Reply DemoShop::productReply(
 std::optional<std::string> DemoShop::pageText(std::string_view name) const {
     if (name == "booking_stores") return booking_.storesHtml(store_.now());
     if (name == "new_member_gift") {
-        // " 20 元新人专享券", several joined with "、".
-        std::string gift;
-        for (const auto& voucher : store_.newMemberVouchers()) {
-            gift += (gift.empty() ? " " : "、") + demoPriceText(voucher.amountFen) + " 元" + voucher.name;
-        }
-        return gift;
+        // " 20 元新人专享券"
+        const std::string gift = DemoStore::giftText(store_.newMemberVouchers());
+        return gift.empty() ? gift : " " + gift;
     }
     // The traffic a member's first sign-in grants.
     if (name == "new_member_flow") return std::to_string(DemoWallet::kNewMemberFlow);
@@ -129,6 +128,7 @@ void DemoShop::install() {
         const auto stories = replies_.themeStories(request.form);
         return stories ? answer(stories) : answer(DemoStore::kRefused, "主题不存在", "null");
     });
+    server_.on("home/list", [this](const testing::RecordedRequest&) { return answer(replies_.olderHomeBanners()); });
     server_.on("version_three/spike/list",
                [this](const testing::RecordedRequest&) { return answer(replies_.flashSales()); });
     server_.on("version_three/new_user",
@@ -140,20 +140,15 @@ void DemoShop::install() {
     // A product's reviews: the shop's (DemoReviews adds those written in the run, when it is installed).
     server_.on("comment/list", [this](const testing::RecordedRequest& request) {
         return productReply(request, [this](std::int64_t id) -> std::optional<base::Json> {
-            const auto* product = store_.catalogue().product(id);
-            if (!product) return std::nullopt;
+            if (!store_.catalogue().product(id)) return std::nullopt;
             base::Json reviews =
-                demoReadJsonFile(std::filesystem::path(server_.options().fixtureRoot) / "comment/list/default.json");
-            // Each review shows the product's picture.
-            const auto list = reviews.is_object() ? reviews.find("comment_list") : reviews.end();
-            if (list != reviews.end() && list->is_array()) {
-                for (auto& review : *list) {
-                    if (review.is_object()) review["product_image"] = product->picture;
-                }
-            }
-            return reviews;
+                DemoReviews::shopReviews(std::filesystem::path(server_.options().fixtureRoot), store_, id);
+            return reviews.is_object() ? std::optional(std::move(reviews)) : std::nullopt;
         });
     });
+    // The message centre, made from the shop's records.
+    messages_ = std::make_shared<DemoMessages>(server_, store_, std::filesystem::path(server_.options().fixtureRoot));
+    messages_->install();
     // The catalogue's records are the shop's own, not a reply.
     server_.on("catalogue/products", [](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
     // The detail pages of the products whose page is made from the catalogue.
@@ -216,7 +211,7 @@ void DemoShop::install() {
     store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
         return prescriptions->nameOf(user, optometryId);
     });
-    profile_ = std::make_shared<DemoProfile>(server_, member_);
+    profile_ = std::make_shared<DemoProfile>(server_, store_, member_);
     profile_->install();
     wallet_->install();
 

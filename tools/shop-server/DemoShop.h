@@ -13,6 +13,7 @@
 #include "tools/shop-server/DemoProductReplies.h"
 
 class DemoMember;
+class DemoMessages;
 class DemoProfile;
 class DemoStore;
 class DemoWallet;
@@ -61,5 +62,6 @@ private:
     // The run's member, whom the sign-in sets and the profile, the wallet and "user/detail" describe.
     std::shared_ptr<DemoMember> member_;
     std::shared_ptr<DemoProfile> profile_;
+    std::shared_ptr<DemoMessages> messages_;
     std::shared_ptr<DemoWallet> wallet_;
 };

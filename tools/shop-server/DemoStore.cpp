@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/UrlEscaping.h"
+#include "tools/shop-server/DemoCarrier.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -45,7 +46,8 @@ CREATE TABLE orders (
   merchant_name TEXT NOT NULL, merchant_im_id TEXT NOT NULL, com TEXT NOT NULL, nu TEXT NOT NULL,
   is_shared INTEGER NOT NULL DEFAULT 0, promotion_code TEXT NOT NULL DEFAULT '',
   voucher_fen INTEGER NOT NULL DEFAULT 0, share_fen INTEGER NOT NULL DEFAULT 0,
-  closed_overdue INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL DEFAULT 0);
+  closed_overdue INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL DEFAULT 0,
+  city_name TEXT NOT NULL DEFAULT '', district_name TEXT NOT NULL DEFAULT '');
 CREATE INDEX orders_by_owner ON orders (owner, create_time);
 CREATE TABLE order_items (
   order_item_id INTEGER PRIMARY KEY AUTOINCREMENT, order_id INTEGER NOT NULL REFERENCES orders(order_id),
@@ -241,6 +243,19 @@ std::int64_t DemoStore::now() {
 
 std::int64_t DemoStore::clockNow() const { return clock_ ? clock_() : systemMilliseconds(); }
 
+std::int64_t DemoStore::seedAge(const Json& seedReply) const {
+    const Json* recorded = seedReply.is_object() ? base::objectForKeyNotNull(seedReply, "server_time") : nullptr;
+    const auto recordedAt = recorded ? integerOf(*recorded) : std::nullopt;
+    return recordedAt ? openedAt_ - *recordedAt : 0;
+}
+
+std::string DemoStore::orderNumber(std::int64_t createdAt, std::int64_t serial) {
+    char number[40];
+    std::snprintf(number, sizeof number, "KV%013lld%04lld", static_cast<long long>(createdAt),
+                  static_cast<long long>(serial % 10000));
+    return number;
+}
+
 bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error) {
     std::lock_guard lock(mutex_);
     if (!db_.open(":memory:") || !db_.executeScript(kSchema)) {
@@ -260,29 +275,28 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     auto addressList = cart ? readSeed(fixtures / "address/list.json", error) : std::nullopt;
     auto orderList = addressList ? readSeedReply(fixtures / "order/list.json", error) : std::nullopt;
     auto guest = orderList ? readSeed(fixtures / "user/detail.json", error) : std::nullopt;
-    auto owned = guest ? readSeed(fixtures / "promotion_code/listPromotion.json", error) : std::nullopt;
-    auto redeemable = owned ? readSeed(fixtures / "promotion_code/exchange.json", error) : std::nullopt;
+    auto owned = guest ? readSeedReply(fixtures / "promotion_code/listPromotion.json", error) : std::nullopt;
+    auto redeemable = owned ? readSeedReply(fixtures / "promotion_code/exchange.json", error) : std::nullopt;
     auto coupons = redeemable ? readSeedReply(fixtures / "version_three/coupon/list.json", error) : std::nullopt;
-    if (!coupons) return false;
+    auto reviewed = coupons ? readSeed(fixtures / "order/uncommented_list.json", error) : std::nullopt;
+    if (!reviewed) return false;
+    // The moment every seed's age is counted to.
+    openedAt_ = clockNow();
     db_.executeScript("BEGIN;");
     seedStock();
     // The cart of a fresh shop is the cart of the guest that shop hands out.
     guestUserId_ = guest->is_object() ? integerAt(*guest, "user_id") : 0;
     seedCart(*cart, guestUserId_);
     seedAddresses(*addressList);
-    // The seed orders and coupons are as old at every start as they were when their lists were recorded.
-    const auto sinceRecorded = [this](const Json& reply) -> std::int64_t {
-        const Json* recorded = reply.is_object() ? base::objectForKeyNotNull(reply, "server_time") : nullptr;
-        const auto recordedAt = recorded ? integerOf(*recorded) : std::nullopt;
-        return recordedAt ? clockNow() - *recordedAt : 0;
-    };
+    // The seed orders, vouchers and coupons are as old at every start as they were when their lists were recorded.
     const auto dataOf = [](const Json& reply) {
         const Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
         return data ? *data : Json();
     };
-    seedOrders(dataOf(*orderList), sinceRecorded(*orderList));
-    seedVouchers(*owned, *redeemable);
-    seedCoupons(dataOf(*coupons), sinceRecorded(*coupons));
+    seedOrders(dataOf(*orderList), seedAge(*orderList));
+    seedReviewed(*reviewed);
+    seedVouchers(dataOf(*owned), seedAge(*owned), dataOf(*redeemable), seedAge(*redeemable));
+    seedCoupons(dataOf(*coupons), seedAge(*coupons));
     if (!db_.executeScript("COMMIT;")) {
         error = "demo store: " + db_.lastError();
         return false;
@@ -310,20 +324,41 @@ void DemoStore::seedStock() {
     }
 }
 
-void DemoStore::seedVouchers(const Json& owned, const Json& redeemable) {
+void DemoStore::seedVouchers(const Json& owned, std::int64_t ownedAge, const Json& redeemable,
+                             std::int64_t redeemableAge) {
     // The member's vouchers first, then the ones the shop's codes redeem.
-    for (const auto& [list, isOwned] : {std::pair<const Json*, int>{&owned, 1}, {&redeemable, 0}}) {
+    struct List {
+        const Json* vouchers;
+        int owned;
+        std::int64_t age;
+    };
+    for (const auto& [list, isOwned, age] : {List{&owned, 1, ownedAge}, List{&redeemable, 0, redeemableAge}}) {
         if (!list->is_array()) continue;
         for (const auto& voucher : *list) {
             const std::string code = voucher.is_object() ? textOf(voucher, "promotion_code") : std::string();
             if (code.empty()) continue;
             const Json* newMember = base::objectForKeyNotNull(voucher, "new_member");
+            // The last day keeps its distance from the list's recording, as the list's other moments do.
+            const std::string lastDay = textOf(voucher, "end_time");
+            const auto endsAt = demoLocalMoment(lastDay);
             db_.execute("INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owned, new_member) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?)",
                         {code, fenAt(voucher, "amount"), integerAt(voucher, "status"), textOf(voucher, "promotion_name"),
-                         textOf(voucher, "end_time"), isOwned,
+                         endsAt ? demoLocalTime(*endsAt + age, "%Y-%m-%d") : lastDay, isOwned,
                          newMember && newMember->is_boolean() && newMember->get<bool>() ? 1 : 0});
         }
+    }
+}
+
+void DemoStore::seedReviewed(const Json& reviews) {
+    const Json* items = reviews.is_object() ? base::objectForKeyNotNull(reviews, "order_item_list") : nullptr;
+    if (!items || !items->is_array()) return;
+    // The lines the member reviewed before the shop opened are those its reviews name.
+    for (const auto& item : *items) {
+        if (!item.is_object()) continue;
+        db_.execute("UPDATE order_items SET comment_status = 1 WHERE order_item_id = ? AND order_id IN (SELECT "
+                    "order_id FROM orders WHERE owner = ?)",
+                    {integerAt(item, "order_item_id"), DemoSignIn::kMemberUserId});
     }
 }
 
@@ -332,8 +367,20 @@ void DemoStore::seedCoupons(const Json& list, std::int64_t shift) {
     for (const auto& coupon : list) {
         const std::int64_t id = coupon.is_object() ? integerAt(coupon, "coupon_id") : 0;
         if (id <= 0) continue;
+        // Its words quote its own figures: "{{price}}" its amount and "{{min_order}}" the least order it takes.
+        const auto quoted = [&coupon](std::string text) {
+            const std::pair<std::string, std::string> figures[] = {
+                {"{{price}}", demoPriceText(fenAt(coupon, "price"))},
+                {"{{min_order}}", demoPriceText(fenAt(coupon, "min_order"))}};
+            for (const auto& [name, figure] : figures) {
+                for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + figure.size())) {
+                    text.replace(at, name.size(), figure);
+                }
+            }
+            return text;
+        };
         db_.execute("INSERT OR IGNORE INTO coupons VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    {id, textOf(coupon, "title"), fenAt(coupon, "price"), textOf(coupon, "desc"),
+                    {id, quoted(textOf(coupon, "title")), fenAt(coupon, "price"), quoted(textOf(coupon, "desc")),
                      integerAt(coupon, "start_time") + shift, integerAt(coupon, "end_time") + shift,
                      fenAt(coupon, "min_order")});
     }
@@ -371,56 +418,91 @@ void DemoStore::seedAddresses(const Json& list) {
 
 void DemoStore::seedOrders(const Json& list, std::int64_t shift) {
     if (!list.is_array()) return;
+    // The orders of a fresh shop were placed at the moments the list gives, moved by its age. They are numbered as
+    // the shop numbers every order, from the moment each was placed and its place among them (oldest first), so a
+    // number never tells another time than its order's.
+    std::vector<std::pair<std::int64_t, const Json*>> placed;
     for (const auto& order : list) {
         if (!order.is_object()) continue;
+        const auto createTime = integerOf(order.value("create_time", Json()));
+        placed.emplace_back(createTime ? *createTime + shift : openedAt_, &order);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::int64_t serial = 0;
+    for (const auto& [created, seed] : placed) {
+        const Json& order = *seed;
         const std::int64_t orderId = integerAt(order, "order_id");
         const auto address = addressById(integerAt(order, "address_id")).value_or(Json::object());
-        const Json* items = base::objectForKeyNotNull(order, "items");
+        // Its goods are choices the catalogue has, at what their pages charge without a flash sale, with lenses of
+        // the lens list at its prices; one parcel, at the highest delivery fee of its goods.
+        struct Line {
+            const DemoCatalogue::Product* product;
+            const DemoCatalogue::Colour* colour;
+            Json item;
+            const Json* lens;
+            std::int64_t unitFen;
+            std::int64_t count;
+        };
+        std::vector<Line> lines;
         std::int64_t goods = 0;
-        if (items && items->is_array()) {
-            for (const auto& item : *items) {
-                goods += (fenAt(item, "price") + fenAt(item, "glass_lens_price")) * integerAt(item, "count");
-            }
+        std::int64_t delivery = 0;
+        const Json* items = base::objectForKeyNotNull(order, "items");
+        const Json noItems = Json::array();
+        for (const auto& item : items && items->is_array() ? *items : noItems) {
+            const auto* product = item.is_object() ? catalogue_->product(integerAt(item, "product_id")) : nullptr;
+            if (!product || !product->size(integerAt(item, "color_id"), textOf(item, "size"))) continue;
+            const Json* lens = product->takesLenses ? catalogue_->lens(integerAt(item, "glass_lens_id")) : nullptr;
+            const std::int64_t unitFen = product->offer ? product->offer->priceFen : product->priceFen;
+            const std::int64_t count = std::clamp<std::int64_t>(integerAt(item, "count"), 1, kMostPerLine);
+            lines.push_back({product, product->colour(integerAt(item, "color_id")), item, lens, unitFen, count});
+            goods += (unitFen + (lens ? fenAt(*lens, "price") : 0)) * count;
+            delivery = std::max(delivery, product->deliveryFeeFen);
         }
-        const auto createTime = integerOf(order.value("create_time", Json()));
         const auto payTime = integerOf(order.value("pay_time", Json()));
+        const std::int64_t payType = integerAt(order, "pay_type");
+        // The payment service's number of a paid order tells the day it was paid, as theirs do.
+        std::string transactionId;
+        if (payTime && (payType == kAlipay || payType == kWeChatPay)) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, payType == kAlipay ? "%05lld" : "%06lld",
+                          static_cast<long long>(orderId % 100000));
+            const std::string day = demoLocalTime(*payTime + shift, "%Y%m%d");
+            transactionId = payType == kAlipay ? day + "2200140" + digits : "42000011" + day.substr(2) + digits;
+        }
         // The orders of a fresh shop are the member's, like the vouchers.
         db_.execute("INSERT INTO orders (order_id, order_no, status, goods_fen, delivery_fee_fen, create_time, pay_time, "
                     "pay_type, transaction_id, address_id, user_name, user_phone, pcd, address_detail, comment, "
-                    "delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, nu, is_shared, owner) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {orderId, textOf(order, "order_no"), integerAt(order, "status"), goods,
-                     fenAt(order, "total_delivery_fee"), createTime ? *createTime + shift : clockNow(),
+                    "delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, nu, is_shared, owner, city_name, "
+                    "district_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {orderId, orderNumber(created, ++serial), integerAt(order, "status"), goods, delivery, created,
                      payTime ? Json(*payTime + shift) : Json(),
-                     integerAt(order, "pay_type") > 0 ? Json(integerAt(order, "pay_type")) : Json(),
-                     textOf(order, "transaction_id"), integerAt(order, "address_id"), columnText(address, "real_name"),
+                     payType > 0 ? Json(payType) : Json(), transactionId, integerAt(order, "address_id"),
+                     columnText(address, "real_name"),
                      columnText(address, "mobile"),
                      columnText(address, "province_name") + columnText(address, "city_name") +
                          columnText(address, "district_name"),
                      columnText(address, "address_detail"), textOf(order, "comment"),
                      integerAt(order, "delivery_type_id"), kMerchantId, kMerchantName, kMerchantImId,
-                     textOf(order, "com"), textOf(order, "nu"), 0, DemoSignIn::kMemberUserId});
-        if (!items || !items->is_array()) continue;
-        for (const auto& item : *items) {
-            if (!item.is_object()) continue;
-            // The goods' names and pictures are the catalogue's; what they cost is the order's own.
-            const auto* product = catalogue_->product(integerAt(item, "product_id"));
-            const auto* colour = product ? product->colour(integerAt(item, "color_id")) : nullptr;
-            const Json* lens = catalogue_->lens(integerAt(item, "glass_lens_id"));
+                     textOf(order, "com"), textOf(order, "nu"), 0, DemoSignIn::kMemberUserId,
+                     columnText(address, "city_name"), columnText(address, "district_name")});
+        for (const auto& line : lines) {
+            const Json& item = line.item;
             db_.execute("INSERT INTO order_items (order_item_id, order_id, product_id, name, thumb_url, color_id, "
                         "color_name, size, price_fen, count, lens_id, lens_name, lens_price_fen, lens_thumb_url, "
-                        "optometry_id, comment_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                        {integerAt(item, "order_item_id"), orderId, integerAt(item, "product_id"),
-                         product ? product->name : textOf(item, "product_name"),
-                         colour ? colour->picture : product ? product->picture : textOf(item, "thumbnail"),
-                         integerAt(item, "color_id"), colour ? colour->name : textOf(item, "color_name"),
-                         textOf(item, "size"), fenAt(item, "price"), integerAt(item, "count"),
-                         integerAt(item, "glass_lens_id"), lens ? textOf(*lens, "name") : textOf(item, "glass_lens_name"),
-                         fenAt(item, "glass_lens_price"), lens ? textOf(*lens, "glass_lens_image") : std::string(),
-                         integerAt(item, "eye_examine_id"), integerAt(item, "comment_status")});
+                        "optometry_id, comment_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                        {integerAt(item, "order_item_id"), orderId, line.product->id, line.product->name,
+                         line.colour && !line.colour->picture.empty() ? line.colour->picture : line.product->picture,
+                         integerAt(item, "color_id"), line.colour ? line.colour->name : std::string(),
+                         textOf(item, "size"), line.unitFen, line.count,
+                         line.lens ? integerAt(*line.lens, "glass_lens_id") : 0,
+                         line.lens ? textOf(*line.lens, "name") : std::string(),
+                         line.lens ? fenAt(*line.lens, "price") : 0,
+                         line.lens ? textOf(*line.lens, "glass_lens_image") : std::string(),
+                         integerAt(item, "eye_examine_id")});
         }
     }
-    nextOrderSerial_ = 1 + static_cast<std::int64_t>(db_.query("SELECT COUNT(*) AS n FROM orders").front().value("n", 0));
+    // The orders placed in the run follow them.
+    nextOrderSerial_ = serial + 1;
 }
 
 // --- What a product sells at and what is left of it.
@@ -925,7 +1007,7 @@ DemoStore::Answer DemoStore::orderDetail(const Form& form) {
                {"user_phone", columnText(row, "user_phone")},
                {"pcd", columnText(row, "pcd")},
                {"address_detail", columnText(row, "address_detail")},
-               {"scanner_address", latestParcelLine(parcelEntries(row))},
+               {"scanner_address", latestParcelLine(parcelEntries(row, clockNow()))},
                {"scanner_time", ""},
                {"products", productsOf(orderItems(columnInteger(row, "order_id")))}});
 }
@@ -973,7 +1055,7 @@ DemoStore::Answer DemoStore::ordersAwaitingReceipt(const Form& form) {
         list.push_back({{"order_no", columnText(row, "order_no")},
                         {"merchant_name", columnText(row, "merchant_name")},
                         {"order_price", moneyText(orderTotal(row))},
-                        {"order_logistics", latestParcelLine(parcelEntries(row))},
+                        {"order_logistics", latestParcelLine(parcelEntries(row, clockNow()))},
                         {"scanner_address", ""},
                         {"create_time", std::to_string(columnInteger(row, "create_time"))},
                         {"order_state", std::to_string(columnInteger(row, "status"))},
@@ -983,35 +1065,37 @@ DemoStore::Answer DemoStore::ordersAwaitingReceipt(const Form& form) {
     return ok({{"order_list", std::move(list)}});
 }
 
-namespace {
-const char* carrierName(const std::string& code) {
-    if (code == "shunfeng") return "顺丰速运";
-    if (code == "yunda") return "韵达快递";
-    if (code == "zhongtong") return "中通快递";
-    return "";
-}
-std::string parcelTime(std::int64_t milliseconds) {
-    const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-} // namespace
-
 std::string DemoStore::latestParcelLine(const base::Json& entries) {
     return entries.empty() ? std::string() : entries.front().value("info", std::string());
 }
 
-base::Json DemoStore::parcelEntries(const base::Json& row) {
+base::Json DemoStore::parcelEntries(const base::Json& row, std::int64_t now) {
     Json entries = Json::array();
-    if (columnInteger(row, "status") < kAwaitingReceipt || columnInteger(row, "status") == kClosed) return entries;
-    const std::int64_t start = columnInteger(row, "create_time");
-    const char* steps[] = {"【上海市】Kelvora仓库已揽收", "【上海市】快件已到达上海转运中心", "【上海市】快件已从上海转运中心发出",
-                           "【杭州市】快件已到达杭州西湖营业部", "【杭州市】快递员正在派件，请保持电话畅通"};
+    const std::int64_t status = columnInteger(row, "status");
+    if (status < kAwaitingReceipt || status == kClosed) return entries;
+    // From the shop's warehouse in Shanghai to the city and district of the order's address, starting once the order
+    // was paid; a step shows once its moment has come, and a received order's parcel was signed for.
+    const auto paid = row.find("pay_time");
+    const std::int64_t start = paid != row.end() && paid->is_number_integer() ? paid->get<std::int64_t>()
+                                                                              : columnInteger(row, "create_time");
+    const std::string city = columnText(row, "city_name").empty() ? "上海市" : columnText(row, "city_name");
+    const std::string district = columnText(row, "district_name");
+    const std::string shortCity = city.ends_with("市") ? city.substr(0, city.size() - std::string("市").size()) : city;
+    struct Step {
+        int hours;
+        std::string info;
+    };
+    std::vector<Step> steps = {{2, "【上海市】Kelvora仓库已揽收"},
+                               {3, "【上海市】快件已到达上海转运中心"},
+                               {5, "【上海市】快件已从上海转运中心发出"},
+                               {7, "【" + city + "】快件已到达" + shortCity + district + "营业部"},
+                               {8, "【" + city + "】快递员正在派件，请保持电话畅通"}};
+    if (status == kReceived) steps.push_back({9, "【" + city + "】快件已签收，感谢使用Kelvora"});
     const std::int64_t hour = 3600 * 1000;
-    for (int i = 4; i >= 0; --i) entries.push_back({{"info", steps[i]}, {"time", parcelTime(start + (6 + 5 * i) * hour)}});
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        const std::int64_t at = start + step->hours * hour;
+        if (at <= now) entries.push_back({{"info", step->info}, {"time", demoLocalTime(at, "%Y-%m-%d %H:%M:%S")}});
+    }
     return entries;
 }
 
@@ -1019,8 +1103,10 @@ DemoStore::Answer DemoStore::parcel(const Form& form) {
     std::lock_guard lock(mutex_);
     const auto order = ownOrder(form);
     if (!order) return refused("订单不存在");
-    const std::string code = columnText(*order, "com");
-    return ok({{"company", carrierName(code)}, {"logistic_no", columnText(*order, "nu")}, {"infos", parcelEntries(*order)}});
+    const auto* carrier = DemoCarrier::byCode(columnText(*order, "com"));
+    return ok({{"company", carrier ? carrier->name : std::string()},
+               {"logistic_no", columnText(*order, "nu")},
+               {"infos", parcelEntries(*order, clockNow())}});
 }
 
 DemoStore::Answer DemoStore::orderCounts(const Form& form) {
@@ -1064,6 +1150,14 @@ std::vector<DemoStore::Voucher> DemoStore::newMemberVouchers() {
     std::vector<Voucher> gift;
     for (const auto& row : db_.query("SELECT name, amount_fen FROM vouchers WHERE new_member = 1 ORDER BY rowid")) {
         gift.push_back({columnText(row, "name"), columnInteger(row, "amount_fen")});
+    }
+    return gift;
+}
+
+std::string DemoStore::giftText(const std::vector<Voucher>& vouchers) {
+    std::string gift;
+    for (const auto& voucher : vouchers) {
+        gift += (gift.empty() ? "" : "、") + demoPriceText(voucher.amountFen) + " 元" + voucher.name;
     }
     return gift;
 }
@@ -1255,22 +1349,20 @@ DemoStore::Answer DemoStore::placeOrder(const Form& form, const std::vector<Orde
                                    {owner, checkoutGoods(std::move(checkout))})
                              .empty();
     const std::int64_t created = clockNow();
-    char orderNo[40];
-    std::snprintf(orderNo, sizeof orderNo, "KV%013lld%04lld", static_cast<long long>(created),
-                  static_cast<long long>(nextOrderSerial_++ % 10000));
+    const std::string orderNo = orderNumber(created, nextOrderSerial_++);
     // An order the voucher pays in full has nothing left to pay: it goes straight to shipping.
     const bool free = amountToPay(goods, delivery, voucherFen, kShareSavingFen, shared) == 0;
     db_.execute("INSERT INTO orders (order_no, status, goods_fen, delivery_fee_fen, create_time, address_id, user_name, "
                 "user_phone, pcd, address_detail, comment, delivery_type_id, merchant_id, merchant_name, "
-                "merchant_im_id, com, nu, is_shared, promotion_code, voucher_fen, share_fen, owner) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?, ?)",
+                "merchant_im_id, com, nu, is_shared, promotion_code, voucher_fen, share_fen, owner, city_name, "
+                "district_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?)",
                 {orderNo, free ? kAwaitingShipment : kAwaitingPayment, goods, delivery, created,
                  columnInteger(address, "address_id"), columnText(address, "real_name"), columnText(address, "mobile"),
                  columnText(address, "province_name") + columnText(address, "city_name") +
                      columnText(address, "district_name"),
                  columnText(address, "address_detail"), comment.substr(0, kLongestText), deliveryTypeId, kMerchantId,
                  kMerchantName, kMerchantImId, shared ? 1 : 0, promotionCode, voucherFen,
-                 kShareSavingFen, owner});
+                 kShareSavingFen, owner, columnText(address, "city_name"), columnText(address, "district_name")});
     const std::int64_t orderId = db_.lastInsertId();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& line = lines[i];

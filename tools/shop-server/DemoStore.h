@@ -95,10 +95,13 @@ public:
     DemoStore& operator=(const DemoStore&) = delete;
 
     // Creates the tables and loads the catalogue and the seed replies found under `fixtures` (a missing file seeds
-    // nothing); `regionTree` (the app's region resource) names the regions of saved addresses. The seed orders'
-    // moments keep their distance from the order list's "server_time", the moment the list was recorded, so they are
-    // as old at every start. False, with `error` set, when the catalogue is broken (DemoCatalogue::load), a seed file
-    // is not readable JSON or the database fails.
+    // nothing); `regionTree` (the app's region resource) names the regions of saved addresses. The moments of the
+    // seed orders, vouchers and coupons keep their distance from their list's "server_time", the moment the list was
+    // recorded, so they are as old at every start (`seedAge`). A seed order is numbered from the moment it was placed
+    // as every order is, and made of the catalogue's choices at what their pages charge without a flash sale, with
+    // the lens list's lenses; its lines that the seed reviews ("order/uncommented_list.json") name are reviewed.
+    // False, with `error` set, when the catalogue is broken (DemoCatalogue::load), a seed file is not readable JSON or
+    // the database fails.
     bool open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error);
     // The shop's clock from now on, and its time.
     void setClock(Clock clock);
@@ -108,6 +111,12 @@ public:
     // no prescription is anyone's.
     void setPrescriptions(PrescriptionNames names);
     std::int64_t now();
+    // How long before the shop opened a seed reply was recorded (its "server_time", milliseconds; 0 without one): what
+    // its moments are moved by, so that they are as old at every start as when it was recorded.
+    std::int64_t seedAge(const base::Json& seedReply) const;
+    // The number of the order placed at `createdAt` (milliseconds) as the shop's `serial`-th: "KV", the 13 digits of
+    // the moment and the last 4 of the serial.
+    static std::string orderNumber(std::int64_t createdAt, std::int64_t serial);
 
     // The products of the run; empty before `open`.
     const DemoCatalogue& catalogue() const { return *catalogue_; }
@@ -145,7 +154,8 @@ public:
     Answer redeemVoucher(const Form& form);
     // --- The coupon centre ("version_three/coupon/…"): the coupons the shop gives away now, and one taken by the
     // member, which becomes their voucher (once); a coupon with a threshold is usable only by an order of at least
-    // that much.
+    // that much. A seed coupon's title and description quote its own amount ("{{price}}") and threshold
+    // ("{{min_order}}").
     Answer coupons();
     Answer receiveCoupon(const Form& form);
     // The vouchers a new member gets (the seed's vouchers marked "new_member"), by name and amount.
@@ -154,6 +164,8 @@ public:
         std::int64_t amountFen = 0;
     };
     std::vector<Voucher> newMemberVouchers();
+    // The vouchers as a promise names them: "20 元新人专享券", several joined with "、".
+    static std::string giftText(const std::vector<Voucher>& vouchers);
 
     // --- Orders ("order/…"), the requesting user's.
     Answer orders(const Form& form);
@@ -214,7 +226,11 @@ private:
     std::optional<std::string> prescriptionName(std::int64_t user, std::int64_t optometryId) const;
     void seedStock();
     void seedCart(const base::Json& cart, std::int64_t owner);
-    void seedVouchers(const base::Json& owned, const base::Json& redeemable);
+    // The member's vouchers and those the shop's codes redeem, each list with its age (`seedAge`).
+    void seedVouchers(const base::Json& owned, std::int64_t ownedAge, const base::Json& redeemable,
+                      std::int64_t redeemableAge);
+    // Marks reviewed the member's order lines the seed reviews ("order/uncommented_list.json") name.
+    void seedReviewed(const base::Json& reviews);
     void seedCoupons(const base::Json& list, std::int64_t shift);
     void seedAddresses(const base::Json& list);
     void seedOrders(const base::Json& list, std::int64_t shift);
@@ -255,8 +271,9 @@ private:
     // its checkout's share, taking the goods out of stock: the order's reply, or a refusal when they cannot be sold.
     Answer placeOrder(const Form& form, const std::vector<OrderLine>& lines, const base::Json& address,
                       const std::string& comment, std::int64_t deliveryTypeId);
-    // The demo timeline of a shipped order (entries {"info", "time"}, newest first); empty before shipping.
-    static base::Json parcelEntries(const base::Json& row);
+    // The demo timeline of a shipped order up to `now` (entries {"info", "time"}, newest first); empty before
+    // shipping.
+    static base::Json parcelEntries(const base::Json& row, std::int64_t now);
     static std::string latestParcelLine(const base::Json& entries);
 
     std::mutex mutex_;
@@ -266,6 +283,8 @@ private:
     Clock clock_;
     PrescriptionNames prescriptions_;
     std::int64_t nextOrderSerial_ = 1;
+    // When the shop opened (`open`), the moment the seeds' ages count to.
+    std::int64_t openedAt_ = 0;
     std::int64_t guestUserId_ = 0;
     std::uint64_t nextToken_ = 1;
 };
