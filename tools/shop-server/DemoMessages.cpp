@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "tools/shop-server/DemoEnvelope.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"

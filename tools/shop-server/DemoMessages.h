@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
