@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class ReviewScriptTest : public reviewtest::ReviewDemoFixture {
 protected:
     void SetUp() override {
-        ReviewDemoFixture::SetUp();
+        reviewtest::ReviewDemoFixture::SetUp();
         home = fs::temp_directory_path() / ("kelvora-reviews-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home);
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(home);
-        ReviewDemoFixture::TearDown();
+        reviewtest::ReviewDemoFixture::TearDown();
     }
 
     static fs::path outputRoot() {

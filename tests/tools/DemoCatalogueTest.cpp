@@ -27,24 +27,13 @@ namespace {
 using base::Json;
 using demoshop::kDemoFolder;
 
-Json readFixture(const std::string& relative) {
-    std::ifstream in(kDemoFolder / relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return Json::parse(text.str(), nullptr, false);
-}
-
-// Every product's record, as the catalogue fixture holds it.
-const Json& records() {
-    static const Json products = readFixture("catalogue/products.json");
-    return products;
-}
+using demoshop::readFixture;
 
 // The glasses: the products of the Mall grid and of the searches, in catalogue order.
 const Json& catalogue() {
     static const Json glasses = [] {
         Json list = Json::array();
-        for (const auto& record : records()) {
+        for (const auto& record : demoshop::catalogueRecords()) {
             if (!record.value("accessory", false)) list.push_back(record);
         }
         return list;
@@ -58,7 +47,7 @@ const Json& lensList() {
 }
 
 const Json* catalogueEntry(long long id) {
-    for (const auto& product : records()) {
+    for (const auto& product : demoshop::catalogueRecords()) {
         if (product["product_id"] == id) return &product;
     }
     return nullptr;
@@ -96,9 +85,9 @@ protected:
 };
 
 TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCartAndBoughtAtOnce) {
-    ASSERT_EQ(records().size(), 47u);
+    ASSERT_EQ(demoshop::catalogueRecords().size(), 47u);
     ASSERT_EQ(catalogue().size(), 45u);
-    for (const auto& entry : records()) {
+    for (const auto& entry : demoshop::catalogueRecords()) {
         const long long id = entry["product_id"];
         const std::string productId = std::to_string(id);
         SCOPED_TRACE(productId + " " + entry["name"].get<std::string>());

@@ -19,20 +19,10 @@ namespace {
 using base::Json;
 using demoshop::kDemoFolder;
 
-Json readFixture(const std::string& relative) {
-    std::ifstream in(kDemoFolder / relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return Json::parse(text.str(), nullptr, false);
-}
-
-const Json& records() {
-    static const Json products = readFixture("catalogue/products.json");
-    return products;
-}
+using demoshop::readFixture;
 
 const Json* recordOf(long long id) {
-    for (const auto& record : records()) {
+    for (const auto& record : demoshop::catalogueRecords()) {
         if (record.value("product_id", 0LL) == id) return &record;
     }
     return nullptr;
@@ -44,14 +34,6 @@ bool holds(const Json& record, const char* key, const std::string& part) {
 
 class DemoContentTest : public demoshop::DemoShopFixture {
 protected:
-    std::string get(const std::string& path) {
-        auto reply = client->Get(path);
-        if (!reply || reply->status != 200) {
-            ADD_FAILURE() << path << ": " << (reply ? std::to_string(reply->status) : "no reply");
-            return {};
-        }
-        return reply->body;
-    }
     std::vector<long long> stripIds() {
         std::vector<long long> ids;
         const Json home = dataOf("version_three/home");
@@ -175,7 +157,7 @@ TEST_F(DemoContentTest, AFunctionPageListsTheGlassesOfItsKindOnly) {
             EXPECT_TRUE(c.ofItsKind(*record)) << id << " " << record->value("name", "");
             listed.insert(id);
         }
-        for (const auto& record : records()) {
+        for (const auto& record : demoshop::catalogueRecords()) {
             if (!record.value("accessory", false) && c.ofItsKind(record)) {
                 EXPECT_TRUE(listed.count(record.value("product_id", 0LL))) << record.value("name", "") << " missing";
             }

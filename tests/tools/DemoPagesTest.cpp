@@ -22,15 +22,6 @@ class DemoPagesTest : public demoshop::DemoShopFixture {
 protected:
     // The detail reply's data of a product, as the product page asks for it.
     Json productPage(const std::string& productId) { return dataOf("product/detail_new", {{"product_id", productId}}); }
-
-    std::string get(const std::string& path) {
-        auto reply = client->Get(path);
-        if (!reply || reply->status != 200) {
-            ADD_FAILURE() << path << ": " << (reply ? std::to_string(reply->status) : "no reply");
-            return {};
-        }
-        return reply->body;
-    }
 };
 
 // "99.5", "128", 49.95 → fen; -1 for anything else.

@@ -20,17 +20,8 @@ const std::string kMember = DemoSignIn::kMemberToken;
 const std::string kGuest = "demo-guest-token";
 
 // The shop with its reviews and after-sales service, whose routes take order numbers too.
-class DemoRefusalsTest : public demoshop::DemoShopFixture {
+class DemoRefusalsTest : public demoshop::DemoShopWithServicesFixture {
 protected:
-    void SetUp() override {
-        DemoShopFixture::SetUp();
-        installDemoPhotoUploads(*server, shop->profile());
-        reviews = std::make_unique<DemoReviews>(*server, store, demoshop::kDemoFolder);
-        reviews->install();
-        afterSales = std::make_unique<DemoAfterSales>(*server, store, demoshop::kDemoFolder);
-        afterSales->install();
-    }
-    void TearDown() override { server->stop(); }
 
     static Fields with(Fields fields, const std::string& key, const std::string& value) {
         fields[key] = value;
@@ -43,9 +34,6 @@ protected:
                 dataOf("promotion_code/listPromotion", {{"access_token", kMember}}),
                 store.productState(10003)->stockOf(100031, "51口18-145")};
     }
-
-    std::unique_ptr<DemoReviews> reviews;
-    std::unique_ptr<DemoAfterSales> afterSales;
 };
 
 // 时尚猫眼板材镜架 in 酒红色, a frame that takes lenses.

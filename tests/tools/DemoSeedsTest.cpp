@@ -33,25 +33,14 @@ constexpr std::int64_t kDay = 24LL * 3600 * 1000;
 constexpr std::int64_t kOldestSeed = 183 * kDay;
 
 // The shop opened on its own clock, years after its seeds were recorded, with its reviews and after-sales service.
-class DemoSeedsTest : public demoshop::DemoShopFixture {
+class DemoSeedsTest : public demoshop::DemoShopWithServicesFixture {
 protected:
     void SetUp() override {
         store.setClock([this] { return clock.load(); });
-        DemoShopFixture::SetUp();
-        installDemoPhotoUploads(*server, shop->profile());
-        reviews = std::make_unique<DemoReviews>(*server, store, demoshop::kDemoFolder);
-        reviews->install();
-        afterSales = std::make_unique<DemoAfterSales>(*server, store, demoshop::kDemoFolder);
-        afterSales->install();
+        DemoShopWithServicesFixture::SetUp();
     }
-    void TearDown() override { server->stop(); }
 
-    static Json seedFile(const std::string& relative) {
-        std::ifstream in(demoshop::kDemoFolder / relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return Json::parse(text.str(), nullptr, false);
-    }
+    static Json seedFile(const std::string& relative) { return demoshop::readFixture(relative); }
     // A moment as a reply gives it: milliseconds as a number or digits, or a local "yyyy-MM-dd HH:mm[:ss]" or
     // "yyyy-MM-dd"; -1 for anything else.
     static std::int64_t momentOf(const Json& value) {
@@ -73,10 +62,7 @@ protected:
         return orders;
     }
 
-    std::atomic<std::int64_t> clock{*demoLocalMoment("2031-03-15 10:30:00")};
-    std::unique_ptr<DemoReviews> reviews;
-    std::unique_ptr<DemoAfterSales> afterSales;
-};
+    std::atomic<std::int64_t> clock{*demoLocalMoment("2031-03-15 10:30:00")};};
 
 // Each shopper's message centre: the welcome promises the vouchers a new member gets, as the new-user page does; each
 // order of theirs on its way has a notice that names it, its carrier and its waybill, is about that order (type 1

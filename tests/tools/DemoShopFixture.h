@@ -7,14 +7,19 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/RequestSignature.h"
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoPhotoUploads.h"
+#include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/StaticFolder.h"
@@ -24,6 +29,20 @@ namespace demoshop {
 
 inline const std::filesystem::path kDemoFolder = std::filesystem::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo";
 inline const std::filesystem::path kRegionTree = std::filesystem::path(KELVORA_SOURCE_DIR) / "resources" / "address.json";
+
+// A fixture file of the demo shop as JSON (discarded when it is not JSON).
+inline base::Json readFixture(const std::string& relative) {
+    std::ifstream in(kDemoFolder / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return base::Json::parse(text.str(), nullptr, false);
+}
+
+// Every product's record, as the catalogue fixture holds it.
+inline const base::Json& catalogueRecords() {
+    static const base::Json products = readFixture("catalogue/products.json");
+    return products;
+}
 
 class DemoShopFixture : public ::testing::Test {
 protected:
@@ -63,6 +82,16 @@ protected:
         return reply.is_object() ? reply.value("data", base::Json()) : base::Json();
     }
 
+    // The body of a page or file the shop serves; empty (and a test failure) when it serves none.
+    std::string get(const std::string& path) {
+        auto reply = client->Get(path);
+        if (!reply || reply->status != 200) {
+            ADD_FAILURE() << path << ": " << (reply ? std::to_string(reply->status) : "no reply");
+            return {};
+        }
+        return reply->body;
+    }
+
     // The number the shop gave the member's seed order `orderId`: seed orders are numbered from the moments they
     // were placed, as every order is, so a test finds them by id. Empty (and a test failure) when there is none.
     std::string memberOrderNo(std::int64_t orderId) {
@@ -78,6 +107,26 @@ protected:
     std::unique_ptr<testing::ShopServer> server;
     std::unique_ptr<DemoShop> shop;
     std::unique_ptr<httplib::Client> client;
+};
+
+// The demo shop with its reviews, after-sales service and photo uploads too, as tools/shop-server sets them up.
+class DemoShopWithServicesFixture : public DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        installDemoPhotoUploads(*server, shop->profile());
+        reviews = std::make_unique<DemoReviews>(*server, store, kDemoFolder);
+        reviews->install();
+        afterSales = std::make_unique<DemoAfterSales>(*server, store, kDemoFolder);
+        afterSales->install();
+    }
+    void TearDown() override {
+        server->stop();
+        DemoShopFixture::TearDown();
+    }
+
+    std::unique_ptr<DemoReviews> reviews;
+    std::unique_ptr<DemoAfterSales> afterSales;
 };
 
 } // namespace demoshop
