@@ -70,13 +70,6 @@ std::string twoDecimals(long long fen) {
 
 class DemoCatalogueTest : public demoshop::DemoShopFixture {
 protected:
-    std::string withBase(std::string text) const {
-        const std::string placeholder = "{{base}}";
-        for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
-            text.replace(at, placeholder.size(), server->rootUrl());
-        }
-        return text;
-    }
     std::vector<long long> idsOf(const Json& list) const {
         std::vector<long long> ids;
         for (const auto& row : list) ids.push_back(row.value("product_id", 0LL));

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <limits>
 #include <numeric>
@@ -1219,11 +1218,7 @@ DemoStore::Answer DemoStore::receiveCoupon(const Form& form) {
     // The voucher a coupon gives is named after it, so it is given once.
     const std::string code = "KVC" + std::to_string(*id);
     if (!db_.query("SELECT 1 FROM vouchers WHERE code = ?", {code}).empty()) return refused("已经领取过了");
-    const std::time_t seconds = static_cast<std::time_t>(columnInteger(coupon, "end_time") / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char endDate[16];
-    std::strftime(endDate, sizeof endDate, "%Y-%m-%d", &local);
+    const std::string endDate = demoLocalTime(columnInteger(coupon, "end_time"), "%Y-%m-%d");
     db_.execute("INSERT INTO vouchers (code, amount_fen, status, name, end_time, owned, owned_since, min_order_fen) "
                 "VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
                 {code, columnInteger(coupon, "amount_fen"), kVoucherActive, columnText(coupon, "title"), endDate,
