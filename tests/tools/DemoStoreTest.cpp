@@ -781,8 +781,8 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
 
 // A shipped order's parcel goes from the shop's warehouse in Shanghai to the city and district of the order's own
 // address, a step at a time after its payment, newest step first; a step shows once the shop's clock has reached it,
-// and the waiting list and the detail show the latest. A received order's parcel was signed for. An unpaid order has
-// no parcel yet; an unknown one is refused.
+// and the waiting list and the detail show the latest, the detail with its moment. A received order's parcel was
+// signed for. An unpaid order has no parcel yet; an unknown one is refused.
 TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineToItsAddressUpToTheShopsClock) {
     const std::string member = DemoSignIn::kMemberToken;
     std::atomic<std::int64_t> clock{store.now()};
@@ -817,14 +817,23 @@ TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineToItsAddressUpToTheShopsClo
         if (order["order_no"] == shipped) shown = order.value("order_logistics", "") == latest;
     }
     EXPECT_TRUE(shown);
-    EXPECT_EQ(dataOf("order/detail", {{"access_token", member}, {"order_no", shipped}}).value("scanner_address", ""),
-              latest);
+    // The detail shows the latest step with its moment (milliseconds), the moment the timeline writes for it.
+    auto expectDetailShowsLatest = [&](const std::string& orderNo, const Json& timeline) {
+        const Json detail = dataOf("order/detail", {{"access_token", member}, {"order_no", orderNo}});
+        EXPECT_EQ(detail.value("scanner_address", ""), timeline[0].value("info", ""));
+        const std::string scanned = detail.value("scanner_time", "");
+        ASSERT_FALSE(scanned.empty()) << detail.dump();
+        ASSERT_EQ(scanned.find_first_not_of("0123456789"), std::string::npos) << scanned;
+        EXPECT_EQ(demoLocalTime(std::stoll(scanned), "%Y-%m-%d %H:%M:%S"), timeline[0].value("time", ""));
+    };
+    expectDetailShowsLatest(shipped, infos);
     // Five hours earlier it had been collected and had reached the transfer centre, no further.
     clock -= 5 * 3600 * 1000;
     const Json earlier = parcelOf(shipped)["infos"];
     ASSERT_EQ(earlier.size(), 2u) << earlier.dump();
     expectNoneAhead(earlier);
     EXPECT_EQ(earlier[0].value("info", ""), "【上海市】快件已到达上海转运中心");
+    expectDetailShowsLatest(shipped, earlier);
     clock += 5 * 3600 * 1000;
 
     // Received at 浙江省杭州市西湖区 (address 802), by 圆通.
@@ -834,8 +843,12 @@ TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineToItsAddressUpToTheShopsClo
     expectNoneAhead(received["infos"]);
     EXPECT_EQ(received["infos"][0].value("info", ""), "【杭州市】快件已签收，感谢使用Kelvora");
     EXPECT_EQ(received["infos"][2].value("info", ""), "【杭州市】快件已到达杭州西湖区营业部");
+    expectDetailShowsLatest(memberOrderNo(3002), received["infos"]);
 
     EXPECT_TRUE(parcelOf(memberOrderNo(3003))["infos"].empty()) << "not paid";
+    const Json unpaid = dataOf("order/detail", {{"access_token", member}, {"order_no", memberOrderNo(3003)}});
+    EXPECT_EQ(unpaid.value("scanner_address", "-"), "");
+    EXPECT_EQ(unpaid.value("scanner_time", "-"), "") << "no parcel, no moment";
     EXPECT_EQ(postSigned("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV-none"}}).value("code", 0),
               DemoStore::kRefused);
 }

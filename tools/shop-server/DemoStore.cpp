@@ -993,6 +993,8 @@ DemoStore::Answer DemoStore::orderDetail(const Form& form) {
     if (!order) return refused("订单不存在");
     const Json& row = *order;
     const std::int64_t payType = columnInteger(row, "pay_type");
+    std::int64_t scannedAt = 0;
+    const Json parcel = parcelEntries(row, clockNow(), &scannedAt);
     return ok({{"order_no", columnText(row, "order_no")},
                {"order_statu", std::to_string(columnInteger(row, "status"))},
                {"create_order_time", std::to_string(columnInteger(row, "create_time"))},
@@ -1006,8 +1008,8 @@ DemoStore::Answer DemoStore::orderDetail(const Form& form) {
                {"user_phone", columnText(row, "user_phone")},
                {"pcd", columnText(row, "pcd")},
                {"address_detail", columnText(row, "address_detail")},
-               {"scanner_address", latestParcelLine(parcelEntries(row, clockNow()))},
-               {"scanner_time", ""},
+               {"scanner_address", latestParcelLine(parcel)},
+               {"scanner_time", parcel.empty() ? "" : std::to_string(scannedAt)},
                {"products", productsOf(orderItems(columnInteger(row, "order_id")))}});
 }
 
@@ -1068,7 +1070,7 @@ std::string DemoStore::latestParcelLine(const base::Json& entries) {
     return entries.empty() ? std::string() : entries.front().value("info", std::string());
 }
 
-base::Json DemoStore::parcelEntries(const base::Json& row, std::int64_t now) {
+base::Json DemoStore::parcelEntries(const base::Json& row, std::int64_t now, std::int64_t* newestAt) {
     Json entries = Json::array();
     const std::int64_t status = columnInteger(row, "status");
     if (status < kAwaitingReceipt || status == kClosed) return entries;
@@ -1093,7 +1095,9 @@ base::Json DemoStore::parcelEntries(const base::Json& row, std::int64_t now) {
     const std::int64_t hour = 3600 * 1000;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         const std::int64_t at = start + step->hours * hour;
-        if (at <= now) entries.push_back({{"info", step->info}, {"time", demoLocalTime(at, "%Y-%m-%d %H:%M:%S")}});
+        if (at > now) continue;
+        entries.push_back({{"info", step->info}, {"time", demoLocalTime(at, "%Y-%m-%d %H:%M:%S")}});
+        if (newestAt && entries.size() == 1) *newestAt = at;
     }
     return entries;
 }

@@ -272,8 +272,8 @@ private:
     Answer placeOrder(const Form& form, const std::vector<OrderLine>& lines, const base::Json& address,
                       const std::string& comment, std::int64_t deliveryTypeId);
     // The demo timeline of a shipped order up to `now` (entries {"info", "time"}, newest first); empty before
-    // shipping.
-    static base::Json parcelEntries(const base::Json& row, std::int64_t now);
+    // shipping. `newestAt`, when given, is set to the moment (milliseconds) of its newest step.
+    static base::Json parcelEntries(const base::Json& row, std::int64_t now, std::int64_t* newestAt = nullptr);
     static std::string latestParcelLine(const base::Json& entries);
 
     std::mutex mutex_;
