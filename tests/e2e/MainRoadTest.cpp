@@ -160,7 +160,7 @@ TEST_F(MainRoadTest, FirstLaunchToAnOrderPaidWithAlipay) {
     ASSERT_TRUE(created);
     EXPECT_EQ(created->field("product_id"), "10001");
     EXPECT_EQ(created->field("color_name"), "亮黑色");
-    EXPECT_EQ(created->field("size"), "50口18-145");
+    EXPECT_EQ(created->field("size"), "S");
     EXPECT_EQ(created->field("glass_lens_id"), "602");
     EXPECT_EQ(created->field("address_id"), "802");
     const auto pay = server->lastRequest("api/payment/pay");
@@ -277,7 +277,7 @@ TEST_F(MainRoadTest, AProductFromTheMallsLastPageGoesIntoTheCart) {
     const auto added = server->lastRequest("version_three/cart_add");
     ASSERT_TRUE(added);
     EXPECT_EQ(added->field("product_id"), "10136");
-    EXPECT_EQ(added->field("size"), "51口18-145");
+    EXPECT_EQ(added->field("size"), "M");
     EXPECT_EQ(added->field("lens_product_id"), "603");
     // The line is the guest's, in the colour chosen.
     const auto token = added->field("access_token").value_or("");

@@ -76,7 +76,7 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
         Json cart;
         for (const auto& line : c.lines) {
             cart = dataOf("version_three/cart_add", {{"product_id", "10005"}, {"color_id", line.colourId},
-                                                     {"size", "49口18-145"}, {"count", std::to_string(line.count)}});
+                                                     {"size", "S"}, {"count", std::to_string(line.count)}});
             ASSERT_EQ(cart["cart_items"].size(), itemIds.size() + 1) << cart.dump();
             itemIds.push_back(cart["cart_items"].back().value("cart_item_id", ""));
             if (!line.ticked) {
@@ -139,7 +139,7 @@ TEST_F(DemoCartLinesTest, ALineAndItsOrderCarryTheNameOfTheShoppersOwnPrescripti
     ASSERT_EQ(names.count(301), 1u);
     ASSERT_EQ(names.count(302), 1u);
     const std::map<std::string, std::string> frame = {{"product_id", "10001"}, {"color_id", "11"},
-                                                      {"size", "50口18-145"}, {"count", "1"}};
+                                                      {"size", "S"}, {"count", "1"}};
     auto withFrame = [&frame](std::map<std::string, std::string> fields) {
         fields.insert(frame.begin(), frame.end());
         return fields;

@@ -215,6 +215,75 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
     }
 }
 
+// A frame's size is known by the code of its lens width (S up to 50 mm, M from 51 to 54, L from 55), which the
+// cart's line carries for the word it shows (小尺寸, 中尺寸, 大尺寸); its 详情 page writes the size as the frame is
+// marked. Made choices come in the record's lens width and the nearest of the next size up, a large frame's down.
+TEST_F(DemoCatalogueTest, AFramesSizeIsTheCodeOfItsLensWidthFromThePageToTheCart) {
+    struct Size {
+        const char* code;
+        long long frameWidth;
+        const char* marking;
+    };
+    struct Case {
+        const char* productId;
+        const char* colourId;
+        std::vector<Size> sizes;
+    };
+    const Case cases[] = {
+        {"10001", "11", {{"S", 138, "50口18-145"}, {"M", 140, "52口18-145"}}},  // sizes of its own
+        {"10002", "21", {{"M", 136, "52口17-140"}}},
+        {"10004", "42", {{"L", 145, "58口14-140"}}},
+        {"10007", "100071", {{"S", 126, "44口18-145"}, {"M", 140, "51口18-145"}}},  // a child's frame
+        {"10006", "100061", {{"M", 146, "54口18-145"}, {"L", 148, "55口18-145"}}},
+        {"10008", "100081", {{"L", 156, "60口16-140"}, {"M", 144, "54口16-140"}}},  // sunglasses
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.productId);
+        const Json detail = dataOf("product/detail_new", {{"product_id", c.productId}});
+        const Json* colour = nullptr;
+        for (const auto& each : detail["inventoryList_new"]) {
+            if (each["color_id"] == c.colourId) colour = &each;
+        }
+        ASSERT_TRUE(colour) << detail.dump();
+        const Json& sizes = (*colour)["sizeVos"];
+        ASSERT_EQ(sizes.size(), c.sizes.size()) << sizes.dump();
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            EXPECT_EQ(sizes[i]["size"], c.sizes[i].code);
+            EXPECT_EQ(sizes[i]["frame_width"], c.sizes[i].frameWidth);
+            if (sizes[i]["stock"] == 0) continue;
+            const Json cart = dataOf("version_three/cart_add", {{"product_id", c.productId}, {"color_id", c.colourId},
+                                                                {"size", c.sizes[i].code}, {"count", "1"}});
+            const Json* line = nullptr;
+            for (const auto& each : cart["cart_items"]) {
+                if (each["product_id"] == c.productId && each["color_id"] == c.colourId && each["size"] == c.sizes[i].code) {
+                    line = &each;
+                }
+            }
+            ASSERT_TRUE(line) << cart.dump();
+            EXPECT_EQ((*line)["frame_width"], std::to_string(c.sizes[i].frameWidth));
+        }
+        const auto page = client->Get(detail["detail_url"].get<std::string>().substr(server->rootUrl().size()));
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find(std::string("镜框尺寸标记如 ") + c.sizes.front().marking), std::string::npos);
+    }
+    // Every frame's choices are of sizes the app knows, one of each code to a colour; goods without sizes have none.
+    for (const auto& record : demoshop::catalogueRecords()) {
+        const std::string productId = std::to_string(record["product_id"].get<long long>());
+        SCOPED_TRACE(productId);
+        const bool accessory = record.value("accessory", false);
+        const Json detail = dataOf("product/detail_new", {{"product_id", productId}});
+        ASSERT_FALSE(detail["inventoryList_new"].empty());
+        for (const auto& colour : detail["inventoryList_new"]) {
+            std::set<std::string> codes;
+            for (const auto& size : colour["sizeVos"]) {
+                const std::string code = size["size"];
+                EXPECT_TRUE(accessory ? code.empty() : code == "S" || code == "M" || code == "L") << code;
+                EXPECT_TRUE(codes.insert(code).second) << code << " twice";
+            }
+        }
+    }
+}
+
 TEST_F(DemoCatalogueTest, AProductOutsideTheCatalogueHasNoPage) {
     for (const char* id : {"99999", "0", "-10005", "10005abc", "99999999999999999999", ""}) {
         SCOPED_TRACE(id);
@@ -439,8 +508,22 @@ TEST(DemoCatalogueRecordsTest, ABrokenCatalogueStopsTheLoadNamingTheFileTheRecor
          {"(product 8)", "\"stock\" cannot be given with \"colours\""}},
         {DemoCatalogue::kProductsFile,
          second(R"({"product_id": 8, "name": "同尺寸", "price": "10",
-                    "colours": [{"color_id": 81, "sizes": [{"size": "M", "stock": 1}, {"size": "M", "stock": 2}]}]})"),
+                    "colours": [{"color_id": 81, "sizes": [{"size": "", "stock": 1}, {"size": "", "stock": 2}]}]})"),
          {"(product 8), colour 1, size 2", "\"size\" names a size already listed"}},
+        // 52 and 53 mm lenses are both of a medium frame, which the app knows one size of.
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "同尺码", "price": "10",
+                    "colours": [{"color_id": 81, "sizes": [{"size": "52口18-145", "stock": 1},
+                                                           {"size": "53口17-140", "stock": 2}]}]})"),
+         {"(product 8), colour 1, size 2", "\"size\" is of size M, as a size already listed"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "无镜片宽", "price": "10",
+                    "colours": [{"color_id": 81, "sizes": [{"size": "M", "stock": 1}]}]})"),
+         {"(product 8), colour 1, size 1", "\"size\" must begin with its lens width"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "太宽", "price": "10",
+                    "colours": [{"color_id": 81, "sizes": [{"size": "85口18-145", "stock": 1}]}]})"),
+         {"(product 8), colour 1, size 1", "\"size\" must begin with its lens width, from 30 to 80 mm"}},
         // Product 1's own colours are made as 11 and 12.
         {DemoCatalogue::kProductsFile,
          second(R"({"product_id": 9, "name": "撞色", "price": "10",

@@ -146,7 +146,7 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
 // price when the cart is read.
 TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPriceEverywhere) {
     const std::map<std::string, std::string> choice = {{"product_id", "10005"}, {"color_id", "100051"},
-                                                       {"size", "49口18-145"}};
+                                                       {"size", "S"}};
     auto withChoice = [&choice](std::map<std::string, std::string> fields) {
         fields.insert(choice.begin(), choice.end());
         return fields;
@@ -199,7 +199,7 @@ TEST_F(DemoFlashSaleTest, ASaleThatStartsRepricesTheLinesAlreadyInTheCart) {
     std::atomic<std::int64_t> clock{store.now()};
     store.setClock([&clock] { return clock.load(); });
     const std::map<std::string, std::string> add = {{"product_id", "10003"}, {"color_id", "100031"},
-                                                    {"size", "51口18-145"}, {"count", "1"}};
+                                                    {"size", "M"}, {"count", "1"}};
     dataOf("version_three/cart_delete", {{"cart_item_ids", "5001,5002"}});
     Json sale = saleOf(dataOf("version_three/spike/list"), 10003);
     EXPECT_EQ(sale.value("is_start", -1), 0);
@@ -239,9 +239,9 @@ TEST_F(DemoFlashSaleTest, ACancelledOrderGivesTheSaleOnlyTheUnitsItBoughtAtTheSa
         const char* orderCosts; // one unit, as the order's detail gives its goods
     };
     const Case cases[] = {
-        {"placed an hour before the sale started", 10003, 100031, "51口18-145", true, 0, 2, "168"},
-        {"bought at the page's offer, the sale sold out", 10004, 42, "58口14-140", false, 0, 0, "199"},
-        {"bought at the regular price after the last sale unit", 10005, 100051, "49口18-145", false, 15, 0, "99"},
+        {"placed an hour before the sale started", 10003, 100031, "M", true, 0, 2, "168"},
+        {"bought at the page's offer, the sale sold out", 10004, 42, "L", false, 0, 0, "199"},
+        {"bought at the regular price after the last sale unit", 10005, 100051, "S", false, 15, 0, "99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

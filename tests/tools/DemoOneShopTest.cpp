@@ -196,7 +196,7 @@ TEST_F(DemoOneShopTest, WhatTakesNoLensIsSoldWithoutOne) {
     EXPECT_FALSE(detail.contains("default_lens_id"));
     EXPECT_TRUE(dataOf("glass_lenses/list_new", {{"product_id", "10004"}}).empty());
     const std::map<std::string, std::string> choice = {{"product_id", "10004"}, {"color_id", "42"},
-                                                       {"size", "58口14-140"}, {"count", "1"}};
+                                                       {"size", "L"}, {"count", "1"}};
     auto with = [&choice](std::map<std::string, std::string> fields) {
         fields.insert(choice.begin(), choice.end());
         return fields;
@@ -224,7 +224,7 @@ TEST_F(DemoOneShopTest, WhatTakesNoLensIsSoldWithoutOne) {
 TEST_F(DemoOneShopTest, TheNewUserOffersFollowTheSalesAsTheySellOut) {
     // The last units of the sales of 超轻钛合金方框眼镜 (42) and TR90学生防蓝光眼镜 (15) sold.
     for (const auto& [product, colour, size, count] :
-         {std::tuple{"10002", "21", "52口17-140", "42"}, std::tuple{"10005", "100051", "49口18-145", "15"}}) {
+         {std::tuple{"10002", "21", "M", "42"}, std::tuple{"10005", "100051", "S", "15"}}) {
         ASSERT_TRUE(dataOf("order/create_new", {{"product_id", product}, {"color_id", colour}, {"size", size},
                                                 {"count", count}, {"address_id", "801"}})
                         .contains("order_no"));

@@ -32,12 +32,12 @@ protected:
     Json state() {
         return {dataOf("version_three/cart_detail"), dataOf("order/list"), dataOf("order/list", {{"access_token", kMember}}),
                 dataOf("promotion_code/listPromotion", {{"access_token", kMember}}),
-                store.productState(10003)->stockOf(100031, "51口18-145")};
+                store.productState(10003)->stockOf(100031, "M")};
     }
 };
 
 // 时尚猫眼板材镜架 in 酒红色, a frame that takes lenses.
-const Fields kFrame = {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "51口18-145"}};
+const Fields kFrame = {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"}};
 
 TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsRefusedOnEveryRoute) {
     const Json before = state();
@@ -236,7 +236,7 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
 TEST_F(DemoRefusalsTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNothingOfItIsKept) {
     const Json before = state();
     Fields order = {{"access_token", kGuest}, {"address_id", "801"}, {"product_id", "10003"}, {"color_id", "100031"},
-                    {"size", "51口18-145"}, {"count", "1"}};
+                    {"size", "M"}, {"count", "1"}};
     order["comment"] = std::string(testing::ShopServer::kDefaultBodyLimitBytes, 'x');
     order["secret_kvr"] = *testing::RequestSignature::sign(order, KELVORA_SIGNING_KEY_VALUE);
     auto tooLarge = client->Post("/api/order/create_new", httplib::Params(order.begin(), order.end()));

@@ -135,7 +135,7 @@ TEST_F(DemoSeedsTest, TheMessagesSayWhatTheShopsRecordsSay) {
 // shop placed them: the seeded orders (placed before the shop opened, months at most) as those placed in the run.
 TEST_F(DemoSeedsTest, EveryOrderNumberTellsTheMomentItsOrderWasPlaced) {
     const Json placed = dataOf("order/create_new", {{"access_token", kMember}, {"product_id", "10003"},
-                                                    {"color_id", "100031"}, {"size", "51口18-145"}, {"count", "1"},
+                                                    {"color_id", "100031"}, {"size", "M"}, {"count", "1"},
                                                     {"address_id", "801"}});
     const std::regex number(R"(KV(\d{13})(\d{4}))");
     std::map<std::int64_t, std::int64_t> serialAt;

@@ -127,7 +127,7 @@ TEST_F(DemoShopTest, ProductPageRepliesArePerProductAndItsGoodsGoIntoTheCart) {
     EXPECT_EQ(dataOf("version_three/discount_price", {{"product_id", "10001"}}).value("discount_price", ""), "99.5");
     // A lens of the lens list and an accessory's colour are known to the cart.
     const Json glasses = postSigned("version_three/cart_add", {{"product_id", "10001"}, {"count", "1"}, {"is_ambitus", "1"},
-                                                              {"color_id", "12"}, {"size", "50口18-145"},
+                                                              {"color_id", "12"}, {"size", "S"},
                                                               {"lens_product_id", "602"}, {"optometry_id", "0"}});
     EXPECT_EQ(glasses.value("code", 0), 1) << glasses.dump();
     const Json cloth = postSigned("version_three/cart_add", {{"product_id", "20001"}, {"count", "1"}, {"is_ambitus", "0"},

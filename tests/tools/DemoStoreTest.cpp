@@ -42,7 +42,7 @@ TEST_F(DemoStoreTest, TheCartKeepsWhatIsAddedTickedCountedAndRemoved) {
     // A glasses frame with a lens: its colour and lens names come from the shop's own catalogue.
     cart = KVRCart3Info::CartInfo3WithDictionary(dataOf(
         "version_three/cart_add",
-        {{"product_id", "10003"}, {"count", "1"}, {"is_ambitus", "1"}, {"size", "51口18-145"}, {"color_id", "100031"},
+        {{"product_id", "10003"}, {"count", "1"}, {"is_ambitus", "1"}, {"size", "M"}, {"color_id", "100031"},
          {"lens_product_id", "601"}, {"optometry_id", "0"}, {"activity_id", "0"}}));
     auto added = lineFor(*cart, "10003");
     ASSERT_TRUE(added);
@@ -58,7 +58,7 @@ TEST_F(DemoStoreTest, TheCartKeepsWhatIsAddedTickedCountedAndRemoved) {
 
     // The same choice again counts up on its line.
     cart = KVRCart3Info::CartInfo3WithDictionary(dataOf(
-        "version_three/cart_add", {{"product_id", "10003"}, {"count", "1"}, {"size", "51口18-145"},
+        "version_three/cart_add", {{"product_id", "10003"}, {"count", "1"}, {"size", "M"},
                                    {"color_id", "100031"}, {"lens_product_id", "601"}, {"optometry_id", "0"}}));
     EXPECT_EQ(cart->cart_items->size(), 3u);
     EXPECT_EQ(lineFor(*cart, "10003")->count, "2");
@@ -104,11 +104,11 @@ TEST_F(DemoStoreTest, BadCartRequestsAreRefusedAndChangeNothing) {
         {"version_three/cart_add", {{"product_id", "10001"}, {"count", "100"}}},
         {"version_three/cart_add", {{"product_id", "10001"}, {"lens_product_id", "777"}}},
         // a colour or size the product does not have, a sold-out size, a lens for sunglasses, more than the stock
-        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "42"}, {"size", "50口18-145"}}},
-        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "11"}, {"size", "50口18-146"}}},
-        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "11"}, {"size", "52口18-145"}}},
+        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "42"}, {"size", "S"}}},
+        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "11"}, {"size", "L"}}},
+        {"version_three/cart_add", {{"product_id", "10001"}, {"color_id", "11"}, {"size", "M"}}},
         {"version_three/cart_add",
-         {{"product_id", "10004"}, {"color_id", "42"}, {"size", "58口14-140"}, {"lens_product_id", "601"}}},
+         {{"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}, {"lens_product_id", "601"}}},
         {"version_three/cart_add", {{"product_id", "20002"}, {"color_id", "81"}, {"size", ""}, {"count", "10"}}},
         {"version_three/cart_add", {{"product_id", "-1"}}},
         {"version_three/cart_update", {{"cart_item_id", "5001"}, {"count", "0"}}},
@@ -294,7 +294,7 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
 
 TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanBeCancelled) {
     const Json created = dataOf("order/create_new", {{"product_id", "10008"},
-                                                     {"size", "60口16-140"},
+                                                     {"size", "L"},
                                                      {"color_id", "100081"},
                                                      {"color_name", "亮黑色"},
                                                      {"count", "2"},
@@ -346,10 +346,10 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
          {{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5001"}]}])"}}},
         {"order/create_new", {{"address_id", "801"}, {"product_id", "99999"}}},
         {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"count", "0"}}},
-        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "42"}, {"size", "50口18-145"}}},
-        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "11"}, {"size", "52口18-145"}}},
+        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "42"}, {"size", "S"}}},
+        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "11"}, {"size", "M"}}},
         {"order/create_new",
-         {{"address_id", "801"}, {"product_id", "10004"}, {"color_id", "42"}, {"size", "58口14-140"}, {"glass_lens_id", "601"}}},
+         {{"address_id", "801"}, {"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}, {"glass_lens_id", "601"}}},
         {"order/detail", {{"order_no", "KV-none"}}},
         {"order/order_cancel", {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", "1"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "1"}}},
@@ -372,10 +372,10 @@ TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {
         const char* otherTotal;
     };
     const Case cases[] = {
-        {"10001", "12", "50口18-145", "602", "267.50", "296"},   // flash sale 99.5 (list 128) + lens 168
-        {"10002", "21", "52口17-140", "0", "209", "299"},        // flash sale 209 (list 299)
-        {"10003", "100031", "51口18-145", "0", "168", "117"},    // its sale has not started: the list price
-        {"10004", "42", "58口14-140", "0", "199", "181"},        // its sale sold out: its page's offer of 199
+        {"10001", "12", "S", "602", "267.50", "296"},   // flash sale 99.5 (list 128) + lens 168
+        {"10002", "21", "M", "0", "209", "299"},        // flash sale 209 (list 299)
+        {"10003", "100031", "M", "0", "168", "117"},    // its sale has not started: the list price
+        {"10004", "42", "L", "0", "199", "181"},        // its sale sold out: its page's offer of 199
         {"20002", "81", "", "0", "59.95", "49.95"},              // the case's offer of 49.95 and its delivery of 10
     };
     for (const auto& c : cases) {
@@ -449,7 +449,7 @@ protected:
     // from it with `voucher`: the order's reply.
     Json orderWithVoucher(const std::string& voucher) {
         const Json cart = dataOf("version_three/cart_add", {{"access_token", member}, {"product_id", "10001"},
-                                                            {"count", "1"}, {"color_id", "12"}, {"size", "50口18-145"},
+                                                            {"count", "1"}, {"color_id", "12"}, {"size", "S"},
                                                             {"lens_product_id", "602"}, {"optometry_id", "0"}});
         std::string lineId;
         for (const auto& line : cart["cart_items"]) {
@@ -535,14 +535,14 @@ TEST_F(DemoVoucherTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucherWithEitherPay
         // A paid order keeps its voucher; the next order cannot take it.
         EXPECT_EQ(listed().at(c.voucher), DemoStore::kVoucherUsed);
         EXPECT_EQ(postSigned("order/create_new", {{"access_token", member}, {"product_id", "10002"}, {"count", "1"},
-                                                  {"color_id", "21"}, {"size", "52口17-140"},
+                                                  {"color_id", "21"}, {"size", "M"},
                                                   {"promotion_code", c.voucher}, {"address_id", "801"}})
                       .value("message", ""),
                   "代金券不可用");
     }
 
     // Bought at once with a voucher: 超轻钛合金方框眼镜 (on its flash sale at 209, no lens) less 20.
-    const Json now = dataOf("order/create_new", {{"access_token", member}, {"product_id", "10002"}, {"size", "52口17-140"},
+    const Json now = dataOf("order/create_new", {{"access_token", member}, {"product_id", "10002"}, {"size", "M"},
                                                  {"color_id", "21"}, {"color_name", "香槟金"}, {"count", "1"},
                                                  {"glass_lens_id", "0"}, {"optometry_id", "0"},
                                                  {"promotion_code", "KV2027NEW"}, {"address_id", "801"}});
@@ -577,7 +577,7 @@ TEST_F(DemoVoucherTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart)
         EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused);
         EXPECT_EQ(refused.value("message", ""), c.token == member ? "代金券不可用" : "购物车中没有这件商品");
         EXPECT_EQ(postSigned("order/create_new", {{"access_token", c.token}, {"product_id", "10002"}, {"count", "1"},
-                                                  {"color_id", "21"}, {"size", "52口17-140"},
+                                                  {"color_id", "21"}, {"size", "M"},
                                                   {"promotion_code", c.voucher}, {"address_id", "801"}})
                       .value("message", ""),
                   "代金券不可用");
@@ -641,7 +641,7 @@ TEST_F(DemoVoucherTest, AnOrderNotPaidGivesBackItsVoucherItsStockAndItsSaleUnits
     std::atomic<std::int64_t> clock{store.now()};
     store.setClock([&clock] { return clock.load(); });
     const std::string unpaidNo = memberOrderNo(3003);
-    auto stockOf = [this] { return store.productState(10001)->stockOf(12, "50口18-145"); };
+    auto stockOf = [this] { return store.productState(10001)->stockOf(12, "S"); };
     auto saleLeft = [this] { return store.productState(10001)->saleLeft; };
     const std::int64_t stock = stockOf();
     const std::int64_t left = saleLeft();
@@ -733,7 +733,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
 
     // The member's own line: the guest neither sees nor changes nor orders it.
     const Json added = dataOf("version_three/cart_add", {{"access_token", member}, {"product_id", "10002"}, {"count", "1"},
-                                                         {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "52口17-140"},
+                                                         {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "M"},
                                                          {"optometry_id", "0"}});
     const std::string memberLine = added["cart_items"][0]["cart_item_id"];
     struct Case {
@@ -757,7 +757,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
 
     // The guest adds the member's choice too, then signs in: their lines go over, the same choice as one line.
     dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10002"}, {"count", "2"},
-                                      {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "52口17-140"},
+                                      {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "M"},
                                       {"optometry_id", "0"}});
     const auto guestLines = idsIn(guest);
     ASSERT_EQ(guestLines.size(), 3u);
@@ -771,7 +771,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
     EXPECT_EQ(joined->count, "3");
     // A failed sign-in moves nothing.
     dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10007"}, {"count", "1"},
-                                      {"color_id", "100071"}, {"size", "44口18-145"}});
+                                      {"color_id", "100071"}, {"size", "S"}});
     EXPECT_EQ(postSigned("user/verify_code", {{"access_token", guest}, {"mobile", "13800138000"}, {"code", "000000"}})
                   .value("code", 1),
               0);
@@ -898,11 +898,11 @@ TEST_F(DemoStoreTest, TheUnitsOfOneFrameChoiceAreCountedTogetherAgainstItsStock)
         const char* message;
     };
     const Case cases[] = {
-        {"the same choice added again: 30 and 30 of 40", 10001, 12, "50口18-145", 40, {{"0", "30"}, {"0", "30"}}, false,
+        {"the same choice added again: 30 and 30 of 40", 10001, 12, "S", 40, {{"0", "30"}, {"0", "30"}}, false,
          "库存不足，仅剩40件"},
-        {"two lines of one frame with other lenses: 6 and 6 of 10", 10006, 100061, "54口18-145", 10,
+        {"two lines of one frame with other lenses: 6 and 6 of 10", 10006, 100061, "M", 10,
          {{"601", "6"}, {"602", "6"}}, true, "半框商务纯钛眼镜 库存不足，仅剩10件"},
-        {"the same on a running flash sale: 21 and 21 of 40", 10001, 12, "50口18-145", 40, {{"601", "21"}, {"602", "21"}},
+        {"the same on a running flash sale: 21 and 21 of 40", 10001, 12, "S", 40, {{"601", "21"}, {"602", "21"}},
          true, "经典复古圆框光学镜架 库存不足，仅剩40件"},
     };
     for (const auto& c : cases) {
@@ -948,9 +948,9 @@ TEST_F(DemoStoreTest, AShareGoesOnlyToAnOrderOfTheGoodsItWasTakenFor) {
         const char* shared;
     };
     const Case cases[] = {
-        {"other goods: the sunglasses", {{"product_id", "10004"}, {"color_id", "42"}, {"size", "58口14-140"}}, "0"},
+        {"other goods: the sunglasses", {{"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}}, "0"},
         {"the shared goods: the frame with its lens",
-         {{"product_id", "10001"}, {"color_id", "12"}, {"size", "50口18-145"}, {"glass_lens_id", "601"}}, "1"},
+         {{"product_id", "10001"}, {"color_id", "12"}, {"size", "S"}, {"glass_lens_id", "601"}}, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

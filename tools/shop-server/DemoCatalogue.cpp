@@ -35,6 +35,12 @@ constexpr std::array<const char*, 8> kListFigures = {"sales_month", "gender",  "
                                                      "frame_material", "color", "weight",   "size"};
 constexpr std::array<const char*, 4> kListTexts = {"product_material", "glass_lenss", "shape", "color_name"};
 constexpr const char* kShareHost = "https://m.kelvora.example/share/product/";
+// The lens widths a frame's size may have, in mm.
+constexpr std::int64_t kNarrowestLens = 30;
+constexpr std::int64_t kWidestLens = 80;
+// The widest lens of a small frame and of a medium one.
+constexpr std::int64_t kWidestSmallLens = 50;
+constexpr std::int64_t kWidestMediumLens = 54;
 
 // An id, count or code given as an integer number or a text of digits; 0 for anything else.
 std::int64_t recordInteger(const Json& object, const char* key) {
@@ -201,6 +207,15 @@ std::vector<icu::UnicodeString> searchTerms(std::string_view keyword) {
     return terms;
 }
 
+// The lens width a size's marking begins with ("50口18-145": 50), when it is one a frame may have.
+std::optional<std::int64_t> markedLensWidth(const std::string& marking) {
+    const std::size_t digits = std::min<std::size_t>(marking.find_first_not_of("0123456789"), marking.size());
+    if (digits == 0 || digits > 3) return std::nullopt;
+    const std::int64_t width = std::stoll(marking.substr(0, digits));
+    if (width < kNarrowestLens || width > kWidestLens) return std::nullopt;
+    return width;
+}
+
 std::string pictureAddress(std::int64_t productId, std::int64_t colourId) {
     return "{{base}}/images/" + DemoCatalogue::pictureName(productId, colourId);
 }
@@ -221,16 +236,25 @@ std::vector<DemoCatalogue::Colour> givenColours(std::int64_t productId, FieldRea
         DemoCatalogue::Colour colour{id, entry.text("color_name", false), pictureAddress(productId, id), {}};
         const Json* sizes = entry.list("sizes", true);
         if (sizes && sizes->empty()) entry.fail("sizes", "must list at least one size");
-        std::set<std::string> named;
+        std::set<std::string> codes;
         for (std::size_t z = 0; sizes && z < sizes->size() && fault.empty(); ++z) {
             FieldReader size((*sizes)[z], at + ", size " + std::to_string(z + 1), fault);
             if (!(*sizes)[z].is_object()) {
                 size.failWhole("is not an object");
                 break;
             }
-            DemoCatalogue::Size choice{size.text("size", true), size.integer("frame_width", 0, kMostUnits, 0),
-                                       size.integer("stock", 0, kMostUnits)};
-            if (!size.failed() && !named.insert(choice.size).second) size.fail("size", "names a size already listed");
+            const std::string marking = size.text("size", true);
+            const auto lensWidth = markedLensWidth(marking);
+            if (!size.failed() && !marking.empty() && !lensWidth) {
+                size.fail("size", "must begin with its lens width, from " + std::to_string(kNarrowestLens) + " to " +
+                                      std::to_string(kWidestLens) + " mm, as 50口18-145");
+            }
+            DemoCatalogue::Size choice{lensWidth ? DemoCatalogue::sizeCode(*lensWidth) : std::string(), marking,
+                                       size.integer("frame_width", 0, kMostUnits, 0), size.integer("stock", 0, kMostUnits)};
+            if (!size.failed() && !codes.insert(choice.size).second) {
+                size.fail("size", choice.size.empty() ? "names a size already listed"
+                                                      : "is of size " + choice.size + ", as a size already listed");
+            }
             colour.sizes.push_back(std::move(choice));
         }
         colours.push_back(std::move(colour));
@@ -239,15 +263,18 @@ std::vector<DemoCatalogue::Colour> givenColours(std::int64_t productId, FieldRea
 }
 
 // The choices of a record without colours of its own: its catalogue colour (named by "color_name", else by its filter
-// code) and a classic second one, each in its lens width and the next size up; the stock shared out, most of it on
-// the first.
+// code) and a classic second one, each in its lens width and in the nearest width of the next size up (of a large
+// frame, down); the stock shared out, most of it on the first.
 std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Json& record, std::int64_t stock,
                                                bool sunglasses) {
     const std::int64_t code = recordInteger(record, "color");
     // Its own name for that colour ("color_name"), else the shop's name of its filter code.
     const std::string named = recordText(record, "color_name");
     const bool black = code == 5;
-    const std::int64_t lensWidth = std::clamp<std::int64_t>(recordInteger(record, "size"), 30, 80);
+    const std::int64_t lensWidth = std::clamp<std::int64_t>(recordInteger(record, "size"), kNarrowestLens, kWidestLens);
+    const std::int64_t neighbour = lensWidth <= kWidestSmallLens    ? kWidestSmallLens + 1
+                                   : lensWidth <= kWidestMediumLens ? kWidestMediumLens + 1
+                                                                    : kWidestMediumLens;
     const std::int64_t bridge = sunglasses ? 16 : 18;
     const std::string temple = sunglasses ? "140" : "145";
     const std::array<std::int64_t, 4> stocks = {stock - 3 * (stock / 4), stock / 4, stock / 4, stock / 4};
@@ -258,8 +285,9 @@ std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Jso
     };
     for (std::size_t c = 0; c < colours.size(); ++c) {
         for (std::size_t s = 0; s < 2; ++s) {
-            const std::int64_t width = lensWidth + 2 * static_cast<std::int64_t>(s);
-            colours[c].sizes.push_back({std::to_string(width) + "口" + std::to_string(bridge) + "-" + temple,
+            const std::int64_t width = s == 0 ? lensWidth : neighbour;
+            colours[c].sizes.push_back({DemoCatalogue::sizeCode(width),
+                                        std::to_string(width) + "口" + std::to_string(bridge) + "-" + temple,
                                         2 * width + bridge + 20, stocks[c * 2 + s]});
         }
     }
@@ -360,6 +388,11 @@ std::string DemoCatalogue::colourName(std::int64_t code) {
                                                            "亮黑色", "枪灰色", "香槟金", "银色",   "透明色"};
     return code >= 0 && code < static_cast<std::int64_t>(kNames.size()) ? kNames[static_cast<std::size_t>(code)]
                                                                           : kNames[0];
+}
+
+std::string DemoCatalogue::sizeCode(std::int64_t lensWidth) {
+    if (lensWidth <= kWidestSmallLens) return "S";
+    return lensWidth <= kWidestMediumLens ? "M" : "L";
 }
 
 std::string DemoCatalogue::pictureName(std::int64_t productId, std::int64_t colourId) {
@@ -662,7 +695,7 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
     const std::string weight = std::to_string(own->integer("weight"));
     const std::string frame = frameTypeName(own->integer("frame_type"));
     const Size& firstSize = own->colours.front().sizes.front();
-    const std::string size = demoHtmlEscaped(firstSize.size);
+    const std::string size = demoHtmlEscaped(firstSize.marking);
     page += "<div class=\"section\">\n<h2>" + name + "</h2>\n<p>" + material + frame + "镜框，重 " + weight + " 克，" +
             (own->takesLenses ? "默认搭配" + lens + "，可按验光单配近视镜片。"
                               : "配" + lens + "，挡强光、防紫外线，开车出游都合适。") +

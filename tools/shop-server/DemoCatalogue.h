@@ -18,18 +18,20 @@
 // reply that quotes a product is made, so no two replies can disagree about it. A record holds what the lists show
 // (name, regular price, delivery fee, material, lens, monthly sales, the filter codes, lens width and weight), the
 // shape its picture draws ("shape": round, square, cat-eye, aviator, polygon; cloth or case for accessories), the
-// product's choices of colour and size with their opening stock (given as "colours", or shared out of "stock" over
-// two colours and two sizes, the first named by "color_name" or its filter code "color"), whether it takes lenses, whether it is an accessory, the offer of its page ("offer": an
-// activity price such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left and when it
-// starts, in minutes from the shop's start). Each colour's picture is named after the product and the colour
-// (`pictureName`) and drawn from the record by the image generator (kelvora-image-gen --demo), so a picture shows
-// the kind, shape and colour its record names. The shop's lens list ("glass_lenses/list_new/default.json")
-// names and prices the lenses. What a run changes (stock, the units of a sale left) is the store's (DemoStore).
+// product's choices of colour and size with their opening stock (given as "colours", each size by its marking as
+// "size", or shared out of "stock" over two colours in two sizes, the first named by "color_name" or its filter code
+// "color"), whether it takes lenses, whether it is an accessory, the offer of its page ("offer": an activity price
+// such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left and when it starts, in minutes
+// from the shop's start). Each colour's picture is named after the product and the colour (`pictureName`) and drawn
+// from the record by the image generator (kelvora-image-gen --demo), so a picture shows the kind, shape and colour its
+// record names. The shop's lens list ("glass_lenses/list_new/default.json") names and prices the lenses. What a run changes (stock,
+// the units of a sale left) is the store's (DemoStore).
 // Both files are the shop's own, so they are read strictly: a file that is cut short, empty or not a list, or a record
 // with a field of the wrong kind or out of range (an id whose colour ids would not fit, a stock below 0, a sale with
-// more left than offered), an id listed twice or a colour id two choices share, stops the loading with the file, the
-// record and the field named. A missing file is an empty shop (or no lenses). Read once; const afterwards, so the
-// server's threads share it.
+// more left than offered, a size whose marking does not begin with its lens width), an id listed twice, a colour id
+// two choices share or two sizes of one colour of the same code, stops the loading with the file, the record and the
+// field named. A missing file is an empty shop (or no lenses). Read once; const afterwards, so the server's threads
+// share it.
 class DemoCatalogue {
 public:
     // What a sort code orders by, and which way.
@@ -55,11 +57,17 @@ public:
     static constexpr const char* kFlashSaleName = "限时秒杀";
     static constexpr const char* kFlashSaleTag = "秒杀";
 
+    // A size of a frame: its code, which is its id in every reply and request and the word the cart shows (小尺寸,
+    // 中尺寸, 大尺寸), comes from its lens width (`sizeCode`), and its marking is how the frame itself and the product's
+    // page write it (lens width, bridge and temple in mm). Both are empty for goods without sizes.
     struct Size {
-        std::string size; // "50口18-145"; empty for goods without sizes
+        std::string size;    // "S", "M" or "L"
+        std::string marking; // "50口18-145"
         std::int64_t frameWidth = 0;
         std::int64_t stock = 0; // at the shop's start
     };
+    // The code of a frame's size by its lens width in mm: "S" up to 50, "M" from 51 to 54, "L" from 55.
+    static std::string sizeCode(std::int64_t lensWidth);
     struct Colour {
         std::int64_t id = 0;
         std::string name;
