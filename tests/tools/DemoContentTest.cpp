@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/image-gen/DemoPictures.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -79,9 +80,59 @@ const std::vector<Claim>& claims() {
         {"渐变", lens("渐变")},       {"偏光", lens("偏光")},      {"茶色镜片", lens("茶色")},
         {"灰色镜片", lens("灰色")},   {"玳瑁", colour("玳瑁")},    {"琥珀", colour("琥珀")},
         {"枪灰", colour("枪灰")},     {"亮黑", colour("亮黑")},    {"香槟金", colour("香槟金")},
-        {"酒红", colour("酒红")},
+        {"酒红", colour("酒红")},     {"黑色", colour("黑")},      {"蓝色", colour("蓝")},
+        {"绿色", colour("绿")},       {"红色", colour("红")},      {"棕色", colour("棕")},
+        {"银色", colour("银")},       {"银灰", colour("银灰")},    {"金色", colour("金")},
+        {"粉色", colour("粉")},       {"太阳眼镜", sunglasses},    {"防紫外线", sunglasses},
+        {"防蓝光", lens("防蓝光")},   {"儿童", [](const Json& r, const Json&) { return holds(r, "name", "儿童"); }},
+        {"轻软", material("硅胶")},
     };
     return table;
+}
+
+// What a text claims of the look of the glasses it tells of (its rim, how heavy the rims are, its lenses' tint, its
+// bridge), checked against the picture the generator draws of that product.
+struct LookClaim {
+    const char* words;
+    std::function<bool(const imagegen::DemoPictures::ProductLook& look)> holds;
+};
+
+const std::vector<LookClaim>& lookClaims() {
+    using glyph = imagegen::DemoPictures::ProductLook;
+    auto rim = [](imagegen::glyph::Rim rim) { return [rim](const glyph& look) { return look.style.rim == rim; }; };
+    auto weight = [](imagegen::glyph::RimWeight weight) {
+        return [weight](const glyph& look) { return look.style.weight == weight; };
+    };
+    using imagegen::glyph::RimWeight;
+    static const std::vector<LookClaim> table = {
+        {"细框", weight(RimWeight::Thin)},
+        {"细边", weight(RimWeight::Thin)},
+        {"金属", weight(RimWeight::Thin)},
+        {"纯钛", weight(RimWeight::Thin)},
+        {"宽边", weight(RimWeight::Thick)},
+        {"板材", weight(RimWeight::Thick)},
+        {"硅胶", weight(RimWeight::Soft)},
+        {"软框", weight(RimWeight::Soft)},
+        {"半框", rim(imagegen::glyph::Rim::Half)},
+        {"眉线", rim(imagegen::glyph::Rim::Half)},
+        {"无框", rim(imagegen::glyph::Rim::None)},
+        {"渐变", [](const glyph& look) { return look.style.tint == imagegen::glyph::LensTint::Gradient; }},
+        {"双梁", [](const glyph& look) { return look.style.doubleBridge; }},
+    };
+    return table;
+}
+
+// The look the generator draws of a product in its first colour.
+std::optional<imagegen::DemoPictures::ProductLook> lookOf(long long productId) {
+    static const auto catalogue = [] {
+        std::string error;
+        auto loaded = DemoCatalogue::load(kDemoFolder, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded;
+    }();
+    const auto* product = catalogue ? catalogue->product(productId) : nullptr;
+    if (!product) return std::nullopt;
+    return imagegen::DemoPictures::lookOf(*product, product->colours.front());
 }
 
 // Each theme of the theme list tells stories of its own (no product is told of in two themes); every word of a
@@ -123,6 +174,100 @@ TEST_F(DemoContentTest, EachThemeTellsItsOwnStoriesOfTheProductsTheyOpen) {
         }
     }
     EXPECT_NE(postSigned("version_three/theme_products", {{"theme_id", "999"}}).value("code", 1), 1);
+}
+
+// A product's name says only what its record holds: its shape, rim, material, kind, lenses and colours.
+TEST_F(DemoContentTest, EveryProductsNameHoldsForItsRecord) {
+    std::set<std::string> claimed;
+    for (const auto& record : demoshop::catalogueRecords()) {
+        const std::string name = record.value("name", "");
+        SCOPED_TRACE(name);
+        const Json detail = dataOf("product/detail_new", {{"product_id", std::to_string(record.value("product_id", 0LL))}});
+        for (const auto& claim : claims()) {
+            if (name.find(claim.words) == std::string::npos) continue;
+            claimed.insert(claim.words);
+            EXPECT_TRUE(claim.holds(record, detail)) << claim.words;
+        }
+    }
+    // The names do claim: of shape, rim, material, kind and colour.
+    for (const char* words : {"圆框", "方框", "半框", "无框", "纯钛", "硅胶", "TR90", "墨镜", "渐变", "黑色"}) {
+        EXPECT_TRUE(claimed.count(words)) << words;
+    }
+}
+
+// The pictures show what the words beside them say of the glasses: a product's name, a story of a theme, a tile of
+// the Home's themes and functions, each about the product whose picture it shows. Fine rims for 细框 and metal,
+// thick for acetate, soft for silicone; the rim 半框 or 无框 says; lenses fading for 渐变; two bridges for 双梁. A
+// theme's tile shows the product of its first story, a function's one its page lists, and the tile's words hold for
+// that product.
+TEST_F(DemoContentTest, EveryPictureShowsWhatItsWordsSay) {
+    struct Told {
+        std::string where;
+        std::string words;
+        long long productId;
+    };
+    std::vector<Told> texts;
+    for (const auto& record : demoshop::catalogueRecords()) {
+        if (record.value("accessory", false)) continue;
+        texts.push_back({"name", record.value("name", ""), record.value("product_id", 0LL)});
+    }
+    std::map<std::string, long long> firstStory;
+    const Json themes = dataOf("version_three/theme_more")["theme"];
+    const Json functions = dataOf("version_three/function_more")["function"];
+    ASSERT_FALSE(themes.empty());
+    ASSERT_FALSE(functions.empty());
+    for (const auto& theme : themes) {
+        const Json stories = dataOf("version_three/theme_products",
+                                    {{"theme_id", std::to_string(theme.value("theme_id", 0LL))}})["theme_products"];
+        ASSERT_FALSE(stories.empty());
+        const std::string image = theme.value("image_url", "");
+        firstStory[image.substr(image.rfind('/') + 1)] = stories[0].value("product_id", 0LL);
+        for (const auto& story : stories) {
+            texts.push_back({"story", story.value("product_tittle", "") + " " + story.value("product_desc", ""),
+                             story.value("product_id", 0LL)});
+        }
+    }
+    std::map<std::string, std::set<long long>> functionGoods;
+    for (const auto& function : functions) {
+        const std::string image = function.value("image_url", "");
+        auto& goods = functionGoods[image.substr(image.rfind('/') + 1)];
+        const Json page = dataOf("version_three/function_detail",
+                                 {{"function_id", std::to_string(function.value("function_id", 0LL))}});
+        for (const auto& product : page["function_product"]) goods.insert(product.value("product_id", 0LL));
+    }
+    ASSERT_EQ(firstStory.size() + functionGoods.size(), imagegen::DemoPictures::tiles().size());
+    for (const auto& tile : imagegen::DemoPictures::tiles()) {
+        SCOPED_TRACE(tile.file);
+        const std::string words = std::string(tile.title) + " " + tile.subtitle;
+        texts.push_back({"tile", words, tile.productId});
+        if (firstStory.count(tile.file)) {
+            EXPECT_EQ(tile.productId, firstStory[tile.file]) << "its theme's first story";
+        } else {
+            ASSERT_TRUE(functionGoods.count(tile.file));
+            EXPECT_TRUE(functionGoods[tile.file].count(tile.productId)) << "one of its function's goods";
+        }
+        const Json* record = recordOf(tile.productId);
+        ASSERT_TRUE(record);
+        const Json detail = dataOf("product/detail_new", {{"product_id", std::to_string(tile.productId)}});
+        for (const auto& claim : claims()) {
+            if (words.find(claim.words) != std::string::npos) {
+                EXPECT_TRUE(claim.holds(*record, detail)) << claim.words;
+            }
+        }
+    }
+    std::set<std::string> shown;
+    for (const auto& told : texts) {
+        SCOPED_TRACE(told.where + " " + told.words);
+        const auto look = lookOf(told.productId);
+        ASSERT_TRUE(look) << told.productId;
+        for (const auto& claim : lookClaims()) {
+            if (told.words.find(claim.words) == std::string::npos) continue;
+            shown.insert(claim.words);
+            EXPECT_TRUE(claim.holds(*look)) << claim.words << " of " << told.productId;
+        }
+    }
+    // Every claim of the table was put to a picture.
+    for (const auto& claim : lookClaims()) EXPECT_TRUE(shown.count(claim.words)) << claim.words;
 }
 
 // A function page lists the glasses of its kind and only them: 太阳眼镜 the sunglasses, 近视配镜 the frames that

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/Bundle.h"
@@ -332,6 +335,131 @@ TEST(DemoPicturesTest, ThePictureShowsTheRecordsLensShapeAndColour) {
     const auto rim = pixelColour(bitmap->pixelAt(static_cast<int>(centre.x - half.x), static_cast<int>(centre.y)));
     EXPECT_GT(rim.red, rim.blue + 0.15);
     EXPECT_GT(luminance(rim), 0.6);
+}
+
+// The rims and lenses as the pictures draw them: a fine metal rim (轻薄金属细框) under half as wide as a plastic
+// one, acetate (宽边, 板材) wider, silicone (硅胶软框) wider still and lighter along its middle; a half rim (半框)
+// rims the lens's top and leaves its bottom to a faint line; a double bridge (双梁) is two bars between the lenses;
+// gradient lenses (渐变) dark at the top and nearly clear at the bottom, where a flat tint is as dark at both.
+TEST(DemoPicturesTest, ThePictureDrawsTheRimsWeightAndTheLensesTintItsWordsSay) {
+    auto all = DemoPictures::all(demoCatalogue(), nullptr);
+    ASSERT_TRUE(all);
+    testing::TemporaryHome home;
+    auto drawn = [&](std::int64_t productId, std::int64_t colourId) {
+        const std::string file = DemoCatalogue::pictureName(productId, colourId);
+        for (const auto& picture : *all) {
+            if (picture.fileName != file) continue;
+            std::string error;
+            EXPECT_TRUE(PictureWriter::writeAll({picture}, home.path(), &error)) << error;
+            return base::Bitmap::decode(readFile(home.path() / file));
+        }
+        ADD_FAILURE() << file << " is not drawn";
+        return std::optional<base::Bitmap>();
+    };
+    const auto centre = DemoPictures::leftLensCentre(400, 400);
+    const auto half = DemoPictures::leftLensHalfSize(400, 400);
+    auto at = [](const base::Bitmap& bitmap, double x, double y) {
+        return luminance(pixelColour(bitmap.pixelAt(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)))));
+    };
+    // The rim across the lens's outer edge, on the line through its centre: how many pixels are dark, and how light
+    // its middle is against its darkest.
+    struct Rim {
+        int width = 0;
+        double middleOverDarkest = 0;
+    };
+    auto rimAt = [&](const base::Bitmap& bitmap) {
+        Rim rim;
+        double darkest = 1;
+        int first = -1, last = -1;
+        const double edge = centre.x - half.x;
+        for (int x = static_cast<int>(edge) - 20; x <= static_cast<int>(edge) + 20; ++x) {
+            const double light = at(bitmap, x, centre.y);
+            darkest = std::min(darkest, light);
+            if (light >= 0.75) continue;
+            ++rim.width;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first >= 0) rim.middleOverDarkest = at(bitmap, (first + last) / 2.0, centre.y) - darkest;
+        return rim;
+    };
+    struct Case {
+        const char* what;
+        std::int64_t productId;
+        std::int64_t colourId;
+    };
+    const Case metal{"轻薄金属细框眼镜, 枪灰色", 10127, 101271};
+    const Case plastic{"青少年近视镜架, 海军蓝", 10128, 101281};
+    const Case acetate{"男士宽边黑框眼镜, 亮黑色", 10124, 101241};
+    const Case silicone{"儿童硅胶软框眼镜, 海军蓝", 10007, 100071};
+    std::map<const Case*, Rim> rims;
+    for (const Case* c : {&metal, &plastic, &acetate, &silicone}) {
+        SCOPED_TRACE(c->what);
+        const auto bitmap = drawn(c->productId, c->colourId);
+        ASSERT_TRUE(bitmap);
+        rims[c] = rimAt(*bitmap);
+        EXPECT_GT(rims[c].width, 0) << "a rim at the lens's edge";
+    }
+    EXPECT_LT(2 * rims[&metal].width, rims[&plastic].width) << "a fine metal rim";
+    EXPECT_GT(rims[&acetate].width, rims[&plastic].width) << "a thick acetate rim";
+    EXPECT_GT(rims[&silicone].width, rims[&acetate].width) << "a thick silicone rim";
+    EXPECT_GT(rims[&silicone].middleOverDarkest, 0.15) << "soft silicone, lighter along its middle";
+    EXPECT_LT(rims[&acetate].middleOverDarkest, 0.05) << "solid acetate";
+
+    {
+        SCOPED_TRACE("半框商务纯钛眼镜, 枪灰色: a half rim");
+        const auto bitmap = drawn(10006, 100061);
+        ASSERT_TRUE(bitmap);
+        const auto squareHalf = half.y;
+        auto darkestAcross = [&](double y) {
+            double darkest = 1;
+            for (double dy = -8; dy <= 8; dy += 1) darkest = std::min(darkest, at(*bitmap, centre.x, y + dy));
+            return darkest;
+        };
+        EXPECT_LT(darkestAcross(centre.y - squareHalf), 0.5) << "the frame over the lens's top";
+        EXPECT_GT(darkestAcross(centre.y + squareHalf), 0.5) << "only a faint line under its bottom";
+    }
+    // Down the middle, between the lenses: a double bridge (双梁) is two bars, a bridge one.
+    auto barsBetweenTheLenses = [&](const base::Bitmap& bitmap) {
+        int bars = 0;
+        bool inBar = false;
+        for (int y = static_cast<int>(centre.y - half.y); y <= static_cast<int>(centre.y); ++y) {
+            const bool dark = at(bitmap, 200, y) < 0.75;
+            if (dark && !inBar) ++bars;
+            inBar = dark;
+        }
+        return bars;
+    };
+    for (const auto& [what, productId, colourId, bars] :
+         {std::tuple{"枪色金属双梁眼镜", 10108, 101081, 2}, std::tuple{"经典黑色飞行员镜", 10130, 101301, 1}}) {
+        SCOPED_TRACE(what);
+        const auto bitmap = drawn(productId, colourId);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(barsBetweenTheLenses(*bitmap), bars);
+    }
+    struct Tint {
+        const char* what;
+        std::int64_t productId;
+        std::int64_t colourId;
+        bool gradient;
+    };
+    const Tint tints[] = {
+        {"女士大框渐变墨镜", 10008, 100081, true},
+        {"女士猫眼渐变太阳镜", 10106, 101061, true},
+        {"黑色大框时尚墨镜, 灰色镜片", 10116, 101161, false},
+    };
+    for (const auto& t : tints) {
+        SCOPED_TRACE(t.what);
+        const auto bitmap = drawn(t.productId, t.colourId);
+        ASSERT_TRUE(bitmap);
+        const double top = at(*bitmap, centre.x, centre.y - 0.6 * half.y);
+        const double bottom = at(*bitmap, centre.x, centre.y + 0.6 * half.y);
+        if (t.gradient) {
+            EXPECT_GT(bottom - top, 0.2) << "dark at the top, clearer at the bottom";
+        } else {
+            EXPECT_LT(std::abs(bottom - top), 0.05) << "one tint";
+        }
+    }
 }
 
 } // namespace

@@ -161,6 +161,25 @@ void Canvas::polygon(const std::vector<Point>& points, const Rgba& color) {
     cairo_fill(cairo_);
 }
 
+void Canvas::polygon(const std::vector<Point>& points, const Rgba& top, const Rgba& bottom) {
+    if (points.size() < 3) return;
+    double highest = points.front().y, lowest = points.front().y;
+    cairo_new_path(cairo_);
+    cairo_move_to(cairo_, points.front().x, points.front().y);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        cairo_line_to(cairo_, points[i].x, points[i].y);
+        highest = std::min(highest, points[i].y);
+        lowest = std::max(lowest, points[i].y);
+    }
+    cairo_close_path(cairo_);
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(0, highest, 0, lowest);
+    cairo_pattern_add_color_stop_rgba(pattern, 0, top.red, top.green, top.blue, top.alpha);
+    cairo_pattern_add_color_stop_rgba(pattern, 1, bottom.red, bottom.green, bottom.blue, bottom.alpha);
+    cairo_set_source(cairo_, pattern);
+    cairo_fill(cairo_);
+    cairo_pattern_destroy(pattern);
+}
+
 void Canvas::verticalGradient(double x, double y, double w, double h, const Rgba& top, const Rgba& bottom) {
     cairo_pattern_t* pattern = cairo_pattern_create_linear(0, y, 0, y + h);
     cairo_pattern_add_color_stop_rgba(pattern, 0, top.red, top.green, top.blue, top.alpha);

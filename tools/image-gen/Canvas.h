@@ -59,6 +59,8 @@ public:
     // Round caps and joins.
     void polyline(const std::vector<Point>& points, double lineWidth, const Rgba& color, bool closed = false);
     void polygon(const std::vector<Point>& points, const Rgba& color);
+    // A polygon filled with a vertical blend from `top` at its highest point to `bottom` at its lowest.
+    void polygon(const std::vector<Point>& points, const Rgba& top, const Rgba& bottom);
     // A vertical blend from `top` to `bottom` over the rectangle.
     void verticalGradient(double x, double y, double w, double h, const Rgba& top, const Rgba& bottom);
 

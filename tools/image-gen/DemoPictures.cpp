@@ -84,7 +84,34 @@ constexpr double kGlassesWidth = 0.74;
 
 void drawGlasses(Canvas& c, const Look& look) {
     glyph::glasses(c, c.width() / 2, c.height() * kGlassesY, c.width() * kGlassesWidth, look.shape, look.frame,
-                   look.lens, look.rim);
+                   look.lens, look.style);
+}
+
+// The words of a record that decide how heavy its rims are drawn: the name's first, then the material's.
+constexpr std::array<std::pair<std::string_view, glyph::RimWeight>, 3> kNameWeights = {{
+    {"细框", glyph::RimWeight::Thin}, {"细边", glyph::RimWeight::Thin}, {"宽边", glyph::RimWeight::Thick},
+}};
+constexpr std::array<std::pair<std::string_view, glyph::RimWeight>, 6> kMaterialWeights = {{
+    {"金属", glyph::RimWeight::Thin}, {"纯钛", glyph::RimWeight::Thin}, {"钛钢", glyph::RimWeight::Thin},
+    {"钛合金", glyph::RimWeight::Thin}, {"板材", glyph::RimWeight::Thick}, {"硅胶", glyph::RimWeight::Soft},
+}};
+
+glyph::RimWeight rimWeightOf(const DemoCatalogue::Product& product) {
+    for (const auto& [word, weight] : kNameWeights) {
+        if (product.name.find(word) != std::string::npos) return weight;
+    }
+    const std::string material = product.text("product_material");
+    for (const auto& [word, weight] : kMaterialWeights) {
+        if (material.find(word) != std::string::npos) return weight;
+    }
+    return glyph::RimWeight::Regular;
+}
+
+// The rim a name's words say (半框, 眉线: the upper half; 无框: none), if they say one.
+std::optional<glyph::Rim> rimNamed(const std::string& name) {
+    if (name.find("半框") != std::string::npos || name.find("眉线") != std::string::npos) return glyph::Rim::Half;
+    if (name.find("无框") != std::string::npos) return glyph::Rim::None;
+    return std::nullopt;
 }
 
 // A lens cloth lying slightly turned, one corner folded over.
@@ -167,13 +194,12 @@ void calendar(Canvas& c, double x, double y, double size, const Rgba& color) {
     glyph::check(c, x + size * 0.24, y + size * 0.34, size * 0.52, size * 0.09, color);
 }
 
-void drawTile(Canvas& c, const char* title, const char* subtitle, const char* tint, const Illustration& product) {
+void drawTile(Canvas& c, const DemoPictures::Tile& tile, const Look& product) {
     const double w = c.width(), h = c.height();
-    c.fill(Rgba::hex(tint));
-    glyph::glasses(c, w / 2, h * 0.62, w * 0.62, product.shape, Rgba::hex(product.frame),
-                   Rgba::hex(product.lens, product.lensAlpha));
-    c.text(title, w / 2, h * 0.2, h * 0.11, Rgba::grey(40), true);
-    c.text(subtitle, w / 2, h * 0.33, h * 0.065, Rgba::grey(120));
+    c.fill(Rgba::hex(tile.tint));
+    glyph::glasses(c, w / 2, h * 0.62, w * 0.62, product.shape, product.frame, product.lens, product.style);
+    c.text(tile.title, w / 2, h * 0.2, h * 0.11, Rgba::grey(40), true);
+    c.text(tile.subtitle, w / 2, h * 0.33, h * 0.065, Rgba::grey(120));
 }
 
 void drawStrip(Canvas& c, const char* title, const char* subtitle, const char* fill) {
@@ -238,6 +264,20 @@ Picture picture(std::string fileName, double w, double h, std::function<void(Can
 
 } // namespace
 
+const std::vector<DemoPictures::Tile>& DemoPictures::tiles() {
+    // Each theme's tile shows the product of its first story, each function's one of the goods its page lists.
+    static const std::vector<Tile> kTiles = {
+        {"function1.png", "近视配镜", "镜架+镜片 一站配齐", "#fdeaea", 10107},
+        {"function2.png", "太阳眼镜", "防紫外线 偏光护眼", "#e8eef6", 10004},
+        {"function3.png", "防蓝光镜", "电脑手机 久看不累", "#e9f4fb", 10005},
+        {"function4.png", "儿童眼镜", "轻软安全 呵护成长", "#eaf6ee", 10007},
+        {"theme1.png", "复古风潮", "玳瑁圆框 文艺之选", "#f6efe8", 10001},
+        {"theme2.png", "商务精英", "纯钛半框 轻盈干练", "#eeeeee", 10006},
+        {"theme3.png", "潮流街拍", "大框墨镜 气场全开", "#f8e9ec", 10008},
+    };
+    return kTiles;
+}
+
 std::optional<Rgba> DemoPictures::colourNamed(std::string_view name) {
     const ColourWord* best = nullptr;
     for (const auto& entry : kColourWords) {
@@ -275,7 +315,12 @@ std::optional<DemoPictures::ProductLook> DemoPictures::lookOf(const DemoCatalogu
         if (known == kShapes.end()) return fail("no picture for frames of shape \"" + shape + "\"");
         look.shape = known->second;
         const std::int64_t frameType = product.integer("frame_type");
-        look.rim = frameType == 2 ? glyph::Rim::Half : frameType == 3 ? glyph::Rim::None : glyph::Rim::Full;
+        look.style.rim = frameType == 2 ? glyph::Rim::Half : frameType == 3 ? glyph::Rim::None : glyph::Rim::Full;
+        if (const auto named = rimNamed(product.name); named && *named != look.style.rim) {
+            return fail("its name's rim is not that of its frame_type " + std::to_string(frameType));
+        }
+        look.style.weight = rimWeightOf(product);
+        look.style.doubleBridge = product.name.find("双梁") != std::string::npos;
     }
     // "金框墨绿片": the frame's colour before 框, the lenses' between 框 and 片.
     std::string_view frameName = colour.name;
@@ -297,6 +342,9 @@ std::optional<DemoPictures::ProductLook> DemoPictures::lookOf(const DemoCatalogu
         look.lens = lens->withAlpha(0.9);
     } else {
         look.lens = product.sunglasses ? sunLens(product.text("glass_lenss")) : clearLens();
+    }
+    if (product.sunglasses && product.text("glass_lenss").find("渐变") != std::string::npos) {
+        look.style.tint = glyph::LensTint::Gradient;
     }
     return look;
 }
@@ -370,26 +418,15 @@ std::optional<std::vector<Picture>> DemoPictures::all(const DemoCatalogue& catal
     pictures.push_back(
         picture("ad_right.png", 160, 88, [](Canvas& c) { DemoPictures::drawProduct(c, illustrated(kIllustrations[4])); }));
 
-    struct Tile {
-        const char* file;
-        const char* title;
-        const char* subtitle;
-        const char* tint;
-        std::size_t product;
-    };
-    const std::array<Tile, 7> tiles = {{
-        {"function1.png", "近视配镜", "镜架+镜片 一站配齐", "#fdeaea", 1},
-        {"function2.png", "太阳眼镜", "防紫外线 偏光护眼", "#e8eef6", 3},
-        {"function3.png", "防蓝光镜", "电脑手机 久看不累", "#e9f4fb", 4},
-        {"function4.png", "儿童眼镜", "轻软安全 呵护成长", "#eaf6ee", 6},
-        {"theme1.png", "复古风潮", "玳瑁圆框 文艺之选", "#f6efe8", 0},
-        {"theme2.png", "商务精英", "纯钛半框 轻盈干练", "#eeeeee", 5},
-        {"theme3.png", "潮流街拍", "大框墨镜 气场全开", "#f8e9ec", 7},
-    }};
-    for (const auto& tile : tiles) {
-        pictures.push_back(picture(tile.file, 320, 240, [tile](Canvas& c) {
-            drawTile(c, tile.title, tile.subtitle, tile.tint, kIllustrations[tile.product]);
-        }));
+    for (const auto& tile : tiles()) {
+        const auto* product = catalogue.product(tile.productId);
+        if (!product || product->colours.empty()) {
+            if (error) *error = std::string(tile.file) + ": no product " + std::to_string(tile.productId);
+            return std::nullopt;
+        }
+        const auto look = lookOf(*product, product->colours.front(), error);
+        if (!look) return std::nullopt;
+        pictures.push_back(picture(tile.file, 320, 240, [tile, look = *look](Canvas& c) { drawTile(c, tile, look); }));
     }
 
     // The function pages' banners, 640 × 300 as the function detail shows them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,10 @@ namespace imagegen {
 // The demo shop's pictures (launch advertisement, banners, activity icons, tiles, products), served by the
 // developer shop server. They stand for pictures downloaded from the web, so they are drawn at one pixel per point,
 // opaque like photos. Each colour of each product of the shop's catalogue gets its own picture, drawn from its
-// record, so that it shows what its page says: sunglasses with tinted lenses and optical frames with clear ones, the
-// record's shape and rim, and the colour its name names.
+// record, so that it shows what its words say: sunglasses with tinted lenses (fading ones for 渐变) and optical
+// frames with clear ones, the record's shape and rim, rims as heavy as the name or the material makes them (fine for
+// 细框 and metal, thick for acetate, soft for silicone), and the colour its name names. The tiles of the themes and
+// functions show a product their words describe.
 class DemoPictures {
 public:
     // What a product's picture shows.
@@ -23,19 +26,30 @@ public:
         enum class Kind { Glasses, Cloth, Case };
         Kind kind = Kind::Glasses;
         glyph::FrameShape shape = glyph::FrameShape::Round;
-        glyph::Rim rim = glyph::Rim::Full;
+        glyph::GlassesStyle style;
         Rgba frame; // the frame's colour, or the cloth's or case's
         Rgba lens;
     };
+    // A tile of the Home's themes or functions: its file, its words and the catalogue product it shows.
+    struct Tile {
+        const char* file;
+        const char* title;
+        const char* subtitle;
+        const char* tint;
+        std::int64_t productId;
+    };
+    static const std::vector<Tile>& tiles();
 
     // Every demo picture: the shop's own and one of each colour of each product of `catalogue` (named by
     // DemoCatalogue::pictureName). Nothing, with `error` naming the record, when a record's picture cannot be drawn.
     static std::optional<std::vector<Picture>> all(const DemoCatalogue& catalogue, std::string* error);
 
-    // The look of one colour of a product, from its record: the kind of goods, "shape", the rim of its "frame_type",
-    // the lens of a pair of sunglasses from its lens's name ("glass_lenss"), the colours from the colour's name (a
-    // name such as 金框墨绿片 names the frame's and the lenses' colours). Nothing, with `error` saying why, for a shape
-    // or a colour name the generator does not know.
+    // The look of one colour of a product, from its record: the kind of goods, "shape", the rim of its "frame_type"
+    // (which a name that says 半框, 眉线 or 无框 must agree with), the rims' weight from the name (细框, 细边: fine;
+    // 宽边: thick), else from "product_material" (metal fine, 板材 thick, 硅胶 soft), a double bridge for 双梁, the
+    // lens of a pair of sunglasses from its lens's name ("glass_lenss": its tint, fading for 渐变), the colours from
+    // the colour's name (a name such as 金框墨绿片 names the frame's and the lenses' colours). Nothing, with `error`
+    // saying why, for a shape or a colour name the generator does not know or a name its frame type contradicts.
     static std::optional<ProductLook> lookOf(const DemoCatalogue::Product& product,
                                              const DemoCatalogue::Colour& colour, std::string* error = nullptr);
     // The colour a colour name stands for ("香槟金", "亮黑色", "墨绿"), by the longest colour word it holds; nothing

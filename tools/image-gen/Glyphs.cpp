@@ -175,46 +175,77 @@ void triangle(Canvas& canvas, double x, double y, double w, double h, bool point
     }
 }
 
+double rimWidth(double width, RimWeight weight) {
+    const double regular = std::max(1.0, width * 0.035);
+    switch (weight) {
+    case RimWeight::Thin: return std::max(1.0, regular * 0.4);
+    case RimWeight::Regular: break;
+    case RimWeight::Thick: return regular * 1.35;
+    case RimWeight::Soft: return regular * 1.7;
+    }
+    return regular;
+}
+
 void glasses(Canvas& canvas, double cx, double cy, double width, FrameShape shape, const Rgba& frame,
-             const Rgba& lens, Rim rim) {
+             const Rgba& lens, const GlassesStyle& style) {
     double lensRx = width * 0.2, lensRy = width * (shape == FrameShape::Round ? 0.2 : 0.15);
     double gap = width * 0.06;
-    double lw = std::max(1.0, width * 0.035);
+    const double regular = rimWidth(width, RimWeight::Regular);
+    const double lw = rimWidth(width, style.weight);
     double leftCx = cx - gap - lensRx, rightCx = cx + gap + lensRx;
     // The thin line of a lens edge the frame does not rim.
     const Rgba edge = Rgba::grey(150, 0.8);
+    const double edgeWidth = std::max(1.0, regular * 0.25);
+    // Silicone is soft and a little translucent: its rims are lighter along their middle.
+    const Rgba softCore = {frame.red + (1 - frame.red) * 0.35, frame.green + (1 - frame.green) * 0.35,
+                           frame.blue + (1 - frame.blue) * 0.35, frame.alpha};
+    auto rimLine = [&](const std::vector<Point>& line, double lineWidth, bool closed) {
+        canvas.polyline(line, lineWidth, frame, closed);
+        if (style.weight == RimWeight::Soft) canvas.polyline(line, lineWidth * 0.35, softCore, closed);
+    };
+    double lensTop = cy;
     for (int side = 0; side < 2; ++side) {
         double lensCx = side == 0 ? leftCx : rightCx;
         auto outline = lensOutline(shape, lensCx, cy, lensRx, lensRy);
+        for (const auto& point : outline) lensTop = std::min(lensTop, point.y);
         if (side == 1) {
             // Mirror the right lens so asymmetric shapes face the nose.
             for (auto& point : outline) point.x = 2 * lensCx - point.x;
         }
-        canvas.polygon(outline, lens);
-        switch (rim) {
-        case Rim::Full: canvas.polyline(outline, lw, frame, true); break;
+        if (style.tint == LensTint::Gradient) {
+            canvas.polygon(outline, lens, lens.withAlpha(lens.alpha * 0.2));
+        } else {
+            canvas.polygon(outline, lens);
+        }
+        switch (style.rim) {
+        case Rim::Full: rimLine(outline, lw, true); break;
         case Rim::Half: {
-            canvas.polyline(outline, std::max(1.0, lw * 0.25), edge, true);
+            canvas.polyline(outline, edgeWidth, edge, true);
             // The upper half of the outline, from its left end over the top to its right end (the outline starts
-            // at the right and runs through the bottom first).
+            // at the right and runs through the bottom first); the bar is at least as strong as a usual rim.
             std::vector<Point> upper;
             const std::size_t n = outline.size();
             for (std::size_t i = n / 2; i <= n; ++i) upper.push_back(outline[i % n]);
-            canvas.polyline(upper, lw * 1.3, frame);
+            rimLine(upper, std::max(lw, regular) * 1.3, false);
             break;
         }
-        case Rim::None: canvas.polyline(outline, std::max(1.0, lw * 0.25), edge, true); break;
+        case Rim::None: canvas.polyline(outline, edgeWidth, edge, true); break;
         }
     }
-    // Bridge and temples.
+    // Bridge and temples, as heavy as the rims; a double bridge's lower one sits below the bar across the tops.
+    const double bridgeEnds = style.doubleBridge ? 0.15 : 0.45;
+    const double bridgeBow = style.doubleBridge ? 0.4 : 0.75;
     cairo_t* cr = canvas.context();
     cairo_new_path(cr);
-    cairo_move_to(cr, cx - gap - lw * 0.3, cy - lensRy * 0.45);
-    cairo_curve_to(cr, cx - gap * 0.3, cy - lensRy * 0.75, cx + gap * 0.3, cy - lensRy * 0.75, cx + gap + lw * 0.3,
-                   cy - lensRy * 0.45);
+    cairo_move_to(cr, cx - gap - lw * 0.3, cy - lensRy * bridgeEnds);
+    cairo_curve_to(cr, cx - gap * 0.3, cy - lensRy * bridgeBow, cx + gap * 0.3, cy - lensRy * bridgeBow,
+                   cx + gap + lw * 0.3, cy - lensRy * bridgeEnds);
     cairo_set_source_rgba(cr, frame.red, frame.green, frame.blue, frame.alpha);
     cairo_set_line_width(cr, lw);
     cairo_stroke(cr);
+    if (style.doubleBridge) {
+        canvas.polyline({{leftCx + lensRx * 0.4, lensTop}, {rightCx - lensRx * 0.4, lensTop}}, lw, frame);
+    }
     double outer = lensRx * 2 + gap;
     canvas.polyline({{cx - outer + lw * 0.2, cy - lensRy * 0.55}, {cx - outer - width * 0.08, cy - lensRy * 0.7}},
                     lw, frame);

@@ -29,8 +29,22 @@ enum class FrameShape { Round, Square, Aviator, CatEye, Polygon };
 // How much of each lens the frame rims: all of it, its upper half (the lower edge a thin line), or none (rimless,
 // the lens edges a thin line).
 enum class Rim { Full, Half, None };
+// How heavy the frame is drawn: a fine metal line, the usual weight, a thick acetate rim, or a thick soft rim of
+// silicone, lighter along its middle.
+enum class RimWeight { Thin, Regular, Thick, Soft };
+// Lenses of one tint, or of a tint that fades from the top towards a nearly clear bottom.
+enum class LensTint { Flat, Gradient };
+struct GlassesStyle {
+    Rim rim = Rim::Full;
+    RimWeight weight = RimWeight::Regular;
+    LensTint tint = LensTint::Flat;
+    // A straight bar across the lenses' tops over a lower bridge (双梁).
+    bool doubleBridge = false;
+};
+// The width of the rims of glasses `width` wide drawn at that weight (a half rim's upper bar is wider).
+double rimWidth(double width, RimWeight weight);
 // A pair of glasses centred on (cx, cy), `width` wide, with the frame and lens colours given.
 void glasses(Canvas& canvas, double cx, double cy, double width, FrameShape shape, const Rgba& frame,
-             const Rgba& lens, Rim rim = Rim::Full);
+             const Rgba& lens, const GlassesStyle& style = {});
 
 } // namespace imagegen::glyph

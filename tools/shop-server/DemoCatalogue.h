@@ -23,8 +23,8 @@
 // "color"), whether it takes lenses, whether it is an accessory, the offer of its page ("offer": an activity price
 // such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left and when it starts, in minutes
 // from the shop's start). Each colour's picture is named after the product and the colour (`pictureName`) and drawn
-// from the record by the image generator (kelvora-image-gen --demo), so a picture shows the kind, shape and colour its
-// record names. The shop's lens list ("glass_lenses/list_new/default.json") names and prices the lenses. What a run changes (stock,
+// from the record by the image generator (kelvora-image-gen --demo), so a picture shows what its record's words say.
+// The shop's lens list ("glass_lenses/list_new/default.json") names and prices the lenses. What a run changes (stock,
 // the units of a sale left) is the store's (DemoStore).
 // Both files are the shop's own, so they are read strictly: a file that is cut short, empty or not a list, or a record
 // with a field of the wrong kind or out of range (an id whose colour ids would not fit, a stock below 0, a sale with
