@@ -1,12 +1,13 @@
 // The demo shop's chat: its prosody with the accounts the shop hands out, and the service agent that marks a
 // customer's message read, greets the card a chat opens with by a card and a line of text, and answers every later
-// message with a line of its own.
+// message with a line of its own, at once and at any hour, as the automatic reply it is.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -164,6 +165,18 @@ TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCardOn
         EXPECT_EQ(line->text, c.answer);
         EXPECT_NE(line->text, greeting);
         EXPECT_EQ(guestChat.displayed().back(), (std::pair<std::string, std::string>{c.id, "9"}));
+    }
+
+    // The agent answers at once whenever it is written to, and nobody answers later: nothing it says names
+    // service hours (a time of day) or promises a later answer.
+    const std::regex timeOfDay(R"(\d{1,2}[:：]\d{2})");
+    std::vector<std::string> said;
+    for (const auto& answer : guestChat.messages()) said.push_back(std::get<sdk::im::TextBody>(answer.bodies[0]).text);
+    for (const auto& [key, value] : card["msgtype"]["track"].items()) said.push_back(value.get<std::string>());
+    for (const auto& line : said) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(std::regex_search(line, timeOfDay)) << "service hours";
+        for (const char* later : {"稍后", "尽快", "回头", "之后"}) EXPECT_EQ(line.find(later), std::string::npos) << later;
     }
 
     // The member, who wrote nothing, heard nothing.

@@ -91,14 +91,14 @@ sdk::im::Message DemoChatAgent::greetingCard(const std::string& to, const std::s
     card.bodies.push_back(sdk::im::TextBody{"客服图文混排消息"});
     base::Json fields = {{"title", "Kelvora 客服"},
                          {"desc", "欢迎光临 Kelvora 眼镜，镜框镜片一站配齐"},
-                         {"price", "客服在线 9:00-21:00"}};
+                         {"price", kServiceHours}};
     if (!pictureUrl.empty()) fields["img_url"] = pictureUrl;
     card.setExt({{"msgtype", {{"track", std::move(fields)}}}});
     return card;
 }
 
 sdk::im::Message DemoChatAgent::greetingText(const std::string& to) {
-    return textTo(to, "您好，我是 Kelvora 客服。上面是本店的服务时间，有什么可以帮您？");
+    return textTo(to, kGreeting);
 }
 
 sdk::im::Message DemoChatAgent::pictureThanks(const std::string& to) { return textTo(to, kPictureThanks); }

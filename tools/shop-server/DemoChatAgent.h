@@ -16,9 +16,10 @@ class XmppTransport;
 }
 
 // One account of the demo shop signed in to the chat server: a service account ("9", or a merchant's chat account)
-// or the feedback account. It marks every customer message as displayed and answers it: the service greets the card
-// a chat opens with by a greeting card (the product-card format the chat bubbles draw) followed by a line of text
-// about the card, and answers every other message (a text, a picture, a voice, a location) with a line of its own;
+// or the feedback account. It marks every customer message as displayed and answers it at once, at any hour: the
+// service greets the card a chat opens with by a greeting card (the product-card format the chat bubbles draw)
+// followed by a line of text, and answers every other message (a text, a picture, a voice, a location) with a line
+// of its own saying it was received and noted, as the automatic reply it is (no service hours, no later answer);
 // the feedback account answers with thanks for the feedback, so a chat can be tried in the app's window. Messages
 // from other agents' accounts are left alone, so two agents never talk to each other. It keeps what reached it
 // (customer messages, and the customers' read marks on its own messages), so a test can check what the chat server
@@ -41,11 +42,14 @@ public:
     // The card and the text an agent answers with.
     static sdk::im::Message greetingCard(const std::string& to, const std::string& pictureUrl);
     static sdk::im::Message greetingText(const std::string& to);
+    // What the greeting card's line and the greeting say of the service.
+    static constexpr const char* kServiceHours = "自动回复 全天在线";
+    static constexpr const char* kGreeting = "您好，我是 Kelvora 自动客服，全天在线。请留言，每条消息都会为您记下。";
     // The answers to a picture, a voice, a text and a location.
-    static constexpr const char* kPictureThanks = "图片已收到，我们会尽快为您查看。";
-    static constexpr const char* kVoiceThanks = "语音已收到，客服稍后为您解答。";
-    static constexpr const char* kTextThanks = "收到，客服稍后为您解答。";
-    static constexpr const char* kLocationThanks = "位置已收到，我们会按这个地址为您安排。";
+    static constexpr const char* kPictureThanks = "图片已收到，已为您记下。";
+    static constexpr const char* kVoiceThanks = "语音已收到，已为您记下。";
+    static constexpr const char* kTextThanks = "收到，您的留言已记下。";
+    static constexpr const char* kLocationThanks = "位置已收到，已为您记下。";
     static sdk::im::Message pictureThanks(const std::string& to);
     static sdk::im::Message voiceThanks(const std::string& to);
     static sdk::im::Message textThanks(const std::string& to);
