@@ -3,6 +3,7 @@
 
 #include "DemoShopFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,24 +50,31 @@ protected:
 
 // TR90学生防蓝光眼镜 sells at 99, on its running flash sale at 69 with 15 units left. A line the sale's units cover
 // costs 69 with its 秒杀 tag; one they cannot cover costs 99, untagged: the sale's units go to the ticked lines first,
-// in cart order. The cart's total is what the checkout asks and what the order made from it costs, and the order
-// takes only the units it sold at the sale's price.
+// in cart order. The cart's total is what the checkout asks and what the order made from it costs, in whatever order
+// the checkout names the lines, and the order takes only the units it sold at the sale's price.
 TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
     struct Line {
         const char* colourId;
         int count;
         bool ticked;
         bool onSale; // what the line must cost: 69 on the sale, else 99
+        const char* size = "S";
     };
     struct Case {
         const char* why;
         std::vector<Line> lines;
+        // The checkout names the lines last first: the order still gives the units to them in cart order.
+        bool sentLastFirst = false;
     };
     const Case cases[] = {
         {"the last 15 units", {{"100051", 15, true, true}}},
         {"one unit more than left", {{"100051", 16, true, false}}},
         {"two lines sharing the units", {{"100051", 10, true, true}, {"100052", 6, true, false}}},
         {"the ticked line before the unticked one", {{"100051", 10, false, false}, {"100052", 6, true, true}}},
+        {"two lines sharing the units, sent last first", {{"100051", 10, true, true}, {"100052", 6, true, false}}, true},
+        {"three lines, sent last first",
+         {{"100051", 4, true, true}, {"100052", 9, true, true}, {"100051", 3, true, false, "M"}},
+         true},
     };
     dataOf("version_three/cart_delete", {{"cart_item_ids", "5001,5002"}});
     ASSERT_EQ(unitsLeftOnSale(10005), 15);
@@ -76,7 +84,7 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
         Json cart;
         for (const auto& line : c.lines) {
             cart = dataOf("version_three/cart_add", {{"product_id", "10005"}, {"color_id", line.colourId},
-                                                     {"size", "S"}, {"count", std::to_string(line.count)}});
+                                                     {"size", line.size}, {"count", std::to_string(line.count)}});
             ASSERT_EQ(cart["cart_items"].size(), itemIds.size() + 1) << cart.dump();
             itemIds.push_back(cart["cart_items"].back().value("cart_item_id", ""));
             if (!line.ticked) {
@@ -103,6 +111,7 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
         }
         EXPECT_EQ(cart.value("total_price", ""), std::to_string(total));
         EXPECT_EQ(cart.value("delivery_fee", ""), "0");
+        if (c.sentLastFirst) std::reverse(ordered.begin(), ordered.end());
 
         // The checkout asks the cart's total; the order costs it and takes the units sold at the sale's price.
         const Json created = dataOf("order/create", {{"address_id", "801"}, {"order_list", orderListOf(ordered)}});

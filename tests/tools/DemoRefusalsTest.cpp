@@ -64,6 +64,45 @@ TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsR
     EXPECT_EQ(dataOf("order/detail", {{"order_no", order["order_no"]}})["products"][0]["count"], 2);
 }
 
+// A line holds up to 99: 99 is taken on every route that names a count, 100 refused, whatever the stock. 飞行员偏光
+// 太阳镜 has 150 of its one choice; the guest's cart holds a line of it (5002), the member's cart none.
+TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
+    const Fields sunglasses = {{"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}};
+    Fields buyNow = sunglasses;
+    buyNow["address_id"] = "801";
+    struct Route {
+        const char* path;
+        Fields fields;
+    };
+    const Route routes[] = {
+        {"version_three/cart_update", {{"cart_item_id", "5002"}}},
+        {"version_three/cart_add", with(sunglasses, "access_token", kMember)},
+        {"order/create_new", buyNow},
+    };
+    ASSERT_GE(store.productState(10004)->stockOf(42, "L"), 100);
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.path);
+        const Json tooMany = postSigned(route.path, with(route.fields, "count", "100"));
+        EXPECT_EQ(tooMany.value("code", 0), DemoStore::kRefused);
+        EXPECT_EQ(tooMany.value("message", ""), "购买数量须为1到99之间的整数");
+        const Json most = postSigned(route.path, with(route.fields, "count", "99"));
+        EXPECT_EQ(most.value("code", 0), 1) << most.dump();
+    }
+    // What the 99 made: the guest's line, the member's new line and an order of 99.
+    auto countIn = [](const Json& cart) {
+        std::string count;
+        for (const auto& line : cart["cart_items"]) {
+            if (line.value("product_id", "") == "10004") count = line.value("count", "");
+        }
+        return count;
+    };
+    EXPECT_EQ(countIn(dataOf("version_three/cart_detail")), "99");
+    EXPECT_EQ(countIn(dataOf("version_three/cart_detail", {{"access_token", kMember}})), "99");
+    const Json orders = dataOf("order/list");
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(orders[0]["items"][0].value("count", 0), 99) << orders[0].dump();
+}
+
 TEST_F(DemoRefusalsTest, AnIdThatIsMalformedNegativeOrUnknownIsRefusedNotReadAsNone) {
     const Json before = state();
     Fields buyNow = kFrame;

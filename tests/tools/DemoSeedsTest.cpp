@@ -361,12 +361,15 @@ TEST_F(DemoSeedsTest, ACouponsWordsQuoteItsOwnAmountAndThreshold) {
         return demoAmountFen(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
     };
     std::size_t thresholds = 0;
+    std::size_t amounts = 0;
     for (const auto& coupon : dataOf("version_three/coupon/list")) {
         const std::string words = coupon.value("title", "") + " " + coupon.value("desc", "");
         SCOPED_TRACE(words);
         EXPECT_EQ(words.find("{{"), std::string::npos);
-        if (const auto off = figureAfter(words, "减")) {
-            EXPECT_EQ(off, demoJsonFen(coupon["price"]));
+        // Every 减 is followed by the amount the coupon takes off.
+        if (words.find("减") != std::string::npos) {
+            ++amounts;
+            EXPECT_EQ(figureAfter(words, "减"), demoJsonFen(coupon["price"]));
         }
         const auto least = figureAfter(words, "满");
         if (!least) continue;
@@ -385,6 +388,7 @@ TEST_F(DemoSeedsTest, ACouponsWordsQuoteItsOwnAmountAndThreshold) {
         EXPECT_FALSE(usableFor(*least - 1));
     }
     EXPECT_GE(thresholds, 1u);
+    EXPECT_GE(amounts, 1u) << "a coupon's words quote its amount";
 }
 
 // A share shows what its words say: a four-way vote (type 4, "四副镜框选哪副") four different frames, a share of one

@@ -245,10 +245,12 @@ TEST(DemoPicturesTest, EveryProductColourIsDrawnFromItsRecord) {
     ASSERT_FALSE(catalogue.products().empty());
     const std::pair<const char*, const char*> shapeWords[] = {
         {"圆", "round"}, {"方框", "square"}, {"猫眼", "cat-eye"}, {"飞行员", "aviator"}, {"多边形", "polygon"}};
+    std::set<std::string> named;
     for (const auto& product : catalogue.products()) {
         SCOPED_TRACE(product.name);
         for (const auto& [word, shape] : shapeWords) {
             if (product.name.find(word) != std::string::npos) {
+                named.insert(word);
                 EXPECT_EQ(product.text("shape"), shape);
             }
         }
@@ -268,6 +270,8 @@ TEST(DemoPicturesTest, EveryProductColourIsDrawnFromItsRecord) {
             }
         }
     }
+    // Each shape word was met in a name, so each was checked.
+    for (const auto& [word, shape] : shapeWords) EXPECT_TRUE(named.count(word)) << word << " names no product";
 }
 
 // The pictures themselves: the left lens of sunglasses is dark where that of an optical frame lets the light
