@@ -470,7 +470,9 @@ TEST_F(RenderHostTest, AHeadlessRunEndsAfterTheTurnUnderWayWhenAskedFromAnotherT
         }
         if (asker.joinable()) asker.join();
         EXPECT_EQ(code, 0);
-        if (c.busy) EXPECT_EQ(work.tasks, kAskedAt) << "the turn under way was the last";
+        if (c.busy) {
+            EXPECT_EQ(work.tasks, kAskedAt) << "the turn under way was the last";
+        }
         EXPECT_EQ(render::Host::stopRequested(), c.ask == Ask::Stop);
     }
     render::Host::resetStopRequestForTesting();
