@@ -1,10 +1,9 @@
 // The kelvora program: the app on the desktop host. Ctrl-C (SIGINT) and SIGTERM end it cleanly and at once: the host
 // stops after the turn under way, whatever the app keeps queuing, then the application terminates (the delegate saves
-// its store and tells the chat library). A second signal ends the process on the spot, for a turn that never ends.
+// its store and tells the chat library). Should one call hold the main thread, the process ends anyway a moment
+// later, and a second signal ends it on the spot (base::StopSignalWatcher).
 
 #include <malloc.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
 #include "app/launch/KVRProgramHelp.h"
+#include "platform/base/StopSignalWatcher.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/scripting/ScriptedHost.h"
@@ -28,22 +28,6 @@ std::atomic<bool> terminated{false};
 void terminateOnce() {
     if (terminated.exchange(true)) return;
     ui::Application::shared().terminate();
-}
-
-// Waits for the stop signals on a thread of its own (every thread has them blocked) and asks the host to stop, which
-// it sees between two turns of the main run loop without waiting for a task of its own to come up; main() then
-// terminates the application. Everything the app stores is written through to a file renamed into place, so ending
-// on a second signal loses no file.
-void watchStopSignals(sigset_t signals) {
-    std::thread([signals] {
-        int received = 0;
-        bool asked = false;
-        while (sigwait(&signals, &received) == 0) {
-            if (asked) std::_Exit(128 + received);
-            asked = true;
-            render::Host::requestStop();
-        }
-    }).detach();
 }
 
 } // namespace
@@ -65,13 +49,9 @@ int main(int argc, char** argv) {
     // The worker threads (decoding, storing, the network) mostly hold short-lived buffers: a few shared malloc arenas
     // keep less freed memory lying idle than one arena per thread.
     mallopt(M_ARENA_MAX, 4);
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    // Before any other thread starts, so that all of them inherit the mask and only the watcher hears the signals.
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    watchStopSignals(signals);
+    // Before any other thread starts, so that all of them leave the stop signals to the watcher. A stop asked by a
+    // signal ends the host's run; the way out below is the same as for a closed window.
+    base::StopSignalWatcher::start(render::Host::requestStop);
     // The libraries the first screen needs set themselves up on threads of their own while the app launches: the
     // network's and the text's side by side, as the first screen wants both at about the same time.
     std::thread preparingNetwork(KVRAppServices::prepareNetworkLibraries);
@@ -88,6 +68,8 @@ int main(int argc, char** argv) {
     if (code != render::Host::kUsageErrorCode) terminateOnce();
     // Worker threads stop, and the run loop drops whatever they still post, before any static goes away.
     KVRAppServices::shutDown();
+    // Only tearing down is left: a stop signal's deadline passing now ends the process with this run's own code.
+    base::StopSignalWatcher::leaving(code);
     // Everything worth keeping is stored by now. The process ends without tearing down what the system takes back
     // anyway (caches, pictures, the libraries' own state), which took longer than the rest of the way out. Builds
     // with the address sanitizer tear it all down, so that its leak check still sees everything.

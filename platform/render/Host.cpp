@@ -32,8 +32,9 @@ std::atomic<bool> windowOpen = false;
 std::atomic<bool> stopRequestedFlag = false;
 // The share of a frame the windowed loop spends on queued work before it looks at events again.
 constexpr double kWorkPerFrame = 0.008;
-// How long a headless run without a turn handler sleeps when nothing wakes it.
-constexpr double kIdleSlice = 0.25;
+// How long a headless run without a turn handler waits at most: only a bound, as whatever ends its run (the
+// application's termination, a quit, a stop) wakes it at once.
+constexpr double kIdleSlice = 3600;
 // The settle loop wakes for work posted to it and when background work ends; this bounds each wait besides.
 constexpr double kSettleSlice = 0.02;
 constexpr double kSettleConfirmation = 0.00025;
@@ -196,6 +197,11 @@ void Host::requestStop() {
 
 bool Host::stopRequested() { return stopRequestedFlag; }
 
+void Host::quit() {
+    quitRequested_ = true;
+    base::RunLoop::main().interrupt();
+}
+
 void Host::resetStopRequestForTesting() { stopRequestedFlag = false; }
 
 bool Host::openInBrowser(const std::string& url) {
@@ -301,6 +307,7 @@ int Host::runLoopHeadless() {
     const base::ObserverToken observer = base::NotificationCenter::defaultCenter().addObserver(
         ui::Application::kWillTerminateNotification, nullptr, [&terminated](const base::Notification&) {
             terminated = true;
+            base::RunLoop::main().interrupt();
         });
     std::optional<int> code;
     auto& loop = base::RunLoop::main();

@@ -73,8 +73,8 @@ public:
     // The screen as a PNG file.
     bool writeScreenshot(const std::filesystem::path& path);
 
-    // Ends the window's event loop after the current turn (the app's own "quit"); safe from any thread.
-    void quit() { quitRequested_ = true; }
+    // Ends the run after the current turn (the app's own "quit"), headless or windowed; safe from any thread.
+    void quit();
 
     // The end of the program asked from outside (SIGTERM, SIGINT), from any thread, even from a thread that waits
     // for signals: every host of the process, running or still to run, ends its run after the turn under way,

@@ -45,16 +45,20 @@ TEST_F(RunLoopTest, PostedTasksRunInOrderIncludingOnesPostedWhileRunning) {
 // due when it began, so whoever drives the loop gets control back, a timer falls due among the flood, and running
 // "until idle" ends within its bound instead of never.
 TEST_F(RunLoopTest, WorkThatKeepsPostingWorkTakesItsTurnAndNeverHoldsTheLoop) {
+    // Both chains give up after ten million rounds between them, far more than any check here lets run, so that a loop
+    // that would hold on to the work for ever shows as a failure instead of a test that never ends.
+    std::size_t rounds = 0;
+    const auto goesOn = [&rounds] { return ++rounds < 10000000; };
     std::size_t chained = 0;
     std::function<void()> again = [&] {
         ++chained;
-        loop.post(again);
+        if (goesOn()) loop.post(again);
     };
     loop.post(again);
     std::size_t immediate = 0;
     std::function<void()> alsoDelayed = [&] {
         ++immediate;
-        loop.postDelayed(0, alsoDelayed);
+        if (goesOn()) loop.postDelayed(0, alsoDelayed);
     };
     loop.postDelayed(0, alsoDelayed);
 
@@ -84,9 +88,12 @@ TEST_F(RunLoopTest, WorkThatKeepsPostingWorkTakesItsTurnAndNeverHoldsTheLoop) {
     std::thread([&] { loop.interrupt(); }).join();
     EXPECT_TRUE(loop.runUntil([] { return true; }, 60));
     EXPECT_EQ(chained, 1u) << "one turn, then the condition";
+    chained = immediate = 0;
     loop.post([&] { loop.quit(); });
     loop.run();
-    SUCCEED() << "run returned while the work goes on";
+    EXPECT_EQ(chained, 1u) << "run returned after the turn under way";
+    EXPECT_EQ(immediate, 1u);
+    EXPECT_TRUE(loop.hasPendingWork()) << "while the work goes on";
 }
 
 TEST_F(RunLoopTest, AdvanceFiresDelayedWorkInDeadlineOrderAtItsOwnTime) {

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -38,9 +39,11 @@
 #include <future>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace rendertest {
 namespace {
@@ -353,60 +356,124 @@ TEST_F(RenderHostTest, TheAppTerminatingEndsAHeadlessRunWhoseTurnHandlerNeverFin
 }
 
 // Work that posts more work without end, as a web page answering every answer with a new request once did: started
-// when the app launches, it keeps the main run loop busy for as long as the run lasts.
+// when the app launches, it keeps the main run loop busy for as long as the run lasts. One task of it can do more
+// besides, on the main thread.
 struct EndlessWork {
     std::atomic<std::size_t> tasks = 0;
+    std::size_t hookAt = 0;
+    std::function<void()> hook;
     std::function<void()> again = [this] {
         ++tasks;
         base::RunLoop::main().post(again);
+        if (hook && tasks == hookAt) hook();
     };
     void start() { base::RunLoop::main().post(again); }
 };
 
-// Whatever the app keeps queuing, the headless host still hands every turn to its handler, and a stop request (what
-// the program's stop-signal watcher makes, from its own thread) ends the run with or without a handler.
-TEST_F(RenderHostTest, AHeadlessRunKeepsItsTurnsAndStopsOnRequestWhileWorkKeepsPostingWork) {
+// Fails the test when a run is still going a generous while after it began, and then wakes its loop, so that a run
+// that is not ended as asked shows as a failure rather than as a test that never ends.
+class RunEndWatch {
+public:
+    RunEndWatch()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              if (!changed_.wait_for(lock, std::chrono::seconds(30), [this] { return ended_; })) {
+                  ADD_FAILURE() << "the run went on after it was asked to end";
+                  base::RunLoop::main().interrupt();
+              }
+          }) {}
+    ~RunEndWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    RunEndWatch(const RunEndWatch&) = delete;
+    RunEndWatch& operator=(const RunEndWatch&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
+// Whatever the app keeps queuing, the headless host still hands turns to its handler, and the work goes on from one
+// to the next.
+TEST_F(RenderHostTest, AHeadlessRunKeepsItsTurnsWhileWorkKeepsPostingWork) {
     render::HostOptions options;
     options.headless = true;
-    for (const bool withHandler : {true, false}) {
-        SCOPED_TRACE(withHandler ? "with a turn handler" : "the plain run");
+    EndlessWork work;
+    render::Host host(options);
+    // How many of the work's tasks had run by each turn of the handler.
+    std::vector<std::size_t> seen;
+    host.setTurnHandler([&]() -> std::optional<int> {
+        if (seen.empty()) work.start();
+        seen.push_back(work.tasks);
+        return seen.size() == 5 ? std::optional<int>(4) : std::nullopt;
+    });
+    EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 4);
+    ASSERT_EQ(seen.size(), 5u);
+    for (std::size_t turn = 1; turn < seen.size(); ++turn) {
+        EXPECT_GT(seen[turn], seen[turn - 1]) << "the work went on before turn " << turn;
+    }
+}
+
+// A stop (what the program's stop-signal watcher asks, from its own thread) or a quit asked from another thread ends
+// a headless run after the turn under way, with or without a turn handler: amid work that keeps posting work, the
+// run ends on the turn in which it was asked; waiting for work, it wakes for it.
+TEST_F(RenderHostTest, AHeadlessRunEndsAfterTheTurnUnderWayWhenAskedFromAnotherThread) {
+    enum class Ask { Stop, Quit };
+    struct Case {
+        const char* name;
+        bool withHandler;
+        bool busy;
+        Ask ask;
+    };
+    const Case cases[] = {
+        {"a stop amid endless work, with a turn handler", true, true, Ask::Stop},
+        {"a stop amid endless work, the plain run", false, true, Ask::Stop},
+        {"a quit amid endless work, the plain run", false, true, Ask::Quit},
+        {"a stop while the plain run waits for work", false, false, Ask::Stop},
+        {"a quit while the plain run waits for work", false, false, Ask::Quit},
+    };
+    // The task of the endless work during which the end is asked.
+    constexpr std::size_t kAskedAt = 2000;
+    render::HostOptions options;
+    options.headless = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         render::Host::resetStopRequestForTesting();
         base::RunLoop::main().resetForTesting();
-        EndlessWork work;
         render::Host host(options);
-        int turns = 0;
-        if (withHandler) {
-            host.setTurnHandler([&]() -> std::optional<int> {
-                if (++turns == 1) work.start();
-                return turns == 5 ? std::optional<int>(4) : std::nullopt;
-            });
-            EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 4);
-            EXPECT_EQ(turns, 5);
-            render::Host stopped(options);
-            stopped.setTurnHandler([&]() -> std::optional<int> {
-                ++turns;
-                return std::nullopt;
-            });
-            std::thread watcher([&] {
-                while (work.tasks < 2000) std::this_thread::yield();
-                render::Host::requestStop();
-            });
-            EXPECT_EQ(stopped.run([] { return std::make_shared<RedScreenDelegate>(); }), 0);
-            watcher.join();
-        } else {
-            std::thread watcher([&] {
-                while (work.tasks < 2000) std::this_thread::yield();
-                render::Host::requestStop();
-            });
-            EXPECT_EQ(host.run([&] {
-                work.start();
+        if (c.withHandler) host.setTurnHandler([]() -> std::optional<int> { return std::nullopt; });
+        const auto ask = [&host, &c] {
+            if (c.ask == Ask::Stop) render::Host::requestStop();
+            else host.quit();
+        };
+        EndlessWork work;
+        work.hookAt = kAskedAt;
+        // Asked while the main thread is inside the task.
+        work.hook = [&ask] { std::thread(ask).join(); };
+        std::thread asker;
+        int code = -1;
+        {
+            RunEndWatch watch;
+            code = host.run([&] {
+                if (c.busy) work.start();
+                // The run has nothing left to do once this task has started the thread, which asks while it waits.
+                else base::RunLoop::main().post([&] { asker = std::thread(ask); });
                 return std::make_shared<RedScreenDelegate>();
-            }),
-                      0);
-            watcher.join();
+            });
         }
-        EXPECT_TRUE(render::Host::stopRequested());
-        EXPECT_GE(work.tasks, 2000u) << "the work ran on while the host waited for its stop";
+        if (asker.joinable()) asker.join();
+        EXPECT_EQ(code, 0);
+        if (c.busy) {
+            EXPECT_EQ(work.tasks, kAskedAt) << "the turn under way was the last";
+        }
+        EXPECT_EQ(render::Host::stopRequested(), c.ask == Ask::Stop);
     }
     render::Host::resetStopRequestForTesting();
 }
@@ -636,28 +703,33 @@ TEST_F(RenderHostTest, AWindowedRunKeepsItsTurnsAndStopsOnRequestWhileWorkKeepsP
     }
     render::Host::resetStopRequestForTesting();
     EndlessWork work;
-    int turns = 0;
+    // How many of the work's tasks had run by each turn of the handlers.
+    std::vector<std::size_t> seen;
     {
         render::Host host(render::HostOptions{});
         host.setTurnHandler([&]() -> std::optional<int> {
-            if (++turns == 1) work.start();
-            return turns == 5 ? std::optional<int>(3) : std::nullopt;
+            if (seen.empty()) work.start();
+            seen.push_back(work.tasks);
+            return seen.size() == 5 ? std::optional<int>(3) : std::nullopt;
         });
         EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 3);
-        EXPECT_EQ(turns, 5);
+        EXPECT_EQ(seen.size(), 5u);
     }
     {
         render::Host host(render::HostOptions{});
         host.setTurnHandler([&]() -> std::optional<int> {
-            if (++turns == 8) render::Host::requestStop();
+            seen.push_back(work.tasks);
+            if (seen.size() == 8) render::Host::requestStop();
             return std::nullopt;
         });
         EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 0);
-        EXPECT_EQ(turns, 8) << "the run ended on the turn that asked";
+        EXPECT_EQ(seen.size(), 8u) << "the run ended on the turn that asked";
     }
     ::unsetenv("SDL_VIDEODRIVER");
     render::Host::resetStopRequestForTesting();
-    EXPECT_GT(work.tasks, 0u);
+    for (std::size_t turn = 1; turn < seen.size(); ++turn) {
+        EXPECT_GT(seen[turn], seen[turn - 1]) << "the work went on before turn " << turn;
+    }
 }
 
 // A PATH of the test's own, holding a stand-in for xdg-open that writes what it was given and the signals it has

@@ -143,6 +143,33 @@ TEST(LayoutCheckTest, FindsTextsCoveredBySiblingsOrCut) {
              button(bar, "编辑", {100, 9, 100, 32}, "edit")->setBackgroundColor(ui::Color::clear());
          },
          {"total<edit"}},
+        // A button that draws nothing over the text beneath it counts only when a press on that text goes to it.
+        {"a disabled see-through button with a title over the text: the press reaches the text",
+         [](const auto& bar) {
+             label(bar, "实付款：￥299.00", {15, 0, 185, 50}, "total");
+             auto edit = button(bar, "编辑", {100, 9, 100, 32}, "edit");
+             edit->setBackgroundColor(ui::Color::clear());
+             edit->setEnabled(false);
+         },
+         {}},
+        {"a see-through button that ignores touches over the text",
+         [](const auto& bar) {
+             label(bar, "实付款：￥299.00", {15, 0, 185, 50}, "total");
+             auto edit = button(bar, "编辑", {100, 9, 100, 32}, "edit");
+             edit->setBackgroundColor(ui::Color::clear());
+             edit->setUserInteractionEnabled(false);
+         },
+         {}},
+        {"a see-through button without an action over the text",
+         [](const auto& bar) {
+             label(bar, "实付款：￥299.00", {15, 0, 185, 50}, "total");
+             auto edit = ui::Button::create(ui::ButtonType::Custom, {100, 9, 100, 32});
+             edit->setTitle("编辑");
+             edit->titleLabel()->setFont(ui::Font::systemFont(14));
+             edit->setAccessibilityIdentifier("edit");
+             bar->addSubview(edit);
+         },
+         {}},
         {"an opaque panel over the text",
          [](const auto& bar) {
              label(bar, "实付款：￥299.00", {15, 0, 185, 50}, "total");

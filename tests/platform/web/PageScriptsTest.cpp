@@ -134,6 +134,15 @@ TEST(PageScriptsTest, ACallReadsOnlyTheScriptsThatMayMatterAndOnlySoMuch) {
          "other();", "o.html"},
         {"within the bound", {std::string(web::PageScripts::kMaxReadBytes / 2, ';') + " var note = 'go';", go},
          "go();", "next.html"},
+        // The bound holds for what one call reads in all, however the page splits it into scripts.
+        {"several scripts naming it, each within the bound and together beyond it",
+         {std::string(web::PageScripts::kMaxReadBytes / 2, ';') + " var note = 'go';",
+          std::string(web::PageScripts::kMaxReadBytes / 2, ';') + " var note2 = 'go';", go},
+         "go();", nullptr},
+        {"several scripts naming it, together within the bound",
+         {std::string(web::PageScripts::kMaxReadBytes / 4, ';') + " var note = 'go';",
+          std::string(web::PageScripts::kMaxReadBytes / 4, ';') + " var note2 = 'go';", go},
+         "go();", "next.html"},
     });
 }
 
