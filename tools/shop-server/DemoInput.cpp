@@ -1,7 +1,5 @@
 #include "tools/shop-server/DemoInput.h"
 
-#include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf16Text.h"
@@ -15,16 +13,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A value in units of the last of `decimals` places as the messages write it: "-20.00", "180".
 std::string placesText(std::int64_t value, int decimals) {
-    if (decimals <= 0) return std::to_string(value);
-    std::int64_t scale = 1;
-    for (int place = 0; place < decimals; ++place) scale *= 10;
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%llu.%0*llu", value < 0 ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / static_cast<std::uint64_t>(scale)), decimals,
-                  static_cast<unsigned long long>(magnitude % static_cast<std::uint64_t>(scale)));
-    return text;
+    const bool negative = value < 0;
+    std::string digits =
+        std::to_string(negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
+    if (decimals > 0) {
+        const auto places = static_cast<std::size_t>(decimals);
+        if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+        digits.insert(digits.size() - places, ".");
+    }
+    return negative ? "-" + digits : digits;
 }
 
 } // namespace
