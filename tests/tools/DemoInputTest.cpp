@@ -122,7 +122,9 @@ TEST(DemoInputTest, TextsAreCountedInCharactersAndBoundedWithAMessage) {
         EXPECT_EQ(DemoInput::characters(c.text), c.characters) << c.text.substr(0, 40);
         const auto refusal = DemoInput::textRefusal(c.text, kName);
         EXPECT_EQ(!refusal, c.kept) << c.text.substr(0, 40);
-        if (refusal) EXPECT_TRUE(refusal->starts_with("验光单名称")) << *refusal;
+        if (refusal) {
+            EXPECT_TRUE(refusal->starts_with("验光单名称")) << *refusal;
+        }
     }
     EXPECT_NE(DemoInput::textRefusal(chinese, kName)->find("30"), std::string::npos);
 }
