@@ -2,6 +2,7 @@
 #include "KelvoraSourceDir.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/testing/GuardedHttpServer.h"
 
 namespace testing {
 
@@ -147,6 +150,13 @@ std::vector<std::pair<std::string, std::string>> parseUrlEncoded(const std::stri
     return fields;
 }
 
+// The body's length as the request declares it; false when it declares none (a chunked body) or no number.
+bool declaredLength(const httplib::Request& request, std::uint64_t& length) {
+    const std::string declared = request.get_header_value("Content-Length");
+    const auto parsed = std::from_chars(declared.data(), declared.data() + declared.size(), length);
+    return !declared.empty() && parsed.ec == std::errc() && parsed.ptr == declared.data() + declared.size();
+}
+
 void writeReply(const ShopServer::Reply& reply, httplib::Response& response) {
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
@@ -178,11 +188,10 @@ ShopServer::~ShopServer() { stop(); }
 
 bool ShopServer::start() {
     if (server_) return true;
-    auto server = std::make_unique<httplib::Server>();
-    // One request per connection by default ("Connection: close"), so `stop` never waits on an idle connection
-    // a client keeps for reuse.
-    if (!options_.keepAlive) server->set_keep_alive_max_count(1);
-    server->set_keep_alive_timeout(1);
+    ConnectionLimits limits = options_.connections;
+    // One request per connection by default ("Connection: close").
+    limits.requestsPerConnection = options_.keepAlive ? kRequestsPerKeptConnection : 1;
+    auto server = std::make_unique<GuardedHttpServer>(limits);
     // A body declared longer than any route takes is skipped by the library itself, never held.
     server->set_payload_max_length(options_.largestBodyBytes);
     // Address reuse only: the library's default also shares the port (SO_REUSEPORT), which would let a second
@@ -212,9 +221,35 @@ bool ShopServer::start() {
     });
     server->Post(kEveryPath, [this](const httplib::Request& request, httplib::Response& response,
                                     const httplib::ContentReader& readContent) {
+        // Ended after everything below, the body included, is gone.
+        struct Turn {
+            ShopServer* server = nullptr;
+            ~Turn() {
+                if (server) server->endLargeBodyTurn();
+            }
+        } turn;
         RecordedRequest recorded = describe(request);
         // A POST without a body (no length, not chunked) has nothing to read; the library would call that a failure.
         bool hasBody = request.has_header("Content-Length") || request.has_header("Transfer-Encoding");
+        // A body that may run past the default limit (a photo) is read and held only in its turn.
+        const std::size_t limit = bodyLimitFor(recorded);
+        std::uint64_t declared = 0;
+        const bool known = declaredLength(request, declared);
+        if (hasBody && limit > options_.bodyLimitBytes &&
+            (!known || (declared > options_.bodyLimitBytes && declared <= limit))) {
+            if (!takeLargeBodyTurn()) {
+                // Read through and dropped, so that the client gets its answer on a connection in order.
+                std::size_t seen = 0;
+                readContent([&](const char*, std::size_t length) {
+                    seen += length;
+                    return seen <= options_.largestBodyBytes;
+                });
+                record(recorded, false);
+                writeReply(busy(), response);
+                return;
+            }
+            turn.server = this;
+        }
         const BodyRead read = hasBody ? readBody(request, readContent, recorded) : BodyRead::Complete;
         if (read != BodyRead::Complete) {
             // Recorded without its body, and no handler sees it.
@@ -403,6 +438,35 @@ ShopServer::Reply ShopServer::badSignature() { return json({{"code", 1003}, {"me
 
 ShopServer::Reply ShopServer::bodyTooLarge() { return json({{"code", 413}, {"message", "请求内容过大"}}, 413); }
 
+ShopServer::Reply ShopServer::busy() { return json({{"code", 503}, {"message", "服务器繁忙，请稍后再试"}}, 503); }
+
+bool ShopServer::takeLargeBodyTurn() {
+    std::unique_lock lock(largeBodiesMutex_);
+    const std::size_t atOnce = std::max<std::size_t>(options_.largeBodiesAtOnce, 1);
+    if (largeBodies_ >= atOnce) {
+        if (largeBodyWaiters_ >= options_.largeBodiesWaiting) return false;
+        ++largeBodyWaiters_;
+        const bool turn = largeBodyDone_.wait_for(lock, options_.connections.transferTime,
+                                                  [&] { return largeBodies_ < atOnce; });
+        --largeBodyWaiters_;
+        if (!turn) return false;
+    }
+    ++largeBodies_;
+    return true;
+}
+
+void ShopServer::endLargeBodyTurn() {
+    bool last = false;
+    {
+        std::lock_guard lock(largeBodiesMutex_);
+        last = --largeBodies_ == 0;
+    }
+    largeBodyDone_.notify_one();
+    // The body's pages are free but the allocator keeps them (in each thread's arena) for later: hand them back, so
+    // a run of uploads leaves the server as small as it was.
+    if (last) malloc_trim(0);
+}
+
 RecordedRequest ShopServer::describe(const httplib::Request& request) const {
     RecordedRequest recorded;
     recorded.method = request.method;
@@ -429,13 +493,13 @@ ShopServer::BodyRead ShopServer::readBody(const httplib::Request& request, const
     // A body declared too long is refused whatever arrives; one that turns out too long (chunked) from the byte past
     // the limit. Either is read on to its end (up to the largest any route takes) and dropped, so the client gets
     // its answer on a connection in order, and nothing of it stays.
-    bool tooLarge = false;
-    const std::string declared = request.get_header_value("Content-Length");
-    std::uint64_t declaredLength = 0;
-    const auto parsed = std::from_chars(declared.data(), declared.data() + declared.size(), declaredLength);
-    if (!declared.empty() && parsed.ec == std::errc() && declaredLength > limit) tooLarge = true;
+    std::uint64_t declared = 0;
+    const bool known = declaredLength(request, declared);
+    bool tooLarge = known && declared > limit;
     std::string raw;
     std::string& target = request.has_header(kMultipartTypeHeader) ? raw : recorded.body;
+    // Room for the whole body at once, rather than growing (and copying) it piece by piece.
+    if (known && !tooLarge) target.reserve(static_cast<std::size_t>(declared));
     std::size_t seen = 0;
     const bool complete = readContent([&](const char* data, std::size_t length) {
         seen += length;

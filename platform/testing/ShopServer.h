@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/testing/ConnectionLimits.h"
 #include "platform/testing/RecordedRequest.h"
 
 namespace httplib {
@@ -28,7 +29,9 @@ namespace testing {
 // An in-process stand-in for the shop's API server, for integration tests and the developer server under tools/.
 // It listens on 127.0.0.1 on its own thread, checks the signature of every POST, answers from per-path handlers or
 // from fixture files, and records the requests it received (all of them unless told to keep fewer). A body past its
-// route's limit is refused with HTTP 413 before any handler sees it, and is read only to be thrown away.
+// route's limit is refused with HTTP 413 before any handler sees it, and is read only to be thrown away. Slow, idle
+// or numerous connections of a client never hold the threads that serve requests (ConnectionLimits), and only a
+// few bodies past the default limit (photos) are held at once; their memory goes back to the system once answered.
 class ShopServer {
 public:
     struct Reply {
@@ -50,8 +53,17 @@ public:
         std::string signingKey;   // default: the build's signing key
         std::string apiPrefix = "/api";
         int port = 0;             // 0 picks a free port
-        // Lets clients reuse connections; `stop` then waits up to a second for each idle one to close.
+        // Lets clients reuse connections (for up to kRequestsPerKeptConnection requests, idle for up to
+        // `connections.idleTime` between them); `stop` closes idle ones at once.
         bool keepAlive = false;
+        // How long heads, bodies and replies may take, and how many connections one client holds (the requests per
+        // connection follow `keepAlive`).
+        ConnectionLimits connections;
+        // How many bodies longer than `bodyLimitBytes` (photos) are read and held at once, and how many more may
+        // wait for their turn (up to `connections.transferTime`, holding a worker meanwhile); any further one is
+        // answered 503 and its body dropped unkept.
+        std::size_t largeBodiesAtOnce = 2;
+        std::size_t largeBodiesWaiting = 4;
         // The largest request body a route takes unless `setBodyLimit` gives it its own.
         std::size_t bodyLimitBytes = kDefaultBodyLimitBytes;
         // The largest body any route may be given; a longer one is not even read into the server.
@@ -62,6 +74,7 @@ public:
     };
 
     static constexpr std::size_t kDefaultBodyLimitBytes = 1024 * 1024;
+    static constexpr std::size_t kRequestsPerKeptConnection = 100;
     static constexpr std::size_t kLargestBodyBytes = 16 * 1024 * 1024;
 
     ShopServer();
@@ -133,6 +146,7 @@ public:
     static Reply notFound();
     static Reply badSignature();
     static Reply bodyTooLarge();
+    static Reply busy();
 
     // The route key of a path as `on` understands it.
     std::string routeKey(const std::string& path) const;
@@ -143,6 +157,10 @@ private:
     BodyRead readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
                       RecordedRequest& recorded) const;
     std::size_t bodyLimitFor(const RecordedRequest& recorded) const;
+    // A turn to read and hold a body longer than the default limit; false when none comes in time.
+    bool takeLargeBodyTurn();
+    // Ends the turn; the last one out hands the freed memory back to the system.
+    void endLargeBodyTurn();
     Reply handle(RecordedRequest recorded);
     void record(const RecordedRequest& recorded, bool badSignature);
     Reply fixtureReply(const std::string& file) const;
@@ -164,6 +182,11 @@ private:
     std::deque<RecordedRequest> requests_;
     std::size_t received_ = 0;
     std::size_t badSignatures_ = 0;
+
+    std::mutex largeBodiesMutex_;
+    std::condition_variable largeBodyDone_;
+    std::size_t largeBodies_ = 0;
+    std::size_t largeBodyWaiters_ = 0;
 };
 
 } // namespace testing

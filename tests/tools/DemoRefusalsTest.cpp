@@ -1,5 +1,6 @@
 // The demo shop refuses what a real shop refuses: counts that are not whole numbers from 1 to what a line holds, ids
-// that are malformed, negative or name nothing, another shopper's order, and request bodies past their route's limit.
+// that are malformed, negative or name nothing, another shopper's order, request bodies past their route's limit, JSON
+// nested past its bound, and texts past theirs.
 
 #include "DemoShopFixture.h"
 
@@ -7,6 +8,7 @@
 #include <set>
 
 #include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -306,6 +308,90 @@ TEST_F(DemoRefusalsTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNothingOfItIs
     ASSERT_TRUE(hugePhoto);
     EXPECT_EQ(hugePhoto->status, 413);
     EXPECT_TRUE(server->lastRequest("image/upload")->files.empty());
+}
+
+// Every route that reads JSON a client wrote refuses it nested past the bound, however deep, with the message it gives
+// for a malformed list, keeps nothing of it, and goes on serving (a deep enough list used to take the shop down).
+TEST_F(DemoRefusalsTest, ClientJsonNestedPastItsBoundIsRefusedOnEveryRouteAndTheShopCarriesOn) {
+    const Json before = state();
+    const auto nested = [](std::size_t depth, const std::string& inside) {
+        return std::string(depth, '[') + inside + std::string(depth, ']');
+    };
+    const std::string pastTheBound = nested(DemoInput::kJsonDepth, R"({"cart_item_id": 5002, "selected": 0})");
+    const Fields review = {{"access_token", kMember}, {"product_id", "10003"}, {"order_item_id", "9021"},
+                           {"comment_content", "很好看"}, {"comment_star", "5"}};
+    for (const std::string& list : {nested(30'000, ""), nested(100'000, "1"), pastTheBound}) {
+        SCOPED_TRACE(std::to_string(list.size()) + " bytes");
+        struct Case {
+            const char* path;
+            Fields fields;
+            const char* message;
+        };
+        const Case cases[] = {
+            {"comment/add", with(review, "image_urls", list), "图片地址不正确"},
+            {"version_three/select_update", {{"cart_items", list}}, "请选择商品"},
+            {"order/create", {{"address_id", "801"}, {"order_list", list}}, "订单内容不正确"},
+            {"version_three/share_order_deliver", {{"product_ids", list}}, "请选择要结算的商品"},
+        };
+        for (const auto& c : cases) {
+            const Json reply = postSigned(c.path, c.fields);
+            EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << c.path;
+            EXPECT_EQ(reply.value("message", ""), c.message) << c.path;
+        }
+    }
+    EXPECT_EQ(state(), before);
+    // No review was kept: the line is still the member's to review, with photos.
+    const Json written = postSigned("comment/add", with(review, "image_urls", R"(["https://img.kelvora.example/a.jpg"])"));
+    EXPECT_EQ(written.value("code", 0), 1) << written.dump();
+}
+
+// A review's and an after-sales application's texts and photo addresses are bounded in characters: the app's longest
+// are kept, longer ones refused with a message.
+TEST_F(DemoRefusalsTest, ReviewAndAfterSalesTextsAndPhotoAddressesAreBounded) {
+    const auto characters = [](std::size_t count, const std::string& one) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += one;
+        return text;
+    };
+    const std::string photo = "https://img.kelvora.example/" + std::string(DemoInput::kPictureUrl.most - 28, 'p');
+    const std::string tooLongPhoto = photo + "p";
+    const auto photos = [](std::size_t count, const std::string& url) {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < count; ++i) list.push_back(url);
+        return list.dump();
+    };
+    const Fields review = {{"access_token", kMember}, {"product_id", "10003"}, {"order_item_id", "9021"},
+                           {"comment_star", "5"}};
+    const Fields apply = {{"access_token", kMember}, {"order_no", memberOrderNo(3002)}, {"order_item_id", "9021"},
+                          {"product_id", "10003"}, {"type", "1"}};
+    struct Case {
+        const char* path;
+        Fields fields;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"comment/add", with(with(review, "comment_content", characters(101, "好")), "image_urls", "[]"),
+         "评论内容不能超过100个字"},
+        {"comment/add", with(review, "comment_content", "好\xFF"), "评论内容含有无法识别的字符"},
+        {"comment/add", with(with(review, "comment_content", "好"), "image_urls", photos(1, tooLongPhoto)),
+         "图片地址不正确"},
+        {"comment/add", with(with(review, "comment_content", "好"), "image_urls", photos(7, photo)), "图片地址不正确"},
+        {"afterSales/allpy", with(apply, "desc", characters(301, "松")), "问题描述不能超过300个字"},
+        {"afterSales/allpy", with(with(apply, "desc", "松了"), "img0", tooLongPhoto), "图片地址不正确"},
+    };
+    for (const auto& c : refused) {
+        const Json reply = postSigned(c.path, c.fields);
+        EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << c.path;
+        EXPECT_EQ(reply.value("message", ""), c.message) << c.path;
+    }
+    // At the bounds, an emoji counting as one character.
+    const std::string hundred = characters(99, "好") + "😀";
+    EXPECT_EQ(postSigned("comment/add", with(with(review, "comment_content", hundred), "image_urls", photos(6, photo)))
+                  .value("code", 0),
+              1);
+    Fields threePhotos = with(apply, "desc", characters(299, "松") + "😀");
+    for (const char* key : {"img0", "img1", "img2"}) threePhotos[key] = photo;
+    EXPECT_EQ(postSigned("afterSales/allpy", threePhotos).value("code", 0), 1);
 }
 
 } // namespace

@@ -66,6 +66,21 @@ TEST_F(DemoSignInTest, OAuthStandInAnswersTheTwoCalls) {
     ASSERT_EQ(signIn.value("code", 0), 1);
     EXPECT_EQ(signIn["data"]["weixin_unionid"], "demo-union");
     EXPECT_EQ(signIn["data"]["mobile"], "");
+
+    // What WeChat tells of its user is kept only as long as WeChat makes it.
+    std::string nickname;
+    for (int i = 0; i < 32; ++i) nickname += "微";
+    const auto named = [this](const std::string& name, const std::string& unionId) {
+        return postSigned("user/verify_code_weixin",
+                          {{"weixin_openid", "demo-openid"}, {"weixin_unionid", unionId}, {"weixin_nickname", name}});
+    };
+    EXPECT_EQ(named(nickname, "demo-union")["data"]["nick_name"], nickname);
+    for (const auto& [name, unionId] : {std::pair{nickname + "微", std::string("demo-union")},
+                                        std::pair{std::string("微信用户"), std::string(65, 'u')}}) {
+        const auto refused = named(name, unionId);
+        EXPECT_EQ(refused.value("code", 1), 0);
+        EXPECT_FALSE(refused.value("message", "").empty());
+    }
 }
 
 } // namespace

@@ -160,6 +160,15 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     EXPECT_EQ(extract("1357", "13800138000", "2", "10").value("code", 0), 1002);
     EXPECT_EQ(extract("1357", "1380013800", "1", "10").value("code", 0), 1002);
     EXPECT_EQ(extract("1357", "13800138000", "1", std::to_string(flow + 1)).value("code", 0), 1003);
+    // Numbers the shop does not read as some other number.
+    for (const char* amount : {"1e1", "10.0", "-10", "0", "nan", " 10", "0x0A", "", "10M"}) {
+        const base::Json refused = extract("1357", "13800138000", "1", amount);
+        EXPECT_EQ(refused.value("code", 0), 1003) << amount;
+        EXPECT_FALSE(refused.value("message", "").empty()) << amount;
+    }
+    for (const char* type : {"1.0", "1x", "", "01e0"}) {
+        EXPECT_EQ(extract("1357", "13800138000", type, "10").value("code", 0), 1002) << type;
+    }
     const base::Json done = extract("1357", "13800138000", "1", "10");
     ASSERT_EQ(done.value("code", 0), 1);
     EXPECT_EQ(done["data"]["flow"], flow - 10);
@@ -169,6 +178,17 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     EXPECT_EQ(latest["type"], 1);
     EXPECT_EQ(latest["count"], 10);
     EXPECT_EQ(latest["action"], "提取到138****8000");
+}
+
+// The moments task is rewarded by its id as the app sends it; anything else names no task and earns nothing.
+TEST_F(DemoWalletTest, TheSharingTaskIsNamedByItsIdAlone) {
+    const long long flow = dataOf("version_three/my_wallet")["flow"];
+    for (const char* id : {"6abc", "6.0", "-6", "6e0", " 6", ""}) {
+        EXPECT_EQ(postSigned("version_three/flow_function", {{"flow_function_id", id}}).value("code", 0), 1001) << id;
+    }
+    EXPECT_EQ(dataOf("version_three/my_wallet")["flow"], flow);
+    EXPECT_EQ(dataOf("version_three/flow_function", {{"flow_function_id", "6"}})["flow"],
+              flow + DemoWallet::kMomentsFlow);
 }
 
 TEST_F(DemoWalletTest, TheWholeHistoryComesNewestFirstInOneReply) {

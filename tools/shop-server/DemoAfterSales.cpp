@@ -5,7 +5,6 @@
 #include <map>
 #include <vector>
 
-#include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoCarrier.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -14,6 +13,10 @@
 namespace {
 
 using Json = base::Json;
+
+// An application's description in characters, and the fields of its up to three photos' addresses.
+constexpr DemoInput::Text kApplicationText = {"问题描述", 300};
+constexpr const char* kApplicationPhotos[] = {"img0", "img1", "img2"};
 
 constexpr const char* kSubmitted = "您的售后申请已提交，等待客服审核";
 constexpr const char* kAwaitingReturnText = "审核通过，请寄回商品";
@@ -176,10 +179,17 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
     const auto lineId = demoFormInteger(form, "order_item_id");
     const std::string description = request.field("desc").value_or("");
     if (request.field("type").value_or("") != "1") return demoEnvelope(server_, nullptr, kRefused, "请选择服务类型");
-    if (description.empty() || base::utf16Length(description) > 300) {
-        return demoEnvelope(server_, nullptr, kRefused, "问题描述需在1到300字之间");
+    if (description.empty()) return demoEnvelope(server_, nullptr, kRefused, "问题描述需在1到300字之间");
+    if (auto refusal = DemoInput::textRefusal(description, kApplicationText)) {
+        return demoEnvelope(server_, nullptr, kRefused, *refusal);
     }
     if (form.count("img3")) return demoEnvelope(server_, nullptr, kRefused, "最多可上传三张照片");
+    for (const char* key : kApplicationPhotos) {
+        const auto url = request.field(key);
+        if (url && DemoInput::textRefusal(*url, DemoInput::kPictureUrl)) {
+            return demoEnvelope(server_, nullptr, kRefused, "图片地址不正确");
+        }
+    }
     const Json orders = store_.orders(form).data;
     Json line;
     for (const auto& order : orders) {
@@ -192,7 +202,7 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
     std::lock_guard lock(mutex_);
     if (lineApplied(*lineId)) return demoEnvelope(server_, nullptr, kRefused, "该商品已申请过售后");
     Json images = Json::array();
-    for (const char* key : {"img0", "img1", "img2"}) {
+    for (const char* key : kApplicationPhotos) {
         if (auto url = request.field(key)) images.push_back(*url);
     }
     const std::int64_t now = store_.now();

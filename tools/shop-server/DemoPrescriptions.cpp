@@ -6,19 +6,34 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoInput.h"
+#include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
-double demoNumber(const std::map<std::string, std::string>& form, const char* key) {
-    auto found = form.find(key);
-    if (found == form.end()) return 0;
-    try {
-        return std::stod(found->second);
-    } catch (...) {
-        return 0;
-    }
-}
+// Longer than any name the app gives (ten characters typed, or the member's nickname and "验光单").
+constexpr DemoInput::Text kPrescriptionName = {"验光单名称", 30};
+constexpr DemoInput::Records kPrescriptionsKept = {"张验光单", DemoPrescriptions::kMostKept};
+
+struct PrescriptionValue {
+    const char* key;
+    DemoInput::Number rule;
+};
+
+// Sphere and cylinder in quarter steps (minus for short sight), axis and pupil distance in whole numbers, as a shop
+// that makes lenses takes them: wider than the app's value lists (±10.00, 0 … 180, 50 … 75 mm). A plain-glass or
+// photo-only prescription has every value 0, its pupil distance too.
+const PrescriptionValue kPrescriptionValues[] = {
+    {"left_sphere", {"左眼球镜", -2000, 2000, 25, 2}},
+    {"right_sphere", {"右眼球镜", -2000, 2000, 25, 2}},
+    {"left_cylinder", {"左眼柱镜", -1000, 1000, 25, 2}},
+    {"right_cylinder", {"右眼柱镜", -1000, 1000, 25, 2}},
+    {"left_axis", {"左眼轴位", 0, 180}},
+    {"right_axis", {"右眼轴位", 0, 180}},
+    {"pupil_distance", {"瞳距", 40, 85, 1, 0, true}},
+    {"image_has", {"验光单照片标记", 0, 1}},
+};
 
 // The prescriptions are the member's: only the member's token reaches them.
 bool isMember(const testing::RecordedRequest& request) {
@@ -59,40 +74,44 @@ void DemoPrescriptions::install() {
     server_.on("optometry/add_new", [this](const testing::RecordedRequest& request) {
         if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
         const auto& form = request.form;
+        const auto refused = [this](const std::string& message) { return answer(nullptr, 1002, message); };
+        const auto id = DemoInput::formNumber(form, "optometry_id", DemoInput::kId, 0);
+        if (!id) return answer(nullptr, 1010, "验光单不存在");
+        const std::string name = request.field("name").value_or("");
+        if (auto refusal = DemoInput::textRefusal(name, kPrescriptionName)) return refused(*refusal);
+        base::Json record = {{"name", name}};
+        // A value the request leaves out is 0, as on a plain-glass prescription.
+        for (const auto& [key, rule] : kPrescriptionValues) {
+            const auto value = DemoInput::formNumber(form, key, rule, 0);
+            if (!value) return refused(DemoInput::numberRefusal(rule));
+            record[key] = rule.decimals > 0 ? base::Json(static_cast<double>(*value) / 100) : base::Json(*value);
+        }
+        if (auto image = request.field("optometry_image")) {
+            if (auto refusal = DemoInput::textRefusal(*image, DemoInput::kPictureUrl)) return refused(*refusal);
+            record["optometry_image_url"] = *image;
+        }
         std::lock_guard lock(mutex_);
-        auto id = static_cast<std::int64_t>(demoNumber(form, "optometry_id"));
-        base::Json record = {
-            {"name", form.count("name") ? form.at("name") : ""},
-            {"left_sphere", demoNumber(form, "left_sphere")},
-            {"right_sphere", demoNumber(form, "right_sphere")},
-            {"left_cylinder", demoNumber(form, "left_cylinder")},
-            {"right_cylinder", demoNumber(form, "right_cylinder")},
-            {"left_axis", static_cast<std::int64_t>(demoNumber(form, "left_axis"))},
-            {"right_axis", static_cast<std::int64_t>(demoNumber(form, "right_axis"))},
-            {"pupil_distance", static_cast<std::int64_t>(demoNumber(form, "pupil_distance"))},
-            {"image_has", static_cast<std::int64_t>(demoNumber(form, "image_has"))},
-        };
-        if (form.count("optometry_image")) record["optometry_image_url"] = form.at("optometry_image");
-        if (id != 0) {
+        if (*id != 0) {
             for (auto& existing : records_) {
-                if (existing.value("optometry_id", std::int64_t{0}) == id) {
-                    record["optometry_id"] = id;
+                if (existing.value("optometry_id", std::int64_t{0}) == *id) {
+                    record["optometry_id"] = *id;
                     existing = record;
                     return answer(record);
                 }
             }
             return answer(nullptr, 1010, "验光单不存在");
         }
+        if (auto refusal = DemoInput::recordsRefusal(records_.size(), kPrescriptionsKept)) return refused(*refusal);
         record["optometry_id"] = nextId_++;
         records_.push_back(record);
         return answer(record);
     });
     server_.on("optometry/delete", [this](const testing::RecordedRequest& request) {
         if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
-        const auto id = static_cast<std::int64_t>(demoNumber(request.form, "optometry_id"));
+        const auto id = demoFormInteger(request.form, "optometry_id");
         std::lock_guard lock(mutex_);
-        for (auto it = records_.begin(); it != records_.end(); ++it) {
-            if (it->value("optometry_id", std::int64_t{0}) == id) {
+        for (auto it = records_.begin(); id && it != records_.end(); ++it) {
+            if (it->value("optometry_id", std::int64_t{0}) == *id) {
                 records_.erase(it);
                 return answer(nullptr);
             }

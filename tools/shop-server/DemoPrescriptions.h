@@ -1,7 +1,8 @@
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,9 +16,13 @@
 // "optometry/list_new.json": listing, adding or changing ("optometry/add_new"), deleting ("optometry/delete") and
 // the paper prescription's photo upload ("optometry/image/upload"), which answers with one of the shop's pictures.
 // The editor's own photo goes through the shop's image upload ("image/upload", DemoProfile). They are the member's
-// (DemoSignIn): a guest has none, and may not add or delete any.
+// (DemoSignIn): a guest has none, and may not add or delete any. A prescription's values, name and photo address are
+// read by DemoInput's rules (code 1002 with the rule's message when one is off them), and a member keeps at most
+// kMostKept.
 class DemoPrescriptions {
 public:
+    static constexpr std::size_t kMostKept = 30;
+
     DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures);
     void install();
     // The name of the prescription `optometryId` of user `userId`; nothing when that user has no such prescription.

@@ -8,6 +8,7 @@
 
 #include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMember.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -15,18 +16,15 @@
 
 namespace {
 
+// A nickname as long as the app's field takes (20 UTF-16 units), and the genders the app offers.
+constexpr DemoInput::Text kProfileNickName = {"昵称", 20};
+constexpr DemoInput::Number kProfileGender = {"性别", 1, 3};
+// The page size a client may ask for; the shop sends at most kSharesPerPage.
+constexpr DemoInput::Number kSharesPageSize = {"每页条数", 1, 1000};
+constexpr long long kSharesPerPage = 50;
+
 bool isDigits(const std::string& text, std::size_t length) {
     return text.size() == length && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-long long profileNumber(const testing::RecordedRequest& request, const char* key, long long fallback) {
-    const std::string text = request.field(key).value_or("");
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("-0123456789") != std::string::npos) return fallback;
-    try {
-        return std::stoll(text);
-    } catch (const std::exception&) {
-        return fallback;
-    }
 }
 
 } // namespace
@@ -50,19 +48,21 @@ testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& r
     base::Json changes = base::Json::object();
     if (auto nickName = request.field("nick_name")) {
         const std::string trimmed = base::trimWhitespaceAndNewlines(*nickName);
-        if (trimmed.empty() || base::utf16Length(trimmed) > 20) return answer(nullptr, 1002, "昵称格式不正确");
+        if (trimmed.empty()) return answer(nullptr, 1002, "昵称格式不正确");
+        if (auto refusal = DemoInput::textRefusal(trimmed, kProfileNickName)) return answer(nullptr, 1002, *refusal);
         changes["nick_name"] = trimmed;
     }
-    if (auto gender = request.field("gender")) {
-        if (*gender != "1" && *gender != "2" && *gender != "3") return answer(nullptr, 1003, "性别不正确");
-        changes["gender"] = std::stoi(*gender);
+    if (request.field("gender")) {
+        const auto gender = DemoInput::formNumber(request.form, "gender", kProfileGender);
+        if (!gender) return answer(nullptr, 1003, "性别不正确");
+        changes["gender"] = *gender;
     }
     if (auto birthday = request.field("birthday")) {
         if (!isDigits(*birthday, 8)) return answer(nullptr, 1004, "生日格式不正确");
         changes["birthday"] = *birthday;
     }
     if (auto avatar = request.field("avatar")) {
-        if (avatar->empty()) return answer(nullptr, 1005, "头像地址不正确");
+        if (avatar->empty() || DemoInput::textRefusal(*avatar, DemoInput::kPictureUrl)) return answer(nullptr, 1005, "头像地址不正确");
         changes["headimgurl"] = *avatar;
     }
     if (changes.empty()) return answer(nullptr, 1006, "没有要修改的资料");
@@ -75,21 +75,19 @@ testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& r
     const bool jpeg = bytes.starts_with("\xFF\xD8");
     const bool png = bytes.starts_with("\x89PNG");
     if (!jpeg && !png) return answer(nullptr, 1012, "图片格式不正确");
-    std::size_t number;
-    {
-        std::lock_guard lock(mutex_);
-        number = ++uploads_;
-    }
+    std::lock_guard lock(mutex_);
+    const std::size_t number = ++uploads_;
     const std::string path = std::string(kUploadsPath) + std::to_string(number) + (jpeg ? ".jpg" : ".png");
     const std::string type = jpeg ? "image/jpeg" : "image/png";
     server_.onExternal(path, [bytes, type](const testing::RecordedRequest&) {
         return testing::ShopServer::raw(bytes, type);
     });
-    if (number > kMaxUploads) {
-        const std::size_t dropped = number - kMaxUploads;
-        for (const char* extension : {".jpg", ".png"}) {
-            server_.removeExternal(std::string(kUploadsPath) + std::to_string(dropped) + extension);
-        }
+    kept_.emplace_back(path, bytes.size());
+    keptBytes_ += bytes.size();
+    while (kept_.size() > kMaxUploads || (keptBytes_ > kMaxUploadBytes && kept_.size() > 1)) {
+        server_.removeExternal(kept_.front().first);
+        keptBytes_ -= kept_.front().second;
+        kept_.pop_front();
     }
     const std::string url = "{{base}}" + path;
     return answer({{"url", url}, {"thumb", url}, {"image_url", url}});
@@ -106,13 +104,15 @@ testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& r
     const base::Json* all = seed.is_object() ? base::objectForKeyNotNull(seed, "data") : nullptr;
     if (!all || !all->is_array()) return answer(base::Json::array());
 
-    const long long lastId = profileNumber(request, "last_id", 0);
-    const long long pageSize = std::clamp(profileNumber(request, "page_size", 20), 1LL, 50LL);
+    const auto lastId = DemoInput::formNumber(request.form, "last_id", DemoInput::kId, 0);
+    const auto asked = DemoInput::formNumber(request.form, "page_size", kSharesPageSize, 20);
+    if (!lastId || !asked) return answer(nullptr, 1007, lastId ? DemoInput::numberRefusal(kSharesPageSize) : "分享不存在");
+    const long long pageSize = std::min<long long>(*asked, kSharesPerPage);
     std::size_t start = 0;
-    if (lastId != 0) {
+    if (*lastId != 0) {
         start = all->size();
         for (std::size_t index = 0; index < all->size(); ++index) {
-            if ((*all)[index].value("share_id", 0LL) == lastId) start = index + 1;
+            if ((*all)[index].value("share_id", 0LL) == *lastId) start = index + 1;
         }
     }
     base::Json page = base::Json::array();

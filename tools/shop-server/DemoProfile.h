@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
@@ -19,8 +21,9 @@ class DemoStore;
 class DemoProfile {
 public:
     static constexpr const char* kUploadsPath = "/uploads/";
-    // Uploads kept at most; older ones are no longer served.
+    // Uploads kept at most, and their bytes together; older ones are no longer served.
     static constexpr std::size_t kMaxUploads = 16;
+    static constexpr std::size_t kMaxUploadBytes = 32 * 1024 * 1024;
 
     DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMember> member);
     void install();
@@ -38,4 +41,7 @@ private:
     std::shared_ptr<DemoMember> member_;
     std::mutex mutex_;
     std::size_t uploads_ = 0;
+    // The kept uploads' paths and sizes, oldest first.
+    std::deque<std::pair<std::string, std::size_t>> kept_;
+    std::size_t keptBytes_ = 0;
 };

@@ -11,22 +11,12 @@
 #include <nlohmann/json.hpp>
 
 std::optional<std::int64_t> demoFormInteger(const std::map<std::string, std::string>& form, const char* key) {
-    const auto found = form.find(key);
-    const std::string text = found == form.end() ? std::string() : found->second;
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    return std::stoll(text);
+    return DemoInput::formNumber(form, key, DemoInput::kId);
 }
 
 std::int64_t demoJsonInteger(const base::Json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
-        if (!text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos) {
-            return std::stoll(text);
-        }
-    }
+    if (value.is_string()) return DemoInput::number(value.get_ref<const std::string&>(), DemoInput::kId).value_or(0);
     return 0;
 }
 

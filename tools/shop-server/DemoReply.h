@@ -9,9 +9,10 @@
 
 #include "platform/base/Json.h"
 #include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoInput.h"
 
-// Helpers of the demo's own routes.
-// A form field of digits (an id, a count) as a number; nothing for anything else.
+// Helpers of the demo's own routes (what a client sends is read by DemoInput).
+// A form field of at most 18 digits (an id, a count) as a number; nothing for anything else.
 std::optional<std::int64_t> demoFormInteger(const std::map<std::string, std::string>& form, const char* key);
 // An id given as an integer number or a text of digits; 0 for anything else.
 std::int64_t demoJsonInteger(const base::Json& value);

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
@@ -10,6 +9,9 @@
 namespace {
 
 using Json = base::Json;
+
+constexpr DemoInput::Number kReviewStars = {"评分", 1, 5};
+constexpr DemoInput::Text kReviewText = {"评论内容", DemoReviews::kMaxText};
 
 // A review as a reply shows it, without the shopper it is kept for.
 Json shownReview(Json review) {
@@ -106,20 +108,22 @@ testing::ShopServer::Reply DemoReviews::itemsToReview(const testing::RecordedReq
 testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest& request, bool withPhotos) {
     const auto& form = request.form;
     const auto lineId = demoFormInteger(form, "order_item_id");
-    const auto stars = demoFormInteger(form, "comment_star");
+    const auto stars = DemoInput::formNumber(form, "comment_star", kReviewStars);
     const std::string content = request.field("comment_content").value_or("");
     if (!lineId || !demoFormInteger(form, "product_id")) return demoEnvelope(server_, nullptr, kRefused, "商品信息不完整");
-    if (!stars || *stars < 1 || *stars > 5) return demoEnvelope(server_, nullptr, kRefused, "请给商品评分");
-    if (content.empty() || base::utf16Length(content) > kMaxText) {
-        return demoEnvelope(server_, nullptr, kRefused, "评论内容需在1到100字之间");
-    }
+    if (!stars) return demoEnvelope(server_, nullptr, kRefused, "请给商品评分");
+    if (content.empty()) return demoEnvelope(server_, nullptr, kRefused, "评论内容需在1到100字之间");
+    if (auto refusal = DemoInput::textRefusal(content, kReviewText)) return demoEnvelope(server_, nullptr, kRefused, *refusal);
     Json photos = Json::array();
     const std::string urls = request.field("image_urls").value_or("");
     if (withPhotos && !urls.empty()) {
-        photos = Json::parse(urls, nullptr, false);
-        bool valid = photos.is_array() && photos.size() <= kMaxPhotos;
-        for (const auto& url : valid ? photos : Json::array()) valid = valid && url.is_string();
+        auto listed = DemoInput::json(urls);
+        bool valid = listed && listed->is_array() && listed->size() <= kMaxPhotos;
+        for (const auto& url : valid ? *listed : Json::array()) {
+            valid = valid && url.is_string() && !DemoInput::textRefusal(url.get_ref<const std::string&>(), DemoInput::kPictureUrl);
+        }
         if (!valid) return demoEnvelope(server_, nullptr, kRefused, "图片地址不正确");
+        photos = std::move(*listed);
     }
     std::lock_guard lock(mutex_);
     Json line;

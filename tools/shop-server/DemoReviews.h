@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,7 @@ class DemoStore;
 class DemoReviews {
 public:
     static constexpr int kRefused = 1001;
+    // A review's text in characters, and its photos.
     static constexpr std::size_t kMaxText = 100;
     static constexpr std::size_t kMaxPhotos = 6;
     // Where a kept review holds its shopper's user id; never shown.

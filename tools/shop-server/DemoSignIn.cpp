@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMember.h"
 
 namespace {
@@ -24,6 +26,14 @@ std::string signInField(const testing::RecordedRequest& request, const char* nam
 
 bool isDemoMobile(const std::string& mobile) {
     return mobile.size() == 11 && mobile[0] == '1' && mobile.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// What WeChat tells of its user, kept in the member's record: a nickname and an account id of the lengths WeChat gives.
+std::optional<std::string> weChatRefusal(const testing::RecordedRequest& request) {
+    static constexpr DemoInput::Text kNickName = {"微信昵称", 32};
+    static constexpr DemoInput::Text kUnionId = {"微信账号", 64};
+    if (auto refusal = DemoInput::textRefusal(signInField(request, "weixin_nickname"), kNickName)) return refusal;
+    return DemoInput::textRefusal(signInField(request, "weixin_unionid"), kUnionId);
 }
 
 } // namespace
@@ -59,6 +69,7 @@ void DemoSignIn::install(testing::ShopServer& server, const std::shared_ptr<Demo
     });
     server.on("user/verify_code_weixin", [member, welcome](const testing::RecordedRequest& request) {
         if (signInField(request, "weixin_openid").empty()) return signInEnvelope(nullptr, 0, "微信授权无效");
+        if (auto refusal = weChatRefusal(request)) return signInEnvelope(nullptr, 0, *refusal);
         base::Json record = DemoMember::signInRecord("", signInField(request, "weixin_unionid"));
         record["nick_name"] = signInField(request, "weixin_nickname");
         return welcome(request, member->remember(record));
@@ -68,6 +79,7 @@ void DemoSignIn::install(testing::ShopServer& server, const std::shared_ptr<Demo
         if (!isDemoMobile(mobile) || signInField(request, "code") != kDemoCode) {
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
+        if (auto refusal = weChatRefusal(request)) return signInEnvelope(nullptr, 0, *refusal);
         base::Json record = DemoMember::signInRecord(mobile, signInField(request, "weixin_unionid"));
         record["is_flow"] = 0;
         return welcome(request, member->remember(record));

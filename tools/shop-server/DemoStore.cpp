@@ -757,7 +757,7 @@ DemoStore::Answer DemoStore::updateCartCount(const Form& form) {
 
 DemoStore::Answer DemoStore::updateCartSelection(const Form& form) {
     std::lock_guard lock(mutex_);
-    const auto items = base::parseJson(field(form, "cart_items").value_or(""));
+    const auto items = DemoInput::json(field(form, "cart_items").value_or(""));
     if (!items || !items->is_array() || items->empty()) return refused("请选择商品");
     // All of the list or nothing: check every entry first.
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
@@ -1247,7 +1247,7 @@ int DemoStore::orderStatus(std::int64_t orderId) {
 
 DemoStore::Answer DemoStore::orderShareStatus(const Form& form, const std::string& shareUrl) {
     std::lock_guard lock(mutex_);
-    const auto products = base::parseJson(field(form, "product_ids").value_or(""));
+    const auto products = DemoInput::json(field(form, "product_ids").value_or(""));
     if (!products || !products->is_array() || products->empty()) return refused("请选择要结算的商品");
     std::vector<std::pair<std::int64_t, std::int64_t>> goods;
     for (const auto& product : *products) {
@@ -1397,7 +1397,7 @@ DemoStore::Answer DemoStore::createOrderFromCart(const Form& form) {
     closeOverdueOrders();
     const auto address = addressById(integerField(form, "address_id").value_or(-1));
     if (!address) return refused("收货地址不存在");
-    const auto orderList = base::parseJson(field(form, "order_list").value_or(""));
+    const auto orderList = DemoInput::json(field(form, "order_list").value_or(""));
     if (!orderList || !orderList->is_array() || orderList->size() != 1 || !orderList->front().is_object()) {
         return refused("订单内容不正确");
     }

@@ -12,7 +12,7 @@
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/UrlEscaping.h"
-#include "platform/base/ValueReading.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMember.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -44,6 +44,10 @@ struct WalletTask {
     const char* picture;
     bool shares;
 };
+
+// Traffic (M) taken out at once, and the operator a number is said to belong to (1 to 3, see operatorOf).
+constexpr DemoInput::Number kExtractAmount = {"提取流量", 1, 1'000'000};
+constexpr DemoInput::Number kOperatorType = {"运营商", 1, 3};
 
 // The type of the task that binds a phone number to the member.
 constexpr int kBindPhoneTask = 1;
@@ -313,9 +317,9 @@ void DemoWallet::install() {
         const bool bound = phoneBound(request);
         std::lock_guard lock(mutex_);
         Member& sharer = member(request);
-        const long long id = base::integerValue(walletField(request, "flow_function_id"));
+        const auto id = DemoInput::formNumber(request.form, "flow_function_id", DemoInput::kId);
         const auto task = std::find_if(kWalletTasks.begin(), kWalletTasks.end(),
-                                       [id](const WalletTask& each) { return each.id == id; });
+                                       [id](const WalletTask& each) { return id && each.id == *id; });
         if (task == kWalletTasks.end() || task->type != 6) return walletEnvelope(nullptr, 1001, "任务不存在");
         if (sharer.momentsRewardedDay != walletDay()) {
             sharer.momentsRewardedDay = walletDay();
@@ -352,16 +356,18 @@ void DemoWallet::install() {
         std::lock_guard lock(mutex_);
         Member& owner = member(request);
         const std::string phone = walletField(request, "phone_nu");
-        const long long amount = base::integerValue(walletField(request, "extract_amount"));
+        const auto amount = DemoInput::formNumber(request.form, "extract_amount", kExtractAmount);
         if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
             return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
         }
-        if (operatorOf(phone) == 0 || base::integerValue(walletField(request, "phone_nu_type")) != operatorOf(phone)) {
+        const auto operatorType = DemoInput::formNumber(request.form, "phone_nu_type", kOperatorType);
+        if (operatorOf(phone) == 0 || operatorType != operatorOf(phone)) {
             return walletEnvelope(nullptr, 1002, "手机号与运营商不符");
         }
-        if (amount <= 0 || amount > owner.flow) return walletEnvelope(nullptr, 1003, "可提取流量不足");
+        if (!amount) return walletEnvelope(nullptr, 1003, DemoInput::numberRefusal(kExtractAmount));
+        if (*amount > owner.flow) return walletEnvelope(nullptr, 1003, "可提取流量不足");
         takeCaptcha(walletField(request, "code_verificate"), true);
-        record(owner, 1, "提取到" + phone.substr(0, 3) + "****" + phone.substr(7), amount);
+        record(owner, 1, "提取到" + phone.substr(0, 3) + "****" + phone.substr(7), *amount);
         return walletEnvelope({{"flow", owner.flow}}, 1, "兑换成功");
     });
     server_.on("version_three/invitation_code_flow", [](const testing::RecordedRequest&) {

@@ -9,6 +9,7 @@
 // server's own address; GET "/images/<name>" serves the picture "<folder>/images/<name>"; anything else gets a
 // 404 envelope.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -123,6 +124,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A run takes photos of up to 10 MiB, read on several threads. Blocks that large come straight from the system
+    // and go straight back once freed: by default glibc raises this threshold after the first one is freed, so later
+    // bodies came from the threads' arenas, which keep what they free, and every run of uploads left the shop larger.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     auto arguments = parseArguments(argc, argv);
     if (!arguments) return 2;
 

@@ -1,0 +1,161 @@
+// The demo shop's one reader of what clients send: numbers by each field's rule, texts and record counts against
+// their bounds, JSON texts within a small nesting bound.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/shop-server/DemoInput.h"
+
+namespace {
+
+using Number = DemoInput::Number;
+
+// A prescription's sphere, its axis and its pupil distance (0: not measured), and an id, as the shop reads them.
+constexpr Number kSphere = {"左眼球镜", -2000, 2000, 25, 2};
+constexpr Number kAxis = {"左眼轴位", 0, 180};
+constexpr Number kPupilDistance = {"瞳距", 40, 85, 1, 0, true};
+
+TEST(DemoInputTest, ANumberIsReadOnlyAsOnePlainDecimalWithinItsFieldsRangeAndSteps) {
+    struct Case {
+        const char* text;
+        const Number* field;
+        std::optional<std::int64_t> value; // in the field's units
+    };
+    const Number& id = DemoInput::kId;
+    const Case cases[] = {
+        // What the app sends: shortest decimals of quarter steps, minus for short sight, whole axes and distances.
+        {"-2.25", &kSphere, -225},
+        {"10", &kSphere, 1000},
+        {"-0.5", &kSphere, -50},
+        {"0", &kSphere, 0},
+        {"-0", &kSphere, 0},
+        {"20.00", &kSphere, 2000},
+        {"-20", &kSphere, -2000},
+        {"180", &kAxis, 180},
+        {"0", &kAxis, 0},
+        {"63", &kPupilDistance, 63},
+        {"0", &kPupilDistance, 0},
+        {"03", &kAxis, 3},
+        {"999999999999999999", &id, 999'999'999'999'999'999},
+        // Off the rule's steps or range.
+        {"-2.1", &kSphere, std::nullopt},
+        {"20.25", &kSphere, std::nullopt},
+        {"-20.25", &kSphere, std::nullopt},
+        {"181", &kAxis, std::nullopt},
+        {"-5", &kAxis, std::nullopt},
+        {"-0", &kAxis, std::nullopt},
+        {"90.0", &kAxis, std::nullopt},
+        {"39", &kPupilDistance, std::nullopt},
+        {"86", &kPupilDistance, std::nullopt},
+        {"-5", &kPupilDistance, std::nullopt},
+        {"62.5", &kPupilDistance, std::nullopt},
+        {"1000000000000000000", &id, std::nullopt},
+        {"-1", &id, std::nullopt},
+        // Not plain decimals at all.
+        {"1e300", &kAxis, std::nullopt},
+        {"1e2", &kSphere, std::nullopt},
+        {"nan", &kSphere, std::nullopt},
+        {"inf", &kSphere, std::nullopt},
+        {"-inf", &kSphere, std::nullopt},
+        {"0x5", &kAxis, std::nullopt},
+        {"", &kAxis, std::nullopt},
+        {" 1", &kAxis, std::nullopt},
+        {"1 ", &kAxis, std::nullopt},
+        {"+1", &kSphere, std::nullopt},
+        {"--1", &kSphere, std::nullopt},
+        {"1.", &kSphere, std::nullopt},
+        {".5", &kSphere, std::nullopt},
+        {"1,5", &kSphere, std::nullopt},
+        {"2.250", &kSphere, std::nullopt},
+        {"12abc", &id, std::nullopt},
+        {"99999999999999999999999", &kSphere, std::nullopt},
+        {"１", &kAxis, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DemoInput::number(c.text, *c.field), c.value) << "\"" << c.text << "\" as " << c.field->label;
+    }
+    EXPECT_EQ(DemoInput::number(std::string("5\0", 2), kAxis), std::nullopt);
+    // A field a request leaves out reads as what the route says it stands for, if anything.
+    const DemoInput::Form form = {{"left_axis", "90"}};
+    EXPECT_EQ(DemoInput::formNumber(form, "left_axis", kAxis), 90);
+    EXPECT_EQ(DemoInput::formNumber(form, "right_axis", kAxis, 0), 0);
+    EXPECT_EQ(DemoInput::formNumber(form, "right_axis", kAxis), std::nullopt);
+}
+
+TEST(DemoInputTest, ARefusedNumberIsToldWithItsFieldAndRange) {
+    for (const Number* field : {&kSphere, &kAxis, &kPupilDistance}) {
+        const std::string message = DemoInput::numberRefusal(*field);
+        EXPECT_TRUE(message.starts_with(field->label)) << message;
+        EXPECT_NE(message.find(field == &kAxis ? "180" : field == &kSphere ? "20.00" : "85"), std::string::npos)
+            << message;
+    }
+}
+
+TEST(DemoInputTest, TextsAreCountedInCharactersAndBoundedWithAMessage) {
+    constexpr DemoInput::Text kName = {"验光单名称", 30};
+    struct Case {
+        std::string text;
+        std::optional<std::size_t> characters;
+        bool kept;
+    };
+    std::string emoji;
+    for (int i = 0; i < 30; ++i) emoji += "😀";
+    std::string chinese;
+    for (int i = 0; i < 31; ++i) chinese += "名";
+    const Case cases[] = {
+        {"", 0, true},
+        {"日常配镜", 4, true},
+        {emoji, 30, true},
+        {chinese, 31, false},
+        {std::string(30, 'a'), 30, true},
+        {std::string(100'000, 'a'), 100'000, false},
+        {"a\xFF", std::nullopt, false},
+        {"\xC0\xAF", std::nullopt, false},    // an overlong "/"
+        {"\xED\xA0\x80", std::nullopt, false}, // a surrogate
+        {"名\xE5\x90", std::nullopt, false},   // cut inside a character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DemoInput::characters(c.text), c.characters) << c.text.substr(0, 40);
+        const auto refusal = DemoInput::textRefusal(c.text, kName);
+        EXPECT_EQ(!refusal, c.kept) << c.text.substr(0, 40);
+        if (refusal) {
+            EXPECT_TRUE(refusal->starts_with("验光单名称")) << *refusal;
+        }
+    }
+    EXPECT_NE(DemoInput::textRefusal(chinese, kName)->find("30"), std::string::npos);
+}
+
+TEST(DemoInputTest, AShopperKeepsRecordsUpToTheBound) {
+    constexpr DemoInput::Records kKept = {"张验光单", 30};
+    EXPECT_EQ(DemoInput::recordsRefusal(0, kKept), std::nullopt);
+    EXPECT_EQ(DemoInput::recordsRefusal(29, kKept), std::nullopt);
+    for (std::size_t kept : {30, 31}) {
+        const auto refusal = DemoInput::recordsRefusal(kept, kKept);
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find("30张验光单"), std::string::npos) << *refusal;
+    }
+}
+
+TEST(DemoInputTest, ClientJsonNestsNoDeeperThanTheBoundAndIsNeverBuiltWhenItDoes) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    ASSERT_TRUE(DemoInput::json(nested(DemoInput::kJsonDepth)));
+    EXPECT_EQ(DemoInput::json(nested(DemoInput::kJsonDepth + 1)), std::nullopt);
+    EXPECT_EQ(DemoInput::json(nested(100'000)), std::nullopt);
+    EXPECT_EQ(DemoInput::json(std::string(100'000, '{')), std::nullopt);
+    // What the app sends: its lists of objects, and brackets inside texts, which nest nothing.
+    const auto lines = DemoInput::json(R"([{"items": [{"cart_item_id": "5001"}]}])");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ((*lines)[0]["items"][0]["cart_item_id"], "5001");
+    const auto texts = DemoInput::json("[\"" + nested(50) + "\"]");
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->size(), 1u);
+    for (const char* malformed : {"", "[", "[1,]", "{\"a\"}", "[1] x"}) {
+        EXPECT_EQ(DemoInput::json(malformed), std::nullopt) << malformed;
+    }
+}
+
+} // namespace

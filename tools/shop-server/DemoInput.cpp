@@ -1,0 +1,107 @@
+#include "tools/shop-server/DemoInput.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Utf16Text.h"
+
+namespace {
+
+// Digits of an int64 that can never overflow it.
+constexpr std::size_t kMostDigits = 18;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A value in units of the last of `decimals` places as the messages write it: "-20.00", "180".
+std::string placesText(std::int64_t value, int decimals) {
+    const bool negative = value < 0;
+    std::string digits =
+        std::to_string(negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
+    if (decimals > 0) {
+        const auto places = static_cast<std::size_t>(decimals);
+        if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+        digits.insert(digits.size() - places, ".");
+    }
+    return negative ? "-" + digits : digits;
+}
+
+} // namespace
+
+const DemoInput::Number DemoInput::kId = {"编号", 0, 999'999'999'999'999'999};
+
+std::optional<base::Json> DemoInput::json(std::string_view text) {
+    // Checked on the text first: a value that nests deeper is never built, so nothing recursive (a copy, a
+    // comparison, a dump) ever walks one.
+    if (!base::jsonNestingWithinLimit(text, kJsonDepth)) return std::nullopt;
+    return base::parseJson(text);
+}
+
+std::optional<std::int64_t> DemoInput::number(std::string_view text, const Number& field) {
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) {
+        if (field.lowest >= 0) return std::nullopt;
+        ++at;
+    }
+    const std::size_t wholeStart = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    const std::size_t wholeDigits = at - wholeStart;
+    // Whole digits and places together stay within the 18 digits no int64 overflows at.
+    if (wholeDigits == 0 || wholeDigits + static_cast<std::size_t>(field.decimals) > kMostDigits) return std::nullopt;
+    std::int64_t value = 0;
+    for (std::size_t digit = wholeStart; digit < at; ++digit) value = value * 10 + (text[digit] - '0');
+    int places = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        const std::size_t fractionStart = at;
+        while (at < text.size() && isDigit(text[at])) ++at;
+        places = static_cast<int>(at - fractionStart);
+        if (places == 0 || places > field.decimals) return std::nullopt;
+        for (std::size_t digit = fractionStart; digit < at; ++digit) value = value * 10 + (text[digit] - '0');
+    }
+    if (at != text.size()) return std::nullopt;
+    // In units of the field's last place.
+    for (int place = places; place < field.decimals; ++place) value *= 10;
+    if (negative) value = -value;
+    if (field.orZero && value == 0) return 0;
+    if (value < field.lowest || value > field.highest) return std::nullopt;
+    if (field.step > 1 && (value - field.lowest) % field.step != 0) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> DemoInput::formNumber(const Form& form, const char* key, const Number& field,
+                                                  std::optional<std::int64_t> absent) {
+    const auto found = form.find(key);
+    if (found == form.end()) return absent;
+    return number(found->second, field);
+}
+
+std::string DemoInput::numberRefusal(const Number& field) {
+    std::string text = std::string(field.label) + "须为";
+    if (field.orZero) text += "0或";
+    text += placesText(field.lowest, field.decimals) + "到" + placesText(field.highest, field.decimals) + "之间";
+    if (field.decimals == 0 && field.step <= 1) return text + "的整数";
+    return text + placesText(field.step, field.decimals) + "的倍数";
+}
+
+std::optional<std::size_t> DemoInput::characters(std::string_view text) {
+    if (!base::isValidUtf8(text)) return std::nullopt;
+    std::size_t count = 0;
+    for (const char byte : text) {
+        // Every character has exactly one byte that is not a continuation byte (10xxxxxx).
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+std::optional<std::string> DemoInput::textRefusal(std::string_view text, const Text& field) {
+    // A text far longer in bytes than any within the bound is refused before it is looked at.
+    const auto count = text.size() > field.most * 4 ? std::optional<std::size_t>(field.most + 1) : characters(text);
+    if (!count) return std::string(field.label) + "含有无法识别的字符";
+    if (*count > field.most) return std::string(field.label) + "不能超过" + std::to_string(field.most) + "个字";
+    return std::nullopt;
+}
+
+std::optional<std::string> DemoInput::recordsRefusal(std::size_t kept, const Records& records) {
+    if (kept < records.most) return std::nullopt;
+    return "最多只能保存" + std::to_string(records.most) + records.noun;
+}
