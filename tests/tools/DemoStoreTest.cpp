@@ -17,6 +17,8 @@
 #include "app/api/records/KVRWeChatPayInfo.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/sdk/alipay/Partner.h"
+#include "tools/shop-server/DemoCart.h"
+#include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -434,7 +436,7 @@ protected:
     // The member's cart holds the guest's lines, as after a sign-in.
     void SetUp() override {
         DemoShopFixture::SetUp();
-        store.moveCart("demo-guest-token", member);
+        store.cart().moveCart("demo-guest-token", member);
     }
     std::map<std::string, int> listed() { return voucherStates(dataOf("promotion_code/listPromotion", {{"access_token", member}})); }
     std::set<std::string> usable() {
@@ -862,8 +864,8 @@ TEST(DemoStoreSeedTest, ASeedThatIsNotAReplyStopsTheShop) {
     std::filesystem::remove_all(folder / "address");
     DemoStore empty;
     ASSERT_TRUE(empty.open(folder, demoshop::kRegionTree, error)) << error;
-    EXPECT_TRUE(empty.cart({}).data["cart_items"].empty());
-    EXPECT_TRUE(empty.orders({}).data.empty());
+    EXPECT_TRUE(empty.cart().detail({}).data["cart_items"].empty());
+    EXPECT_TRUE(empty.orders().list({}).data.empty());
     std::filesystem::remove_all(folder);
 }
 

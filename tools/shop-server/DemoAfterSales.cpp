@@ -7,6 +7,7 @@
 
 #include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoCarrier.h"
+#include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
@@ -44,7 +45,7 @@ DemoAfterSales::DemoAfterSales(testing::ShopServer& server, DemoStore& store, co
     const std::int64_t age = store_.seedAge(seed);
     // The member's received order lines, which the seeded applications are for.
     std::map<std::int64_t, Json> lines;
-    for (const auto& order : store_.orders({{"access_token", DemoSignIn::kMemberToken}}).data) {
+    for (const auto& order : store_.orders().list({{"access_token", DemoSignIn::kMemberToken}}).data) {
         if (order.value("status", -1) != DemoStore::kReceived) continue;
         for (const auto& line : order.value("items", Json::array())) {
             Json named = line;
@@ -128,7 +129,7 @@ Json* DemoAfterSales::application(const std::string& serviceNo, std::int64_t own
 }
 
 testing::ShopServer::Reply DemoAfterSales::paidOrders(const testing::RecordedRequest& request) {
-    const Json orders = store_.orders(request.form).data;
+    const Json orders = store_.orders().list(request.form).data;
     std::lock_guard lock(mutex_);
     Json paid = Json::array();
     for (const auto& order : orders) {
@@ -180,7 +181,7 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
         return demoEnvelope(server_, nullptr, kRefused, "问题描述需在1到300字之间");
     }
     if (form.count("img3")) return demoEnvelope(server_, nullptr, kRefused, "最多可上传三张照片");
-    const Json orders = store_.orders(form).data;
+    const Json orders = store_.orders().list(form).data;
     Json line;
     for (const auto& order : orders) {
         if (order.value("order_no", "") != orderNo || order.value("status", -1) != DemoStore::kReceived) continue;

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoVouchers.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ Json DemoMessages::messages(const Form& form) const {
     // The welcome promises what a new member gets.
     const Json welcome = seed_.value("welcome", Json::object());
     if (welcome.is_object()) {
-        const std::string gift = DemoStore::giftText(store_.newMemberVouchers());
+        const std::string gift = DemoVouchers::giftText(store_.vouchers().newMemberVouchers());
         const std::string content = gift.empty() ? "欢迎来到Kelvora，镜框镜片一站配齐。"
                                                  : "新用户专享：注册即领 " + gift + "，下单时在“代金券”中选用。";
         const std::int64_t at = demoJsonInteger(welcome.value("create_time", Json()));
@@ -59,11 +61,11 @@ Json DemoMessages::messages(const Form& form) const {
     }
     // A notice for each of the shopper's orders on its way, from its parcel.
     const Json shipped = seed_.value("shipped", Json::object());
-    for (const auto& order : shipped.is_object() ? store_.orders(form).data : Json::array()) {
+    for (const auto& order : shipped.is_object() ? store_.orders().list(form).data : Json::array()) {
         if (order.value("status", -1) != DemoStore::kAwaitingReceipt) continue;
         Form about = form;
         about["order_no"] = order.value("order_no", "");
-        const Json parcel = store_.parcel(about).data;
+        const Json parcel = store_.orders().parcel(about).data;
         const Json steps = parcel.is_object() ? parcel.value("infos", Json::array()) : Json::array();
         if (steps.empty()) continue;
         // Collected: the parcel's first step, the last of its newest-first list.

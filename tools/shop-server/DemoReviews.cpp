@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/base/Utf16Text.h"
+#include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
@@ -26,7 +27,7 @@ DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const st
     const Json items = data.is_object() ? data.value("order_item_list", Json::array()) : Json::array();
     // The member's order lines, which the seeded reviews name.
     std::map<std::int64_t, Json> lines;
-    for (const auto& order : store_.orders({{"access_token", DemoSignIn::kMemberToken}}).data) {
+    for (const auto& order : store_.orders().list({{"access_token", DemoSignIn::kMemberToken}}).data) {
         for (const auto& line : order.value("items", Json::array())) {
             Json named = line;
             named["order_no"] = order.value("order_no", "");
@@ -76,7 +77,7 @@ Json DemoReviews::shopReviews(const std::filesystem::path& fixtures, DemoStore& 
 
 Json DemoReviews::storeItems(const DemoStore::Form& form) {
     Json items = Json::array();
-    const Json orders = store_.orders(form).data;
+    const Json orders = store_.orders().list(form).data;
     for (const auto& order : orders) {
         if (order.value("status", -1) != DemoStore::kReceived) continue;
         const std::string orderNo = order.value("order_no", "");
@@ -141,7 +142,7 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
                                  {"order_no", line.value("order_no", "")},
                                  {kOwnerKey, store_.userOf(form)}});
     reviewedThisRun_.insert(*lineId);
-    store_.markItemCommented(*lineId);
+    store_.orders().markItemCommented(*lineId);
     return demoEnvelope(server_, Json::object(), 1, "评论成功");
 }
 
@@ -192,7 +193,7 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
 
 testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedRequest& request) {
     const std::string orderNo = request.field("order_no").value_or("");
-    if (orderNo.empty() || !store_.ownsOrder(request.form)) {
+    if (orderNo.empty() || !store_.orders().ownsOrder(request.form)) {
         return demoEnvelope(server_, nullptr, kRefused, "订单不存在");
     }
     std::lock_guard lock(mutex_);

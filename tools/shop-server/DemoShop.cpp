@@ -7,14 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoAddressBook.h"
+#include "tools/shop-server/DemoCart.h"
+#include "tools/shop-server/DemoCheckout.h"
 #include "tools/shop-server/DemoMember.h"
 #include "tools/shop-server/DemoMessages.h"
+#include "tools/shop-server/DemoOrders.h"
+#include "tools/shop-server/DemoPayments.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoVouchers.h"
 #include "tools/shop-server/DemoWallet.h"
 
 namespace {
@@ -59,7 +65,7 @@ std::optional<std::string> DemoShop::pageText(std::string_view name) const {
     if (name == "booking_stores") return booking_.storesHtml(store_.now());
     if (name == "new_member_gift") {
         // " 20 元新人专享券"
-        const std::string gift = DemoStore::giftText(store_.newMemberVouchers());
+        const std::string gift = DemoVouchers::giftText(store_.vouchers().newMemberVouchers());
         return gift.empty() ? gift : " " + gift;
     }
     // The traffic a member's first sign-in grants.
@@ -165,44 +171,49 @@ void DemoShop::install() {
                         : testing::ShopServer::notFound();
         });
     }
-    DemoStore& store = store_;
-    route("version_three/cart_detail", [&store](const DemoStore::Form& form) { return store.cart(form); });
-    route("version_three/cart_add", [&store](const DemoStore::Form& form) { return store.addToCart(form); });
-    route("version_three/cart_update", [&store](const DemoStore::Form& form) { return store.updateCartCount(form); });
-    route("version_three/select_update",
-          [&store](const DemoStore::Form& form) { return store.updateCartSelection(form); });
-    route("version_three/cart_delete", [&store](const DemoStore::Form& form) { return store.deleteCartItems(form); });
+    DemoCart& cart = store_.cart();
+    route("version_three/cart_detail", [&cart](const DemoStore::Form& form) { return cart.detail(form); });
+    route("version_three/cart_add", [&cart](const DemoStore::Form& form) { return cart.add(form); });
+    route("version_three/cart_update", [&cart](const DemoStore::Form& form) { return cart.updateCount(form); });
+    route("version_three/select_update", [&cart](const DemoStore::Form& form) { return cart.updateSelection(form); });
+    route("version_three/cart_delete", [&cart](const DemoStore::Form& form) { return cart.remove(form); });
     // Share-to-save: the checkout counts as shared once the app reports a share, and its order takes it.
-    testing::ShopServer& shareServer = server_;
-    route("version_three/share_order_deliver", [&store, &shareServer](const DemoStore::Form& form) {
-        return store.orderShareStatus(form, shareServer.rootUrl() + "/share/order.html");
-    });
-    route("version_three/order_share", [&store](const DemoStore::Form& form) { return store.reportOrderShared(form); });
-    route("promotion_code/listPromotion", [&store](const DemoStore::Form& form) { return store.vouchers(form); });
-    route("promotion_code/listPromotion_merchant",
-          [&store](const DemoStore::Form& form) { return store.usableVouchers(form); });
-    route("promotion_code/exchange", [&store](const DemoStore::Form& form) { return store.redeemVoucher(form); });
-    route("version_three/coupon/list", [&store](const DemoStore::Form&) { return store.coupons(); });
-    route("version_three/coupon/receive", [&store](const DemoStore::Form& form) { return store.receiveCoupon(form); });
-    route("address/list", [&store](const DemoStore::Form&) { return store.addresses(); });
-    route("address/save", [&store](const DemoStore::Form& form) { return store.saveAddress(form); });
-    route("address/delete", [&store](const DemoStore::Form& form) { return store.deleteAddress(form); });
-    route("order/list", [&store](const DemoStore::Form& form) { return store.orders(form); });
-    route("order/detail", [&store](const DemoStore::Form& form) { return store.orderDetail(form); });
-    route("order/order_cancel", [&store](const DemoStore::Form& form) { return store.cancelOrder(form); });
-    route("order/unpay_list", [&store](const DemoStore::Form& form) { return store.unpaidOrders(form); });
-    route("order/no_receipt_list", [&store](const DemoStore::Form& form) { return store.ordersAwaitingReceipt(form); });
-    route("logistic/logistic_list", [&store](const DemoStore::Form& form) { return store.parcel(form); });
-    route("order/order_count", [&store](const DemoStore::Form& form) { return store.orderCounts(form); });
-    route("order/create", [&store](const DemoStore::Form& form) { return store.createOrderFromCart(form); });
-    route("order/create_new", [&store](const DemoStore::Form& form) { return store.createOrderNow(form); });
-    // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
+    DemoCheckout& checkout = store_.checkout();
     testing::ShopServer& server = server_;
-    route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
+    route("version_three/share_order_deliver", [&checkout, &server](const DemoStore::Form& form) {
+        return checkout.shareStatus(form, server.rootUrl() + "/share/order.html");
+    });
+    route("version_three/order_share", [&checkout](const DemoStore::Form& form) { return checkout.reportShared(form); });
+    DemoVouchers& vouchers = store_.vouchers();
+    route("promotion_code/listPromotion", [&vouchers](const DemoStore::Form& form) { return vouchers.list(form); });
+    route("promotion_code/listPromotion_merchant",
+          [&vouchers](const DemoStore::Form& form) { return vouchers.usable(form); });
+    route("promotion_code/exchange", [&vouchers](const DemoStore::Form& form) { return vouchers.redeem(form); });
+    route("version_three/coupon/list", [&vouchers](const DemoStore::Form&) { return vouchers.coupons(); });
+    route("version_three/coupon/receive",
+          [&vouchers](const DemoStore::Form& form) { return vouchers.receiveCoupon(form); });
+    DemoAddressBook& addresses = store_.addressBook();
+    route("address/list", [&addresses](const DemoStore::Form&) { return addresses.list(); });
+    route("address/save", [&addresses](const DemoStore::Form& form) { return addresses.save(form); });
+    route("address/delete", [&addresses](const DemoStore::Form& form) { return addresses.remove(form); });
+    DemoOrders& orders = store_.orders();
+    route("order/list", [&orders](const DemoStore::Form& form) { return orders.list(form); });
+    route("order/detail", [&orders](const DemoStore::Form& form) { return orders.detail(form); });
+    route("order/order_cancel", [&orders](const DemoStore::Form& form) { return orders.cancel(form); });
+    route("order/unpay_list", [&orders](const DemoStore::Form& form) { return orders.unpaid(form); });
+    route("order/no_receipt_list", [&orders](const DemoStore::Form& form) { return orders.awaitingReceipt(form); });
+    route("logistic/logistic_list", [&orders](const DemoStore::Form& form) { return orders.parcel(form); });
+    route("order/order_count", [&orders](const DemoStore::Form& form) { return orders.counts(form); });
+    route("order/create", [&checkout](const DemoStore::Form& form) { return checkout.createFromCart(form); });
+    route("order/create_new", [&checkout](const DemoStore::Form& form) { return checkout.createNow(form); });
+    // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
+    DemoPayments& payments = store_.payments();
+    route("api/payment/pay",
+          [&payments, &server](const DemoStore::Form& form) { return payments.pay(form, server.rootUrl()); });
 
     // What the guest put into the cart goes with them when they sign in.
-    DemoSignIn::install(server_, member_, [&store](const std::string& guestToken) {
-        store.moveCart(guestToken, DemoSignIn::kMemberToken);
+    DemoSignIn::install(server_, member_, [&cart](const std::string& guestToken) {
+        cart.moveCart(guestToken, DemoSignIn::kMemberToken);
     });
     // The member's prescriptions, to which the cart's and the orders' lines are made.
     auto prescriptions =
@@ -215,13 +226,14 @@ void DemoShop::install() {
     profile_->install();
     wallet_->install();
 
-    server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
+    server_.onExternal(kAlipayNotifyPath, [&payments](const testing::RecordedRequest& request) {
         // Alipay stops repeating a notification once it reads "success".
-        return store.settleAlipay(request.form) ? testing::ShopServer::raw("success", "text/plain; charset=utf-8")
-                                                : testing::ShopServer::raw("fail", "text/plain; charset=utf-8", 400);
+        return payments.settleAlipay(request.form)
+                   ? testing::ShopServer::raw("success", "text/plain; charset=utf-8")
+                   : testing::ShopServer::raw("fail", "text/plain; charset=utf-8", 400);
     });
-    server_.onExternal(kWeChatNotifyPath, [&store](const testing::RecordedRequest& request) {
-        const bool settled = store.settleWeChat(request.form);
+    server_.onExternal(kWeChatNotifyPath, [&payments](const testing::RecordedRequest& request) {
+        const bool settled = payments.settleWeChat(request.form);
         return testing::ShopServer::raw(
             std::string("<xml><return_code>") + (settled ? "SUCCESS" : "FAIL") + "</return_code></xml>",
             "text/xml; charset=utf-8", settled ? 200 : 400);
