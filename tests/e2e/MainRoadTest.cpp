@@ -747,7 +747,7 @@ TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
 
     // The guest's line went to the member with the rest: the guest's cart is empty again, the member's holds four,
     // the sunglasses twice (the guest's pair joined the member's line of the same choice: neither takes a lens).
-    const auto guest = dataOf("version_three/cart_detail", {{"access_token", "0"}});
+    const auto guest = dataOf("version_three/cart_detail", {{"access_token", "demo-guest-token"}});
     EXPECT_TRUE(guest["cart_items"].empty()) << guest.dump();
     const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
     ASSERT_EQ(member["cart_items"].size(), 4u) << member.dump();

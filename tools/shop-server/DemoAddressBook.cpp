@@ -22,8 +22,9 @@ Json DemoAddressBook::addressJson(const Json& row) {
             {"address_detail", columnText(row, "address_detail")}};
 }
 
-std::optional<Json> DemoAddressBook::addressById(std::int64_t addressId) {
-    auto rows = shared_.db.query("SELECT * FROM addresses WHERE address_id = ?", {addressId});
+std::optional<Json> DemoAddressBook::addressOf(const DemoShopper& shopper, std::int64_t addressId) {
+    auto rows =
+        shared_.db.query("SELECT * FROM addresses WHERE address_id = ? AND owner = ?", {addressId, shopper.id()});
     if (rows.empty()) return std::nullopt;
     return rows.front();
 }
@@ -50,23 +51,24 @@ std::optional<std::array<std::string, 3>> DemoAddressBook::regionNames(std::int6
     return std::array<std::string, 3>{textOf(*p, "province_name"), textOf(*c, "city_name"), textOf(*d, "district_name")};
 }
 
-DemoAddressBook::Answer DemoAddressBook::list() {
+DemoAddressBook::Answer DemoAddressBook::list(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
     Json list = Json::array();
-    for (const auto& row : shared_.db.query("SELECT * FROM addresses ORDER BY address_id")) {
+    for (const auto& row :
+         shared_.db.query("SELECT * FROM addresses WHERE owner = ? ORDER BY address_id", {shopper.id()})) {
         list.push_back(addressJson(row));
     }
     return ok(std::move(list));
 }
 
-DemoAddressBook::Answer DemoAddressBook::save(const Form& form) {
+DemoAddressBook::Answer DemoAddressBook::save(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     const auto addressId = integerField(form, "address_id");
     const std::string name = field(form, "real_name").value_or("");
     const std::string mobile = field(form, "mobile").value_or("");
     const std::string detail = field(form, "address_detail").value_or("");
     if (!addressId) return refused("地址不存在");
-    if (*addressId != 0 && !addressById(*addressId)) return refused("地址不存在");
+    if (*addressId != 0 && !addressOf(shopper, *addressId)) return refused("地址不存在");
     if (name.empty() || name.size() > kLongestText) return refused("收货人姓名不能为空");
     if (mobile.size() != 11 || mobile[0] != '1' || mobile.find_first_not_of("0123456789") != std::string::npos) {
         return refused("手机号码输入错误");
@@ -80,24 +82,27 @@ DemoAddressBook::Answer DemoAddressBook::save(const Form& form) {
     std::vector<Json> values = {name,        mobile,   field(form, "zip_code").value_or("").substr(0, 16),
                                 *province,   (*names)[0], *city, (*names)[1], *district, (*names)[2], detail};
     if (*addressId == 0) {
+        values.push_back(shopper.id());
         shared_.db.execute("INSERT INTO addresses (real_name, mobile, zip_code, province, province_name, city, "
-                           "city_name, district, district_name, address_detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           "city_name, district, district_name, address_detail, owner) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?)",
                            values);
     } else {
         values.push_back(*addressId);
+        values.push_back(shopper.id());
         shared_.db.execute("UPDATE addresses SET real_name = ?, mobile = ?, zip_code = ?, province = ?, "
                            "province_name = ?, city = ?, city_name = ?, district = ?, district_name = ?, "
-                           "address_detail = ? WHERE address_id = ?",
+                           "address_detail = ? WHERE address_id = ? AND owner = ?",
                            values);
     }
     const std::int64_t savedId = *addressId == 0 ? shared_.db.lastInsertId() : *addressId;
-    return ok(addressJson(*addressById(savedId)), "保存成功");
+    return ok(addressJson(*addressOf(shopper, savedId)), "保存成功");
 }
 
-DemoAddressBook::Answer DemoAddressBook::remove(const Form& form) {
+DemoAddressBook::Answer DemoAddressBook::remove(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     const auto addressId = integerField(form, "address_id");
-    if (!addressId || !addressById(*addressId)) return refused("地址不存在");
-    shared_.db.execute("DELETE FROM addresses WHERE address_id = ?", {*addressId});
+    if (!addressId || !addressOf(shopper, *addressId)) return refused("地址不存在");
+    shared_.db.execute("DELETE FROM addresses WHERE address_id = ? AND owner = ?", {*addressId, shopper.id()});
     return ok(Json::object(), "删除成功");
 }

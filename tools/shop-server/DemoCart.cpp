@@ -19,7 +19,7 @@ using namespace demostore;
 DemoCart::DemoCart(DemoStoreShared& shared, DemoPrices& prices, DemoOrders& orders)
     : shared_(shared), prices_(prices), orders_(orders) {}
 
-Json DemoCart::cartData(std::int64_t owner) {
+Json DemoCart::cartData(const DemoShopper& owner) {
     struct Line {
         Json row;
         const DemoCatalogue::Product* product = nullptr;
@@ -27,7 +27,7 @@ Json DemoCart::cartData(std::int64_t owner) {
         DemoPrices::LinePrice price;
     };
     std::vector<Line> cart;
-    for (auto& row : shared_.db.query("SELECT * FROM cart_items WHERE owner = ? ORDER BY cart_item_id", {owner})) {
+    for (auto& row : shared_.db.query("SELECT * FROM cart_items WHERE owner = ? ORDER BY cart_item_id", {owner.id()})) {
         const auto* product = shared_.catalogue->product(columnInteger(row, "product_id"));
         auto state = product ? prices_.stateOf(product->id) : std::nullopt;
         if (product && state) cart.push_back({std::move(row), product, std::move(*state), {}});
@@ -95,10 +95,10 @@ Json DemoCart::cartData(std::int64_t owner) {
             {"cart_items", std::move(lines)}};
 }
 
-DemoCart::Answer DemoCart::detail(const Form& form) {
+DemoCart::Answer DemoCart::detail(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    return ok(cartData(shared_.userOf(form)));
+    return ok(cartData(shopper));
 }
 
 bool DemoCart::ownsLine(std::int64_t owner, std::int64_t itemId) {
@@ -117,10 +117,10 @@ std::optional<std::string> DemoCart::refusal(const DemoCatalogue::Product& produ
     return std::nullopt;
 }
 
-void DemoCart::moveCart(const std::string& from, const std::string& to) {
+void DemoCart::moveCart(const DemoShopper& from, const DemoShopper& to) {
     std::lock_guard lock(shared_.mutex);
-    const std::int64_t source = shared_.userOfToken(from);
-    const std::int64_t target = shared_.userOfToken(to);
+    const std::int64_t source = from.id();
+    const std::int64_t target = to.id();
     if (source == target) return;
     for (const auto& line : shared_.db.query("SELECT * FROM cart_items WHERE owner = ?", {source})) {
         // The same choice already in the member's cart joins the line the shopper has just seen.
@@ -140,11 +140,11 @@ void DemoCart::moveCart(const std::string& from, const std::string& to) {
     shared_.db.execute("UPDATE cart_items SET owner = ? WHERE owner = ?", {target, source});
 }
 
-DemoCart::Answer DemoCart::add(const Form& form) {
+DemoCart::Answer DemoCart::add(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
     const auto productId = integerField(form, "product_id");
-    const std::int64_t owner = shared_.userOf(form);
+    const std::int64_t owner = shopper.id();
     const auto* product = productId ? shared_.catalogue->product(*productId) : nullptr;
     if (!product) return refused("商品不存在");
     const auto pieces = pieceCountField(form);
@@ -161,7 +161,7 @@ DemoCart::Answer DemoCart::add(const Form& form) {
     const std::int64_t optometryId = *optometry;
     const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
     // A prescription only of the shopper's own (0 or none: no prescription).
-    if (optometryId > 0 && !shared_.prescriptionName(owner, optometryId)) return refused("验光单不存在");
+    if (optometryId > 0 && !shared_.prescriptionName(shopper, optometryId)) return refused("验光单不存在");
     // The same choice again adds to its line, which costs what the product sells at now, like every line.
     const auto same = shared_.db.query(
         "SELECT cart_item_id, count FROM cart_items WHERE owner = ? AND product_id = ? AND color_id = ? AND size = ? "
@@ -173,18 +173,18 @@ DemoCart::Answer DemoCart::add(const Form& form) {
     if (!same.empty()) {
         shared_.db.execute("UPDATE cart_items SET count = ?, checked = 1 WHERE cart_item_id = ?",
                            {wanted, columnInteger(same.front(), "cart_item_id")});
-        return ok(cartData(owner), "已加入购物车");
+        return ok(cartData(shopper), "已加入购物车");
     }
     shared_.db.execute("INSERT INTO cart_items (owner, product_id, color_id, size, count, lens_id, optometry_id, "
                        "checked) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
                        {owner, product->id, colourId, size, count, lensId, optometryId});
-    return ok(cartData(owner), "已加入购物车");
+    return ok(cartData(shopper), "已加入购物车");
 }
 
-DemoCart::Answer DemoCart::updateCount(const Form& form) {
+DemoCart::Answer DemoCart::updateCount(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    const std::int64_t owner = shared_.userOf(form);
+    const std::int64_t owner = shopper.id();
     const auto itemId = integerField(form, "cart_item_id");
     const auto count = integerField(form, "count");
     if (!itemId || !ownsLine(owner, *itemId)) return refused("购物车中没有这件商品");
@@ -199,10 +199,10 @@ DemoCart::Answer DemoCart::updateCount(const Form& form) {
         }
     }
     shared_.db.execute("UPDATE cart_items SET count = ? WHERE cart_item_id = ?", {*count, *itemId});
-    return ok(cartData(owner));
+    return ok(cartData(shopper));
 }
 
-DemoCart::Answer DemoCart::updateSelection(const Form& form) {
+DemoCart::Answer DemoCart::updateSelection(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     const auto items = base::parseJson(field(form, "cart_items").value_or(""));
     if (!items || !items->is_array() || items->empty()) return refused("请选择商品");
@@ -211,7 +211,7 @@ DemoCart::Answer DemoCart::updateSelection(const Form& form) {
     for (const auto& item : *items) {
         const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
         const auto selected = item.is_object() ? integerOf(item.value("selected", Json())) : std::nullopt;
-        if (!itemId || !selected || (*selected != 1 && *selected != 2) || !ownsLine(shared_.userOf(form), *itemId)) {
+        if (!itemId || !selected || (*selected != 1 && *selected != 2) || !ownsLine(shopper.id(), *itemId)) {
             return refused("购物车中没有这件商品");
         }
         changes.emplace_back(*itemId, *selected);
@@ -219,10 +219,10 @@ DemoCart::Answer DemoCart::updateSelection(const Form& form) {
     for (const auto& [itemId, selected] : changes) {
         shared_.db.execute("UPDATE cart_items SET checked = ? WHERE cart_item_id = ?", {selected, itemId});
     }
-    return ok(cartData(shared_.userOf(form)));
+    return ok(cartData(shopper));
 }
 
-DemoCart::Answer DemoCart::remove(const Form& form) {
+DemoCart::Answer DemoCart::remove(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     const std::string ids = field(form, "cart_item_ids").value_or("");
     std::vector<std::int64_t> doomed;
@@ -231,11 +231,11 @@ DemoCart::Answer DemoCart::remove(const Form& form) {
         std::size_t end = ids.find(',', start);
         if (end == std::string::npos) end = ids.size();
         const auto itemId = integerText(ids.substr(start, end - start));
-        if (!itemId || !ownsLine(shared_.userOf(form), *itemId)) return refused("购物车中没有这件商品");
+        if (!itemId || !ownsLine(shopper.id(), *itemId)) return refused("购物车中没有这件商品");
         doomed.push_back(*itemId);
         start = end + 1;
     }
     if (doomed.empty()) return refused("请选择要删除的商品");
     for (const auto itemId : doomed) shared_.db.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
-    return ok(cartData(shared_.userOf(form)), "删除成功");
+    return ok(cartData(shopper), "删除成功");
 }

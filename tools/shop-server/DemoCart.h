@@ -30,20 +30,21 @@ CREATE TABLE cart_items (
     // `orders` closes the orders whose time to pay is up, which gives their goods back.
     DemoCart(DemoStoreShared& shared, DemoPrices& prices, DemoOrders& orders);
 
-    // --- The routes' operations; each takes the store's lock.
-    Answer detail(const Form& form);
+    // --- The routes' operations on the shopper's own cart; each takes the store's lock. A line id that is not one
+    // of the shopper's lines is refused as one the cart does not have.
+    Answer detail(const DemoShopper& shopper);
     // A choice of the product's own, never more than its stock, a lens only for a product that takes lenses, a
     // prescription only of the shopper's own.
-    Answer add(const Form& form);
-    Answer updateCount(const Form& form);
-    Answer updateSelection(const Form& form);
-    Answer remove(const Form& form);
-    // At sign-in: the lines of the cart of the user of token `from` join the cart of the user of token `to` (a
-    // line of the same choice there is added to the arriving one).
-    void moveCart(const std::string& from, const std::string& to);
+    Answer add(const DemoShopper& shopper, const Form& form);
+    Answer updateCount(const DemoShopper& shopper, const Form& form);
+    Answer updateSelection(const DemoShopper& shopper, const Form& form);
+    Answer remove(const DemoShopper& shopper, const Form& form);
+    // At sign-in: the lines of the cart of `from` join the cart of `to` (a line of the same choice there is added to
+    // the arriving one).
+    void moveCart(const DemoShopper& from, const DemoShopper& to);
 
 private:
-    base::Json cartData(std::int64_t owner);
+    base::Json cartData(const DemoShopper& owner);
     bool ownsLine(std::int64_t owner, std::int64_t itemId);
     // Refused (with its message) when `count` units of the choice cannot go into a cart; nothing when they can.
     std::optional<std::string> refusal(const DemoCatalogue::Product& product, std::int64_t colourId,

@@ -42,7 +42,8 @@ int DemoCheckout::orderStatus(std::int64_t orderId) {
     return rows.empty() ? -1 : static_cast<int>(columnInteger(rows.front(), "status"));
 }
 
-DemoCheckout::Answer DemoCheckout::shareStatus(const Form& form, const std::string& shareUrl) {
+DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const Form& form,
+                                               const std::string& shareUrl) {
     std::lock_guard lock(shared_.mutex);
     const auto products = base::parseJson(field(form, "product_ids").value_or(""));
     if (!products || !products->is_array() || products->empty()) return refused("请选择要结算的商品");
@@ -53,7 +54,7 @@ DemoCheckout::Answer DemoCheckout::shareStatus(const Form& form, const std::stri
         goods.emplace_back(*id, integerOf(product.value("len_product_id", Json())).value_or(0));
     }
     const std::string checkout = checkoutGoods(std::move(goods));
-    const std::int64_t owner = shared_.userOf(form);
+    const std::int64_t owner = shopper.id();
     const auto known =
         shared_.db.query("SELECT shared FROM checkout_shares WHERE owner = ? AND goods = ?", {owner, checkout});
     // Another checkout starts unshared.
@@ -65,16 +66,16 @@ DemoCheckout::Answer DemoCheckout::shareStatus(const Form& form, const std::stri
                {"amount", moneyText(DemoStore::kShareSavingFen)}});
 }
 
-DemoCheckout::Answer DemoCheckout::reportShared(const Form& form) {
+DemoCheckout::Answer DemoCheckout::reportShared(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
-    shared_.db.execute("UPDATE checkout_shares SET shared = 1 WHERE owner = ?", {shared_.userOf(form)});
+    shared_.db.execute("UPDATE checkout_shares SET shared = 1 WHERE owner = ?", {shopper.id()});
     if (shared_.db.changes() == 0) return refused("没有要分享的订单");
     return ok(Json::object(), "分享成功");
 }
 
-DemoCheckout::Answer DemoCheckout::placeOrder(const Form& form, const std::vector<OrderLine>& lines,
-                                              const Json& address, const std::string& comment,
-                                              std::int64_t deliveryTypeId) {
+DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const Form& form,
+                                              const std::vector<OrderLine>& lines, const Json& address,
+                                              const std::string& comment, std::int64_t deliveryTypeId) {
     // What each line sells at now, and whether the stock and the sales' units left cover them all.
     struct Priced {
         std::int64_t unitFen = 0;
@@ -100,7 +101,7 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const Form& form, const std::vecto
         auto sale = saleUnits.try_emplace(line.product->id, state->saleLeft).first;
         const DemoPrices::LinePrice price = DemoPrices::linePrice(*line.product, *state, line.count, sale->second);
         // Made to the shopper's own prescription, which the order names as the cart line did.
-        const auto prescription = line.optometryId > 0 ? shared_.prescriptionName(shared_.userOf(form), line.optometryId)
+        const auto prescription = line.optometryId > 0 ? shared_.prescriptionName(shopper, line.optometryId)
                                                        : std::optional<std::string>("");
         if (!prescription) return refused("验光单不存在");
         priced.push_back({price.unitFen, price.activity ? price.activity->id : 0, *prescription});
@@ -108,15 +109,16 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const Form& form, const std::vecto
         delivery = std::max(delivery, line.product->deliveryFeeFen);
         checkout.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
     }
-    // The member's voucher, for goods that reach its threshold; the share, when the checkout of these goods was shared.
+    // The shopper's voucher, for goods that reach its threshold; the share, when the checkout of these goods was
+    // shared.
     const std::string promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
     std::int64_t voucherFen = 0;
     if (!promotionCode.empty()) {
-        const auto voucher = shared_.isMember(form) ? vouchers_.usableVoucher(promotionCode, goods) : std::nullopt;
+        const auto voucher = vouchers_.usableVoucher(shopper, promotionCode, goods);
         if (!voucher) return refused("代金券不可用");
         voucherFen = *voucher;
     }
-    const std::int64_t owner = shared_.userOf(form);
+    const std::int64_t owner = shopper.id();
     const bool shared = !shared_.db.query("SELECT 1 FROM checkout_shares WHERE owner = ? AND goods = ? AND shared = 1",
                                           {owner, checkoutGoods(std::move(checkout))})
                              .empty();
@@ -166,10 +168,10 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const Form& form, const std::vecto
     return ok({{"status", orderStatus(orderId)}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
 }
 
-DemoCheckout::Answer DemoCheckout::createFromCart(const Form& form) {
+DemoCheckout::Answer DemoCheckout::createFromCart(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    const auto address = addresses_.addressById(integerField(form, "address_id").value_or(-1));
+    const auto address = addresses_.addressOf(shopper, integerField(form, "address_id").value_or(-1));
     if (!address) return refused("收货地址不存在");
     const auto orderList = base::parseJson(field(form, "order_list").value_or(""));
     if (!orderList || !orderList->is_array() || orderList->size() != 1 || !orderList->front().is_object()) {
@@ -184,7 +186,7 @@ DemoCheckout::Answer DemoCheckout::createFromCart(const Form& form) {
     for (const auto& item : *items) {
         const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
         const auto rows = itemId ? shared_.db.query("SELECT * FROM cart_items WHERE cart_item_id = ? AND owner = ?",
-                                                    {*itemId, shared_.userOf(form)})
+                                                    {*itemId, shopper.id()})
                                  : std::vector<Json>{};
         if (rows.empty() || !seen.insert(*itemId).second) return refused("购物车中没有这件商品");
         const Json& row = rows.front();
@@ -204,17 +206,18 @@ DemoCheckout::Answer DemoCheckout::createFromCart(const Form& form) {
     lines = std::move(inCartOrder);
     const Json* comment = base::objectForKeyNotNull(entry, "comment");
     const Json* delivery = base::objectForKeyNotNull(entry, "delivery_type_id");
-    Answer placed = placeOrder(form, lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
-                               delivery ? integerOf(*delivery).value_or(0) : 0);
+    Answer placed =
+        placeOrder(shopper, form, lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
+                   delivery ? integerOf(*delivery).value_or(0) : 0);
     if (placed.code != 1) return placed;
     for (const auto itemId : cartLines) shared_.db.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
     return placed;
 }
 
-DemoCheckout::Answer DemoCheckout::createNow(const Form& form) {
+DemoCheckout::Answer DemoCheckout::createNow(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    const auto address = addresses_.addressById(integerField(form, "address_id").value_or(-1));
+    const auto address = addresses_.addressOf(shopper, integerField(form, "address_id").value_or(-1));
     if (!address) return refused("收货地址不存在");
     const auto productId = integerField(form, "product_id");
     const auto* product = productId ? shared_.catalogue->product(*productId) : nullptr;
@@ -230,6 +233,6 @@ DemoCheckout::Answer DemoCheckout::createNow(const Form& form) {
     const auto optometryId = optionalIdField(form, "optometry_id");
     if (!optometryId) return refused("验光单不存在");
     const std::vector<OrderLine> lines = {{product, *colourId, size, *count, lens, *optometryId}};
-    return placeOrder(form, lines, *address, field(form, "comment").value_or(""),
+    return placeOrder(shopper, form, lines, *address, field(form, "comment").value_or(""),
                       integerField(form, "delivery_type_id").value_or(0));
 }

@@ -32,12 +32,13 @@ CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, sh
     DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses, DemoVouchers& vouchers,
                  DemoOrders& orders);
 
-    // --- The routes' operations; each takes the store's lock. Both take the voucher named by "promotion_code"
-    // (refused when the member does not have it or it is used) and the share of their checkout.
-    Answer createFromCart(const Form& form);
-    Answer createNow(const Form& form);
-    Answer shareStatus(const Form& form, const std::string& shareUrl);
-    Answer reportShared(const Form& form);
+    // --- The routes' operations for the shopper; each takes the store's lock. Both ship to one of the shopper's
+    // addresses ("address_id") and take one of the shopper's vouchers named by "promotion_code" (refused when the
+    // shopper does not have it or it is used) and the share of their checkout.
+    Answer createFromCart(const DemoShopper& shopper, const Form& form);
+    Answer createNow(const DemoShopper& shopper, const Form& form);
+    Answer shareStatus(const DemoShopper& shopper, const Form& form, const std::string& shareUrl);
+    Answer reportShared(const DemoShopper& shopper);
 
 private:
     // One line of an order about to be placed.
@@ -52,8 +53,8 @@ private:
 
     // Places the request's order for `lines` to the address at what they sell at now, with the request's voucher and
     // its checkout's share, taking the goods out of stock: the order's reply, or a refusal when they cannot be sold.
-    Answer placeOrder(const Form& form, const std::vector<OrderLine>& lines, const base::Json& address,
-                      const std::string& comment, std::int64_t deliveryTypeId);
+    Answer placeOrder(const DemoShopper& shopper, const Form& form, const std::vector<OrderLine>& lines,
+                      const base::Json& address, const std::string& comment, std::int64_t deliveryTypeId);
     int orderStatus(std::int64_t orderId);
 
     DemoStoreShared& shared_;

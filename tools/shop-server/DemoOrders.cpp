@@ -42,16 +42,15 @@ std::optional<Json> DemoOrders::orderByNumber(const std::string& orderNo) {
     return rows.front();
 }
 
-std::optional<Json> DemoOrders::ownOrder(const Form& form) {
-    auto rows = shared_.db.query("SELECT * FROM orders WHERE order_no = ? AND owner = ?",
-                                 {field(form, "order_no").value_or(""), shared_.userOf(form)});
+std::optional<Json> DemoOrders::ownOrder(const DemoShopper& shopper, const std::string& orderNo) {
+    auto rows = shared_.db.query("SELECT * FROM orders WHERE order_no = ? AND owner = ?", {orderNo, shopper.id()});
     if (rows.empty()) return std::nullopt;
     return rows.front();
 }
 
-bool DemoOrders::ownsOrder(const Form& form) {
+bool DemoOrders::ownsOrder(const DemoShopper& shopper, const std::string& orderNo) {
     std::lock_guard lock(shared_.mutex);
-    return ownOrder(form).has_value();
+    return ownOrder(shopper, orderNo).has_value();
 }
 
 std::int64_t DemoOrders::total(const Json& order) {
@@ -104,21 +103,21 @@ Json DemoOrders::orderJson(const Json& row) {
             {"items", std::move(items)}};
 }
 
-DemoOrders::Answer DemoOrders::list(const Form& form) {
+DemoOrders::Answer DemoOrders::list(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
     closeOverdue();
     Json list = Json::array();
     for (const auto& row : shared_.db.query(
-             "SELECT * FROM orders WHERE owner = ? ORDER BY create_time DESC, order_id DESC", {shared_.userOf(form)})) {
+             "SELECT * FROM orders WHERE owner = ? ORDER BY create_time DESC, order_id DESC", {shopper.id()})) {
         list.push_back(orderJson(row));
     }
     return ok(std::move(list));
 }
 
-DemoOrders::Answer DemoOrders::detail(const Form& form) {
+DemoOrders::Answer DemoOrders::detail(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     closeOverdue();
-    const auto order = ownOrder(form);
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
     if (!order) return refused("订单不存在");
     const Json& row = *order;
     const std::int64_t payType = columnInteger(row, "pay_type");
@@ -140,10 +139,10 @@ DemoOrders::Answer DemoOrders::detail(const Form& form) {
                {"products", listedProducts(orderItems(columnInteger(row, "order_id")))}});
 }
 
-DemoOrders::Answer DemoOrders::cancel(const Form& form) {
+DemoOrders::Answer DemoOrders::cancel(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     closeOverdue();
-    const auto order = ownOrder(form);
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
     if (!order) return refused("订单不存在");
     const std::int64_t status = columnInteger(*order, "status");
     if (status == DemoStore::kClosed) return refused("订单已关闭");
@@ -155,13 +154,13 @@ DemoOrders::Answer DemoOrders::cancel(const Form& form) {
     return ok(Json::object(), "取消订单成功");
 }
 
-DemoOrders::Answer DemoOrders::unpaid(const Form& form) {
+DemoOrders::Answer DemoOrders::unpaid(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
     closeOverdue();
     Json list = Json::array();
     for (const auto& row : shared_.db.query("SELECT * FROM orders WHERE owner = ? AND status = ? ORDER BY "
                                             "create_time DESC, order_id DESC",
-                                            {shared_.userOf(form), DemoStore::kAwaitingPayment})) {
+                                            {shopper.id(), DemoStore::kAwaitingPayment})) {
         list.push_back({{"order_id", std::to_string(columnInteger(row, "order_id"))},
                         {"order_no", columnText(row, "order_no")},
                         {"merchant_name", columnText(row, "merchant_name")},
@@ -174,13 +173,13 @@ DemoOrders::Answer DemoOrders::unpaid(const Form& form) {
     return ok({{"order_list", std::move(list)}, {"server_time", std::to_string(shared_.now())}});
 }
 
-DemoOrders::Answer DemoOrders::awaitingReceipt(const Form& form) {
+DemoOrders::Answer DemoOrders::awaitingReceipt(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
     closeOverdue();
     Json list = Json::array();
     for (const auto& row : shared_.db.query("SELECT * FROM orders WHERE owner = ? AND status IN (?, ?) ORDER BY "
                                             "create_time DESC, order_id DESC",
-                                            {shared_.userOf(form), DemoStore::kAwaitingShipment,
+                                            {shopper.id(), DemoStore::kAwaitingShipment,
                                              DemoStore::kAwaitingReceipt})) {
         list.push_back({{"order_no", columnText(row, "order_no")},
                         {"merchant_name", columnText(row, "merchant_name")},
@@ -229,9 +228,9 @@ Json DemoOrders::parcelEntries(const Json& row, std::int64_t now) {
     return entries;
 }
 
-DemoOrders::Answer DemoOrders::parcel(const Form& form) {
+DemoOrders::Answer DemoOrders::parcel(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
-    const auto order = ownOrder(form);
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
     if (!order) return refused("订单不存在");
     const auto* carrier = DemoCarrier::byCode(columnText(*order, "com"));
     return ok({{"company", carrier ? carrier->name : std::string()},
@@ -239,10 +238,10 @@ DemoOrders::Answer DemoOrders::parcel(const Form& form) {
                {"infos", parcelEntries(*order, shared_.now())}});
 }
 
-DemoOrders::Answer DemoOrders::counts(const Form& form) {
+DemoOrders::Answer DemoOrders::counts(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
     closeOverdue();
-    const std::int64_t owner = shared_.userOf(form);
+    const std::int64_t owner = shopper.id();
     auto count = [this](const char* sql, std::vector<Json> values) {
         const auto rows = shared_.db.query(sql, values);
         return rows.empty() ? 0 : columnInteger(rows.front(), "n");
@@ -293,8 +292,10 @@ int DemoOrders::orderState(const std::string& orderNo) {
     return order ? static_cast<int>(columnInteger(*order, "status")) : -1;
 }
 
-bool DemoOrders::markItemCommented(std::int64_t orderItemId) {
+bool DemoOrders::markItemCommented(const DemoShopper& shopper, std::int64_t orderItemId) {
     std::lock_guard lock(shared_.mutex);
-    return shared_.db.execute("UPDATE order_items SET comment_status = 1 WHERE order_item_id = ?", {orderItemId}) &&
+    return shared_.db.execute("UPDATE order_items SET comment_status = 1 WHERE order_item_id = ? AND order_id IN "
+                              "(SELECT order_id FROM orders WHERE owner = ?)",
+                              {orderItemId, shopper.id()}) &&
            shared_.db.changes() > 0;
 }

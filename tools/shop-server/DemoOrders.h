@@ -8,7 +8,7 @@
 #include "platform/base/Json.h"
 #include "tools/shop-server/DemoStoreShared.h"
 
-// The demo shop's orders once placed ("order/…"), the requesting user's: the lists, an order's detail, its parcel,
+// The demo shop's orders once placed ("order/…"), each shopper's own: the lists, an order's detail, its parcel,
 // the counts of the Mine tab, cancelling an unpaid order, and the shop closing the orders whose 24 hours to pay are
 // up. An order that will not be paid gives back what it took: its goods, its flash-sale units and its voucher. An
 // order is its buyer's (the seed orders the member's): another shopper's is answered as one that does not exist.
@@ -42,21 +42,23 @@ CREATE TABLE order_items (
 
     explicit DemoOrders(DemoStoreShared& shared);
 
-    // --- The routes' operations; each takes the store's lock.
-    Answer list(const Form& form);
-    Answer detail(const Form& form);
-    Answer cancel(const Form& form);
-    Answer unpaid(const Form& form);
-    Answer awaitingReceipt(const Form& form);
+    // --- The operations on the shopper's own orders; each takes the store's lock. Those of one order name it by
+    // its number ("order_no").
+    Answer list(const DemoShopper& shopper);
+    Answer detail(const DemoShopper& shopper, const Form& form);
+    Answer cancel(const DemoShopper& shopper, const Form& form);
+    Answer unpaid(const DemoShopper& shopper);
+    Answer awaitingReceipt(const DemoShopper& shopper);
     // The parcel of a shipped order: its carrier, waybill number and a timeline, newest first.
-    Answer parcel(const Form& form);
-    Answer counts(const Form& form);
-    // Whether the order the request's "order_no" names is the requesting user's.
-    bool ownsOrder(const Form& form);
+    Answer parcel(const DemoShopper& shopper, const Form& form);
+    Answer counts(const DemoShopper& shopper);
+    // Whether the order numbered `orderNo` is the shopper's.
+    bool ownsOrder(const DemoShopper& shopper, const std::string& orderNo);
+    // Marks a line of the shopper's orders as reviewed (the order list offers no review for it any more); false for
+    // no such line.
+    bool markItemCommented(const DemoShopper& shopper, std::int64_t orderItemId);
     // The state of an order, whoever placed it; -1 when there is no such order.
     int orderState(const std::string& orderNo);
-    // Marks an order line as reviewed (the order list offers no review for it any more); false for no such line.
-    bool markItemCommented(std::int64_t orderItemId);
 
     // --- For the other units, with the store's lock held.
     // Closes the orders whose time to pay is up, giving back their goods and vouchers.
@@ -64,8 +66,8 @@ CREATE TABLE order_items (
     // Gives back what an order that will not be paid took: its goods, its flash-sale units and its voucher.
     void release(const base::Json& order);
     std::optional<base::Json> orderByNumber(const std::string& orderNo);
-    // The order the request's "order_no" names when it is the requesting user's.
-    std::optional<base::Json> ownOrder(const Form& form);
+    // The order numbered `orderNo` when it is the shopper's.
+    std::optional<base::Json> ownOrder(const DemoShopper& shopper, const std::string& orderNo);
     // What the order costs its buyer, by the price rule the checkout shows.
     static std::int64_t total(const base::Json& order);
 

@@ -29,11 +29,11 @@ std::string paymentToken(std::uint64_t serial) {
 
 DemoPayments::DemoPayments(DemoStoreShared& shared, DemoOrders& orders) : shared_(shared), orders_(orders) {}
 
-DemoPayments::Answer DemoPayments::pay(const Form& form, const std::string& notifyRoot) {
+DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& form, const std::string& notifyRoot) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
     const std::string orderNo = field(form, "order_no").value_or("");
-    const auto order = orders_.ownOrder(form);
+    const auto order = orders_.ownOrder(shopper, orderNo);
     if (!order || integerField(form, "order_id") != columnInteger(*order, "order_id")) return refused("订单不存在");
     if (columnInteger(*order, "status") == DemoStore::kClosed) {
         return refused(columnInteger(*order, "closed_overdue") == 1 ? "订单已超时关闭，请重新下单" : "订单已取消");

@@ -7,8 +7,8 @@
 class DemoOrders;
 
 // The demo shop's payments: the payment call ("/api/api/payment/pay") hands out Alipay's order string or WeChat Pay's
-// request for an order waiting for its payment, at the order's own amount, and the payment services' notifications
-// settle them. An order past its time to pay is closed, not paid.
+// request for one of the shopper's orders waiting for its payment, at the order's own amount, and the payment
+// services' notifications settle them. An order past its time to pay is closed, not paid.
 class DemoPayments {
 public:
     using Answer = DemoStoreShared::Answer;
@@ -24,7 +24,7 @@ CREATE TABLE payments (
 
     // The payment data names `notifyRoot` + "/notify/alipay" or "/notify/wechat" as the address where the payment
     // service reports a completed payment.
-    Answer pay(const Form& form, const std::string& notifyRoot);
+    Answer pay(const DemoShopper& shopper, const Form& form, const std::string& notifyRoot);
     // A payment service's notification; true when it matches a payment the shop handed out (its sign, order and
     // amount) for an order still waiting for it, which then marks the order paid. Repeated notifications are
     // harmless.

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoEnvelope.h"
-#include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 
 namespace {
 
@@ -20,21 +20,19 @@ double demoNumber(const std::map<std::string, std::string>& form, const char* ke
     }
 }
 
-// The prescriptions are the member's: only the member's token reaches them.
-bool isMember(const testing::RecordedRequest& request) {
-    const auto token = request.form.find("access_token");
-    return token != request.form.end() && token->second == DemoSignIn::kMemberToken;
-}
-
 } // namespace
 
-DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures)
-    : server_(server) {
+DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures,
+                                     DemoOwnerCheck& owners)
+    : server_(server), owners_(owners) {
     std::ifstream file(fixtures / "optometry" / "list_new.json");
     std::stringstream text;
     text << file.rdbuf();
     auto seed = base::Json::parse(text.str(), nullptr, false);
-    if (seed.is_object() && seed.contains("data") && seed["data"].is_array()) records_ = seed["data"];
+    // The seed's prescriptions are the member's.
+    if (seed.is_object() && seed.contains("data") && seed["data"].is_array()) {
+        records_[owners.member().id()] = seed["data"];
+    }
 }
 
 testing::ShopServer::Reply DemoPrescriptions::answer(const base::Json& data, int code, const std::string& message) const {
@@ -42,24 +40,28 @@ testing::ShopServer::Reply DemoPrescriptions::answer(const base::Json& data, int
 }
 
 std::optional<std::string> DemoPrescriptions::nameOf(std::int64_t userId, std::int64_t optometryId) {
-    if (userId != DemoSignIn::kMemberUserId) return std::nullopt;
     std::lock_guard lock(mutex_);
-    for (const auto& record : records_) {
+    const auto own = records_.find(userId);
+    if (own == records_.end()) return std::nullopt;
+    for (const auto& record : own->second) {
         if (record.value("optometry_id", std::int64_t{0}) == optometryId) return record.value("name", std::string());
     }
     return std::nullopt;
 }
 
 void DemoPrescriptions::install() {
-    server_.on("optometry/list_new", [this](const testing::RecordedRequest& request) {
-        if (!isMember(request)) return answer(base::Json::array());
+    using Request = testing::RecordedRequest;
+    owners_.route(server_, "optometry/list_new", [this](const Request&, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
-        return answer(records_);
+        const auto own = records_.find(shopper.id());
+        return answer(own == records_.end() ? base::Json::array() : own->second);
     });
-    server_.on("optometry/add_new", [this](const testing::RecordedRequest& request) {
-        if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
+    // Keeping prescriptions needs a member.
+    constexpr auto kMembers = DemoOwnerCheck::Open::ToMembers;
+    owners_.route(server_, "optometry/add_new", [this](const Request& request, const DemoShopper& shopper) {
         const auto& form = request.form;
         std::lock_guard lock(mutex_);
+        base::Json& records = records_.try_emplace(shopper.id(), base::Json::array()).first->second;
         auto id = static_cast<std::int64_t>(demoNumber(form, "optometry_id"));
         base::Json record = {
             {"name", form.count("name") ? form.at("name") : ""},
@@ -74,7 +76,7 @@ void DemoPrescriptions::install() {
         };
         if (form.count("optometry_image")) record["optometry_image_url"] = form.at("optometry_image");
         if (id != 0) {
-            for (auto& existing : records_) {
+            for (auto& existing : records) {
                 if (existing.value("optometry_id", std::int64_t{0}) == id) {
                     record["optometry_id"] = id;
                     existing = record;
@@ -84,21 +86,21 @@ void DemoPrescriptions::install() {
             return answer(nullptr, 1010, "验光单不存在");
         }
         record["optometry_id"] = nextId_++;
-        records_.push_back(record);
+        records.push_back(record);
         return answer(record);
-    });
-    server_.on("optometry/delete", [this](const testing::RecordedRequest& request) {
-        if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
+    }, kMembers);
+    owners_.route(server_, "optometry/delete", [this](const Request& request, const DemoShopper& shopper) {
         const auto id = static_cast<std::int64_t>(demoNumber(request.form, "optometry_id"));
         std::lock_guard lock(mutex_);
-        for (auto it = records_.begin(); it != records_.end(); ++it) {
+        base::Json& records = records_.try_emplace(shopper.id(), base::Json::array()).first->second;
+        for (auto it = records.begin(); it != records.end(); ++it) {
             if (it->value("optometry_id", std::int64_t{0}) == id) {
-                records_.erase(it);
+                records.erase(it);
                 return answer(nullptr);
             }
         }
         return answer(nullptr, 1010, "验光单不存在");
-    });
+    }, kMembers);
     auto upload = [this](const testing::RecordedRequest& request) {
         if (request.files.empty() || request.files.front().bytes.empty()) return answer(nullptr, 1011, "请选择图片");
         const std::string url = "{{base}}/images/brand_story.png";

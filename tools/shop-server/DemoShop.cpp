@@ -24,7 +24,8 @@
 #include "tools/shop-server/DemoWallet.h"
 
 namespace {
-using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
+// An operation on the records of the shopper the owner check found.
+using RecordOperation = std::function<DemoStore::Answer(const DemoShopper&, const DemoStore::Form&)>;
 
 std::string dumped(const base::Json& data) {
     return data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -34,7 +35,8 @@ std::string dumped(const base::Json& data) {
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
       booking_(std::filesystem::path(server.options().fixtureRoot)),
-      member_(std::make_shared<DemoMember>()), wallet_(std::make_shared<DemoWallet>(server, member_)) {}
+      member_(std::make_shared<DemoMember>()),
+      wallet_(std::make_shared<DemoWallet>(server, member_, store.ownerCheck())) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
                                             bool hasMore) const {
@@ -97,11 +99,17 @@ void DemoShop::install() {
     DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
               [this](std::string_view name) { return pageText(name); })
         .install();
-    auto route = [this](const std::string& path, Operation operation) {
-        server_.on(path, [this, operation](const testing::RecordedRequest& request) {
-            const DemoStore::Answer result = operation(request.form);
-            return answer(result.code, result.message, dumped(result.data));
-        });
+    // Every route to a shopper's records goes through the owner check.
+    DemoOwnerCheck& owners = store_.ownerCheck();
+    auto record = [this, &owners](const std::string& path, RecordOperation operation,
+                                  DemoOwnerCheck::Open open = DemoOwnerCheck::Open::ToShoppers) {
+        owners.route(
+            server_, path,
+            [this, operation](const testing::RecordedRequest& request, const DemoShopper& shopper) {
+                const DemoStore::Answer result = operation(shopper, request.form);
+                return answer(result.code, result.message, dumped(result.data));
+            },
+            open);
     };
     // The product pages: detail, history, similar products, lenses, buy-now price and share link.
     const std::pair<const char*, std::function<std::optional<base::Json>(std::int64_t)>> productCalls[] = {
@@ -171,53 +179,76 @@ void DemoShop::install() {
                         : testing::ShopServer::notFound();
         });
     }
+    using Form = DemoStore::Form;
+    constexpr auto kMembers = DemoOwnerCheck::Open::ToMembers;
     DemoCart& cart = store_.cart();
-    route("version_three/cart_detail", [&cart](const DemoStore::Form& form) { return cart.detail(form); });
-    route("version_three/cart_add", [&cart](const DemoStore::Form& form) { return cart.add(form); });
-    route("version_three/cart_update", [&cart](const DemoStore::Form& form) { return cart.updateCount(form); });
-    route("version_three/select_update", [&cart](const DemoStore::Form& form) { return cart.updateSelection(form); });
-    route("version_three/cart_delete", [&cart](const DemoStore::Form& form) { return cart.remove(form); });
+    record("version_three/cart_detail", [&cart](const DemoShopper& who, const Form&) { return cart.detail(who); });
+    record("version_three/cart_add", [&cart](const DemoShopper& who, const Form& form) { return cart.add(who, form); });
+    record("version_three/cart_update",
+           [&cart](const DemoShopper& who, const Form& form) { return cart.updateCount(who, form); });
+    record("version_three/select_update",
+           [&cart](const DemoShopper& who, const Form& form) { return cart.updateSelection(who, form); });
+    record("version_three/cart_delete",
+           [&cart](const DemoShopper& who, const Form& form) { return cart.remove(who, form); });
     // Share-to-save: the checkout counts as shared once the app reports a share, and its order takes it.
     DemoCheckout& checkout = store_.checkout();
     testing::ShopServer& server = server_;
-    route("version_three/share_order_deliver", [&checkout, &server](const DemoStore::Form& form) {
-        return checkout.shareStatus(form, server.rootUrl() + "/share/order.html");
+    record("version_three/share_order_deliver", [&checkout, &server](const DemoShopper& who, const Form& form) {
+        return checkout.shareStatus(who, form, server.rootUrl() + "/share/order.html");
     });
-    route("version_three/order_share", [&checkout](const DemoStore::Form& form) { return checkout.reportShared(form); });
+    record("version_three/order_share",
+           [&checkout](const DemoShopper& who, const Form&) { return checkout.reportShared(who); });
+    // A guest has no vouchers: taking one, by a code or from the coupon centre, needs a member.
     DemoVouchers& vouchers = store_.vouchers();
-    route("promotion_code/listPromotion", [&vouchers](const DemoStore::Form& form) { return vouchers.list(form); });
-    route("promotion_code/listPromotion_merchant",
-          [&vouchers](const DemoStore::Form& form) { return vouchers.usable(form); });
-    route("promotion_code/exchange", [&vouchers](const DemoStore::Form& form) { return vouchers.redeem(form); });
-    route("version_three/coupon/list", [&vouchers](const DemoStore::Form&) { return vouchers.coupons(); });
-    route("version_three/coupon/receive",
-          [&vouchers](const DemoStore::Form& form) { return vouchers.receiveCoupon(form); });
+    record("promotion_code/listPromotion",
+           [&vouchers](const DemoShopper& who, const Form&) { return vouchers.list(who); });
+    record("promotion_code/listPromotion_merchant",
+           [&vouchers](const DemoShopper& who, const Form& form) { return vouchers.usable(who, form); });
+    record(
+        "promotion_code/exchange",
+        [&vouchers](const DemoShopper& who, const Form& form) { return vouchers.redeem(who, form); }, kMembers);
+    record(
+        "version_three/coupon/receive",
+        [&vouchers](const DemoShopper& who, const Form& form) { return vouchers.receiveCoupon(who, form); }, kMembers);
+    // The coupons the shop gives away are everybody's to see.
+    server_.on("version_three/coupon/list", [this, &vouchers](const testing::RecordedRequest&) {
+        const DemoStore::Answer result = vouchers.coupons();
+        return answer(result.code, result.message, dumped(result.data));
+    });
     DemoAddressBook& addresses = store_.addressBook();
-    route("address/list", [&addresses](const DemoStore::Form&) { return addresses.list(); });
-    route("address/save", [&addresses](const DemoStore::Form& form) { return addresses.save(form); });
-    route("address/delete", [&addresses](const DemoStore::Form& form) { return addresses.remove(form); });
+    record("address/list", [&addresses](const DemoShopper& who, const Form&) { return addresses.list(who); });
+    record("address/save",
+           [&addresses](const DemoShopper& who, const Form& form) { return addresses.save(who, form); });
+    record("address/delete",
+           [&addresses](const DemoShopper& who, const Form& form) { return addresses.remove(who, form); });
     DemoOrders& orders = store_.orders();
-    route("order/list", [&orders](const DemoStore::Form& form) { return orders.list(form); });
-    route("order/detail", [&orders](const DemoStore::Form& form) { return orders.detail(form); });
-    route("order/order_cancel", [&orders](const DemoStore::Form& form) { return orders.cancel(form); });
-    route("order/unpay_list", [&orders](const DemoStore::Form& form) { return orders.unpaid(form); });
-    route("order/no_receipt_list", [&orders](const DemoStore::Form& form) { return orders.awaitingReceipt(form); });
-    route("logistic/logistic_list", [&orders](const DemoStore::Form& form) { return orders.parcel(form); });
-    route("order/order_count", [&orders](const DemoStore::Form& form) { return orders.counts(form); });
-    route("order/create", [&checkout](const DemoStore::Form& form) { return checkout.createFromCart(form); });
-    route("order/create_new", [&checkout](const DemoStore::Form& form) { return checkout.createNow(form); });
+    record("order/list", [&orders](const DemoShopper& who, const Form&) { return orders.list(who); });
+    record("order/detail", [&orders](const DemoShopper& who, const Form& form) { return orders.detail(who, form); });
+    record("order/order_cancel",
+           [&orders](const DemoShopper& who, const Form& form) { return orders.cancel(who, form); });
+    record("order/unpay_list", [&orders](const DemoShopper& who, const Form&) { return orders.unpaid(who); });
+    record("order/no_receipt_list",
+           [&orders](const DemoShopper& who, const Form&) { return orders.awaitingReceipt(who); });
+    record("logistic/logistic_list",
+           [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); });
+    record("order/order_count", [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); });
+    record("order/create",
+           [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); });
+    record("order/create_new",
+           [&checkout](const DemoShopper& who, const Form& form) { return checkout.createNow(who, form); });
     // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
     DemoPayments& payments = store_.payments();
-    route("api/payment/pay",
-          [&payments, &server](const DemoStore::Form& form) { return payments.pay(form, server.rootUrl()); });
+    record("api/payment/pay", [&payments, &server](const DemoShopper& who, const Form& form) {
+        return payments.pay(who, form, server.rootUrl());
+    });
 
     // What the guest put into the cart goes with them when they sign in.
-    DemoSignIn::install(server_, member_, [&cart](const std::string& guestToken) {
-        cart.moveCart(guestToken, DemoSignIn::kMemberToken);
+    DemoSignIn::install(server_, member_, [&cart, &owners](const std::string& guestToken) {
+        if (const auto guest = owners.shopperOfToken(guestToken)) cart.moveCart(*guest, owners.member());
     });
     // The member's prescriptions, to which the cart's and the orders' lines are made.
-    auto prescriptions =
-        std::make_shared<DemoPrescriptions>(server_, std::filesystem::path(server_.options().fixtureRoot));
+    auto prescriptions = std::make_shared<DemoPrescriptions>(
+        server_, std::filesystem::path(server_.options().fixtureRoot), store_.ownerCheck());
     prescriptions->install();
     store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
         return prescriptions->nameOf(user, optometryId);

@@ -84,5 +84,3 @@ std::optional<DemoStore::ProductState> DemoStore::productState(std::int64_t prod
 }
 
 int DemoStore::orderState(const std::string& orderNo) { return orders_->orderState(orderNo); }
-
-std::int64_t DemoStore::userOf(const Form& form) const { return shared_.userOf(form); }

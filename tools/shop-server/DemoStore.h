@@ -24,15 +24,15 @@ class DemoVouchers;
 // payments (DemoPayments). It starts from the catalogue (DemoCatalogue) and the demo fixtures (DemoStoreSeeds) and
 // changes as the app calls it, so a cart shows what was added, an address list what was saved, an order list what
 // was created, an order its state after payment, and the stock what is left after it. Its units share one database,
-// one lock and one reading of who a request's token names (DemoStoreShared). Amounts are kept in fen.
+// one lock and one owner check (DemoStoreShared, DemoOwnerCheck). Amounts are kept in fen.
 //
 // Every operation takes the request's form fields and answers like the shop's API: code 1 with data, or a refusal
 // (code 1001 and a message) for a request the shop would not accept. Bad input is refused, never trusted: a count
 // that is not a whole number from 1 to a line's 99, an id that is not digits or names nothing the shop has. Every
-// user has a cart of their own: the request's "access_token" names the user as "user/detail" does (the member's token
-// the member, any other the guest of "user/detail.json", whose cart the fixtures' cart is). The vouchers are the
-// member's. An order is its buyer's (the seed orders the member's): another shopper's is answered as one that does
-// not exist, and the order lists show each shopper their own.
+// record is a shopper's: the request's "access_token" names the shopper (DemoOwnerCheck: the member's token the
+// member, the token of "user/detail.json" the guest, whose cart the fixtures' cart is), and the units answer that
+// shopper from their own cart, addresses, vouchers and orders alone (the seeded ones the member's): another shopper's
+// is answered as one that does not exist.
 // Thread-safe: the server's threads call it concurrently.
 class DemoStore {
 public:
@@ -97,8 +97,8 @@ public:
     std::optional<ProductState> productState(std::int64_t productId);
     // The state of an order, whoever placed it; -1 when there is no such order.
     int orderState(const std::string& orderNo);
-    // The user (id) a request's "access_token" names: the member's token the member, any other the guest.
-    std::int64_t userOf(const Form& form) const;
+    // Who a request's token names, and the door of every route to a shopper's records.
+    DemoOwnerCheck& ownerCheck() { return shared_.owners; }
 
     // The store's units, each behind the routes of its part of the shop.
     DemoCart& cart() { return *cart_; }

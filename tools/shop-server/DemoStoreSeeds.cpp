@@ -12,10 +12,10 @@
 
 #include "tools/shop-server/DemoAddressBook.h"
 #include "tools/shop-server/DemoReply.h"
-#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoStoreShared.h"
 #include "tools/shop-server/DemoStoreValues.h"
+#include "tools/shop-server/DemoVouchers.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ bool DemoStoreSeeds::seed(const std::filesystem::path& fixtures, std::string& er
     shared_.openedAt = shared_.now();
     shared_.db.executeScript("BEGIN;");
     seedStock();
-    // The cart of a fresh shop is the cart of the guest that shop hands out.
-    shared_.guestUserId = guest->is_object() ? integerAt(*guest, "user_id") : 0;
-    seedCart(*cart, shared_.guestUserId);
+    // The guest the shop hands out every app without a user, whose cart the cart of a fresh shop is.
+    if (guest->is_object()) shared_.owners.setGuest(integerAt(*guest, "user_id"), textOf(*guest, "access_token"));
+    seedCart(*cart, shared_.owners.guest().id());
     seedAddresses(*addressList);
     // The seed orders, vouchers and coupons are as old at every start as they were when their lists were recorded.
     const auto dataOf = [](const Json& reply) {
@@ -105,13 +105,15 @@ void DemoStoreSeeds::seedStock() {
 
 void DemoStoreSeeds::seedVouchers(const Json& owned, std::int64_t ownedAge, const Json& redeemable,
                                   std::int64_t redeemableAge) {
-    // The member's vouchers first, then the ones the shop's codes redeem.
+    // The member's vouchers first, then the ones the shop's codes redeem, nobody's yet.
     struct List {
         const Json* vouchers;
-        int owned;
+        std::int64_t owner;
         std::int64_t age;
     };
-    for (const auto& [list, isOwned, age] : {List{&owned, 1, ownedAge}, List{&redeemable, 0, redeemableAge}}) {
+    const std::int64_t member = shared_.owners.member().id();
+    for (const auto& [list, owner, age] :
+         {List{&owned, member, ownedAge}, List{&redeemable, DemoVouchers::kNobody, redeemableAge}}) {
         if (!list->is_array()) continue;
         for (const auto& voucher : *list) {
             const std::string code = voucher.is_object() ? textOf(voucher, "promotion_code") : std::string();
@@ -121,10 +123,10 @@ void DemoStoreSeeds::seedVouchers(const Json& owned, std::int64_t ownedAge, cons
             const std::string lastDay = textOf(voucher, "end_time");
             const auto endsAt = demoLocalMoment(lastDay);
             shared_.db.execute(
-                "INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owned, new_member) "
+                "INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owner, new_member) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {code, fenAt(voucher, "amount"), integerAt(voucher, "status"), textOf(voucher, "promotion_name"),
-                 endsAt ? demoLocalTime(*endsAt + age, "%Y-%m-%d") : lastDay, isOwned,
+                 endsAt ? demoLocalTime(*endsAt + age, "%Y-%m-%d") : lastDay, owner,
                  newMember && newMember->is_boolean() && newMember->get<bool>() ? 1 : 0});
         }
     }
@@ -138,7 +140,7 @@ void DemoStoreSeeds::seedReviewed(const Json& reviews) {
         if (!item.is_object()) continue;
         shared_.db.execute("UPDATE order_items SET comment_status = 1 WHERE order_item_id = ? AND order_id IN (SELECT "
                            "order_id FROM orders WHERE owner = ?)",
-                           {integerAt(item, "order_item_id"), DemoSignIn::kMemberUserId});
+                           {integerAt(item, "order_item_id"), shared_.owners.member().id()});
     }
 }
 
@@ -186,10 +188,12 @@ void DemoStoreSeeds::seedCart(const Json& cart, std::int64_t owner) {
 
 void DemoStoreSeeds::seedAddresses(const Json& list) {
     if (!list.is_array()) return;
+    // The addresses of a fresh shop are the member's, like its orders, which go to them.
     for (const auto& address : list) {
         if (!address.is_object()) continue;
-        shared_.db.execute("INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           {integerAt(address, "address_id"), textOf(address, "real_name"), textOf(address, "mobile"),
+        shared_.db.execute("INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           {integerAt(address, "address_id"), shared_.owners.member().id(),
+                            textOf(address, "real_name"), textOf(address, "mobile"),
                             textOf(address, "zip_code"), integerAt(address, "province"),
                             textOf(address, "province_name"), integerAt(address, "city"), textOf(address, "city_name"),
                             integerAt(address, "district"), textOf(address, "district_name"),
@@ -213,7 +217,8 @@ void DemoStoreSeeds::seedOrders(const Json& list, std::int64_t shift) {
     for (const auto& [created, seed] : placed) {
         const Json& order = *seed;
         const std::int64_t orderId = integerAt(order, "order_id");
-        const auto address = addresses_.addressById(integerAt(order, "address_id")).value_or(Json::object());
+        const auto address =
+            addresses_.addressOf(shared_.owners.member(), integerAt(order, "address_id")).value_or(Json::object());
         // Its goods are choices the catalogue has, at what their pages charge without a flash sale, with lenses of
         // the lens list at its prices; one parcel, at the highest delivery fee of its goods.
         struct Line {
@@ -263,7 +268,7 @@ void DemoStoreSeeds::seedOrders(const Json& list, std::int64_t shift) {
                  columnText(address, "district_name"),
              columnText(address, "address_detail"), textOf(order, "comment"), integerAt(order, "delivery_type_id"),
              kMerchantId, kMerchantName, kMerchantImId, textOf(order, "com"), textOf(order, "nu"), 0,
-             DemoSignIn::kMemberUserId, columnText(address, "city_name"), columnText(address, "district_name")});
+             shared_.owners.member().id(), columnText(address, "city_name"), columnText(address, "district_name")});
         for (const auto& line : lines) {
             const Json& item = line.item;
             shared_.db.execute(

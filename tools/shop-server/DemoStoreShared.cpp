@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
 DemoStoreShared::DemoStoreShared() : catalogue(std::make_unique<DemoCatalogue>()) {}
@@ -19,16 +18,7 @@ std::int64_t DemoStoreShared::seedAge(const base::Json& seedReply) const {
     return recordedAt ? openedAt - *recordedAt : 0;
 }
 
-std::optional<std::string> DemoStoreShared::prescriptionName(std::int64_t user, std::int64_t optometryId) const {
-    return prescriptions ? prescriptions(user, optometryId) : std::nullopt;
+std::optional<std::string> DemoStoreShared::prescriptionName(const DemoShopper& shopper,
+                                                             std::int64_t optometryId) const {
+    return prescriptions ? prescriptions(shopper.id(), optometryId) : std::nullopt;
 }
-
-std::int64_t DemoStoreShared::userOfToken(const std::string& token) const {
-    return token == DemoSignIn::kMemberToken ? DemoSignIn::kMemberUserId : guestUserId;
-}
-
-std::int64_t DemoStoreShared::userOf(const Form& form) const {
-    return userOfToken(demostore::field(form, "access_token").value_or(""));
-}
-
-bool DemoStoreShared::isMember(const Form& form) const { return userOf(form) == DemoSignIn::kMemberUserId; }

@@ -12,12 +12,13 @@
 
 #include "platform/base/Json.h"
 #include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/SqliteDatabase.h"
 
 // What the demo store's units (the cart, the address book, the orders, the vouchers, the checkout, the payments)
 // share: the run's database and the one lock that guards it, the catalogue, the region tree, the shop's clock, where
-// the prescriptions are named, and who a request's token names. A unit's operations for the server's routes take
-// the lock; the ones other units call expect it held.
+// the prescriptions are named, and the owner check, which tells who a request's token names. A unit's operations
+// for the server's routes are given that shopper and take the lock; the ones other units call expect it held.
 struct DemoStoreShared {
     using Form = std::map<std::string, std::string>;
     // Milliseconds since 1970; the system clock unless a test sets its own.
@@ -38,12 +39,8 @@ struct DemoStoreShared {
     std::int64_t now() const;
     // How long before the shop opened a seed reply was recorded (see DemoStore::seedAge).
     std::int64_t seedAge(const base::Json& seedReply) const;
-    std::optional<std::string> prescriptionName(std::int64_t user, std::int64_t optometryId) const;
-    // The user (id) a token names: the member's token the member, any other the guest.
-    std::int64_t userOfToken(const std::string& token) const;
-    // The user the request's "access_token" names.
-    std::int64_t userOf(const Form& form) const;
-    bool isMember(const Form& form) const;
+    // The name of the shopper's prescription `optometryId`; nothing when it is not one of theirs.
+    std::optional<std::string> prescriptionName(const DemoShopper& shopper, std::int64_t optometryId) const;
 
     std::mutex mutex;
     SqliteDatabase db;
@@ -53,7 +50,7 @@ struct DemoStoreShared {
     PrescriptionNames prescriptions;
     // When the shop opened, the moment the seeds' ages count to.
     std::int64_t openedAt = 0;
-    std::int64_t guestUserId = 0;
+    DemoOwnerCheck owners;
     // The serial of the next order placed, after the seed orders.
     std::int64_t nextOrderSerial = 1;
     std::uint64_t nextToken = 1;

@@ -16,14 +16,14 @@ using namespace demostore;
 
 DemoVouchers::DemoVouchers(DemoStoreShared& shared, DemoOrders& orders) : shared_(shared), orders_(orders) {}
 
-Json DemoVouchers::voucherList(std::optional<std::int64_t> usableFor) {
+Json DemoVouchers::voucherList(const DemoShopper& shopper, std::optional<std::int64_t> usableFor) {
     Json list = Json::array();
-    const std::string sql = std::string("SELECT * FROM vouchers WHERE owned = 1") +
+    const std::string sql = std::string("SELECT * FROM vouchers WHERE owner = ?") +
                             (usableFor ? " AND status IN (?, ?) AND min_order_fen <= ?" : "") +
                             " ORDER BY owned_since DESC, rowid";
-    const std::vector<Json> values = usableFor ? std::vector<Json>{DemoStore::kVoucherActive,
-                                                                   DemoStore::kVoucherActiveToo, *usableFor}
-                                               : std::vector<Json>{};
+    const std::vector<Json> values =
+        usableFor ? std::vector<Json>{shopper.id(), DemoStore::kVoucherActive, DemoStore::kVoucherActiveToo, *usableFor}
+                  : std::vector<Json>{shopper.id()};
     for (const auto& row : shared_.db.query(sql, values)) {
         list.push_back({{"promotion_code", columnText(row, "code")},
                         {"amount", demoPriceText(columnInteger(row, "amount_fen"))},
@@ -52,36 +52,36 @@ std::string DemoVouchers::giftText(const std::vector<Voucher>& vouchers) {
     return gift;
 }
 
-DemoVouchers::Answer DemoVouchers::list(const Form& form) {
+DemoVouchers::Answer DemoVouchers::list(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    return ok(shared_.isMember(form) ? voucherList(std::nullopt) : Json::array());
+    return ok(voucherList(shopper, std::nullopt));
 }
 
-DemoVouchers::Answer DemoVouchers::usable(const Form& form) {
+DemoVouchers::Answer DemoVouchers::usable(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
     // For the order's price when the picker names it; else every voucher in use.
     const auto orderPrice = demoAmountFen(field(form, "order_price").value_or(""));
-    return ok(shared_.isMember(form) ? voucherList(orderPrice.value_or(std::numeric_limits<std::int64_t>::max()))
-                                     : Json::array());
+    return ok(voucherList(shopper, orderPrice.value_or(std::numeric_limits<std::int64_t>::max())));
 }
 
-DemoVouchers::Answer DemoVouchers::redeem(const Form& form) {
+DemoVouchers::Answer DemoVouchers::redeem(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    if (!shared_.isMember(form)) return refused("请先登录");
     std::string code = field(form, "promotion_code").value_or("").substr(0, kLongestText);
     const auto first = code.find_first_not_of(" \t\r\n");
     code = first == std::string::npos ? std::string() : code.substr(first, code.find_last_not_of(" \t\r\n") - first + 1);
     if (code.empty()) return refused("请输入兑换码");
-    if (shared_.db.query("SELECT 1 FROM vouchers WHERE code = ? AND owned = 0", {code}).empty()) {
+    if (shared_.db.query("SELECT 1 FROM vouchers WHERE code = ? AND owner = ?", {code, kNobody}).empty()) {
         return refused("兑换码无效或已兑换");
     }
-    shared_.db.execute("UPDATE vouchers SET owned = 1, owned_since = ? WHERE code = ?", {shared_.now(), code});
+    shared_.db.execute("UPDATE vouchers SET owner = ?, owned_since = ? WHERE code = ?",
+                       {shopper.id(), shared_.now(), code});
     // The screen that picks a voucher for an order names the merchant, and shows what it can use.
     const bool picking = !field(form, "merchant_id").value_or("").empty();
-    return ok(voucherList(picking ? std::optional(std::numeric_limits<std::int64_t>::max()) : std::nullopt), "兑换成功");
+    return ok(voucherList(shopper, picking ? std::optional(std::numeric_limits<std::int64_t>::max()) : std::nullopt),
+              "兑换成功");
 }
 
 DemoVouchers::Answer DemoVouchers::coupons() {
@@ -100,9 +100,8 @@ DemoVouchers::Answer DemoVouchers::coupons() {
     return ok(std::move(list));
 }
 
-DemoVouchers::Answer DemoVouchers::receiveCoupon(const Form& form) {
+DemoVouchers::Answer DemoVouchers::receiveCoupon(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
-    if (!shared_.isMember(form)) return refused("请先登录");
     const auto id = integerField(form, "coupon_id");
     const auto rows = id ? shared_.db.query("SELECT * FROM coupons WHERE coupon_id = ? AND end_time > ?",
                                             {*id, shared_.now()})
@@ -113,17 +112,20 @@ DemoVouchers::Answer DemoVouchers::receiveCoupon(const Form& form) {
     const std::string code = "KVC" + std::to_string(*id);
     if (!shared_.db.query("SELECT 1 FROM vouchers WHERE code = ?", {code}).empty()) return refused("已经领取过了");
     const std::string endDate = demoLocalTime(columnInteger(coupon, "end_time"), "%Y-%m-%d");
-    shared_.db.execute("INSERT INTO vouchers (code, amount_fen, status, name, end_time, owned, owned_since, "
-                       "min_order_fen) VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
+    shared_.db.execute("INSERT INTO vouchers (code, amount_fen, status, name, end_time, owner, owned_since, "
+                       "min_order_fen) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                        {code, columnInteger(coupon, "amount_fen"), DemoStore::kVoucherActive,
-                        columnText(coupon, "title"), endDate, shared_.now(), columnInteger(coupon, "min_order_fen")});
+                        columnText(coupon, "title"), endDate, shopper.id(), shared_.now(),
+                        columnInteger(coupon, "min_order_fen")});
     return ok({{"coupon_id", *id}}, "领取成功");
 }
 
-std::optional<std::int64_t> DemoVouchers::usableVoucher(const std::string& code, std::int64_t goodsFen) {
-    const auto rows = shared_.db.query("SELECT amount_fen FROM vouchers WHERE code = ? AND owned = 1 AND status IN "
+std::optional<std::int64_t> DemoVouchers::usableVoucher(const DemoShopper& shopper, const std::string& code,
+                                                        std::int64_t goodsFen) {
+    const auto rows = shared_.db.query("SELECT amount_fen FROM vouchers WHERE code = ? AND owner = ? AND status IN "
                                        "(?, ?) AND min_order_fen <= ?",
-                                       {code, DemoStore::kVoucherActive, DemoStore::kVoucherActiveToo, goodsFen});
+                                       {code, shopper.id(), DemoStore::kVoucherActive, DemoStore::kVoucherActiveToo,
+                                        goodsFen});
     if (rows.empty()) return std::nullopt;
     return columnInteger(rows.front(), "amount_fen");
 }
