@@ -176,6 +176,9 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
         {"order/order_cancel", {{"order_no", unpaid}}, {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", "3003"}, {"order_no", unpaid}, {"pay_type", "30"}, {"total_price", "209"}},
          {{"order_id", "3003"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "209"}}},
+        // As the order's detail names it: by its number twice.
+        {"api/payment/pay", {{"order_id", unpaid}, {"order_no", unpaid}, {"pay_type", "20"}, {"total_price", "209"}},
+         {{"order_id", "KV-none"}, {"order_no", "KV-none"}, {"pay_type", "20"}, {"total_price", "209"}}},
         {"logistic/logistic_list", {{"order_no", shipped}}, {{"order_no", "KV-none"}}},
         {"order/share_success", {{"order_no", received}}, {{"order_no", "KV-none"}}},
         {"comment/comment_add", review, of(review, "order_item_id", "1")},
@@ -188,6 +191,8 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
         {"logistic/logistic_list", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", guestOrderId}, {"order_no", guestOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
          {{"order_id", guestOrderId}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
+        {"api/payment/pay", {{"order_id", guestOrderNo}, {"order_no", guestOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
+         {{"order_id", "KV-none"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
         {"order/order_cancel", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
     };
     struct Stranger {

@@ -367,6 +367,73 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     }
 }
 
+// An order's detail has no order id to hand its pay screen but the order's number, so the payment names the order by
+// its number twice; the pending list names it by its id and number. The shop takes either, with either pay kind,
+// and refuses an id that names another order, or another shopper's order, as one that does not exist.
+TEST_F(DemoStoreTest, AnOrderIsPaidWhetherItsIdComesAsItsIdOrAsItsNumber) {
+    auto buyNow = [this] {
+        return dataOf("order/create_new", {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "51口18-145"},
+                                           {"count", "1"}, {"address_id", guestAddressId()}});
+    };
+    const Json order = buyNow();
+    const Json other = buyNow();
+    const std::string orderNo = order["order_no"];
+    const std::string orderId = std::to_string(order["order_id"].get<std::int64_t>());
+    const std::string otherNo = other["order_no"];
+    const std::string otherId = std::to_string(other["order_id"].get<std::int64_t>());
+    const std::string guest = "demo-guest-token";
+    struct Case {
+        const char* what;
+        std::string orderId;
+        std::string token;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"its id, as the pending list sends it", orderId, guest, true},
+        {"its number, as its detail sends it", orderNo, guest, true},
+        {"another order's id", otherId, guest, false},
+        {"another order's number", otherNo, guest, false},
+        {"no id", "", guest, false},
+        {"its number sent by another shopper", orderNo, DemoSignIn::kMemberToken, false},
+        {"its id sent by another shopper", orderId, DemoSignIn::kMemberToken, false},
+    };
+    Json fromTheDetail;
+    for (const auto& c : cases) {
+        for (const int payType : {DemoStore::kWeChatPay, DemoStore::kAlipay}) {
+            SCOPED_TRACE(std::string(c.what) + (payType == DemoStore::kAlipay ? " with Alipay" : " with WeChat Pay"));
+            const Json reply = postSigned("api/payment/pay", {{"access_token", c.token}, {"order_id", c.orderId},
+                                                              {"order_no", orderNo},
+                                                              {"pay_type", std::to_string(payType)},
+                                                              {"total_price", "168.00"}});
+            if (!c.taken) {
+                EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << reply.dump();
+                EXPECT_EQ(reply.value("message", ""), "订单不存在");
+                continue;
+            }
+            ASSERT_EQ(reply.value("code", 0), 1) << reply.dump();
+            if (payType == DemoStore::kAlipay) {
+                ASSERT_TRUE(reply["data"].is_string());
+                EXPECT_EQ(sdk::alipay::Partner::orderFields(reply["data"].get<std::string>()).at("out_trade_no"), orderNo);
+            } else {
+                ASSERT_TRUE(KVRWeChatPayInfo::weChatPayInfoWithDict(reply["data"])->prepayid);
+                if (c.orderId == orderNo) fromTheDetail = reply["data"];
+            }
+        }
+    }
+    EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingPayment);
+    EXPECT_EQ(store.orderState(otherNo), DemoStore::kAwaitingPayment);
+
+    // WeChat's word on the payment asked from the detail pays the order.
+    auto pay = KVRWeChatPayInfo::weChatPayInfoWithDict(fromTheDetail);
+    ASSERT_TRUE(pay->prepayid && pay->sign);
+    const httplib::Params notification = {{"prepay_id", *pay->prepayid}, {"result_code", "SUCCESS"}, {"sign", *pay->sign}};
+    const auto settled = client->Post(DemoShop::kWeChatNotifyPath, notification);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->status, 200);
+    EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingShipment);
+    EXPECT_EQ(store.orderState(otherNo), DemoStore::kAwaitingPayment);
+}
+
 // A buy-now order costs what the product sells at now (its running flash sale, else its page's offer, else its list
 // price) plus the lens; paying anything else is refused.
 TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {

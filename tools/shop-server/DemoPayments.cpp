@@ -32,9 +32,14 @@ DemoPayments::DemoPayments(DemoStoreShared& shared, DemoOrders& orders) : shared
 DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& form, const std::string& notifyRoot) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
+    // The order by its number, and by its id as the pending list hands the pay screen its id, or by its number again
+    // as the order's detail does, whose reply carries no other id: either names the same order of the shopper's.
     const std::string orderNo = field(form, "order_no").value_or("");
+    const std::string orderId = field(form, "order_id").value_or("");
     const auto order = orders_.ownOrder(shopper, orderNo);
-    if (!order || integerField(form, "order_id") != columnInteger(*order, "order_id")) return refused("订单不存在");
+    if (!order || (orderId != orderNo && integerText(orderId) != columnInteger(*order, "order_id"))) {
+        return refused("订单不存在");
+    }
     if (columnInteger(*order, "status") == DemoStore::kClosed) {
         return refused(columnInteger(*order, "closed_overdue") == 1 ? "订单已超时关闭，请重新下单" : "订单已取消");
     }

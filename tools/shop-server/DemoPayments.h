@@ -22,8 +22,9 @@ CREATE TABLE payments (
 
     DemoPayments(DemoStoreShared& shared, DemoOrders& orders);
 
-    // The payment data names `notifyRoot` + "/notify/alipay" or "/notify/wechat" as the address where the payment
-    // service reports a completed payment.
+    // The order is named by its number ("order_no") and again by its id or its number ("order_id"). The payment
+    // data names `notifyRoot` + "/notify/alipay" or "/notify/wechat" as the address where the payment service reports
+    // a completed payment.
     Answer pay(const DemoShopper& shopper, const Form& form, const std::string& notifyRoot);
     // A payment service's notification; true when it matches a payment the shop handed out (its sign, order and
     // amount) for an order still waiting for it, which then marks the order paid. Repeated notifications are
