@@ -349,6 +349,7 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
         {"order/order_count", {}, Guest::Own},
         {"order/detail", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
         {"logistic/logistic_list", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
+        {"order/share_order", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
         {"api/payment/pay",
          {{"order_id", "3003"}, {"order_no", unpaid}, {"pay_type", "30"}, {"total_price", unpaidPrice}},
          Guest::AsUnknown,

@@ -434,6 +434,40 @@ TEST_F(DemoStoreTest, AnOrderIsPaidWhetherItsIdComesAsItsIdOrAsItsNumber) {
     EXPECT_EQ(store.orderState(otherNo), DemoStore::kAwaitingPayment);
 }
 
+// An order shared with friends gets a link of its own, not its number, whose page shows the order's goods and nothing
+// of its shopper; a code the shop never handed out shows nothing.
+TEST_F(DemoStoreTest, ASharedOrdersLinkShowsItsGoodsAndNothingOfItsShopper) {
+    const std::string member = DemoSignIn::kMemberToken;
+    Json order;
+    for (const auto& each : dataOf("order/list", {{"access_token", member}})) {
+        if (each.value("order_id", std::int64_t{0}) == 3004) order = each;
+    }
+    ASSERT_TRUE(order.is_object());
+    const std::string orderNo = order["order_no"];
+    const std::string url =
+        dataOf("order/share_order", {{"access_token", member}, {"order_no", orderNo}}).value("share_url", "");
+    ASSERT_TRUE(url.starts_with("/share/order?code=")) << url;
+    EXPECT_EQ(url.find(orderNo), std::string::npos) << "the link does not give the order's number away";
+    EXPECT_EQ(dataOf("order/share_order", {{"access_token", member}, {"order_no", orderNo}}).value("share_url", ""), url)
+        << "shared again, the same link";
+
+    // The app opens the link below the API's address.
+    const std::string page = get("/api" + url);
+    for (const auto& item : order["items"]) {
+        for (const char* key : {"product_name", "color_name", "glass_lens_name"}) {
+            EXPECT_NE(page.find(item.value(key, "")), std::string::npos) << key;
+        }
+        const std::string picture = item.value("thumbnail", "");
+        EXPECT_NE(page.find(picture.substr(picture.rfind('/'))), std::string::npos) << picture;
+    }
+    for (const std::string& secret : {orderNo, std::string("林晓"), std::string("13812345678"), std::string("衡山路")}) {
+        EXPECT_EQ(page.find(secret), std::string::npos) << secret;
+    }
+    const auto unknown = client->Get("/api/share/order?code=0123456789abcdef0000");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+}
+
 // A buy-now order costs what the product sells at now (its running flash sale, else its page's offer, else its list
 // price) plus the lens; paying anything else is refused.
 TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {

@@ -1,5 +1,8 @@
 #include "tools/shop-server/DemoOrders.h"
 
+#include <cstdio>
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoCarrier.h"
@@ -26,6 +29,15 @@ Json listedProducts(const std::vector<Json>& items) {
                             {"count", columnInteger(item, "count")}});
     }
     return products;
+}
+
+// A code nobody can guess, ending in the serial so that no two are the same.
+std::string shareCode(std::uint64_t serial) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(serial & 0xFFFF));
+    return text;
 }
 
 } // namespace
@@ -283,6 +295,35 @@ void DemoOrders::closeOverdue() {
                            {DemoStore::kClosed, columnInteger(order, "order_id")});
         release(order);
     }
+}
+
+DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
+    if (!order) return refused("订单不存在");
+    const std::int64_t orderId = columnInteger(*order, "order_id");
+    // An order shared again keeps its link.
+    const auto known = shared_.db.query("SELECT code FROM order_share_links WHERE order_id = ?", {orderId});
+    std::string code = known.empty() ? std::string() : columnText(known.front(), "code");
+    if (code.empty()) {
+        code = shareCode(shared_.nextToken++);
+        shared_.db.execute("INSERT INTO order_share_links VALUES (?, ?)", {code, orderId});
+    }
+    return ok({{"share_url", "/" + std::string(kSharePagePath) + "?code=" + code}});
+}
+
+std::optional<Json> DemoOrders::sharedGoods(const std::string& code) {
+    std::lock_guard lock(shared_.mutex);
+    const auto link = shared_.db.query("SELECT order_id FROM order_share_links WHERE code = ?", {code});
+    if (link.empty()) return std::nullopt;
+    Json goods = Json::array();
+    for (const auto& item : orderItems(columnInteger(link.front(), "order_id"))) {
+        goods.push_back({{"name", columnText(item, "name")},
+                         {"color_name", columnText(item, "color_name")},
+                         {"lens_name", columnText(item, "lens_name")},
+                         {"picture", columnText(item, "thumb_url")}});
+    }
+    return goods;
 }
 
 int DemoOrders::orderState(const std::string& orderNo) {

@@ -38,7 +38,10 @@ CREATE TABLE order_items (
   lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL, lens_thumb_url TEXT NOT NULL,
   optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL, activity_id INTEGER NOT NULL DEFAULT 0,
   optometry_name TEXT NOT NULL DEFAULT '');
+CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL UNIQUE);
 )";
+    // Where an order shared with friends shows its goods: this path below the API's address, with "?code=" its code.
+    static constexpr const char* kSharePagePath = "share/order";
 
     explicit DemoOrders(DemoStoreShared& shared);
 
@@ -57,6 +60,13 @@ CREATE TABLE order_items (
     // Marks a line of the shopper's orders as reviewed (the order list offers no review for it any more); false for
     // no such line.
     bool markItemCommented(const DemoShopper& shopper, std::int64_t orderItemId);
+    // The address, below the API's, of the page that shows one of the shopper's orders to the friends it is shared
+    // with ("share_url"): a code of the order's own, never its number, so that only an order its shopper shares can
+    // be seen.
+    Answer shareLink(const DemoShopper& shopper, const Form& form);
+    // The goods of the order shared under `code` (name, colour, lens and picture of each line); nothing for a code the
+    // shop never handed out.
+    std::optional<base::Json> sharedGoods(const std::string& code);
     // The state of an order, whoever placed it; -1 when there is no such order.
     int orderState(const std::string& orderNo);
 

@@ -232,6 +232,33 @@ void DemoShop::install() {
     record("logistic/logistic_list",
            [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); });
     record("order/order_count", [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); });
+    // An order shared with friends: its link, and the page the link opens, which shows its goods and nothing of its
+    // shopper.
+    record("order/share_order",
+           [&orders](const DemoShopper& who, const Form& form) { return orders.shareLink(who, form); });
+    server_.on(DemoOrders::kSharePagePath, [this, &orders](const testing::RecordedRequest& request) {
+        const auto code = request.query.find("code");
+        const bool read = request.method == "GET" || request.method == "HEAD";
+        const auto goods = read && code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
+        if (!goods) return testing::ShopServer::notFound();
+        std::string lines;
+        for (const auto& line : *goods) {
+            const std::string lens = line.value("lens_name", "");
+            lines += "<li><img src=\"" + demoHtmlEscaped(line.value("picture", "")) + "\" width=\"160\"><p>" +
+                     demoHtmlEscaped(line.value("name", "") + " " + line.value("color_name", "")) +
+                     (lens.empty() ? "" : "<br>" + demoHtmlEscaped(lens)) + "</p></li>\n";
+        }
+        std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                           "content=\"width=device-width\"><title>我在Kelvora配了新眼镜</title></head><body>"
+                           "<h1>我在Kelvora配了新眼镜</h1>\n<ul>\n" +
+                           lines + "</ul>\n</body></html>\n";
+        const std::string placeholder = "{{base}}";
+        const std::string root = server_.rootUrl();
+        for (auto at = page.find(placeholder); at != std::string::npos; at = page.find(placeholder, at + root.size())) {
+            page.replace(at, placeholder.size(), root);
+        }
+        return testing::ShopServer::raw(std::move(page), "text/html; charset=utf-8");
+    });
     record("order/create",
            [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); });
     record("order/create_new",
