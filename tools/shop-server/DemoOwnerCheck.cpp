@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoShopper.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 void DemoOwnerCheck::setGuest(std::int64_t userId, std::string token) {
