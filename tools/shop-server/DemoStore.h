@@ -19,21 +19,21 @@ class DemoPayments;
 class DemoVouchers;
 
 // The demo shop's state for one run, in an in-memory SQLite database: the stock of every product's choices and the
-// units of its flash sale left (DemoPrices), the carts (DemoCart), the address book (DemoAddressBook), the member's
+// units of its flash sale left (DemoPrices), the carts (DemoCart), the address books (DemoAddressBook), the
 // vouchers and the coupon centre (DemoVouchers), the orders placed (DemoCheckout) with their states (DemoOrders) and
 // payments (DemoPayments). It starts from the catalogue (DemoCatalogue) and the demo fixtures (DemoStoreSeeds) and
 // changes as the app calls it, so a cart shows what was added, an address list what was saved, an order list what
 // was created, an order its state after payment, and the stock what is left after it. Its units share one database,
 // one lock and one owner check (DemoStoreShared, DemoOwnerCheck). Amounts are kept in fen.
 //
-// Every operation takes the request's form fields and answers like the shop's API: code 1 with data, or a refusal
-// (code 1001 and a message) for a request the shop would not accept. Bad input is refused, never trusted: a count
-// that is not a whole number from 1 to a line's 99, an id that is not digits or names nothing the shop has. Every
-// record is a shopper's: the request's "access_token" names the shopper (DemoOwnerCheck: the member's token the
-// member, the token of "user/detail.json" the guest, whose cart the fixtures' cart is), and the units answer that
-// shopper from their own cart, addresses, vouchers and orders alone (the seeded ones the member's): another shopper's
-// is answered as one that does not exist.
-// Thread-safe: the server's threads call it concurrently.
+// Every operation of a route takes the shopper the owner check found and the request's form fields, and answers like
+// the shop's API: code 1 with data, or a refusal (code 1001 and a message) for a request the shop would not accept. Bad
+// input is refused, never trusted: a count that is not a whole number from 1 to a line's 99, an id that is not digits
+// or names nothing the shop has. Every record is a shopper's: the request's "access_token" names the shopper
+// (DemoOwnerCheck: the member's token the member, the token of "user/detail.json" the guest, whose cart the fixtures'
+// cart is), and the units answer that shopper from their own cart, addresses, vouchers and orders alone (the seeded
+// ones the member's): another shopper's is answered as one that does not exist. Thread-safe: the server's threads call
+// it concurrently.
 class DemoStore {
 public:
     using Form = DemoStoreShared::Form;
