@@ -144,6 +144,39 @@ protected:
                    [feed](const testing::RecordedRequest&) { return testing::ShopServer::envelope(feed); });
     }
 
+    // A pending order paid from its own detail page (tests/e2e/<name>.kvs) with the pay kind `payType`: the payment
+    // asked at the checkout, by the order's id and number, was cancelled; the one asked from the detail, whose reply
+    // has no other id, names the order by its number twice, and the shop takes it.
+    void expectPaidFromTheOrderDetail(const std::string& name, int payType) {
+        const auto run = runScript(name);
+        ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+        expectScreenshots(name, {"pay-failed", "detail", "pay", "paid", "order-detail", "waiting-for-receipt"});
+
+        const auto created = server->lastRequest("order/create_new");
+        ASSERT_TRUE(created);
+        const auto pays = server->requestsTo("api/payment/pay");
+        ASSERT_EQ(pays.size(), 2u);
+        const std::string orderNo = pays[0].field("order_no").value_or("");
+        std::string orderId;
+        for (const auto& order : dataOf("order/list", {{"access_token", DemoSignIn::kMemberToken}})) {
+            if (order["order_no"] == orderNo) orderId = std::to_string(order.value("order_id", std::int64_t{0}));
+        }
+        ASSERT_FALSE(orderId.empty()) << "the member's order " << orderNo;
+        EXPECT_EQ(pays[0].field("order_id"), orderId) << "the checkout hands over the order's id";
+        EXPECT_EQ(pays[1].field("order_no"), orderNo) << "the same order, paid from its detail";
+        EXPECT_EQ(pays[1].field("order_id"), orderNo) << "the detail names the order by its number";
+        for (const auto& pay : pays) {
+            EXPECT_EQ(pay.field("pay_type"), std::to_string(payType));
+            EXPECT_EQ(pay.field("total_price"), "228.00"); // 168 and the 1.56 lens's 60
+        }
+        const auto detail = server->requestsTo("order/detail");
+        ASSERT_FALSE(detail.empty());
+        EXPECT_EQ(detail.front().field("order_no"), orderNo);
+        EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingShipment);
+        EXPECT_EQ(server->requestsTo("order/create_new").size(), 1u);
+        EXPECT_EQ(server->badSignatureCount(), 0u);
+    }
+
     fs::path home;
 };
 
@@ -187,6 +220,16 @@ TEST_F(MainRoadTest, ACancelledWeChatPaymentIsPaidFromThePendingList) {
     EXPECT_EQ(store.orderState(pays[0].field("order_no").value_or("")), DemoStore::kAwaitingShipment);
     EXPECT_EQ(server->requestsTo("order/create_new").size(), 1u);
     EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// A WeChat payment cancelled, and the pending order opened from 待付款 paid from its own detail page.
+TEST_F(MainRoadTest, APendingOrderIsPaidWithWeChatFromItsDetailPage) {
+    expectPaidFromTheOrderDetail("wechat-paid-from-order-detail", DemoStore::kWeChatPay);
+}
+
+// The same with Alipay.
+TEST_F(MainRoadTest, APendingOrderIsPaidWithAlipayFromItsDetailPage) {
+    expectPaidFromTheOrderDetail("alipay-paid-from-order-detail", DemoStore::kAlipay);
 }
 
 // Search from the Home top bar, a product from the results, and back to Home.
@@ -747,7 +790,7 @@ TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
 
     // The guest's line went to the member with the rest: the guest's cart is empty again, the member's holds four,
     // the sunglasses twice (the guest's pair joined the member's line of the same choice: neither takes a lens).
-    const auto guest = dataOf("version_three/cart_detail", {{"access_token", "0"}});
+    const auto guest = dataOf("version_three/cart_detail", {{"access_token", "demo-guest-token"}});
     EXPECT_TRUE(guest["cart_items"].empty()) << guest.dump();
     const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
     ASSERT_EQ(member["cart_items"].size(), 4u) << member.dump();

@@ -114,7 +114,7 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
         if (c.sentLastFirst) std::reverse(ordered.begin(), ordered.end());
 
         // The checkout asks the cart's total; the order costs it and takes the units sold at the sale's price.
-        const Json created = dataOf("order/create", {{"address_id", "801"}, {"order_list", orderListOf(ordered)}});
+        const Json created = dataOf("order/create", {{"address_id", guestAddressId()}, {"order_list", orderListOf(ordered)}});
         ASSERT_TRUE(created.contains("order_no")) << created.dump();
         const Json order = orderNumbered(created["order_no"]);
         EXPECT_EQ(order.value("total_price", ""), std::to_string(total));
@@ -179,10 +179,11 @@ TEST_F(DemoCartLinesTest, ALineAndItsOrderCarryTheNameOfTheShoppersOwnPrescripti
         const char* who;
         const char* token;
         const char* optometryId;
+        std::string addressId; // the shopper's own
     };
     const Refused refusals[] = {
-        {"an unknown prescription", DemoSignIn::kMemberToken, "999"},
-        {"the member's prescription sent by a guest", "demo-guest-token", "301"},
+        {"an unknown prescription", DemoSignIn::kMemberToken, "999", "801"},
+        {"the member's prescription sent by a guest", "demo-guest-token", "301", guestAddressId()},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.who);
@@ -191,7 +192,7 @@ TEST_F(DemoCartLinesTest, ALineAndItsOrderCarryTheNameOfTheShoppersOwnPrescripti
                                                            {"optometry_id", r.optometryId},
                                                            {"glass_lens_id", "601"},
                                                            {"lens_product_id", "601"},
-                                                           {"address_id", "801"}}));
+                                                           {"address_id", r.addressId}}));
             EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << path;
             EXPECT_EQ(reply.value("message", ""), "验光单不存在") << path;
         }

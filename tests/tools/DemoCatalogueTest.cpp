@@ -203,7 +203,7 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
                                                   {"color_name", detail["default_color_name"]},
                                                   {"count", "1"},
                                                   {"optometry_id", "0"},
-                                                  {"address_id", "801"}};
+                                                  {"address_id", guestAddressId()}};
         if (lens) buy["glass_lens_id"] = lensId;
         const Json order = dataOf("order/create_new", buy);
         ASSERT_TRUE(order.contains("order_no")) << order.dump();

@@ -112,14 +112,14 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
         // Ordered from the cart and bought at once: both cost the sale price, and nothing else is taken.
         const Json fromCart = dataOf(
             "order/create",
-            {{"address_id", "801"},
+            {{"address_id", guestAddressId()},
              {"order_list", Json::array({{{"items", {{{"cart_item_id", line["cart_item_id"]}}}},
                                           {"merchant_id", "9"},
                                           {"comment", ""},
                                           {"delivery_type_id", 0}}})
                                 .dump()}});
         fields = choice;
-        fields.insert({{"product_id", c.productId}, {"count", "1"}, {"glass_lens_id", "0"}, {"address_id", "801"}});
+        fields.insert({{"product_id", c.productId}, {"count", "1"}, {"glass_lens_id", "0"}, {"address_id", guestAddressId()}});
         const Json atOnce = dataOf("order/create_new", fields);
         for (const Json& created : {fromCart, atOnce}) {
             ASSERT_TRUE(created.contains("order_no")) << created.dump();
@@ -155,7 +155,7 @@ TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPrice
     const Json cart = dataOf("version_three/cart_add", withChoice({{"count", "1"}}));
     EXPECT_EQ(newestLineOf(cart, "10005").value("special_price", ""), "69");
 
-    const Json tooMany = dataOf("order/create_new", withChoice({{"count", "16"}, {"address_id", "801"}}));
+    const Json tooMany = dataOf("order/create_new", withChoice({{"count", "16"}, {"address_id", guestAddressId()}}));
     ASSERT_TRUE(tooMany.contains("order_no"));
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(tooMany["order_id"].get<std::int64_t>())},
                                              {"order_no", tooMany["order_no"]},
@@ -165,7 +165,7 @@ TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPrice
               1)
         << "16 at 99";
     EXPECT_EQ(saleOf(dataOf("version_three/spike/list"), 10005).value("surplus_count", -1), 15);
-    const Json last = dataOf("order/create_new", withChoice({{"count", "15"}, {"address_id", "801"}}));
+    const Json last = dataOf("order/create_new", withChoice({{"count", "15"}, {"address_id", guestAddressId()}}));
     ASSERT_TRUE(last.contains("order_no"));
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(last["order_id"].get<std::int64_t>())},
                                              {"order_no", last["order_no"]}, {"pay_type", "30"}, {"total_price", "1035.00"}})
@@ -248,7 +248,7 @@ TEST_F(DemoFlashSaleTest, ACancelledOrderGivesTheSaleOnlyTheUnitsItBoughtAtTheSa
         const std::string productId = std::to_string(c.productId);
         auto buyNow = [&](int count) {
             return dataOf("order/create_new", {{"product_id", productId}, {"color_id", std::to_string(c.colourId)},
-                                               {"size", c.size}, {"count", std::to_string(count)}, {"address_id", "801"}});
+                                               {"size", c.size}, {"count", std::to_string(count)}, {"address_id", guestAddressId()}});
         };
         auto saleLeft = [&] { return store.productState(c.productId)->saleLeft; };
         auto stock = [&] { return store.productState(c.productId)->stockOf(c.colourId, c.size); };

@@ -1,17 +1,21 @@
 // The demo shop refuses what a real shop refuses: counts that are not whole numbers from 1 to what a line holds, ids
-// that are malformed, negative or name nothing, another shopper's order, request bodies past their route's limit, JSON
-// nested past its bound, and texts past theirs.
+// that are malformed, negative or name nothing, another shopper's records, a request whose token names nobody,
+// request bodies past their route's limit, JSON nested past its bound, and texts past theirs.
 
 #include "DemoShopFixture.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoInput.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoWallet.h"
 
 namespace {
 
@@ -29,6 +33,20 @@ protected:
         fields[key] = value;
         return fields;
     }
+    // A signed post as the app makes it, whose "access_token" is `token`, or which has none at all.
+    Json postAs(const std::string& path, Fields fields, const std::optional<std::string>& token) {
+        fields.erase("access_token");
+        if (token) fields["access_token"] = *token;
+        fields.emplace("device_id", "demo");
+        fields.emplace("platform_name", "ios");
+        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+        auto reply = client->Post("/api/" + path, httplib::Params(fields.begin(), fields.end()));
+        if (!reply || reply->status != 200) {
+            ADD_FAILURE() << path << ": HTTP " << (reply ? std::to_string(reply->status) : "failure");
+            return Json::object();
+        }
+        return Json::parse(reply->body, nullptr, false);
+    }
     // What the shop holds that a refused request must not change: the guest's cart and orders, the member's orders
     // and vouchers, and the stock of the choice the requests name.
     Json state() {
@@ -44,7 +62,7 @@ const Fields kFrame = {{"product_id", "10003"}, {"color_id", "100031"}, {"size",
 TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsRefusedOnEveryRoute) {
     const Json before = state();
     Fields buyNow = kFrame;
-    buyNow["address_id"] = "801";
+    buyNow["address_id"] = guestAddressId();
     const std::pair<const char*, Fields> routes[] = {
         {"version_three/cart_add", kFrame},
         {"version_three/cart_update", {{"cart_item_id", "5001"}}},
@@ -71,7 +89,7 @@ TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsR
 TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
     const Fields sunglasses = {{"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}};
     Fields buyNow = sunglasses;
-    buyNow["address_id"] = "801";
+    buyNow["address_id"] = guestAddressId();
     struct Route {
         const char* path;
         Fields fields;
@@ -108,10 +126,11 @@ TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
 TEST_F(DemoRefusalsTest, AnIdThatIsMalformedNegativeOrUnknownIsRefusedNotReadAsNone) {
     const Json before = state();
     Fields buyNow = kFrame;
-    buyNow["address_id"] = "801";
+    buyNow["address_id"] = guestAddressId();
     buyNow["count"] = "1";
-    auto fromCart = [](const std::string& item) {
-        return Fields{{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": )" + item + "}]}]"}};
+    auto fromCart = [this](const std::string& item) {
+        return Fields{{"address_id", guestAddressId()},
+                      {"order_list", R"([{"items": [{"cart_item_id": )" + item + "}]}]"}};
     };
     struct Case {
         const char* path;
@@ -136,7 +155,8 @@ TEST_F(DemoRefusalsTest, AnIdThatIsMalformedNegativeOrUnknownIsRefusedNotReadAsN
         {"order/create_new", with(buyNow, "product_id", "-10003"), "商品不存在"},
         {"order/create_new", with(buyNow, "address_id", "-801"), "收货地址不存在"},
         {"order/create_new", with(buyNow, "address_id", "999"), "收货地址不存在"},
-        {"order/create_new", with(with(buyNow, "access_token", kMember), "promotion_code", "KVNOPE"), "代金券不可用"},
+        {"order/create_new", with(with(with(buyNow, "access_token", kMember), "address_id", "801"), "promotion_code", "KVNOPE"),
+         "代金券不可用"},
         {"order/create", with(fromCart("\"5001\""), "address_id", "-801"), "收货地址不存在"},
         {"order/create", fromCart("\"-5001\""), "购物车中没有这件商品"},
         {"order/create", fromCart("-5001"), "购物车中没有这件商品"},
@@ -168,7 +188,7 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
     // The member reviews a received order's line, so it has a review to keep to itself; the guest places an order.
     dataOf("comment/add", {{"access_token", kMember}, {"product_id", "10003"}, {"order_item_id", "9021"},
                            {"comment_content", "很好看"}, {"comment_star", "4"}});
-    const Json guestOrder = dataOf("order/create_new", with(with(kFrame, "address_id", "801"), "count", "1"));
+    const Json guestOrder = dataOf("order/create_new", with(with(kFrame, "address_id", guestAddressId()), "count", "1"));
     const std::string guestOrderNo = guestOrder["order_no"];
     const std::string guestOrderId = std::to_string(guestOrder["order_id"].get<std::int64_t>());
     // The member's seed orders: on its way, unpaid, received and reviewed here, received; and an application waiting
@@ -196,6 +216,9 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
         {"order/order_cancel", {{"order_no", unpaid}}, {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", "3003"}, {"order_no", unpaid}, {"pay_type", "30"}, {"total_price", "209"}},
          {{"order_id", "3003"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "209"}}},
+        // As the order's detail names it: by its number twice.
+        {"api/payment/pay", {{"order_id", unpaid}, {"order_no", unpaid}, {"pay_type", "20"}, {"total_price", "209"}},
+         {{"order_id", "KV-none"}, {"order_no", "KV-none"}, {"pay_type", "20"}, {"total_price", "209"}}},
         {"logistic/logistic_list", {{"order_no", shipped}}, {{"order_no", "KV-none"}}},
         {"order/share_success", {{"order_no", received}}, {{"order_no", "KV-none"}}},
         {"comment/comment_add", review, of(review, "order_item_id", "1")},
@@ -208,6 +231,8 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
         {"logistic/logistic_list", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", guestOrderId}, {"order_no", guestOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
          {{"order_id", guestOrderId}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
+        {"api/payment/pay", {{"order_id", guestOrderNo}, {"order_no", guestOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
+         {{"order_id", "KV-none"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
         {"order/order_cancel", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
     };
     struct Stranger {
@@ -272,6 +297,195 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
     EXPECT_EQ(memberCounts.value("receiving", -1), 1);
 }
 
+// Every route to a shopper's records answers from one owner check: the token names the shopper, whose records alone
+// it reaches. A token the shop never handed out, an empty one, the app's "0" or none names nobody, who is asked to
+// sign in; the guest reaches none of the member's records (another's record is answered as one that does not exist,
+// a list shows the guest's own), and may not keep what needs a member; the member reaches their own.
+TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwnerCheck) {
+    // Two lines of the member's cart, the member's seed orders and an application waiting for its goods.
+    auto memberLineOf = [this](const char* product, const char* colour, const char* size) {
+        const Json cart = dataOf("version_three/cart_add", {{"access_token", kMember}, {"product_id", product},
+                                                            {"color_id", colour}, {"size", size}, {"count", "1"}});
+        for (const auto& line : cart["cart_items"]) {
+            if (line["product_id"] == product) return line.value("cart_item_id", "");
+        }
+        return std::string();
+    };
+    const std::string line = memberLineOf("10002", "21", "M");
+    const std::string otherLine = memberLineOf("10004", "42", "L");
+    ASSERT_FALSE(line.empty() || otherLine.empty());
+    const std::string shipped = memberOrderNo(3004), unpaid = memberOrderNo(3003), received = memberOrderNo(3002),
+                      older = memberOrderNo(2980);
+    std::string unpaidPrice;
+    for (const auto& order : dataOf("order/list", {{"access_token", kMember}})) {
+        if (order["order_no"] == unpaid) unpaidPrice = order["total_price"];
+    }
+    std::string awaitingReturn;
+    for (const auto& application : dataOf("afterSales/list", {{"access_token", kMember}})) {
+        if (application.value("state", 0) == DemoAfterSales::kAwaitingReturn) awaitingReturn = application["service_no"];
+    }
+    ASSERT_FALSE(awaitingReturn.empty() || unpaidPrice.empty());
+
+    // What the member's records say that no one else may read: their orders' and applications' numbers, their
+    // addresses' names, numbers and streets, their vouchers, prescriptions and profile, and their wallet's bound
+    // phone.
+    std::set<std::string> memberSecrets = {"林晓", "13812345678", "衡山路", "文三路", "KV2027NEW", "KVLENS50",
+                                           "KVSPRING", "KVOLD", "日常配镜", "验光单照片", "演示会员", "13800138000",
+                                           DemoWallet::kPhoneBoundText};
+    for (const auto& order : dataOf("order/list", {{"access_token", kMember}})) memberSecrets.insert(order["order_no"]);
+    for (const auto& application : dataOf("afterSales/list", {{"access_token", kMember}})) {
+        memberSecrets.insert(application["service_no"]);
+    }
+    // The member's records as the member reads them.
+    auto memberRecords = [this] {
+        Json all = Json::object();
+        for (const char* path : {"version_three/cart_detail", "address/list", "order/list", "promotion_code/listPromotion",
+                                 "optometry/list_new", "order/uncommented_list", "afterSales/list", "message/list",
+                                 "share/list", "version_three/my_wallet", "version_three/flow_detail", "user/detail"}) {
+            all[path] = dataOf(path, {{"access_token", kMember}});
+        }
+        return all;
+    };
+
+    // How a route answers the guest: from the guest's own records, as for a record of the member's that does not
+    // exist (`unknown` names one nobody has), or with the sign-in a member needs.
+    enum class Guest { Own, AsUnknown, SignInFirst };
+    struct Route {
+        const char* path;
+        Fields fields; // naming the member's record where the route takes one
+        Guest guest;
+        Fields unknown = {};
+        std::function<void()> before = {}; // run before every request of the route
+    };
+    const Fields address = {{"real_name", "周宁"}, {"mobile", "13900001111"}, {"province", "110000"},
+                            {"city", "110100"},    {"district", "110105"},    {"address_detail", "建国路 93 号院"}};
+    const Fields frame = {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"}, {"count", "1"}};
+    auto order = [](const std::string& item) { return R"([{"items": [{"cart_item_id": ")" + item + R"("}]}])"; };
+    auto captcha = [this] {
+        shop->wallet().setCaptchaCodes({"2468"});
+        ASSERT_TRUE(client->Get("/api/app/getVerifyCode"));
+    };
+    const Route routes[] = {
+        {"version_three/cart_detail", {}, Guest::Own},
+        {"version_three/cart_add", with(frame, "count", "1"), Guest::Own},
+        {"version_three/cart_update", {{"cart_item_id", line}, {"count", "2"}}, Guest::AsUnknown,
+         {{"cart_item_id", "4040"}, {"count", "2"}}},
+        {"version_three/select_update", {{"cart_items", R"([{"cart_item_id": ")" + line + R"(", "selected": 2}])"}},
+         Guest::AsUnknown, {{"cart_items", R"([{"cart_item_id": "4040", "selected": 2}])"}}},
+        {"version_three/cart_delete", {{"cart_item_ids", otherLine}}, Guest::AsUnknown, {{"cart_item_ids", "4040"}}},
+        {"version_three/share_order_deliver", {{"product_ids", R"([{"product_id": "10002", "len_product_id": "0"}])"}},
+         Guest::Own},
+        {"version_three/order_share", {}, Guest::Own},
+        {"promotion_code/listPromotion", {}, Guest::Own},
+        {"promotion_code/listPromotion_merchant", {{"merchant_id", "9"}, {"order_price", "100"}}, Guest::Own},
+        {"promotion_code/exchange", {{"promotion_code", "KVGIFT30"}}, Guest::SignInFirst},
+        {"version_three/coupon/receive", {{"coupon_id", "801"}}, Guest::SignInFirst},
+        {"address/list", {}, Guest::Own},
+        {"address/save", with(address, "address_id", "801"), Guest::AsUnknown, with(address, "address_id", "4040")},
+        {"address/delete", {{"address_id", "802"}}, Guest::AsUnknown, {{"address_id", "4040"}}},
+        {"order/list", {}, Guest::Own},
+        {"order/unpay_list", {}, Guest::Own},
+        {"order/no_receipt_list", {}, Guest::Own},
+        {"order/order_count", {}, Guest::Own},
+        {"order/detail", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
+        {"logistic/logistic_list", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
+        {"order/share_order", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
+        {"api/payment/pay",
+         {{"order_id", "3003"}, {"order_no", unpaid}, {"pay_type", "30"}, {"total_price", unpaidPrice}},
+         Guest::AsUnknown,
+         {{"order_id", "3003"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", unpaidPrice}}},
+        {"order/order_cancel", {{"order_no", unpaid}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
+        {"order/create", {{"address_id", "801"}, {"order_list", order(line)}}, Guest::AsUnknown,
+         {{"address_id", "4040"}, {"order_list", order("4040")}}},
+        {"order/create_new", with(frame, "address_id", "801"), Guest::AsUnknown, with(frame, "address_id", "4040")},
+        {"optometry/list_new", {}, Guest::Own},
+        {"optometry/add_new", {{"optometry_id", "301"}, {"name", "改"}, {"pupil_distance", "64"}}, Guest::SignInFirst},
+        {"optometry/delete", {{"optometry_id", "302"}}, Guest::SignInFirst},
+        {"order/uncommented_list", {}, Guest::Own},
+        {"comment/add", {{"product_id", "10003"}, {"order_item_id", "9021"}, {"comment_content", "很好看"},
+                         {"comment_star", "4"}},
+         Guest::AsUnknown, {{"product_id", "10003"}, {"order_item_id", "1"}, {"comment_content", "很好看"},
+                            {"comment_star", "4"}}},
+        {"comment/comment_add", {{"product_id", "10005"}, {"order_item_id", "9011"}, {"comment_content", "不错"},
+                                 {"comment_star", "5"}},
+         Guest::AsUnknown, {{"product_id", "10005"}, {"order_item_id", "1"}, {"comment_content", "不错"},
+                            {"comment_star", "5"}}},
+        {"comment/order_comment_list", {{"product_id", "10003"}, {"order_no", received}}, Guest::AsUnknown,
+         {{"product_id", "10003"}, {"order_no", "KV-none"}}},
+        {"order/share_success", {{"order_no", received}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
+        {"order/paiedList", {}, Guest::Own},
+        {"afterSales/list", {}, Guest::Own},
+        {"afterSales/allpy", {{"order_no", older}, {"order_item_id", "8801"}, {"product_id", "10001"}, {"type", "1"},
+                              {"desc", "镜腿松了"}},
+         Guest::AsUnknown, {{"order_no", "KV-none"}, {"order_item_id", "8801"}, {"product_id", "10001"},
+                            {"type", "1"}, {"desc", "镜腿松了"}}},
+        {"afterSales/after_sales_detail", {{"service_no", awaitingReturn}}, Guest::AsUnknown, {{"service_no", "SH0"}}},
+        {"afterSales/addLogistics_no",
+         {{"service_no", awaitingReturn}, {"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}},
+         Guest::AsUnknown, {{"service_no", "SH0"}, {"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}}},
+        {"message/list", {{"page_size", "1000"}, {"last_id", "1"}}, Guest::Own},
+        {"user/update", {{"nick_name", "新名字"}}, Guest::SignInFirst},
+        {"share/list", {{"last_id", "0"}, {"page_size", "20"}}, Guest::Own},
+        {"version_three/my_wallet", {}, Guest::Own},
+        {"version_three/check", {}, Guest::Own},
+        {"version_three/flow_function", {{"flow_function_id", "6"}}, Guest::Own},
+        {"version_three/flow_detail", {}, Guest::Own},
+        {"flow/extract", {{"phone_nu", "13800138000"}, {"phone_nu_type", "1"}, {"extract_amount", "10"},
+                          {"code_verificate", "2468"}},
+         Guest::Own, {}, captcha},
+        {"flow/invitation_code/input/get", {{"code_invite", "ABC123"}, {"code_verificate", "2468"}}, Guest::Own, {},
+         captcha},
+    };
+
+    // The table holds every route the owner check guards, and a route for members only is one the guest may not use.
+    const auto guarded = store.ownerCheck().routes();
+    std::set<std::string> listed;
+    for (const auto& route : routes) {
+        listed.insert(route.path);
+        ASSERT_TRUE(guarded.count(route.path)) << route.path << " does not go through the owner check";
+        EXPECT_EQ(guarded.at(route.path) == DemoOwnerCheck::Open::ToMembers, route.guest == Guest::SignInFirst)
+            << route.path;
+    }
+    for (const auto& [path, open] : guarded) EXPECT_TRUE(listed.count(path)) << path << " is not in the table";
+
+    const std::pair<const char*, std::optional<std::string>> nobody[] = {
+        {"a stranger's token", "3f9c2a7e5b1d4086"}, {"an empty token", ""}, {"the app's token of no user", "0"},
+        {"no token", std::nullopt}};
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.path);
+        auto call = [&](const Fields& fields, const std::optional<std::string>& token) {
+            if (route.before) route.before();
+            return postAs(route.path, fields, token);
+        };
+        const Json before = memberRecords();
+        for (const auto& [who, token] : nobody) {
+            const Json reply = call(route.fields, token);
+            EXPECT_EQ(reply.value("code", 0), DemoOwnerCheck::kRefused) << who << ": " << reply.dump();
+            EXPECT_EQ(reply.value("message", ""), DemoOwnerCheck::kSignInFirst) << who;
+            EXPECT_TRUE(reply.contains("data") && reply["data"].is_null()) << who << ": " << reply.dump();
+        }
+        const Json guest = call(route.fields, kGuest);
+        switch (route.guest) {
+        case Guest::Own:
+            for (const auto& secret : memberSecrets) {
+                EXPECT_EQ(guest.dump().find(secret), std::string::npos) << "the guest reads " << secret << ": " << guest.dump();
+            }
+            break;
+        case Guest::AsUnknown:
+            EXPECT_EQ(guest, call(route.unknown, kGuest)) << "answered as a record that does not exist";
+            break;
+        case Guest::SignInFirst:
+            EXPECT_EQ(guest.value("code", 0), DemoOwnerCheck::kRefused) << guest.dump();
+            EXPECT_EQ(guest.value("message", ""), DemoOwnerCheck::kSignInFirst);
+            break;
+        }
+        EXPECT_EQ(memberRecords(), before) << "nothing of the member's changed";
+        // The member reaches their own.
+        const Json own = call(route.fields, kMember);
+        EXPECT_EQ(own.value("code", 0), 1) << own.dump();
+    }
+}
+
 // A request body past its route's limit is refused at once with HTTP 413 and never reaches the shop; the photo routes
 // take more than the others.
 TEST_F(DemoRefusalsTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNothingOfItIsKept) {
@@ -330,7 +544,7 @@ TEST_F(DemoRefusalsTest, ClientJsonNestedPastItsBoundIsRefusedOnEveryRouteAndThe
         const Case cases[] = {
             {"comment/add", with(review, "image_urls", list), "图片地址不正确"},
             {"version_three/select_update", {{"cart_items", list}}, "请选择商品"},
-            {"order/create", {{"address_id", "801"}, {"order_list", list}}, "订单内容不正确"},
+            {"order/create", {{"address_id", guestAddressId()}, {"order_list", list}}, "订单内容不正确"},
             {"version_three/share_order_deliver", {{"product_ids", list}}, "请选择要结算的商品"},
         };
         for (const auto& c : cases) {

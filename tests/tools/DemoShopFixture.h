@@ -92,6 +92,19 @@ protected:
         return reply->body;
     }
 
+    // The id, as the requests send it, of an address of the guest's own, where the guest's orders go: the member's
+    // first seed address saved again by the guest, so an order of either goes to the same street. Saved on first use.
+    std::string guestAddressId() {
+        if (guestAddressId_.empty()) {
+            const base::Json seed = readFixture("address/list.json")["data"][0];
+            std::map<std::string, std::string> fields = {{"address_id", "0"}};
+            for (const char* key : {"real_name", "mobile", "zip_code", "address_detail"}) fields[key] = seed[key];
+            for (const char* key : {"province", "city", "district"}) fields[key] = seed[key].dump();
+            guestAddressId_ = std::to_string(dataOf("address/save", fields).value("address_id", std::int64_t{0}));
+        }
+        return guestAddressId_;
+    }
+
     // The number the shop gave the member's seed order `orderId`: seed orders are numbered from the moments they
     // were placed, as every order is, so a test finds them by id. Empty (and a test failure) when there is none.
     std::string memberOrderNo(std::int64_t orderId) {
@@ -107,6 +120,9 @@ protected:
     std::unique_ptr<testing::ShopServer> server;
     std::unique_ptr<DemoShop> shop;
     std::unique_ptr<httplib::Client> client;
+
+private:
+    std::string guestAddressId_;
 };
 
 // The demo shop with its reviews, after-sales service and photo uploads too, as tools/shop-server sets them up.

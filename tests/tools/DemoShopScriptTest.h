@@ -27,6 +27,7 @@
 #include "platform/ui/Window.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/RenderingScriptEnvironment.h"
+#include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace demoshop {
@@ -83,7 +84,7 @@ protected:
 
     // The demo shop's member as a sign-in leaves them: the guest's cart joined to theirs, their token and phone.
     std::shared_ptr<KVRUser> signedInMember() {
-        store.moveCart("demo-guest-token", DemoSignIn::kMemberToken);
+        store.cart().moveCart(store.ownerCheck().guest(), store.ownerCheck().member());
         auto user = std::make_shared<KVRUser>();
         user->userID = DemoSignIn::kMemberUserId;
         user->access_token = DemoSignIn::kMemberToken;

@@ -17,6 +17,8 @@
 #include "app/api/records/KVRWeChatPayInfo.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/sdk/alipay/Partner.h"
+#include "tools/shop-server/DemoCart.h"
+#include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -131,38 +133,43 @@ TEST_F(DemoStoreTest, BadCartRequestsAreRefusedAndChangeNothing) {
 }
 
 TEST_F(DemoStoreTest, TheAddressBookKeepsSavedAddressesWithTheRegionNames) {
-    Json list = dataOf("address/list", {{"last_id", "0"}, {"page_size", "1000"}});
+    // The seed's addresses are the member's.
+    auto mine = [](std::map<std::string, std::string> fields = {}) {
+        fields["access_token"] = DemoSignIn::kMemberToken;
+        return fields;
+    };
+    Json list = dataOf("address/list", mine({{"last_id", "0"}, {"page_size", "1000"}}));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(KVRAddress::addressWithDict(list[0])->realName, "林晓");
 
-    const Json saved = dataOf("address/save", {{"address_id", "0"},
-                                               {"real_name", "周宁"},
-                                               {"mobile", "13900001111"},
-                                               {"zip_code", "100020"},
-                                               {"province", "110000"},
-                                               {"city", "110100"},
-                                               {"district", "110105"},
-                                               {"address_detail", "建国路 93 号院"}});
+    const Json saved = dataOf("address/save", mine({{"address_id", "0"},
+                                                    {"real_name", "周宁"},
+                                                    {"mobile", "13900001111"},
+                                                    {"zip_code", "100020"},
+                                                    {"province", "110000"},
+                                                    {"city", "110100"},
+                                                    {"district", "110105"},
+                                                    {"address_detail", "建国路 93 号院"}}));
     auto address = KVRAddress::addressWithDict(saved);
     EXPECT_GT(address->addressID, 802);
     EXPECT_EQ(saved["province_name"], "北京市");
     EXPECT_EQ(saved["district_name"], "朝阳区");
-    list = dataOf("address/list");
+    list = dataOf("address/list", mine());
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[2], saved);
 
     // Editing keeps the id and replaces the rest.
-    const Json edited = dataOf("address/save", {{"address_id", "802"},
-                                                {"real_name", "林晓"},
-                                                {"mobile", "13812345678"},
-                                                {"zip_code", "310012"},
-                                                {"province", "330000"},
-                                                {"city", "330100"},
-                                                {"district", "330102"},
-                                                {"address_detail", "延安路 1 号"}});
+    const Json edited = dataOf("address/save", mine({{"address_id", "802"},
+                                                     {"real_name", "林晓"},
+                                                     {"mobile", "13812345678"},
+                                                     {"zip_code", "310012"},
+                                                     {"province", "330000"},
+                                                     {"city", "330100"},
+                                                     {"district", "330102"},
+                                                     {"address_detail", "延安路 1 号"}}));
     EXPECT_EQ(edited["address_id"], 802);
     EXPECT_EQ(edited["district_name"], "上城区");
-    EXPECT_EQ(dataOf("address/list")[1], edited);
+    EXPECT_EQ(dataOf("address/list", mine())[1], edited);
 
     struct Refusal {
         std::map<std::string, std::string> fields;
@@ -187,15 +194,15 @@ TEST_F(DemoStoreTest, TheAddressBookKeepsSavedAddressesWithTheRegionNames) {
         {with("address_id", "4040"), "地址不存在"},
     };
     for (const auto& r : refusals) {
-        const Json reply = postSigned("address/save", r.fields);
+        const Json reply = postSigned("address/save", mine(r.fields));
         EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << reply.dump();
         EXPECT_EQ(reply.value("message", ""), r.message);
     }
-    EXPECT_EQ(dataOf("address/list").size(), 3u);
+    EXPECT_EQ(dataOf("address/list", mine()).size(), 3u);
 
-    EXPECT_EQ(postSigned("address/delete", {{"address_id", "801"}}).value("message", ""), "删除成功");
-    EXPECT_EQ(dataOf("address/list").size(), 2u);
-    EXPECT_EQ(postSigned("address/delete", {{"address_id", "801"}}).value("code", 0), DemoStore::kRefused);
+    EXPECT_EQ(postSigned("address/delete", mine({{"address_id", "801"}})).value("message", ""), "删除成功");
+    EXPECT_EQ(dataOf("address/list", mine()).size(), 2u);
+    EXPECT_EQ(postSigned("address/delete", mine({{"address_id", "801"}})).value("code", 0), DemoStore::kRefused);
 }
 
 TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
@@ -207,7 +214,7 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     EXPECT_EQ(badges->aftermarket, "0");
 
     const Json created = dataOf("order/create",
-                                {{"address_id", "801"},
+                                {{"address_id", guestAddressId()},
                                  {"order_list", R"([{"items": [{"cart_item_id": "5001"}], "merchant_id": "9",
                                                      "comment": "", "delivery_type_id": 0}])"}});
     EXPECT_EQ(created["status"], 0);
@@ -300,7 +307,7 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
                                                      {"count", "2"},
                                                      {"glass_lens_id", "0"},
                                                      {"optometry_id", "0"},
-                                                     {"address_id", "802"},
+                                                     {"address_id", guestAddressId()},
                                                      {"delivery_type_id", "0"},
                                                      {"version", "3.0"}});
     const std::string orderNo = created["order_no"];
@@ -339,17 +346,17 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     };
     const Case refusals[] = {
         {"order/create", {{"address_id", "4040"}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}]}])"}}},
-        {"order/create", {{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": "4040"}]}])"}}},
-        {"order/create", {{"address_id", "801"}, {"order_list", R"([{"items": []}])"}}},
-        {"order/create", {{"address_id", "801"}, {"order_list", "{broken"}}},
+        {"order/create", {{"address_id", guestAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": "4040"}]}])"}}},
+        {"order/create", {{"address_id", guestAddressId()}, {"order_list", R"([{"items": []}])"}}},
+        {"order/create", {{"address_id", guestAddressId()}, {"order_list", "{broken"}}},
         {"order/create",
-         {{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5001"}]}])"}}},
-        {"order/create_new", {{"address_id", "801"}, {"product_id", "99999"}}},
-        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"count", "0"}}},
-        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "42"}, {"size", "S"}}},
-        {"order/create_new", {{"address_id", "801"}, {"product_id", "10001"}, {"color_id", "11"}, {"size", "M"}}},
+         {{"address_id", guestAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5001"}]}])"}}},
+        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "99999"}}},
+        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "10001"}, {"count", "0"}}},
+        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "10001"}, {"color_id", "42"}, {"size", "S"}}},
+        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "10001"}, {"color_id", "11"}, {"size", "M"}}},
         {"order/create_new",
-         {{"address_id", "801"}, {"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}, {"glass_lens_id", "601"}}},
+         {{"address_id", guestAddressId()}, {"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}, {"glass_lens_id", "601"}}},
         {"order/detail", {{"order_no", "KV-none"}}},
         {"order/order_cancel", {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", "1"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "1"}}},
@@ -358,6 +365,107 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     for (const auto& c : refusals) {
         EXPECT_EQ(postSigned(c.path, c.fields).value("code", 0), DemoStore::kRefused) << c.path;
     }
+}
+
+// An order's detail has no order id to hand its pay screen but the order's number, so the payment names the order by
+// its number twice; the pending list names it by its id and number. The shop takes either, with either pay kind,
+// and refuses an id that names another order, or another shopper's order, as one that does not exist.
+TEST_F(DemoStoreTest, AnOrderIsPaidWhetherItsIdComesAsItsIdOrAsItsNumber) {
+    auto buyNow = [this] {
+        return dataOf("order/create_new", {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"},
+                                           {"count", "1"}, {"address_id", guestAddressId()}});
+    };
+    const Json order = buyNow();
+    const Json other = buyNow();
+    const std::string orderNo = order["order_no"];
+    const std::string orderId = std::to_string(order["order_id"].get<std::int64_t>());
+    const std::string otherNo = other["order_no"];
+    const std::string otherId = std::to_string(other["order_id"].get<std::int64_t>());
+    const std::string guest = "demo-guest-token";
+    struct Case {
+        const char* what;
+        std::string orderId;
+        std::string token;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"its id, as the pending list sends it", orderId, guest, true},
+        {"its number, as its detail sends it", orderNo, guest, true},
+        {"another order's id", otherId, guest, false},
+        {"another order's number", otherNo, guest, false},
+        {"no id", "", guest, false},
+        {"its number sent by another shopper", orderNo, DemoSignIn::kMemberToken, false},
+        {"its id sent by another shopper", orderId, DemoSignIn::kMemberToken, false},
+    };
+    Json fromTheDetail;
+    for (const auto& c : cases) {
+        for (const int payType : {DemoStore::kWeChatPay, DemoStore::kAlipay}) {
+            SCOPED_TRACE(std::string(c.what) + (payType == DemoStore::kAlipay ? " with Alipay" : " with WeChat Pay"));
+            const Json reply = postSigned("api/payment/pay", {{"access_token", c.token}, {"order_id", c.orderId},
+                                                              {"order_no", orderNo},
+                                                              {"pay_type", std::to_string(payType)},
+                                                              {"total_price", "168.00"}});
+            if (!c.taken) {
+                EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << reply.dump();
+                EXPECT_EQ(reply.value("message", ""), "订单不存在");
+                continue;
+            }
+            ASSERT_EQ(reply.value("code", 0), 1) << reply.dump();
+            if (payType == DemoStore::kAlipay) {
+                ASSERT_TRUE(reply["data"].is_string());
+                EXPECT_EQ(sdk::alipay::Partner::orderFields(reply["data"].get<std::string>()).at("out_trade_no"), orderNo);
+            } else {
+                ASSERT_TRUE(KVRWeChatPayInfo::weChatPayInfoWithDict(reply["data"])->prepayid);
+                if (c.orderId == orderNo) fromTheDetail = reply["data"];
+            }
+        }
+    }
+    EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingPayment);
+    EXPECT_EQ(store.orderState(otherNo), DemoStore::kAwaitingPayment);
+
+    // WeChat's word on the payment asked from the detail pays the order.
+    auto pay = KVRWeChatPayInfo::weChatPayInfoWithDict(fromTheDetail);
+    ASSERT_TRUE(pay->prepayid && pay->sign);
+    const httplib::Params notification = {{"prepay_id", *pay->prepayid}, {"result_code", "SUCCESS"}, {"sign", *pay->sign}};
+    const auto settled = client->Post(DemoShop::kWeChatNotifyPath, notification);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->status, 200);
+    EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingShipment);
+    EXPECT_EQ(store.orderState(otherNo), DemoStore::kAwaitingPayment);
+}
+
+// An order shared with friends gets a link of its own, not its number, whose page shows the order's goods and nothing
+// of its shopper; a code the shop never handed out shows nothing.
+TEST_F(DemoStoreTest, ASharedOrdersLinkShowsItsGoodsAndNothingOfItsShopper) {
+    const std::string member = DemoSignIn::kMemberToken;
+    Json order;
+    for (const auto& each : dataOf("order/list", {{"access_token", member}})) {
+        if (each.value("order_id", std::int64_t{0}) == 3004) order = each;
+    }
+    ASSERT_TRUE(order.is_object());
+    const std::string orderNo = order["order_no"];
+    const std::string url =
+        dataOf("order/share_order", {{"access_token", member}, {"order_no", orderNo}}).value("share_url", "");
+    ASSERT_TRUE(url.starts_with("/share/order?code=")) << url;
+    EXPECT_EQ(url.find(orderNo), std::string::npos) << "the link does not give the order's number away";
+    EXPECT_EQ(dataOf("order/share_order", {{"access_token", member}, {"order_no", orderNo}}).value("share_url", ""), url)
+        << "shared again, the same link";
+
+    // The app opens the link below the API's address.
+    const std::string page = get("/api" + url);
+    for (const auto& item : order["items"]) {
+        for (const char* key : {"product_name", "color_name", "glass_lens_name"}) {
+            EXPECT_NE(page.find(item.value(key, "")), std::string::npos) << key;
+        }
+        const std::string picture = item.value("thumbnail", "");
+        EXPECT_NE(page.find(picture.substr(picture.rfind('/'))), std::string::npos) << picture;
+    }
+    for (const std::string& secret : {orderNo, std::string("林晓"), std::string("13812345678"), std::string("衡山路")}) {
+        EXPECT_EQ(page.find(secret), std::string::npos) << secret;
+    }
+    const auto unknown = client->Get("/api/share/order?code=0123456789abcdef0000");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
 }
 
 // A buy-now order costs what the product sells at now (its running flash sale, else its page's offer, else its list
@@ -384,7 +492,7 @@ TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {
                                                          {"color_id", c.colourId},
                                                          {"count", "1"},
                                                          {"glass_lens_id", c.lensId},
-                                                         {"address_id", "801"}});
+                                                         {"address_id", guestAddressId()}});
         ASSERT_TRUE(created.contains("order_no")) << c.productId;
         const std::string orderNo = created["order_no"];
         const std::string orderId = std::to_string(created["order_id"].get<std::int64_t>());
@@ -434,7 +542,7 @@ protected:
     // The member's cart holds the guest's lines, as after a sign-in.
     void SetUp() override {
         DemoShopFixture::SetUp();
-        store.moveCart("demo-guest-token", member);
+        store.cart().moveCart(store.ownerCheck().guest(), store.ownerCheck().member());
     }
     std::map<std::string, int> listed() { return voucherStates(dataOf("promotion_code/listPromotion", {{"access_token", member}})); }
     std::set<std::string> usable() {
@@ -560,25 +668,26 @@ TEST_F(DemoVoucherTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart)
     struct Case {
         const char* voucher;
         std::string token;
+        std::string addressId; // the shopper's own
     };
     const Case cases[] = {
-        {"KVSPRING", member},  // used
-        {"KVOLD", member},     // no longer valid
-        {"KVNOPE", member},    // unknown
-        {"kvlens50", member},
-        {" KVLENS50", member},
-        {"KVGIFT30", member},          // the shop's, not redeemed by the member
-        {"KVLENS50", "demo-guest-token"}, // the member's, not the guest's
+        {"KVSPRING", member, "801"},  // used
+        {"KVOLD", member, "801"},     // no longer valid
+        {"KVNOPE", member, "801"},    // unknown
+        {"kvlens50", member, "801"},
+        {" KVLENS50", member, "801"},
+        {"KVGIFT30", member, "801"},                      // the shop's, not redeemed by the member
+        {"KVLENS50", "demo-guest-token", guestAddressId()}, // the member's, not the guest's
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.voucher + (" for " + c.token));
-        const Json refused = postSigned(
-            "order/create", {{"access_token", c.token}, {"address_id", "801"}, {"promotion_code", c.voucher}, {"order_list", order}});
+        const Json refused = postSigned("order/create", {{"access_token", c.token}, {"address_id", c.addressId},
+                                                         {"promotion_code", c.voucher}, {"order_list", order}});
         EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused);
         EXPECT_EQ(refused.value("message", ""), c.token == member ? "代金券不可用" : "购物车中没有这件商品");
         EXPECT_EQ(postSigned("order/create_new", {{"access_token", c.token}, {"product_id", "10002"}, {"count", "1"},
                                                   {"color_id", "21"}, {"size", "M"},
-                                                  {"promotion_code", c.voucher}, {"address_id", "801"}})
+                                                  {"promotion_code", c.voucher}, {"address_id", c.addressId}})
                       .value("message", ""),
                   "代金券不可用");
     }
@@ -697,7 +806,7 @@ TEST_F(DemoStoreTest, AShareBelongsToTheCheckoutItWasMadeForAndGoesToItsOrder) {
     EXPECT_EQ(status(framesWithLens), 1) << "the share stayed with the checkout it was made for";
 
     dataOf("version_three/order_share");
-    const Json created = dataOf("order/create", {{"address_id", "801"},
+    const Json created = dataOf("order/create", {{"address_id", guestAddressId()},
                                                  {"order_list", R"([{"items": [{"cart_item_id": "5001"}]}])"}});
     const Json unpaid = dataOf("order/unpay_list")["order_list"];
     ASSERT_FALSE(unpaid.empty());
@@ -712,8 +821,8 @@ TEST_F(DemoStoreTest, AShareBelongsToTheCheckoutItWasMadeForAndGoesToItsOrder) {
 }
 
 // Every user has a cart of their own: the guest's is the fixtures', the member's starts empty, and what the guest
-// put in goes with them when they sign in. A token names its user as "user/detail" does: the member's token the
-// member, any other (the app's "0" before it has a user too) the guest.
+// put in goes with them when they sign in. A token names the shopper the shop handed it to: the member's the member,
+// the guest's the guest; any other (the app's "0" before it has a user too) nobody, who has no cart.
 TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn) {
     const std::string guest = "demo-guest-token"; // the guest of user/detail.json
     const std::string member = DemoSignIn::kMemberToken;
@@ -729,7 +838,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
     };
     EXPECT_EQ(idsIn(guest), (std::vector<std::string>{"5001", "5002"}));
     EXPECT_TRUE(idsIn(member).empty());
-    EXPECT_EQ(idsIn("0"), idsIn(guest));
+    EXPECT_EQ(postSigned("version_three/cart_detail", {{"access_token", "0"}}).value("message", ""), "请先登录");
 
     // The member's own line: the guest neither sees nor changes nor orders it.
     const Json added = dataOf("version_three/cart_add", {{"access_token", member}, {"product_id", "10002"}, {"count", "1"},
@@ -744,7 +853,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
         {"version_three/cart_update", {{"cart_item_id", memberLine}, {"count", "5"}}},
         {"version_three/select_update", {{"cart_items", R"([{"cart_item_id": ")" + memberLine + R"(", "selected": "2"}])"}}},
         {"version_three/cart_delete", {{"cart_item_ids", memberLine}}},
-        {"order/create", {{"address_id", "801"}, {"order_list", R"([{"items": [{"cart_item_id": ")" + memberLine + R"("}]}])"}}},
+        {"order/create", {{"address_id", guestAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": ")" + memberLine + R"("}]}])"}}},
     };
     for (const auto& c : othersLine) {
         auto fields = c.fields;
@@ -875,8 +984,8 @@ TEST(DemoStoreSeedTest, ASeedThatIsNotAReplyStopsTheShop) {
     std::filesystem::remove_all(folder / "address");
     DemoStore empty;
     ASSERT_TRUE(empty.open(folder, demoshop::kRegionTree, error)) << error;
-    EXPECT_TRUE(empty.cart({}).data["cart_items"].empty());
-    EXPECT_TRUE(empty.orders({}).data.empty());
+    EXPECT_TRUE(empty.cart().detail(empty.ownerCheck().guest()).data["cart_items"].empty());
+    EXPECT_TRUE(empty.orders().list(empty.ownerCheck().member()).data.empty());
     std::filesystem::remove_all(folder);
 }
 
@@ -960,7 +1069,7 @@ TEST_F(DemoStoreTest, AShareGoesOnlyToAnOrderOfTheGoodsItWasTakenFor) {
         dataOf("version_three/order_share");
 
         auto fields = c.buyNow;
-        fields.insert({{"count", "1"}, {"address_id", "801"}});
+        fields.insert({{"count", "1"}, {"address_id", guestAddressId()}});
         const Json created = dataOf("order/create_new", fields);
         ASSERT_TRUE(created.contains("order_no")) << created.dump();
         const Json unpaid = dataOf("order/unpay_list")["order_list"];

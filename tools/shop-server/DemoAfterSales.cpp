@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "tools/shop-server/DemoCarrier.h"
+#include "tools/shop-server/DemoOrders.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
-#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -47,7 +48,7 @@ DemoAfterSales::DemoAfterSales(testing::ShopServer& server, DemoStore& store, co
     const std::int64_t age = store_.seedAge(seed);
     // The member's received order lines, which the seeded applications are for.
     std::map<std::int64_t, Json> lines;
-    for (const auto& order : store_.orders({{"access_token", DemoSignIn::kMemberToken}}).data) {
+    for (const auto& order : store_.orders().list(store_.ownerCheck().member()).data) {
         if (order.value("status", -1) != DemoStore::kReceived) continue;
         for (const auto& line : order.value("items", Json::array())) {
             Json named = line;
@@ -94,7 +95,7 @@ DemoAfterSales::DemoAfterSales(testing::ShopServer& server, DemoStore& store, co
                             {"glass_lens_image", line->second.value("lens_thumb_url", "")},
                             {"steps", std::move(steps)},
                             // The applications of a fresh shop are the member's, like its orders.
-                            {kOwnerKey, DemoSignIn::kMemberUserId}};
+                            {kOwnerKey, store_.ownerCheck().member().id()}};
         if (!waybill.is_null()) application["waybill"] = std::move(waybill);
         seeded.push_back(std::move(application));
         applications_.push_back(seeded.back());
@@ -130,8 +131,8 @@ Json* DemoAfterSales::application(const std::string& serviceNo, std::int64_t own
     return nullptr;
 }
 
-testing::ShopServer::Reply DemoAfterSales::paidOrders(const testing::RecordedRequest& request) {
-    const Json orders = store_.orders(request.form).data;
+testing::ShopServer::Reply DemoAfterSales::paidOrders(const DemoShopper& shopper) {
+    const Json orders = store_.orders().list(shopper).data;
     std::lock_guard lock(mutex_);
     Json paid = Json::array();
     for (const auto& order : orders) {
@@ -156,8 +157,8 @@ testing::ShopServer::Reply DemoAfterSales::paidOrders(const testing::RecordedReq
     return demoEnvelope(server_, paid);
 }
 
-testing::ShopServer::Reply DemoAfterSales::applications(const testing::RecordedRequest& request) {
-    const std::int64_t owner = store_.userOf(request.form);
+testing::ShopServer::Reply DemoAfterSales::applications(const DemoShopper& shopper) {
+    const std::int64_t owner = shopper.id();
     std::lock_guard lock(mutex_);
     // The shopper's own, newest first, as the shop lists them (the seed is too).
     Json listed = Json::array();
@@ -173,7 +174,7 @@ testing::ShopServer::Reply DemoAfterSales::applications(const testing::RecordedR
     return demoEnvelope(server_, listed);
 }
 
-testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest& request) {
+testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest& request, const DemoShopper& shopper) {
     const auto& form = request.form;
     const std::string orderNo = request.field("order_no").value_or("");
     const auto lineId = demoFormInteger(form, "order_item_id");
@@ -190,7 +191,7 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
             return demoEnvelope(server_, nullptr, kRefused, "图片地址不正确");
         }
     }
-    const Json orders = store_.orders(form).data;
+    const Json orders = store_.orders().list(shopper).data;
     Json line;
     for (const auto& order : orders) {
         if (order.value("order_no", "") != orderNo || order.value("status", -1) != DemoStore::kReceived) continue;
@@ -217,26 +218,27 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
                   {"product_image", line.value("thumbnail", "")},
                   {"glass_lens_image", line.value("lens_thumb_url", "")},
                   {"images", std::move(images)},
-                  {kOwnerKey, store_.userOf(form)},
+                  {kOwnerKey, shopper.id()},
                   {"steps", Json::array({step(now, kSubmitted), step(now + 1000, approvedText())})}};
     applications_.insert(applications_.begin(), std::move(entry));
     return demoEnvelope(server_, {{"service_no", serviceNo}}, 1, "申请成功");
 }
 
-testing::ShopServer::Reply DemoAfterSales::steps(const testing::RecordedRequest& request) {
-    const std::int64_t owner = store_.userOf(request.form);
+testing::ShopServer::Reply DemoAfterSales::steps(const testing::RecordedRequest& request, const DemoShopper& shopper) {
+    const std::int64_t owner = shopper.id();
     std::lock_guard lock(mutex_);
     const Json* entry = application(request.field("service_no").value_or(""), owner);
     if (!entry) return demoEnvelope(server_, nullptr, kRefused, "服务单不存在");
     return demoEnvelope(server_, entry->value("steps", Json::array()));
 }
 
-testing::ShopServer::Reply DemoAfterSales::addWaybill(const testing::RecordedRequest& request) {
+testing::ShopServer::Reply DemoAfterSales::addWaybill(const testing::RecordedRequest& request,
+                                                      const DemoShopper& shopper) {
     const std::string number = request.field("logistics_no").value_or("");
     const auto* carrier = DemoCarrier::byCode(request.field("logistics_com").value_or(""));
     if (!carrier) return demoEnvelope(server_, nullptr, kRefused, "请选择快递公司");
     if (!isWaybillNumber(number)) return demoEnvelope(server_, nullptr, kRefused, "物流单号格式不正确");
-    const std::int64_t owner = store_.userOf(request.form);
+    const std::int64_t owner = shopper.id();
     std::lock_guard lock(mutex_);
     Json* entry = application(request.field("service_no").value_or(""), owner);
     if (!entry) return demoEnvelope(server_, nullptr, kRefused, "服务单不存在");
@@ -249,11 +251,17 @@ testing::ShopServer::Reply DemoAfterSales::addWaybill(const testing::RecordedReq
 }
 
 void DemoAfterSales::install() {
-    server_.on("order/paiedList", [this](const testing::RecordedRequest& request) { return paidOrders(request); });
-    server_.on("afterSales/list", [this](const testing::RecordedRequest& request) { return applications(request); });
-    server_.on("afterSales/allpy", [this](const testing::RecordedRequest& request) { return apply(request); });
-    server_.on("afterSales/after_sales_detail",
-               [this](const testing::RecordedRequest& request) { return steps(request); });
-    server_.on("afterSales/addLogistics_no",
-               [this](const testing::RecordedRequest& request) { return addWaybill(request); });
+    // The shopper's own orders and applications, through the owner check.
+    using Request = testing::RecordedRequest;
+    DemoOwnerCheck& owners = store_.ownerCheck();
+    owners.route(server_, "order/paiedList",
+                 [this](const Request&, const DemoShopper& shopper) { return paidOrders(shopper); });
+    owners.route(server_, "afterSales/list",
+                 [this](const Request&, const DemoShopper& shopper) { return applications(shopper); });
+    owners.route(server_, "afterSales/allpy",
+                 [this](const Request& request, const DemoShopper& shopper) { return apply(request, shopper); });
+    owners.route(server_, "afterSales/after_sales_detail",
+                 [this](const Request& request, const DemoShopper& shopper) { return steps(request, shopper); });
+    owners.route(server_, "afterSales/addLogistics_no",
+                 [this](const Request& request, const DemoShopper& shopper) { return addWaybill(request, shopper); });
 }

@@ -10,6 +10,7 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
+class DemoShopper;
 class DemoStore;
 
 // The demo shop's after-sales service for one run. The paid orders ("order/paiedList") are the store's orders in
@@ -22,8 +23,8 @@ class DemoStore;
 // number tells the day it was filed, as the shop numbers them, and the seed's moments are as old at every start as
 // when it was recorded. A return waybill ("afterSales/addLogistics_no": a known carrier code and 5 to 20 letters and
 // digits) moves an application waiting for the goods to state 20 and adds a step; "afterSales/after_sales_detail"
-// gives an application's steps, oldest first. Orders and applications are the requesting shopper's own (the seeded
-// ones the member's); another shopper's service number is answered as an unknown one.
+// gives an application's steps, oldest first. Orders and applications are the requesting shopper's own
+// (DemoOwnerCheck; the seeded ones the member's); another shopper's service number is answered as an unknown one.
 class DemoAfterSales {
 public:
     static constexpr int kRefused = 1001;
@@ -42,11 +43,11 @@ public:
     void install();
 
 private:
-    testing::ShopServer::Reply paidOrders(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply applications(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply apply(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply steps(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply addWaybill(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply paidOrders(const DemoShopper& shopper);
+    testing::ShopServer::Reply applications(const DemoShopper& shopper);
+    testing::ShopServer::Reply apply(const testing::RecordedRequest& request, const DemoShopper& shopper);
+    testing::ShopServer::Reply steps(const testing::RecordedRequest& request, const DemoShopper& shopper);
+    testing::ShopServer::Reply addWaybill(const testing::RecordedRequest& request, const DemoShopper& shopper);
     // The application with this service number when it is the shopper's (user id), or nullptr.
     base::Json* application(const std::string& serviceNo, std::int64_t owner);
     bool lineApplied(std::int64_t orderItemId) const;

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "tools/shop-server/DemoEnvelope.h"
+#include "tools/shop-server/DemoOrders.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoVouchers.h"
 
 namespace {
 
@@ -39,40 +42,39 @@ DemoMessages::DemoMessages(testing::ShopServer& server, DemoStore& store, const 
 }
 
 void DemoMessages::install() {
-    server_.on("message/list", [this](const testing::RecordedRequest& request) {
-        return demoEnvelope(server_, messages(request.form));
-    });
+    store_.ownerCheck().route(server_, "message/list",
+                              [this](const testing::RecordedRequest&, const DemoShopper& shopper) {
+                                  return demoEnvelope(server_, messages(shopper));
+                              });
 }
 
-Json DemoMessages::messages(const Form& form) const {
-    const std::int64_t shopper = store_.userOf(form);
+Json DemoMessages::messages(const DemoShopper& shopper) const {
     std::vector<std::pair<std::int64_t, Json>> dated;
     // The welcome promises what a new member gets.
     const Json welcome = seed_.value("welcome", Json::object());
     if (welcome.is_object()) {
-        const std::string gift = DemoStore::giftText(store_.newMemberVouchers());
+        const std::string gift = DemoVouchers::giftText(store_.vouchers().newMemberVouchers());
         const std::string content = gift.empty() ? "欢迎来到Kelvora，镜框镜片一站配齐。"
                                                  : "新用户专享：注册即领 " + gift + "，下单时在“代金券”中选用。";
         const std::int64_t at = demoJsonInteger(welcome.value("create_time", Json()));
         dated.emplace_back(at, message(welcome, demoJsonInteger(welcome.value("message_id", Json())), kInformation,
-                                       shopper, content, 0, at, true));
+                                       shopper.id(), content, 0, at, true));
     }
     // A notice for each of the shopper's orders on its way, from its parcel.
     const Json shipped = seed_.value("shipped", Json::object());
-    for (const auto& order : shipped.is_object() ? store_.orders(form).data : Json::array()) {
+    for (const auto& order : shipped.is_object() ? store_.orders().list(shopper).data : Json::array()) {
         if (order.value("status", -1) != DemoStore::kAwaitingReceipt) continue;
-        Form about = form;
-        about["order_no"] = order.value("order_no", "");
-        const Json parcel = store_.parcel(about).data;
+        const Form about = {{"order_no", order.value("order_no", "")}};
+        const Json parcel = store_.orders().parcel(shopper, about).data;
         const Json steps = parcel.is_object() ? parcel.value("infos", Json::array()) : Json::array();
         if (steps.empty()) continue;
         // Collected: the parcel's first step, the last of its newest-first list.
         const std::int64_t at = demoLocalMoment(steps.back().value("time", "")).value_or(0);
         const std::int64_t orderId = order.value("order_id", std::int64_t{0});
-        const std::string content = "您的订单 " + about["order_no"] + " 已由" + parcel.value("company", "") +
+        const std::string content = "您的订单 " + about.at("order_no") + " 已由" + parcel.value("company", "") +
                                     "发出，运单号 " + parcel.value("logistic_no", "") + "。";
-        dated.emplace_back(at, message(shipped, kShippedMessageIds + orderId, kOrderNotice, shopper, content, orderId,
-                                       at, false));
+        dated.emplace_back(at, message(shipped, kShippedMessageIds + orderId, kOrderNotice, shopper.id(), content,
+                                       orderId, at, false));
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     Json list = Json::array();

@@ -10,15 +10,16 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
+class DemoShopper;
 class DemoStore;
 
-// The demo shop's message centre ("message/list"): the messages of the shopper the request's token names, newest
-// first, made from the shop's records so they never promise or name what the shop does not have. Every shopper has
-// the shop's welcome, which promises the vouchers a new member gets (DemoStore::newMemberVouchers), as the new-user
-// page does; each order of theirs on its way (awaiting receipt) has a notice (type 1, an order notice, whose
-// "object_id" is the order's id as a push's is) naming the order's number, its carrier and waybill, dated when its
-// parcel was collected. The seed "message/list.json" gives the senders, titles and the welcome's moment, which is as
-// old at every start as when the seed was recorded ("server_time").
+// The demo shop's message centre ("message/list"): the messages of the shopper the request's token names
+// (DemoOwnerCheck), newest first, made from the shop's records so they never promise or name what the shop does not
+// have. Every shopper has the shop's welcome, which promises the vouchers a new member gets
+// (DemoVouchers::newMemberVouchers), as the new-user page does; each order of theirs on its way (awaiting receipt) has
+// a notice (type 1, an order notice, whose "object_id" is the order's id as a push's is) naming the order's number, its
+// carrier and waybill, dated when its parcel was collected. The seed "message/list.json" gives the senders, titles and
+// the welcome's moment, which is as old at every start as when the seed was recorded ("server_time").
 class DemoMessages {
 public:
     using Form = std::map<std::string, std::string>;
@@ -31,8 +32,8 @@ public:
     DemoMessages(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
     void install();
 
-    // The messages of the request's shopper, as "message/list" gives them ("{{base}}" still in the avatars).
-    base::Json messages(const Form& form) const;
+    // The messages of the shopper, as "message/list" gives them ("{{base}}" still in the avatars).
+    base::Json messages(const DemoShopper& shopper) const;
 
 private:
     testing::ShopServer& server_;

@@ -7,8 +7,8 @@
 
 #include "tools/shop-server/DemoEnvelope.h"
 #include "tools/shop-server/DemoInput.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
-#include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
@@ -35,21 +35,19 @@ const PrescriptionValue kPrescriptionValues[] = {
     {"image_has", {"验光单照片标记", 0, 1}},
 };
 
-// The prescriptions are the member's: only the member's token reaches them.
-bool isMember(const testing::RecordedRequest& request) {
-    const auto token = request.form.find("access_token");
-    return token != request.form.end() && token->second == DemoSignIn::kMemberToken;
-}
-
 } // namespace
 
-DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures)
-    : server_(server) {
+DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures,
+                                     DemoOwnerCheck& owners)
+    : server_(server), owners_(owners) {
     std::ifstream file(fixtures / "optometry" / "list_new.json");
     std::stringstream text;
     text << file.rdbuf();
     auto seed = base::Json::parse(text.str(), nullptr, false);
-    if (seed.is_object() && seed.contains("data") && seed["data"].is_array()) records_ = seed["data"];
+    // The seed's prescriptions are the member's.
+    if (seed.is_object() && seed.contains("data") && seed["data"].is_array()) {
+        records_[owners.member().id()] = seed["data"];
+    }
 }
 
 testing::ShopServer::Reply DemoPrescriptions::answer(const base::Json& data, int code, const std::string& message) const {
@@ -57,22 +55,25 @@ testing::ShopServer::Reply DemoPrescriptions::answer(const base::Json& data, int
 }
 
 std::optional<std::string> DemoPrescriptions::nameOf(std::int64_t userId, std::int64_t optometryId) {
-    if (userId != DemoSignIn::kMemberUserId) return std::nullopt;
     std::lock_guard lock(mutex_);
-    for (const auto& record : records_) {
+    const auto own = records_.find(userId);
+    if (own == records_.end()) return std::nullopt;
+    for (const auto& record : own->second) {
         if (record.value("optometry_id", std::int64_t{0}) == optometryId) return record.value("name", std::string());
     }
     return std::nullopt;
 }
 
 void DemoPrescriptions::install() {
-    server_.on("optometry/list_new", [this](const testing::RecordedRequest& request) {
-        if (!isMember(request)) return answer(base::Json::array());
+    using Request = testing::RecordedRequest;
+    owners_.route(server_, "optometry/list_new", [this](const Request&, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
-        return answer(records_);
+        const auto own = records_.find(shopper.id());
+        return answer(own == records_.end() ? base::Json::array() : own->second);
     });
-    server_.on("optometry/add_new", [this](const testing::RecordedRequest& request) {
-        if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
+    // Keeping prescriptions needs a member.
+    constexpr auto kMembers = DemoOwnerCheck::Open::ToMembers;
+    owners_.route(server_, "optometry/add_new", [this](const Request& request, const DemoShopper& shopper) {
         const auto& form = request.form;
         const auto refused = [this](const std::string& message) { return answer(nullptr, 1002, message); };
         const auto id = DemoInput::formNumber(form, "optometry_id", DemoInput::kId, 0);
@@ -91,8 +92,9 @@ void DemoPrescriptions::install() {
             record["optometry_image_url"] = *image;
         }
         std::lock_guard lock(mutex_);
+        base::Json& records = records_.try_emplace(shopper.id(), base::Json::array()).first->second;
         if (*id != 0) {
-            for (auto& existing : records_) {
+            for (auto& existing : records) {
                 if (existing.value("optometry_id", std::int64_t{0}) == *id) {
                     record["optometry_id"] = *id;
                     existing = record;
@@ -101,23 +103,23 @@ void DemoPrescriptions::install() {
             }
             return answer(nullptr, 1010, "验光单不存在");
         }
-        if (auto refusal = DemoInput::recordsRefusal(records_.size(), kPrescriptionsKept)) return refused(*refusal);
+        if (auto refusal = DemoInput::recordsRefusal(records.size(), kPrescriptionsKept)) return refused(*refusal);
         record["optometry_id"] = nextId_++;
-        records_.push_back(record);
+        records.push_back(record);
         return answer(record);
-    });
-    server_.on("optometry/delete", [this](const testing::RecordedRequest& request) {
-        if (!isMember(request)) return answer(nullptr, 1001, "请先登录");
+    }, kMembers);
+    owners_.route(server_, "optometry/delete", [this](const Request& request, const DemoShopper& shopper) {
         const auto id = demoFormInteger(request.form, "optometry_id");
         std::lock_guard lock(mutex_);
-        for (auto it = records_.begin(); id && it != records_.end(); ++it) {
+        base::Json& records = records_.try_emplace(shopper.id(), base::Json::array()).first->second;
+        for (auto it = records.begin(); id && it != records.end(); ++it) {
             if (it->value("optometry_id", std::int64_t{0}) == *id) {
-                records_.erase(it);
+                records.erase(it);
                 return answer(nullptr);
             }
         }
         return answer(nullptr, 1010, "验光单不存在");
-    });
+    }, kMembers);
     auto upload = [this](const testing::RecordedRequest& request) {
         if (request.files.empty() || request.files.front().bytes.empty()) return answer(nullptr, 1011, "请选择图片");
         const std::string url = "{{base}}/images/brand_story.png";

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,18 +13,20 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
+class DemoOwnerCheck;
+
 // The demo shop's prescriptions for one run, kept in memory and seeded from the fixture
 // "optometry/list_new.json": listing, adding or changing ("optometry/add_new"), deleting ("optometry/delete") and
 // the paper prescription's photo upload ("optometry/image/upload"), which answers with one of the shop's pictures.
-// The editor's own photo goes through the shop's image upload ("image/upload", DemoProfile). They are the member's
-// (DemoSignIn): a guest has none, and may not add or delete any. A prescription's values, name and photo address are
-// read by DemoInput's rules (code 1002 with the rule's message when one is off them), and a member keeps at most
-// kMostKept.
+// The editor's own photo goes through the shop's image upload ("image/upload", DemoProfile). Each shopper's are their
+// own (DemoOwnerCheck; the seed's the member's): a guest has none, and may not add or delete any; another's
+// prescription is answered as one that does not exist. A prescription's values, name and photo address are read by
+// DemoInput's rules (code 1002 with the rule's message when one is off them), and a member keeps at most kMostKept.
 class DemoPrescriptions {
 public:
     static constexpr std::size_t kMostKept = 30;
 
-    DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures);
+    DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures, DemoOwnerCheck& owners);
     void install();
     // The name of the prescription `optometryId` of user `userId`; nothing when that user has no such prescription.
     std::optional<std::string> nameOf(std::int64_t userId, std::int64_t optometryId);
@@ -32,7 +35,9 @@ private:
     testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "") const;
 
     testing::ShopServer& server_;
+    DemoOwnerCheck& owners_;
     std::mutex mutex_;
-    base::Json records_ = base::Json::array();
+    // Each shopper's prescriptions, by user id.
+    std::map<std::int64_t, base::Json> records_;
     std::int64_t nextId_ = 1000;
 };

@@ -10,8 +10,8 @@
 #include "tools/shop-server/DemoEnvelope.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
-#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -38,13 +38,19 @@ testing::ShopServer::Reply DemoProfile::answer(const base::Json& data, int code,
 }
 
 void DemoProfile::install() {
-    server_.on("user/update", [this](const testing::RecordedRequest& request) { return update(request); });
+    // A profile is a member's; the shares are their shopper's own.
+    DemoOwnerCheck& owners = store_.ownerCheck();
+    owners.route(
+        server_, "user/update",
+        [this](const testing::RecordedRequest& request, const DemoShopper&) { return update(request); },
+        DemoOwnerCheck::Open::ToMembers);
     server_.on("image/upload", [this](const testing::RecordedRequest& request) { return upload(request); });
-    server_.on("share/list", [this](const testing::RecordedRequest& request) { return shares(request); });
+    owners.route(server_, "share/list", [this](const testing::RecordedRequest& request, const DemoShopper& shopper) {
+        return shares(request, shopper);
+    });
 }
 
 testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& request) {
-    if (request.field("access_token") != DemoSignIn::kMemberToken) return answer(nullptr, 1001, "请先登录");
     base::Json changes = base::Json::object();
     if (auto nickName = request.field("nick_name")) {
         const std::string trimmed = base::trimWhitespaceAndNewlines(*nickName);
@@ -93,9 +99,10 @@ testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& r
     return answer({{"url", url}, {"thumb", url}, {"image_url", url}});
 }
 
-testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& request) const {
-    // A visitor has shared nothing.
-    if (request.field("access_token") != DemoSignIn::kMemberToken) return answer(base::Json::array());
+testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& request,
+                                               const DemoShopper& shopper) const {
+    // The seed's shares are the member's; a guest has shared nothing.
+    if (!shopper.isMember()) return answer(base::Json::array());
     std::ifstream file(std::filesystem::path(server_.options().fixtureRoot) / "share" / "list.json", std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();

@@ -12,12 +12,14 @@
 #include "platform/testing/ShopServer.h"
 
 class DemoMember;
+class DemoShopper;
 class DemoStore;
 
 // The demo shop's profile side for one run: "user/update" changes the signed-in member's nickname, gender, birthday
 // or avatar (kept for the run, so "user/detail" shows them); "image/upload" keeps the uploaded picture and serves it
 // at "/uploads/<n>.jpg"; "share/list" pages through the member's shares (the fixture "share/list.json", its moments
-// as old at every start as when it was recorded) after "last_id".
+// as old at every start as when it was recorded) after "last_id". Both of the member's routes go through the owner
+// check (DemoOwnerCheck): the guest has no profile to change and has shared nothing.
 class DemoProfile {
 public:
     static constexpr const char* kUploadsPath = "/uploads/";
@@ -34,7 +36,7 @@ private:
     testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "",
                                       bool hasMore = false) const;
     testing::ShopServer::Reply update(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply shares(const testing::RecordedRequest& request) const;
+    testing::ShopServer::Reply shares(const testing::RecordedRequest& request, const DemoShopper& shopper) const;
 
     testing::ShopServer& server_;
     DemoStore& store_;

@@ -2,8 +2,9 @@
 
 #include <map>
 
+#include "tools/shop-server/DemoOrders.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
-#include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -28,7 +29,7 @@ DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const st
     const Json items = data.is_object() ? data.value("order_item_list", Json::array()) : Json::array();
     // The member's order lines, which the seeded reviews name.
     std::map<std::int64_t, Json> lines;
-    for (const auto& order : store_.orders({{"access_token", DemoSignIn::kMemberToken}}).data) {
+    for (const auto& order : store_.orders().list(store_.ownerCheck().member()).data) {
         for (const auto& line : order.value("items", Json::array())) {
             Json named = line;
             named["order_no"] = order.value("order_no", "");
@@ -50,7 +51,7 @@ DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const st
             review["product_image"] = line->second.value("thumbnail", "");
             review["order_no"] = orderNo;
             // The reviews of a fresh shop are the member's, like its orders.
-            review[kOwnerKey] = DemoSignIn::kMemberUserId;
+            review[kOwnerKey] = store_.ownerCheck().member().id();
             kept.push_back(std::move(review));
         }
         reviews_[lineId] = std::move(kept);
@@ -76,9 +77,9 @@ Json DemoReviews::shopReviews(const std::filesystem::path& fixtures, DemoStore& 
     return data;
 }
 
-Json DemoReviews::storeItems(const DemoStore::Form& form) {
+Json DemoReviews::storeItems(const DemoShopper& shopper) {
     Json items = Json::array();
-    const Json orders = store_.orders(form).data;
+    const Json orders = store_.orders().list(shopper).data;
     for (const auto& order : orders) {
         if (order.value("status", -1) != DemoStore::kReceived) continue;
         const std::string orderNo = order.value("order_no", "");
@@ -100,12 +101,13 @@ Json DemoReviews::storeItems(const DemoStore::Form& form) {
     return items;
 }
 
-testing::ShopServer::Reply DemoReviews::itemsToReview(const testing::RecordedRequest& request) {
+testing::ShopServer::Reply DemoReviews::itemsToReview(const DemoShopper& shopper) {
     std::lock_guard lock(mutex_);
-    return demoEnvelope(server_, {{"order_item_list", storeItems(request.form)}});
+    return demoEnvelope(server_, {{"order_item_list", storeItems(shopper)}});
 }
 
-testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest& request, bool withPhotos) {
+testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest& request, const DemoShopper& shopper,
+                                                  bool withPhotos) {
     const auto& form = request.form;
     const auto lineId = demoFormInteger(form, "order_item_id");
     const auto stars = DemoInput::formNumber(form, "comment_star", kReviewStars);
@@ -127,7 +129,7 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
     }
     std::lock_guard lock(mutex_);
     Json line;
-    for (const auto& item : storeItems(form)) {
+    for (const auto& item : storeItems(shopper)) {
         if (item.value("order_item_id", std::int64_t{0}) == *lineId) line = item;
     }
     if (!line.is_object()) return demoEnvelope(server_, nullptr, kRefused, "该商品不能评价");
@@ -143,16 +145,17 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
                                  {"product_id", line.value("product_id", Json())},
                                  {"product_name", line.value("product_name", "")},
                                  {"order_no", line.value("order_no", "")},
-                                 {kOwnerKey, store_.userOf(form)}});
+                                 {kOwnerKey, shopper.id()}});
     reviewedThisRun_.insert(*lineId);
-    store_.markItemCommented(*lineId);
+    store_.orders().markItemCommented(shopper, *lineId);
     return demoEnvelope(server_, Json::object(), 1, "评论成功");
 }
 
-testing::ShopServer::Reply DemoReviews::itemReviews(const testing::RecordedRequest& request) {
+testing::ShopServer::Reply DemoReviews::itemReviews(const testing::RecordedRequest& request,
+                                                    const DemoShopper& shopper) {
     const auto productId = demoFormInteger(request.form, "product_id");
     const std::string orderNo = request.field("order_no").value_or("");
-    const std::int64_t owner = store_.userOf(request.form);
+    const std::int64_t owner = shopper.id();
     std::lock_guard lock(mutex_);
     Json list = Json::array();
     // The shopper's own reviews only: another shopper's order has none to show.
@@ -194,9 +197,10 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
     return demoEnvelope(server_, data);
 }
 
-testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedRequest& request) {
+testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedRequest& request,
+                                                    const DemoShopper& shopper) {
     const std::string orderNo = request.field("order_no").value_or("");
-    if (orderNo.empty() || !store_.ownsOrder(request.form)) {
+    if (orderNo.empty() || !store_.orders().ownsOrder(shopper, orderNo)) {
         return demoEnvelope(server_, nullptr, kRefused, "订单不存在");
     }
     std::lock_guard lock(mutex_);
@@ -205,13 +209,20 @@ testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedReque
 }
 
 void DemoReviews::install() {
-    server_.on("order/uncommented_list",
-               [this](const testing::RecordedRequest& request) { return itemsToReview(request); });
-    server_.on("order/share_success", [this](const testing::RecordedRequest& request) { return shareReport(request); });
-    server_.on("comment/add", [this](const testing::RecordedRequest& request) { return addReview(request, true); });
-    server_.on("comment/comment_add",
-               [this](const testing::RecordedRequest& request) { return addReview(request, false); });
-    server_.on("comment/order_comment_list",
-               [this](const testing::RecordedRequest& request) { return itemReviews(request); });
+    // The shopper's own items, reviews and shares, through the owner check.
+    using Request = testing::RecordedRequest;
+    DemoOwnerCheck& owners = store_.ownerCheck();
+    owners.route(server_, "order/uncommented_list",
+                 [this](const Request&, const DemoShopper& shopper) { return itemsToReview(shopper); });
+    owners.route(server_, "order/share_success",
+                 [this](const Request& request, const DemoShopper& shopper) { return shareReport(request, shopper); });
+    owners.route(server_, "comment/add", [this](const Request& request, const DemoShopper& shopper) {
+        return addReview(request, shopper, true);
+    });
+    owners.route(server_, "comment/comment_add", [this](const Request& request, const DemoShopper& shopper) {
+        return addReview(request, shopper, false);
+    });
+    owners.route(server_, "comment/order_comment_list",
+                 [this](const Request& request, const DemoShopper& shopper) { return itemReviews(request, shopper); });
     server_.on("comment/list", [this](const testing::RecordedRequest& request) { return productReviews(request); });
 }

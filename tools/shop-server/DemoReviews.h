@@ -13,6 +13,7 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
+class DemoShopper;
 class DemoStore;
 
 // The demo shop's reviews for one run. The items to review are the lines of the store's received orders (state
@@ -23,7 +24,8 @@ class DemoStore;
 // ("order/share_success"), the review form and the quick review ("comment/add", "comment/comment_add", which check
 // the line, the stars, the text and the photo addresses), an item's reviews ("comment/order_comment_list") and a
 // product's reviews ("comment/list": the shop's, `shopReviews`, after the reviews written this run). The items, the
-// reviews of an item and the share report are the requesting shopper's own (those seeded the member's).
+// reviews of an item and the share report are the requesting shopper's own (DemoOwnerCheck; those seeded the
+// member's).
 class DemoReviews {
 public:
     static constexpr int kRefused = 1001;
@@ -42,13 +44,14 @@ public:
     static base::Json shopReviews(const std::filesystem::path& fixtures, DemoStore& store, std::int64_t productId);
 
 private:
-    testing::ShopServer::Reply itemsToReview(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply addReview(const testing::RecordedRequest& request, bool withPhotos);
-    testing::ShopServer::Reply itemReviews(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply itemsToReview(const DemoShopper& shopper);
+    testing::ShopServer::Reply addReview(const testing::RecordedRequest& request, const DemoShopper& shopper,
+                                         bool withPhotos);
+    testing::ShopServer::Reply itemReviews(const testing::RecordedRequest& request, const DemoShopper& shopper);
     testing::ShopServer::Reply productReviews(const testing::RecordedRequest& request);
-    testing::ShopServer::Reply shareReport(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply shareReport(const testing::RecordedRequest& request, const DemoShopper& shopper);
     // The lines of the shopper's received orders in the store, as the review centre lists them.
-    base::Json storeItems(const std::map<std::string, std::string>& form);
+    base::Json storeItems(const DemoShopper& shopper);
 
     testing::ShopServer& server_;
     DemoStore& store_;

@@ -7,18 +7,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoAddressBook.h"
+#include "tools/shop-server/DemoCart.h"
+#include "tools/shop-server/DemoCheckout.h"
 #include "tools/shop-server/DemoMember.h"
 #include "tools/shop-server/DemoMessages.h"
+#include "tools/shop-server/DemoOrders.h"
+#include "tools/shop-server/DemoPayments.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoVouchers.h"
 #include "tools/shop-server/DemoWallet.h"
 
 namespace {
-using Operation = std::function<DemoStore::Answer(const DemoStore::Form&)>;
+// An operation on the records of the shopper the owner check found.
+using RecordOperation = std::function<DemoStore::Answer(const DemoShopper&, const DemoStore::Form&)>;
 
 std::string dumped(const base::Json& data) {
     return data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -28,7 +35,8 @@ std::string dumped(const base::Json& data) {
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
       booking_(std::filesystem::path(server.options().fixtureRoot)),
-      member_(std::make_shared<DemoMember>()), wallet_(std::make_shared<DemoWallet>(server, member_)) {}
+      member_(std::make_shared<DemoMember>()),
+      wallet_(std::make_shared<DemoWallet>(server, member_, store.ownerCheck())) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
                                             bool hasMore) const {
@@ -59,7 +67,7 @@ std::optional<std::string> DemoShop::pageText(std::string_view name) const {
     if (name == "booking_stores") return booking_.storesHtml(store_.now());
     if (name == "new_member_gift") {
         // " 20 元新人专享券"
-        const std::string gift = DemoStore::giftText(store_.newMemberVouchers());
+        const std::string gift = DemoVouchers::giftText(store_.vouchers().newMemberVouchers());
         return gift.empty() ? gift : " " + gift;
     }
     // The traffic a member's first sign-in grants.
@@ -91,11 +99,17 @@ void DemoShop::install() {
     DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
               [this](std::string_view name) { return pageText(name); })
         .install();
-    auto route = [this](const std::string& path, Operation operation) {
-        server_.on(path, [this, operation](const testing::RecordedRequest& request) {
-            const DemoStore::Answer result = operation(request.form);
-            return answer(result.code, result.message, dumped(result.data));
-        });
+    // Every route to a shopper's records goes through the owner check.
+    DemoOwnerCheck& owners = store_.ownerCheck();
+    auto record = [this, &owners](const std::string& path, RecordOperation operation,
+                                  DemoOwnerCheck::Open open = DemoOwnerCheck::Open::ToShoppers) {
+        owners.route(
+            server_, path,
+            [this, operation](const testing::RecordedRequest& request, const DemoShopper& shopper) {
+                const DemoStore::Answer result = operation(shopper, request.form);
+                return answer(result.code, result.message, dumped(result.data));
+            },
+            open);
     };
     // The product pages: detail, history, similar products, lenses, buy-now price and share link.
     const std::pair<const char*, std::function<std::optional<base::Json>(std::int64_t)>> productCalls[] = {
@@ -165,48 +179,103 @@ void DemoShop::install() {
                         : testing::ShopServer::notFound();
         });
     }
-    DemoStore& store = store_;
-    route("version_three/cart_detail", [&store](const DemoStore::Form& form) { return store.cart(form); });
-    route("version_three/cart_add", [&store](const DemoStore::Form& form) { return store.addToCart(form); });
-    route("version_three/cart_update", [&store](const DemoStore::Form& form) { return store.updateCartCount(form); });
-    route("version_three/select_update",
-          [&store](const DemoStore::Form& form) { return store.updateCartSelection(form); });
-    route("version_three/cart_delete", [&store](const DemoStore::Form& form) { return store.deleteCartItems(form); });
+    using Form = DemoStore::Form;
+    constexpr auto kMembers = DemoOwnerCheck::Open::ToMembers;
+    DemoCart& cart = store_.cart();
+    record("version_three/cart_detail", [&cart](const DemoShopper& who, const Form&) { return cart.detail(who); });
+    record("version_three/cart_add", [&cart](const DemoShopper& who, const Form& form) { return cart.add(who, form); });
+    record("version_three/cart_update",
+           [&cart](const DemoShopper& who, const Form& form) { return cart.updateCount(who, form); });
+    record("version_three/select_update",
+           [&cart](const DemoShopper& who, const Form& form) { return cart.updateSelection(who, form); });
+    record("version_three/cart_delete",
+           [&cart](const DemoShopper& who, const Form& form) { return cart.remove(who, form); });
     // Share-to-save: the checkout counts as shared once the app reports a share, and its order takes it.
-    testing::ShopServer& shareServer = server_;
-    route("version_three/share_order_deliver", [&store, &shareServer](const DemoStore::Form& form) {
-        return store.orderShareStatus(form, shareServer.rootUrl() + "/share/order.html");
-    });
-    route("version_three/order_share", [&store](const DemoStore::Form& form) { return store.reportOrderShared(form); });
-    route("promotion_code/listPromotion", [&store](const DemoStore::Form& form) { return store.vouchers(form); });
-    route("promotion_code/listPromotion_merchant",
-          [&store](const DemoStore::Form& form) { return store.usableVouchers(form); });
-    route("promotion_code/exchange", [&store](const DemoStore::Form& form) { return store.redeemVoucher(form); });
-    route("version_three/coupon/list", [&store](const DemoStore::Form&) { return store.coupons(); });
-    route("version_three/coupon/receive", [&store](const DemoStore::Form& form) { return store.receiveCoupon(form); });
-    route("address/list", [&store](const DemoStore::Form&) { return store.addresses(); });
-    route("address/save", [&store](const DemoStore::Form& form) { return store.saveAddress(form); });
-    route("address/delete", [&store](const DemoStore::Form& form) { return store.deleteAddress(form); });
-    route("order/list", [&store](const DemoStore::Form& form) { return store.orders(form); });
-    route("order/detail", [&store](const DemoStore::Form& form) { return store.orderDetail(form); });
-    route("order/order_cancel", [&store](const DemoStore::Form& form) { return store.cancelOrder(form); });
-    route("order/unpay_list", [&store](const DemoStore::Form& form) { return store.unpaidOrders(form); });
-    route("order/no_receipt_list", [&store](const DemoStore::Form& form) { return store.ordersAwaitingReceipt(form); });
-    route("logistic/logistic_list", [&store](const DemoStore::Form& form) { return store.parcel(form); });
-    route("order/order_count", [&store](const DemoStore::Form& form) { return store.orderCounts(form); });
-    route("order/create", [&store](const DemoStore::Form& form) { return store.createOrderFromCart(form); });
-    route("order/create_new", [&store](const DemoStore::Form& form) { return store.createOrderNow(form); });
-    // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
+    DemoCheckout& checkout = store_.checkout();
     testing::ShopServer& server = server_;
-    route("api/payment/pay", [&store, &server](const DemoStore::Form& form) { return store.pay(form, server.rootUrl()); });
+    record("version_three/share_order_deliver", [&checkout, &server](const DemoShopper& who, const Form& form) {
+        return checkout.shareStatus(who, form, server.rootUrl() + "/share/order.html");
+    });
+    record("version_three/order_share",
+           [&checkout](const DemoShopper& who, const Form&) { return checkout.reportShared(who); });
+    // A guest has no vouchers: taking one, by a code or from the coupon centre, needs a member.
+    DemoVouchers& vouchers = store_.vouchers();
+    record("promotion_code/listPromotion",
+           [&vouchers](const DemoShopper& who, const Form&) { return vouchers.list(who); });
+    record("promotion_code/listPromotion_merchant",
+           [&vouchers](const DemoShopper& who, const Form& form) { return vouchers.usable(who, form); });
+    record(
+        "promotion_code/exchange",
+        [&vouchers](const DemoShopper& who, const Form& form) { return vouchers.redeem(who, form); }, kMembers);
+    record(
+        "version_three/coupon/receive",
+        [&vouchers](const DemoShopper& who, const Form& form) { return vouchers.receiveCoupon(who, form); }, kMembers);
+    // The coupons the shop gives away are everybody's to see.
+    server_.on("version_three/coupon/list", [this, &vouchers](const testing::RecordedRequest&) {
+        const DemoStore::Answer result = vouchers.coupons();
+        return answer(result.code, result.message, dumped(result.data));
+    });
+    DemoAddressBook& addresses = store_.addressBook();
+    record("address/list", [&addresses](const DemoShopper& who, const Form&) { return addresses.list(who); });
+    record("address/save",
+           [&addresses](const DemoShopper& who, const Form& form) { return addresses.save(who, form); });
+    record("address/delete",
+           [&addresses](const DemoShopper& who, const Form& form) { return addresses.remove(who, form); });
+    DemoOrders& orders = store_.orders();
+    record("order/list", [&orders](const DemoShopper& who, const Form&) { return orders.list(who); });
+    record("order/detail", [&orders](const DemoShopper& who, const Form& form) { return orders.detail(who, form); });
+    record("order/order_cancel",
+           [&orders](const DemoShopper& who, const Form& form) { return orders.cancel(who, form); });
+    record("order/unpay_list", [&orders](const DemoShopper& who, const Form&) { return orders.unpaid(who); });
+    record("order/no_receipt_list",
+           [&orders](const DemoShopper& who, const Form&) { return orders.awaitingReceipt(who); });
+    record("logistic/logistic_list",
+           [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); });
+    record("order/order_count", [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); });
+    // An order shared with friends: its link, and the page the link opens, which shows its goods and nothing of its
+    // shopper.
+    record("order/share_order",
+           [&orders](const DemoShopper& who, const Form& form) { return orders.shareLink(who, form); });
+    server_.on(DemoOrders::kSharePagePath, [this, &orders](const testing::RecordedRequest& request) {
+        const auto code = request.query.find("code");
+        const bool read = request.method == "GET" || request.method == "HEAD";
+        const auto goods = read && code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
+        if (!goods) return testing::ShopServer::notFound();
+        std::string lines;
+        for (const auto& line : *goods) {
+            const std::string lens = line.value("lens_name", "");
+            lines += "<li><img src=\"" + demoHtmlEscaped(line.value("picture", "")) + "\" width=\"160\"><p>" +
+                     demoHtmlEscaped(line.value("name", "") + " " + line.value("color_name", "")) +
+                     (lens.empty() ? "" : "<br>" + demoHtmlEscaped(lens)) + "</p></li>\n";
+        }
+        std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                           "content=\"width=device-width\"><title>我在Kelvora配了新眼镜</title></head><body>"
+                           "<h1>我在Kelvora配了新眼镜</h1>\n<ul>\n" +
+                           lines + "</ul>\n</body></html>\n";
+        const std::string placeholder = "{{base}}";
+        const std::string root = server_.rootUrl();
+        for (auto at = page.find(placeholder); at != std::string::npos; at = page.find(placeholder, at + root.size())) {
+            page.replace(at, placeholder.size(), root);
+        }
+        return testing::ShopServer::raw(std::move(page), "text/html; charset=utf-8");
+    });
+    record("order/create",
+           [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); });
+    record("order/create_new",
+           [&checkout](const DemoShopper& who, const Form& form) { return checkout.createNow(who, form); });
+    // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
+    DemoPayments& payments = store_.payments();
+    record("api/payment/pay", [&payments, &server](const DemoShopper& who, const Form& form) {
+        return payments.pay(who, form, server.rootUrl());
+    });
 
     // What the guest put into the cart goes with them when they sign in.
-    DemoSignIn::install(server_, member_, [&store](const std::string& guestToken) {
-        store.moveCart(guestToken, DemoSignIn::kMemberToken);
+    DemoSignIn::install(server_, member_, [&cart, &owners](const std::string& guestToken) {
+        if (const auto guest = owners.shopperOfToken(guestToken)) cart.moveCart(*guest, owners.member());
     });
     // The member's prescriptions, to which the cart's and the orders' lines are made.
-    auto prescriptions =
-        std::make_shared<DemoPrescriptions>(server_, std::filesystem::path(server_.options().fixtureRoot));
+    auto prescriptions = std::make_shared<DemoPrescriptions>(
+        server_, std::filesystem::path(server_.options().fixtureRoot), store_.ownerCheck());
     prescriptions->install();
     store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
         return prescriptions->nameOf(user, optometryId);
@@ -215,13 +284,14 @@ void DemoShop::install() {
     profile_->install();
     wallet_->install();
 
-    server_.onExternal(kAlipayNotifyPath, [&store](const testing::RecordedRequest& request) {
+    server_.onExternal(kAlipayNotifyPath, [&payments](const testing::RecordedRequest& request) {
         // Alipay stops repeating a notification once it reads "success".
-        return store.settleAlipay(request.form) ? testing::ShopServer::raw("success", "text/plain; charset=utf-8")
-                                                : testing::ShopServer::raw("fail", "text/plain; charset=utf-8", 400);
+        return payments.settleAlipay(request.form)
+                   ? testing::ShopServer::raw("success", "text/plain; charset=utf-8")
+                   : testing::ShopServer::raw("fail", "text/plain; charset=utf-8", 400);
     });
-    server_.onExternal(kWeChatNotifyPath, [&store](const testing::RecordedRequest& request) {
-        const bool settled = store.settleWeChat(request.form);
+    server_.onExternal(kWeChatNotifyPath, [&payments](const testing::RecordedRequest& request) {
+        const bool settled = payments.settleWeChat(request.form);
         return testing::ShopServer::raw(
             std::string("<xml><return_code>") + (settled ? "SUCCESS" : "FAIL") + "</return_code></xml>",
             "text/xml; charset=utf-8", settled ? 200 : 400);

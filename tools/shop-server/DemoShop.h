@@ -25,8 +25,9 @@ class DemoWallet;
 // (DemoProductReplies: the product pages' calls, the Mall grid, the searches, the function pages, the Home feed, the
 // flash sales, the new-user offers, the accessories) and the products' HTML detail pages; the sign-in (DemoSignIn,
 // which hands a guest's cart to the member), the member's prescriptions (DemoPrescriptions, which the cart's lines
-// name) and the profile side (DemoProfile). Every other path stays with the
-// server's fixture files. Replies are the shop's envelope; "{{base}}" in the stored picture addresses becomes the
+// name) and the profile side (DemoProfile). Every route to a shopper's records goes through the store's owner check
+// (DemoOwnerCheck), which names the shopper its handler answers. Every other path stays with the server's fixture
+// files. Replies are the shop's envelope; "{{base}}" in the stored picture addresses becomes the
 // server's own address.
 class DemoShop {
 public:

@@ -14,7 +14,7 @@
 #include "platform/base/UrlEscaping.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMember.h"
-#include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 
 namespace {
 
@@ -166,8 +166,8 @@ std::string walletHtml(const std::string& title, const std::string& body) {
 
 } // namespace
 
-DemoWallet::DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member)
-    : server_(server), member_(std::move(member)), random_(std::random_device{}()) {}
+DemoWallet::DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member, DemoOwnerCheck& owners)
+    : server_(server), member_(std::move(member)), owners_(owners), random_(std::random_device{}()) {}
 
 void DemoWallet::setCaptchaCodes(std::vector<std::string> codes) {
     std::lock_guard lock(mutex_);
@@ -222,9 +222,8 @@ std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
     return picture.encodePng().value_or("");
 }
 
-DemoWallet::Member& DemoWallet::member(const testing::RecordedRequest& request) {
-    const std::string token = walletField(request, "access_token");
-    auto [found, added] = members_.try_emplace(token);
+DemoWallet::Member& DemoWallet::member(const DemoShopper& shopper) {
+    auto [found, added] = members_.try_emplace(shopper.id());
     // A new member's wallet holds the gift its first sign-in announced, and nothing earlier.
     if (added) record(found->second, 0, "新会员礼包", kNewMemberFlow);
     return found->second;
@@ -239,9 +238,9 @@ void DemoWallet::record(Member& member, int type, const std::string& action, lon
                               {"total_count", member.flow}});
 }
 
-bool DemoWallet::phoneBound(const testing::RecordedRequest& request) const {
+bool DemoWallet::phoneBound(const DemoShopper& shopper) const {
     // Only the member has a record; a guest has bound nothing.
-    if (request.field("access_token").value_or("") != DemoSignIn::kMemberToken || !member_) return false;
+    if (!shopper.isMember() || !member_) return false;
     const base::Json record = member_->current();
     const base::Json* mobile = record.is_object() ? base::objectForKeyNotNull(record, "mobile") : nullptr;
     return mobile && mobile->is_string() && !mobile->get_ref<const std::string&>().empty();
@@ -295,15 +294,18 @@ bool DemoWallet::takeCaptcha(const std::string& typed, bool consume) {
 }
 
 void DemoWallet::install() {
-    server_.on("version_three/my_wallet", [this](const testing::RecordedRequest& request) {
-        const bool bound = phoneBound(request);
+    // The wallet's own routes reach the wallet of the shopper the request's token names.
+    using Request = testing::RecordedRequest;
+    auto own = [this](const char* path, DemoOwnerCheck::Handler handler) { owners_.route(server_, path, handler); };
+    own("version_three/my_wallet", [this](const Request&, const DemoShopper& shopper) {
+        const bool bound = phoneBound(shopper);
         std::lock_guard lock(mutex_);
-        return walletEnvelope(walletData(member(request), bound));
+        return walletEnvelope(walletData(member(shopper), bound));
     });
-    server_.on("version_three/check", [this](const testing::RecordedRequest& request) {
-        const bool bound = phoneBound(request);
+    own("version_three/check", [this](const Request&, const DemoShopper& shopper) {
+        const bool bound = phoneBound(shopper);
         std::lock_guard lock(mutex_);
-        Member& signer = member(request);
+        Member& signer = member(shopper);
         const bool already = signer.signedDays.count(walletDay()) > 0;
         if (!already) {
             signer.signedDays.insert(walletDay());
@@ -313,10 +315,10 @@ void DemoWallet::install() {
         data["is_attendance"] = already;
         return walletEnvelope(data, 1, already ? "今天已签到" : "签到成功");
     });
-    server_.on("version_three/flow_function", [this](const testing::RecordedRequest& request) {
-        const bool bound = phoneBound(request);
+    own("version_three/flow_function", [this](const Request& request, const DemoShopper& shopper) {
+        const bool bound = phoneBound(shopper);
         std::lock_guard lock(mutex_);
-        Member& sharer = member(request);
+        Member& sharer = member(shopper);
         const auto id = DemoInput::formNumber(request.form, "flow_function_id", DemoInput::kId);
         const auto task = std::find_if(kWalletTasks.begin(), kWalletTasks.end(),
                                        [id](const WalletTask& each) { return id && each.id == *id; });
@@ -327,9 +329,9 @@ void DemoWallet::install() {
         }
         return walletEnvelope(walletData(sharer, bound));
     });
-    server_.on("version_three/flow_detail", [this](const testing::RecordedRequest& request) {
+    own("version_three/flow_detail", [this](const Request&, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
-        const Member& owner = member(request);
+        const Member& owner = member(shopper);
         // The whole history, newest first, in one reply.
         base::Json rows = base::Json::array();
         for (auto movement = owner.history.rbegin(); movement != owner.history.rend(); ++movement) {
@@ -352,9 +354,9 @@ void DemoWallet::install() {
         reply.headers.emplace_back("Cache-Control", "no-store");
         return reply;
     });
-    server_.on("flow/extract", [this](const testing::RecordedRequest& request) {
+    own("flow/extract", [this](const Request& request, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
-        Member& owner = member(request);
+        Member& owner = member(shopper);
         const std::string phone = walletField(request, "phone_nu");
         const auto amount = DemoInput::formNumber(request.form, "extract_amount", kExtractAmount);
         if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
@@ -373,9 +375,9 @@ void DemoWallet::install() {
     server_.on("version_three/invitation_code_flow", [](const testing::RecordedRequest&) {
         return walletEnvelope({{"flow", kInvitationFlow}});
     });
-    server_.on("flow/invitation_code/input/get", [this](const testing::RecordedRequest& request) {
+    own("flow/invitation_code/input/get", [this](const Request& request, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
-        Member& invitee = member(request);
+        Member& invitee = member(shopper);
         const std::string code = walletField(request, "code_invite");
         if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
             return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -12,7 +13,7 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
-// The demo shop's traffic wallet, kept per member token for the run: a wallet opens with the new member's gift
+// The demo shop's traffic wallet, kept per shopper for the run: a wallet opens with the new member's gift
 // (the traffic the first sign-in announces, so both name one figure); the balance with a sign-in calendar of
 // yesterday, today and the five days ahead ("version_three/my_wallet", "version_three/check"), earning tasks of
 // every type with a reward for a moments share ("version_three/flow_function"), the phone-binding task done for a
@@ -23,6 +24,8 @@
 // "flow/invitation_code/input/get"), and the share-for-gift, how-to and invitation pages as HTML (GET
 // "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command.
 class DemoMember;
+class DemoOwnerCheck;
+class DemoShopper;
 
 class DemoWallet {
 public:
@@ -38,8 +41,9 @@ public:
     static constexpr int kCaptchaWidth = 180;
     static constexpr int kCaptchaHeight = 72;
 
-    // `member` is the run's member, whose record says whether their phone is bound.
-    DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member);
+    // `member` is the run's member, whose record says whether their phone is bound; `owners` tells whose wallet a
+    // request reaches.
+    DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member, DemoOwnerCheck& owners);
     void install();
 
     // The codes the next captchas draw, in order (afterwards random four-digit codes): scripts that must type a
@@ -62,9 +66,9 @@ private:
         std::vector<base::Json> history; // oldest first
     };
 
-    Member& member(const testing::RecordedRequest& request);
-    // Whether the request comes from the member and the member's record has a phone number.
-    bool phoneBound(const testing::RecordedRequest& request) const;
+    Member& member(const DemoShopper& shopper);
+    // Whether the shopper is the member and the member's record has a phone number.
+    bool phoneBound(const DemoShopper& shopper) const;
     base::Json walletData(const Member& member, bool phoneBound) const;
     void record(Member& member, int type, const std::string& action, long long count);
     std::string issueCaptcha(unsigned& seed);
@@ -72,8 +76,10 @@ private:
 
     testing::ShopServer& server_;
     std::shared_ptr<DemoMember> member_;
+    DemoOwnerCheck& owners_;
     mutable std::mutex mutex_;
-    std::map<std::string, Member> members_;
+    // By shopper id.
+    std::map<std::int64_t, Member> members_;
     std::deque<std::string> chosenCodes_;
     std::string expectedCode_;
     std::mt19937 random_;

@@ -1,0 +1,239 @@
+#include "tools/shop-server/DemoCheckout.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/shop-server/DemoAddressBook.h"
+#include "tools/shop-server/DemoInput.h"
+#include "tools/shop-server/DemoOrders.h"
+#include "tools/shop-server/DemoPrices.h"
+#include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoStoreValues.h"
+#include "tools/shop-server/DemoVouchers.h"
+
+namespace {
+
+using base::Json;
+using namespace demostore;
+
+// The goods of a checkout as the share calls name them: each line's product and lens, in any order.
+std::string checkoutGoods(std::vector<std::pair<std::int64_t, std::int64_t>> lines) {
+    std::sort(lines.begin(), lines.end());
+    std::string goods;
+    for (const auto& [product, lens] : lines) {
+        goods += (goods.empty() ? "" : ",") + std::to_string(product) + ":" + std::to_string(lens);
+    }
+    return goods;
+}
+
+} // namespace
+
+DemoCheckout::DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses,
+                           DemoVouchers& vouchers, DemoOrders& orders)
+    : shared_(shared), prices_(prices), addresses_(addresses), vouchers_(vouchers), orders_(orders) {}
+
+int DemoCheckout::orderStatus(std::int64_t orderId) {
+    const auto rows = shared_.db.query("SELECT status FROM orders WHERE order_id = ?", {orderId});
+    return rows.empty() ? -1 : static_cast<int>(columnInteger(rows.front(), "status"));
+}
+
+DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const Form& form,
+                                               const std::string& shareUrl) {
+    std::lock_guard lock(shared_.mutex);
+    const auto products = DemoInput::json(field(form, "product_ids").value_or(""));
+    if (!products || !products->is_array() || products->empty()) return refused("请选择要结算的商品");
+    std::vector<std::pair<std::int64_t, std::int64_t>> goods;
+    for (const auto& product : *products) {
+        const auto id = product.is_object() ? integerOf(product.value("product_id", Json())) : std::nullopt;
+        if (!id) return refused("请选择要结算的商品");
+        goods.emplace_back(*id, integerOf(product.value("len_product_id", Json())).value_or(0));
+    }
+    const std::string checkout = checkoutGoods(std::move(goods));
+    const std::int64_t owner = shopper.id();
+    const auto known =
+        shared_.db.query("SELECT shared FROM checkout_shares WHERE owner = ? AND goods = ?", {owner, checkout});
+    // Another checkout starts unshared.
+    if (known.empty()) shared_.db.execute("INSERT OR REPLACE INTO checkout_shares VALUES (?, ?, 0)", {owner, checkout});
+    const bool shared = !known.empty() && columnInteger(known.front(), "shared") == 1;
+    // Status 0 once the checkout was shared; the demo's delivery is free, so sharing saves nothing.
+    return ok({{"status", shared ? 0 : 1},
+               {"share_url", shareUrl},
+               {"amount", moneyText(DemoStore::kShareSavingFen)}});
+}
+
+DemoCheckout::Answer DemoCheckout::reportShared(const DemoShopper& shopper) {
+    std::lock_guard lock(shared_.mutex);
+    shared_.db.execute("UPDATE checkout_shares SET shared = 1 WHERE owner = ?", {shopper.id()});
+    if (shared_.db.changes() == 0) return refused("没有要分享的订单");
+    return ok(Json::object(), "分享成功");
+}
+
+DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const Form& form,
+                                              const std::vector<OrderLine>& lines, const Json& address,
+                                              const std::string& comment, std::int64_t deliveryTypeId) {
+    // What each line sells at now, and whether the stock and the sales' units left cover them all.
+    struct Priced {
+        std::int64_t unitFen = 0;
+        std::int64_t activityId = 0;
+        std::string prescription;
+    };
+    std::vector<Priced> priced;
+    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, std::int64_t> units;
+    std::map<std::int64_t, std::int64_t> saleUnits;
+    std::vector<std::pair<std::int64_t, std::int64_t>> checkout;
+    std::int64_t goods = 0;
+    std::int64_t delivery = 0;
+    for (const auto& line : lines) {
+        const auto state = prices_.stateOf(line.product->id);
+        if (!state) return refused("商品不存在");
+        if (line.lens && !line.product->takesLenses) return refused(line.product->name + " 不可配镜片");
+        const std::int64_t wanted = units[{line.product->id, line.colourId, line.size}] += line.count;
+        const std::int64_t left = state->stockOf(line.colourId, line.size);
+        if (wanted > left) {
+            return refused(line.product->name + (left > 0 ? " 库存不足，仅剩" + std::to_string(left) + "件" : " 已售罄"));
+        }
+        // The sale's units go to the lines in their order, as the cart gives them out.
+        auto sale = saleUnits.try_emplace(line.product->id, state->saleLeft).first;
+        const DemoPrices::LinePrice price = DemoPrices::linePrice(*line.product, *state, line.count, sale->second);
+        // Made to the shopper's own prescription, which the order names as the cart line did.
+        const auto prescription = line.optometryId > 0 ? shared_.prescriptionName(shopper, line.optometryId)
+                                                       : std::optional<std::string>("");
+        if (!prescription) return refused("验光单不存在");
+        priced.push_back({price.unitFen, price.activity ? price.activity->id : 0, *prescription});
+        goods += (price.unitFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
+        delivery = std::max(delivery, line.product->deliveryFeeFen);
+        checkout.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
+    }
+    // The shopper's voucher, for goods that reach its threshold; the share, when the checkout of these goods was
+    // shared.
+    const std::string promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
+    std::int64_t voucherFen = 0;
+    if (!promotionCode.empty()) {
+        const auto voucher = vouchers_.usableVoucher(shopper, promotionCode, goods);
+        if (!voucher) return refused("代金券不可用");
+        voucherFen = *voucher;
+    }
+    const std::int64_t owner = shopper.id();
+    const bool shared = !shared_.db.query("SELECT 1 FROM checkout_shares WHERE owner = ? AND goods = ? AND shared = 1",
+                                          {owner, checkoutGoods(std::move(checkout))})
+                             .empty();
+    const std::int64_t created = shared_.now();
+    const std::string orderNo = DemoStore::orderNumber(created, shared_.nextOrderSerial++);
+    // An order the voucher pays in full has nothing left to pay: it goes straight to shipping.
+    const bool free = DemoStore::amountToPay(goods, delivery, voucherFen, DemoStore::kShareSavingFen, shared) == 0;
+    shared_.db.execute(
+        "INSERT INTO orders (order_no, status, goods_fen, delivery_fee_fen, create_time, address_id, user_name, "
+        "user_phone, pcd, address_detail, comment, delivery_type_id, merchant_id, merchant_name, merchant_im_id, com, "
+        "nu, is_shared, promotion_code, voucher_fen, share_fen, owner, city_name, district_name) VALUES (?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?)",
+        {orderNo, free ? DemoStore::kAwaitingShipment : DemoStore::kAwaitingPayment, goods, delivery, created,
+         columnInteger(address, "address_id"), columnText(address, "real_name"), columnText(address, "mobile"),
+         columnText(address, "province_name") + columnText(address, "city_name") + columnText(address, "district_name"),
+         columnText(address, "address_detail"), comment.substr(0, kLongestText), deliveryTypeId, kMerchantId,
+         kMerchantName, kMerchantImId, shared ? 1 : 0, promotionCode, voucherFen, DemoStore::kShareSavingFen, owner,
+         columnText(address, "city_name"), columnText(address, "district_name")});
+    const std::int64_t orderId = shared_.db.lastInsertId();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const auto* colour = line.product->colour(line.colourId);
+        shared_.db.execute(
+            "INSERT INTO order_items (order_id, product_id, name, thumb_url, color_id, color_name, size, price_fen, "
+            "count, lens_id, lens_name, lens_price_fen, lens_thumb_url, optometry_id, comment_status, activity_id, "
+            "optometry_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+            {orderId, line.product->id, line.product->name,
+             colour && !colour->picture.empty() ? colour->picture : line.product->picture, line.colourId,
+             colour ? colour->name : std::string(), line.size, priced[i].unitFen, line.count,
+             line.lens ? integerAt(*line.lens, "glass_lens_id") : 0,
+             line.lens ? textOf(*line.lens, "name") : std::string(), line.lens ? fenAt(*line.lens, "price") : 0,
+             line.lens ? textOf(*line.lens, "glass_lens_image") : std::string(), line.optometryId,
+             priced[i].activityId, priced[i].prescription});
+        shared_.db.execute("UPDATE stock SET units = units - ? WHERE product_id = ? AND color_id = ? AND size = ?",
+                           {line.count, line.product->id, line.colourId, line.size});
+        if (priced[i].activityId == DemoCatalogue::kFlashSaleActivityId) {
+            shared_.db.execute("UPDATE flash_sales SET units_left = units_left - ? WHERE product_id = ?",
+                               {line.count, line.product->id});
+        }
+    }
+    if (!promotionCode.empty()) {
+        shared_.db.execute("UPDATE vouchers SET status_before_use = status, status = ? WHERE code = ?",
+                           {DemoStore::kVoucherUsed, promotionCode});
+    }
+    // The share went to this order; the next checkout starts unshared.
+    shared_.db.execute("DELETE FROM checkout_shares WHERE owner = ?", {owner});
+    return ok({{"status", orderStatus(orderId)}, {"order_id", orderId}, {"order_no", orderNo}}, "提交成功");
+}
+
+DemoCheckout::Answer DemoCheckout::createFromCart(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    orders_.closeOverdue();
+    const auto address = addresses_.addressOf(shopper, integerField(form, "address_id").value_or(-1));
+    if (!address) return refused("收货地址不存在");
+    const auto orderList = DemoInput::json(field(form, "order_list").value_or(""));
+    if (!orderList || !orderList->is_array() || orderList->size() != 1 || !orderList->front().is_object()) {
+        return refused("订单内容不正确");
+    }
+    const Json& entry = orderList->front();
+    const Json* items = base::objectForKeyNotNull(entry, "items");
+    if (!items || !items->is_array() || items->empty()) return refused("请选择要结算的商品");
+    std::vector<OrderLine> lines;
+    std::vector<std::int64_t> cartLines;
+    std::set<std::int64_t> seen;
+    for (const auto& item : *items) {
+        const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
+        const auto rows = itemId ? shared_.db.query("SELECT * FROM cart_items WHERE cart_item_id = ? AND owner = ?",
+                                                    {*itemId, shopper.id()})
+                                 : std::vector<Json>{};
+        if (rows.empty() || !seen.insert(*itemId).second) return refused("购物车中没有这件商品");
+        const Json& row = rows.front();
+        const auto* product = shared_.catalogue->product(columnInteger(row, "product_id"));
+        if (!product) return refused("商品不存在");
+        lines.push_back({product, columnInteger(row, "color_id"), columnText(row, "size"), columnInteger(row, "count"),
+                         shared_.catalogue->lens(columnInteger(row, "lens_id")), columnInteger(row, "optometry_id")});
+        cartLines.push_back(*itemId);
+    }
+    // In cart order, so that a sale's units go to the same lines as when the cart was read.
+    std::vector<std::size_t> cartOrder(lines.size());
+    std::iota(cartOrder.begin(), cartOrder.end(), std::size_t{0});
+    std::sort(cartOrder.begin(), cartOrder.end(),
+              [&cartLines](std::size_t a, std::size_t b) { return cartLines[a] < cartLines[b]; });
+    std::vector<OrderLine> inCartOrder;
+    for (const std::size_t at : cartOrder) inCartOrder.push_back(lines[at]);
+    lines = std::move(inCartOrder);
+    const Json* comment = base::objectForKeyNotNull(entry, "comment");
+    const Json* delivery = base::objectForKeyNotNull(entry, "delivery_type_id");
+    Answer placed =
+        placeOrder(shopper, form, lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
+                   delivery ? integerOf(*delivery).value_or(0) : 0);
+    if (placed.code != 1) return placed;
+    for (const auto itemId : cartLines) shared_.db.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
+    return placed;
+}
+
+DemoCheckout::Answer DemoCheckout::createNow(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    orders_.closeOverdue();
+    const auto address = addresses_.addressOf(shopper, integerField(form, "address_id").value_or(-1));
+    if (!address) return refused("收货地址不存在");
+    const auto productId = integerField(form, "product_id");
+    const auto* product = productId ? shared_.catalogue->product(*productId) : nullptr;
+    if (!product) return refused("商品不存在");
+    const auto count = pieceCountField(form);
+    if (!count) return refused(countRefusal());
+    const auto colourId = optionalIdField(form, "color_id");
+    const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
+    if (!colourId || !product->size(*colourId, size)) return refused("请选择商品的颜色和尺寸");
+    const auto lensId = optionalIdField(form, "glass_lens_id");
+    const Json* lens = lensId && *lensId > 0 ? shared_.catalogue->lens(*lensId) : nullptr;
+    if (!lensId || (*lensId > 0 && !lens)) return refused("镜片不存在");
+    const auto optometryId = optionalIdField(form, "optometry_id");
+    if (!optometryId) return refused("验光单不存在");
+    const std::vector<OrderLine> lines = {{product, *colourId, size, *count, lens, *optometryId}};
+    return placeOrder(shopper, form, lines, *address, field(form, "comment").value_or(""),
+                      integerField(form, "delivery_type_id").value_or(0));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoStoreShared.h"
+
+class DemoAddressBook;
+class DemoOrders;
+class DemoPrices;
+class DemoVouchers;
+
+// Placing the demo shop's orders ("order/create" from the cart, "order/create_new" for buy-now) and share-to-save
+// ("version_three/share_order_deliver", "version_three/order_share"). An order costs what its goods sell at when it
+// is placed (DemoPrices), less its voucher, and takes its goods out of stock and its voucher out of use; it refuses
+// goods out of stock and prescriptions not the shopper's, and names each line's prescription. A flash sale's units go
+// to the lines in cart order, as the cart priced them. An order left with nothing to pay is waiting for shipment at
+// once. A share belongs to the checkout whose goods the status call named last, and goes to the order placed from it.
+class DemoCheckout {
+public:
+    using Answer = DemoStoreShared::Answer;
+    using Form = DemoStoreShared::Form;
+
+    // The tables this unit keeps: each shopper's checkout, by its goods, and whether it was shared.
+    static constexpr const char* kTables = R"(
+CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, shared INTEGER NOT NULL);
+)";
+
+    DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses, DemoVouchers& vouchers,
+                 DemoOrders& orders);
+
+    // --- The routes' operations for the shopper; each takes the store's lock. Both ship to one of the shopper's
+    // addresses ("address_id") and take one of the shopper's vouchers named by "promotion_code" (refused when the
+    // shopper does not have it or it is used) and the share of their checkout.
+    Answer createFromCart(const DemoShopper& shopper, const Form& form);
+    Answer createNow(const DemoShopper& shopper, const Form& form);
+    Answer shareStatus(const DemoShopper& shopper, const Form& form, const std::string& shareUrl);
+    Answer reportShared(const DemoShopper& shopper);
+
+private:
+    // One line of an order about to be placed.
+    struct OrderLine {
+        const DemoCatalogue::Product* product = nullptr;
+        std::int64_t colourId = 0;
+        std::string size;
+        std::int64_t count = 0;
+        const base::Json* lens = nullptr;
+        std::int64_t optometryId = 0;
+    };
+
+    // Places the request's order for `lines` to the address at what they sell at now, with the request's voucher and
+    // its checkout's share, taking the goods out of stock: the order's reply, or a refusal when they cannot be sold.
+    Answer placeOrder(const DemoShopper& shopper, const Form& form, const std::vector<OrderLine>& lines,
+                      const base::Json& address, const std::string& comment, std::int64_t deliveryTypeId);
+    int orderStatus(std::int64_t orderId);
+
+    DemoStoreShared& shared_;
+    DemoPrices& prices_;
+    DemoAddressBook& addresses_;
+    DemoVouchers& vouchers_;
+    DemoOrders& orders_;
+};

@@ -1,0 +1,346 @@
+#include "tools/shop-server/DemoOrders.h"
+
+#include <cstdio>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/shop-server/DemoCarrier.h"
+#include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoStoreValues.h"
+
+namespace {
+
+using base::Json;
+using namespace demostore;
+
+// The goods of an order as the order screens list them (the thumbnail under "url").
+Json listedProducts(const std::vector<Json>& items) {
+    Json products = Json::array();
+    for (const auto& item : items) {
+        products.push_back({{"url", columnText(item, "thumb_url")},
+                            {"product_name", columnText(item, "name")},
+                            {"product_price", moneyText(columnInteger(item, "price_fen"))},
+                            {"product_image_url", columnText(item, "thumb_url")},
+                            {"glass_lenss", columnText(item, "lens_name")},
+                            {"glass_price", moneyText(columnInteger(item, "lens_price_fen"))},
+                            {"lens_thumb_url", columnText(item, "lens_thumb_url")},
+                            {"count", columnInteger(item, "count")}});
+    }
+    return products;
+}
+
+// A code nobody can guess, ending in the serial so that no two are the same.
+std::string shareCode(std::uint64_t serial) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(serial & 0xFFFF));
+    return text;
+}
+
+} // namespace
+
+DemoOrders::DemoOrders(DemoStoreShared& shared) : shared_(shared) {}
+
+std::vector<Json> DemoOrders::orderItems(std::int64_t orderId) {
+    return shared_.db.query("SELECT * FROM order_items WHERE order_id = ? ORDER BY order_item_id", {orderId});
+}
+
+std::optional<Json> DemoOrders::orderByNumber(const std::string& orderNo) {
+    auto rows = shared_.db.query("SELECT * FROM orders WHERE order_no = ?", {orderNo});
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+std::optional<Json> DemoOrders::ownOrder(const DemoShopper& shopper, const std::string& orderNo) {
+    auto rows = shared_.db.query("SELECT * FROM orders WHERE order_no = ? AND owner = ?", {orderNo, shopper.id()});
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+bool DemoOrders::ownsOrder(const DemoShopper& shopper, const std::string& orderNo) {
+    std::lock_guard lock(shared_.mutex);
+    return ownOrder(shopper, orderNo).has_value();
+}
+
+std::int64_t DemoOrders::total(const Json& order) {
+    return DemoStore::amountToPay(columnInteger(order, "goods_fen"), columnInteger(order, "delivery_fee_fen"),
+                                  columnInteger(order, "voucher_fen"), columnInteger(order, "share_fen"),
+                                  columnInteger(order, "is_shared") == 1);
+}
+
+Json DemoOrders::orderJson(const Json& row) {
+    Json items = Json::array();
+    std::int64_t pieces = 0;
+    for (const auto& item : orderItems(columnInteger(row, "order_id"))) {
+        pieces += columnInteger(item, "count");
+        items.push_back({{"order_item_id", columnInteger(item, "order_item_id")},
+                         {"product_id", columnInteger(item, "product_id")},
+                         {"thumbnail", columnText(item, "thumb_url")},
+                         {"product_name", columnText(item, "name")},
+                         {"color_id", columnInteger(item, "color_id")},
+                         {"color_name", columnText(item, "color_name")},
+                         {"size", columnText(item, "size")},
+                         {"price", moneyText(columnInteger(item, "price_fen"))},
+                         {"count", columnInteger(item, "count")},
+                         {"eye_examine_id", columnInteger(item, "optometry_id")},
+                         {"eye_examine_name", columnText(item, "optometry_name")},
+                         {"glass_lens_id", columnInteger(item, "lens_id")},
+                         {"glass_lens_name", columnText(item, "lens_name")},
+                         {"lens_thumb_url", columnText(item, "lens_thumb_url")},
+                         {"glass_lens_price", moneyText(columnInteger(item, "lens_price_fen"))},
+                         {"comment_status", columnInteger(item, "comment_status")}});
+    }
+    const auto payTime = row.find("pay_time");
+    return {{"order_id", columnInteger(row, "order_id")},
+            {"order_no", columnText(row, "order_no")},
+            {"total_price", moneyText(total(row))},
+            {"total_count", pieces},
+            {"total_delivery_fee", moneyText(columnInteger(row, "delivery_fee_fen"))},
+            {"status", columnInteger(row, "status")},
+            {"create_time", std::to_string(columnInteger(row, "create_time"))},
+            {"pay_time", payTime != row.end() && payTime->is_number() ? std::to_string(payTime->get<std::int64_t>()) : ""},
+            {"merchant_id", columnInteger(row, "merchant_id")},
+            {"merchant_name", columnText(row, "merchant_name")},
+            {"merchant_im_id", columnText(row, "merchant_im_id")},
+            {"address_id", std::to_string(columnInteger(row, "address_id"))},
+            {"comment", columnText(row, "comment")},
+            {"delivery_type_id", std::to_string(columnInteger(row, "delivery_type_id"))},
+            {"pay_type", columnInteger(row, "pay_type") > 0 ? std::to_string(columnInteger(row, "pay_type")) : ""},
+            {"transaction_id", columnText(row, "transaction_id")},
+            {"com", columnText(row, "com")},
+            {"nu", columnText(row, "nu")},
+            {"items", std::move(items)}};
+}
+
+DemoOrders::Answer DemoOrders::list(const DemoShopper& shopper) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    Json list = Json::array();
+    for (const auto& row : shared_.db.query(
+             "SELECT * FROM orders WHERE owner = ? ORDER BY create_time DESC, order_id DESC", {shopper.id()})) {
+        list.push_back(orderJson(row));
+    }
+    return ok(std::move(list));
+}
+
+DemoOrders::Answer DemoOrders::detail(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
+    if (!order) return refused("订单不存在");
+    const Json& row = *order;
+    const std::int64_t payType = columnInteger(row, "pay_type");
+    std::int64_t scannedAt = 0;
+    const Json parcel = parcelEntries(row, shared_.now(), &scannedAt);
+    return ok({{"order_no", columnText(row, "order_no")},
+               {"order_statu", std::to_string(columnInteger(row, "status"))},
+               {"create_order_time", std::to_string(columnInteger(row, "create_time"))},
+               // The goods, the voucher and the delivery fee, from which the detail works out what was paid.
+               {"total_price", moneyText(columnInteger(row, "goods_fen"))},
+               {"delivery_fee", moneyText(columnInteger(row, "delivery_fee_fen"))},
+               {"delivery_type", columnInteger(row, "delivery_type_id") == 1 ? "快递" : "包邮"},
+               {"coupon_price", moneyText(columnInteger(row, "voucher_fen"))},
+               {"pay_type", payType > 0 ? std::to_string(payType) : ""},
+               {"user_name", columnText(row, "user_name")},
+               {"user_phone", columnText(row, "user_phone")},
+               {"pcd", columnText(row, "pcd")},
+               {"address_detail", columnText(row, "address_detail")},
+               {"scanner_address", latestParcelLine(parcel)},
+               {"scanner_time", parcel.empty() ? "" : std::to_string(scannedAt)},
+               {"products", listedProducts(orderItems(columnInteger(row, "order_id")))}});
+}
+
+DemoOrders::Answer DemoOrders::cancel(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
+    if (!order) return refused("订单不存在");
+    const std::int64_t status = columnInteger(*order, "status");
+    if (status == DemoStore::kClosed) return refused("订单已关闭");
+    if (status != DemoStore::kAwaitingPayment) return refused("订单已支付，不能取消");
+    // A cancelled order is closed, the only closed state the app knows; what it took goes back.
+    shared_.db.execute("UPDATE orders SET status = ? WHERE order_id = ?",
+                       {DemoStore::kClosed, columnInteger(*order, "order_id")});
+    release(*order);
+    return ok(Json::object(), "取消订单成功");
+}
+
+DemoOrders::Answer DemoOrders::unpaid(const DemoShopper& shopper) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    Json list = Json::array();
+    for (const auto& row : shared_.db.query("SELECT * FROM orders WHERE owner = ? AND status = ? ORDER BY "
+                                            "create_time DESC, order_id DESC",
+                                            {shopper.id(), DemoStore::kAwaitingPayment})) {
+        list.push_back({{"order_id", std::to_string(columnInteger(row, "order_id"))},
+                        {"order_no", columnText(row, "order_no")},
+                        {"merchant_name", columnText(row, "merchant_name")},
+                        {"create_time", std::to_string(columnInteger(row, "create_time"))},
+                        {"order_price", moneyText(total(row))},
+                        {"order_state", std::to_string(columnInteger(row, "status"))},
+                        {"is_shared", std::to_string(columnInteger(row, "is_shared"))},
+                        {"products", listedProducts(orderItems(columnInteger(row, "order_id")))}});
+    }
+    return ok({{"order_list", std::move(list)}, {"server_time", std::to_string(shared_.now())}});
+}
+
+DemoOrders::Answer DemoOrders::awaitingReceipt(const DemoShopper& shopper) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    Json list = Json::array();
+    for (const auto& row : shared_.db.query("SELECT * FROM orders WHERE owner = ? AND status IN (?, ?) ORDER BY "
+                                            "create_time DESC, order_id DESC",
+                                            {shopper.id(), DemoStore::kAwaitingShipment,
+                                             DemoStore::kAwaitingReceipt})) {
+        list.push_back({{"order_no", columnText(row, "order_no")},
+                        {"merchant_name", columnText(row, "merchant_name")},
+                        {"order_price", moneyText(total(row))},
+                        {"order_logistics", latestParcelLine(parcelEntries(row, shared_.now()))},
+                        {"scanner_address", ""},
+                        {"create_time", std::to_string(columnInteger(row, "create_time"))},
+                        {"order_state", std::to_string(columnInteger(row, "status"))},
+                        {"is_shared", std::to_string(columnInteger(row, "is_shared"))},
+                        {"products", listedProducts(orderItems(columnInteger(row, "order_id")))}});
+    }
+    return ok({{"order_list", std::move(list)}});
+}
+
+std::string DemoOrders::latestParcelLine(const Json& entries) {
+    return entries.empty() ? std::string() : entries.front().value("info", std::string());
+}
+
+Json DemoOrders::parcelEntries(const Json& row, std::int64_t now, std::int64_t* newestAt) {
+    Json entries = Json::array();
+    const std::int64_t status = columnInteger(row, "status");
+    if (status < DemoStore::kAwaitingReceipt || status == DemoStore::kClosed) return entries;
+    // From the shop's warehouse in Shanghai to the city and district of the order's address, starting once the order
+    // was paid; a step shows once its moment has come, and a received order's parcel was signed for.
+    const auto paid = row.find("pay_time");
+    const std::int64_t start = paid != row.end() && paid->is_number_integer() ? paid->get<std::int64_t>()
+                                                                              : columnInteger(row, "create_time");
+    const std::string city = columnText(row, "city_name").empty() ? "上海市" : columnText(row, "city_name");
+    const std::string district = columnText(row, "district_name");
+    const std::string shortCity = city.ends_with("市") ? city.substr(0, city.size() - std::string("市").size()) : city;
+    struct Step {
+        int hours;
+        std::string info;
+    };
+    std::vector<Step> steps = {{2, "【上海市】Kelvora仓库已揽收"},
+                               {3, "【上海市】快件已到达上海转运中心"},
+                               {5, "【上海市】快件已从上海转运中心发出"},
+                               {7, "【" + city + "】快件已到达" + shortCity + district + "营业部"},
+                               {8, "【" + city + "】快递员正在派件，请保持电话畅通"}};
+    if (status == DemoStore::kReceived) steps.push_back({9, "【" + city + "】快件已签收，感谢使用Kelvora"});
+    const std::int64_t hour = 3600 * 1000;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        const std::int64_t at = start + step->hours * hour;
+        if (at > now) continue;
+        entries.push_back({{"info", step->info}, {"time", demoLocalTime(at, "%Y-%m-%d %H:%M:%S")}});
+        if (newestAt && entries.size() == 1) *newestAt = at;
+    }
+    return entries;
+}
+
+DemoOrders::Answer DemoOrders::parcel(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
+    if (!order) return refused("订单不存在");
+    const auto* carrier = DemoCarrier::byCode(columnText(*order, "com"));
+    return ok({{"company", carrier ? carrier->name : std::string()},
+               {"logistic_no", columnText(*order, "nu")},
+               {"infos", parcelEntries(*order, shared_.now())}});
+}
+
+DemoOrders::Answer DemoOrders::counts(const DemoShopper& shopper) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    const std::int64_t owner = shopper.id();
+    auto count = [this](const char* sql, std::vector<Json> values) {
+        const auto rows = shared_.db.query(sql, values);
+        return rows.empty() ? 0 : columnInteger(rows.front(), "n");
+    };
+    return ok({{"payment", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ?",
+                                 {owner, DemoStore::kAwaitingPayment})},
+               {"receiving", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status IN (?, ?)",
+                                   {owner, DemoStore::kAwaitingShipment, DemoStore::kAwaitingReceipt})},
+               {"comment", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ? AND EXISTS (SELECT 1 "
+                                 "FROM order_items WHERE order_items.order_id = orders.order_id AND comment_status = 0)",
+                                 {owner, DemoStore::kReceived})},
+               {"aftermarket", 0}});
+}
+
+void DemoOrders::release(const Json& order) {
+    for (const auto& item : orderItems(columnInteger(order, "order_id"))) {
+        const std::int64_t productId = columnInteger(item, "product_id");
+        const std::int64_t count = columnInteger(item, "count");
+        shared_.db.execute("UPDATE stock SET units = units + ? WHERE product_id = ? AND color_id = ? AND size = ?",
+                           {count, productId, columnInteger(item, "color_id"), columnText(item, "size")});
+        const auto* product = shared_.catalogue->product(productId);
+        if (product && product->flashSale && columnInteger(item, "activity_id") == DemoCatalogue::kFlashSaleActivityId) {
+            shared_.db.execute("UPDATE flash_sales SET units_left = MIN(?, units_left + ?) WHERE product_id = ?",
+                               {product->flashSale->units, count, productId});
+        }
+    }
+    const std::string code = columnText(order, "promotion_code");
+    if (!code.empty()) {
+        shared_.db.execute("UPDATE vouchers SET status = status_before_use WHERE code = ? AND status = ?",
+                           {code, DemoStore::kVoucherUsed});
+    }
+}
+
+void DemoOrders::closeOverdue() {
+    const auto overdue = shared_.db.query("SELECT * FROM orders WHERE status = ? AND create_time <= ?",
+                                          {DemoStore::kAwaitingPayment, shared_.now() - DemoStore::kTimeToPayMilliseconds});
+    for (const auto& order : overdue) {
+        shared_.db.execute("UPDATE orders SET status = ?, closed_overdue = 1 WHERE order_id = ?",
+                           {DemoStore::kClosed, columnInteger(order, "order_id")});
+        release(order);
+    }
+}
+
+DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
+    if (!order) return refused("订单不存在");
+    const std::int64_t orderId = columnInteger(*order, "order_id");
+    // An order shared again keeps its link.
+    const auto known = shared_.db.query("SELECT code FROM order_share_links WHERE order_id = ?", {orderId});
+    std::string code = known.empty() ? std::string() : columnText(known.front(), "code");
+    if (code.empty()) {
+        code = shareCode(shared_.nextToken++);
+        shared_.db.execute("INSERT INTO order_share_links VALUES (?, ?)", {code, orderId});
+    }
+    return ok({{"share_url", "/" + std::string(kSharePagePath) + "?code=" + code}});
+}
+
+std::optional<Json> DemoOrders::sharedGoods(const std::string& code) {
+    std::lock_guard lock(shared_.mutex);
+    const auto link = shared_.db.query("SELECT order_id FROM order_share_links WHERE code = ?", {code});
+    if (link.empty()) return std::nullopt;
+    Json goods = Json::array();
+    for (const auto& item : orderItems(columnInteger(link.front(), "order_id"))) {
+        goods.push_back({{"name", columnText(item, "name")},
+                         {"color_name", columnText(item, "color_name")},
+                         {"lens_name", columnText(item, "lens_name")},
+                         {"picture", columnText(item, "thumb_url")}});
+    }
+    return goods;
+}
+
+int DemoOrders::orderState(const std::string& orderNo) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    const auto order = orderByNumber(orderNo);
+    return order ? static_cast<int>(columnInteger(*order, "status")) : -1;
+}
+
+bool DemoOrders::markItemCommented(const DemoShopper& shopper, std::int64_t orderItemId) {
+    std::lock_guard lock(shared_.mutex);
+    return shared_.db.execute("UPDATE order_items SET comment_status = 1 WHERE order_item_id = ? AND order_id IN "
+                              "(SELECT order_id FROM orders WHERE owner = ?)",
+                              {orderItemId, shopper.id()}) &&
+           shared_.db.changes() > 0;
+}

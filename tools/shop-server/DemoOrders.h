@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "tools/shop-server/DemoStoreShared.h"
+
+// The demo shop's orders once placed ("order/…"), each shopper's own: the lists, an order's detail, its parcel,
+// the counts of the Mine tab, cancelling an unpaid order, and the shop closing the orders whose 24 hours to pay are
+// up. An order that will not be paid gives back what it took: its goods, its flash-sale units and its voucher. An
+// order is its buyer's (the seed orders the member's): another shopper's is answered as one that does not exist.
+class DemoOrders {
+public:
+    using Answer = DemoStoreShared::Answer;
+    using Form = DemoStoreShared::Form;
+
+    // The tables this unit keeps.
+    static constexpr const char* kTables = R"(
+CREATE TABLE orders (
+  order_id INTEGER PRIMARY KEY AUTOINCREMENT, order_no TEXT NOT NULL UNIQUE, status INTEGER NOT NULL,
+  goods_fen INTEGER NOT NULL, delivery_fee_fen INTEGER NOT NULL, create_time INTEGER NOT NULL,
+  pay_time INTEGER, pay_type INTEGER, transaction_id TEXT, address_id INTEGER NOT NULL,
+  user_name TEXT NOT NULL, user_phone TEXT NOT NULL, pcd TEXT NOT NULL, address_detail TEXT NOT NULL,
+  comment TEXT NOT NULL, delivery_type_id INTEGER NOT NULL, merchant_id INTEGER NOT NULL,
+  merchant_name TEXT NOT NULL, merchant_im_id TEXT NOT NULL, com TEXT NOT NULL, nu TEXT NOT NULL,
+  is_shared INTEGER NOT NULL DEFAULT 0, promotion_code TEXT NOT NULL DEFAULT '',
+  voucher_fen INTEGER NOT NULL DEFAULT 0, share_fen INTEGER NOT NULL DEFAULT 0,
+  closed_overdue INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL DEFAULT 0,
+  city_name TEXT NOT NULL DEFAULT '', district_name TEXT NOT NULL DEFAULT '');
+CREATE INDEX orders_by_owner ON orders (owner, create_time);
+CREATE TABLE order_items (
+  order_item_id INTEGER PRIMARY KEY AUTOINCREMENT, order_id INTEGER NOT NULL REFERENCES orders(order_id),
+  product_id INTEGER NOT NULL, name TEXT NOT NULL, thumb_url TEXT NOT NULL, color_id INTEGER NOT NULL,
+  color_name TEXT NOT NULL, size TEXT NOT NULL, price_fen INTEGER NOT NULL, count INTEGER NOT NULL,
+  lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL, lens_thumb_url TEXT NOT NULL,
+  optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL, activity_id INTEGER NOT NULL DEFAULT 0,
+  optometry_name TEXT NOT NULL DEFAULT '');
+CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL UNIQUE);
+)";
+    // Where an order shared with friends shows its goods: this path below the API's address, with "?code=" its code.
+    static constexpr const char* kSharePagePath = "share/order";
+
+    explicit DemoOrders(DemoStoreShared& shared);
+
+    // --- The operations on the shopper's own orders; each takes the store's lock. Those of one order name it by
+    // its number ("order_no").
+    Answer list(const DemoShopper& shopper);
+    Answer detail(const DemoShopper& shopper, const Form& form);
+    Answer cancel(const DemoShopper& shopper, const Form& form);
+    Answer unpaid(const DemoShopper& shopper);
+    Answer awaitingReceipt(const DemoShopper& shopper);
+    // The parcel of a shipped order: its carrier, waybill number and a timeline, newest first.
+    Answer parcel(const DemoShopper& shopper, const Form& form);
+    Answer counts(const DemoShopper& shopper);
+    // Whether the order numbered `orderNo` is the shopper's.
+    bool ownsOrder(const DemoShopper& shopper, const std::string& orderNo);
+    // Marks a line of the shopper's orders as reviewed (the order list offers no review for it any more); false for
+    // no such line.
+    bool markItemCommented(const DemoShopper& shopper, std::int64_t orderItemId);
+    // The address, below the API's, of the page that shows one of the shopper's orders to the friends it is shared
+    // with ("share_url"): a code of the order's own, never its number, so that only an order its shopper shares can
+    // be seen.
+    Answer shareLink(const DemoShopper& shopper, const Form& form);
+    // The goods of the order shared under `code` (name, colour, lens and picture of each line); nothing for a code the
+    // shop never handed out.
+    std::optional<base::Json> sharedGoods(const std::string& code);
+    // The state of an order, whoever placed it; -1 when there is no such order.
+    int orderState(const std::string& orderNo);
+
+    // --- For the other units, with the store's lock held.
+    // Closes the orders whose time to pay is up, giving back their goods and vouchers.
+    void closeOverdue();
+    // Gives back what an order that will not be paid took: its goods, its flash-sale units and its voucher.
+    void release(const base::Json& order);
+    std::optional<base::Json> orderByNumber(const std::string& orderNo);
+    // The order numbered `orderNo` when it is the shopper's.
+    std::optional<base::Json> ownOrder(const DemoShopper& shopper, const std::string& orderNo);
+    // What the order costs its buyer, by the price rule the checkout shows.
+    static std::int64_t total(const base::Json& order);
+
+private:
+    base::Json orderJson(const base::Json& row);
+    std::vector<base::Json> orderItems(std::int64_t orderId);
+    // The demo timeline of a shipped order up to `now` (entries {"info", "time"}, newest first); empty before
+    // shipping. `newestAt`, when given, is set to the moment (milliseconds) of its newest step.
+    static base::Json parcelEntries(const base::Json& row, std::int64_t now, std::int64_t* newestAt = nullptr);
+    static std::string latestParcelLine(const base::Json& entries);
+
+    DemoStoreShared& shared_;
+};

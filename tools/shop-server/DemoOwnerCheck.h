@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoShopper.h"
+
+// The demo shop's one owner check: who a request's "access_token" names, and the door of every route that reads or
+// changes a shopper's records (orders, addresses, prescriptions, cart, vouchers, wallet, reviews, after-sales,
+// shares, messages, profile). The shop hands out two tokens: the member's at sign-in (DemoSignIn) and the guest's
+// ("user/detail.json"), which "user/detail" gives every app that has no user yet. Any other token, an empty one or
+// none names nobody, and a route installed here answers such a request "请先登录" before its handler runs; a route
+// open to members only answers the guest the same. The handler is given the shopper, and each unit answers from that
+// shopper's records alone: another's record is answered as one that does not exist.
+class DemoOwnerCheck {
+public:
+    using Form = std::map<std::string, std::string>;
+    using Handler = std::function<testing::ShopServer::Reply(const testing::RecordedRequest&, const DemoShopper&)>;
+    // Who a route answers: any shopper (the guest too), or signed-in members only.
+    enum class Open { ToShoppers, ToMembers };
+    static constexpr int kRefused = 1001;
+    static constexpr const char* kSignInFirst = "请先登录";
+
+    // The guest the shop hands out: its user id and token.
+    void setGuest(std::int64_t userId, std::string token);
+
+    // The shopper the request's "access_token" names; nothing for a request that names nobody.
+    std::optional<DemoShopper> shopperOf(const Form& form) const;
+    std::optional<DemoShopper> shopperOfToken(const std::string& token) const;
+    // The member and the guest themselves, for the shop's own seeding and sign-in.
+    DemoShopper member() const;
+    DemoShopper guest() const;
+
+    // Installs `path` on `server` as a route to a shopper's records: `handler` runs only for a request whose token
+    // names a shopper `open` admits, and is given that shopper.
+    void route(testing::ShopServer& server, const std::string& path, Handler handler, Open open = Open::ToShoppers);
+    // The paths installed through `route`, with who they admit.
+    std::map<std::string, Open> routes() const;
+
+private:
+    std::int64_t guestId_ = 0;
+    std::string guestToken_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Open> routes_;
+};

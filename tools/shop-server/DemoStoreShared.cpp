@@ -1,0 +1,24 @@
+#include "tools/shop-server/DemoStoreShared.h"
+
+#include <chrono>
+
+#include "tools/shop-server/DemoStoreValues.h"
+
+DemoStoreShared::DemoStoreShared() : catalogue(std::make_unique<DemoCatalogue>()) {}
+
+std::int64_t DemoStoreShared::now() const {
+    if (clock) return clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t DemoStoreShared::seedAge(const base::Json& seedReply) const {
+    const base::Json* recorded = seedReply.is_object() ? base::objectForKeyNotNull(seedReply, "server_time") : nullptr;
+    const auto recordedAt = recorded ? demostore::integerOf(*recorded) : std::nullopt;
+    return recordedAt ? openedAt - *recordedAt : 0;
+}
+
+std::optional<std::string> DemoStoreShared::prescriptionName(const DemoShopper& shopper,
+                                                             std::int64_t optometryId) const {
+    return prescriptions ? prescriptions(shopper.id(), optometryId) : std::nullopt;
+}
