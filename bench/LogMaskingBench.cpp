@@ -1,8 +1,10 @@
 // What the logs cost on 4 MiB of outside input, plain and in the shapes that make a careless masker go back over its
 // text (runs of "//", "\/", ":", "@", "?", very long addresses, addresses nested in addresses, escapes, pairs):
-// - a reply whose one field holds the text, written by the request log (cut, then masked, with the count of what
-//   was left out);
-// - the text whole through the address masker, and through the whole text rule (addresses, pairs, Bearer tokens).
+// - the log path: a reply whose one field holds the text, written by the request log, and the text as a line of
+//   the log (each cut, then masked, with the count of what was left out);
+// - the text whole through the address masker;
+// - the text whole through the whole text rule (addresses, pairs, Bearer tokens): no log masks that much at once,
+//   shown for the cost of the pairs' masking, where a masked value is longer than the value.
 // Its own main prints, after the table, each shape's time against the plain text's (goal: at most 2x).
 // Build with the release preset: build/release/bench/log_masking_bench.
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +83,16 @@ void BM_ReplyField(benchmark::State& state, std::size_t shape) {
     benchmark::DoNotOptimize(logged);
 }
 
+void BM_LogLine(benchmark::State& state, std::size_t shape) {
+    const std::string& text = textOf(shape);
+    std::size_t logged = 0;
+    ApiLog::setSink([&logged](const std::string& line) { logged += line.size(); });
+    for (auto _ : state) ApiLog::write(text);
+    ApiLog::setSink(nullptr);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
+    benchmark::DoNotOptimize(logged);
+}
+
 void BM_AddressMasker(benchmark::State& state, std::size_t shape) {
     const std::string& text = textOf(shape);
     for (auto _ : state) benchmark::DoNotOptimize(base::loggedAddresses(text));
@@ -92,12 +105,12 @@ void BM_TextMasker(benchmark::State& state, std::size_t shape) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
 }
 
-const char* const kFamilies[] = {"BM_ReplyField", "BM_AddressMasker", "BM_TextMasker"};
+const char* const kFamilies[] = {"BM_ReplyField", "BM_LogLine", "BM_AddressMasker", "BM_TextMasker"};
 
 void registerAll() {
     using Body = void (*)(benchmark::State&, std::size_t);
-    const Body bodies[] = {BM_ReplyField, BM_AddressMasker, BM_TextMasker};
-    for (std::size_t family = 0; family < 3; ++family) {
+    const Body bodies[] = {BM_ReplyField, BM_LogLine, BM_AddressMasker, BM_TextMasker};
+    for (std::size_t family = 0; family < std::size(bodies); ++family) {
         for (std::size_t shape = 0; shape < shapes().size(); ++shape) {
             const std::string name = std::string(kFamilies[family]) + "/" + shapes()[shape].name;
             benchmark::RegisterBenchmark(name.c_str(), bodies[family], shape)->Unit(benchmark::kMillisecond);
@@ -130,7 +143,8 @@ void printRatios(const RatioReporter& reporter) {
         const auto it = reporter.seconds.find(name);
         return it == reporter.seconds.end() ? 0.0 : it->second;
     };
-    std::printf("\nEach shape against plain text (processor time, 4 MiB; goal <= 2x)\n");
+    std::printf("\nEach shape against plain text (processor time, 4 MiB; goal <= 2x for the log path and the address "
+                "masker)\n");
     std::printf("  %-26s", "shape");
     for (const char* family : kFamilies) std::printf(" %18s", std::string(family).substr(3).c_str());
     std::printf("\n");

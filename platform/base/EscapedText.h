@@ -70,9 +70,9 @@ private:
         auto hexPairAt = [&text](std::size_t i) {
             return i + 2 <= text.size() && hexDigitValue(text[i]) >= 0 && hexDigitValue(text[i + 1]) >= 0;
         };
-        // "%25" is the percent sign itself, escaped once more for each level of nesting.
-        while (text.substr(next, 2) == "25" && hexPairAt(next + 2)) next += 2;
         if (!hexPairAt(next)) return {'%', 1};
+        // "%25" is the percent sign itself, escaped once more for each level of nesting.
+        while (text[next] == '2' && text[next + 1] == '5' && hexPairAt(next + 2)) next += 2;
         const char decoded = static_cast<char>(hexDigitValue(text[next]) * 16 + hexDigitValue(text[next + 1]));
         const std::size_t size = next + 2 - at;
         switch (decoded) {

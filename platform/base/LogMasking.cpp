@@ -19,13 +19,30 @@ namespace {
 
 using Character = EscapedText::Character;
 
-bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
-char lowerAscii(char c) { return isUpperAscii(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool isLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
+constexpr char lowerAscii(char c) { return isUpperAscii(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 // A letter, a digit or a byte of a character beyond ASCII: what a key's words are made of.
-bool isWordByte(char c) {
+constexpr bool isWordByte(char c) {
     return isUpperAscii(c) || isLowerAscii(c) || isAsciiDigit(c) || static_cast<unsigned char>(c) >= 0x80;
 }
+
+// What a byte is to the pair masker as it stands: part of a key; one that may matter (a quote, a blank, a line break
+// or the start of an escape); or one that only ends a key.
+enum class ByteClass : unsigned char { Other, Key, Marker };
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (std::size_t byte = 0; byte < classes.size(); ++byte) {
+        const auto c = static_cast<char>(byte);
+        if (isWordByte(c) || c == '_' || c == '-' || c == '.') {
+            classes[byte] = ByteClass::Key;
+        } else if (c == '"' || c == '\'' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\\' || c == '%') {
+            classes[byte] = ByteClass::Marker;
+        }
+    }
+    return classes;
+}();
+ByteClass classOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
 
 // ASCII letters in lower case, digits and characters of other scripts; every separator dropped.
 std::string normalisedKey(std::string_view key) {
@@ -59,15 +76,20 @@ bool isAnyOf(std::string_view normalised, std::initializer_list<std::string_view
     }
     return false;
 }
+// The lists are short and so are most keys: a byte is compared before a whole entry.
 bool endsWithAnyOf(std::string_view normalised, std::initializer_list<std::string_view> listed) {
     for (const auto entry : listed) {
-        if (normalised.ends_with(entry)) return true;
+        if (entry.size() <= normalised.size() && entry.back() == normalised.back() && normalised.ends_with(entry)) {
+            return true;
+        }
     }
     return false;
 }
 bool containsAnyOf(std::string_view normalised, std::initializer_list<std::string_view> listed) {
-    for (const auto entry : listed) {
-        if (normalised.find(entry) != std::string_view::npos) return true;
+    for (std::size_t at = 0; at < normalised.size(); ++at) {
+        for (const auto entry : listed) {
+            if (entry.front() == normalised[at] && normalised.substr(at).starts_with(entry)) return true;
+        }
     }
     return false;
 }
@@ -88,6 +110,7 @@ bool isSecretKey(std::string_view key, std::string_view normalised) {
                                    "credential", "密码", "验证码"})) {
         return true;
     }
+    if (!normalised.ends_with("sign") && !normalised.ends_with("signature")) return false;
     const std::string word = lastWordOf(key);
     return word == "sign" || word == "signature";
 }
@@ -121,11 +144,10 @@ std::optional<std::size_t> maskMarkAt(std::string_view text, std::size_t at) {
 
 // Writes "<masked N>".
 void appendMaskMark(std::string& out, std::size_t size) {
-    std::array<char, 24> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), size).ptr;
-    out.append("<masked ");
-    out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    out.push_back('>');
+    std::array<char, 32> mark{'<', 'm', 'a', 's', 'k', 'e', 'd', ' '};
+    char* const end = std::to_chars(mark.data() + 8, mark.data() + mark.size() - 1, size).ptr;
+    *end = '>';
+    out.append(mark.data(), static_cast<std::size_t>(end + 1 - mark.data()));
 }
 
 bool isMaskMark(std::string_view text) {
@@ -133,13 +155,8 @@ bool isMaskMark(std::string_view text) {
     return mark && *mark == text.size();
 }
 
-bool isKeyCharacter(Character c) {
-    if (c.size != 1) return false;
-    return isWordByte(c.value) || c.value == '_' || c.value == '-' || c.value == '.';
-}
-
 // What ends a value written without quotes.
-bool endsBareValue(char c) {
+constexpr bool endsBareValue(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte == 0x7F) return true;
     switch (c) {
@@ -162,6 +179,16 @@ bool endsBareValue(char c) {
     }
 }
 
+// The bytes that, as they stand, neither end a value written without quotes nor begin an escape that might.
+constexpr std::array<bool, 256> kBareValueBytes = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = 0; byte < plain.size(); ++byte) {
+        const auto c = static_cast<char>(byte);
+        plain[byte] = !endsBareValue(c) && c != '%';
+    }
+    return plain;
+}();
+
 bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -178,6 +205,32 @@ bool isAuthorizationScheme(std::string_view word) {
     return false;
 }
 
+// Whether a separator may follow a word that ends before this byte: after blanks, its key's closing quote, or
+// escaped. Most words are followed by none of these.
+bool mayLeadToSeparator(char c) {
+    return c == '=' || c == ':' || c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '\\' || c == '%';
+}
+
+// Passes, from `at`, the words that no separator follows and the bytes that matter nowhere, in a loop of its own so
+// that it stays tight: most of any text is passed here. Stops at a word a separator may follow, or at a byte that may
+// matter (a quote, a blank, a line break, the start of an escape).
+std::size_t passPlain(std::string_view text, std::size_t at) {
+    const char* const data = text.data();
+    while (at < text.size()) {
+        const ByteClass byte = classOf(data[at]);
+        if (byte == ByteClass::Marker) return at;
+        if (byte == ByteClass::Other) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < text.size() && classOf(data[end]) == ByteClass::Key) ++end;
+        if (end < text.size() && mayLeadToSeparator(data[end])) return at;
+        at = end;
+    }
+    return at;
+}
+
 // The key-value pairs of a text ("key=value", key="value", "key": "value", \"key\":\"value\", "Key: value" at the
 // start of a line) and "Bearer <token>": values under a secret or personal key are masked, phone numbers shortened.
 // One pass: every character is read once, a blank run after a word at most twice. What stays is not copied as it is
@@ -192,15 +245,22 @@ public:
         std::optional<Quote> quote; // the quote that ends at `at`, if one does
         bool lineStart = true;      // nothing but blanks since the text or its line began
         while (at < size()) {
-            const auto c = read(at);
-            if (isKeyCharacter(c)) {
+            if (const std::size_t stop = passPlain(text_, at); stop > at) {
+                quote.reset();
+                lineStart = false;
+                at = stop;
+                if (at == size()) break;
+            }
+            if (classOf(text_[at]) == ByteClass::Key) {
+                // A key's characters stand for themselves: none of them begins an escape.
                 const std::size_t start = at;
-                while (at < size() && isKeyCharacter(read(at))) ++at;
+                while (at < size() && classOf(text_[at]) == ByteClass::Key) ++at;
                 at = afterWord(start, at, quote && quote->at + quote->size == start ? quote : std::nullopt, lineStart);
                 quote.reset();
                 lineStart = false;
                 continue;
             }
+            const auto c = read(at);
             if (c.value == '"' || c.value == '\'') {
                 quote = Quote{at, c.size, c.value};
             } else {
@@ -235,6 +295,10 @@ private:
 
     std::size_t bareValueEnd(std::size_t at) const {
         while (at < size()) {
+            if (kBareValueBytes[static_cast<unsigned char>(text_[at])]) {
+                ++at;
+                continue;
+            }
             const auto c = read(at);
             if (endsBareValue(c.value)) break;
             at += c.size;
@@ -242,8 +306,12 @@ private:
         return at;
     }
 
+
     // After the word text_[start, end): where reading goes on, past a value this has masked.
     std::size_t afterWord(std::size_t start, std::size_t end, std::optional<Quote> quote, bool lineStart) {
+        if (end >= size() || !mayLeadToSeparator(text_[end])) return end;
+        // "word:" inside a line, its key unquoted, is no pair ("error: what?").
+        if (text_[end] == ':' && !quote && !lineStart) return end;
         const std::string_view word = text_.substr(start, end - start);
         if (equalsIgnoringCase(word, "bearer")) return afterScheme(end).value_or(end);
         std::size_t at = end;
@@ -310,17 +378,18 @@ private:
     // Writes text_[from, to) masked for a key of `kind`, between copies of `quote` when the value had none of its own
     // but its key had (a JSON number under a quoted key becomes a masked text).
     void replace(std::size_t from, std::size_t to, LogMasking::KeyKind kind, std::optional<Quote> quote) {
-        if (out_.empty()) out_.reserve(text_.size() + text_.size() / 2);
+        // A masked value may be longer than the value ("a=1&" gives "a=<masked 1>&"): room for two and a half times
+        // the text, enough for all but the densest run of pairs, so that the text is seldom copied again.
+        if (out_.empty()) out_.reserve(text_.size() * 5 / 2);
         out_.append(text_.substr(copied_, from - copied_));
         const std::string_view raw = text_.substr(from, to - from);
-        const std::string_view quoteText = quote ? text_.substr(quote->at, quote->size) : std::string_view();
-        out_.append(quoteText);
+        if (quote) out_.append(text_.substr(quote->at, quote->size));
         if (kind == LogMasking::KeyKind::Mobile) {
             out_.append(LogMasking::maskedMobile(raw));
         } else {
             appendMaskMark(out_, raw.size());
         }
-        out_.append(quoteText);
+        if (quote) out_.append(text_.substr(quote->at, quote->size));
         copied_ = to;
     }
 
@@ -584,7 +653,9 @@ std::string LogMasking::maskedText(std::string_view text, bool cut) {
 std::string LogMasking::cappedText(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) return maskedText(text);
     const std::size_t cut = cutPoint(text, limit);
-    return maskedText(text.substr(0, cut), true) + leftOutNote(text.size() - cut);
+    std::string kept = maskedText(text.substr(0, cut), true);
+    kept += leftOutNote(text.size() - cut);
+    return kept;
 }
 
 Json LogMasking::masked(const Json& value, bool envelope) { return maskedCopy(value, envelope, 0); }

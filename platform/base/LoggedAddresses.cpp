@@ -10,18 +10,29 @@
 namespace base {
 namespace {
 
-bool isSchemeLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isSchemeCharacter(char c) { return isSchemeLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.'; }
+constexpr bool isSchemeLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isSchemeCharacter(char c) {
+    return isSchemeLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+}
 
 // What ends an address: a blank or control character (escaped ones too), a quote, an angle bracket, a backslash
 // that escapes nothing an address holds.
-bool endsAddress(char c) {
+constexpr bool endsAddress(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= 0x20 || byte == 0x7F || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>' || c == '\\';
 }
 
+// Whether "//" after `before` begins a scheme-relative address rather than some other pair of slashes ("a//b", a
+// path's "//", a third slash, the slashes after a scheme).
+bool beginsSchemeRelative(char before) {
+    return !(isSchemeCharacter(before) || before == '/' || before == '\\' || before == ':' || before == '_');
+}
+
+// Whether an escaped or plain slash may begin at this byte: the cheap test before reading one.
+bool maySlash(char c) { return c == '/' || c == '\\' || c == '%'; }
+
 bool isPhoneScheme(std::string_view scheme) {
-    if (scheme.size() != 3 && scheme.size() != 5) return false;
+    if ((scheme.size() != 3 && scheme.size() != 5) || (scheme[0] | 0x20) == 'h') return false;
     std::array<char, 5> lower{};
     for (std::size_t i = 0; i < scheme.size(); ++i) {
         const char c = scheme[i];
@@ -30,9 +41,6 @@ bool isPhoneScheme(std::string_view scheme) {
     const std::string_view name(lower.data(), scheme.size());
     return name == "tel" || name == "sms" || name == "smsto";
 }
-
-// Whether an escaped or plain slash may begin at this byte: the cheap test before reading one.
-bool maySlash(char c) { return c == '/' || c == '\\' || c == '%'; }
 
 // The digits of a phone number written from `from` on, as every log shows a phone number: its first three and
 // last four characters ("+86" counts) stay, the digits between become "*". A "*" counts as a digit already masked,
@@ -50,41 +58,195 @@ void maskPhoneDigits(std::string& text, std::size_t from) {
     }
 }
 
+// What a byte is to one part of the masker as it stands: part of a scheme; one that may matter there (a separator
+// of an address's parts, the start of an escape, the end of an address); or one that does not. Outside addresses
+// only a colon, a slash and the start of an escape may matter; inside a host also what ends it and "@"; inside a
+// path also what ends it and "?" and "#"; inside a query only what ends it.
+enum class AddressByte : unsigned char { Other, Scheme, Marker };
+using AddressBytes = std::array<AddressByte, 256>;
+constexpr AddressBytes addressBytes(bool (*marks)(char)) {
+    AddressBytes kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+        const auto c = static_cast<char>(byte);
+        if (c == '\\' || c == '%' || marks(c)) {
+            kinds[byte] = AddressByte::Marker;
+        } else if (isSchemeCharacter(c)) {
+            kinds[byte] = AddressByte::Scheme;
+        }
+    }
+    return kinds;
+}
+constexpr AddressBytes kOutside = addressBytes([](char c) { return c == ':' || c == '/'; });
+constexpr AddressBytes kHost = addressBytes([](char c) {
+    return endsAddress(c) || c == '/' || c == '?' || c == '#' || c == '@';
+});
+constexpr AddressBytes kPath = addressBytes([](char c) {
+    return endsAddress(c) || c == ':' || c == '/' || c == '?' || c == '#';
+});
+constexpr AddressBytes kQuery = addressBytes([](char c) { return endsAddress(c); });
+AddressByte kindIn(const AddressBytes& kinds, char c) { return kinds[static_cast<unsigned char>(c)]; }
+
+// How many bytes of the percent escape at `at` may be passed at once, for it stands for no character that is a
+// marker in `kinds` (a percent escape stands only for one of "/:?#@&=", see EscapedText); 0 when it must be read.
+std::size_t plainEscape(std::string_view text, std::size_t at, const AddressBytes& kinds) {
+    if (at + 2 >= text.size() || hexDigitValue(text[at + 1]) < 0 || hexDigitValue(text[at + 2]) < 0) return 1;
+    if (text[at + 1] == '2' && text[at + 2] == '5') {
+        // A percent sign, unless escaped once more for the next level.
+        const bool again =
+            at + 4 < text.size() && hexDigitValue(text[at + 3]) >= 0 && hexDigitValue(text[at + 4]) >= 0;
+        return again ? 0 : 3;
+    }
+    const auto decoded = static_cast<char>(hexDigitValue(text[at + 1]) * 16 + hexDigitValue(text[at + 2]));
+    const bool stands = decoded == '/' || decoded == ':' || decoded == '?' || decoded == '#' || decoded == '@' ||
+                        decoded == '&' || decoded == '=';
+    return stands && kindIn(kinds, decoded) == AddressByte::Marker ? 0 : 3;
+}
+
+// Where a part of the masker stands: the byte it reads next, where the run of scheme characters that ends there
+// begins, the character before it, and (in a host) where the host begins after any user info.
+struct Reading {
+    std::size_t at;
+    std::size_t run;
+    char before;
+    std::size_t host = 0;
+};
+
+// The loops below pass what cannot matter, and stop where a character may: most of any text is passed in them, so
+// they are kept small, every value they keep in a register.
+
+// Outside addresses: stops where an address may begin.
+Reading passOutside(std::string_view text, Reading from) {
+    const char* const data = text.data();
+    std::size_t at = from.at;
+    std::size_t run = from.run;
+    char before = from.before;
+    while (at < text.size()) {
+        const char b = data[at];
+        const auto kind = kindIn(kOutside, b);
+        std::size_t passed = 1;
+        if (kind == AddressByte::Marker) {
+            if (b == ':') {
+                if (run != at) break; // a scheme may end here
+            } else if (b == '/') {
+                if (beginsSchemeRelative(before)) break;
+            } else if (b == '%') {
+                passed = plainEscape(text, at, kOutside);
+                if (passed == 0) break;
+            } else {
+                break;
+            }
+        }
+        at += passed;
+        before = b;
+        if (kind != AddressByte::Scheme) run = at;
+    }
+    return {at, run, before};
+}
+
+// Inside an authority: stops where it may end; keeps where the host begins after the last "@".
+Reading passHost(std::string_view text, Reading from) {
+    const char* const data = text.data();
+    std::size_t at = from.at;
+    std::size_t host = from.host;
+    char before = from.before;
+    while (at < text.size()) {
+        const char b = data[at];
+        std::size_t passed = 1;
+        if (kindIn(kHost, b) == AddressByte::Marker) {
+            if (b == '@') {
+                host = at + 1;
+            } else if (b == '%') {
+                passed = plainEscape(text, at, kHost);
+                if (passed == 0) break;
+            } else {
+                break;
+            }
+        }
+        at += passed;
+        before = b;
+    }
+    return {at, at, before, host};
+}
+
+// Inside a path: stops where it may end or another address may begin in it.
+Reading passPath(std::string_view text, Reading from) {
+    const char* const data = text.data();
+    std::size_t at = from.at;
+    std::size_t run = from.run;
+    char before = from.before;
+    while (at < text.size()) {
+        const char b = data[at];
+        const auto kind = kindIn(kPath, b);
+        std::size_t passed = 1;
+        char stands = b;
+        if (kind == AddressByte::Marker) {
+            if (b == '/' || (b == '\\' && at + 1 < text.size() && data[at + 1] == '/')) {
+                // A slash (also "\/") begins another address only after anything but a slash and before another.
+                passed = b == '/' ? 1 : 2;
+                if (before != '/' && at + passed < text.size() && maySlash(data[at + passed])) break;
+                stands = '/';
+            } else if (b == ':') {
+                // A colon ends a scheme only after one and before two slashes.
+                if (run != at && at + 1 < text.size() && maySlash(data[at + 1])) break;
+            } else if (b == '%') {
+                passed = plainEscape(text, at, kPath);
+                if (passed == 0) break;
+            } else {
+                break;
+            }
+        }
+        at += passed;
+        before = stands;
+        if (kind != AddressByte::Scheme) run = at;
+    }
+    return {at, run, before};
+}
+
+// Inside a query or fragment: stops where it may end (a percent escape never stands for what ends it).
+std::size_t passQuery(std::string_view text, std::size_t at) {
+    const char* const data = text.data();
+    while (at < text.size() && (kindIn(kQuery, data[at]) != AddressByte::Marker || data[at] == '%')) ++at;
+    return at;
+}
+
 // One pass over the text: every character is read once, and once more at most where an address inside another
 // address's path turns out to begin (its scheme is read again from there). What an address keeps is not copied as
 // it is read: only what it loses ends a stretch of the text, which is copied whole.
 class AddressMasker {
-    // Where an address ended, and whether another one begins there with its two slashes.
+    // Where an address ended, and whether another one begins there (by its scheme or its two slashes): then where
+    // that one's authority begins, and whether its scheme is a phone number's.
     struct End {
         std::size_t at;
-        bool schemeRelativeNext = false;
+        std::optional<std::size_t> nextAuthority = std::nullopt;
+        bool nextPhone = false;
     };
 
 public:
     AddressMasker(std::string_view text, bool cut) : text_(text), cut_(cut) {}
 
     std::string masked() && {
-        std::size_t at = 0;
-        std::size_t run = 0; // where the run of scheme characters that ends at `at` begins
-        char before = '\0';  // the character before `at`
-        while (at < text_.size()) {
+        Reading reading{0, 0, '\0'};
+        while (true) {
+            reading = passOutside(text_, reading);
+            const std::size_t at = reading.at;
+            if (at >= size()) break;
             const auto c = read(at);
             std::optional<End> end;
-            if (c.value == ':' && run < at) {
-                end = afterColon(run, at, c.size);
-            } else if (c.value == '/' && beginsSchemeRelative(before)) {
+            if (c.value == ':' && reading.run < at) {
+                end = afterColon(reading.run, at, c.size);
+            } else if (c.value == '/' && beginsSchemeRelative(reading.before)) {
                 end = schemeRelative(at);
             }
             // Addresses inside addresses' paths follow one another here, not by recursion, however many there are.
-            while (end && end->schemeRelativeNext) end = schemeRelative(end->at);
+            while (end && end->nextAuthority) end = address(*end->nextAuthority, true, end->nextPhone);
             if (end) {
-                at = run = end->at;
-                before = 'a'; // what follows an address is not the start of another one without a blank
+                // What follows an address is not the start of another one without a blank.
+                reading = {end->at, end->at, 'a'};
                 continue;
             }
-            before = c.value;
-            at += c.size;
-            if (c.size != 1 || !isSchemeCharacter(c.value)) run = at;
+            reading.before = c.value;
+            reading.at = at + c.size;
+            if (c.size != 1 || !isSchemeCharacter(c.value)) reading.run = reading.at;
         }
         if (copied_ == 0) return std::string(text_);
         out_.append(text_.substr(copied_));
@@ -116,12 +278,6 @@ private:
         return start;
     }
 
-    // Whether "//" after `before` begins a scheme-relative address rather than some other pair of slashes ("a//b",
-    // a path's "//", a third slash, the slashes after a scheme).
-    static bool beginsSchemeRelative(char before) {
-        return !(isSchemeCharacter(before) || before == '/' || before == '\\' || before == ':' || before == '_');
-    }
-
     std::optional<End> afterColon(std::size_t run, std::size_t colon, std::size_t colonSize) {
         const auto scheme = schemeStart(run, colon);
         if (!scheme) return std::nullopt;
@@ -146,7 +302,7 @@ private:
     void leaveOut(std::size_t from, std::size_t to, std::string_view instead) {
         if (out_.empty()) out_.reserve(text_.size());
         out_.append(text_.substr(copied_, from - copied_));
-        out_.append(instead);
+        if (!instead.empty()) out_.append(instead);
         copied_ = to;
     }
 
@@ -154,49 +310,59 @@ private:
     // without its user info, query and fragment; answers where it ends: where its text ends, or where another
     // address begins inside its path ("scheme://…", or "//…" after anything but a slash).
     End address(std::size_t body, bool withAuthority, bool phone) {
-        std::size_t at = body;
-        char before = withAuthority ? '/' : ':'; // the character before the path
-        std::size_t host = body;                 // where what the address keeps after its scheme begins
+        // What the address keeps after its scheme begins here, or after its user info.
+        std::size_t host = body;
+        Reading reading{body, body, withAuthority ? '/' : ':', body};
         if (withAuthority) {
-            while (at < size()) {
-                const auto c = read(at);
+            while (true) {
+                reading = passHost(text_, reading);
+                if (reading.at >= size()) break;
+                const auto c = read(reading.at);
                 if (endsAddress(c.value) || c.value == '/' || c.value == '?' || c.value == '#') break;
-                at += c.size;
-                before = c.value;
-                if (c.value == '@') host = at;
+                reading.at += c.size;
+                reading.before = c.value;
+                if (c.value == '@') reading.host = reading.at;
             }
-            if (cut_ && at == size()) {
+            host = reading.host;
+            if (cut_ && reading.at == size()) {
                 // The text was cut inside the authority: whatever "@" would have shown the user info is gone.
-                leaveOut(body, at, "…");
-                return {at};
+                leaveOut(body, reading.at, "…");
+                return {reading.at};
             }
             if (host > body) leaveOut(body, host, "");
+            reading.run = reading.at;
         }
-        std::size_t run = at;
         std::optional<End> next;
         bool query = false;
-        while (at < size()) {
+        while (true) {
+            reading = passPath(text_, reading);
+            const std::size_t at = reading.at;
+            if (at >= size()) break;
             const auto c = read(at);
             if (endsAddress(c.value)) break;
             if ((c.value == '?' || c.value == '#') && startsAddressPart(at + c.size)) {
                 query = true;
                 break;
             }
-            if (c.value == ':' && run < at && at + c.size < size() && maySlash(text_[at + c.size])) {
-                const auto scheme = schemeStart(run, at);
-                if (scheme && afterTwoSlashes(at + c.size)) next = End{*scheme};
-            } else if (c.value == '/' && before != '/' && at + c.size < size() && maySlash(text_[at + c.size])) {
+            if (c.value == ':' && reading.run < at) {
+                const auto scheme = schemeStart(reading.run, at);
+                const auto authority = scheme ? afterTwoSlashes(at + c.size) : std::nullopt;
+                if (authority && startsAddressPart(*authority)) {
+                    next = End{*scheme, authority, isPhoneScheme(text_.substr(*scheme, at - *scheme))};
+                }
+            } else if (c.value == '/' && reading.before != '/') {
                 const auto authority = afterTwoSlashes(at);
-                if (authority && startsAddressPart(*authority)) next = End{at, true};
+                if (authority && startsAddressPart(*authority)) next = End{at, authority};
             }
             if (next) {
-                at = next->at;
+                reading.at = next->at;
                 break;
             }
-            at += c.size;
-            before = c.value;
-            if (c.size != 1 || !isSchemeCharacter(c.value)) run = at;
+            reading.at = at + c.size;
+            reading.before = c.value;
+            if (c.size != 1 || !isSchemeCharacter(c.value)) reading.run = reading.at;
         }
+        std::size_t at = reading.at;
         if (phone) {
             // The number shows only its first three and last four digits, as every phone number in a log.
             if (out_.empty()) out_.reserve(text_.size());
@@ -209,7 +375,9 @@ private:
         if (next) return *next;
         if (query) {
             const std::size_t queryStart = at;
-            while (at < size()) {
+            while (true) {
+                at = passQuery(text_, at);
+                if (at >= size()) break;
                 const auto c = read(at);
                 if (endsAddress(c.value)) break;
                 at += c.size;
