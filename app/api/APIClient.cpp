@@ -186,14 +186,14 @@ void APIClient::failLocally(const std::string& url, FailureBlock failure) {
 void APIClient::logRequest(const std::string& url, const net::HttpClient::Form& form) {
     base::Json fields = base::Json::object();
     for (const auto& [name, value] : form) fields[name] = value;
-    ApiLog::write("POST " + url + " " + ApiLog::summary(fields));
+    ApiLog::writeRequest("POST " + url + " ", fields);
 }
 
 net::HttpClient::JsonBlock APIClient::replyBlock(std::string url, SuccessBlock success, FailureBlock failure) {
     return [url = std::move(url), success = std::move(success), failure = std::move(failure)](
                const net::HttpTask& task, const base::Json& reply) {
         // The HTTP client has refused replies nested too deeply before they reach this block.
-        ApiLog::write("reply " + url + " " + ApiLog::replySummary(reply));
+        ApiLog::writeReply("reply " + url + " ", reply);
         if (success) success(&task, reply);
     };
 }

@@ -149,13 +149,13 @@ void KvrApi::postDone(const std::string& url, const base::Json& parameters, KvrC
 }
 
 void KvrApi::post(const std::string& url, const base::Json& parameters, KvrCompletion callback, bool done) {
-    ApiLog::write("\n 请求地址：" + url + " \n 参数： " + ApiLog::summary(parameters));
+    ApiLog::writeRequest("\n 请求地址：" + url + " \n 参数： ", parameters);
     auto shared = std::make_shared<KvrCompletion>(std::move(callback));
     APIClient::sharedClient().request(
         url, parameters,
         [shared, done](const net::HttpTask*, const base::Json& reply) {
             ApiLog::write("网络请求成功");
-            ApiLog::write("json = " + ApiLog::replySummary(reply));
+            ApiLog::writeReply("json = ", reply);
             auto outcome = done ? doneOutcomeForReply(reply) : outcomeForReply(reply);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         },

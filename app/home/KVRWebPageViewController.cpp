@@ -10,6 +10,7 @@
 #include "app/product/KVRMerchandiseDetailViewController.h"
 #include "app/product/KVRMerchandiseListViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
+#include "platform/base/LogMasking.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
@@ -239,5 +240,7 @@ void KVRWebPageViewController::didFinishLoad(ui::WebView& webView) {
 void KVRWebPageViewController::didFailLoad(ui::WebView&, const ui::Error& error) {
     // A load stopped for another is no failure.
     if (error.code == ui::WebView::kErrorCancelled) return;
-    std::cerr << "web page: not shown (" << error.domain << " " << error.code << "): " << error.description << "\n";
+    std::cerr << base::LogMasking::cappedText("web page: not shown (" + error.domain + " " + std::to_string(error.code) +
+                                              "): " + error.description)
+              << "\n";
 }

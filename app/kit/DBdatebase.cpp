@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/base/LogMasking.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 
@@ -72,7 +73,7 @@ bool DBdatebase::exec(std::string_view sql, int* resultCode) {
 bool DBdatebase::execSql(std::string_view sql) {
     int code = SQLITE_OK;
     if (exec(sql, &code)) return true;
-    std::cerr << "errs is " << code << " ,errsql = " << sql << "\n";
+    std::cerr << "errs is " << code << " ,errsql = " << base::LogMasking::cappedText(sql) << "\n";
     return false;
 }
 
@@ -105,7 +106,7 @@ bool DBdatebase::execInsertTransactionSql(const std::vector<std::string>& statem
         sqlite3_stmt* statement = nullptr;
         code = sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
         if (code != SQLITE_OK) {
-            std::cerr << "errs is " << code << " ,errsql = " << text << "\n";
+            std::cerr << "errs is " << code << " ,errsql = " << base::LogMasking::cappedText(text) << "\n";
             failed = true;
             break;
         }
@@ -113,7 +114,7 @@ bool DBdatebase::execInsertTransactionSql(const std::vector<std::string>& statem
         code = sqlite3_step(statement);
         sqlite3_finalize(statement);
         if (code != SQLITE_DONE && code != SQLITE_ROW) {
-            std::cerr << "errs is " << code << " ,errsql = " << text << "\n";
+            std::cerr << "errs is " << code << " ,errsql = " << base::LogMasking::cappedText(text) << "\n";
             failed = true;
             break;
         }

@@ -3,12 +3,13 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "platform/base/LoggedAddresses.h"
+#include "platform/base/LogMasking.h"
 
 std::optional<base::Json> JsonHelper::dictionaryWithJsonString(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     auto value = base::parseJson(*text);
-    if (!value) std::clog << "json解析失败：" << base::loggedAddresses(*text) << '\n';
+    // The text may be a whole reply: the line keeps its start only, masked as every log is.
+    if (!value) std::clog << "json解析失败：" << base::LogMasking::cappedText(*text) << '\n';
     return value;
 }
 

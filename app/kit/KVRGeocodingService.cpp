@@ -11,11 +11,14 @@
 #include "app/kit/TTLocationService.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
+#include "platform/base/LogMasking.h"
 #include "platform/media/LocationManager.h"
 
 namespace {
 
-void logGeocoding(const std::string& text) { std::fprintf(stderr, "geocoder: %s\n", text.c_str()); }
+void logGeocoding(const std::string& text) {
+    std::fprintf(stderr, "geocoder: %s\n", base::LogMasking::cappedText(text).c_str());
+}
 
 std::size_t appendReplyBytes(char* data, std::size_t size, std::size_t count, void* body) {
     auto* text = static_cast<std::string*>(body);

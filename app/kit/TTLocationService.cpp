@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
+#include "platform/base/LogMasking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/base/UserDefaults.h"
@@ -24,7 +25,9 @@
 
 namespace {
 
-void log(const std::string& text) { std::fprintf(stderr, "TTLocationService: %s\n", text.c_str()); }
+void log(const std::string& text) {
+    std::fprintf(stderr, "TTLocationService: %s\n", base::LogMasking::cappedText(text).c_str());
+}
 
 std::string formatted(const char* format, double value) {
     char buffer[64];
@@ -147,10 +150,11 @@ std::string TTLocationService::geocoderRequestUrl(const media::Location& locatio
 std::optional<std::string> TTLocationService::cityFromReply(std::string_view body) {
     const auto reply = base::parseJson(body);
     if (!reply) {
-        log("reverseGeocode: data error: " + std::string(body.substr(0, 200)));
+        log("reverseGeocode: data error: " + base::LogMasking::cappedText(body, 200));
         return std::nullopt;
     }
-    log("reverseGeocode: info = " + base::writeJson(*reply).substr(0, 400));
+    // The place found is the user's address: masked as every log masks one.
+    log("reverseGeocode: info = " + base::LogMasking::cappedJson(*reply, false, 400));
     const base::Json* status = base::objectForKeyNotNull(*reply, "status");
     if (!status || !status->is_string() || status->get<std::string>() != "OK") return std::nullopt;
     const base::Json* result = base::objectForKeyNotNull(*reply, "result");

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/base/Bundle.h"
-#include "platform/base/LoggedAddresses.h"
+#include "platform/base/LogMasking.h"
 #include "platform/base/PhoneNumberMask.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlEscaping.h"
@@ -32,7 +32,9 @@ SystemUrlHandlers::LogSink& logSink() {
     return sink;
 }
 
-void writeLog(const std::string& line) {
+// Every line as every log of the app shows it (base::LogMasking), whatever it was made of.
+void writeLog(const std::string& text) {
+    const std::string line = base::LogMasking::cappedText(text);
     if (const auto& sink = logSink()) {
         sink(line);
         return;
@@ -77,7 +79,7 @@ std::string SystemUrlHandlers::maskedNumber(const std::string& number) {
     return base::maskedPhoneNumber(digits).value_or(std::string(digits.size(), '*'));
 }
 
-std::string SystemUrlHandlers::loggedAddress(const std::string& url) { return base::loggedAddresses(url); }
+std::string SystemUrlHandlers::loggedAddress(const std::string& url) { return base::LogMasking::maskedText(url); }
 
 void SystemUrlHandlers::setLogSink(LogSink sink) { logSink() = std::move(sink); }
 

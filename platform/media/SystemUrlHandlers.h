@@ -41,7 +41,7 @@ public:
     // "400-820-1234"); fewer than eight digits are masked whole.
     static std::string maskedNumber(const std::string& number);
     // A web address as logs show it: scheme, host and path, without user info, and "?…" where a query or fragment
-    // was left out (base::loggedAddresses).
+    // was left out (base::LogMasking, the rule of every log line written here).
     static std::string loggedAddress(const std::string& url);
 
     // Where the log lines go; standard error by default, nullptr restores it.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/base/Clock.h"
+#include "platform/base/LogMasking.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 
@@ -71,13 +72,17 @@ void EventLog::appendLine(const Entry& entry) const {
     const auto path = filePath();
     std::error_code error;
     if (!base::PrivateFiles::makeFolders(path.parent_path(), &error)) return;
-    const base::Json line = {
-        {"time", entry.time},
-        {"service", entry.service},
-        {"operation", entry.operation},
-        {"arguments", *entry.arguments},
-    };
-    const std::string text = base::writeJson(line) + "\n";
+    // The arguments as every log shows them (base::LogMasking): no credential, no name, no address's query, cut at
+    // the size every log keeps. Cut arguments are no JSON any more: they are written as a text, so that the line
+    // stays one JSON value.
+    std::size_t leftOut = 0;
+    const std::string arguments = base::LogMasking::cappedJson(*entry.arguments, false,
+                                                               base::LogMasking::kMaxLoggedBytes, &leftOut);
+    std::string text = base::writeJson(base::Json{{"time", entry.time},
+                                                  {"service", base::LogMasking::maskedText(entry.service)},
+                                                  {"operation", base::LogMasking::maskedText(entry.operation)}});
+    text.pop_back(); // the closing brace: the arguments come last
+    text += ",\"arguments\":" + (leftOut > 0 ? base::writeJson(arguments) : arguments) + "}\n";
     static std::mutex fileMutex;
     std::lock_guard lock(fileMutex);
     const auto size = std::filesystem::file_size(path, error);

@@ -13,10 +13,12 @@
 
 namespace sdk {
 
-// What the vendor client stand-ins were asked to do. The latest kMaxEntries calls are kept in memory (for tests)
-// and every call is appended as one JSON line to "<sandbox home>/Library/Logs/sdk-events.jsonl" (for people reading
-// what happened in a run); a file grown past kMaxFileBytes is moved to "sdk-events.1.jsonl" (replacing the older
-// one) and a new one started, so neither grows without bound in a long run.
+// What the vendor client stand-ins were asked to do. The latest kMaxEntries calls are kept in memory as they were
+// made (for tests) and every call is appended as one JSON line to "<sandbox home>/Library/Logs/sdk-events.jsonl"
+// (for people reading what happened in a run), masked as every log of the app is (base::LogMasking): no payment
+// signature, prepay id, OAuth code or other credential, no address's query; arguments longer than the size every
+// log keeps are cut and written as a text. A file grown past kMaxFileBytes is moved to "sdk-events.1.jsonl"
+// (replacing the older one) and a new one started, so neither grows without bound in a long run.
 // Writing the file is best effort: a folder or file that cannot be written loses the line, never the call.
 class EventLog {
 public:

@@ -6,7 +6,11 @@
 #include "app/account/KVRLoginViewController.h"
 #include "app/api/ApiLog.h"
 #include "app/rewards/KVRGetFlowView.h"
+#include "platform/sdk/EventLog.h"
 #include "platform/ui/Button.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace accounttest {
 namespace {
@@ -121,6 +125,15 @@ TEST_F(WeChatSignInTest, CodeTokenProfileAndShopSignInCarryTheirExactValues) {
     EXPECT_TRUE(closed.expired());
     // The URL with the app secret is never written to the log.
     for (const auto& line : logLines) EXPECT_EQ(line.find(KVRWeChatConfig::kAppSecret), std::string::npos) << line;
+    // Nor the grant WeChat handed back, nor the token it was exchanged for: neither in the request log nor in the
+    // SDK event log, which records the return address that carried the grant.
+    std::ifstream in(sdk::EventLog::filePath());
+    const std::string events((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(events.find("handleOpenURL"), std::string::npos) << events;
+    for (const char* secret : {"c0de", "AT/1", "AT%2F1"}) {
+        EXPECT_EQ(events.find(secret), std::string::npos) << secret << " in\n" << events;
+        for (const auto& line : logLines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
 }
 
 TEST_F(WeChatSignInTest, AProfileWithoutUnionIdSendsNone) {

@@ -373,9 +373,9 @@ TEST_F(APIClientRequestTest, LargeRepliesAreLoggedShortAndTooLargeOnesFail) {
     }
     std::string all;
     for (const auto& line : lines) all += line + "\n";
-    EXPECT_NE(all.find("bytes in all)"), std::string::npos);
+    EXPECT_NE(all.find("bytes left out)"), std::string::npos);
     EXPECT_NE(all.find("larger than"), std::string::npos);
-    EXPECT_LT(logged, 64u * 1024);
+    EXPECT_LT(logged, 3 * (ApiLog::kMaxLoggedBytes + 200)) << "a request, a reply and a failure";
 }
 
 TEST(ApiLogTest, TruncatedKeepsShortTextsAndCutsLongOnesAtACharacter) {
@@ -386,12 +386,8 @@ TEST(ApiLogTest, TruncatedKeepsShortTextsAndCutsLongOnesAtACharacter) {
     std::string chinese;
     while (chinese.size() <= ApiLog::kMaxLoggedBytes + 10) chinese += "镜";
     const std::string cut = ApiLog::truncated(chinese);
-    const std::string suffix = "… (" + std::to_string(chinese.size()) + " bytes in all)";
-    ASSERT_TRUE(cut.ends_with(suffix)) << cut.substr(cut.size() - 40);
-    const std::string kept = cut.substr(0, cut.size() - suffix.size());
-    EXPECT_LE(kept.size(), ApiLog::kMaxLoggedBytes);
-    EXPECT_EQ(kept.size() % 3, 0u);
-    EXPECT_TRUE(chinese.starts_with(kept));
+    const std::size_t kept = ApiLog::kMaxLoggedBytes / 3 * 3;
+    EXPECT_EQ(cut, chinese.substr(0, kept) + "… (" + std::to_string(chinese.size() - kept) + " bytes left out)");
 }
 
 } // namespace

@@ -110,8 +110,10 @@ TEST(ApiLogKeysTest, LinksLoseTheirQueryAtAnyDepth) {
         {"a scheme in capitals", {{"data", "HTTPS://M.KELVORA.EXAMPLE/A?T=SECRET"}},
          {{"data", "HTTPS://M.KELVORA.EXAMPLE/A?…"}}},
         {"texts that are no links",
-         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&token=2"}, {"path", "/pages/a.html?x=1"}}}},
-         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&token=2"}, {"path", "/pages/a.html?x=1"}}}}},
+         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&b=2"}, {"path", "/pages/a.html?x=1"}}}},
+         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&b=2"}, {"path", "/pages/a.html?x=1"}}}}},
+        {"a token written as a pair inside a text", {{"data", {{"note", "a=1&token=SECRET"}}}},
+         {{"data", {{"note", "a=1&token=<masked 6>"}}}}},
         {"masked keys beside a link",
          {{"data", {{"access_token", "tok-SECRET"}, {"mobile", kPhone}, {"link_url", page + "?t=SECRET"}}}},
          {{"data", {{"access_token", "<masked 10>"}, {"mobile", kShownPhone}, {"link_url", page + "?…"}}}}},
@@ -143,16 +145,96 @@ TEST(ApiLogKeysTest, LinksLoseTheirQueryAtAnyDepth) {
               (Json{{"back_url", "https://m.kelvora.example/pay?…"}}));
 }
 
-// A line written to the log, whatever it was made of (a request's address, a failure's text), keeps no address's
-// secrets either.
-TEST(ApiLogKeysTest, WrittenLinesKeepNoAddresssSecrets) {
+// The payment replies and requests, in every shape a credential takes in them.
+TEST(ApiLogKeysTest, PaymentsAndSessionsKeepNoCredential) {
+    const struct {
+        const char* value;
+        Json received;
+        Json logged;
+    } cases[] = {
+        {"WeChat's pay request in a reply",
+         {{"code", 1},
+          {"data",
+           {{"appid", "wx1"}, {"noncestr", "n1"}, {"package", "Sign=WXPay"}, {"partnerid", "1900"},
+            {"prepayid", "wx2026SECRET"}, {"sign", "SIGNSECRET"}, {"timestamp", "1700000000"}}}},
+         {{"code", 1},
+          {"data",
+           {{"appid", "wx1"}, {"noncestr", "n1"}, {"package", "Sign=<masked 5>"}, {"partnerid", "1900"},
+            {"prepayid", "<masked 12>"}, {"sign", "<masked 10>"}, {"timestamp", "1700000000"}}}}},
+        {"Alipay's order string in a reply",
+         {{"code", 1}, {"data", R"(partner="2088"&out_trade_no="KV9001"&sign="SIGNSECRET"&sign_type="RSA")"}},
+         {{"code", 1}, {"data", R"(partner="2088"&out_trade_no="KV9001"&sign="<masked 10>"&sign_type="RSA")"}}},
+        {"a payment request object",
+         {{"code", 1},
+          {"data",
+           {{"pay_request",
+             {{"prepay_id", "wx2026SECRET"}, {"paySign", "SIGNSECRET"}, {"signType", "MD5"},
+              {"session_id", "SESSIONSECRET"}, {"order_no", "KV9001"}}}}}},
+         {{"code", 1},
+          {"data",
+           {{"pay_request",
+             {{"prepay_id", "<masked 12>"}, {"paySign", "<masked 10>"}, {"signType", "MD5"},
+              {"session_id", "<masked 13>"}, {"order_no", "KV9001"}}}}}}},
+        {"keys in any case and spelling",
+         {{"data", {{"Access-Token", "SECRET"}, {"SIGN", "SECRET"}, {"sessionId", "SECRET"}, {"Secret", "SECRET"}}}},
+         {{"data",
+           {{"Access-Token", "<masked 6>"}, {"SIGN", "<masked 6>"}, {"sessionId", "<masked 6>"},
+            {"Secret", "<masked 6>"}}}}},
+        {"an Authorization header", {{"Authorization", "Bearer SECRET-TOKEN"}},
+         {{"Authorization", "<masked 19>"}}},
+        {"a bearer token inside a text", {{"data", "retry with Bearer SECRET-TOKEN"}},
+         {{"data", "retry with Bearer <masked 12>"}}},
+        {"slashes escaped as \\u002F", {{"data", "https:\\u002F\\u002Fhost.example/p?token=SECRET"}},
+         {{"data", "https:\\u002F\\u002Fhost.example/p?…"}}},
+        {"an address inside another's path", {{"data", "https://a.example/r/https://user:SECRET@b.example/p"}},
+         {{"data", "https://a.example/r/https://b.example/p"}}},
+        {"schemes without slashes", {{"data", Json::array({"mailto:shop@k.example?body=SECRET", "sms:10086?body=SECRET"})}},
+         {{"data", Json::array({"mailto:shop@k.example?…", "sms:*****?…"})}}},
+        {"a text holding JSON with its credentials", {{"data", {{"ext", R"({"prepayId":"SECRET","order_id":7})"}}}},
+         {{"data", {{"ext", R"({"prepayId":"<masked 6>","order_id":7})"}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ApiLog::masked(c.received, true), c.logged);
+        const std::string line = ApiLog::replySummary(c.received);
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+    }
+}
+
+// A line written to the log, whatever it was made of (a request's address, a failure's text), keeps no secret
+// either, and a long one is cut before it is masked.
+TEST(ApiLogKeysTest, WrittenLinesKeepNoSecret) {
     std::vector<std::string> lines;
     ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
     ApiLog::write("failed https://api.kelvora.example/api/order?access_token=SECRET couldn't connect");
     ApiLog::write("opened weixin://app/wx1/pay/?prepayid=SECRET");
+    ApiLog::write("order string partner=\"2088\"&sign=\"SECRET\"");
+    ApiLog::write("Authorization: Bearer SECRET-TOKEN");
+    const std::string longLine = "reply " + std::string(ApiLog::kMaxLoggedBytes, 'k') + " token=SECRET";
+    ApiLog::write(longLine);
     ApiLog::setSink(nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{"failed https://api.kelvora.example/api/order?… couldn't connect",
-                                               "opened weixin://app/wx1/pay/?…"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "failed https://api.kelvora.example/api/order?… couldn't connect",
+                         "opened weixin://app/wx1/pay/?…",
+                         "order string partner=\"2088\"&sign=\"<masked 6>\"",
+                         "Authorization: Bearer <masked 12>",
+                         longLine.substr(0, ApiLog::kMaxLoggedBytes) + "… (" +
+                             std::to_string(longLine.size() - ApiLog::kMaxLoggedBytes) + " bytes left out)",
+                     }));
+}
+
+// A reply written with its head keeps the envelope's own status code, which a line of text would take for a code.
+TEST(ApiLogKeysTest, WrittenRepliesShowTheirStatus) {
+    std::vector<std::string> lines;
+    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    const Json reply = {{"code", 1}, {"data", {{"code", "246810"}}}};
+    ApiLog::writeReply("reply https://api.kelvora.example/a?access_token=SECRET ", reply);
+    ApiLog::writeRequest("POST https://api.kelvora.example/a ", {{"code", "246810"}, {"mobile", kPhone}});
+    ApiLog::setSink(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"(reply https://api.kelvora.example/a?… {"code":1,"data":{"code":"<masked 6>"}})",
+                         R"(POST https://api.kelvora.example/a {"code":"<masked 6>","mobile":"138****5678"})",
+                     }));
 }
 
 } // namespace

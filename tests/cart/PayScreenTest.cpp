@@ -1,6 +1,9 @@
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "app/account/KVRWeChatConfig.h"
 #include "app/account/TTPayObject.h"
 #include "app/api/APIClient.h"
+#include "app/api/ApiLog.h"
 #include "app/api/records/KVRUser.h"
 #include "app/cart/Cart3PayViewController.h"
 #include "app/cart/KVRBaseAlertView.h"
@@ -403,6 +407,70 @@ TEST_F(PayScreenTest, OverlayAlertGrowsInCentredAndLeavesAfterItsFadeOut) {
 } // namespace
 
 namespace {
+
+// Paid with either app, an order leaves no payment credential in any log: neither in the request log nor in the SDK
+// event log file, though the payment apps were handed them whole.
+TEST_F(PayScreenTest, APaidOrderLeavesNoSignNorPrepayIdInAnyLog) {
+    struct Lines {
+        std::mutex mutex;
+        std::vector<std::string> all;
+    };
+    auto lines = std::make_shared<Lines>();
+    ApiLog::setSink([lines](const std::string& line) {
+        std::lock_guard lock(lines->mutex);
+        lines->all.push_back(line);
+    });
+    struct SinkReset {
+        ~SinkReset() { ApiLog::setSink(nullptr); }
+    } sinkReset;
+    const std::string prepayId = "wx-PREPAY-5f1c";
+    const std::string weChatSign = "SIGN-77b3e1";
+    const std::string alipaySign = "SIGN-a9d2c4";
+    const std::string orderString =
+        R"(partner="2088"&out_trade_no="KV9001"&total_fee="12.50"&sign=")" + alipaySign + R"("&sign_type="RSA")";
+
+    server().replyJson("api/payment/pay", {{"appid", "wx-server"}, {"noncestr", "n1"}, {"package", "Sign=WXPay"},
+                                           {"partnerid", "1900"}, {"prepayid", prepayId}, {"sign", weChatSign},
+                                           {"timestamp", "1700000000"}});
+    auto byWeChat = openPay(std::make_shared<PendingOpener>());
+    tap(byWeChat->weixinButton);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(driver.runUntil([&] { return byWeChat->navigationController()->viewControllers().size() == 2; }));
+    const auto sent = sdk::EventLog::shared().entriesFor("wechat", "sendReq");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().args()["request"]["prepayId"], prepayId) << "WeChat gets the request whole";
+    EXPECT_EQ(sent.back().args()["request"]["sign"], weChatSign);
+
+    TearDown();
+    SetUp();
+    server().replyJson("api/payment/pay", orderString);
+    auto byAlipay = openPay(std::make_shared<PendingOpener>());
+    tap(byAlipay->alipayButton);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(driver.runUntil([&] { return byAlipay->navigationController()->viewControllers().size() == 2; }));
+    const auto paid = sdk::EventLog::shared().entriesFor("alipay", "payOrder");
+    ASSERT_FALSE(paid.empty());
+    EXPECT_EQ(paid.back().args()["orderString"], orderString) << "Alipay gets the order string whole";
+    ASSERT_FALSE(sdk::EventLog::shared().entriesFor("alipay", "processOrderWithPaymentResult").empty());
+
+    std::ifstream in(sdk::EventLog::filePath());
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string logged;
+    {
+        std::lock_guard lock(lines->mutex);
+        for (const auto& line : lines->all) logged += line + "\n";
+    }
+    for (const char* written : {"\"sendReq\"", "\"payOrder\"", "\"processOrderWithPaymentResult\"", "safepay"}) {
+        EXPECT_NE(file.find(written), std::string::npos) << written << " in\n" << file;
+    }
+    EXPECT_NE(logged.find("api/payment/pay"), std::string::npos) << "the payment's request and reply are logged";
+    EXPECT_NE(logged.find("out_trade_no"), std::string::npos) << logged;
+    for (const std::string& secret : {prepayId, weChatSign, alipaySign}) {
+        EXPECT_EQ(file.find(secret), std::string::npos) << secret << " in\n" << file;
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in\n" << logged;
+    }
+    EXPECT_EQ(file.find("resultStatus"), std::string::npos) << "the return address's query is left out\n" << file;
+}
 
 TEST_F(PayScreenTest, WeChatCancelledLeadsToThePendingList) {
     sdk::wechat::Partner::shared().setNextAnswer(sdk::wechat::Partner::Answer::Cancelled);

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a server reply: the HTTP client's JSON decoding, the reply envelope and the three facade
-// reply handlers, and the map service's reverse-geocoding reading, must give a value or nothing, never crash.
+// reply handlers, the map service's reverse-geocoding reading, and the log that writes the reply, must give a value
+// or nothing, never crash.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "app/api/Response.h"
 #include "app/kit/KVRGeocodingService.h"
 #include "platform/base/Json.h"
+#include "platform/base/LogMasking.h"
 
 namespace {
 
@@ -25,6 +27,9 @@ void touch(const KvrOutcome& outcome) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // Whatever a reply holds, the log writes it: masked whole, or cut anywhere first.
+    (void)base::LogMasking::maskedText(bytes);
+    (void)base::LogMasking::cappedText(bytes, size / 2);
     if (auto place = KVRGeocodingService::placemarkFromReply(bytes, {})) (void)place->name.size();
     // The same decoding the HTTP client applies to a 2xx reply body: replies nested too deeply and text that is
     // not JSON reach callers as decoding failures.
@@ -42,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     touch(KVRAPIs::outcome2ForReply(reply));
     touch(KVRAPIs::outcome3ForReply(reply));
     (void)ApiLog::describeMasked(reply);
+    (void)ApiLog::replySummary(reply);
+    (void)base::LogMasking::cappedJson(reply, true, size / 2);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/kit/DateHelp.h"
 #include "app/kit/JsonHelper.h"
@@ -17,6 +18,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Calendar.h"
 #include "platform/base/Coder.h"
+#include "platform/base/LogMasking.h"
 #include "platform/base/TimeZone.h"
 #include "platform/testing/TemporaryHome.h"
 #include "platform/ui/TextMetrics.h"
@@ -189,6 +191,24 @@ TEST(JsonHelperTest, ParsesAnyValueAndWritesPrettyText) {
     std::string pretty = JsonHelper::arrayToJson(base::Json{"http://img/1.png", "http://img/2.png"});
     EXPECT_NE(pretty.find('\n'), std::string::npos);
     EXPECT_EQ(base::parseJson(pretty), (base::Json{"http://img/1.png", "http://img/2.png"}));
+}
+
+// A text that is no JSON is logged as every log shows a text: its start only, without its credentials.
+TEST(JsonHelperTest, AFailureLineShowsTheTextAsEveryLogDoes) {
+    const std::string broken =
+        R"({"token":"SECRET","next":"https://u:SECRET@k.example/p?x=SECRET)" + std::string(100'000, ' ');
+    std::ostringstream captured;
+    auto* const standard = std::clog.rdbuf(captured.rdbuf());
+    const auto parsed = JsonHelper::dictionaryWithJsonString(broken);
+    std::clog.rdbuf(standard);
+    EXPECT_EQ(parsed, std::nullopt);
+    const std::string line = captured.str();
+    EXPECT_EQ(line.find("SECRET"), std::string::npos) << line.substr(0, 200);
+    EXPECT_TRUE(line.starts_with(R"(json解析失败：{"token":"<masked 6>","next":"https://k.example/p?… )"))
+        << line.substr(0, 200);
+    const std::size_t kept = base::LogMasking::kMaxLoggedBytes;
+    EXPECT_TRUE(line.ends_with("… (" + std::to_string(broken.size() - kept) + " bytes left out)\n"))
+        << line.substr(line.size() - 60);
 }
 
 TEST(BundleFilesTest, ReadsJsonAndPlistResourcesOnly) {

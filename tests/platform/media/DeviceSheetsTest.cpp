@@ -348,15 +348,18 @@ TEST_F(VisibleSystemTest, AWebPageGoesToTheBrowserOrIntoTheLogWithoutItsQuery) {
     });
     EXPECT_TRUE(application.openURL("https://www.kelvora.example/help?token=abc#top"));
     EXPECT_TRUE(application.openURL("http://m.kelvora.example/a.html"));
+    // An address inside the path of another: its user info goes too, as in every log.
+    EXPECT_TRUE(application.openURL("https://www.kelvora.example/r/https://user:SECRET@pay.example/p;jsessionid=S1"));
     browserOpens = true;
     EXPECT_TRUE(application.openURL("HTTPS://www.kelvora.example/b#part"));
     EXPECT_EQ(log, (std::vector<std::string>{
                        "the phone's browser would open https://www.kelvora.example/help?…",
                        "the phone's browser would open http://m.kelvora.example/a.html",
+                       "the phone's browser would open https://www.kelvora.example/r/https://pay.example/p;jsessionid=<masked 2>",
                        "opened HTTPS://www.kelvora.example/b?… in the computer's browser",
                    }));
     EXPECT_EQ(opened, (std::vector<std::string>{"HTTPS://www.kelvora.example/b#part"})) << "the whole address";
-    EXPECT_EQ(media::SystemUrlHandlers::browsedUrls().size(), 3u);
+    EXPECT_EQ(media::SystemUrlHandlers::browsedUrls().size(), 4u);
     EXPECT_FALSE(prompt());
     EXPECT_FALSE(application.canOpenURL("mailto:a@b.c"));
 }

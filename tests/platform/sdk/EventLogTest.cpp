@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/LogMasking.h"
 #include "platform/sdk/CallbackUrl.h"
 #include "tests/platform/sdk/SdkTestSupport.h"
 
@@ -43,6 +44,41 @@ TEST_F(EventLogTest, KeepsEntriesInMemoryAndAppendsOneJsonLinePerCallToTheSandbo
     EventLog::shared().clear();
     EXPECT_TRUE(EventLog::shared().entries().empty());
     EXPECT_EQ(fileLines().size(), 3u) << "clearing forgets memory only";
+}
+
+// The file is a log like any other: no payment signature, prepay id, OAuth code or token, no return address's
+// query, nothing longer than a log line keeps. Memory keeps the calls whole for the tests that inspect them.
+TEST_F(EventLogTest, TheFileMasksWhatEveryLogMasksAndMemoryKeepsTheCallsWhole) {
+    const base::Json pay = {{"type", "PayReq"}, {"partnerId", "1900"}, {"prepayId", "wx-PREPAY-1"}, {"sign", "SIGN-1"}};
+    EventLog::shared().record("wechat", "sendReq", {{"request", pay}, {"sent", true}});
+    EventLog::shared().record("alipay", "payOrder", {{"orderString", R"(partner="2088"&sign="SIGN-2"&sign_type="RSA")"}});
+    EventLog::shared().record("alipay", "processOrderWithPaymentResult",
+                              {{"url", "kelvora://safepay/?%7B%22result%22%3A%22sign%3DSIGN-3%22%7D"}});
+    EventLog::shared().record("wechat", "handleOpenURL", {{"url", "wx1://oauth?code=CODE-1&state=KelvoraLogin"}});
+    EventLog::shared().record("im", "didRegisterForRemoteNotificationsWithDeviceToken", {{"deviceToken", "TOKEN-1"}});
+
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["arguments"],
+              (base::Json{{"request",
+                           {{"type", "PayReq"}, {"partnerId", "1900"}, {"prepayId", "<masked 11>"}, {"sign", "<masked 6>"}}},
+                          {"sent", true}}));
+    EXPECT_EQ(lines[1]["arguments"]["orderString"], R"(partner="2088"&sign="<masked 6>"&sign_type="RSA")");
+    EXPECT_EQ(lines[2]["arguments"]["url"], "kelvora://safepay/?…");
+    EXPECT_EQ(lines[3]["arguments"]["url"], "wx1://oauth?…");
+    EXPECT_EQ(lines[4]["arguments"]["deviceToken"], "<masked 7>");
+    EXPECT_EQ(lines[4]["service"], "im");
+    EXPECT_EQ(EventLog::shared().entriesFor("wechat", "sendReq")[0].args()["request"], pay);
+
+    // A call too long for a log line is cut, saying how much was left out, and its line stays one JSON value.
+    const base::Json bulky = {{"text", std::string(base::LogMasking::kMaxLoggedBytes, 'x')}};
+    EventLog::shared().record("im", "send", bulky);
+    const auto cut = fileLines().back();
+    const std::string written = base::writeJson(bulky);
+    EXPECT_EQ(cut["operation"], "send");
+    EXPECT_EQ(cut["arguments"], written.substr(0, base::LogMasking::kMaxLoggedBytes) + "… (" +
+                                    std::to_string(written.size() - base::LogMasking::kMaxLoggedBytes) +
+                                    " bytes left out)");
 }
 
 TEST_F(EventLogTest, AnUnwritableLogFolderLosesTheLineButNeverTheCall) {
