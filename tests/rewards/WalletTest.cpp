@@ -28,6 +28,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
+#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoWallet.h"
 
 namespace rewardstest {
 namespace {
@@ -447,6 +451,56 @@ TEST_F(WalletTest, LeadsToTheHowToPageTheExtractionAndTheHistory) {
     ASSERT_TRUE(driver.tapById("flowDetail"));
     settled();
     EXPECT_TRUE(std::dynamic_pointer_cast<KVRFlowDetailViewController>(top()));
+}
+
+// Both ways the wallet asks for the moments reward earn it from the demo shop's wallet: the task's own share, which
+// names the task by "flow_function_id", and the share offered beside the task list, which names it by
+// "flow_function". Each shopper's wallet shows the reward once it comes.
+TEST_F(WalletTest, BothWaysOfAskingForTheMomentsRewardEarnItFromTheDemoShop) {
+    DemoOwnerCheck owners;
+    owners.setGuest(4242, "demo-guest-token");
+    DemoWallet shop(server(), std::make_shared<DemoMember>(), owners);
+    shop.install();
+    const std::string rewarded = std::to_string(DemoWallet::kNewMemberFlow + DemoWallet::kMomentsFlow) + "M";
+    // The moments task's row, and its record as the wallet read it.
+    const auto momentsRow = [](const KVRMineFlowViewController& wallet) {
+        for (std::size_t at = 0; at < wallet.traffics.size(); ++at) {
+            if (wallet.traffics[at] && wallet.traffics[at]->type == 6) return static_cast<int>(at);
+        }
+        return -1;
+    };
+
+    // The member shares from the task's row.
+    auto member = std::make_shared<KVRUser>();
+    member->userID = DemoSignIn::kMemberUserId;
+    member->access_token = DemoSignIn::kMemberToken;
+    member->isLogin = true;
+    app->setUser(member);
+    auto wallet = openWallet();
+    ASSERT_TRUE(wallet);
+    EXPECT_EQ(wallet->myFlowLabel->text(), std::to_string(DemoWallet::kNewMemberFlow) + "M");
+    const int moments = momentsRow(*wallet);
+    ASSERT_GE(moments, 0);
+    ASSERT_TRUE(driver.tap(row(*wallet, moments)->functionBtn));
+    settled();
+    ASSERT_TRUE(server().lastRequest("version_three/flow_function"));
+    EXPECT_TRUE(server().lastRequest("version_three/flow_function")->field("flow_function_id"));
+    EXPECT_EQ(wallet->myFlowLabel->text(), rewarded);
+    backTo(app->root);
+
+    // The guest's wallet asks the other way.
+    auto guest = std::make_shared<KVRUser>();
+    guest->userID = 4242;
+    guest->access_token = "demo-guest-token";
+    app->setUser(guest);
+    wallet = openWallet();
+    ASSERT_TRUE(wallet);
+    EXPECT_EQ(wallet->myFlowLabel->text(), std::to_string(DemoWallet::kNewMemberFlow) + "M");
+    ASSERT_GE(momentsRow(*wallet), 0);
+    wallet->shareFriendsCircleNetWorkAcitonWithFlowFunction(wallet->traffics[static_cast<std::size_t>(momentsRow(*wallet))]);
+    settled();
+    EXPECT_TRUE(server().lastRequest("version_three/flow_function")->field("flow_function"));
+    EXPECT_EQ(wallet->myFlowLabel->text(), rewarded);
 }
 
 } // namespace

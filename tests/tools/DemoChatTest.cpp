@@ -211,6 +211,20 @@ TEST(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
     ASSERT_EQ(inbox.received.size(), 1u);
     EXPECT_EQ(inbox.received[0].messageId, "feedback-1");
     EXPECT_TRUE(chat.agent("9")->inbox().received.empty()) << "the service agent was not written to";
+
+    // However much is written, the agent keeps only the newest of it.
+    const std::size_t written = DemoChatAgent::kInboxKept + 5;
+    for (std::size_t i = 2; i <= written; ++i) {
+        Message more = feedback;
+        more.messageId = "feedback-" + std::to_string(i);
+        member.send(more);
+    }
+    ASSERT_TRUE(member.waitFor(written, written)) << "every one read and thanked";
+    const auto kept = chat.agent("kvrpm")->inbox();
+    ASSERT_EQ(kept.received.size(), DemoChatAgent::kInboxKept);
+    EXPECT_EQ(kept.received.front().messageId, "feedback-6");
+    EXPECT_EQ(kept.received.back().messageId, "feedback-" + std::to_string(written));
+    EXPECT_EQ(kept.sent.size(), DemoChatAgent::kInboxKept);
 }
 
 } // namespace

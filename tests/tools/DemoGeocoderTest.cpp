@@ -51,6 +51,8 @@ TEST_F(DemoGeocoderTest, PositionsInAndAroundTheCityAreNamed) {
         {"the city's centre", "31.2307,121.4728", "黄浦区", "人民大道", "上海市黄浦区人民大道1号"},
         {"a street on the island", "31.6230,121.3970", "崇明区", "八一路", "上海市崇明区八一路1号"},
         {"far from every street it knows", "31.0500,121.7800", "浦东新区", "", "上海市浦东新区"},
+        {"to the millionth of a degree", "31.204012,121.591034", "浦东新区", "张江路", "上海市浦东新区张江路1号"},
+        {"in whole degrees", "31,121", "青浦区", "", "上海市青浦区"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +90,15 @@ TEST_F(DemoGeocoderTest, PositionsFarAwayHaveNoAddressAndUnreadableOnesAreRefuse
         {"31,181", "INVALID_PARAMETERS"},
         {"nan,121", "INVALID_PARAMETERS"},
         {"1e400,121", "INVALID_PARAMETERS"},
+        // Two plain decimals of up to six places, nothing else around them.
+        {"31.2040001,121.5910", "INVALID_PARAMETERS"},
+        {" 31.2040,121.5910", "INVALID_PARAMETERS"},
+        {"31.2040, 121.5910", "INVALID_PARAMETERS"},
+        {"+31.2040,121.5910", "INVALID_PARAMETERS"},
+        {"3.12040e1,121.5910", "INVALID_PARAMETERS"},
+        {"0x1F,121", "INVALID_PARAMETERS"},
+        {"31.2040,121.5910,0", "INVALID_PARAMETERS"},
+        {"90.000001,121", "INVALID_PARAMETERS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location.value_or("(none)").substr(0, 40));

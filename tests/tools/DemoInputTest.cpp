@@ -86,6 +86,84 @@ TEST(DemoInputTest, ANumberIsReadOnlyAsOnePlainDecimalWithinItsFieldsRangeAndSte
     EXPECT_EQ(DemoInput::formNumber(form, "right_axis", kAxis), std::nullopt);
 }
 
+// Inside a client's JSON a number comes as a text or as a JSON integer, and either meets the field's rule as its
+// digits would; a fraction, even a whole one, or any other kind of value is no number.
+TEST(DemoInputTest, ANumberInsideClientJsonMeetsTheSameRuleAsItsText) {
+    constexpr Number kTicked = {"选中状态", 1, 2};
+    struct Case {
+        base::Json value;
+        const Number* field;
+        std::optional<std::int64_t> read;
+    };
+    const Case cases[] = {
+        {5002, &DemoInput::kId, 5002},
+        {"5002", &DemoInput::kId, 5002},
+        {0, &DemoInput::kId, 0},
+        {-5002, &DemoInput::kId, std::nullopt},
+        {"-5002", &DemoInput::kId, std::nullopt},
+        {5002.0, &DemoInput::kId, std::nullopt},
+        {5002.5, &DemoInput::kId, std::nullopt},
+        {base::Json(18'446'744'073'709'551'615ULL), &DemoInput::kId, std::nullopt},
+        {1, &kTicked, 1},
+        {"2", &kTicked, 2},
+        {3, &kTicked, std::nullopt},
+        {true, &kTicked, std::nullopt},
+        {nullptr, &kTicked, std::nullopt},
+        {base::Json::array({1}), &kTicked, std::nullopt},
+        {base::Json::object(), &kTicked, std::nullopt},
+        {-3, &kAxis, std::nullopt},
+        {-225, &kSphere, std::nullopt}, // −225.00 dioptres, far past the range, not −2.25
+        {"-2.25", &kSphere, -225},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DemoInput::jsonNumber(c.value, *c.field), c.read) << c.value.dump() << " as " << c.field->label;
+    }
+}
+
+// Degrees to the millionth: six places is the most a field takes, read exactly.
+TEST(DemoInputTest, AFieldTakesUpToSixDecimalPlaces) {
+    constexpr Number kLatitude = {"纬度", -90'000'000, 90'000'000, 1, 6};
+    EXPECT_EQ(DemoInput::number("31.2040", kLatitude), 31'204'000);
+    EXPECT_EQ(DemoInput::number("-31.204012", kLatitude), -31'204'012);
+    EXPECT_EQ(DemoInput::number("90", kLatitude), 90'000'000);
+    EXPECT_EQ(DemoInput::number("31.2040121", kLatitude), std::nullopt);
+    EXPECT_EQ(DemoInput::number("90.000001", kLatitude), std::nullopt);
+    EXPECT_EQ(DemoInput::number("999999999999", kLatitude), std::nullopt) << "twelve digits and six places pass 18";
+    EXPECT_EQ(DemoInput::numberRefusal(kLatitude), "纬度须为-90.000000到90.000000之间0.000001的倍数");
+}
+
+// A mobile number as people write one in a form, grouped or with the country's code, is the same eleven digits.
+TEST(DemoInputTest, AMobileNumberIsItsElevenDigitsHoweverItIsWritten) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> digits;
+    };
+    const Case cases[] = {
+        {"13800138000", "13800138000"},
+        {"138 0013 8000", "13800138000"},
+        {"138-0013-8000", "13800138000"},
+        {"138.0013.8000", "13800138000"},
+        {" 13800138000\n", "13800138000"},
+        {"+86 138 0013 8000", "13800138000"},
+        {"(+86) 138-0013-8000", "13800138000"},
+        {"+8613800138000", "13800138000"},
+        {"0086 13800138000", "13800138000"},
+        {"86 13800138000", "13800138000"},
+        {"1380013800", std::nullopt},
+        {"138001380001", std::nullopt},
+        {"23800138000", std::nullopt},
+        {"+1 13800138000", std::nullopt},
+        {"1+3800138000", std::nullopt},
+        {"++8613800138000", std::nullopt},
+        {"13800138000 转 1", std::nullopt},
+        {"１３８００１３８０００", std::nullopt},
+        {std::string("13800138000\0", 12), std::nullopt},
+        {"", std::nullopt},
+        {"138" + std::string(100'000, ' ') + "00138000", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DemoInput::mobileNumber(c.text), c.digits) << c.text.substr(0, 40);
+}
+
 TEST(DemoInputTest, ARefusedNumberIsToldWithItsFieldAndRange) {
     for (const Number* field : {&kSphere, &kAxis, &kPupilDistance}) {
         const std::string message = DemoInput::numberRefusal(*field);

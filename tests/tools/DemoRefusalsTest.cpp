@@ -609,3 +609,222 @@ TEST_F(DemoRefusalsTest, ReviewAndAfterSalesTextsAndPhotoAddressesAreBounded) {
 }
 
 } // namespace
+
+namespace {
+
+// `count` characters of `one`, the last an emoji (one character, four bytes) when `count` allows.
+std::string textOf(std::size_t count, const std::string& one) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < count; ++i) text += one;
+    return count > 0 ? text + "😀" : text;
+}
+
+// Every text a shopper keeps with an address or an order is bounded in characters: at its bound it is kept whole (an
+// emoji counts one), one past it or not UTF-8 it is refused with a message naming it, never cut.
+TEST_F(DemoRefusalsTest, TextsKeptWithAnAddressOrAnOrderAreBoundedInCharactersAndNeverCut) {
+    const Fields address = {{"access_token", kMember}, {"address_id", "0"},       {"real_name", "周宁"},
+                            {"mobile", "13900001111"},  {"zip_code", "100020"},    {"province", "110000"},
+                            {"city", "110100"},         {"district", "110105"},    {"address_detail", "建国路 93 号院"}};
+    Fields buyNow = with(with(kFrame, "count", "1"), "address_id", guestAddressId());
+    // What the shop kept of a text: the member's newest address's field, or the guest's newest order's remark.
+    const auto newestAddress = [this](const char* key) {
+        const Json list = dataOf("address/list", {{"access_token", kMember}});
+        return list.empty() ? std::string() : list.back().value(key, "");
+    };
+    const auto newestRemark = [this](const char*) {
+        const Json orders = dataOf("order/list");
+        return orders.empty() ? std::string() : orders[0].value("comment", "");
+    };
+    // An order of the guest's cart line 5001 with `remark` in its checkout's entry, written as it comes.
+    const auto fromCart = [this](const std::string& remark) {
+        return Fields{{"address_id", guestAddressId()},
+                      {"order_list", R"([{"items": [{"cart_item_id": "5001"}], "merchant_id": "9", "comment": ")" +
+                                         remark + R"(", "delivery_type_id": 0}])"}};
+    };
+    struct Case {
+        const char* path;
+        std::function<Fields(const std::string&)> request;
+        std::function<std::string(const char*)> kept;
+        const char* key;
+        const char* label;
+        std::size_t most;
+        std::string notUtf8; // what the shop answers to a text that is not UTF-8
+    };
+    const auto unreadable = [](const char* label) { return std::string(label) + "含有无法识别的字符"; };
+    const Case cases[] = {
+        {"address/save", [&](const std::string& text) { return with(address, "real_name", text); }, newestAddress,
+         "real_name", "收货人姓名", 25, unreadable("收货人姓名")},
+        {"address/save", [&](const std::string& text) { return with(address, "address_detail", text); }, newestAddress,
+         "address_detail", "具体地址", 120, unreadable("具体地址")},
+        {"address/save", [&](const std::string& text) { return with(address, "zip_code", text); }, newestAddress,
+         "zip_code", "邮政编码", 10, unreadable("邮政编码")},
+        {"order/create_new", [&](const std::string& text) { return with(buyNow, "comment", text); }, newestRemark,
+         "comment", "买家留言", 200, unreadable("买家留言")},
+        // Inside the order's list, bytes that are not UTF-8 make no JSON at all.
+        {"order/create", fromCart, newestRemark, "comment", "买家留言", 200, "订单内容不正确"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.key);
+        const std::string most = textOf(c.most, "好");
+        const std::string keptBefore = c.kept(c.key);
+        const Json before = state();
+        const Json tooLong = postSigned(c.path, c.request(most + "好"));
+        EXPECT_EQ(tooLong.value("code", 0), DemoStore::kRefused);
+        EXPECT_EQ(tooLong.value("message", ""), std::string(c.label) + "不能超过" + std::to_string(c.most) + "个字");
+        const Json broken = postSigned(c.path, c.request("好\xE5\xA5"));
+        EXPECT_EQ(broken.value("code", 0), DemoStore::kRefused);
+        EXPECT_EQ(broken.value("message", ""), c.notUtf8);
+        EXPECT_EQ(state(), before) << "nothing was ordered";
+        EXPECT_EQ(c.kept(c.key), keptBefore) << "nothing was kept";
+
+        // Longer than the app lets a person type (20 and 40 units for a name and a street), kept whole.
+        const Json kept = postSigned(c.path, c.request(most));
+        EXPECT_EQ(kept.value("code", 0), 1) << kept.dump();
+        EXPECT_EQ(c.kept(c.key), most);
+    }
+}
+
+// A size and a voucher's code name the shop's own: past their bound they are refused with a message naming them; within
+// it one the shop does not have is refused as before, and nothing is cut to look like one it has.
+TEST_F(DemoRefusalsTest, ASizeOrAVoucherCodePastItsBoundIsRefusedNotCut) {
+    const Json before = state();
+    Fields buyNow = with(with(kFrame, "count", "1"), "address_id", guestAddressId());
+    const Fields memberBuyNow = with(with(buyNow, "access_token", kMember), "address_id", "801");
+    // "M" and KVLENS50 (one of the member's vouchers) followed by what a cut at the bound would drop.
+    const std::string size = "M" + std::string(16, ' ');
+    const std::string voucher = "KVLENS50" + std::string(32, ' ');
+    struct Case {
+        const char* path;
+        Fields fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version_three/cart_add", with(kFrame, "size", size), "尺寸不能超过16个字"},
+        {"version_three/cart_add", with(kFrame, "size", textOf(16, "中")), "请选择商品的颜色和尺寸"},
+        {"order/create_new", with(buyNow, "size", size), "尺寸不能超过16个字"},
+        {"order/create_new", with(buyNow, "size", "M\xFF"), "尺寸含有无法识别的字符"},
+        {"order/create_new", with(memberBuyNow, "promotion_code", voucher), "兑换码不能超过32个字"},
+        {"order/create_new", with(memberBuyNow, "promotion_code", textOf(32, "券")), "代金券不可用"},
+        {"promotion_code/exchange", {{"access_token", kMember}, {"promotion_code", "KVGIFT30" + std::string(30, 'X')}},
+         "兑换码不能超过32个字"},
+        {"promotion_code/exchange", {{"access_token", kMember}, {"promotion_code", textOf(32, "码")}}, "兑换码无效或已兑换"},
+    };
+    for (const auto& c : cases) {
+        const Json reply = postSigned(c.path, c.fields);
+        EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << c.path << " " << testing::PrintToString(c.fields);
+        EXPECT_EQ(reply.value("message", ""), c.message) << c.path << " " << testing::PrintToString(c.fields);
+    }
+    EXPECT_EQ(state(), before);
+}
+
+// A shopper keeps up to twenty addresses: the twenty-first is refused with a message, while the ones kept can still be
+// changed, and one deleted makes room again.
+TEST_F(DemoRefusalsTest, AShopperKeepsAtMostTwentyAddresses) {
+    const Fields address = {{"access_token", kMember}, {"address_id", "0"},    {"real_name", "周宁"},
+                            {"mobile", "13900001111"},  {"province", "110000"}, {"city", "110100"},
+                            {"district", "110105"},     {"address_detail", "建国路 93 号院"}};
+    std::size_t kept = dataOf("address/list", {{"access_token", kMember}}).size();
+    ASSERT_LT(kept, 20u);
+    for (; kept < 20; ++kept) dataOf("address/save", with(address, "address_detail", "建国路 " + std::to_string(kept) + " 号"));
+    const Json refused = postSigned("address/save", address);
+    EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused);
+    EXPECT_EQ(refused.value("message", ""), "最多只能保存20个收货地址");
+    EXPECT_EQ(dataOf("address/list", {{"access_token", kMember}}).size(), 20u);
+    // Each shopper has their own twenty.
+    EXPECT_EQ(postSigned("address/save", with(address, "access_token", kGuest)).value("code", 0), 1);
+
+    EXPECT_EQ(dataOf("address/save", with(address, "address_id", "801"))["address_detail"], "建国路 93 号院");
+    dataOf("address/delete", {{"access_token", kMember}, {"address_id", "802"}});
+    EXPECT_EQ(postSigned("address/save", address).value("code", 0), 1);
+    EXPECT_EQ(dataOf("address/list", {{"access_token", kMember}}).size(), 20u);
+}
+
+// Every number a route reads goes through the one reader with its field's rule: anything off it is refused with the
+// route's message and changes nothing, on the cart, the checkout, the payment, the vouchers, the lists and the
+// after-sales service alike.
+TEST_F(DemoRefusalsTest, ANumberOffItsFieldsRuleIsRefusedOnEveryRouteThatReadsIt) {
+    const Json before = state();
+    const Json guestOrder = dataOf("order/create_new", with(with(kFrame, "address_id", guestAddressId()), "count", "1"));
+    const std::string orderNo = guestOrder["order_no"];
+    const std::string orderId = std::to_string(guestOrder["order_id"].get<std::int64_t>());
+    const std::string price = dataOf("order/unpay_list")["order_list"][0]["order_price"];
+    const Json afterOrder = state();
+    const Fields pay = {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"}, {"total_price", price}};
+    const auto fromCart = [this](const std::string& deliveryType) {
+        return Fields{{"address_id", guestAddressId()},
+                      {"order_list", R"([{"items": [{"cart_item_id": "5001"}], "delivery_type_id": )" + deliveryType +
+                                         "}]"}};
+    };
+    const auto ticked = [](const std::string& selected) {
+        return Fields{{"cart_items", R"([{"cart_item_id": "5002", "selected": )" + selected + "}]"}};
+    };
+    const auto checkout = [](const std::string& lens) {
+        return Fields{{"product_ids", R"([{"product_id": "10001", "len_product_id": )" + lens + "}]"}};
+    };
+    const Fields apply = {{"access_token", kMember}, {"order_no", memberOrderNo(3002)}, {"order_item_id", "9021"},
+                          {"product_id", "10003"}, {"desc", "镜腿松了"}};
+    struct Case {
+        const char* path;
+        Fields fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version_three/select_update", ticked("3"), "购物车中没有这件商品"},
+        {"version_three/select_update", ticked("\"1.0\""), "购物车中没有这件商品"},
+        {"version_three/select_update", ticked("true"), "购物车中没有这件商品"},
+        {"version_three/cart_delete", {{"cart_item_ids", "5001,5002.0"}}, "购物车中没有这件商品"},
+        {"version_three/cart_delete", {{"cart_item_ids", "5001,+5002"}}, "购物车中没有这件商品"},
+        {"version_three/share_order_deliver", checkout("\"x\""), "请选择要结算的商品"},
+        {"version_three/share_order_deliver", checkout("601.0"), "请选择要结算的商品"},
+        {"version_three/share_order_deliver", {{"product_ids", R"([{"product_id": 99999}])"}}, "请选择要结算的商品"},
+        {"order/create", fromCart("2"), "配送方式须为0到1之间的整数"},
+        {"order/create", fromCart("\"1.0\""), "配送方式须为0到1之间的整数"},
+        {"order/create_new", with(with(with(kFrame, "address_id", guestAddressId()), "count", "1"), "delivery_type_id", "-1"),
+         "配送方式须为0到1之间的整数"},
+        {"api/payment/pay", with(pay, "pay_type", "20.0"), "不支持的支付方式"},
+        {"api/payment/pay", with(pay, "pay_type", "25"), "不支持的支付方式"},
+        {"api/payment/pay", with(pay, "pay_type", "3e1"), "不支持的支付方式"},
+        {"api/payment/pay", with(pay, "total_price", price + ".001"), "支付金额与订单金额不符"},
+        {"api/payment/pay", with(pay, "total_price", "+" + price), "支付金额与订单金额不符"},
+        {"api/payment/pay", with(pay, "order_id", orderId + ".0"), "订单不存在"},
+        {"promotion_code/listPromotion_merchant", {{"merchant_id", "9"}, {"order_price", "1e3"}}, "订单金额不正确"},
+        {"promotion_code/listPromotion_merchant", {{"merchant_id", "9x"}, {"order_price", "100"}}, "商家不存在"},
+        {"promotion_code/exchange", {{"access_token", kMember}, {"promotion_code", "KVGIFT30"}, {"merchant_id", "9,"}},
+         "商家不存在"},
+        {"version_three/product_mall_filter/list", {{"page_index", "1e1"}}, "页码须为0到1000000之间的整数"},
+        {"version_three/product_mall_filter/list", {{"page_size", "101"}}, "每页条数须为1到100之间的整数"},
+        {"version_three/product_mall_filter/list", {{"gender", "-1"}}, "性别须为0到99之间的整数"},
+        {"filter/product_list", {{"frame_material", "钛"}}, "镜框材质须为0到99之间的整数"},
+        {"keyword/search_words_result", {{"keyword", "镜"}, {"page_index", "-1"}}, "页码须为0到1000000之间的整数"},
+        {"home/product_price_list", {{"price", "39.999"}}, "价格区间须为0.00到99999.99之间0.01的倍数"},
+        {"home/product_price_list", {{"material", "0x2"}}, "材质须为0到99之间的整数"},
+        {"version_three/function_detail", {{"function_id", "201abc"}}, "专题不存在"},
+        {"afterSales/allpy", with(apply, "type", "2"), "请选择服务类型"},
+        {"afterSales/allpy", with(apply, "type", "1.0"), "请选择服务类型"},
+    };
+    for (const auto& c : cases) {
+        const Json reply = postSigned(c.path, c.fields);
+        EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << c.path << " " << testing::PrintToString(c.fields);
+        EXPECT_EQ(reply.value("message", ""), c.message) << c.path << " " << testing::PrintToString(c.fields);
+    }
+    EXPECT_EQ(state(), afterOrder) << "nothing was ticked, removed, ordered or paid";
+    EXPECT_NE(afterOrder, before);
+    EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingPayment);
+    EXPECT_TRUE(dataOf("afterSales/list", {{"access_token", kMember}}).size() > 0);
+
+    // What the app sends is read: numbers inside its lists as texts or integers, amounts of two places, the empty
+    // price tier of "all", the empty id of a function it knows no id of.
+    EXPECT_EQ(postSigned("version_three/select_update", ticked("2")).value("code", 0), 1);
+    EXPECT_EQ(postSigned("version_three/select_update", ticked("\"1\"")).value("code", 0), 1);
+    EXPECT_EQ(postSigned("version_three/share_order_deliver", checkout("601")).value("code", 0), 1);
+    EXPECT_EQ(postSigned("promotion_code/listPromotion_merchant", {{"merchant_id", "9"}, {"order_price", "168.00"}})
+                  .value("code", 0),
+              1);
+    EXPECT_EQ(postSigned("home/product_price_list", {{"price", ""}, {"page_num", "1"}, {"page_count", "20"}})
+                  .value("code", 0),
+              1);
+    EXPECT_EQ(postSigned("version_three/function_detail", {{"function_id", ""}, {"sort_type", "1"}}).value("code", 0), 1);
+    EXPECT_EQ(postSigned("api/payment/pay", with(pay, "total_price", price + ".00")).value("code", 0), 1);
+}
+
+} // namespace

@@ -171,6 +171,16 @@ TEST_F(DemoStoreTest, TheAddressBookKeepsSavedAddressesWithTheRegionNames) {
     EXPECT_EQ(edited["district_name"], "上城区");
     EXPECT_EQ(dataOf("address/list", mine())[1], edited);
 
+    // The editor checks a number as people write it (grouped, with the country's code) and sends it so: the shop keeps
+    // its eleven digits, as the orders shipped there name the number.
+    for (const char* written : {"+86 139-0000-1111", "139 0000 1111", "(+86)13900001111"}) {
+        const Json rewritten = dataOf("address/save", mine({{"address_id", "802"}, {"real_name", "林晓"},
+                                                            {"mobile", written}, {"province", "330000"},
+                                                            {"city", "330100"}, {"district", "330102"},
+                                                            {"address_detail", "延安路 1 号"}}));
+        EXPECT_EQ(rewritten["mobile"], "13900001111") << written;
+    }
+
     struct Refusal {
         std::map<std::string, std::string> fields;
         const char* message;
@@ -187,6 +197,8 @@ TEST_F(DemoStoreTest, TheAddressBookKeepsSavedAddressesWithTheRegionNames) {
     const Refusal refusals[] = {
         {with("mobile", "1390000111"), "手机号码输入错误"},
         {with("mobile", "23900001111"), "手机号码输入错误"},
+        {with("mobile", "+1 3900001111"), "手机号码输入错误"},
+        {with("mobile", "139 0000 1111 转 2"), "手机号码输入错误"},
         {with("real_name", ""), "收货人姓名不能为空"},
         {with("address_detail", ""), "具体地址不能为空"},
         {with("district", "330102"), "所在区域不能为空"},
@@ -268,6 +280,10 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     auto cheaper = genuine;
     cheaper["total_fee"] = "1.00";
     EXPECT_EQ(notify(cheaper), "fail");
+    // Alipay's trade numbers are at most 64 characters; a longer one is no notification of Alipay's.
+    auto overlong = genuine;
+    overlong["trade_no"] = std::string(65, '9');
+    EXPECT_EQ(notify(overlong), "fail");
     EXPECT_EQ(store.orderState(orderNo), DemoStore::kAwaitingPayment);
 
     EXPECT_EQ(notify(genuine), "success");
@@ -466,6 +482,44 @@ TEST_F(DemoStoreTest, ASharedOrdersLinkShowsItsGoodsAndNothingOfItsShopper) {
     const auto unknown = client->Get("/api/share/order?code=0123456789abcdef0000");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->status, 404);
+}
+
+// Share-to-save hands out a link for the checkout's goods: it opens the page an order's share opens, showing the
+// goods (each product's name and picture, its lens's name) and nothing of the shopper; the same goods keep their link,
+// other goods get their own, and the link still shows the goods once the order was placed from the checkout.
+TEST_F(DemoStoreTest, ACheckoutsShareLinkShowsItsGoodsAndNothingOfItsShopper) {
+    // The guest's cart: 经典复古圆框光学镜架 with lens 601 (line 5001) and the sunglasses 10004 (line 5002).
+    auto linkOf = [&](const std::string& products, const std::string& token = "demo-guest-token") {
+        return dataOf("version_three/share_order_deliver", {{"access_token", token}, {"product_ids", products}})
+            .value("share_url", "");
+    };
+    const std::string wholeCart = R"([{"product_id": "10001", "len_product_id": "601"}, {"product_id": 10004}])";
+    const std::string url = linkOf(wholeCart);
+    ASSERT_TRUE(url.starts_with(server->baseUrl() + "/share/order?code=")) << url;
+    EXPECT_EQ(linkOf(R"([{"product_id": 10004}, {"len_product_id": 601, "product_id": 10001}])"), url)
+        << "the same goods, written otherwise, keep their link";
+    EXPECT_NE(linkOf(R"([{"product_id": 10004}])"), url);
+    EXPECT_NE(linkOf(wholeCart, DemoSignIn::kMemberToken), url) << "another shopper's checkout has its own link";
+
+    // The guest orders the goods: the checkout is gone, its link stays.
+    dataOf("order/create", {{"address_id", guestAddressId()},
+                            {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5002"}]}])"}});
+    const std::string shown = get(url.substr(server->rootUrl().size()));
+    for (const std::int64_t id : {10001, 10004}) {
+        const auto* product = store.catalogue().product(id);
+        ASSERT_TRUE(product);
+        EXPECT_NE(shown.find(product->name), std::string::npos) << product->name;
+        EXPECT_NE(shown.find(product->picture.substr(product->picture.rfind('/'))), std::string::npos) << id;
+    }
+    const Json* lens = store.catalogue().lens(601);
+    ASSERT_TRUE(lens);
+    EXPECT_NE(shown.find(lens->value("name", "")), std::string::npos);
+    // Nothing of the guest's address (the member's street saved again) or order.
+    const Json order = dataOf("order/list")[0];
+    for (const std::string& secret : {std::string("林晓"), std::string("13812345678"), std::string("衡山路"),
+                                      order.value("order_no", "")}) {
+        EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
+    }
 }
 
 // A buy-now order costs what the product sells at now (its running flash sale, else its page's offer, else its list
@@ -955,11 +1009,76 @@ TEST_F(DemoStoreTest, AShippedOrderHasAParcelTimelineToItsAddressUpToTheShopsClo
     expectDetailShowsLatest(memberOrderNo(3002), received["infos"]);
 
     EXPECT_TRUE(parcelOf(memberOrderNo(3003))["infos"].empty()) << "not paid";
+    // No parcel yet: the detail says the order waits for its payment, since it was placed.
     const Json unpaid = dataOf("order/detail", {{"access_token", member}, {"order_no", memberOrderNo(3003)}});
-    EXPECT_EQ(unpaid.value("scanner_address", "-"), "");
-    EXPECT_EQ(unpaid.value("scanner_time", "-"), "") << "no parcel, no moment";
+    EXPECT_EQ(unpaid.value("scanner_address", "-"), "订单已提交，等待付款");
+    EXPECT_EQ(unpaid.value("scanner_time", "-"), unpaid.value("create_order_time", ""));
     EXPECT_EQ(postSigned("logistic/logistic_list", {{"access_token", member}, {"order_no", "KV-none"}}).value("code", 0),
               DemoStore::kRefused);
+}
+
+// Before its parcel's first step an order's detail still says where it is, beside the moment it got there, as a shop
+// tells it: placed and waiting for its payment since it was placed, paid and being packed since it was paid,
+// cancelled since it was cancelled, closed by the shop when its 24 hours to pay were up. The list of orders on their
+// way shows the paid order the same line, and the app reads both.
+TEST_F(DemoStoreTest, AnOrderNotShippedYetSaysWhereItIsSinceWhen) {
+    std::atomic<std::int64_t> clock{store.now()};
+    store.setClock([&clock] { return clock.load(); });
+    const std::int64_t minute = 60 * 1000;
+    auto buyNow = [this] {
+        return dataOf("order/create_new", {{"product_id", "10008"}, {"size", "L"}, {"color_id", "100081"},
+                                           {"count", "1"}, {"address_id", guestAddressId()}})
+            .value("order_no", "");
+    };
+    const std::int64_t placedAt = clock;
+    const std::string paid = buyNow(), cancelled = buyNow(), leftUnpaid = buyNow();
+
+    // Paid by Alipay ten minutes later, cancelled five minutes after that.
+    clock += 10 * minute;
+    const std::int64_t paidAt = clock;
+    const Json created = dataOf("order/list");
+    std::string price;
+    for (const auto& order : created) {
+        if (order["order_no"] == paid) price = order["total_price"];
+    }
+    const auto fields = sdk::alipay::Partner::orderFields(
+        dataOf("api/payment/pay", {{"order_id", paid}, {"order_no", paid}, {"pay_type", "30"}, {"total_price", price}}));
+    const std::map<std::string, std::string> notification = {{"trade_status", "TRADE_SUCCESS"},
+                                                             {"out_trade_no", paid},
+                                                             {"total_fee", price},
+                                                             {"trade_no", "2027010122001"},
+                                                             {"sign", fields.at("sign")}};
+    auto settled = client->Post(DemoShop::kAlipayNotifyPath, httplib::Params(notification.begin(), notification.end()));
+    ASSERT_TRUE(settled && settled->status == 200);
+    clock += 5 * minute;
+    const std::int64_t cancelledAt = clock;
+    dataOf("order/order_cancel", {{"order_no", cancelled}});
+    // A day after it was placed, the order never paid is closed.
+    clock = placedAt + 25 * 60 * minute;
+
+    struct Case {
+        std::string orderNo;
+        const char* line;
+        std::int64_t since;
+    };
+    const Case cases[] = {
+        {paid, "订单已支付，仓库正在备货", paidAt},
+        {cancelled, "订单已取消", cancelledAt},
+        {leftUnpaid, "订单超时未支付，已自动关闭", placedAt + DemoStore::kTimeToPayMilliseconds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Json detail = dataOf("order/detail", {{"order_no", c.orderNo}});
+        const auto read = KVROrderDetailInfo::orderDetailInfoWithDictionary(detail);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->scanner_address, c.line);
+        EXPECT_EQ(read->scanner_time, std::to_string(c.since));
+        EXPECT_EQ(read->create_order_time, std::to_string(placedAt));
+    }
+    const Json onTheirWay = dataOf("order/no_receipt_list")["order_list"];
+    ASSERT_EQ(onTheirWay.size(), 1u);
+    EXPECT_EQ(onTheirWay[0]["order_no"], paid);
+    EXPECT_EQ(onTheirWay[0]["order_logistics"], "订单已支付，仓库正在备货");
 }
 
 TEST_F(DemoStoreTest, EveryAppRequestIsStillSigned) {

@@ -180,15 +180,32 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     EXPECT_EQ(latest["action"], "提取到138****8000");
 }
 
-// The moments task is rewarded by its id as the app sends it; anything else names no task and earns nothing.
-TEST_F(DemoWalletTest, TheSharingTaskIsNamedByItsIdAlone) {
-    const long long flow = dataOf("version_three/my_wallet")["flow"];
-    for (const char* id : {"6abc", "6.0", "-6", "6e0", " 6", ""}) {
-        EXPECT_EQ(postSigned("version_three/flow_function", {{"flow_function_id", id}}).value("code", 0), 1001) << id;
+// The moments task is rewarded by its id under either key the app sends it with: "flow_function_id" when the task's
+// own share asks, "flow_function" when the share offered beside the task list asks. Anything but the id names no task
+// and earns nothing; the reward comes once a day.
+TEST_F(DemoWalletTest, TheSharingTaskIsNamedByItsIdUnderEitherKeyTheAppSends) {
+    const std::string guest = "demo-guest-token";
+    const std::string member = DemoSignIn::kMemberToken;
+    struct Road {
+        const char* key;
+        std::string token;
+    };
+    for (const Road& road : {Road{"flow_function_id", guest}, Road{"flow_function", member}}) {
+        SCOPED_TRACE(road.key);
+        const long long flow = dataOf("version_three/my_wallet", {{"access_token", road.token}})["flow"];
+        for (const char* id : {"6abc", "6.0", "-6", "6e0", " 6", "", "1"}) {
+            const base::Json refused =
+                postSigned("version_three/flow_function", {{"access_token", road.token}, {road.key, id}});
+            EXPECT_EQ(refused.value("code", 0), 1001) << id;
+            EXPECT_EQ(refused.value("message", ""), "任务不存在") << id;
+        }
+        EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", road.token}})["flow"], flow);
+        EXPECT_EQ(dataOf("version_three/flow_function", {{"access_token", road.token}, {road.key, "6"}})["flow"],
+                  flow + DemoWallet::kMomentsFlow);
+        EXPECT_EQ(dataOf("version_three/flow_function", {{"access_token", road.token}, {road.key, "6"}})["flow"],
+                  flow + DemoWallet::kMomentsFlow)
+            << "once a day";
     }
-    EXPECT_EQ(dataOf("version_three/my_wallet")["flow"], flow);
-    EXPECT_EQ(dataOf("version_three/flow_function", {{"flow_function_id", "6"}})["flow"],
-              flow + DemoWallet::kMomentsFlow);
 }
 
 TEST_F(DemoWalletTest, TheWholeHistoryComesNewestFirstInOneReply) {
@@ -238,6 +255,22 @@ TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
     EXPECT_TRUE(params["title"].is_string());
     EXPECT_TRUE(KVRWebPageRules::isWebURL(params["share_url"].get<std::string>()));
     EXPECT_TRUE(KVRWebPageRules::isWebURL(params["icon"].get<std::string>()));
+
+    // The invitation page shows a code of the shop's shape from its link, and its own code for anything else.
+    const std::pair<std::string, std::string> invitations[] = {
+        {"FRIEND1", "FRIEND1"},
+        {"A1B2C3D4E5", "A1B2C3D4E5"},
+        {"A1B2C3D4E5F", DemoWallet::kOwnInvitationCode},
+        {std::string(1000, 'A'), DemoWallet::kOwnInvitationCode},
+        {"%3Cb%3E", DemoWallet::kOwnInvitationCode},
+        {"ABC", DemoWallet::kOwnInvitationCode},
+    };
+    for (const auto& [code, shown] : invitations) {
+        auto invite = client->Get("/api/reward/invite?code=" + code);
+        ASSERT_TRUE(invite && invite->status == 200);
+        EXPECT_NE(invite->body.find("输入邀请码 <b>" + shown + "</b>"), std::string::npos) << code.substr(0, 20);
+        EXPECT_LT(invite->body.size(), 2000u);
+    }
 
     auto howTo = client->Get("/api/reward/how_to");
     ASSERT_TRUE(howTo && howTo->status == 200);

@@ -4,11 +4,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
 namespace {
+
 using base::Json;
 using namespace demostore;
+
+// Longer than the app's address editor lets a person type (a name of 20 and a street of 40 UTF-16 units), as long as
+// a delivery label holds; a postcode of China's six digits or another country's up to ten characters.
+constexpr DemoInput::Text kRealName = {"收货人姓名", 25};
+constexpr DemoInput::Text kAddressDetail = {"具体地址", 120};
+constexpr DemoInput::Text kZipCode = {"邮政编码", 10};
+constexpr DemoInput::Records kAddressesKept = {"个收货地址", DemoAddressBook::kMostKept};
+
 } // namespace
 
 DemoAddressBook::DemoAddressBook(DemoStoreShared& shared) : shared_(shared) {}
@@ -63,24 +73,31 @@ DemoAddressBook::Answer DemoAddressBook::list(const DemoShopper& shopper) {
 
 DemoAddressBook::Answer DemoAddressBook::save(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
-    const auto addressId = integerField(form, "address_id");
+    const auto addressId = idField(form, "address_id");
     const std::string name = field(form, "real_name").value_or("");
-    const std::string mobile = field(form, "mobile").value_or("");
+    const auto mobile = DemoInput::mobileNumber(field(form, "mobile").value_or(""));
+    const std::string zipCode = field(form, "zip_code").value_or("");
     const std::string detail = field(form, "address_detail").value_or("");
     if (!addressId) return refused("地址不存在");
     if (*addressId != 0 && !addressOf(shopper, *addressId)) return refused("地址不存在");
-    if (name.empty() || name.size() > kLongestText) return refused("收货人姓名不能为空");
-    if (mobile.size() != 11 || mobile[0] != '1' || mobile.find_first_not_of("0123456789") != std::string::npos) {
-        return refused("手机号码输入错误");
-    }
-    if (detail.empty() || detail.size() > kLongestText) return refused("具体地址不能为空");
-    const auto province = integerField(form, "province");
-    const auto city = integerField(form, "city");
-    const auto district = integerField(form, "district");
+    if (name.empty()) return refused("收货人姓名不能为空");
+    if (auto refusal = DemoInput::textRefusal(name, kRealName)) return refused(*refusal);
+    if (!mobile) return refused("手机号码输入错误");
+    if (auto refusal = DemoInput::textRefusal(zipCode, kZipCode)) return refused(*refusal);
+    if (detail.empty()) return refused("具体地址不能为空");
+    if (auto refusal = DemoInput::textRefusal(detail, kAddressDetail)) return refused(*refusal);
+    const auto province = idField(form, "province");
+    const auto city = idField(form, "city");
+    const auto district = idField(form, "district");
     const auto names = province && city && district ? regionNames(*province, *city, *district) : std::nullopt;
     if (!names) return refused("所在区域不能为空");
-    std::vector<Json> values = {name,        mobile,   field(form, "zip_code").value_or("").substr(0, 16),
-                                *province,   (*names)[0], *city, (*names)[1], *district, (*names)[2], detail};
+    if (*addressId == 0) {
+        const auto kept = shared_.db.query("SELECT COUNT(*) AS n FROM addresses WHERE owner = ?", {shopper.id()});
+        const auto count = static_cast<std::size_t>(kept.empty() ? 0 : columnInteger(kept.front(), "n"));
+        if (auto refusal = DemoInput::recordsRefusal(count, kAddressesKept)) return refused(*refusal);
+    }
+    std::vector<Json> values = {name,      *mobile,     zipCode,   *province, (*names)[0], *city,
+                                (*names)[1], *district, (*names)[2], detail};
     if (*addressId == 0) {
         values.push_back(shopper.id());
         shared_.db.execute("INSERT INTO addresses (real_name, mobile, zip_code, province, province_name, city, "
@@ -101,7 +118,7 @@ DemoAddressBook::Answer DemoAddressBook::save(const DemoShopper& shopper, const 
 
 DemoAddressBook::Answer DemoAddressBook::remove(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
-    const auto addressId = integerField(form, "address_id");
+    const auto addressId = idField(form, "address_id");
     if (!addressId || !addressOf(shopper, *addressId)) return refused("地址不存在");
     shared_.db.execute("DELETE FROM addresses WHERE address_id = ? AND owner = ?", {*addressId, shopper.id()});
     return ok(Json::object(), "删除成功");

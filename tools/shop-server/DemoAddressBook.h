@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,12 +26,16 @@ CREATE TABLE addresses (
   city_name TEXT NOT NULL, district INTEGER NOT NULL, district_name TEXT NOT NULL, address_detail TEXT NOT NULL);
 )";
 
+    // The most addresses a shopper keeps.
+    static constexpr std::size_t kMostKept = 20;
+
     explicit DemoAddressBook(DemoStoreShared& shared);
 
     // --- The routes' operations on the shopper's own addresses; each takes the store's lock.
     Answer list(const DemoShopper& shopper);
-    // A new address ("address_id" 0) or a change to one of the shopper's, with a name, a mainland mobile number, a
-    // street and regions the tree has.
+    // A new address ("address_id" 0, while the shopper keeps fewer than kMostKept) or a change to one of the
+    // shopper's, with a name, a mainland mobile number (kept as its 11 digits however it was written), a street and
+    // regions the tree has; names, postcode and street within their bounds in characters.
     Answer save(const DemoShopper& shopper, const Form& form);
     Answer remove(const DemoShopper& shopper, const Form& form);
 

@@ -18,6 +18,8 @@ using Json = base::Json;
 // An application's description in characters, and the fields of its up to three photos' addresses.
 constexpr DemoInput::Text kApplicationText = {"问题描述", 300};
 constexpr const char* kApplicationPhotos[] = {"img0", "img1", "img2"};
+// The one service the shop offers on an application: return for repair or exchange (1).
+constexpr DemoInput::Number kServiceType = {"服务类型", 1, 1};
 
 constexpr const char* kSubmitted = "您的售后申请已提交，等待客服审核";
 constexpr const char* kAwaitingReturnText = "审核通过，请寄回商品";
@@ -179,7 +181,7 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
     const std::string orderNo = request.field("order_no").value_or("");
     const auto lineId = demoFormInteger(form, "order_item_id");
     const std::string description = request.field("desc").value_or("");
-    if (request.field("type").value_or("") != "1") return demoEnvelope(server_, nullptr, kRefused, "请选择服务类型");
+    if (!DemoInput::formNumber(form, "type", kServiceType)) return demoEnvelope(server_, nullptr, kRefused, "请选择服务类型");
     if (description.empty()) return demoEnvelope(server_, nullptr, kRefused, "问题描述需在1到300字之间");
     if (auto refusal = DemoInput::textRefusal(description, kApplicationText)) {
         return demoEnvelope(server_, nullptr, kRefused, *refusal);

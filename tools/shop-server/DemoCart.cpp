@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -144,7 +145,7 @@ void DemoCart::moveCart(const DemoShopper& from, const DemoShopper& to) {
 DemoCart::Answer DemoCart::add(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    const auto productId = integerField(form, "product_id");
+    const auto productId = idField(form, "product_id");
     const std::int64_t owner = shopper.id();
     const auto* product = productId ? shared_.catalogue->product(*productId) : nullptr;
     if (!product) return refused("商品不存在");
@@ -160,7 +161,8 @@ DemoCart::Answer DemoCart::add(const DemoShopper& shopper, const Form& form) {
     const std::int64_t colourId = *colour;
     const std::int64_t lensId = *lens;
     const std::int64_t optometryId = *optometry;
-    const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
+    const std::string size = field(form, "size").value_or("");
+    if (auto refusal = DemoInput::textRefusal(size, kSizeCode)) return refused(*refusal);
     // A prescription only of the shopper's own (0 or none: no prescription).
     if (optometryId > 0 && !shared_.prescriptionName(shopper, optometryId)) return refused("验光单不存在");
     // The same choice again adds to its line, which costs what the product sells at now, like every line.
@@ -186,10 +188,10 @@ DemoCart::Answer DemoCart::updateCount(const DemoShopper& shopper, const Form& f
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
     const std::int64_t owner = shopper.id();
-    const auto itemId = integerField(form, "cart_item_id");
-    const auto count = integerField(form, "count");
+    const auto itemId = idField(form, "cart_item_id");
+    const auto count = DemoInput::formNumber(form, "count", kPieces);
     if (!itemId || !ownsLine(owner, *itemId)) return refused("购物车中没有这件商品");
-    if (!count || *count < 1 || *count > kMostPerLine) return refused(countRefusal());
+    if (!count) return refused(countRefusal());
     const Json line = shared_.db.query("SELECT * FROM cart_items WHERE cart_item_id = ?", {*itemId}).front();
     const auto* product = shared_.catalogue->product(columnInteger(line, "product_id"));
     // Fewer is always possible; more only as far as the stock goes.
@@ -210,9 +212,11 @@ DemoCart::Answer DemoCart::updateSelection(const DemoShopper& shopper, const For
     // All of the list or nothing: check every entry first.
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
     for (const auto& item : *items) {
-        const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
-        const auto selected = item.is_object() ? integerOf(item.value("selected", Json())) : std::nullopt;
-        if (!itemId || !selected || (*selected != 1 && *selected != 2) || !ownsLine(shopper.id(), *itemId)) {
+        const auto itemId =
+            item.is_object() ? DemoInput::jsonNumber(item.value("cart_item_id", Json()), DemoInput::kId) : std::nullopt;
+        const auto selected = item.is_object() ? DemoInput::jsonNumber(item.value("selected", Json()), kTicked)
+                                               : std::nullopt;
+        if (!itemId || !selected || !ownsLine(shopper.id(), *itemId)) {
             return refused("购物车中没有这件商品");
         }
         changes.emplace_back(*itemId, *selected);
@@ -231,7 +235,7 @@ DemoCart::Answer DemoCart::remove(const DemoShopper& shopper, const Form& form) 
     while (start <= ids.size() && !ids.empty()) {
         std::size_t end = ids.find(',', start);
         if (end == std::string::npos) end = ids.size();
-        const auto itemId = integerText(ids.substr(start, end - start));
+        const auto itemId = DemoInput::number(std::string_view(ids).substr(start, end - start), DemoInput::kId);
         if (!itemId || !ownsLine(shopper.id(), *itemId)) return refused("购物车中没有这件商品");
         doomed.push_back(*itemId);
         start = end + 1;

@@ -1,6 +1,7 @@
 #include "tools/shop-server/DemoChatAgent.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -119,6 +120,13 @@ void DemoChatAgent::note(Change change) {
     {
         std::lock_guard lock(mutex_);
         change();
+        const auto keepNewest = [](auto& list) {
+            if (list.size() <= kInboxKept) return;
+            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kInboxKept));
+        };
+        keepNewest(inbox_.received);
+        keepNewest(inbox_.displayed);
+        keepNewest(inbox_.sent);
     }
     changed_.notify_all();
 }

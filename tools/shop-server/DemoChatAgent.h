@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,7 +66,10 @@ public:
     // waits for the server to take it; false with `error` when it did not.
     bool say(const std::string& to, const std::string& text, std::string& error);
 
-    // What reached this account so far.
+    // How many entries each list of the inbox keeps, the newest: what customers write is bounded by the chat server
+    // per message, and by this in number, however long the shop runs.
+    static constexpr std::size_t kInboxKept = 1000;
+    // What reached this account so far (the newest kInboxKept of each kind).
     struct Inbox {
         std::vector<sdk::im::Message> received; // customer messages, in arrival order
         std::vector<std::string> displayed;     // ids of this account's messages a customer marked as displayed

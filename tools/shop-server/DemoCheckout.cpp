@@ -4,6 +4,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -44,15 +45,19 @@ int DemoCheckout::orderStatus(std::int64_t orderId) {
 }
 
 DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const Form& form,
-                                               const std::string& shareUrl) {
+                                               const std::string& sharePage) {
     std::lock_guard lock(shared_.mutex);
     const auto products = DemoInput::json(field(form, "product_ids").value_or(""));
     if (!products || !products->is_array() || products->empty()) return refused("请选择要结算的商品");
     std::vector<std::pair<std::int64_t, std::int64_t>> goods;
     for (const auto& product : *products) {
-        const auto id = product.is_object() ? integerOf(product.value("product_id", Json())) : std::nullopt;
-        if (!id) return refused("请选择要结算的商品");
-        goods.emplace_back(*id, integerOf(product.value("len_product_id", Json())).value_or(0));
+        const auto id =
+            product.is_object() ? DemoInput::jsonNumber(product.value("product_id", Json()), DemoInput::kId) : std::nullopt;
+        // Without a lens, the id may be left out.
+        const auto lens = id ? DemoInput::jsonNumber(product.value("len_product_id", Json(0)), DemoInput::kId)
+                             : std::nullopt;
+        if (!id || !lens || !shared_.catalogue->product(*id)) return refused("请选择要结算的商品");
+        goods.emplace_back(*id, *lens);
     }
     const std::string checkout = checkoutGoods(std::move(goods));
     const std::int64_t owner = shopper.id();
@@ -61,10 +66,46 @@ DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const
     // Another checkout starts unshared.
     if (known.empty()) shared_.db.execute("INSERT OR REPLACE INTO checkout_shares VALUES (?, ?, 0)", {owner, checkout});
     const bool shared = !known.empty() && columnInteger(known.front(), "shared") == 1;
+    // The same goods keep their link.
+    const auto linked =
+        shared_.db.query("SELECT code FROM checkout_share_links WHERE owner = ? AND goods = ?", {owner, checkout});
+    std::string code = linked.empty() ? std::string() : columnText(linked.front(), "code");
+    if (code.empty()) {
+        code = shared_.newToken();
+        shared_.db.execute("INSERT INTO checkout_share_links VALUES (?, ?, ?)", {code, owner, checkout});
+    }
     // Status 0 once the checkout was shared; the demo's delivery is free, so sharing saves nothing.
     return ok({{"status", shared ? 0 : 1},
-               {"share_url", shareUrl},
+               {"share_url", sharePage + "?code=" + code},
                {"amount", moneyText(DemoStore::kShareSavingFen)}});
+}
+
+std::optional<Json> DemoCheckout::sharedGoods(const std::string& code) {
+    std::lock_guard lock(shared_.mutex);
+    const auto link = shared_.db.query("SELECT goods FROM checkout_share_links WHERE code = ?", {code});
+    if (link.empty()) return std::nullopt;
+    Json goods = Json::array();
+    // "<product>:<lens>" of each line, as checkoutGoods writes them.
+    const std::string lines = columnText(link.front(), "goods");
+    for (std::size_t start = 0; start < lines.size();) {
+        std::size_t end = lines.find(',', start);
+        if (end == std::string::npos) end = lines.size();
+        const std::string line = lines.substr(start, end - start);
+        start = end + 1;
+        const auto colon = line.find(':');
+        const auto productId = DemoInput::number(std::string_view(line).substr(0, colon), DemoInput::kId);
+        const auto lensId = colon == std::string::npos
+                                ? std::nullopt
+                                : DemoInput::number(std::string_view(line).substr(colon + 1), DemoInput::kId);
+        const auto* product = productId ? shared_.catalogue->product(*productId) : nullptr;
+        if (!product) continue;
+        const Json* lens = lensId && *lensId > 0 ? shared_.catalogue->lens(*lensId) : nullptr;
+        goods.push_back({{"name", product->name},
+                         {"color_name", ""},
+                         {"lens_name", lens ? textOf(*lens, "name") : std::string()},
+                         {"picture", product->picture}});
+    }
+    return goods;
 }
 
 DemoCheckout::Answer DemoCheckout::reportShared(const DemoShopper& shopper) {
@@ -77,6 +118,9 @@ DemoCheckout::Answer DemoCheckout::reportShared(const DemoShopper& shopper) {
 DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const Form& form,
                                               const std::vector<OrderLine>& lines, const Json& address,
                                               const std::string& comment, std::int64_t deliveryTypeId) {
+    const std::string promotionCode = field(form, "promotion_code").value_or("");
+    if (auto refusal = DemoInput::textRefusal(promotionCode, kVoucherCode)) return refused(*refusal);
+    if (auto refusal = DemoInput::textRefusal(comment, kRemark)) return refused(*refusal);
     // What each line sells at now, and whether the stock and the sales' units left cover them all.
     struct Priced {
         std::int64_t unitFen = 0;
@@ -112,7 +156,6 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
     }
     // The shopper's voucher, for goods that reach its threshold; the share, when the checkout of these goods was
     // shared.
-    const std::string promotionCode = field(form, "promotion_code").value_or("").substr(0, kLongestText);
     std::int64_t voucherFen = 0;
     if (!promotionCode.empty()) {
         const auto voucher = vouchers_.usableVoucher(shopper, promotionCode, goods);
@@ -135,7 +178,7 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         {orderNo, free ? DemoStore::kAwaitingShipment : DemoStore::kAwaitingPayment, goods, delivery, created,
          columnInteger(address, "address_id"), columnText(address, "real_name"), columnText(address, "mobile"),
          columnText(address, "province_name") + columnText(address, "city_name") + columnText(address, "district_name"),
-         columnText(address, "address_detail"), comment.substr(0, kLongestText), deliveryTypeId, kMerchantId,
+         columnText(address, "address_detail"), comment, deliveryTypeId, kMerchantId,
          kMerchantName, kMerchantImId, shared ? 1 : 0, promotionCode, voucherFen, DemoStore::kShareSavingFen, owner,
          columnText(address, "city_name"), columnText(address, "district_name")});
     const std::int64_t orderId = shared_.db.lastInsertId();
@@ -172,7 +215,7 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
 DemoCheckout::Answer DemoCheckout::createFromCart(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    const auto address = addresses_.addressOf(shopper, integerField(form, "address_id").value_or(-1));
+    const auto address = addresses_.addressOf(shopper, idField(form, "address_id").value_or(-1));
     if (!address) return refused("收货地址不存在");
     const auto orderList = DemoInput::json(field(form, "order_list").value_or(""));
     if (!orderList || !orderList->is_array() || orderList->size() != 1 || !orderList->front().is_object()) {
@@ -185,7 +228,8 @@ DemoCheckout::Answer DemoCheckout::createFromCart(const DemoShopper& shopper, co
     std::vector<std::int64_t> cartLines;
     std::set<std::int64_t> seen;
     for (const auto& item : *items) {
-        const auto itemId = item.is_object() ? integerOf(item.value("cart_item_id", Json())) : std::nullopt;
+        const auto itemId =
+            item.is_object() ? DemoInput::jsonNumber(item.value("cart_item_id", Json()), DemoInput::kId) : std::nullopt;
         const auto rows = itemId ? shared_.db.query("SELECT * FROM cart_items WHERE cart_item_id = ? AND owner = ?",
                                                     {*itemId, shopper.id()})
                                  : std::vector<Json>{};
@@ -207,9 +251,10 @@ DemoCheckout::Answer DemoCheckout::createFromCart(const DemoShopper& shopper, co
     lines = std::move(inCartOrder);
     const Json* comment = base::objectForKeyNotNull(entry, "comment");
     const Json* delivery = base::objectForKeyNotNull(entry, "delivery_type_id");
-    Answer placed =
-        placeOrder(shopper, form, lines, *address, comment && comment->is_string() ? comment->get<std::string>() : "",
-                   delivery ? integerOf(*delivery).value_or(0) : 0);
+    const auto deliveryType = delivery ? DemoInput::jsonNumber(*delivery, kDeliveryType) : std::optional<std::int64_t>(0);
+    if (!deliveryType) return refused(DemoInput::numberRefusal(kDeliveryType));
+    Answer placed = placeOrder(shopper, form, lines, *address,
+                               comment && comment->is_string() ? comment->get<std::string>() : "", *deliveryType);
     if (placed.code != 1) return placed;
     for (const auto itemId : cartLines) shared_.db.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {itemId});
     return placed;
@@ -218,22 +263,24 @@ DemoCheckout::Answer DemoCheckout::createFromCart(const DemoShopper& shopper, co
 DemoCheckout::Answer DemoCheckout::createNow(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    const auto address = addresses_.addressOf(shopper, integerField(form, "address_id").value_or(-1));
+    const auto address = addresses_.addressOf(shopper, idField(form, "address_id").value_or(-1));
     if (!address) return refused("收货地址不存在");
-    const auto productId = integerField(form, "product_id");
+    const auto productId = idField(form, "product_id");
     const auto* product = productId ? shared_.catalogue->product(*productId) : nullptr;
     if (!product) return refused("商品不存在");
     const auto count = pieceCountField(form);
     if (!count) return refused(countRefusal());
     const auto colourId = optionalIdField(form, "color_id");
-    const std::string size = field(form, "size").value_or("").substr(0, kLongestText);
+    const std::string size = field(form, "size").value_or("");
+    if (auto refusal = DemoInput::textRefusal(size, kSizeCode)) return refused(*refusal);
     if (!colourId || !product->size(*colourId, size)) return refused("请选择商品的颜色和尺寸");
     const auto lensId = optionalIdField(form, "glass_lens_id");
     const Json* lens = lensId && *lensId > 0 ? shared_.catalogue->lens(*lensId) : nullptr;
     if (!lensId || (*lensId > 0 && !lens)) return refused("镜片不存在");
     const auto optometryId = optionalIdField(form, "optometry_id");
     if (!optometryId) return refused("验光单不存在");
+    const auto deliveryType = DemoInput::formNumber(form, "delivery_type_id", kDeliveryType, 0);
+    if (!deliveryType) return refused(DemoInput::numberRefusal(kDeliveryType));
     const std::vector<OrderLine> lines = {{product, *colourId, size, *count, lens, *optometryId}};
-    return placeOrder(shopper, form, lines, *address, field(form, "comment").value_or(""),
-                      integerField(form, "delivery_type_id").value_or(0));
+    return placeOrder(shopper, form, lines, *address, field(form, "comment").value_or(""), *deliveryType);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,19 @@ class DemoVouchers;
 // is placed (DemoPrices), less its voucher, and takes its goods out of stock and its voucher out of use; it refuses
 // goods out of stock and prescriptions not the shopper's, and names each line's prescription. A flash sale's units go
 // to the lines in cart order, as the cart priced them. An order left with nothing to pay is waiting for shipment at
-// once. A share belongs to the checkout whose goods the status call named last, and goes to the order placed from it.
+// once. A share belongs to the checkout whose goods the status call named last, and goes to the order placed from it;
+// the link a shopper shares shows the checkout's goods (their names, lenses and pictures) and nothing of the shopper.
 class DemoCheckout {
 public:
     using Answer = DemoStoreShared::Answer;
     using Form = DemoStoreShared::Form;
 
-    // The tables this unit keeps: each shopper's checkout, by its goods, and whether it was shared.
+    // The tables this unit keeps: each shopper's checkout, by its goods, and whether it was shared; and the codes of
+    // the share links handed out, each for the goods of one shopper's checkout (a link outlives its checkout).
     static constexpr const char* kTables = R"(
 CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, shared INTEGER NOT NULL);
+CREATE TABLE checkout_share_links (code TEXT PRIMARY KEY, owner INTEGER NOT NULL, goods TEXT NOT NULL,
+  UNIQUE (owner, goods));
 )";
 
     DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses, DemoVouchers& vouchers,
@@ -37,8 +42,13 @@ CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, sh
     // shopper does not have it or it is used) and the share of their checkout.
     Answer createFromCart(const DemoShopper& shopper, const Form& form);
     Answer createNow(const DemoShopper& shopper, const Form& form);
-    Answer shareStatus(const DemoShopper& shopper, const Form& form, const std::string& shareUrl);
+    // Whether the checkout of the goods named ("product_ids") was shared, and the link to share it by:
+    // `sharePage` (the page DemoOrders::kSharePagePath) with "?code=" a code of the checkout's own.
+    Answer shareStatus(const DemoShopper& shopper, const Form& form, const std::string& sharePage);
     Answer reportShared(const DemoShopper& shopper);
+    // The goods of the checkout shared under `code` (name, lens and picture of each product, as an order's share shows
+    // its lines); nothing for a code the shop never handed out.
+    std::optional<base::Json> sharedGoods(const std::string& code);
 
 private:
     // One line of an order about to be placed.

@@ -1,13 +1,12 @@
 #include "tools/shop-server/DemoGeocoder.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/media/Location.h"
+#include "tools/shop-server/DemoInput.h"
 
 namespace {
 
@@ -39,15 +38,14 @@ constexpr const char* kCity = "上海市";
 constexpr double kCentreLatitude = 31.2304; // 人民广场
 constexpr double kCentreLongitude = 121.4737;
 
-std::optional<double> readNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+// A position's degrees as a client writes them, to the millionth (a tenth of a metre); the app sends four places.
+constexpr DemoInput::Number kLatitude = {"纬度", -90'000'000, 90'000'000, 1, 6};
+constexpr DemoInput::Number kLongitude = {"经度", -180'000'000, 180'000'000, 1, 6};
+
+std::optional<double> degreesOf(std::string_view text, const DemoInput::Number& rule) {
+    const auto millionths = DemoInput::number(text, rule);
+    if (!millionths) return std::nullopt;
+    return static_cast<double>(*millionths) / 1e6;
 }
 
 media::Location positionAt(double latitude, double longitude) {
@@ -61,9 +59,10 @@ media::Location positionAt(double latitude, double longitude) {
 
 base::Json DemoGeocoder::answer(const std::optional<std::string_view>& location) {
     const auto comma = location ? location->find(',') : std::string_view::npos;
-    const auto latitude = comma != std::string_view::npos ? readNumber(location->substr(0, comma)) : std::nullopt;
-    const auto longitude = comma != std::string_view::npos ? readNumber(location->substr(comma + 1)) : std::nullopt;
-    if (!latitude || !longitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180) {
+    const auto latitude = comma != std::string_view::npos ? degreesOf(location->substr(0, comma), kLatitude) : std::nullopt;
+    const auto longitude =
+        comma != std::string_view::npos ? degreesOf(location->substr(comma + 1), kLongitude) : std::nullopt;
+    if (!latitude || !longitude) {
         return {{"status", "INVALID_PARAMETERS"}};
     }
     const media::Location asked = positionAt(*latitude, *longitude);

@@ -10,8 +10,8 @@
 // outside the API prefix (the app's KELVORA_GEOCODER_BASE_URL is the server's root), for positions in and around
 // Shanghai, the demo shop's city. A position within 3 km of one of the streets it knows is named down to the
 // street and a house number; a farther one within 80 km of the city's centre by the nearest street's district; a
-// position farther away has no address ("ZERO_RESULTS"), and a request without a readable position is refused
-// ("INVALID_PARAMETERS"). Replies are the service's JSON: "status", and for "OK" a "result" with the position,
+// position farther away has no address ("ZERO_RESULTS"), and a request without a readable position (two plain
+// decimals of up to six places, a latitude and a longitude in range) is refused ("INVALID_PARAMETERS"). Replies are the service's JSON: "status", and for "OK" a "result" with the position,
 // "formatted_address" and "addressComponent" (province, city, district, street, street_number).
 class DemoGeocoder {
 public:

@@ -68,6 +68,13 @@ std::optional<std::int64_t> DemoInput::number(std::string_view text, const Numbe
     return value;
 }
 
+std::optional<std::int64_t> DemoInput::jsonNumber(const base::Json& value, const Number& field) {
+    if (value.is_string()) return number(value.get_ref<const std::string&>(), field);
+    // An integer's own digits, so that it meets exactly the rule a text of them meets.
+    if (value.is_number_integer()) return number(value.dump(), field);
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> DemoInput::formNumber(const Form& form, const char* key, const Number& field,
                                                   std::optional<std::int64_t> absent) {
     const auto found = form.find(key);
@@ -99,6 +106,27 @@ std::optional<std::string> DemoInput::textRefusal(std::string_view text, const T
     if (!count) return std::string(field.label) + "含有无法识别的字符";
     if (*count > field.most) return std::string(field.label) + "不能超过" + std::to_string(field.most) + "个字";
     return std::nullopt;
+}
+
+std::optional<std::string> DemoInput::mobileNumber(std::string_view text) {
+    // Longer than any way of writing eleven digits and a country code.
+    if (text.size() > 32) return std::nullopt;
+    std::string digits;
+    bool plus = false;
+    for (const char c : text) {
+        if (isDigit(c)) {
+            digits += c;
+        } else if (c == '+' && digits.empty() && !plus) {
+            plus = true;
+        } else if (std::string_view(" -.()\t\r\n").find(c) == std::string_view::npos) {
+            return std::nullopt;
+        }
+    }
+    if (plus && !digits.starts_with("86")) return std::nullopt;
+    if (digits.size() == 15 && digits.starts_with("0086")) digits.erase(0, 4);
+    if (digits.size() == 13 && digits.starts_with("86")) digits.erase(0, 2);
+    if (digits.size() != 11 || digits[0] != '1') return std::nullopt;
+    return digits;
 }
 
 std::optional<std::string> DemoInput::recordsRefusal(std::size_t kept, const Records& records) {

@@ -25,7 +25,7 @@ public:
     // deeper than kJsonDepth, which is checked before anything is built.
     static std::optional<base::Json> json(std::string_view text);
 
-    // The rule of a number field: a whole number, or a decimal with up to `decimals` (at most 2) places, from
+    // The rule of a number field: a whole number, or a decimal with up to `decimals` (at most 6) places, from
     // `lowest` to `highest` in steps of `step`, all three in units of the last place (a sphere of −20.00 … +20.00 in
     // quarter steps is {-2000, 2000, 25, 2}). `orZero` lets 0 stand for a value not given outside the range.
     struct Number {
@@ -44,6 +44,9 @@ public:
     // goes below 0. Anything else gives nothing: exponents, hexadecimal, "nan", "inf", a plus sign, spaces, digits
     // beyond the 18 any value in range has, a value off its steps.
     static std::optional<std::int64_t> number(std::string_view text, const Number& field);
+    // A number a client wrote inside JSON it sent (a list's entry): a text read as `number` reads it, or a JSON integer
+    // read the same way from its digits; nothing for any other value (a fraction, true, null, a list).
+    static std::optional<std::int64_t> jsonNumber(const base::Json& value, const Number& field);
     // The form's field `key` read so; `absent` (when given) stands for a field the request leaves out.
     static std::optional<std::int64_t> formNumber(const Form& form, const char* key, const Number& field,
                                                   std::optional<std::int64_t> absent = std::nullopt);
@@ -64,6 +67,10 @@ public:
     // Nothing when the text may be kept; else what the shop answers ("验光单名称不能超过30个字", or
     // "验光单名称含有无法识别的字符" for bytes that are not UTF-8).
     static std::optional<std::string> textRefusal(std::string_view text, const Text& field);
+
+    // The 11 digits of a mainland mobile number as a person writes it in a form: digits grouped by spaces, dashes, dots
+    // or brackets, led by the country's +86, 0086 or 86 or not, with spaces around; nothing for anything else.
+    static std::optional<std::string> mobileNumber(std::string_view text);
 
     // The bound on how many records of one kind a shopper keeps.
     struct Records {

@@ -1,7 +1,5 @@
 #include "tools/shop-server/DemoOrders.h"
 
-#include <cstdio>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -29,15 +27,6 @@ Json listedProducts(const std::vector<Json>& items) {
                             {"count", columnInteger(item, "count")}});
     }
     return products;
-}
-
-// A code nobody can guess, ending in the serial so that no two are the same.
-std::string shareCode(std::uint64_t serial) {
-    static std::mt19937_64 random{std::random_device{}()};
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),
-                  static_cast<unsigned long long>(serial & 0xFFFF));
-    return text;
 }
 
 } // namespace
@@ -133,8 +122,7 @@ DemoOrders::Answer DemoOrders::detail(const DemoShopper& shopper, const Form& fo
     if (!order) return refused("订单不存在");
     const Json& row = *order;
     const std::int64_t payType = columnInteger(row, "pay_type");
-    std::int64_t scannedAt = 0;
-    const Json parcel = parcelEntries(row, shared_.now(), &scannedAt);
+    const DeliveryLine delivery = deliveryLine(row, shared_.now());
     return ok({{"order_no", columnText(row, "order_no")},
                {"order_statu", std::to_string(columnInteger(row, "status"))},
                {"create_order_time", std::to_string(columnInteger(row, "create_time"))},
@@ -148,8 +136,8 @@ DemoOrders::Answer DemoOrders::detail(const DemoShopper& shopper, const Form& fo
                {"user_phone", columnText(row, "user_phone")},
                {"pcd", columnText(row, "pcd")},
                {"address_detail", columnText(row, "address_detail")},
-               {"scanner_address", latestParcelLine(parcel)},
-               {"scanner_time", parcel.empty() ? "" : std::to_string(scannedAt)},
+               {"scanner_address", delivery.text},
+               {"scanner_time", std::to_string(delivery.at)},
                {"products", listedProducts(orderItems(columnInteger(row, "order_id")))}});
 }
 
@@ -162,8 +150,8 @@ DemoOrders::Answer DemoOrders::cancel(const DemoShopper& shopper, const Form& fo
     if (status == DemoStore::kClosed) return refused("订单已关闭");
     if (status != DemoStore::kAwaitingPayment) return refused("订单已支付，不能取消");
     // A cancelled order is closed, the only closed state the app knows; what it took goes back.
-    shared_.db.execute("UPDATE orders SET status = ? WHERE order_id = ?",
-                       {DemoStore::kClosed, columnInteger(*order, "order_id")});
+    shared_.db.execute("UPDATE orders SET status = ?, closed_time = ? WHERE order_id = ?",
+                       {DemoStore::kClosed, shared_.now(), columnInteger(*order, "order_id")});
     release(*order);
     return ok(Json::object(), "取消订单成功");
 }
@@ -198,7 +186,7 @@ DemoOrders::Answer DemoOrders::awaitingReceipt(const DemoShopper& shopper) {
         list.push_back({{"order_no", columnText(row, "order_no")},
                         {"merchant_name", columnText(row, "merchant_name")},
                         {"order_price", moneyText(total(row))},
-                        {"order_logistics", latestParcelLine(parcelEntries(row, shared_.now()))},
+                        {"order_logistics", deliveryLine(row, shared_.now()).text},
                         {"scanner_address", ""},
                         {"create_time", std::to_string(columnInteger(row, "create_time"))},
                         {"order_state", std::to_string(columnInteger(row, "status"))},
@@ -208,8 +196,28 @@ DemoOrders::Answer DemoOrders::awaitingReceipt(const DemoShopper& shopper) {
     return ok({{"order_list", std::move(list)}});
 }
 
-std::string DemoOrders::latestParcelLine(const Json& entries) {
-    return entries.empty() ? std::string() : entries.front().value("info", std::string());
+DemoOrders::DeliveryLine DemoOrders::deliveryLine(const Json& row, std::int64_t now) {
+    std::int64_t scannedAt = 0;
+    const Json parcel = parcelEntries(row, now, &scannedAt);
+    if (!parcel.empty()) return {parcel.front().value("info", std::string()), scannedAt};
+    const std::int64_t created = columnInteger(row, "create_time");
+    const auto paid = row.find("pay_time");
+    // An order its voucher paid in full went to the warehouse when it was placed.
+    const std::int64_t paidAt =
+        paid != row.end() && paid->is_number_integer() ? paid->get<std::int64_t>() : created;
+    switch (columnInteger(row, "status")) {
+    case DemoStore::kAwaitingPayment: return {"订单已提交，等待付款", created};
+    case DemoStore::kAwaitingShipment: return {"订单已支付，仓库正在备货", paidAt};
+    case DemoStore::kClosed: {
+        if (columnInteger(row, "closed_overdue") == 1) {
+            return {"订单超时未支付，已自动关闭", created + DemoStore::kTimeToPayMilliseconds};
+        }
+        const auto closed = row.find("closed_time");
+        return {"订单已取消", closed != row.end() && closed->is_number_integer() ? closed->get<std::int64_t>() : created};
+    }
+    // On its way, before the courier's first scan.
+    default: return {"商品已出库，等待快递揽收", paidAt};
+    }
 }
 
 Json DemoOrders::parcelEntries(const Json& row, std::int64_t now, std::int64_t* newestAt) {
@@ -310,7 +318,7 @@ DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form&
     const auto known = shared_.db.query("SELECT code FROM order_share_links WHERE order_id = ?", {orderId});
     std::string code = known.empty() ? std::string() : columnText(known.front(), "code");
     if (code.empty()) {
-        code = shareCode(shared_.nextToken++);
+        code = shared_.newToken();
         shared_.db.execute("INSERT INTO order_share_links VALUES (?, ?)", {code, orderId});
     }
     return ok({{"share_url", "/" + std::string(kSharePagePath) + "?code=" + code}});

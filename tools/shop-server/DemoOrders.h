@@ -28,7 +28,7 @@ CREATE TABLE orders (
   merchant_name TEXT NOT NULL, merchant_im_id TEXT NOT NULL, com TEXT NOT NULL, nu TEXT NOT NULL,
   is_shared INTEGER NOT NULL DEFAULT 0, promotion_code TEXT NOT NULL DEFAULT '',
   voucher_fen INTEGER NOT NULL DEFAULT 0, share_fen INTEGER NOT NULL DEFAULT 0,
-  closed_overdue INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL DEFAULT 0,
+  closed_overdue INTEGER NOT NULL DEFAULT 0, closed_time INTEGER, owner INTEGER NOT NULL DEFAULT 0,
   city_name TEXT NOT NULL DEFAULT '', district_name TEXT NOT NULL DEFAULT '');
 CREATE INDEX orders_by_owner ON orders (owner, create_time);
 CREATE TABLE order_items (
@@ -87,7 +87,15 @@ private:
     // The demo timeline of a shipped order up to `now` (entries {"info", "time"}, newest first); empty before
     // shipping. `newestAt`, when given, is set to the moment (milliseconds) of its newest step.
     static base::Json parcelEntries(const base::Json& row, std::int64_t now, std::int64_t* newestAt = nullptr);
-    static std::string latestParcelLine(const base::Json& entries);
+    // The one line an order's detail and the list of orders on their way show of where it is, and its moment
+    // (milliseconds): the parcel's newest step once there is one; before, the order's state in the shop's words
+    // (submitted and awaiting payment, paid and being packed, out of the warehouse, cancelled or closed unpaid) at the
+    // moment it reached it.
+    struct DeliveryLine {
+        std::string text;
+        std::int64_t at = 0;
+    };
+    static DeliveryLine deliveryLine(const base::Json& row, std::int64_t now);
 
     DemoStoreShared& shared_;
 };

@@ -1,13 +1,11 @@
 #include "tools/shop-server/DemoPayments.h"
 
-#include <cstdio>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/UrlEscaping.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOrders.h"
-#include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
@@ -16,14 +14,11 @@ namespace {
 using base::Json;
 using namespace demostore;
 
-// A sign or nonce nobody can guess, ending in the serial so no two are the same.
-std::string paymentToken(std::uint64_t serial) {
-    static std::mt19937_64 random{std::random_device{}()};
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),
-                  static_cast<unsigned long long>(serial & 0xFFFF));
-    return text;
-}
+// The pay types the shop takes: WeChat Pay (20) and Alipay (30).
+constexpr DemoInput::Number kPayType = {"支付方式", DemoStore::kWeChatPay, DemoStore::kAlipay,
+                                        DemoStore::kAlipay - DemoStore::kWeChatPay};
+// A payment service's own number of a payment (Alipay's trade number, WeChat's transaction id), kept with the order.
+constexpr DemoInput::Text kTransactionId = {"交易号", 64};
 
 } // namespace
 
@@ -37,7 +32,7 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
     const std::string orderNo = field(form, "order_no").value_or("");
     const std::string orderId = field(form, "order_id").value_or("");
     const auto order = orders_.ownOrder(shopper, orderNo);
-    if (!order || (orderId != orderNo && integerText(orderId) != columnInteger(*order, "order_id"))) {
+    if (!order || (orderId != orderNo && DemoInput::number(orderId, DemoInput::kId) != columnInteger(*order, "order_id"))) {
         return refused("订单不存在");
     }
     if (columnInteger(*order, "status") == DemoStore::kClosed) {
@@ -45,11 +40,11 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
     }
     if (columnInteger(*order, "status") != DemoStore::kAwaitingPayment) return refused("订单已支付");
     const std::int64_t total = DemoOrders::total(*order);
-    if (demoAmountFen(field(form, "total_price").value_or("")) != total) return refused("支付金额与订单金额不符");
-    const auto payType = integerField(form, "pay_type");
-    if (payType != DemoStore::kAlipay && payType != DemoStore::kWeChatPay) return refused("不支持的支付方式");
+    if (amountField(form, "total_price") != total) return refused("支付金额与订单金额不符");
+    const auto payType = DemoInput::formNumber(form, "pay_type", kPayType);
+    if (!payType) return refused("不支持的支付方式");
 
-    const std::string sign = paymentToken(shared_.nextToken++);
+    const std::string sign = shared_.newToken();
     if (*payType == DemoStore::kAlipay) {
         shared_.db.execute("INSERT INTO payments VALUES (?, ?, ?, '')", {orderNo, DemoStore::kAlipay, sign});
         // Alipay's mobile order string: name="value" pairs, the notification address among them.
@@ -72,7 +67,7 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
         add("sign_type", "RSA");
         return ok(orderString);
     }
-    const std::string prepayId = "wx" + paymentToken(shared_.nextToken++);
+    const std::string prepayId = "wx" + shared_.newToken();
     shared_.db.execute("INSERT INTO payments VALUES (?, ?, ?, ?)", {orderNo, DemoStore::kWeChatPay, sign, prepayId});
     const std::string notifyUrl =
         base::percentEscape(notifyRoot + "/notify/wechat", base::UrlAllowedCharacters::formValue());
@@ -80,7 +75,7 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
                {"partnerid", "1230000109"},
                {"prepayid", prepayId},
                {"package", "Sign=WXPay&notify_url=" + notifyUrl},
-               {"noncestr", paymentToken(shared_.nextToken++)},
+               {"noncestr", shared_.newToken()},
                {"timestamp", std::to_string(shared_.now() / 1000)},
                {"sign", sign}});
 }
@@ -93,16 +88,15 @@ bool DemoPayments::settleAlipay(const Form& notification) {
     const auto payment = shared_.db.query("SELECT * FROM payments WHERE order_no = ? AND sign = ? AND pay_type = ?",
                                           {orderNo, field(notification, "sign").value_or(""), DemoStore::kAlipay});
     const auto order = orders_.orderByNumber(orderNo);
-    if (payment.empty() || !order ||
-        demoAmountFen(field(notification, "total_fee").value_or("")) != DemoOrders::total(*order) ||
-        columnInteger(*order, "status") == DemoStore::kClosed) {
+    const std::string tradeNo = field(notification, "trade_no").value_or("");
+    if (payment.empty() || !order || amountField(notification, "total_fee") != DemoOrders::total(*order) ||
+        DemoInput::textRefusal(tradeNo, kTransactionId) || columnInteger(*order, "status") == DemoStore::kClosed) {
         return false;
     }
     if (columnInteger(*order, "status") == DemoStore::kAwaitingPayment) {
         shared_.db.execute(
             "UPDATE orders SET status = ?, pay_type = ?, pay_time = ?, transaction_id = ? WHERE order_no = ?",
-            {DemoStore::kAwaitingShipment, DemoStore::kAlipay, shared_.now(),
-             field(notification, "trade_no").value_or(""), orderNo});
+            {DemoStore::kAwaitingShipment, DemoStore::kAlipay, shared_.now(), tradeNo, orderNo});
     }
     return true;
 }
@@ -114,15 +108,15 @@ bool DemoPayments::settleWeChat(const Form& notification) {
     const auto payment = shared_.db.query("SELECT * FROM payments WHERE prepay_id = ? AND sign = ? AND pay_type = ?",
                                           {field(notification, "prepay_id").value_or(""),
                                            field(notification, "sign").value_or(""), DemoStore::kWeChatPay});
-    if (payment.empty()) return false;
+    const std::string transactionId = field(notification, "transaction_id").value_or("");
+    if (payment.empty() || DemoInput::textRefusal(transactionId, kTransactionId)) return false;
     const std::string orderNo = columnText(payment.front(), "order_no");
     const auto order = orders_.orderByNumber(orderNo);
     if (!order || columnInteger(*order, "status") == DemoStore::kClosed) return false;
     if (columnInteger(*order, "status") == DemoStore::kAwaitingPayment) {
         shared_.db.execute(
             "UPDATE orders SET status = ?, pay_type = ?, pay_time = ?, transaction_id = ? WHERE order_no = ?",
-            {DemoStore::kAwaitingShipment, DemoStore::kWeChatPay, shared_.now(),
-             field(notification, "transaction_id").value_or(""), orderNo});
+            {DemoStore::kAwaitingShipment, DemoStore::kWeChatPay, shared_.now(), transactionId, orderNo});
     }
     return true;
 }

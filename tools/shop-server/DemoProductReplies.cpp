@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
 
@@ -16,9 +17,44 @@ namespace {
 using base::Json;
 using Product = DemoCatalogue::Product;
 
-long long formNumber(const DemoProductReplies::Form& form, const char* key, long long fallback) {
-    return demoFormInteger(form, key).value_or(fallback);
+// The numbers the lists take: a page (0 and 1 both the first) and its size, a sort bar's code, and the filters' codes
+// (0: any).
+constexpr DemoInput::Number kPage = {"页码", 0, 1'000'000};
+constexpr DemoInput::Number kPageSize = {"每页条数", 1, 100};
+constexpr DemoInput::Number kSortType = {"排序方式", 0, 6};
+constexpr DemoInput::Number kGender = {"性别", 0, 99};
+constexpr DemoInput::Number kGoodsType = {"商品类型", 0, 99};
+constexpr DemoInput::Number kFrameType = {"框架类型", 0, 99};
+constexpr DemoInput::Number kFrameMaterial = {"镜框材质", 0, 99};
+constexpr DemoInput::Number kColour = {"颜色", 0, 99};
+// The mall's filters, by their fields in the request and in a product's record.
+constexpr std::pair<const char*, const DemoInput::Number*> kMallFilters[] = {
+    {"gender", &kGender}, {"goods_type", &kGoodsType}, {"frame_type", &kFrameType},
+    {"frame_material", &kFrameMaterial}, {"color", &kColour}};
+// The older home's price tier (none or 0: any), product type, frame and material codes.
+constexpr DemoInput::Number kPriceTier = {"价格区间", 0, 9'999'999, 1, 2};
+constexpr DemoInput::Number kOlderType = {"类型", 0, 99};
+constexpr DemoInput::Number kOlderFrame = {"框架", 0, 99};
+constexpr DemoInput::Number kOlderMaterial = {"材质", 0, 99};
+
+// The sort a request asks for; a code no sort bar sends (off kSortType) leaves the list in the catalogue's order, as
+// no sort chosen (0) does.
+long long sortCode(const DemoProductReplies::Form& form) {
+    return DemoInput::formNumber(form, "sort_type", kSortType, 0).value_or(0);
 }
+
+// Reads a request's numbers by their rules, remembering what the shop answers to the first one off its rule.
+struct FormNumbers {
+    const DemoProductReplies::Form& form;
+    std::string refusal;
+
+    // The field's value; `absent` for a field left out, or one off its rule (and then the refusal is set).
+    long long operator()(const char* key, const DemoInput::Number& rule, long long absent) {
+        const auto value = DemoInput::formNumber(form, key, rule, absent);
+        if (!value && refusal.empty()) refusal = DemoInput::numberRefusal(rule);
+        return value.value_or(absent);
+    }
+};
 
 // One decimal, two when the amount has single fen, as the product page writes its price ("128.0", "99.5", "49.95").
 std::string pagePriceText(std::int64_t fen) {
@@ -45,7 +81,7 @@ DemoProductReplies::Page pageOf(const std::vector<const Product*>& list, long lo
     const long long end = std::min(total, start + size);
     Json entries = Json::array();
     for (auto at = list.begin() + start; at != list.begin() + end; ++at) entries.push_back(entryOf(**at));
-    return {std::move(entries), end < total};
+    return {std::move(entries), end < total, {}};
 }
 
 // The products named by id in a seed list (numbers or texts of digits), in its order; unknown ids are left out.
@@ -119,17 +155,23 @@ base::Json DemoProductReplies::withStock(const Product& product) const {
 }
 
 DemoProductReplies::Page DemoProductReplies::mallList(const Form& form, bool paged) const {
+    FormNumbers number{form, {}};
+    std::vector<std::pair<const char*, long long>> wanted;
+    for (const auto& [key, rule] : kMallFilters) wanted.emplace_back(key, number(key, *rule, 0));
+    const long long sortType = sortCode(form);
+    const long long page = number("page_index", kPage, 1);
+    const long long pageSize = number("page_size", kPageSize, 20);
+    if (!number.refusal.empty()) return {nullptr, false, number.refusal};
     std::vector<const Product*> chosen;
     for (const auto* product : glasses(store_.catalogue())) {
         bool suits = true;
-        for (const char* key : {"gender", "goods_type", "frame_type", "frame_material", "color"}) {
-            const long long wanted = formNumber(form, key, 0);
+        for (const auto& [key, code] : wanted) {
             const long long has = product->integer(key);
-            if (wanted != 0 && has != 0 && has != wanted) suits = false;
+            if (code != 0 && has != 0 && has != code) suits = false;
         }
         if (suits) chosen.push_back(product);
     }
-    DemoCatalogue::sort(chosen, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
+    DemoCatalogue::sort(chosen, DemoCatalogue::barSort(sortType));
     const auto entryOf = [this](const Product& product) {
         Json entry = {{"product_id", product.id},
                       {"image_url", product.picture},
@@ -145,19 +187,24 @@ DemoProductReplies::Page DemoProductReplies::mallList(const Form& form, bool pag
         }
         return entry;
     };
-    if (paged) return pageOf(chosen, formNumber(form, "page_index", 1), formNumber(form, "page_size", 20), entryOf);
+    if (paged) return pageOf(chosen, page, pageSize, entryOf);
     Json all = Json::array();
     for (const auto* product : chosen) all.push_back(entryOf(*product));
-    return {std::move(all), false};
+    return {std::move(all), false, {}};
 }
 
 DemoProductReplies::Page DemoProductReplies::searchResults(const Form& form) const {
+    FormNumbers number{form, {}};
+    const long long sortType = sortCode(form);
+    // The search asks for page 0, its first.
+    const long long page = number("page_index", kPage, 0);
+    const long long pageSize = number("page_size", kPageSize, 20);
+    if (!number.refusal.empty()) return {nullptr, false, number.refusal};
     const auto keyword = form.find("keyword");
     auto found = store_.catalogue().search(keyword == form.end() ? std::string_view() : keyword->second);
-    DemoCatalogue::sort(found, DemoCatalogue::searchSort(formNumber(form, "sort_type", 0)));
-    // The rows of a keyword search name the product and its price their own way; the search asks for page 0, its
-    // first.
-    return pageOf(found, formNumber(form, "page_index", 0), formNumber(form, "page_size", 20), [](const Product& product) {
+    DemoCatalogue::sort(found, DemoCatalogue::searchSort(sortType));
+    // The rows of a keyword search name the product and its price their own way.
+    return pageOf(found, page, pageSize, [](const Product& product) {
         return Json{{"product_id", product.id},
                     {"product_name", product.name},
                     {"product_price", demoPriceText(product.priceFen)},
@@ -165,22 +212,27 @@ DemoProductReplies::Page DemoProductReplies::searchResults(const Form& form) con
     });
 }
 
-std::optional<base::Json> DemoProductReplies::functionPage(const Form& form) const {
-    const auto id = demoFormInteger(form, "function_id");
-    Json page = id ? seed("version_three/function_detail/" + std::to_string(*id) + ".json") : Json();
+DemoProductReplies::Page DemoProductReplies::functionPage(const Form& form) const {
+    // A function the app knows no id of is asked for with an empty one.
+    const auto named = form.find("function_id");
+    const bool unnamed = named == form.end() || named->second.empty();
+    const auto id = unnamed ? std::optional<std::int64_t>(0) : DemoInput::number(named->second, DemoInput::kId);
+    if (!id) return {nullptr, false, "专题不存在"};
+    const long long sortType = sortCode(form);
+    Json page = unnamed ? Json() : seed("version_three/function_detail/" + std::to_string(*id) + ".json");
     if (!page.is_object()) page = seed("version_three/function_detail/default.json");
-    if (!page.is_object()) return std::nullopt;
+    if (!page.is_object()) return {};
     const Json* filter = base::objectForKeyNotNull(page, "filter");
     auto products = filter && filter->is_object()
                         ? glassesWhere(store_.catalogue(), *filter)
                         : productsNamed(store_.catalogue(), base::objectForKeyNotNull(page, "product_ids"));
-    DemoCatalogue::sort(products, DemoCatalogue::barSort(formNumber(form, "sort_type", 0)));
+    DemoCatalogue::sort(products, DemoCatalogue::barSort(sortType));
     Json entries = Json::array();
     for (const auto* product : products) entries.push_back(withStock(*product));
     page.erase("product_ids");
     page.erase("filter");
     page["function_product"] = std::move(entries);
-    return page;
+    return {std::move(page), false, {}};
 }
 
 std::optional<base::Json> DemoProductReplies::homeFeed() const {
@@ -316,16 +368,22 @@ base::Json DemoProductReplies::accessories() const {
     return {{"merchandises", std::move(list)}};
 }
 
-base::Json DemoProductReplies::priceTierList(const Form& form) const {
-    const auto keyword = form.find("keyword");
-    const auto tier = demoAmountFen(form.count("price") ? form.at("price") : std::string());
+DemoProductReplies::Page DemoProductReplies::priceTierList(const Form& form) const {
+    FormNumbers number{form, {}};
+    // The app asks with an empty tier for none.
+    const auto price = form.find("price");
+    const long long tier = price == form.end() || price->second.empty() ? 0 : number("price", kPriceTier, 0);
     // The older home's filter names its choices its own way: 1 frames and 2 sunglasses; 1 full, 2 half and 3
     // rimless frames, 4 brow-line frames (none here); 1 acetate, 2 TR90, 3 titanium, 4 metal.
-    auto suits = [&form](const Product& product) {
-        const long long gender = formNumber(form, "gender", 0);
-        const long long type = formNumber(form, "type", 0);
-        const long long frame = formNumber(form, "glasses_frame", 0);
-        const long long material = formNumber(form, "material", 0);
+    const long long gender = number("gender", kGender, 0);
+    const long long type = number("type", kOlderType, 0);
+    const long long frame = number("glasses_frame", kOlderFrame, 0);
+    const long long material = number("material", kOlderMaterial, 0);
+    const long long page = number("page_num", kPage, 1);
+    const long long pageSize = number("page_count", kPageSize, 20);
+    if (!number.refusal.empty()) return {nullptr, false, number.refusal};
+    const auto keyword = form.find("keyword");
+    auto suits = [gender, type, frame, material](const Product& product) {
         const std::int64_t ownGender = product.integer("gender");
         if (gender != 0 && ownGender != 0 && ownGender != gender) return false;
         if (type != 0 && (type == 2) != product.sunglasses) return false;
@@ -339,11 +397,11 @@ base::Json DemoProductReplies::priceTierList(const Form& form) const {
     };
     std::vector<const Product*> products;
     for (const auto* product : store_.catalogue().search(keyword == form.end() ? std::string_view() : keyword->second)) {
-        if ((!tier || *tier == 0 || product->priceFen <= *tier) && suits(*product)) products.push_back(product);
+        if ((tier == 0 || product->priceFen <= tier) && suits(*product)) products.push_back(product);
     }
-    const Page page = pageOf(products, formNumber(form, "page_num", 1), formNumber(form, "page_count", 20),
-                             [this](const Product& product) { return withStock(product); });
-    return {{"total_count", products.size()}, {"products", page.data}};
+    const Page listed =
+        pageOf(products, page, pageSize, [this](const Product& product) { return withStock(product); });
+    return {Json{{"total_count", products.size()}, {"products", listed.data}}, false, {}};
 }
 
 std::optional<base::Json> DemoProductReplies::detail(std::int64_t productId) const {

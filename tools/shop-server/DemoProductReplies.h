@@ -24,26 +24,28 @@ class DemoStore;
 class DemoProductReplies {
 public:
     using Form = std::map<std::string, std::string>;
-    // A page of a list, and whether more follow it.
+    // A page of a list, and whether more follow it; or, when a number the request sends is off its rule (a page, a
+    // page size, a sort or filter code), what the shop answers instead.
     struct Page {
         base::Json data;
         bool hasMore = false;
+        std::string refusal;
     };
 
     DemoProductReplies(DemoStore& store, std::filesystem::path fixtures);
 
     // "version_three/product_mall_filter/list" (paged by "page_index" from 1 and "page_size") and
     // "filter/product_list" (all): the glasses narrowed by the five filter codes (0: any; a product's 0 suits every
-    // choice) and sorted by "sort_type" as the mall's sort bar sends it.
+    // choice) and sorted by "sort_type" as the mall's sort bar sends it (a code no bar sends: the catalogue's order).
     Page mallList(const Form& form, bool paged) const;
     // "keyword/search_words_result": the glasses matching "keyword", sorted by the results' "sort_type", paged from
     // "page_index" 0.
     Page searchResults(const Form& form) const;
-    // "version_three/function_detail": the page of "function_id" (its seed "<id>.json", else "default.json") with its
-    // products in the order its sort bar asks for; nothing without a seed. A seed names its products by a "filter"
+    // "version_three/function_detail": the page of "function_id" (its seed "<id>.json", else "default.json", which an
+    // empty id asks for too) with its products in the order its sort bar asks for; null data without a seed. A seed names its products by a "filter"
     // of record fields (the glasses whose records hold them: a text within the record's, a number or flag equal), or
     // by their ids ("product_ids").
-    std::optional<base::Json> functionPage(const Form& form) const;
+    Page functionPage(const Form& form) const;
     // "version_three/theme_products": the stories of "theme_id" (its seed "version_three/theme_products/<id>.json",
     // whose moments are as old at every start as when it was recorded), each with the pictures of the product it
     // tells of; nothing for a theme without a seed.
@@ -60,10 +62,10 @@ public:
     base::Json newUserOffers() const;
     // "version_three/merchandise/list".
     base::Json accessories() const;
-    // "home/product_price_list": the glasses up to the price tier ("39.9", "69.9", "99.9"; "0" or none: any),
+    // "home/product_price_list": the glasses up to the price tier ("39.9", "69.9", "99.9"; "0", empty or none: any),
     // matching "keyword" and the older home's four filter codes, paged by "page_num" and "page_count", with
     // "total_count".
-    base::Json priceTierList(const Form& form) const;
+    Page priceTierList(const Form& form) const;
 
     // The product pages' calls; nothing for a product the shop does not have.
     std::optional<base::Json> detail(std::int64_t productId) const;

@@ -56,6 +56,32 @@ testing::ShopServer::Reply DemoShop::answer(const std::optional<base::Json>& dat
     return data ? answer(1, "", dumped(*data), hasMore) : answer(0, "商品不存在", "null");
 }
 
+testing::ShopServer::Reply DemoShop::answer(const DemoProductReplies::Page& page) const {
+    if (!page.refusal.empty()) return answer(DemoStore::kRefused, page.refusal, "null");
+    return answer(page.data.is_null() ? std::nullopt : std::optional(page.data), page.hasMore);
+}
+
+std::string DemoShop::sharePage(const base::Json& goods) const {
+    std::string lines;
+    for (const auto& line : goods) {
+        const std::string lens = line.value("lens_name", "");
+        const std::string colour = line.value("color_name", "");
+        lines += "<li><img src=\"" + demoHtmlEscaped(line.value("picture", "")) + "\" width=\"160\"><p>" +
+                 demoHtmlEscaped(line.value("name", "") + (colour.empty() ? "" : " " + colour)) +
+                 (lens.empty() ? "" : "<br>" + demoHtmlEscaped(lens)) + "</p></li>\n";
+    }
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                       "content=\"width=device-width\"><title>我在Kelvora配了新眼镜</title></head><body>"
+                       "<h1>我在Kelvora配了新眼镜</h1>\n<ul>\n" +
+                       lines + "</ul>\n</body></html>\n";
+    const std::string placeholder = "{{base}}";
+    const std::string root = server_.rootUrl();
+    for (auto at = page.find(placeholder); at != std::string::npos; at = page.find(placeholder, at + root.size())) {
+        page.replace(at, placeholder.size(), root);
+    }
+    return page;
+}
+
 testing::ShopServer::Reply DemoShop::productReply(
     const testing::RecordedRequest& request, const std::function<std::optional<base::Json>(std::int64_t)>& made) const {
     // Only ids of digits name a product.
@@ -125,15 +151,13 @@ void DemoShop::install() {
     }
     // The lists: the mall grid pages through the glasses, the home filter search lists all it finds.
     server_.on("version_three/product_mall_filter/list", [this](const testing::RecordedRequest& request) {
-        const auto page = replies_.mallList(request.form, true);
-        return answer(page.data, page.hasMore);
+        return answer(replies_.mallList(request.form, true));
     });
     server_.on("filter/product_list", [this](const testing::RecordedRequest& request) {
-        return answer(replies_.mallList(request.form, false).data);
+        return answer(replies_.mallList(request.form, false));
     });
     server_.on("keyword/search_words_result", [this](const testing::RecordedRequest& request) {
-        const auto page = replies_.searchResults(request.form);
-        return answer(page.data, page.hasMore);
+        return answer(replies_.searchResults(request.form));
     });
     server_.on("version_three/function_detail",
                [this](const testing::RecordedRequest& request) { return answer(replies_.functionPage(request.form)); });
@@ -193,8 +217,9 @@ void DemoShop::install() {
     // Share-to-save: the checkout counts as shared once the app reports a share, and its order takes it.
     DemoCheckout& checkout = store_.checkout();
     testing::ShopServer& server = server_;
+    // Its link opens the page an order's share opens, showing the checkout's goods.
     record("version_three/share_order_deliver", [&checkout, &server](const DemoShopper& who, const Form& form) {
-        return checkout.shareStatus(who, form, server.rootUrl() + "/share/order.html");
+        return checkout.shareStatus(who, form, server.baseUrl() + "/" + DemoOrders::kSharePagePath);
     });
     record("version_three/order_share",
            [&checkout](const DemoShopper& who, const Form&) { return checkout.reportShared(who); });
@@ -232,32 +257,17 @@ void DemoShop::install() {
     record("logistic/logistic_list",
            [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); });
     record("order/order_count", [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); });
-    // An order shared with friends: its link, and the page the link opens, which shows its goods and nothing of its
-    // shopper.
+    // An order shared with friends: its link, and the page the link opens (a checkout's share link too), which shows
+    // its goods and nothing of its shopper.
     record("order/share_order",
            [&orders](const DemoShopper& who, const Form& form) { return orders.shareLink(who, form); });
-    server_.on(DemoOrders::kSharePagePath, [this, &orders](const testing::RecordedRequest& request) {
+    server_.on(DemoOrders::kSharePagePath, [this, &orders, &checkout](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
         const bool read = request.method == "GET" || request.method == "HEAD";
-        const auto goods = read && code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
+        auto goods = read && code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
+        if (!goods && read && code != request.query.end()) goods = checkout.sharedGoods(code->second);
         if (!goods) return testing::ShopServer::notFound();
-        std::string lines;
-        for (const auto& line : *goods) {
-            const std::string lens = line.value("lens_name", "");
-            lines += "<li><img src=\"" + demoHtmlEscaped(line.value("picture", "")) + "\" width=\"160\"><p>" +
-                     demoHtmlEscaped(line.value("name", "") + " " + line.value("color_name", "")) +
-                     (lens.empty() ? "" : "<br>" + demoHtmlEscaped(lens)) + "</p></li>\n";
-        }
-        std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                           "content=\"width=device-width\"><title>我在Kelvora配了新眼镜</title></head><body>"
-                           "<h1>我在Kelvora配了新眼镜</h1>\n<ul>\n" +
-                           lines + "</ul>\n</body></html>\n";
-        const std::string placeholder = "{{base}}";
-        const std::string root = server_.rootUrl();
-        for (auto at = page.find(placeholder); at != std::string::npos; at = page.find(placeholder, at + root.size())) {
-            page.replace(at, placeholder.size(), root);
-        }
-        return testing::ShopServer::raw(std::move(page), "text/html; charset=utf-8");
+        return testing::ShopServer::raw(sharePage(*goods), "text/html; charset=utf-8");
     });
     record("order/create",
            [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); });

@@ -48,6 +48,10 @@ private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,
                                       bool hasMore = false) const;
     testing::ShopServer::Reply answer(const std::optional<base::Json>& data, bool hasMore = false) const;
+    // A list's page, or the refusal of the numbers its request sent.
+    testing::ShopServer::Reply answer(const DemoProductReplies::Page& page) const;
+    // The page a share link opens: the goods shared (name, colour, lens and picture of each), as friends see them.
+    std::string sharePage(const base::Json& goods) const;
     // A product page's call for "product_id": `made` of the product, or "商品不存在" for an id the shop does not have.
     // The text of a placeholder of the shop's web pages: "price:<product id>" the price the product's page shows,
     // "picture:<product id>" the address of its picture from the server's root, "new_member_gift" the vouchers a new

@@ -209,7 +209,7 @@ void DemoStoreSeeds::seedOrders(const Json& list, std::int64_t shift) {
     std::vector<std::pair<std::int64_t, const Json*>> placed;
     for (const auto& order : list) {
         if (!order.is_object()) continue;
-        const auto createTime = integerOf(order.value("create_time", Json()));
+        const auto createTime = seedInteger(order.value("create_time", Json()));
         placed.emplace_back(createTime ? *createTime + shift : shared_.openedAt, &order);
     }
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -244,7 +244,7 @@ void DemoStoreSeeds::seedOrders(const Json& list, std::int64_t shift) {
             goods += (unitFen + (lens ? fenAt(*lens, "price") : 0)) * count;
             delivery = std::max(delivery, product->deliveryFeeFen);
         }
-        const auto payTime = integerOf(order.value("pay_time", Json()));
+        const auto payTime = seedInteger(order.value("pay_time", Json()));
         const std::int64_t payType = integerAt(order, "pay_type");
         // The payment service's number of a paid order tells the day it was paid, as theirs do.
         std::string transactionId;

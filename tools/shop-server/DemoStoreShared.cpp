@@ -1,6 +1,7 @@
 #include "tools/shop-server/DemoStoreShared.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "tools/shop-server/DemoStoreValues.h"
 
@@ -14,11 +15,18 @@ std::int64_t DemoStoreShared::now() const {
 
 std::int64_t DemoStoreShared::seedAge(const base::Json& seedReply) const {
     const base::Json* recorded = seedReply.is_object() ? base::objectForKeyNotNull(seedReply, "server_time") : nullptr;
-    const auto recordedAt = recorded ? demostore::integerOf(*recorded) : std::nullopt;
+    const auto recordedAt = recorded ? demostore::seedInteger(*recorded) : std::nullopt;
     return recordedAt ? openedAt - *recordedAt : 0;
 }
 
 std::optional<std::string> DemoStoreShared::prescriptionName(const DemoShopper& shopper,
                                                              std::int64_t optometryId) const {
     return prescriptions ? prescriptions(shopper.id(), optometryId) : std::nullopt;
+}
+
+std::string DemoStoreShared::newToken() {
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(nextToken++ & 0xFFFF));
+    return text;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,9 @@ struct DemoStoreShared {
     std::int64_t now() const;
     // How long before the shop opened a seed reply was recorded (see DemoStore::seedAge).
     std::int64_t seedAge(const base::Json& seedReply) const;
+    // A code nobody can guess (payment signs and nonces, share links' codes): 16 random hexadecimal digits and 4 of the
+    // run's next serial, so that no two are the same. With the lock held.
+    std::string newToken();
     // The name of the shopper's prescription `optometryId`; nothing when it is not one of theirs.
     std::optional<std::string> prescriptionName(const DemoShopper& shopper, std::int64_t optometryId) const;
 
@@ -54,4 +58,5 @@ struct DemoStoreShared {
     // The serial of the next order placed, after the seed orders.
     std::int64_t nextOrderSerial = 1;
     std::uint64_t nextToken = 1;
+    std::mt19937_64 random{std::random_device{}()};
 };

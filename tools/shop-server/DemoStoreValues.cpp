@@ -21,42 +21,31 @@ std::optional<std::string> field(const Form& form, const char* name) {
     return found->second;
 }
 
-std::optional<std::int64_t> integerText(const std::string& text) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(text);
+std::optional<std::int64_t> idField(const Form& form, const char* name) {
+    return DemoInput::formNumber(form, name, DemoInput::kId);
 }
 
-std::optional<std::int64_t> integerField(const Form& form, const char* name) {
-    auto text = field(form, name);
-    return text ? integerText(*text) : std::nullopt;
+std::optional<std::int64_t> optionalIdField(const Form& form, const char* name) {
+    return DemoInput::formNumber(form, name, DemoInput::kId, 0);
 }
 
-std::optional<std::int64_t> integerOf(const Json& value) {
+std::optional<std::int64_t> pieceCountField(const Form& form) { return DemoInput::formNumber(form, "count", kPieces, 1); }
+
+std::string countRefusal() { return DemoInput::numberRefusal(kPieces); }
+
+std::optional<std::int64_t> amountField(const Form& form, const char* name) {
+    return DemoInput::formNumber(form, name, kAmount);
+}
+
+std::optional<std::int64_t> seedInteger(const Json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_number()) {
         const double number = value.get<double>();
         if (!(number > -1e15 && number < 1e15) || std::trunc(number) != number) return std::nullopt;
         return static_cast<std::int64_t>(number);
     }
-    if (value.is_string()) return integerText(value.get<std::string>());
+    if (value.is_string()) return DemoInput::number(value.get_ref<const std::string&>(), DemoInput::kId);
     return std::nullopt;
-}
-
-std::optional<std::int64_t> optionalIdField(const Form& form, const char* name) {
-    const auto text = field(form, name);
-    return text ? integerText(*text) : std::optional<std::int64_t>(0);
-}
-
-std::optional<std::int64_t> pieceCountField(const Form& form) {
-    const auto text = field(form, "count");
-    const auto count = text ? integerText(*text) : std::optional<std::int64_t>(1);
-    if (!count || *count < 1 || *count > kMostPerLine) return std::nullopt;
-    return count;
-}
-
-const std::string& countRefusal() {
-    static const std::string message = "购买数量须为1到" + std::to_string(kMostPerLine) + "之间的整数";
-    return message;
 }
 
 std::string moneyText(std::int64_t fen) {
@@ -84,7 +73,7 @@ std::string textOf(const Json& object, const char* key) {
 
 std::int64_t integerAt(const Json& object, const char* key) {
     const Json* value = base::objectForKeyNotNull(object, key);
-    return value ? integerOf(*value).value_or(0) : 0;
+    return value ? seedInteger(*value).value_or(0) : 0;
 }
 
 std::int64_t fenAt(const Json& object, const char* key) {

@@ -1,17 +1,35 @@
 #include "tools/shop-server/DemoVouchers.h"
 
 #include <limits>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
 namespace {
+
 using base::Json;
 using namespace demostore;
+
+// The merchants a voucher screen names ("merchant_id": their ids joined by commas, or nothing when it lists every
+// voucher): whether it names any; nothing when an entry is not an id.
+std::optional<bool> namesMerchants(const Form& form) {
+    const std::string ids = field(form, "merchant_id").value_or("");
+    if (ids.empty()) return false;
+    std::size_t start = 0;
+    for (std::size_t end = ids.find(','); start <= ids.size(); end = ids.find(',', start)) {
+        if (end == std::string::npos) end = ids.size();
+        if (!DemoInput::number(std::string_view(ids).substr(start, end - start), DemoInput::kId)) return std::nullopt;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 DemoVouchers::DemoVouchers(DemoStoreShared& shared, DemoOrders& orders) : shared_(shared), orders_(orders) {}
@@ -61,26 +79,31 @@ DemoVouchers::Answer DemoVouchers::list(const DemoShopper& shopper) {
 DemoVouchers::Answer DemoVouchers::usable(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
+    if (!namesMerchants(form)) return refused("商家不存在");
     // For the order's price when the picker names it; else every voucher in use.
-    const auto orderPrice = demoAmountFen(field(form, "order_price").value_or(""));
-    return ok(voucherList(shopper, orderPrice.value_or(std::numeric_limits<std::int64_t>::max())));
+    const auto orderPrice = DemoInput::formNumber(form, "order_price", kAmount, std::numeric_limits<std::int64_t>::max());
+    if (!orderPrice) return refused("订单金额不正确");
+    return ok(voucherList(shopper, *orderPrice));
 }
 
 DemoVouchers::Answer DemoVouchers::redeem(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
     orders_.closeOverdue();
-    std::string code = field(form, "promotion_code").value_or("").substr(0, kLongestText);
-    const auto first = code.find_first_not_of(" \t\r\n");
-    code = first == std::string::npos ? std::string() : code.substr(first, code.find_last_not_of(" \t\r\n") - first + 1);
+    const std::string typed = field(form, "promotion_code").value_or("");
+    const auto first = typed.find_first_not_of(" \t\r\n");
+    const std::string code =
+        first == std::string::npos ? std::string() : typed.substr(first, typed.find_last_not_of(" \t\r\n") - first + 1);
     if (code.empty()) return refused("请输入兑换码");
+    if (auto refusal = DemoInput::textRefusal(code, kVoucherCode)) return refused(*refusal);
+    const auto picking = namesMerchants(form);
+    if (!picking) return refused("商家不存在");
     if (shared_.db.query("SELECT 1 FROM vouchers WHERE code = ? AND owner = ?", {code, kNobody}).empty()) {
         return refused("兑换码无效或已兑换");
     }
     shared_.db.execute("UPDATE vouchers SET owner = ?, owned_since = ? WHERE code = ?",
                        {shopper.id(), shared_.now(), code});
     // The screen that picks a voucher for an order names the merchant, and shows what it can use.
-    const bool picking = !field(form, "merchant_id").value_or("").empty();
-    return ok(voucherList(shopper, picking ? std::optional(std::numeric_limits<std::int64_t>::max()) : std::nullopt),
+    return ok(voucherList(shopper, *picking ? std::optional(std::numeric_limits<std::int64_t>::max()) : std::nullopt),
               "兑换成功");
 }
 
@@ -102,7 +125,7 @@ DemoVouchers::Answer DemoVouchers::coupons() {
 
 DemoVouchers::Answer DemoVouchers::receiveCoupon(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
-    const auto id = integerField(form, "coupon_id");
+    const auto id = idField(form, "coupon_id");
     const auto rows = id ? shared_.db.query("SELECT * FROM coupons WHERE coupon_id = ? AND end_time > ?",
                                             {*id, shared_.now()})
                          : std::vector<Json>{};

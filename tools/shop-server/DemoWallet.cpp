@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,14 @@ struct WalletTask {
 // Traffic (M) taken out at once, and the operator a number is said to belong to (1 to 3, see operatorOf).
 constexpr DemoInput::Number kExtractAmount = {"提取流量", 1, 1'000'000};
 constexpr DemoInput::Number kOperatorType = {"运营商", 1, 3};
+// The first three digits of a mainland mobile number, which name its operator.
+constexpr DemoInput::Number kMobilePrefix = {"号段", 130, 199};
+
+// An invitation code as the shop gives them out: 4 to 10 letters and digits.
+bool isInvitationCode(std::string_view code) {
+    return code.size() >= 4 && code.size() <= 10 &&
+           std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
 
 // The type of the task that binds a phone number to the member.
 constexpr int kBindPhoneTask = 1;
@@ -181,14 +190,15 @@ std::string DemoWallet::expectedCaptchaCode() const {
 
 int DemoWallet::operatorOf(const std::string& phone) {
     if (phone.size() != 11 || phone[0] != '1' || phone.find_first_not_of("0123456789") != std::string::npos) return 0;
-    const int prefix = std::stoi(phone.substr(0, 3));
-    static const std::set<int> mobile = {134, 135, 136, 137, 138, 139, 147, 150, 151, 152,
+    const auto prefix = DemoInput::number(std::string_view(phone).substr(0, 3), kMobilePrefix);
+    if (!prefix) return 0;
+    static const std::set<std::int64_t> mobile = {134, 135, 136, 137, 138, 139, 147, 150, 151, 152,
                                          157, 158, 159, 178, 182, 183, 184, 187, 188};
-    static const std::set<int> unicom = {130, 131, 132, 145, 155, 156, 176, 185, 186};
-    static const std::set<int> telecom = {133, 149, 153, 173, 177, 180, 181, 189};
-    if (mobile.count(prefix)) return 1;
-    if (unicom.count(prefix)) return 2;
-    if (telecom.count(prefix)) return 3;
+    static const std::set<std::int64_t> unicom = {130, 131, 132, 145, 155, 156, 176, 185, 186};
+    static const std::set<std::int64_t> telecom = {133, 149, 153, 173, 177, 180, 181, 189};
+    if (mobile.count(*prefix)) return 1;
+    if (unicom.count(*prefix)) return 2;
+    if (telecom.count(*prefix)) return 3;
     return 0;
 }
 
@@ -319,7 +329,10 @@ void DemoWallet::install() {
         const bool bound = phoneBound(shopper);
         std::lock_guard lock(mutex_);
         Member& sharer = member(shopper);
-        const auto id = DemoInput::formNumber(request.form, "flow_function_id", DemoInput::kId);
+        // The task's own share names it by "flow_function_id", the share offered beside the task list by
+        // "flow_function": either names the task.
+        const char* key = request.form.count("flow_function_id") ? "flow_function_id" : "flow_function";
+        const auto id = DemoInput::formNumber(request.form, key, DemoInput::kId);
         const auto task = std::find_if(kWalletTasks.begin(), kWalletTasks.end(),
                                        [id](const WalletTask& each) { return id && each.id == *id; });
         if (task == kWalletTasks.end() || task->type != 6) return walletEnvelope(nullptr, 1001, "任务不存在");
@@ -382,10 +395,7 @@ void DemoWallet::install() {
         if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
             return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
         }
-        const bool wellFormed =
-            code.size() >= 4 && code.size() <= 10 &&
-            std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-        if (!wellFormed) return walletEnvelope(nullptr, 1004, "邀请码不存在");
+        if (!isInvitationCode(code)) return walletEnvelope(nullptr, 1004, "邀请码不存在");
         if (code == kOwnInvitationCode) return walletEnvelope(nullptr, 1005, "不能输入自己的邀请码");
         if (invitee.invited) return walletEnvelope(nullptr, 1006, "您已经使用过邀请码了");
         takeCaptcha(walletField(request, "code_verificate"), true);
@@ -417,11 +427,10 @@ void DemoWallet::install() {
     });
     server_.on("reward/invite", [](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
-        const std::string shown = code == request.query.end() ? std::string(kOwnInvitationCode) : code->second;
-        const bool plain =
-            std::all_of(shown.begin(), shown.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        // The page shows only a code of the shop's shape, never whatever else a link carries.
+        const bool given = code != request.query.end() && isInvitationCode(code->second);
         return walletPage(walletHtml("Kelvora邀请你领流量", "<p>下载Kelvora，输入邀请码 <b>" +
-                                                                (plain ? shown : std::string(kOwnInvitationCode)) +
+                                                                (given ? code->second : std::string(kOwnInvitationCode)) +
                                                                 "</b>，立得30M流量。</p>\n"));
     });
 }
