@@ -33,20 +33,6 @@ protected:
         fields[key] = value;
         return fields;
     }
-    // A signed post as the app makes it, whose "access_token" is `token`, or which has none at all.
-    Json postAs(const std::string& path, Fields fields, const std::optional<std::string>& token) {
-        fields.erase("access_token");
-        if (token) fields["access_token"] = *token;
-        fields.emplace("device_id", "demo");
-        fields.emplace("platform_name", "ios");
-        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
-        auto reply = client->Post("/api/" + path, httplib::Params(fields.begin(), fields.end()));
-        if (!reply || reply->status != 200) {
-            ADD_FAILURE() << path << ": HTTP " << (reply ? std::to_string(reply->status) : "failure");
-            return Json::object();
-        }
-        return Json::parse(reply->body, nullptr, false);
-    }
     // What the shop holds that a refused request must not change: the guest's cart and orders, the member's orders
     // and vouchers, and the stock of the choice the requests name.
     Json state() {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -64,7 +65,14 @@ protected:
     // The whole reply envelope of a signed post (with the app's common parameters); an empty object (and a test
     // failure) when there is none.
     base::Json postSigned(const std::string& path, std::map<std::string, std::string> fields = {}) {
-        fields.emplace("access_token", "demo-guest-token");
+        const auto token = fields.find("access_token");
+        return postAs(path, fields, token == fields.end() ? "demo-guest-token" : token->second);
+    }
+    // The same with `token` as its "access_token", or with none at all.
+    base::Json postAs(const std::string& path, std::map<std::string, std::string> fields,
+                      const std::optional<std::string>& token) {
+        fields.erase("access_token");
+        if (token) fields["access_token"] = *token;
         fields.emplace("device_id", "demo");
         fields.emplace("platform_name", "ios");
         fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
