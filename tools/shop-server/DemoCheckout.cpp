@@ -94,12 +94,14 @@ std::optional<Json> DemoCheckout::sharedGoods(const std::string& code) {
         start = end + 1;
         const auto colon = line.find(':');
         const auto productId = DemoInput::number(std::string_view(line).substr(0, colon), DemoInput::kId);
-        const auto lensId = colon == std::string::npos
-                                ? std::nullopt
-                                : DemoInput::number(std::string_view(line).substr(colon + 1), DemoInput::kId);
         const auto* product = productId ? shared_.catalogue->product(*productId) : nullptr;
         if (!product) continue;
-        const Json* lens = lensId && *lensId > 0 ? shared_.catalogue->lens(*lensId) : nullptr;
+        // A line without a lens has none after its colon, or 0.
+        const std::int64_t lensId =
+            colon == std::string::npos
+                ? 0
+                : DemoInput::number(std::string_view(line).substr(colon + 1), DemoInput::kId).value_or(0);
+        const Json* lens = lensId > 0 ? shared_.catalogue->lens(lensId) : nullptr;
         goods.push_back({{"name", product->name},
                          {"color_name", ""},
                          {"lens_name", lens ? textOf(*lens, "name") : std::string()},
