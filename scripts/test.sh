@@ -18,4 +18,6 @@ step() {
 quiet() { "$@" >/dev/null; }
 step configure quiet cmake --preset "$preset"
 step build cmake --build --preset "$preset" -j "$jobs"
-step tests ctest --preset "$preset" -j "$jobs"
+# A third of the tests' time is spent waiting (on the demo shop, the chat server, child programs, real timers), so two
+# more run than there are cores.
+step tests ctest --preset "$preset" -j "$((jobs + 2))"
