@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/MedianTimes.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Coder.h"
 #include "platform/base/Sandbox.h"
@@ -188,37 +189,11 @@ BENCHMARK(BM_ReadArchive)->Apply(recordSizes);
 BENCHMARK(BM_ReadJson)->Apply(recordSizes);
 BENCHMARK(BM_InMemoryRoundTrip)->Apply(recordSizes);
 
-// Prints the table as usual and keeps each benchmark's wall time per record for the ratios: the median of its
-// repetitions, or its one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            std::string name = run.benchmark_name();
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            if (median) name = name.substr(0, name.size() - std::string("_median").size());
-            const auto slash = name.find('/');
-            if (slash == std::string::npos || run.iterations == 0) continue;
-            const int records = std::stoi(name.substr(slash + 1));
-            auto& figure = perRecord[name.substr(0, slash)][records];
-            // Processor time: on a shared machine it moves less than wall time with the other work; the archive and
-            // the JSON file are written with the same safe write, so the flush to disk weighs alike on both.
-            if (median || !medianSeen[name]) figure = run.GetAdjustedCPUTime() / records;
-            if (median) medianSeen[name] = true;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::map<int, double>> perRecord;
-    std::map<std::string, bool> medianSeen;
-};
-
-void printRatios(const RatioReporter& reporter) {
+// Processor time: on a shared machine it moves less than wall time with the other work; the archive and the JSON file
+// are written with the same safe write, so the flush to disk weighs alike on both.
+void printRatios(const MedianTimes& times) {
     auto figure = [&](const std::string& bench, int records) {
-        const auto it = reporter.perRecord.find(bench);
-        if (it == reporter.perRecord.end()) return 0.0;
-        const auto size = it->second.find(records);
-        return size == it->second.end() ? 0.0 : size->second;
+        return times.seconds(bench + "/" + std::to_string(records)) / records;
     };
     const int sizes[] = {1'000, 8'000, 64'000};
     std::printf("\nRatios from this run (processor time per record, medians)\n");
@@ -245,26 +220,9 @@ void printRatios(const RatioReporter& reporter) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Five repetitions, interleaved, unless asked otherwise: a shared machine's noise then moves every figure alike
-    // and the ratios come from medians.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    const bool chosen = std::any_of(arguments.begin(), arguments.end(),
-                                    [](const char* a) { return std::string(a).starts_with("--benchmark_repetitions"); });
-    if (!chosen) {
-        arguments.push_back(repetitions.data());
-        arguments.push_back(interleaving.data());
-        arguments.push_back(aggregates.data());
-    }
-    argc = static_cast<int>(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter);
+    MedianTimes times;
+    if (!times.run(argc, argv)) return 1;
+    printRatios(times);
     benchmark::Shutdown();
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/ApiLog.h"
+#include "bench/MedianTimes.h"
 #include "platform/base/LogMasking.h"
 #include "platform/base/LoggedAddresses.h"
 
@@ -118,31 +119,8 @@ void registerAll() {
     }
 }
 
-// Prints the table as usual and keeps each benchmark's processor time per run: the median of its repetitions, or
-// its one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            std::string name = run.benchmark_name();
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            if (median) name = name.substr(0, name.size() - std::string("_median").size());
-            if (run.iterations == 0) continue;
-            if (median || !medianSeen[name]) seconds[name] = run.GetAdjustedCPUTime();
-            if (median) medianSeen[name] = true;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, bool> medianSeen;
-};
-
-void printRatios(const RatioReporter& reporter) {
-    auto figure = [&](const std::string& name) {
-        const auto it = reporter.seconds.find(name);
-        return it == reporter.seconds.end() ? 0.0 : it->second;
-    };
+void printRatios(const MedianTimes& times) {
+    auto figure = [&](const std::string& name) { return times.seconds(name); };
     std::printf("\nEach shape against plain text (processor time, 4 MiB; goal <= 2x for the log path and the address "
                 "masker)\n");
     std::printf("  %-26s", "shape");
@@ -167,27 +145,9 @@ void printRatios(const RatioReporter& reporter) {
 
 int main(int argc, char** argv) {
     registerAll();
-    // Five repetitions, interleaved, unless asked otherwise: a shared machine's noise then moves every figure alike
-    // and the ratios come from medians.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    const bool chosen = std::any_of(arguments.begin(), arguments.end(), [](const char* a) {
-        return std::string(a).starts_with("--benchmark_repetitions");
-    });
-    if (!chosen) {
-        arguments.push_back(repetitions.data());
-        arguments.push_back(interleaving.data());
-        arguments.push_back(aggregates.data());
-    }
-    argc = static_cast<int>(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter);
+    MedianTimes times;
+    if (!times.run(argc, argv)) return 1;
+    printRatios(times);
     benchmark::Shutdown();
     return 0;
 }
