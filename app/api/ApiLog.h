@@ -28,11 +28,6 @@ public:
     // Replaces the sink; nullptr restores standard error. For tests and benchmarks.
     static void setSink(Sink sink);
 
-    // What a key says about the value it holds (base::LogMasking::kindOfKey).
-    using KeyKind = base::LogMasking::KeyKind;
-    static KeyKind kindOfKey(std::string_view key) { return base::LogMasking::kindOfKey(key); }
-    static bool isSecretKey(std::string_view key) { return kindOfKey(key) == KeyKind::Secret; }
-
     // `value` as logs show it (base::LogMasking::masked). `reply` says the value is a reply envelope, whose own
     // top-level "code" is its status, not a one-time code.
     static base::Json masked(const base::Json& value, bool reply = false);
@@ -46,6 +41,4 @@ public:
     // `text` cut after kMaxLoggedBytes (at a character), followed by "… (N bytes left out)".
     static std::string truncated(std::string text);
     static constexpr std::size_t kMaxLoggedBytes = base::LogMasking::kMaxLoggedBytes;
-    // A mobile number as logs show it: "138****5678"; texts of fewer than eight characters are masked whole.
-    static std::string maskedMobile(std::string_view number) { return base::LogMasking::maskedMobile(number); }
 };

@@ -10,6 +10,7 @@
 #include "app/account/KVRLoginViewController.h"
 #include "app/account/TTAdressTool.h"
 #include "app/api/ApiLog.h"
+#include "platform/base/LogMasking.h"
 #include "app/kit/TTCacheUtil.h"
 #include "app/rewards/KVRGetFlowView.h"
 
@@ -207,10 +208,10 @@ TEST_F(LoginScreenTest, SignInAndAddressRepliesLeaveNoSecretOrPersonalDataInTheL
 }
 
 TEST(ApiLogMasks, MobileNumbersKeepTheirFirstThreeAndLastFourCharacters) {
-    EXPECT_EQ(ApiLog::maskedMobile("13812345678"), "138****5678");
-    EXPECT_EQ(ApiLog::maskedMobile("+8613812345678"), "+86*******5678");
-    EXPECT_EQ(ApiLog::maskedMobile("１３８１２３４５６７８"), "１３８****５６７８");
-    EXPECT_EQ(ApiLog::maskedMobile("1234567"), "<masked 7>") << "too short to show any of it";
+    EXPECT_EQ(base::LogMasking::maskedMobile("13812345678"), "138****5678");
+    EXPECT_EQ(base::LogMasking::maskedMobile("+8613812345678"), "+86*******5678");
+    EXPECT_EQ(base::LogMasking::maskedMobile("１３８１２３４５６７８"), "１３８****５６７８");
+    EXPECT_EQ(base::LogMasking::maskedMobile("1234567"), "<masked 7>") << "too short to show any of it";
     EXPECT_EQ(ApiLog::masked({{"mobile", 13812345678LL}, {"list", {{{"user_phone", "13812345678"}}}}}),
               (base::Json{{"mobile", "138****5678"}, {"list", {{{"user_phone", "138****5678"}}}}}));
 }
