@@ -21,7 +21,6 @@ using Character = EscapedText::Character;
 
 constexpr bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool isLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
-constexpr char lowerAscii(char c) { return isUpperAscii(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 // A letter, a digit or a byte of a character beyond ASCII: what a key's words are made of.
 constexpr bool isWordByte(char c) {
     return isUpperAscii(c) || isLowerAscii(c) || isAsciiDigit(c) || static_cast<unsigned char>(c) >= 0x80;
@@ -189,18 +188,10 @@ constexpr std::array<bool, 256> kBareValueBytes = [] {
     return plain;
 }();
 
-bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lowerAscii(text[i]) != lower[i]) return false;
-    }
-    return true;
-}
-
 // The schemes of an Authorization header's value.
 bool isAuthorizationScheme(std::string_view word) {
     for (const auto scheme : {"bearer", "basic", "digest", "token", "negotiate", "ntlm"}) {
-        if (equalsIgnoringCase(word, scheme)) return true;
+        if (equalsIgnoringAsciiCase(word, scheme)) return true;
     }
     return false;
 }
@@ -313,7 +304,7 @@ private:
         // "word:" inside a line, its key unquoted, is no pair ("error: what?").
         if (text_[end] == ':' && !quote && !lineStart) return end;
         const std::string_view word = text_.substr(start, end - start);
-        if (equalsIgnoringCase(word, "bearer")) return afterScheme(end).value_or(end);
+        if (equalsIgnoringAsciiCase(word, "bearer")) return afterScheme(end).value_or(end);
         std::size_t at = end;
         if (quote) {
             if (at >= size()) return end;

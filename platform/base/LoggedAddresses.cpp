@@ -32,14 +32,8 @@ bool beginsSchemeRelative(char before) {
 bool maySlash(char c) { return c == '/' || c == '\\' || c == '%'; }
 
 bool isPhoneScheme(std::string_view scheme) {
-    if ((scheme.size() != 3 && scheme.size() != 5) || (scheme[0] | 0x20) == 'h') return false;
-    std::array<char, 5> lower{};
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        const char c = scheme[i];
-        lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    const std::string_view name(lower.data(), scheme.size());
-    return name == "tel" || name == "sms" || name == "smsto";
+    return equalsIgnoringAsciiCase(scheme, "tel") || equalsIgnoringAsciiCase(scheme, "sms") ||
+           equalsIgnoringAsciiCase(scheme, "smsto");
 }
 
 // The digits of a phone number written from `from` on, as every log shows a phone number: its first three and
