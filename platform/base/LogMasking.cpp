@@ -662,6 +662,21 @@ std::string LogMasking::cappedJson(const Json& value, bool envelope, std::size_t
     return text;
 }
 
+// Until the allow-list reads them, outside values take the rule of what to hide: a value under a key as masked()
+// shows it, an address and a free text as a line of text.
+std::string LogMasking::value(std::string_view key, std::string_view text) {
+    const Json shown = masked(Json{{std::string(key), std::string(text)}}).begin().value();
+    return shown.is_string() ? shown.get<std::string>() : writeJson(shown);
+}
+
+std::string LogMasking::value(std::string_view key, double number) {
+    return writeJson(masked(Json{{std::string(key), number}}).begin().value());
+}
+
+std::string LogMasking::address(std::string_view text) { return maskedText(text); }
+
+std::string LogMasking::text(std::string_view text, std::size_t limit) { return cappedText(text, limit); }
+
 std::string LogMasking::maskedMobile(std::string_view number) {
     return maskedPhoneNumber(number).value_or("<masked " + std::to_string(number.size()) + ">");
 }

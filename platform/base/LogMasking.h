@@ -9,21 +9,41 @@
 namespace base {
 
 // The one rule for what every log of the app may show: the request and reply log, system lines and the SDK event
-// log all write through it. No credential reaches a log in clear, wherever it stands:
-// - under a key that names one (kindOfKey), at any depth of a JSON value, in any case and spelling;
-// - as a key-value pair inside any text: "sign=…", sign="…", "token": "…", \"token\":\"…\" (JSON held in a
-//   string), "Authorization: Bearer …" at the start of a line, and "Bearer <token>" anywhere;
-// - in an address: every address keeps its scheme, host and path and loses its user info, query and fragment
-//   (base::loggedAddresses).
-// Phone numbers under a phone key show their first three and last four characters; names, postal addresses and
-// chat texts are left out. Keys always stay, so a reader still sees the shape of what went by.
-// Everything logged is cut first, at a fixed size, saying how many bytes were left out; only what is kept is
-// masked, and every step is one pass over its text whatever the text's shape.
+// log all write through it. A value is shown only where it is known to be safe: under a key of one allow-list
+// written from the app's own records (ids, amounts, counts, states and types, times, the texts a screen shows, the
+// reply envelope's code, message and has_more), matched as the key is spelt, and only when it has the shape its key
+// promises (an id looks like an id). Every other value is shown by its kind and size ("<text 17>", "<number>",
+// "<bool>", "<list 3>", "<object 4>"), its key still shown (cut at kMaxLoggedKeyBytes), so the shape of what went by
+// stays readable. No list of names to hide can be complete; a list of what may show can.
+// - An address shows as scheme, host, port and path only when libcurl's URL parser (the one the requests use) reads
+//   it cleanly, else as "<address N>"; user info, query and fragment never show.
+// - A free text under an allowed key (a reply's message, a product's title) shows its plain words; what it holds
+//   that has a shape of its own (JSON, key-value pairs, header lines, XML elements, addresses) shows by this same
+//   rule, key by key.
+// - A phone number under a phone key shows its first three and last four digits.
+// Everything logged is cut first, at a fixed size, saying how many bytes were left out; only what is kept is read,
+// and every step costs what its text weighs whatever the text's shape.
 class LogMasking {
 public:
     // What a person reading a request or a reply needs; a longer body is cut here.
     static constexpr std::size_t kMaxLoggedBytes = 64 * 1024;
+    // A key longer than this shows its first bytes (at a character) and "…".
+    static constexpr std::size_t kMaxLoggedKeyBytes = 64;
 
+    // An outside text that stands under `key` (a field of a line the app writes, see base::LogLine), shown as
+    // masked() shows a text under that key: the text itself (through the free-text rule for text keys, the phone
+    // rule for phone keys) only when the key is allowed and the text has its shape, else "<text N>".
+    static std::string value(std::string_view key, std::string_view text);
+    // The same for a number: shown only under an allowed key, else "<number>".
+    static std::string value(std::string_view key, double number);
+    // An address from outside: "scheme://host:port/path" when libcurl's URL parser reads it cleanly (a port only
+    // when it has one, each path segment as a free text's word shows), else "<address N>" (N bytes).
+    static std::string address(std::string_view text);
+    // An outside text with no key of its own (an error's message, a line another library wrote): as a free text
+    // under an allowed text key shows, cut first at `limit` bytes with a note of what was left out.
+    static std::string text(std::string_view text, std::size_t limit = kMaxLoggedBytes);
+
+    // Being retired: the list of what to hide, until every log writes through the API above.
     // What a key says about the value it holds. Decided on the key normalised: ASCII letters in lower case, digits
     // and letters of other scripts kept, separators ("_", "-", ".", blanks …) dropped, so "prepay_id", "prepayId"
     // and "Prepay-Id" are one key.
@@ -49,12 +69,11 @@ public:
     // `text` cut to its first `limit` bytes (at a character), then masked, then "… (N bytes left out)".
     static std::string cappedText(std::string_view text, std::size_t limit = kMaxLoggedBytes);
 
-    // A copy of `value` as logs show it: every value under a secret or personal key replaced by "<masked N>" (a
-    // text of N bytes) or "<masked>" (any other value; null stays null), every value under a phone key shortened
-    // (maskedMobile), every other text and every key masked as maskedText does (a key is judged as it is shown: an
-    // address used as a key by its scheme, host and path). `envelope` says the value is a
-    // reply envelope, whose own top-level "code" is its status, not a one-time code. Anything nested deeper than
-    // parseJson accepts reads "<nested too deeply>".
+    // A copy of `value` as logs show it: objects and lists under allowed keys (and the value itself) are walked, an
+    // element of a list standing under the list's key; every scalar is shown by its key's rule (above), every other
+    // list or object as "<list N>" or "<object N>"; keys past kMaxLoggedKeyBytes are cut. `envelope` says the value
+    // is a reply envelope, whose own top-level "code", "message" and "has_more" are its status. Anything nested
+    // deeper than parseJson accepts reads as its kind and size.
     static Json masked(const Json& value, bool envelope = false);
 
     // Compact JSON text of the masked value, cut after the first `limit` bytes of the value's own JSON text: only
