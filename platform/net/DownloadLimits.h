@@ -9,8 +9,8 @@ namespace net {
 // removed), and whoever reads such a file back reads it through the same bound. Each sits far above the real sizes
 // the app handles, so no genuine file comes near it, and far below what would hurt a phone.
 struct DownloadLimits {
-    // The wallet's picture code: the demo shop's is a 180 × 72 PNG of about 10 KB, a shop's captcha a few KB more;
-    // a hundred times that still decodes in a blink.
+    // The wallet's picture code: the demo shop's is a 180 × 72 PNG of about 4 KB, a shop's captcha a few KB; two
+    // hundred times that still decodes in a blink.
     static constexpr std::size_t kPictureCodeBytes = 1u * 1024 * 1024;
     // A picture the app shows from an address (net::ImageLoader: products, banners, the launch page, avatars, web
     // pages' pictures and icons): the demo's largest is a 55 KB launch page, a shop's full-screen banner at 3x is a

@@ -79,15 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view header = input.substr(0, lineBreak);
     const std::string_view url = lineBreak == std::string_view::npos ? std::string_view() : input.substr(lineBreak + 1);
 
-    // Decoding and unquoting only ever shorten what the header holds.
+    requireSafeName(net::downloadFileName(header, url));
+    // Any text made safe is cut at a character, so well-formed UTF-8 stays well-formed: the name the header
+    // suggests (decoding and unquoting only ever shorten it), and the header and the whole input as they are.
     if (const auto suggested = net::contentDispositionFileName(header)) {
         downloadNameRequire(suggested->size() <= header.size());
+        const std::string safe = net::sanitizedFileName(*suggested);
+        requireSafeName(safe);
+        if (isUtf8(*suggested)) downloadNameRequire(isUtf8(safe));
     }
-    requireSafeName(net::downloadFileName(header, url));
-
-    // Any text made safe: cut at a character, so well-formed UTF-8 stays well-formed.
-    const std::string safe = net::sanitizedFileName(input);
-    requireSafeName(safe);
-    if (isUtf8(input)) downloadNameRequire(isUtf8(safe));
+    for (const std::string_view text : {header, input}) {
+        const std::string safe = net::sanitizedFileName(text);
+        requireSafeName(safe);
+        if (isUtf8(text)) downloadNameRequire(isUtf8(safe));
+    }
     return 0;
 }
