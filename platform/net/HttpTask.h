@@ -31,9 +31,9 @@ public:
     std::uint64_t identifier() const { return identifier_; }
     const std::string& method() const { return method_; }
     const std::string& url() const { return url_; }
-    // The address of the server that answered last: `url()` until the redirects the request followed are known,
-    // when its completion block runs. Logs name it, so that they name the server that got the request. Main run
-    // loop only.
+    // The address of the server that answered last, after the redirects the request followed: known when the
+    // completion block runs (a request cancelled or ended by its deadline keeps `url()`). Logs name it, so that
+    // they name the server that got the request. Main run loop only.
     const std::string& finalUrl() const { return finalUrl_; }
     // Running until the completion block is called; set just before it runs.
     State state() const { return state_.load(); }

@@ -331,8 +331,9 @@ TEST_F(RedirectClientTest, RequestsWithoutCredentialsFollowToAnotherOrigin) {
         client.getData(path + ".png", dataInto(data[i]), failureInto(data[i]));
         client.download(path + ".png", temporary.path() / "files", kFileCap, fileInto(files[i]),
                         failureInto(files[i]));
-        // A query that its caller says is no credential (a picture's version, say) does not hold it back.
-        client.getData(path + "v.png?v=2", dataInto(saidNone[i]), failureInto(saidNone[i]), Credentials::None);
+        // A query or user info that its caller says is no credential does not hold it back, and stays behind.
+        const std::string withUser = "http://someone:pa55word@" + shop.base().substr(7) + path + "v.png?v=2";
+        client.getData(withUser, dataInto(saidNone[i]), failureInto(saidNone[i]), Credentials::None);
     }
     ASSERT_TRUE(nettest::waitFor([&] { return allDone(data) && allDone(files) && allDone(saidNone); }));
     for (std::size_t i = 0; i < std::size(kRedirectStatuses); ++i) {
@@ -353,7 +354,8 @@ TEST_F(RedirectClientTest, RequestsWithoutCredentialsFollowToAnotherOrigin) {
     for (const Received& request : arrived) {
         EXPECT_EQ(request.method, "GET") << request.path;
         EXPECT_TRUE(request.body.empty()) << request.path;
-        EXPECT_TRUE(request.authorization.empty()) << request.path;
+        EXPECT_TRUE(request.authorization.empty()) << request.path << " " << request.authorization;
+        EXPECT_TRUE(request.query.empty()) << request.path << " " << request.query;
     }
 }
 
