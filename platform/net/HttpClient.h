@@ -133,7 +133,8 @@ public:
     std::shared_ptr<HttpTask> getPage(std::string_view url, PageBlock onPage, FailureBlock onFailure);
     // GET streamed into a file in `destinationFolder` (created when missing), named after the server's suggestion
     // (see downloadFileName). The body goes to a temporary file first, renamed over any earlier file of that name
-    // only after a complete 2xx transfer; a failed download leaves nothing behind. A body larger than `maxBytes`
+    // only after a complete 2xx transfer; a failed download leaves nothing behind (one cancelled or ended by its
+    // deadline once the worker lets go of it, just after its failure block runs). A body larger than `maxBytes`
     // (the cap of the download's kind, see DownloadLimits) fails with a Transport error: at its headers when it
     // announces its length, else at the first bytes past the cap.
     std::shared_ptr<HttpTask> download(std::string_view url, const std::filesystem::path& destinationFolder,
