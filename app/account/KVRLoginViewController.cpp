@@ -16,6 +16,7 @@
 #include "platform/base/UrlEscaping.h"
 #include "platform/base/Utf16Text.h"
 #include "platform/base/ValueReading.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Request.h"
@@ -433,7 +434,10 @@ void KVRLoginViewController::sendAuthResult(const sdk::wechat::SendAuthResp& res
 }
 
 void KVRLoginViewController::fetchOAuth(const std::string& url, std::function<void(std::optional<std::string>)> done) {
-    if (!oauthClient_) oauthClient_ = std::make_unique<net::HttpClient>(KVRWeChatConfig::oauthBaseUrl());
+    if (!oauthClient_) {
+        oauthClient_ = std::make_unique<net::HttpClient>(KVRWeChatConfig::oauthBaseUrl());
+        oauthClient_->setMaxDataReplyBytes(net::DownloadLimits::kSignInReplyBytes);
+    }
     auto shared = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(done));
     // The transfer runs on the client's worker; both blocks come back on the main run loop. The URL is not
     // logged: the code exchange carries the app secret.

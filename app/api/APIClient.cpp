@@ -189,19 +189,18 @@ void APIClient::logRequest(const std::string& url, const net::HttpClient::Form& 
     ApiLog::writeRequest("POST " + url + " ", fields);
 }
 
-net::HttpClient::JsonBlock APIClient::replyBlock(std::string url, SuccessBlock success, FailureBlock failure) {
-    return [url = std::move(url), success = std::move(success), failure = std::move(failure)](
-               const net::HttpTask& task, const base::Json& reply) {
+// The lines name the server that answered last (after the redirects followed within the origin), not the first.
+net::HttpClient::JsonBlock APIClient::replyBlock(SuccessBlock success) {
+    return [success = std::move(success)](const net::HttpTask& task, const base::Json& reply) {
         // The HTTP client has refused replies nested too deeply before they reach this block.
-        ApiLog::writeReply("reply " + url + " ", reply);
+        ApiLog::writeReply("reply " + task.finalUrl() + " ", reply);
         if (success) success(&task, reply);
     };
 }
 
-net::HttpClient::FailureBlock APIClient::failureBlock(std::string url, FailureBlock failure) {
-    return [url = std::move(url), failure = std::move(failure)](const net::HttpTask& task,
-                                                                const net::HttpError& error) {
-        ApiLog::write("failed " + url + " " + error.message);
+net::HttpClient::FailureBlock APIClient::failureBlock(FailureBlock failure) {
+    return [failure = std::move(failure)](const net::HttpTask& task, const net::HttpError& error) {
+        ApiLog::write("failed " + task.finalUrl() + " " + error.message);
         if (failure) failure(&task, error);
     };
 }
@@ -215,7 +214,9 @@ std::shared_ptr<net::HttpTask> APIClient::post(std::string_view pathOrUrl, const
         return nullptr;
     }
     logRequest(url, *form);
-    return postForm(url, *form, replyBlock(url, std::move(success), failure), failureBlock(url, failure));
+    // Signed, with the user's token: never sent to another origin.
+    return postForm(url, *form, replyBlock(std::move(success)), failureBlock(std::move(failure)),
+                    net::Credentials::Carried);
 }
 
 std::shared_ptr<net::HttpTask> APIClient::request(std::string_view pathOrUrl, const base::Json& parameters,
@@ -246,6 +247,6 @@ std::shared_ptr<net::HttpTask> APIClient::requestPath(std::string_view pathOrUrl
     std::vector<net::FilePart> parts;
     if (body) body(parts);
     logRequest(url, *form);
-    return postMultipart(url, *form, std::move(parts), replyBlock(url, std::move(success), failure),
-                         failureBlock(url, failure));
+    return postMultipart(url, *form, std::move(parts), replyBlock(std::move(success)),
+                         failureBlock(std::move(failure)), net::Credentials::Carried);
 }

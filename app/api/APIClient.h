@@ -85,6 +85,6 @@ private:
                                         SuccessBlock success, FailureBlock failure);
     static void failLocally(const std::string& url, FailureBlock failure);
     static void logRequest(const std::string& url, const net::HttpClient::Form& form);
-    static net::HttpClient::JsonBlock replyBlock(std::string url, SuccessBlock success, FailureBlock failure);
-    static net::HttpClient::FailureBlock failureBlock(std::string url, FailureBlock failure);
+    static net::HttpClient::JsonBlock replyBlock(SuccessBlock success);
+    static net::HttpClient::FailureBlock failureBlock(FailureBlock failure);
 };

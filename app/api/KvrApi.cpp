@@ -21,6 +21,7 @@
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
 #include "platform/net/DownloadFileName.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Image.h"
@@ -463,20 +464,14 @@ void KvrApi::shareThemeCreateWithThemeId(const base::Json& themeId, const base::
 }
 
 void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
-    // A client of its own, as the captcha is a plain download, not an API call. It lives until the download has
-    // ended and is then released on a later turn of the main run loop, never inside its own completion.
-    auto holder = std::make_shared<std::shared_ptr<net::HttpClient>>(
-        std::make_shared<net::HttpClient>(APIClient::sharedClient().baseUrl()));
-    auto release = [holder] {
-        base::RunLoop::main().post([client = std::move(*holder)] {});
-    };
+    // A plain download, not an API call, but through the shared client, so that it keeps the shop requests'
+    // deadline; bounded by the picture code's cap as it arrives, and read back through the same bound.
     auto shared = std::make_shared<ImageCompletion>(std::move(callback));
     // Downloaded beside the documents folder first, so a hostile name can replace nothing there.
     const auto staging = base::sandbox::tmp() / "verify_code";
-    (*holder)->download(
-        urlFor("/app/getVerifyCode"), staging,
-        [shared, release](const net::HttpTask&, const std::filesystem::path& savedFile) {
-            release();
+    APIClient::sharedClient().download(
+        urlFor("/app/getVerifyCode"), staging, net::DownloadLimits::kPictureCodeBytes,
+        [shared](const net::HttpTask&, const std::filesystem::path& savedFile) {
             const auto destination =
                 base::sandbox::documents() / verifyCodeFileName(savedFile.filename().string());
             std::error_code error;
@@ -487,11 +482,11 @@ void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
                 std::error_code ignored;
                 std::filesystem::remove(savedFile, ignored);
             }
-            auto image = error ? nullptr : ui::Image::fromFile(destination);
+            auto image =
+                error ? nullptr : ui::Image::fromFile(destination, 1.0, net::DownloadLimits::kPictureCodeBytes);
             if (*shared) (*shared)(std::move(image), std::nullopt);
         },
-        [shared, release](const net::HttpTask&, const net::HttpError&) {
-            release();
+        [shared](const net::HttpTask&, const net::HttpError&) {
             if (*shared) (*shared)(nullptr, std::nullopt);
         });
 }

@@ -16,6 +16,7 @@
 #include "platform/base/Dispatch.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerViewController.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -313,7 +314,8 @@ void ChatViewController::deleteMenuAction() {
 void ChatViewController::showHint(const std::string& text) { UIViewControllerHUD::showHint(*this, text); }
 
 void ChatViewController::showPicture(const std::string& path) {
-    auto picture = ui::Image::fromFile(path);
+    // A photo of the chat (sent or downloaded) is read only within the chat photos' cap.
+    auto picture = ui::Image::fromFile(path, 1.0, net::DownloadLimits::kChatPhotoBytes);
     if (!picture) {
         std::cerr << "chat: a picture that cannot be read (" << path.size() << " characters of path)\n";
         return;

@@ -10,6 +10,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Bitmap.h"
 #include "platform/base/ValueReading.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/ui/Image.h"
 
@@ -19,8 +20,8 @@ std::optional<std::string> pathOrNone(const std::string& path) {
     return path.empty() ? std::nullopt : std::optional(path);
 }
 
-// Thumbnails are small; a larger file is no thumbnail the library made.
-constexpr std::uintmax_t kMaxThumbnailBytes = 16u * 1024 * 1024;
+// Thumbnails are small; a larger file is no thumbnail the library made nor one it would download.
+constexpr std::size_t kMaxThumbnailBytes = net::DownloadLimits::kChatThumbnailBytes;
 
 // The picture of a thumbnail file; nothing when there is no such file (only plain files count), it is too large or
 // it is no picture. Decoded ready to draw, so that a shown thumbnail holds its pixels once, not a second time in the
@@ -31,7 +32,7 @@ std::shared_ptr<ui::Image> pictureAt(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, error)) return nullptr;
     const auto size = std::filesystem::file_size(path, error);
     if (error || size > kMaxThumbnailBytes) return nullptr;
-    const auto bytes = base::AtomicFile::read(path);
+    const auto bytes = base::AtomicFile::read(path, kMaxThumbnailBytes);
     auto bitmap = bytes ? base::Bitmap::decodeForDrawing(*bytes) : std::nullopt;
     if (!bitmap) return nullptr;
     const int exif = bitmap->orientation();

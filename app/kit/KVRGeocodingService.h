@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/media/Geocoder.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/media/Location.h"
 
 // The outside map service's reverse geocoding (the "/geocoder" interface that TTLocationService asks for the city)
@@ -12,8 +13,8 @@
 // components give the street, district, city and province.
 class KVRGeocodingService {
 public:
-    // A reply larger than this is refused rather than kept: a real one is a few hundred bytes.
-    static constexpr std::size_t kMaxReplyBytes = 256 * 1024;
+    // A reply larger than this is refused rather than kept (net::DownloadLimits).
+    static constexpr std::size_t kMaxReplyBytes = net::DownloadLimits::kGeocoderReplyBytes;
     static constexpr double kTimeoutSeconds = 30;
 
     // A plain synchronous GET of a geocoder URL (any thread but the main one): its body, or nothing on a transport

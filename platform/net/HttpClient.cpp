@@ -36,8 +36,11 @@ std::string percentEncoded(std::string_view text) {
 }
 
 // The options every request shares. Failures of the individual setters surface when the transfer runs.
-std::unique_ptr<HttpTransfer> newTransfer(std::shared_ptr<HttpTask> task, HttpTransfer::Reply reply, double timeout) {
+std::unique_ptr<HttpTransfer> newTransfer(std::shared_ptr<HttpTask> task, HttpTransfer::Reply reply, double timeout,
+                                          Credentials credentials) {
     auto transfer = std::make_unique<HttpTransfer>(std::move(task), reply, timeout);
+    transfer->carriesCredentials =
+        RedirectRule::carriesCredentials(credentials, reply == HttpTransfer::Reply::Json, transfer->task->url());
     CURL* easy = transfer->easy;
     if (easy == nullptr) return transfer;
     curl_easy_setopt(easy, CURLOPT_URL, transfer->task->url().c_str());
@@ -49,10 +52,9 @@ std::unique_ptr<HttpTransfer> newTransfer(std::shared_ptr<HttpTask> task, HttpTr
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // A web page's redirects are judged by whoever shows the page, one hop at a time.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, reply == HttpTransfer::Reply::Page ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
+    // Redirects are followed one hop at a time, each judged by RedirectRule (the engine's followRedirect), or for a
+    // web page by whoever shows it: libcurl's own following could not judge a hop.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     // curl would otherwise wait for "100 Continue" before larger bodies.
     transfer->headers = curl_slist_append(transfer->headers, "Expect:");
     if (reply == HttpTransfer::Reply::Json) {
@@ -137,9 +139,9 @@ std::shared_ptr<HttpTask> HttpClient::makeTask(const char* method, std::string_v
 }
 
 std::shared_ptr<HttpTask> HttpClient::postForm(std::string_view url, const Form& fields, JsonBlock onJson,
-                                               FailureBlock onFailure) {
+                                               FailureBlock onFailure, Credentials credentials) {
     auto task = makeTask("POST", url, jsonCompletion(std::move(onJson), std::move(onFailure)));
-    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_);
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_, credentials);
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;
@@ -153,9 +155,9 @@ std::shared_ptr<HttpTask> HttpClient::postForm(std::string_view url, const Form&
 
 std::shared_ptr<HttpTask> HttpClient::postMultipart(std::string_view url, const Form& textFields,
                                                     std::vector<FilePart> files, JsonBlock onJson,
-                                                    FailureBlock onFailure) {
+                                                    FailureBlock onFailure, Credentials credentials) {
     auto task = makeTask("POST", url, jsonCompletion(std::move(onJson), std::move(onFailure)));
-    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_);
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_, credentials);
     if (transfer->easy == nullptr || (transfer->mime = curl_mime_init(transfer->easy)) == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;
@@ -178,9 +180,10 @@ std::shared_ptr<HttpTask> HttpClient::postMultipart(std::string_view url, const 
     return task;
 }
 
-std::shared_ptr<HttpTask> HttpClient::get(std::string_view url, JsonBlock onJson, FailureBlock onFailure) {
+std::shared_ptr<HttpTask> HttpClient::get(std::string_view url, JsonBlock onJson, FailureBlock onFailure,
+                                          Credentials credentials) {
     auto task = makeTask("GET", url, jsonCompletion(std::move(onJson), std::move(onFailure)));
-    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_);
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Json, timeoutSeconds_, credentials);
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;
@@ -189,7 +192,8 @@ std::shared_ptr<HttpTask> HttpClient::get(std::string_view url, JsonBlock onJson
     return task;
 }
 
-std::shared_ptr<HttpTask> HttpClient::getData(std::string_view url, DataBlock onData, FailureBlock onFailure) {
+std::shared_ptr<HttpTask> HttpClient::getData(std::string_view url, DataBlock onData, FailureBlock onFailure,
+                                              Credentials credentials) {
     auto task = makeTask("GET", url,
                          [onData = std::move(onData), onFailure = std::move(onFailure)](const HttpTask& finished,
                                                                                         HttpOutcome& outcome) {
@@ -199,7 +203,7 @@ std::shared_ptr<HttpTask> HttpClient::getData(std::string_view url, DataBlock on
                                  onData(finished, outcome.data, outcome.contentType);
                              }
                          });
-    auto transfer = newTransfer(task, HttpTransfer::Reply::Data, timeoutSeconds_);
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Data, timeoutSeconds_, credentials);
     transfer->maxDataBytes = maxDataReplyBytes_;
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
@@ -220,7 +224,8 @@ std::shared_ptr<HttpTask> HttpClient::getPage(std::string_view url, PageBlock on
                                                             std::move(outcome.redirectLocation)});
                              }
                          });
-    auto transfer = newTransfer(task, HttpTransfer::Reply::Page, timeoutSeconds_);
+    // Never followed here: the caller judges every hop.
+    auto transfer = newTransfer(task, HttpTransfer::Reply::Page, timeoutSeconds_, Credentials::ByRequest);
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;
@@ -230,7 +235,8 @@ std::shared_ptr<HttpTask> HttpClient::getPage(std::string_view url, PageBlock on
 }
 
 std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::filesystem::path& destinationFolder,
-                                               FileBlock onFile, FailureBlock onFailure) {
+                                               std::size_t maxBytes, FileBlock onFile, FailureBlock onFailure,
+                                               Credentials credentials) {
     auto task = makeTask("GET", url,
                          [onFile = std::move(onFile), onFailure = std::move(onFailure)](const HttpTask& finished,
                                                                                         HttpOutcome& outcome) {
@@ -240,7 +246,8 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
                                  onFile(finished, outcome.file);
                              }
                          });
-    auto transfer = newTransfer(task, HttpTransfer::Reply::File, timeoutSeconds_);
+    auto transfer = newTransfer(task, HttpTransfer::Reply::File, timeoutSeconds_, credentials);
+    transfer->maxDataBytes = maxBytes;
     if (transfer->easy == nullptr) {
         engine_->deliver(task, failure("could not create the request"));
         return task;

@@ -12,6 +12,7 @@
 #include "platform/base/Json.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpTask.h"
+#include "platform/net/RedirectRule.h"
 
 namespace net {
 
@@ -44,6 +45,13 @@ struct FilePart {
 //
 // A JSON reply larger than kMaxJsonReplyBytes fails with Transport, one nested deeper than base::kMaxJsonDepth with
 // Decoding; every request fails with Transport once it has run longer than its deadline.
+//
+// Redirects (301, 302, 303, 307, 308) are followed by the client itself, each hop judged by RedirectRule: at most
+// RedirectRule::kMaxHops, http(s) only, never from https to http, and a request that carries credentials (see
+// Credentials: every JSON request and upload, and by default any request whose address has a query or user info)
+// never to another origin. A refused hop ends the request with a Transport error that says where it was redirected
+// (the address as logs show it); HttpTask::finalUrl names the server that answered last. Web pages (getPage) hand
+// their redirects to the caller instead.
 class HttpClient {
 public:
     // Fields in the order they are sent; values are already text.
@@ -102,25 +110,36 @@ public:
     // Every JSON reply below is decoded on the HTTP worker; one that nests deeper than base::kMaxJsonDepth, like one
     // that is not JSON, fails with a Decoding error, so onJson may walk what it gets without checking its depth.
 
+    // `credentials` below says whether the request carries credentials (see RedirectRule); by request, every JSON
+    // request and upload does.
+
     // POST of a form-encoded body; a 2xx JSON reply goes to onJson.
     std::shared_ptr<HttpTask> postForm(std::string_view url, const Form& fields, JsonBlock onJson,
-                                       FailureBlock onFailure);
+                                       FailureBlock onFailure, Credentials credentials = Credentials::ByRequest);
     // POST of a multipart/form-data body: the text fields, then the files; a 2xx JSON reply goes to onJson.
     std::shared_ptr<HttpTask> postMultipart(std::string_view url, const Form& textFields, std::vector<FilePart> files,
-                                            JsonBlock onJson, FailureBlock onFailure);
+                                            JsonBlock onJson, FailureBlock onFailure,
+                                            Credentials credentials = Credentials::ByRequest);
     // GET whose 2xx JSON reply goes to onJson.
-    std::shared_ptr<HttpTask> get(std::string_view url, JsonBlock onJson, FailureBlock onFailure);
-    // GET whose 2xx body is handed over as it is, with its Content-Type ("" when the server sent none).
-    std::shared_ptr<HttpTask> getData(std::string_view url, DataBlock onData, FailureBlock onFailure);
+    std::shared_ptr<HttpTask> get(std::string_view url, JsonBlock onJson, FailureBlock onFailure,
+                                  Credentials credentials = Credentials::ByRequest);
+    // GET whose 2xx body is handed over as it is, with its Content-Type ("" when the server sent none), under the
+    // client's cap (maxDataReplyBytes).
+    std::shared_ptr<HttpTask> getData(std::string_view url, DataBlock onData, FailureBlock onFailure,
+                                      Credentials credentials = Credentials::ByRequest);
     // GET of a web page: a 2xx body (under the JSON replies' cap, kMaxJsonReplyBytes, and the same deadline) or a
     // 3xx answer's redirect address, which is not followed, so that the caller can judge every hop; a 3xx without
     // an address fails with HttpStatus like any other status.
     std::shared_ptr<HttpTask> getPage(std::string_view url, PageBlock onPage, FailureBlock onFailure);
     // GET streamed into a file in `destinationFolder` (created when missing), named after the server's suggestion
     // (see downloadFileName). The body goes to a temporary file first, renamed over any earlier file of that name
-    // only after a complete 2xx transfer; a failed download leaves nothing behind.
+    // only after a complete 2xx transfer; a failed download leaves nothing behind (one cancelled or ended by its
+    // deadline once the worker lets go of it, just after its failure block runs). A body larger than `maxBytes`
+    // (the cap of the download's kind, see DownloadLimits) fails with a Transport error: at its headers when it
+    // announces its length, else at the first bytes past the cap.
     std::shared_ptr<HttpTask> download(std::string_view url, const std::filesystem::path& destinationFolder,
-                                       FileBlock onFile, FailureBlock onFailure);
+                                       std::size_t maxBytes, FileBlock onFile, FailureBlock onFailure,
+                                       Credentials credentials = Credentials::ByRequest);
 
 private:
     std::shared_ptr<HttpTask> makeTask(const char* method, std::string_view url, HttpTask::Completion completion);

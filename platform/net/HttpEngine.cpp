@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <unistd.h>
+
 #include <curl/header.h>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/DownloadFileName.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/RedirectRule.h"
 
 namespace net::detail {
 
@@ -24,14 +27,14 @@ std::size_t writeReply(char* data, std::size_t size, std::size_t count, void* us
     auto* transfer = static_cast<HttpTransfer*>(userData);
     const std::size_t bytes = size * count;
     transfer->lastActivity = Clock::now();
-    if (transfer->reply == HttpTransfer::Reply::File) {
-        // A short write makes curl stop with CURLE_WRITE_ERROR.
-        return std::fwrite(data, 1, bytes, transfer->file);
-    }
-    if (transfer->body.size() + bytes > transfer->maxBodyBytes()) {
+    // A reply that does not announce its length is stopped here, at the first bytes past the cap; a short return
+    // makes curl stop with CURLE_WRITE_ERROR.
+    if (bytes > transfer->maxBodyBytes() - transfer->receivedBytes) {
         transfer->bodyTooLarge = true;
         return 0;
     }
+    transfer->receivedBytes += bytes;
+    if (transfer->reply == HttpTransfer::Reply::File) return std::fwrite(data, 1, bytes, transfer->file);
     transfer->body.append(data, bytes);
     return bytes;
 }
@@ -79,7 +82,7 @@ std::vector<std::weak_ptr<HttpEngine>>& engines() {
 
 HttpTransfer::HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds)
     : task(std::move(task)), reply(reply), timeoutSeconds(timeoutSeconds), maxDataBytes(HttpClient::kMaxDataReplyBytes),
-      easy(curl_easy_init()) {}
+      easy(curl_easy_init()), currentUrl(this->task->url()), method(this->task->method()) {}
 
 std::size_t HttpTransfer::maxBodyBytes() const {
     return reply == Reply::Json || reply == Reply::Page ? HttpClient::kMaxJsonReplyBytes : maxDataBytes;
@@ -163,10 +166,8 @@ void HttpEngine::submit(std::unique_ptr<HttpTransfer> transfer) {
     curl_easy_setopt(raw->easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(raw->easy, CURLOPT_XFERINFOFUNCTION, noteProgress);
     curl_easy_setopt(raw->easy, CURLOPT_XFERINFODATA, raw);
-    if (raw->reply != HttpTransfer::Reply::File) {
-        // A reply that announces a length over the cap fails at its headers, not after the cap's worth of bytes.
-        curl_easy_setopt(raw->easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(raw->maxBodyBytes()));
-    }
+    // A reply that announces a length over the cap fails at its headers, not after the cap's worth of bytes.
+    curl_easy_setopt(raw->easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(raw->maxBodyBytes()));
     std::unique_lock lock(mutex_);
     if (stopping_) {
         lock.unlock();
@@ -213,7 +214,8 @@ void HttpEngine::run() {
             HttpTransfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             const CURLcode result = message->data.result;
-            if (transfer != nullptr) finish(*transfer, result);
+            if (transfer == nullptr || (result == CURLE_OK && followRedirect(*transfer))) continue;
+            finish(*transfer, result);
         }
         expireIdle();
         curl_multi_poll(multi_, nullptr, 0, pollTimeoutMilliseconds(), nullptr);
@@ -279,6 +281,50 @@ void HttpEngine::remove(CURL* easy) {
     active_.erase(found);
 }
 
+bool HttpEngine::followRedirect(HttpTransfer& transfer) {
+    // A web page's redirects go back to whoever shows the page.
+    if (transfer.reply == HttpTransfer::Reply::Page) return false;
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+    // Without an address to go to, a 3xx fails as the status it is.
+    if (!RedirectRule::isRedirectStatus(status) || location == nullptr || *location == '\0') return false;
+    const std::string to = location;
+    const auto decision = RedirectRule::judge({transfer.currentUrl, to, status, transfer.method,
+                                               transfer.carriesCredentials, transfer.redirectsFollowed});
+    if (!decision.follow) {
+        transfer.redirectRefusal = decision.refusal;
+        return false;
+    }
+    curl_multi_remove_handle(multi_, transfer.easy);
+    transfer.currentUrl = to;
+    ++transfer.redirectsFollowed;
+    curl_easy_setopt(transfer.easy, CURLOPT_URL, transfer.currentUrl.c_str());
+    if (!decision.resendBody && transfer.method != "GET") curl_easy_setopt(transfer.easy, CURLOPT_HTTPGET, 1L);
+    transfer.method = decision.method;
+    // What the redirect's own answer carried is no part of the reply.
+    transfer.body.clear();
+    transfer.receivedBytes = 0;
+    transfer.bodyTooLarge = false;
+    if (transfer.file != nullptr) {
+        std::fflush(transfer.file);
+        if (::ftruncate(::fileno(transfer.file), 0) != 0) {
+            transfer.redirectRefusal = "could not write the file: " + std::string(std::strerror(errno));
+            return false;
+        }
+        std::rewind(transfer.file);
+    }
+    transfer.lastActivity = Clock::now();
+    transfer.lastDownloaded = 0;
+    transfer.lastUploaded = 0;
+    if (curl_multi_add_handle(multi_, transfer.easy) != CURLM_OK) {
+        transfer.redirectRefusal = "could not follow the redirect";
+        return false;
+    }
+    return true;
+}
+
 void HttpEngine::finish(HttpTransfer& transfer, CURLcode result) {
     HttpOutcome outcome = outcomeOf(transfer, result);
     std::shared_ptr<HttpTask> task = transfer.task;
@@ -289,6 +335,11 @@ void HttpEngine::finish(HttpTransfer& transfer, CURLcode result) {
 HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
     HttpOutcome outcome;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+    outcome.finalUrl = transfer.currentUrl;
+    if (!transfer.redirectRefusal.empty()) {
+        outcome.error = HttpError{HttpError::Kind::Transport, outcome.status, transfer.redirectRefusal};
+        return outcome;
+    }
     if (result == CURLE_OPERATION_TIMEDOUT) {
         outcome.error = HttpError{HttpError::Kind::TimedOut, 0, "the request timed out"};
         return outcome;

@@ -32,6 +32,8 @@ struct HttpOutcome {
     std::filesystem::path file;
     // A web page's 3xx answer: where it points (absolute), for the caller to judge.
     std::string redirectLocation;
+    // The address of the server that answered last (after the redirects followed).
+    std::string finalUrl;
 };
 
 // One request's libcurl state. Made and configured on the calling thread, then owned by the worker.
@@ -40,7 +42,7 @@ struct HttpTransfer {
     enum class Reply { Json, Data, File, Page };
 
     HttpTransfer(std::shared_ptr<HttpTask> task, Reply reply, double timeoutSeconds);
-    // The most a reply kept in memory may hold: the JSON replies' cap for JSON and pages, `maxDataBytes` for data.
+    // The most a reply may hold: the JSON replies' cap for JSON and pages, `maxDataBytes` for data and files.
     std::size_t maxBodyBytes() const;
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -51,13 +53,23 @@ struct HttpTransfer {
     Reply reply;
     double timeoutSeconds;
     std::size_t maxDataBytes = 0;
+    // Whether the request carries credentials, which keeps its redirects within its origin (RedirectRule).
+    bool carriesCredentials = true;
     CURL* easy = nullptr;
     curl_mime* mime = nullptr;
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
 
     // Filled while the transfer runs, on the worker.
+    // The address and method of the request under way: the task's until a redirect is followed.
+    std::string currentUrl;
+    std::string method;
+    int redirectsFollowed = 0;
+    // Why a redirect was not followed (RedirectRule's refusal); the request then fails with it.
+    std::string redirectRefusal;
     std::string body;
+    // Bytes of the reply's body so far (kept in `body`, or written to `file`).
+    std::size_t receivedBytes = 0;
     bool bodyTooLarge = false;
     std::FILE* file = nullptr;
     std::filesystem::path destinationFolder;
@@ -99,6 +111,9 @@ private:
     void expireIdle();
     int pollTimeoutMilliseconds() const;
     void finish(HttpTransfer& transfer, CURLcode result);
+    // A finished hop that answered with a redirect: judged, and when followed sent again to its new address (true).
+    // A refused one keeps its refusal for outcomeOf.
+    bool followRedirect(HttpTransfer& transfer);
     HttpOutcome outcomeOf(HttpTransfer& transfer, CURLcode result);
     void remove(CURL* easy);
 

@@ -15,8 +15,8 @@ std::atomic<std::size_t> tasksInFlight{0};
 
 HttpTask::HttpTask(std::uint64_t identifier, std::string method, std::string url,
                    std::weak_ptr<detail::HttpEngine> engine, Completion completion)
-    : identifier_(identifier), method_(std::move(method)), url_(std::move(url)), engine_(std::move(engine)),
-      completion_(std::move(completion)) {
+    : identifier_(identifier), method_(std::move(method)), url_(std::move(url)), finalUrl_(url_),
+      engine_(std::move(engine)), completion_(std::move(completion)) {
     ++tasksInFlight;
 }
 
@@ -75,6 +75,7 @@ void HttpTask::complete(detail::HttpOutcome& outcome) {
     markFinished();
     disarmDeadline();
     statusCode_ = outcome.status;
+    if (!outcome.finalUrl.empty()) finalUrl_ = outcome.finalUrl;
     if (!outcome.error) state_ = State::Succeeded;
     else state_ = outcome.error->kind == HttpError::Kind::Cancelled ? State::Cancelled : State::Failed;
     // Moved out first: the block may drop the last reference to whatever owns this task.

@@ -31,6 +31,10 @@ public:
     std::uint64_t identifier() const { return identifier_; }
     const std::string& method() const { return method_; }
     const std::string& url() const { return url_; }
+    // The address of the server that answered last, after the redirects the request followed: known when the
+    // completion block runs (a request cancelled or ended by its deadline keeps `url()`). Logs name it, so that
+    // they name the server that got the request. Main run loop only.
+    const std::string& finalUrl() const { return finalUrl_; }
     // Running until the completion block is called; set just before it runs.
     State state() const { return state_.load(); }
     // The reply's HTTP status, known when the completion block runs (0 when there was no reply).
@@ -63,6 +67,7 @@ private:
     const std::uint64_t identifier_;
     const std::string method_;
     const std::string url_;
+    std::string finalUrl_;
     const std::weak_ptr<detail::HttpEngine> engine_;
     std::atomic<State> state_{State::Running};
     std::atomic<long> statusCode_{0};

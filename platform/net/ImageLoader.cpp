@@ -110,7 +110,7 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
     // Work ahead (see backgroundIdle): what waits for a picture waits for its view, which shows it as on its way.
     base::dispatch::backgroundAhead([this, alive = std::weak_ptr<bool>(alive_), file, url] {
         std::shared_ptr<const Bitmap> bitmap;
-        if (auto bytes = base::AtomicFile::read(file)) {
+        if (auto bytes = base::AtomicFile::read(file, kMaxPictureBytes)) {
             if (auto decoded = Bitmap::decodeForDrawingLater(std::move(*bytes))) {
                 bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
             } else {
@@ -170,7 +170,8 @@ std::shared_ptr<HttpTask> ImageLoader::startDownload(WaitingDownload download) {
             const HttpTask& task, const HttpError& error) {
             if (alive.lock()) startWaitingDownloads();
             onFailure(task, error);
-        });
+        },
+        Credentials::None);
 }
 
 void ImageLoader::fetchFromNetwork(const std::string& url) {
@@ -202,7 +203,7 @@ void ImageLoader::loadFile(const std::string& url, FileCompletion completion) {
     const auto folder = cacheFolder();
     base::dispatch::background([this, alive = std::weak_ptr<bool>(alive_), folder, url,
                                 completion = std::move(completion)]() mutable {
-        auto cached = base::AtomicFile::read(folder / cacheFileName(url));
+        auto cached = base::AtomicFile::read(folder / cacheFileName(url), kMaxPictureBytes);
         if (cached && !Bitmap::hasPictureHeader(*cached)) cached.reset();
         postIfAlive(alive, [this, folder, url, cached = std::move(cached), completion = std::move(completion)] {
             if (cached) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/Bitmap.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpError.h"
 
@@ -21,7 +22,8 @@ namespace net {
 // URL → picture, from a bounded in-memory cache, then a disk cache (one file per URL holding the bytes as they
 // were downloaded), then the network. A PNG comes whole (every chunk checked) but not decoded: its pixels are made
 // when first drawn or asked for (base::Bitmap::decodeForDrawingLater), so pictures never shown cost no pixels.
-// Loads of the same URL share one fetch. A picture larger than kMaxPictureBytes fails, and at most
+// Loads of the same URL share one fetch. Pictures carry no credentials: their redirects may go to any http(s) origin
+// (never from https to http). A picture larger than kMaxPictureBytes fails, and at most
 // kMaxConcurrentDownloads pictures download at once (the others wait their turn), so a page of pictures that never
 // end costs a bounded amount of memory. Main run loop only; completions always run later on the main run loop,
 // never inside the call.
@@ -31,8 +33,8 @@ public:
     using Completion = std::function<void(std::shared_ptr<const base::Bitmap>, std::optional<HttpError>)>;
 
     static constexpr std::size_t kDefaultMemoryLimitBytes = 64u * 1024 * 1024;
-    // No picture the app shows comes near this; a larger reply fails with a Transport error.
-    static constexpr std::size_t kMaxPictureBytes = 10u * 1024 * 1024;
+    // A larger reply fails with a Transport error, and a larger disk cache file is not read (DownloadLimits).
+    static constexpr std::size_t kMaxPictureBytes = DownloadLimits::kPictureBytes;
     static constexpr std::size_t kMaxConcurrentDownloads = 4;
 
     // The app's loader: disk cache in the sandbox's Caches/ImageCache.

@@ -141,7 +141,7 @@ std::optional<std::pair<int, int>> pngHeaderSize(std::string_view bytes) {
 } // namespace
 
 std::shared_ptr<Image> Image::fromPngFileDecodedLater(const std::filesystem::path& path, double scale) {
-    auto read = base::AtomicFile::read(path);
+    auto read = base::AtomicFile::read(path, kMaxFileBytes);
     if (!read) return nullptr;
     std::string bytes = std::move(*read);
     const auto size = pngHeaderSize(bytes);
@@ -193,8 +193,8 @@ std::shared_ptr<Image> Image::fromDataDecodedLater(std::string bytes, double sca
     return fromData(bytes, scale);
 }
 
-std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
-    const auto bytes = base::AtomicFile::read(path);
+std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale, std::size_t maxBytes) {
+    const auto bytes = base::AtomicFile::read(path, std::min(maxBytes, kMaxFileBytes));
     return bytes ? fromData(*bytes, scale) : nullptr;
 }
 

@@ -45,7 +45,13 @@ public:
 
     // PNG or JPEG data; a JPEG's EXIF orientation becomes the image's orientation. Bad data gives nullptr.
     static std::shared_ptr<Image> fromData(std::string_view bytes, double scale = 1.0);
-    static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1.0);
+    // The largest picture file read whole: the photo library's own bound on the photos it lists, far above what a
+    // picture within base::Bitmap's decoding bounds takes.
+    static constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;
+    // The same from a file, read only when it is a regular file of at most `maxBytes` (a downloaded file gives its
+    // kind's cap, see net::DownloadLimits) and never more than that many bytes of it; nullptr otherwise.
+    static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1.0,
+                                           std::size_t maxBytes = kMaxFileBytes);
     // The same, but PNG data is only checked by its header here and decoded when first needed, as a named picture
     // is: for a picture that may never be drawn, or is drawn once it has decoded in the background.
     static std::shared_ptr<Image> fromDataDecodedLater(std::string bytes, double scale = 1.0);

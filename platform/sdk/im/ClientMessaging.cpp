@@ -8,7 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/sdk/im/EventRecording.h"
 #include "platform/sdk/im/HttpFileTransfer.h"
 #include "platform/sdk/im/Mailbox.h"
@@ -20,6 +20,21 @@ namespace {
 
 using recording::errorJson;
 using recording::messageSummary;
+
+// The most an attachment of this kind may bring (net::DownloadLimits).
+std::size_t attachmentDownloadCap(MessageBodyType kind, bool thumbnail) {
+    if (thumbnail) return net::DownloadLimits::kChatThumbnailBytes;
+    switch (kind) {
+    case MessageBodyType::Image: return net::DownloadLimits::kChatPhotoBytes;
+    case MessageBodyType::Voice: return net::DownloadLimits::kChatVoiceBytes;
+    case MessageBodyType::Video: return net::DownloadLimits::kChatMovieBytes;
+    case MessageBodyType::Text:
+    case MessageBodyType::Location:
+    case MessageBodyType::File:
+    case MessageBodyType::Command: break;
+    }
+    return net::DownloadLimits::kChatFileBytes;
+}
 using recording::record;
 
 std::int64_t nowMilliseconds() {
@@ -342,8 +357,7 @@ void Client::fetch(const MessagePtr& message, bool thumbnail, FetchCompletion co
 
     transport_->downloadFile(
         attachment->remotePath, destination,
-        // A thumbnail is capped as every other picture the app shows.
-        thumbnail ? static_cast<std::int64_t>(net::ImageLoader::kMaxPictureBytes) : HttpFileTransfer::kMaxDownloadBytes,
+        static_cast<std::int64_t>(attachmentDownloadCap(bodyType(body), thumbnail)),
         [this, live](double fraction) {
             postToMain([this, live, fraction] {
                 forEachDelegate([&](ClientDelegate& delegate) { delegate.didFetchingMessageAttachments(live, fraction); });

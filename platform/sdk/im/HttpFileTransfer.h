@@ -23,7 +23,7 @@ namespace sdk::im {
 // complete, so a failed one leaves nothing behind.
 class HttpFileTransfer {
 public:
-    // No attachment is larger; a download asks for this cap or a smaller one.
+    // No attachment is larger; a download asks for its kind's cap (net::DownloadLimits), at most this one.
     static constexpr std::int64_t kMaxDownloadBytes = 64 * 1024 * 1024;
     static constexpr std::size_t kMaxConcurrentDownloads = 4;
 

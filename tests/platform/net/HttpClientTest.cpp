@@ -25,6 +25,9 @@ using net::HttpError;
 using net::HttpTask;
 using nettest::waitFor;
 
+// A download cap far above the small files these tests serve.
+constexpr std::size_t kFileCap = 1024 * 1024;
+
 // What one request's blocks reported.
 struct Record {
     int successes = 0;
@@ -516,7 +519,7 @@ TEST_F(HttpClientTest, DownloadSavesUnderTheSanitisedSuggestedName) {
         disposition = c.disposition;
         Record record;
         client.download(
-            c.path, folder,
+            c.path, folder, kFileCap,
             [&](const HttpTask&, const std::filesystem::path& file) {
                 ++record.successes;
                 record.onMainThread = base::RunLoop::main().isCurrentThread();
@@ -539,7 +542,7 @@ TEST_F(HttpClientTest, DownloadSavesUnderTheSanitisedSuggestedName) {
     // A second download of the same name replaces the first.
     disposition = "attachment; filename=\"code.png\"";
     Record again;
-    client.download("/files/second", folder, [&](const HttpTask&, const std::filesystem::path&) { ++again.successes; },
+    client.download("/files/second", folder, kFileCap, [&](const HttpTask&, const std::filesystem::path&) { ++again.successes; },
                     failureInto(again));
     ASSERT_TRUE(waitFor([&] { return again.calls() > 0; }));
     std::ifstream in(folder / "code.png", std::ios::binary);
@@ -567,7 +570,7 @@ TEST_F(HttpClientTest, FailedDownloadsLeaveNothingBehind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         Record record;
-        client.download(c.url, c.folder, [&](const HttpTask&, const std::filesystem::path&) { ++record.successes; },
+        client.download(c.url, c.folder, kFileCap, [&](const HttpTask&, const std::filesystem::path&) { ++record.successes; },
                         failureInto(record));
         EXPECT_EQ(record.calls(), 0);
         ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));

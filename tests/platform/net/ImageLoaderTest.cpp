@@ -262,6 +262,35 @@ TEST_F(ImageLoaderTest, DamagedDiskCacheFileIsReplacedFromTheNetwork) {
     }
 }
 
+// A disk cache file larger than any picture the loader would have kept is not read: the picture comes from the
+// network and its file replaces the large one. The large file is a whole picture followed by a hole, so that
+// reading it whole would give the picture.
+TEST_F(ImageLoaderTest, ADiskCacheFileOverThePictureCapIsNotRead) {
+    auto loader = makeLoader();
+    int loads = 0;
+    for (const bool asFile : {false, true}) {
+        SCOPED_TRACE(asFile ? "loadFile" : "load");
+        const auto file = loader->cacheFolder() / ImageLoader::cacheFileName(server.url("/green.png"));
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << pictures["/green.png"];
+        std::filesystem::resize_file(file, ImageLoader::kMaxPictureBytes + 1);
+        loader->clearMemory();
+        bool arrived = false;
+        if (asFile) {
+            loader->loadFile(server.url("/green.png"), [&](std::optional<std::string> bytes, auto) {
+                arrived = bytes == pictures["/green.png"];
+            });
+        } else {
+            loader->load(server.url("/green.png"), [&](std::shared_ptr<const Bitmap> bitmap, auto) {
+                arrived = bitmap && bitmap->width() == 20;
+            });
+        }
+        ASSERT_TRUE(waitFor([&] { return arrived; }));
+        EXPECT_EQ(hitsOf("/green.png"), ++loads) << "fetched from the network";
+        EXPECT_TRUE(waitFor([&] { return std::filesystem::file_size(file) == pictures["/green.png"].size(); }));
+    }
+}
+
 TEST_F(ImageLoaderTest, NewerLoadForTheSameOwnerReplacesTheOlder) {
     auto loader = makeLoader();
     int cellA = 0, cellB = 0;

@@ -23,7 +23,8 @@
 namespace nettest {
 
 // An httplib server on a free loopback port, answering on its own thread. Register handlers on `server`
-// before calling start().
+// before calling start(). Any address of 127.0.0.0/8 will do as its host (Linux routes them all to the loopback
+// device), so that a test can have servers of two origins.
 class LoopbackServer {
 public:
     LoopbackServer() = default;
@@ -34,20 +35,22 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    void start() {
-        port_ = server.bind_to_any_port("127.0.0.1");
+    void start(const std::string& host = "127.0.0.1") {
+        host_ = host;
+        port_ = server.bind_to_any_port(host_);
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server.listen_after_bind(); });
         // stop() only reaches a running accept loop, so the destructor needs it to have started.
         while (!server.is_running()) std::this_thread::yield();
     }
 
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base() const { return "http://" + host_ + ":" + std::to_string(port_); }
     std::string url(const std::string& path) const { return base() + path; }
 
     httplib::Server server;
 
 private:
+    std::string host_ = "127.0.0.1";
     int port_ = 0;
     std::thread thread_;
 };

@@ -10,6 +10,7 @@
 #include <strophe.h>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/sdk/im/XmppTransport.h"
 #include "platform/testing/ChatPeer.h"
 #include "platform/testing/ChatServer.h"
@@ -243,11 +244,11 @@ TEST_F(ImXmppTest, TextPictureVoiceLocationAndCardTravelBothWaysWithTheirDeliver
               base::AtomicFile::read(bobPicture->thumbnail.localPath));
 }
 
-// Files another account's messages point at, on a server of its own: a thumbnail is a picture and takes the picture
-// cap whether it says its size or never ends, while the picture itself may be larger; and only a few attachments
-// download at once, the others waiting their turn, so that a chat full of such files costs a bounded amount.
-TEST_F(ImXmppTest, ThumbnailsTakeThePictureCapAndAtMostFourAttachmentsDownloadAtOnce) {
-    constexpr std::size_t kPictureCap = 10u * 1024 * 1024;
+// Files another account's messages point at, on a server of its own: a thumbnail takes the thumbnails' cap whether
+// it says its size or never ends, while the picture itself may be larger; and only a few attachments download at
+// once, the others waiting their turn, so that a chat full of such files costs a bounded amount.
+TEST_F(ImXmppTest, ThumbnailsTakeTheirCapAndAtMostFourAttachmentsDownloadAtOnce) {
+    constexpr std::size_t kPictureCap = net::DownloadLimits::kChatThumbnailBytes;
     constexpr std::size_t kBound = 4;
     constexpr std::size_t kHeld = 6;
     const std::string thumbnailJpeg = *pattern(40, 30)->jpegData(0.8);

@@ -1,0 +1,112 @@
+// The wallet's picture code: downloaded through the shared client, within its deadline and the picture code's cap.
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/api/KvrApi.h"
+#include "platform/base/Sandbox.h"
+#include "platform/net/DownloadLimits.h"
+#include "platform/ui/Image.h"
+#include "tests/api/ApiClientTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+namespace picturecode {
+
+class PictureCodeDownloadTest : public apitest::ApiClientTest {
+protected:
+    void TearDown() override {
+        gate.open();
+        unsetenv("KELVORA_REQUEST_DEADLINE");
+        ApiClientTest::TearDown();
+    }
+
+    // Asks for the picture code; `called` is set once its completion ran, `image` to what it gave.
+    static void fetch(std::shared_ptr<ui::Image>& image, bool& called) {
+        KvrApi::sharedKvrApi().getVerifyCodeCallback([&](std::shared_ptr<ui::Image> i, std::optional<KvrError>) {
+            called = true;
+            image = std::move(i);
+        });
+    }
+
+    // Nothing of a failed picture code is left where it is downloaded or kept. A transfer ended by its deadline is
+    // dropped by the client's worker, with its partial file, just after its failure is told.
+    static void expectNothingKept() {
+        const auto staging = base::sandbox::tmp() / "verify_code";
+        EXPECT_TRUE(waitFor([&] {
+            std::error_code error;
+            return !std::filesystem::exists(staging, error) || std::filesystem::is_empty(staging, error);
+        }));
+        std::error_code error;
+        EXPECT_FALSE(std::filesystem::exists(base::sandbox::documents() / KvrApi::kVerifyCodeFallbackName, error));
+    }
+
+    nettest::Gate gate;
+};
+
+// The deadline the shop's requests run with (KELVORA_REQUEST_DEADLINE) ends a picture code that never comes.
+TEST_F(PictureCodeDownloadTest, TakesTheSharedClientsDeadline) {
+    setenv("KELVORA_REQUEST_DEADLINE", "5", 1);
+    APIClient::resetForTesting();
+    ASSERT_DOUBLE_EQ(APIClient::sharedClient().deadline(), 5.0);
+    server.on("app/getVerifyCode", [this](const testing::RecordedRequest&) {
+        gate.wait();
+        return testing::ShopServer::raw("", "image/png", 404);
+    });
+    std::shared_ptr<ui::Image> image;
+    bool called = false;
+    fetch(image, called);
+    ASSERT_TRUE(gate.waitForArrivals(1));
+    clock->advance(4.9);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(called) << "still within the deadline";
+    clock->advance(0.2);
+    ASSERT_TRUE(waitFor([&] { return called; }));
+    EXPECT_FALSE(image);
+    gate.open();
+    expectNothingKept();
+}
+
+// However large the server says its picture is, or however long it streams one, the download stops at the cap:
+// no large file is kept, nothing is read whole.
+TEST_F(PictureCodeDownloadTest, AHugePictureCodeFailsCleanly) {
+    nettest::LoopbackServer hostile;
+    std::atomic<bool> announced = false;
+    std::atomic<std::size_t> sent = 0;
+    static const std::string block(64 * 1024, '\0');
+    constexpr std::size_t kHuge = std::size_t(1) << 30; // a gigabyte
+    hostile.server.Get("/api/app/getVerifyCode", [&](const httplib::Request&, httplib::Response& response) {
+        const auto provide = [&sent](std::size_t, httplib::DataSink& sink) {
+            if (sent >= kHuge || !sink.write(block.data(), block.size())) return false;
+            sent += block.size();
+            return true;
+        };
+        if (announced) {
+            response.set_content_provider(kHuge, "image/png",
+                                          [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                              return provide(offset, sink);
+                                          });
+        } else {
+            response.set_chunked_content_provider("image/png", provide);
+        }
+    });
+    hostile.start();
+    setenv("KELVORA_API_BASE_URL", hostile.url("/api").c_str(), 1);
+    APIClient::resetForTesting();
+    for (const bool announcing : {true, false}) {
+        SCOPED_TRACE(announcing ? "announced" : "streamed");
+        announced = announcing;
+        sent = 0;
+        std::shared_ptr<ui::Image> image;
+        bool called = false;
+        fetch(image, called);
+        ASSERT_TRUE(waitFor([&] { return called; }));
+        EXPECT_FALSE(image);
+        expectNothingKept();
+        // The cap and what the connection buffered, nowhere near the gigabyte.
+        EXPECT_LT(sent.load(), net::DownloadLimits::kPictureCodeBytes + 16u * 1024 * 1024);
+    }
+}
+
+} // namespace picturecode
