@@ -44,6 +44,11 @@ ui::Error pageError(int code, std::string message, const char* domain = kUrlErro
     return ui::Error{domain, code, std::move(message)};
 }
 
+// An https page's redirect to plain http would hand what the secure page carried to anyone on the way.
+bool downgrades(std::string_view from, std::string_view to) {
+    return PageURL::scheme(from) == "https" && PageURL::scheme(to) == "http";
+}
+
 ui::Error errorOfFetch(const net::HttpError& error) {
     switch (error.kind) {
     case net::HttpError::Kind::TimedOut: return pageError(PageLoader::kErrorTimedOut, error.message);
@@ -195,6 +200,10 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         // Only to web pages: a redirect to a file or a script never becomes the page's address.
         if (!PageURL::isWeb(location)) {
             fail(id, pageError(kErrorUnsupportedURL, "a page may only redirect to http and https pages"));
+            return;
+        }
+        if (downgrades(pageURL, location)) {
+            fail(id, pageError(kErrorUnsupportedURL, "an https page may not redirect to http"));
             return;
         }
         // The delegate judges every hop; a refused one ends the load (the view stops it).
@@ -568,7 +577,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             if (!self || self->shown != page) return;
             if (!location.empty()) {
                 // Redirects of a frame are asked about as the frame's.
-                if (hops < limits::kMaxRedirects && PageURL::isWeb(location) &&
+                if (hops < limits::kMaxRedirects && PageURL::isWeb(location) && !downgrades(url, location) &&
                     self->view->contentWillLoadFrame(location)) {
                     self->loadFrame(page, frame, location, hops + 1);
                 }
