@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 
 namespace testing {
 
@@ -16,6 +15,8 @@ int millisecondsUntil(ConnectionClock::TimePoint deadline, ConnectionClock::Time
 
 // How often a wait on a manual clock looks at it again.
 constexpr int kManualSliceMilliseconds = 2;
+// The longest `advance` waits for the waits to look: only there so that a stuck server cannot hang a test.
+constexpr auto kLongestLook = std::chrono::seconds(2);
 
 } // namespace
 
@@ -27,27 +28,61 @@ std::shared_ptr<ConnectionClock> ConnectionClock::manual() {
 
 ConnectionClock::TimePoint ConnectionClock::now() const {
     if (!manual_) return std::chrono::steady_clock::now();
-    return manualStart_ + std::chrono::nanoseconds(advanced_.load());
+    std::lock_guard lock(mutex_);
+    return manualStart_ + advanced_;
 }
 
 void ConnectionClock::advance(std::chrono::milliseconds by) {
-    if (manual_) advanced_ += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
+    if (!manual_) return;
+    std::unique_lock lock(mutex_);
+    advanced_ += by;
+    const std::uint64_t moved = ++generation_;
+    looked_.wait_for(lock, kLongestLook, [&] {
+        return std::all_of(seenByWait_.begin(), seenByWait_.end(), [&](const auto& wait) { return wait.second >= moved; });
+    });
 }
 
 int ConnectionClock::poll(pollfd* fds, std::size_t count, TimePoint deadline) const {
+    if (manual_) return pollManually(fds, count, deadline);
     ++waiting_;
-    int ready = 0;
-    if (!manual_) {
-        ready = ::poll(fds, count, millisecondsUntil(deadline, now()));
-    } else {
-        for (;;) {
-            const TimePoint current = now();
-            ready = ::poll(fds, count, std::min(kManualSliceMilliseconds, millisecondsUntil(deadline, current)));
-            if (ready != 0 || current >= deadline) break;
-        }
-    }
+    const int ready = ::poll(fds, count, millisecondsUntil(deadline, now()));
     --waiting_;
     return ready;
+}
+
+int ConnectionClock::pollManually(pollfd* fds, std::size_t count, TimePoint deadline) const {
+    std::uint64_t wait = 0;
+    {
+        std::lock_guard lock(mutex_);
+        wait = nextWait_++;
+        seenByWait_[wait] = generation_;
+        ++waiting_;
+    }
+    for (;;) {
+        std::uint64_t generation = 0;
+        TimePoint current;
+        {
+            std::lock_guard lock(mutex_);
+            generation = generation_;
+            current = manualStart_ + advanced_;
+        }
+        const int ready =
+            ::poll(fds, count, std::min(kManualSliceMilliseconds, millisecondsUntil(deadline, current)));
+        const bool done = ready != 0 || current >= deadline;
+        {
+            std::lock_guard lock(mutex_);
+            if (done) {
+                // No longer counted as waiting by the time `advance` returns, so a test that reads `waiting` then
+                // sees the wait's end.
+                --waiting_;
+                seenByWait_.erase(wait);
+            } else {
+                seenByWait_[wait] = generation;
+            }
+        }
+        looked_.notify_all();
+        if (done) return ready;
+    }
 }
 
 } // namespace testing

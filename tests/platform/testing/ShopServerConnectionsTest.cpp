@@ -169,50 +169,39 @@ TEST(ShopServerConnectionsTest, HeadsHaveTenSecondsKeptConnectionsFiveAndStalled
     EXPECT_EQ(handled, 0);
 }
 
-// Past its first 10 s, a body has a second more for every 64 KiB it moves: a photo sent at that rate arrives whole
-// however long it takes, and one sent at three quarters of it is cut off. Each piece is sent, has reached the server,
-// and then the clock moves a second.
-TEST(ShopServerConnectionsTest, ABodyMovingAtLeast64KiBASecondIsNeverCutOff) {
+// Past its first 10 s, a body has a second more for every 64 KiB it moves: with 640 KiB of it read, it is cut off at
+// 20 s and not a millisecond before.
+TEST(ShopServerConnectionsTest, ABodyHasASecondMoreForEvery64KiBItMoves) {
     const auto clock = ConnectionClock::manual();
     ShopServer::Options options;
     options.connections.clock = clock;
     ShopServer server(options);
     server.setVerifySignatures(false);
     server.setBodyLimit("image/upload", 10 * 1024 * 1024);
-    server.on("image/upload", [](const RecordedRequest& request) {
-        return ShopServer::envelope(static_cast<std::int64_t>(request.body.size()));
+    std::atomic<int> handled{0};
+    server.on("image/upload", [&handled](const RecordedRequest&) {
+        ++handled;
+        return ShopServer::envelope(nullptr);
     });
     ASSERT_TRUE(server.start());
 
-    // 64 s at 64 KiB a second: far past the 10 s, inside the 10 s plus a second per 64 KiB.
-    constexpr std::size_t kPiece = 64 * 1024;
-    constexpr std::size_t kPieces = 64;
-    const std::string body = urlEncodedBody(kPiece * kPieces);
-    RawConnection steady(server.port());
-    ASSERT_TRUE(steady.send(post("image/upload", body.size())));
+    constexpr std::size_t kSent = 640 * 1024;
+    const std::string body = urlEncodedBody(2 * kSent);
+    RawConnection upload(server.port());
+    ASSERT_TRUE(upload.send(post("image/upload", body.size())));
+    // The server reads the body from here (its time runs from now), and then has all that was sent.
     expectWaiting(*clock, 2);
-    for (std::size_t i = 0; i < kPieces; ++i) {
-        ASSERT_TRUE(steady.send(body.substr(i * kPiece, kPiece)));
-        ASSERT_TRUE(steady.delivered());
-        clock->advance(1s);
-    }
-    const auto whole = steady.untilClosed();
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(statusOf(whole), 200) << *whole;
-    EXPECT_NE(whole->find("\"data\":" + std::to_string(body.size())), std::string::npos) << *whole;
+    ASSERT_TRUE(upload.send(body.substr(0, kSent)));
+    ASSERT_TRUE(upload.delivered());
+    clock->advance(0ms);
+    expectWaiting(*clock, 2);
 
-    // 48 KiB a second: cut off once its time runs out, at 40 s (10 s + 3/4 s a second), before the 64 s it sends
-    // for (the server looks at its deadline when it waits, and a piece that comes in time spares it).
-    constexpr std::size_t kSlowPiece = 48 * 1024;
-    RawConnection slow(server.port());
-    ASSERT_TRUE(slow.send(post("image/upload", body.size())));
-    expectWaiting(*clock, 2);
-    std::size_t seconds = 0;
-    for (; seconds < kPieces && slow.quiet(); ++seconds) {
-        if (!slow.send(body.substr(seconds * kSlowPiece, kSlowPiece)) || !slow.delivered()) break;
-        clock->advance(1s);
-    }
-    EXPECT_EQ(statusOf(slow.untilClosed()), 400) << "after " << seconds << " s";
+    clock->advance(20s - 1ms);
+    EXPECT_GE(clock->waiting(), 2u) << "the server still waits for the body";
+    EXPECT_TRUE(upload.quiet());
+    clock->advance(1ms);
+    EXPECT_EQ(statusOf(upload.untilClosed()), 400);
+    EXPECT_EQ(handled, 0);
 }
 
 // A head longer than 32 KiB is answered 431 without waiting for its end; one just inside is served.
