@@ -59,8 +59,8 @@ public:
         // Lets clients reuse connections (for up to kRequestsPerKeptConnection requests, idle for up to
         // `connections.idleTime` between them); `stop` closes idle ones at once.
         bool keepAlive = false;
-        // How long heads, bodies and replies may take, and how many connections one client holds (the requests per
-        // connection follow `keepAlive`).
+        // How long heads, bodies and replies may take, how many connections wait and how many threads serve, on
+        // which clock (the requests per connection follow `keepAlive`).
         ConnectionLimits connections;
         // How many bodies longer than `bodyLimitBytes` (photos) are read and held at once, and how many more may
         // wait for their turn (up to `connections.transferTime`, holding a worker meanwhile); any further one is

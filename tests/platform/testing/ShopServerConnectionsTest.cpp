@@ -60,7 +60,7 @@ TEST(ShopServerConnectionsTest, IdleAndSlowConnectionsNeverKeepAnotherRequestWai
     ASSERT_TRUE(server.start());
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<RawConnection>(server.port()));
-    // More slow clients than the server keeps threads for, each sending a header line now and then, never the last.
+    // Slow clients, each sending a header line now and then, never the last: they hold no thread while they do.
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 12; ++i) {
         slow.push_back(std::make_unique<RawConnection>(server.port()));
