@@ -38,7 +38,8 @@ void ConnectionClock::advance(std::chrono::milliseconds by) {
     advanced_ += by;
     const std::uint64_t moved = ++generation_;
     looked_.wait_for(lock, kLongestLook, [&] {
-        return std::all_of(seenByWait_.begin(), seenByWait_.end(), [&](const auto& wait) { return wait.second >= moved; });
+        return std::all_of(seenByWait_.begin(), seenByWait_.end(),
+                           [&](const auto& wait) { return wait.second >= moved; });
     });
 }
 

@@ -175,9 +175,9 @@ public:
         const std::size_t codings = request.headers.count("Transfer-Encoding");
         const std::size_t lengths = request.headers.count("Content-Length");
         if (codings > 0) {
-            if (lengths > 0 || codings > 1 || !equalsIgnoringCase(request.get_header_value("Transfer-Encoding"), "chunked")) {
-                throw BadFraming();
-            }
+            const bool chunkedAlone =
+                codings == 1 && equalsIgnoringCase(request.get_header_value("Transfer-Encoding"), "chunked");
+            if (lengths > 0 || !chunkedAlone) throw BadFraming();
             // Decoded here; the library reads it as a body without a declared length, to where this stream ends it.
             request.headers.erase("Transfer-Encoding");
             decoder_.emplace(limits_.chunkLineBytes, limits_.chunkFramingBytes);
@@ -303,8 +303,8 @@ private:
     // Waits until the socket is ready for `events`; false once the transfer's time is up or the server stops. The
     // time grows with every byte moved, so only a transfer slower than the minimum rate runs out of it.
     bool waitFor(short events) const {
-        const auto allowed = limits_.transferTime + std::chrono::milliseconds(
-                                                        moved_ * 1000 / std::max<std::size_t>(limits_.minimumBytesPerSecond, 1));
+        const std::size_t rate = std::max<std::size_t>(limits_.minimumBytesPerSecond, 1);
+        const auto allowed = limits_.transferTime + std::chrono::milliseconds(moved_ * 1000 / rate);
         const TimePoint deadline = started_ + allowed;
         for (;;) {
             pollfd watched[2] = {{connection_.fd, events, 0}, {stopSignal_, POLLIN, 0}};

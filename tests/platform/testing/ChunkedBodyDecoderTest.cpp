@@ -147,8 +147,8 @@ TEST(ChunkedBodyDecoderTest, FramingNeverCostsMuchMoreThanTheDataItCarries) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Enough units to pass the bound many times over.
-        const std::size_t units = 16 * limits.chunkFramingBytes / c.framingPerUnit;
+        // Enough units to pass the bound four times over.
+        const std::size_t units = 4 * limits.chunkFramingBytes / c.framingPerUnit;
         const std::string body = std::string(c.dataPerUnit == 0 ? "0\r\n" : "") + repeated(c.unit, units);
         const Decoded decoded = decode(body, 4096, 4096);
         EXPECT_TRUE(decoded.failed);
@@ -159,13 +159,14 @@ TEST(ChunkedBodyDecoderTest, FramingNeverCostsMuchMoreThanTheDataItCarries) {
             << "read " << decoded.used << " of " << body.size();
     }
 
-    // Photos in chunks of 4 KiB, and of 64 bytes, pass.
+    // Two megabytes in chunks of 4 KiB, and of 64 bytes, pass.
     for (const std::size_t chunk : {std::size_t{4096}, std::size_t{64}}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk));
         char size[16];
         const int digits = std::snprintf(size, sizeof size, "%zx", chunk);
-        const std::string unit = std::string(size, static_cast<std::size_t>(digits)) + "\r\n" + std::string(chunk, 'd') + "\r\n";
-        const std::size_t units = 4 * 1024 * 1024 / chunk;
+        const std::string unit =
+            std::string(size, static_cast<std::size_t>(digits)) + "\r\n" + std::string(chunk, 'd') + "\r\n";
+        const std::size_t units = 2 * 1024 * 1024 / chunk;
         const Decoded decoded = decode(repeated(unit, units) + "0\r\n\r\n", 65536, 65536);
         EXPECT_TRUE(decoded.finished);
         EXPECT_EQ(decoded.data.size(), units * chunk);

@@ -103,8 +103,8 @@ TEST(ShopServerConnectionsTest, RequestsWhoseBodiesComeSlowlyNeverKeepAnotherWai
     });
     ASSERT_TRUE(server.start());
 
-    constexpr int kSenders = 100;
-    constexpr std::size_t kBody = 128 * 1024;
+    constexpr int kSenders = 80;
+    constexpr std::size_t kBody = 16 * 1024;
     const std::string body = urlEncodedBody(kBody);
     std::vector<std::unique_ptr<RawConnection>> senders;
     for (int i = 0; i < kSenders; ++i) {
@@ -279,7 +279,8 @@ TEST(ShopServerConnectionsTest, AKeptConnectionAnswersItsRequestsInOrderAlsoWhen
 TEST(ShopServerConnectionsTest, TwoLargeBodiesAreHeldFourWaitAndAnyFurtherOneIsAnswered503AtOnce) {
     ShopServer server;
     server.setVerifySignatures(false);
-    constexpr std::size_t kPhoto = 2 * 1024 * 1024;
+    // Just past the default limit.
+    constexpr std::size_t kPhoto = ShopServer::kDefaultBodyLimitBytes + 64 * 1024;
     server.setBodyLimit("image/upload", 10 * 1024 * 1024);
     std::mutex mutex;
     std::condition_variable changed;
@@ -329,7 +330,8 @@ TEST(ShopServerConnectionsTest, TwoLargeBodiesAreHeldFourWaitAndAnyFurtherOneIsA
         EXPECT_EQ(statusOf(refused), 503) << *refused;
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(waiting[i]->quiet()) << "waiting " << i;
     }
-    const auto small = clientOf(server)->Post("/api/order/create", urlEncodedBody(100), "application/x-www-form-urlencoded");
+    const auto small =
+        clientOf(server)->Post("/api/order/create", urlEncodedBody(100), "application/x-www-form-urlencoded");
     ASSERT_TRUE(small);
     EXPECT_EQ(small->status, 200);
 

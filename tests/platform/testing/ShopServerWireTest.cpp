@@ -94,7 +94,8 @@ TEST_F(WireTest, ABodyDeclaredPastItsLimitIsRefusedAtOnceUnreadAndItsConnectionE
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(smuggled, 0);
     // A body within its limit is read and handled as before.
-    const auto reply = clientOf(*server)->Post("/api/order/create", urlEncodedBody(limit), "application/x-www-form-urlencoded");
+    const auto reply =
+        clientOf(*server)->Post("/api/order/create", urlEncodedBody(limit), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(handled, 1);
@@ -141,7 +142,8 @@ TEST_F(WireTest, AHeadThatFramesItsBodyAmbiguouslyIsRefused400BeforeAnyOfItIsRea
 
     // The coding's name in any case is chunked all the same.
     RawConnection connection(server->port());
-    ASSERT_TRUE(connection.send(head + "Transfer-Encoding: Chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n0\r\n\r\n"));
+    ASSERT_TRUE(
+        connection.send(head + "Transfer-Encoding: Chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n0\r\n\r\n"));
     const auto accepted = connection.untilClosed();
     ASSERT_TRUE(accepted);
     EXPECT_EQ(statusOf(accepted), 200) << *accepted;
@@ -158,7 +160,8 @@ TEST_F(WireTest, AChunkedBodyIsReadToItsOwnEndAndWhatFollowsItIsTheNextRequest) 
     server->replyJson("next", "after the body");
 
     RawConnection connection(server->port());
-    ASSERT_TRUE(connection.send(chunkedPost("order/create") + "8;part=1\r\ncomment=\r\n3\r\nabc\r\n0\r\nX-Sum: 11\r\n\r\n" +
+    ASSERT_TRUE(connection.send(chunkedPost("order/create") +
+                                "8;part=1\r\ncomment=\r\n3\r\nabc\r\n0\r\nX-Sum: 11\r\n\r\n" +
                                 "GET /api/next HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     const auto first = connection.reply();
     ASSERT_TRUE(first);
