@@ -28,16 +28,16 @@ struct Decoded {
     std::size_t used = 0; // bytes of the input taken
 };
 
-// Feeds `input` in pieces of `piece` bytes, with room for `room` bytes of data at a time.
-Decoded decode(std::string_view input, std::size_t piece, std::size_t room) {
+// Feeds `input` in slices of `slice` bytes, with room for `room` bytes of data at a time.
+Decoded decode(std::string_view input, std::size_t slice, std::size_t room) {
     ChunkedBodyDecoder decoder = shopDecoder();
     Decoded result;
     std::string output(room, '\0');
     std::size_t offset = 0;
     while (offset < input.size() && !decoder.finished() && !decoder.failed()) {
-        std::string_view next = input.substr(offset, piece);
+        std::string_view next = input.substr(offset, slice);
         const std::size_t length = next.size();
-        // All of a piece is taken unless the body ends or breaks in it, or the room runs out first.
+        // All of a slice is taken unless the body ends or breaks in it, or the room runs out first.
         while (!next.empty() && !decoder.finished() && !decoder.failed()) {
             const std::size_t written = decoder.decode(next, output.data(), room);
             result.data.append(output.data(), written);
@@ -68,12 +68,12 @@ TEST(ChunkedBodyDecoderTest, ReadsTheDataOfAWellFormedBodyHoweverItArrives) {
     };
     for (const auto& c : cases) {
         // Whole, a byte at a time, and with room for one byte of data at a time.
-        for (const auto& [piece, room] : {std::pair<std::size_t, std::size_t>{4096, 4096}, {1, 4096}, {4096, 1}}) {
-            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece) + ", room " +
+        for (const auto& [slice, room] : {std::pair<std::size_t, std::size_t>{4096, 4096}, {1, 4096}, {4096, 1}}) {
+            SCOPED_TRACE(std::string(c.name) + ", slices of " + std::to_string(slice) + ", room " +
                          std::to_string(room));
             // What follows the body is the connection's next request: it is left where it is.
             const std::string next = "GET /api/next HTTP/1.1\r\n\r\n";
-            const Decoded decoded = decode(c.body + next, piece, room);
+            const Decoded decoded = decode(c.body + next, slice, room);
             EXPECT_TRUE(decoded.finished);
             EXPECT_FALSE(decoded.failed);
             EXPECT_EQ(decoded.data, c.data);
@@ -112,9 +112,9 @@ TEST(ChunkedBodyDecoderTest, RefusesFramingHttpDoesNotAllowWhereItBreaksTheRule)
         {"a body ending in LF only", "0\r\n\n", 4},
     };
     for (const auto& c : cases) {
-        for (const std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
-            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-            const Decoded decoded = decode(c.body, piece, 4096);
+        for (const std::size_t slice : {std::size_t{4096}, std::size_t{1}}) {
+            SCOPED_TRACE(std::string(c.name) + ", slices of " + std::to_string(slice));
+            const Decoded decoded = decode(c.body, slice, 4096);
             EXPECT_TRUE(decoded.failed);
             EXPECT_FALSE(decoded.finished);
             EXPECT_EQ(decoded.used, c.brokenAt) << "no byte past the fault is read";
