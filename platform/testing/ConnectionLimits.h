@@ -2,12 +2,16 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
+
+#include "platform/testing/ConnectionClock.h"
 
 namespace testing {
 
-// What a client may take of a server (GuardedHttpServer), so that slow, idle or numerous connections of one client
-// never keep the others waiting. Only connections whose request has arrived up to its body hold a worker; the rest
-// wait together in one thread, each against its deadline.
+// What a client may take of a server (GuardedHttpServer), so that slow, idle or numerous connections never keep the
+// others waiting. Only connections whose request has arrived up to its body hold a worker; the rest wait together
+// in one thread, each against its deadline. Every client of a loopback server shares one address, so no limit here
+// is per address: one that was would shut out the app with the program that took its share.
 struct ConnectionLimits {
     // A request's head (request line and headers) arrives whole within this time of the connection's opening, or
     // on a kept connection of the head's first byte.
@@ -20,15 +24,28 @@ struct ConnectionLimits {
     std::size_t minimumBytesPerSecond = 64 * 1024;
     // The longest head a request may have; a longer one is answered 431.
     std::size_t headBytes = 32 * 1024;
-    // Connections one client (an address) holds at once. A newer one closes the client's oldest that is still
-    // waiting for its request (and is refused with 503 when every one of them is being served).
-    std::size_t connectionsPerClient = 64;
-    // Connections waiting for their request, of all clients together; past this the oldest is closed.
+    // A chunked body's framing: a line (a chunk's size with its extensions, or a trailer) of at most
+    // `chunkLineBytes`, and all of it together at most `chunkFramingBytes` plus an eighth of the data it carries.
+    std::size_t chunkLineBytes = 1024;
+    std::size_t chunkFramingBytes = 64 * 1024;
+    // Connections waiting for their request; past this the oldest waiting one is closed.
     std::size_t waitingConnections = 1024;
-    // Threads serving requests whose heads have arrived.
-    std::size_t workers = 8;
+    // Threads serving requests whose heads have arrived: one more for each such request that finds none free, up
+    // to `workers`, beyond which a request waits for one; a thread without work for `workerIdleTime` ends, down to
+    // `idleWorkers`.
+    std::size_t workers = 128;
+    std::size_t idleWorkers = 2;
+    std::chrono::milliseconds workerIdleTime{10'000};
     // Requests one connection carries; after the last its reply says "Connection: close".
     std::size_t requestsPerConnection = 1;
+    // A reply that leaves its request's body unread (refused, or cut off) ends the connection's sending, and what the
+    // client still sends is read and dropped for up to this long, at most this many bytes, before the connection
+    // closes: a connection closed with bytes unread is reset, and a reset can wipe the reply before the client
+    // reads it.
+    std::chrono::milliseconds lingerTime{2'000};
+    std::size_t lingerBytes = 16 * 1024 * 1024;
+    // The clock the deadlines above are kept in; none is the steady clock.
+    std::shared_ptr<ConnectionClock> clock;
 };
 
 } // namespace testing

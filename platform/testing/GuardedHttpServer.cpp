@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -18,24 +18,36 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/ChunkedBodyDecoder.h"
+
 namespace testing {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = ConnectionClock::TimePoint;
 
-// What the gate answers itself, before the library has read anything, just before it closes the connection.
+// What the server answers itself, before the library has read anything, just before it closes the connection.
 constexpr std::string_view kTimedOut = "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kHeadTooLarge =
     "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-constexpr std::string_view kBusy =
-    "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kBadFraming = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
+// How much a worker reads from a socket at a time, whatever the library asks for (it reads a line a byte at a time).
+constexpr std::size_t kReadBytes = 64 * 1024;
+
+// Thrown while the library reads a request whose head frames its body in a way HTTP/1.1 does not allow; the server
+// answers it without routing it or reading any of its body.
+class BadFraming : public std::runtime_error {
+public:
+    BadFraming() : std::runtime_error("request body framed ambiguously") {}
+};
 
 // Best effort: the client may be gone or not reading.
 void sendQuietly(int fd, std::string_view bytes) {
@@ -64,32 +76,44 @@ bool endpoint(int fd, bool peer, std::string& address, int& port) {
     return true;
 }
 
-int millisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
-    if (deadline <= now) return 0;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    return static_cast<int>(std::min<std::int64_t>(left, INT_MAX));
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+    return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
+// A Content-Length value: decimal digits only, and a number that fits.
+bool plainLength(const std::string& text, std::uint64_t& length) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
+    return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
 }
 
 } // namespace
 
 // One client connection, owned by exactly one place at a time: the gate's waiting list, the ready queue or a worker.
 struct GuardedHttpServer::Connection {
+    // What a connection in the waiting list waits for.
+    enum class Wait {
+        Head,   // its request's head
+        Idle,   // kept after a reply: the next request's first byte
+        Linger, // its client to stop sending, after a reply that left a body unread
+    };
+
     int fd = -1;
-    std::string client; // the peer's address
     // Order of arrival (or of return after a reply): the oldest waiting one is closed first.
     std::uint64_t serial = 0;
-    // Bytes received but not yet read by the library: the head, and whatever followed it in the same packets.
+    // Bytes received but not yet read by the library: the head, and whatever followed it.
     std::string buffer;
     std::size_t consumed = 0;
     // How far the buffer has been searched for the head's end, and the end once found.
     std::size_t scanned = 0;
     std::size_t headEnd = 0;
-    Clock::time_point deadline;
-    // Kept open after a reply and no byte of the next request yet.
-    bool idle = false;
-    // Just accepted: counts against its client's limit.
-    bool fresh = true;
+    TimePoint deadline;
+    Wait wait = Wait::Head;
     std::size_t served = 0;
+    std::size_t discarded = 0;
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -114,20 +138,58 @@ struct GuardedHttpServer::Connection {
     // Forgets what the library has read, ready for the connection's next request.
     void nextRequest() {
         buffer.erase(0, consumed);
+        buffer.shrink_to_fit();
         consumed = 0;
         scanned = 0;
         headEnd = 0;
     }
 };
 
-// The library's stream over a connection whose head has arrived: the buffered bytes first, then the socket, every
-// wait bounded by the request's transfer deadline and cut short when the server stops.
+// The library's stream over a connection whose head has arrived: the buffered bytes first, then the socket, a block
+// at a time, every wait bounded by the request's transfer deadline and cut short when the server stops. Once the
+// head is read, reads end where the request's body does.
 class GuardedHttpServer::ConnectionStream : public httplib::Stream {
 public:
     ConnectionStream(Connection& connection, const ConnectionLimits& limits, int stopSignal)
-        : connection_(connection), limits_(limits), stopSignal_(stopSignal), started_(Clock::now()) {}
+        : connection_(connection), limits_(limits), clock_(*limits.clock), stopSignal_(stopSignal),
+          started_(clock_.now()) {}
 
     bool broken() const { return broken_; }
+    // When the reply's last bytes were handed to the socket, before the client could have them.
+    TimePoint lastWrite() const { return lastWrite_; }
+    // The request's body has been read to its end (so the connection may carry another request).
+    bool bodyRead() const {
+        switch (body_) {
+        case Body::Unframed: return false;
+        case Body::Length: return left_ == 0;
+        case Body::Chunked: return decoder_->finished();
+        }
+        return false;
+    }
+
+    // Sets the stream to end the library's reads where the request's body ends, as its head declares it, once the
+    // library has read the head. A head that declares it in a way HTTP/1.1 does not allow (RFC 9112 §6.1, §6.3) is
+    // refused: both a length and a transfer coding, a coding other than chunked alone, more than one length, or one
+    // that is not a plain decimal number.
+    void frameBody(httplib::Request& request) {
+        const std::size_t codings = request.headers.count("Transfer-Encoding");
+        const std::size_t lengths = request.headers.count("Content-Length");
+        if (codings > 0) {
+            const bool chunkedAlone =
+                codings == 1 && equalsIgnoringCase(request.get_header_value("Transfer-Encoding"), "chunked");
+            if (lengths > 0 || !chunkedAlone) throw BadFraming();
+            // Decoded here; the library reads it as a body without a declared length, to where this stream ends it.
+            request.headers.erase("Transfer-Encoding");
+            decoder_.emplace(limits_.chunkLineBytes, limits_.chunkFramingBytes);
+            body_ = Body::Chunked;
+            return;
+        }
+        left_ = 0;
+        if (lengths > 0 && (lengths > 1 || !plainLength(request.get_header_value("Content-Length"), left_))) {
+            throw BadFraming();
+        }
+        body_ = Body::Length;
+    }
 
     bool is_readable() const override {
         return connection_.consumed < connection_.buffer.size() || waitFor(POLLIN);
@@ -135,26 +197,23 @@ public:
     bool is_writable() const override { return waitFor(POLLOUT); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (connection_.consumed < connection_.buffer.size()) {
-            const std::size_t count = std::min(size, connection_.buffer.size() - connection_.consumed);
-            std::memcpy(ptr, connection_.buffer.data() + connection_.consumed, count);
-            connection_.consumed += count;
-            return static_cast<ssize_t>(count);
+        switch (body_) {
+        case Body::Unframed:
+            return receive(ptr, size);
+        case Body::Length: {
+            if (left_ == 0) return 0;
+            const ssize_t count = receive(ptr, static_cast<std::size_t>(std::min<std::uint64_t>(size, left_)));
+            if (count > 0) left_ -= static_cast<std::uint64_t>(count);
+            return count;
         }
-        for (;;) {
-            const ssize_t received = ::recv(connection_.fd, ptr, size, MSG_DONTWAIT);
-            if (received >= 0) {
-                moved_ += static_cast<std::size_t>(received);
-                return received;
-            }
-            if (errno == EINTR) continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLIN)) continue;
-            broken_ = true;
-            return -1;
+        case Body::Chunked:
+            return decode(ptr, size);
         }
+        return -1;
     }
 
     ssize_t write(const char* ptr, size_t size) override {
+        lastWrite_ = clock_.now();
         std::size_t done = 0;
         while (done < size) {
             const ssize_t sent = ::send(connection_.fd, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -180,20 +239,78 @@ public:
     socket_t socket() const override { return connection_.fd; }
 
 private:
+    enum class Body {
+        Unframed, // the head is being read
+        Length,   // `left_` bytes more
+        Chunked,
+    };
+
+    // Bytes as they came, from the buffer or else the socket: 0 once the client has closed, -1 on a failure.
+    ssize_t receive(char* ptr, std::size_t size) {
+        if (connection_.consumed == connection_.buffer.size() && !fill()) return ended_ ? 0 : -1;
+        const std::size_t count = std::min(size, connection_.buffer.size() - connection_.consumed);
+        std::memcpy(ptr, connection_.buffer.data() + connection_.consumed, count);
+        connection_.consumed += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    // The chunked body's data: 0 after its last chunk, -1 when it breaks off or breaks the framing's rules.
+    ssize_t decode(char* ptr, std::size_t size) {
+        std::size_t written = 0;
+        while (written < size && !decoder_->finished()) {
+            if (connection_.consumed == connection_.buffer.size()) {
+                // Hand over what has come before waiting for more.
+                if (written > 0) break;
+                if (!fill()) return -1;
+            }
+            std::string_view input(connection_.buffer.data() + connection_.consumed,
+                                   connection_.buffer.size() - connection_.consumed);
+            const std::size_t before = input.size();
+            written += decoder_->decode(input, ptr + written, size - written);
+            connection_.consumed += before - input.size();
+            if (decoder_->failed()) return -1;
+        }
+        return static_cast<ssize_t>(written);
+    }
+
+    // Replaces the buffer, all read, with what the socket has next, waiting for it; false once the client has
+    // closed (`ended_`) or the transfer has failed.
+    bool fill() {
+        Connection& connection = connection_;
+        connection.buffer.resize(kReadBytes);
+        connection.consumed = 0;
+        connection.scanned = 0;
+        connection.headEnd = 0;
+        for (;;) {
+            const ssize_t received = ::recv(connection.fd, connection.buffer.data(), kReadBytes, MSG_DONTWAIT);
+            if (received > 0) {
+                connection.buffer.resize(static_cast<std::size_t>(received));
+                moved_ += static_cast<std::size_t>(received);
+                return true;
+            }
+            if (received < 0 && errno == EINTR) continue;
+            if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLIN)) continue;
+            connection.buffer.clear();
+            if (received == 0) {
+                ended_ = true;
+            } else {
+                broken_ = true;
+            }
+            return false;
+        }
+    }
+
     // Waits until the socket is ready for `events`; false once the transfer's time is up or the server stops. The
     // time grows with every byte moved, so only a transfer slower than the minimum rate runs out of it.
     bool waitFor(short events) const {
-        const auto allowed = limits_.transferTime + std::chrono::milliseconds(
-                                                        moved_ * 1000 / std::max<std::size_t>(limits_.minimumBytesPerSecond, 1));
-        const Clock::time_point deadline = started_ + allowed;
+        const std::size_t rate = std::max<std::size_t>(limits_.minimumBytesPerSecond, 1);
+        const auto allowed = limits_.transferTime + std::chrono::milliseconds(moved_ * 1000 / rate);
+        const TimePoint deadline = started_ + allowed;
         for (;;) {
-            const Clock::time_point now = Clock::now();
-            if (now >= deadline) break;
             pollfd watched[2] = {{connection_.fd, events, 0}, {stopSignal_, POLLIN, 0}};
-            const int ready = ::poll(watched, 2, millisecondsUntil(deadline, now));
-            if (ready < 0 && errno != EINTR) break;
-            if (ready <= 0) continue;
-            if (watched[1].revents != 0) break;
+            const int ready = clock_.poll(watched, 2, deadline);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0 || watched[1].revents != 0) break;
             if (watched[0].revents != 0) return true;
         }
         broken_ = true;
@@ -202,23 +319,29 @@ private:
 
     Connection& connection_;
     const ConnectionLimits& limits_;
+    const ConnectionClock& clock_;
     int stopSignal_;
-    Clock::time_point started_;
+    TimePoint started_;
+    TimePoint lastWrite_ = started_;
     std::size_t moved_ = 0;
     mutable bool broken_ = false;
+    bool ended_ = false;
+    Body body_ = Body::Unframed;
+    std::uint64_t left_ = 0;
+    std::optional<ChunkedBodyDecoder> decoder_;
 };
 
 // The library's task queue for the accepted connections, run on its accept loop: instead of handing each to a
-// worker at once, it lets them wait in one thread until their request's head has arrived.
+// worker at once, it lets them wait in one thread until their request's head has arrived, then hands them to a pool
+// of workers that grows with the requests and shrinks when they are gone.
 class GuardedHttpServer::Gate : public httplib::TaskQueue {
 public:
     Gate(GuardedHttpServer& server, const ConnectionLimits& limits)
-        : server_(server), limits_(limits), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        : server_(server), limits_(limits), clock_(*limits.clock), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
           stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         watcher_ = std::thread([this] { watch(); });
-        for (std::size_t i = 0; i < std::max<std::size_t>(limits_.workers, 1); ++i) {
-            workers_.emplace_back([this] { work(); });
-        }
+        std::lock_guard lock(mutex_);
+        while (workers_.size() < std::min(limits_.idleWorkers, maximumWorkers())) addWorkerLocked();
     }
     Gate(const Gate&) = delete;
     Gate& operator=(const Gate&) = delete;
@@ -240,20 +363,24 @@ public:
         signal(wake_);
         workAvailable_.notify_all();
         if (watcher_.joinable()) watcher_.join();
-        for (auto& worker : workers_) worker.join();
-        workers_.clear();
+        std::map<std::uint64_t, std::thread> workers;
+        std::vector<std::thread> finished;
+        {
+            std::lock_guard lock(mutex_);
+            workers.swap(workers_);
+            finished.swap(finished_);
+        }
+        for (auto& [id, worker] : workers) worker.join();
+        for (auto& worker : finished) worker.join();
         std::lock_guard lock(mutex_);
         incoming_.clear();
         ready_.clear();
-        held_.clear();
     }
 
     void admit(int fd) {
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
-        int port = 0;
-        endpoint(fd, true, connection->client, port);
-        connection->deadline = Clock::now() + limits_.headTime;
+        connection->deadline = clock_.now() + limits_.headTime;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
@@ -269,47 +396,18 @@ private:
         [[maybe_unused]] const ssize_t written = ::write(eventFd, &one, sizeof one);
     }
 
-    // Closes a connection and forgets it from its client's count. Called with the lock held.
-    void dropLocked(std::unique_ptr<Connection> connection) {
-        const auto count = held_.find(connection->client);
-        if (count != held_.end() && --count->second == 0) held_.erase(count);
-        connection.reset();
-    }
-    void drop(std::unique_ptr<Connection> connection) {
-        std::lock_guard lock(mutex_);
-        dropLocked(std::move(connection));
-    }
+    std::size_t maximumWorkers() const { return std::max<std::size_t>(limits_.workers, 1); }
 
-    // Removes and closes the oldest waiting connection (of `client`, when given); false when there is none.
-    bool dropOldestLocked(std::vector<std::unique_ptr<Connection>>& waiting, const std::string* client) {
-        auto oldest = waiting.end();
-        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-            if (!*it || (client && (*it)->client != *client)) continue;
-            if (oldest == waiting.end() || (*it)->serial < (*oldest)->serial) oldest = it;
-        }
-        if (oldest == waiting.end()) return false;
-        dropLocked(std::move(*oldest));
-        return true;
-    }
-
-    // Takes the new and returned connections into the waiting list, within the limits. Called with the lock held.
+    // Takes the new and returned connections into the waiting list; past its limit the oldest waiting one is closed.
+    // Called with the lock held.
     void takeIncomingLocked(std::vector<std::unique_ptr<Connection>>& waiting) {
         for (auto& connection : incoming_) {
-            if (connection->fresh) {
-                connection->fresh = false;
-                // A client at its share loses its oldest waiting connection, or this one when all are busy.
-                const std::string& client = connection->client;
-                if (held_[client] >= limits_.connectionsPerClient && !dropOldestLocked(waiting, &client)) {
-                    if (held_[client] == 0) held_.erase(client);
-                    sendQuietly(connection->fd, kBusy);
-                    connection.reset();
-                    continue;
-                }
-                ++held_[client];
+            if (waiting.size() >= std::max<std::size_t>(limits_.waitingConnections, 1)) {
+                const auto oldest = std::min_element(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) {
+                    return a->serial < b->serial;
+                });
+                waiting.erase(oldest);
             }
-            std::erase(waiting, nullptr);
-            if (waiting.size() >= limits_.waitingConnections) dropOldestLocked(waiting, nullptr);
-            std::erase(waiting, nullptr);
             waiting.push_back(std::move(connection));
         }
         incoming_.clear();
@@ -318,7 +416,7 @@ private:
     enum class Arrival { Waiting, Head, Closed, TooLarge };
 
     // Reads what has come of a waiting connection's head, never more than the longest head allowed.
-    Arrival receive(Connection& connection, Clock::time_point now) {
+    Arrival receive(Connection& connection, TimePoint now) {
         char chunk[4096];
         for (;;) {
             const std::size_t room = limits_.headBytes > connection.buffer.size()
@@ -331,9 +429,9 @@ private:
                 if (errno == EINTR) continue;
                 return errno == EAGAIN || errno == EWOULDBLOCK ? Arrival::Waiting : Arrival::Closed;
             }
-            if (connection.idle) {
+            if (connection.wait == Connection::Wait::Idle) {
                 // The next request has begun: its head now has the head's time.
-                connection.idle = false;
+                connection.wait = Connection::Wait::Head;
                 connection.deadline = now + limits_.headTime;
             }
             connection.buffer.append(chunk, static_cast<std::size_t>(received));
@@ -341,16 +439,45 @@ private:
         }
     }
 
+    // Reads and drops what a lingering connection's client still sends; false once it is done with (the client has
+    // closed, or sent more than is waited for).
+    bool discard(Connection& connection) {
+        char chunk[16 * 1024];
+        // A few blocks at a time, so that one busy client does not hold up the others' heads.
+        for (int round = 0; round < 16; ++round) {
+            const ssize_t received = ::recv(connection.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (received < 0 && errno == EINTR) continue;
+            if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+            if (received == 0) return false;
+            connection.discarded += static_cast<std::size_t>(received);
+            if (connection.discarded > limits_.lingerBytes) return false;
+        }
+        return true;
+    }
+
+    // Hands a connection whose head has arrived to a worker, adding one when none is free.
     void makeReady(std::unique_ptr<Connection> connection) {
+        std::vector<std::thread> finished;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) {
-                dropLocked(std::move(connection));
-                return;
-            }
+            if (stopping_) return;
             ready_.push_back(std::move(connection));
+            if (idleWorkers_ < ready_.size() && workers_.size() < maximumWorkers()) addWorkerLocked();
+            finished.swap(finished_);
         }
         workAvailable_.notify_one();
+        for (auto& worker : finished) worker.join();
+    }
+
+    // Puts a connection back in the waiting list.
+    void wait(std::unique_ptr<Connection> connection) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            connection->serial = nextSerial_++;
+            incoming_.push_back(std::move(connection));
+        }
+        signal(wake_);
     }
 
     // The waiting connections' thread: reads their heads as they come, hands whole ones to the workers, and closes
@@ -364,53 +491,72 @@ private:
                 if (stopping_) break;
                 takeIncomingLocked(waiting);
             }
-            Clock::time_point now = Clock::now();
-            Clock::time_point nearest = now + std::chrono::hours(1);
+            TimePoint now = clock_.now();
+            TimePoint nearest = now + std::chrono::hours(1);
             watched.assign(1, pollfd{wake_, POLLIN, 0});
             for (const auto& connection : waiting) {
                 watched.push_back(pollfd{connection->fd, POLLIN, 0});
                 nearest = std::min(nearest, connection->deadline);
             }
-            const int ready = ::poll(watched.data(), watched.size(), millisecondsUntil(nearest, now));
+            const int ready = clock_.poll(watched.data(), watched.size(), nearest);
             if (ready < 0 && errno != EINTR) break;
             std::uint64_t signals = 0;
             [[maybe_unused]] const ssize_t drained = ::read(wake_, &signals, sizeof signals);
-            now = Clock::now();
+            now = clock_.now();
             for (std::size_t i = 0; i < waiting.size(); ++i) {
                 auto& connection = waiting[i];
                 const bool readable = ready > 0 && watched[i + 1].revents != 0;
+                if (connection->wait == Connection::Wait::Linger) {
+                    if ((readable && !discard(*connection)) || now >= connection->deadline) connection.reset();
+                    continue;
+                }
                 const Arrival arrival = readable ? receive(*connection, now) : Arrival::Waiting;
                 if (arrival == Arrival::Head) {
                     makeReady(std::move(connection));
                 } else if (arrival == Arrival::TooLarge) {
                     sendQuietly(connection->fd, kHeadTooLarge);
-                    drop(std::move(connection));
+                    connection.reset();
                 } else if (arrival == Arrival::Closed) {
-                    drop(std::move(connection));
+                    connection.reset();
                 } else if (now >= connection->deadline) {
                     // A request cut off mid-head is told so; an idle connection just closes.
                     if (!connection->buffer.empty()) sendQuietly(connection->fd, kTimedOut);
-                    drop(std::move(connection));
+                    connection.reset();
                 }
             }
             std::erase(waiting, nullptr);
         }
-        std::lock_guard lock(mutex_);
-        for (auto& connection : waiting) dropLocked(std::move(connection));
     }
 
-    // A worker: serves one request at a time of the connections whose heads have arrived.
-    void work() {
+    // Starts a worker. Called with the lock held, which the new thread waits for.
+    void addWorkerLocked() {
+        const std::uint64_t id = nextWorker_++;
+        workers_.emplace(id, std::thread([this, id] { work(id); }));
+    }
+
+    // A worker: serves one request at a time of the connections whose heads have arrived, and ends when it has had
+    // none for a while and enough others are left.
+    void work(std::uint64_t id) {
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::unique_ptr<Connection> connection;
-            {
-                std::unique_lock lock(mutex_);
-                workAvailable_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-                if (stopping_) return;
-                connection = std::move(ready_.front());
-                ready_.pop_front();
+            ++idleWorkers_;
+            const bool woken = workAvailable_.wait_for(lock, limits_.workerIdleTime,
+                                                       [this] { return stopping_ || !ready_.empty(); });
+            --idleWorkers_;
+            if (stopping_) return;
+            if (!woken) {
+                if (workers_.size() <= limits_.idleWorkers) continue;
+                // Joined by whoever next starts a worker, or at shutdown: a thread cannot join itself.
+                const auto self = workers_.find(id);
+                finished_.push_back(std::move(self->second));
+                workers_.erase(self);
+                return;
             }
+            std::unique_ptr<Connection> connection = std::move(ready_.front());
+            ready_.pop_front();
+            lock.unlock();
             serve(std::move(connection));
+            lock.lock();
         }
     }
 
@@ -419,43 +565,49 @@ private:
         bool clientClosed = false;
         bool answered = false;
         bool broken = false;
+        bool bodyRead = false;
+        TimePoint replied;
         {
             ConnectionStream stream(*connection, limits_, stopSignal_);
             answered = server_.serveOne(stream, last, clientClosed);
             broken = stream.broken();
+            bodyRead = stream.bodyRead();
+            replied = stream.lastWrite();
         }
         ++connection->served;
-        if (!answered || broken || clientClosed || last) {
-            drop(std::move(connection));
+        if (!answered || broken) return;
+        if (!bodyRead) {
+            // The reply, then the end of sending; what the client still sends of its body is dropped for a while.
+            ::shutdown(connection->fd, SHUT_WR);
+            connection->buffer.clear();
+            connection->buffer.shrink_to_fit();
+            connection->consumed = 0;
+            connection->wait = Connection::Wait::Linger;
+            connection->deadline = replied + limits_.lingerTime;
+            wait(std::move(connection));
             return;
         }
+        if (clientClosed || last) return;
         // Kept for the next request, which may already be here whole.
         connection->nextRequest();
         if (connection->headArrived()) {
             makeReady(std::move(connection));
             return;
         }
-        connection->idle = connection->buffer.empty();
-        connection->deadline = Clock::now() + (connection->idle ? limits_.idleTime : limits_.headTime);
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) {
-                dropLocked(std::move(connection));
-                return;
-            }
-            connection->serial = nextSerial_++;
-            incoming_.push_back(std::move(connection));
-        }
-        signal(wake_);
+        const bool idle = connection->buffer.empty();
+        connection->wait = idle ? Connection::Wait::Idle : Connection::Wait::Head;
+        // Counted from the reply, which the client may have read before this line runs.
+        connection->deadline = replied + (idle ? limits_.idleTime : limits_.headTime);
+        wait(std::move(connection));
     }
 
     GuardedHttpServer& server_;
     const ConnectionLimits& limits_;
+    const ConnectionClock& clock_;
     // Wakes the waiting connections' thread for new ones; tells every wait that the server stops.
     int wake_;
     int stopSignal_;
     std::thread watcher_;
-    std::vector<std::thread> workers_;
 
     std::mutex mutex_;
     std::condition_variable workAvailable_;
@@ -464,12 +616,16 @@ private:
     // Connections for the waiting list (new, or kept after a reply), and those whose heads have arrived.
     std::vector<std::unique_ptr<Connection>> incoming_;
     std::deque<std::unique_ptr<Connection>> ready_;
-    // Open connections by client, wherever they are once taken in.
-    std::map<std::string, std::size_t> held_;
+    // The workers by number, how many of them wait for work, and those that have ended, to be joined.
+    std::map<std::uint64_t, std::thread> workers_;
+    std::uint64_t nextWorker_ = 0;
+    std::size_t idleWorkers_ = 0;
+    std::vector<std::thread> finished_;
 };
 
-GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(limits) {
+GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(std::move(limits)) {
     limits_.requestsPerConnection = std::max<std::size_t>(limits_.requestsPerConnection, 1);
+    if (!limits_.clock) limits_.clock = std::make_shared<ConnectionClock>();
     // What the replies' Keep-Alive header tells the client.
     set_keep_alive_max_count(limits_.requestsPerConnection);
     set_keep_alive_timeout(std::max<time_t>(1, std::chrono::ceil<std::chrono::seconds>(limits_.idleTime).count()));
@@ -494,8 +650,15 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
-bool GuardedHttpServer::serveOne(httplib::Stream& stream, bool lastRequest, bool& clientClosed) {
-    return process_request(stream, lastRequest, clientClosed, nullptr);
+bool GuardedHttpServer::serveOne(ConnectionStream& stream, bool lastRequest, bool& clientClosed) {
+    try {
+        return process_request(stream, lastRequest, clientClosed,
+                               [&stream](httplib::Request& request) { stream.frameBody(request); });
+    } catch (const BadFraming&) {
+        // Thrown once the head is read, before the library routes the request or reads any of its body.
+        clientClosed = true;
+        return stream.write(kBadFraming.data(), kBadFraming.size()) > 0;
+    }
 }
 
 } // namespace testing

@@ -157,6 +157,14 @@ bool declaredLength(const httplib::Request& request, std::uint64_t& length) {
     return !declared.empty() && parsed.ec == std::errc() && parsed.ptr == declared.data() + declared.size();
 }
 
+// Marks the reply as the connection's last (its body is left unread): the library's reply says "Connection: close"
+// when the request's own header does.
+void closeAfterReply(const httplib::Request& constRequest) {
+    auto& request = const_cast<httplib::Request&>(constRequest); // the library's own, non-const request
+    request.headers.erase("Connection");
+    request.headers.emplace("Connection", "close");
+}
+
 void writeReply(const ShopServer::Reply& reply, httplib::Response& response) {
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
@@ -192,7 +200,7 @@ bool ShopServer::start() {
     // One request per connection by default ("Connection: close").
     limits.requestsPerConnection = options_.keepAlive ? kRequestsPerKeptConnection : 1;
     auto server = std::make_unique<GuardedHttpServer>(limits);
-    // A body declared longer than any route takes is skipped by the library itself, never held.
+    // The library's own bound on a body it reads into memory; every route refuses a longer one before reading it.
     server->set_payload_max_length(options_.largestBodyBytes);
     // Address reuse only: the library's default also shares the port (SO_REUSEPORT), which would let a second
     // server silently take half of another's connections.
@@ -219,6 +227,14 @@ bool ShopServer::start() {
         RecordedRequest recorded = describe(request);
         writeReply(handle(std::move(recorded)), response);
     });
+    // A client that asks before it sends its body (Expect: 100-continue) is told at once when it would be refused.
+    server->set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
+        const RecordedRequest recorded = describe(request);
+        std::uint64_t declared = 0;
+        if (!declaredLength(request, declared) || declared <= bodyLimitFor(recorded)) return 100;
+        refuse(request, recorded, bodyTooLarge(), response);
+        return 413;
+    });
     server->Post(kEveryPath, [this](const httplib::Request& request, httplib::Response& response,
                                     const httplib::ContentReader& readContent) {
         // Ended after everything below, the body included, is gone.
@@ -229,34 +245,30 @@ bool ShopServer::start() {
             }
         } turn;
         RecordedRequest recorded = describe(request);
-        // A POST without a body (no length, not chunked) has nothing to read; the library would call that a failure.
-        bool hasBody = request.has_header("Content-Length") || request.has_header("Transfer-Encoding");
-        // A body that may run past the default limit (a photo) is read and held only in its turn.
         const std::size_t limit = bodyLimitFor(recorded);
         std::uint64_t declared = 0;
         const bool known = declaredLength(request, declared);
-        if (hasBody && limit > options_.bodyLimitBytes &&
-            (!known || (declared > options_.bodyLimitBytes && declared <= limit))) {
+        // A body declared past its route's limit is refused before any of it is read.
+        if (known && declared > limit) {
+            refuse(request, recorded, bodyTooLarge(), response);
+            return;
+        }
+        // A body that may run past the default limit (a photo, or a chunked body on a photo route) is read and held
+        // only in its turn; without one it is refused unread.
+        if (limit > options_.bodyLimitBytes && (!known || declared > options_.bodyLimitBytes)) {
             if (!takeLargeBodyTurn()) {
-                // Read through and dropped, so that the client gets its answer on a connection in order.
-                std::size_t seen = 0;
-                readContent([&](const char*, std::size_t length) {
-                    seen += length;
-                    return seen <= options_.largestBodyBytes;
-                });
-                record(recorded, false);
-                writeReply(busy(), response);
+                refuse(request, recorded, busy(), response);
                 return;
             }
             turn.server = this;
         }
-        const BodyRead read = hasBody ? readBody(request, readContent, recorded) : BodyRead::Complete;
+        const BodyRead read = readBody(request, readContent, recorded);
         if (read != BodyRead::Complete) {
             // Recorded without its body, and no handler sees it.
-            record(recorded, false);
-            writeReply(read == BodyRead::TooLarge ? bodyTooLarge()
-                                                  : json({{"code", 400}, {"message", "unreadable request body"}}, 400),
-                       response);
+            refuse(request, recorded,
+                   read == BodyRead::TooLarge ? bodyTooLarge()
+                                              : json({{"code", 400}, {"message", "unreadable request body"}}, 400),
+                   response);
             return;
         }
         writeReply(handle(std::move(recorded)), response);
@@ -440,6 +452,18 @@ ShopServer::Reply ShopServer::bodyTooLarge() { return json({{"code", 413}, {"mes
 
 ShopServer::Reply ShopServer::busy() { return json({{"code", 503}, {"message", "服务器繁忙，请稍后再试"}}, 503); }
 
+void ShopServer::refuse(const httplib::Request& request, const RecordedRequest& recorded, const Reply& reply,
+                        httplib::Response& response) {
+    record(recorded, false);
+    closeAfterReply(request);
+    writeReply(reply, response);
+}
+
+std::size_t ShopServer::largeBodiesWaiting() const {
+    std::lock_guard lock(largeBodiesMutex_);
+    return largeBodyWaiters_;
+}
+
 bool ShopServer::takeLargeBodyTurn() {
     std::unique_lock lock(largeBodiesMutex_);
     const std::size_t atOnce = std::max<std::size_t>(options_.largeBodiesAtOnce, 1);
@@ -490,23 +514,23 @@ RecordedRequest ShopServer::describe(const httplib::Request& request) const {
 ShopServer::BodyRead ShopServer::readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
                                           RecordedRequest& recorded) const {
     const std::size_t limit = bodyLimitFor(recorded);
-    // A body declared too long is refused whatever arrives; one that turns out too long (chunked) from the byte past
-    // the limit. Either is read on to its end (up to the largest any route takes) and dropped, so the client gets
-    // its answer on a connection in order, and nothing of it stays.
+    // A body without a declared length (chunked) is refused from the byte past the limit: nothing more of it is read,
+    // nor kept (the connection ends after the answer).
     std::uint64_t declared = 0;
     const bool known = declaredLength(request, declared);
-    bool tooLarge = known && declared > limit;
+    bool tooLarge = false;
     std::string raw;
     std::string& target = request.has_header(kMultipartTypeHeader) ? raw : recorded.body;
-    // Room for the whole body at once, rather than growing (and copying) it piece by piece.
-    if (known && !tooLarge) target.reserve(static_cast<std::size_t>(declared));
+    // Room for the whole body at once, rather than growing (and copying) it piece by piece; for a body of unknown
+    // length, room for the largest the route takes, whose pages cost nothing until the body reaches them.
+    target.reserve(static_cast<std::size_t>(known ? std::min<std::uint64_t>(declared, limit) : limit));
     std::size_t seen = 0;
     const bool complete = readContent([&](const char* data, std::size_t length) {
         seen += length;
-        if (seen > limit) tooLarge = true;
-        if (tooLarge) {
+        if (seen > limit) {
+            tooLarge = true;
             std::string().swap(target);
-            return seen <= options_.largestBodyBytes;
+            return false;
         }
         target.append(data, length);
         return true;

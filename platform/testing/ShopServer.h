@@ -22,16 +22,19 @@ namespace httplib {
 class Server;
 class ContentReader;
 struct Request;
+struct Response;
 } // namespace httplib
 
 namespace testing {
 
 // An in-process stand-in for the shop's API server, for integration tests and the developer server under tools/.
 // It listens on 127.0.0.1 on its own thread, checks the signature of every POST, answers from per-path handlers or
-// from fixture files, and records the requests it received (all of them unless told to keep fewer). A body past its
-// route's limit is refused with HTTP 413 before any handler sees it, and is read only to be thrown away. Slow, idle
-// or numerous connections of a client never hold the threads that serve requests (ConnectionLimits), and only a
-// few bodies past the default limit (photos) are held at once; their memory goes back to the system once answered.
+// from fixture files, and records the requests it received (all of them unless told to keep fewer). A body declared
+// past its route's limit is refused with HTTP 413 before any of it is read, and one without a declared length
+// (chunked) from the byte past the limit; no handler sees either, and the connection ends with the answer. Slow, idle
+// or numerous connections never hold all the threads that serve requests (GuardedHttpServer, ConnectionLimits), and
+// only a few bodies past the default limit (photos) are held at once; their memory goes back to the system once
+// answered.
 class ShopServer {
 public:
     struct Reply {
@@ -56,17 +59,17 @@ public:
         // Lets clients reuse connections (for up to kRequestsPerKeptConnection requests, idle for up to
         // `connections.idleTime` between them); `stop` closes idle ones at once.
         bool keepAlive = false;
-        // How long heads, bodies and replies may take, and how many connections one client holds (the requests per
-        // connection follow `keepAlive`).
+        // How long heads, bodies and replies may take, how many connections wait and how many threads serve, on
+        // which clock (the requests per connection follow `keepAlive`).
         ConnectionLimits connections;
         // How many bodies longer than `bodyLimitBytes` (photos) are read and held at once, and how many more may
         // wait for their turn (up to `connections.transferTime`, holding a worker meanwhile); any further one is
-        // answered 503 and its body dropped unkept.
+        // answered 503 at once, its body unread.
         std::size_t largeBodiesAtOnce = 2;
         std::size_t largeBodiesWaiting = 4;
         // The largest request body a route takes unless `setBodyLimit` gives it its own.
         std::size_t bodyLimitBytes = kDefaultBodyLimitBytes;
-        // The largest body any route may be given; a longer one is not even read into the server.
+        // The largest body any route may be given.
         std::size_t largestBodyBytes = kLargestBodyBytes;
         // How many of the latest requests `requests`, `requestsTo` and `lastRequest` keep: every one for tests, none
         // for a long-running server (the counts and the observer still see them all).
@@ -136,6 +139,8 @@ public:
     void clearRequests();
     // Blocks until at least `count` requests have arrived (counted since the last clear), or the time is up.
     bool waitForRequests(std::size_t count, double realTimeoutSeconds = 10.0) const;
+    // Bodies past the default limit that wait for their turn now.
+    std::size_t largeBodiesWaiting() const;
 
     // Reply helpers, also for handlers.
     static Reply json(const base::Json& whole, int status = 200);
@@ -161,6 +166,9 @@ private:
     bool takeLargeBodyTurn();
     // Ends the turn; the last one out hands the freed memory back to the system.
     void endLargeBodyTurn();
+    // Answers a request without reading its body (or the rest of it), recorded without it; its connection ends.
+    void refuse(const httplib::Request& request, const RecordedRequest& recorded, const Reply& reply,
+                httplib::Response& response);
     Reply handle(RecordedRequest recorded);
     void record(const RecordedRequest& recorded, bool badSignature);
     Reply fixtureReply(const std::string& file) const;
@@ -183,7 +191,7 @@ private:
     std::size_t received_ = 0;
     std::size_t badSignatures_ = 0;
 
-    std::mutex largeBodiesMutex_;
+    mutable std::mutex largeBodiesMutex_;
     std::condition_variable largeBodyDone_;
     std::size_t largeBodies_ = 0;
     std::size_t largeBodyWaiters_ = 0;

@@ -1,14 +1,10 @@
 // What misbehaving clients can take of the shop server: slow, idle and numerous connections never keep another
 // client's request waiting, heads and bodies that take too long are cut off, and only a few large bodies are held
-// at once. The clients are raw loopback sockets; waits are bounded only so that a failure cannot hang the test.
+// at once. The limits checked are those the shop runs with (ConnectionLimits' and ShopServer's defaults), on a clock
+// the test moves, so a limit of ten seconds takes no ten seconds.
 
 #include "platform/testing/ShopServer.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/platform/testing/RawShopClient.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -16,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -30,96 +27,31 @@ namespace {
 
 using namespace std::chrono_literals;
 using base::Json;
+using rawshop::chunkedPost;
+using rawshop::clientOf;
+using rawshop::kBound;
+using rawshop::post;
+using rawshop::RawConnection;
+using rawshop::statusOf;
+using rawshop::urlEncodedBody;
+using testing::ConnectionClock;
 using testing::RecordedRequest;
 using testing::ShopServer;
 
-// Long enough for any answer on a loaded machine; only there so that a failing test ends.
-constexpr auto kBound = 20s;
-
-// A client connection that does only what a test tells it to.
-class RawConnection {
-public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawConnection() { ::close(fd_); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool connected() const { return connected_; }
-    bool send(const std::string& bytes) {
-        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // Everything the server sends until it closes the connection; nothing when it has not closed it in time.
-    std::optional<std::string> untilClosed() {
-        while (readMore()) {
-        }
-        if (!closed_) return std::nullopt;
-        return std::exchange(received_, {});
-    }
-    // The next whole reply (head and a body of its Content-Length); nothing when none comes in time.
-    std::optional<std::string> reply() {
-        for (;;) {
-            const auto headEnd = received_.find("\r\n\r\n");
-            if (headEnd != std::string::npos) {
-                const auto length = received_.find("Content-Length: ");
-                const std::size_t bodyBytes =
-                    length < headEnd ? std::stoul(received_.substr(length + 16)) : 0;
-                const std::size_t whole = headEnd + 4 + bodyBytes;
-                if (received_.size() >= whole) {
-                    std::string one = received_.substr(0, whole);
-                    received_.erase(0, whole);
-                    return one;
-                }
-            }
-            if (!readMore()) return std::nullopt;
-        }
-    }
-    // Whether the server has not closed the connection, nor sent anything on it, by now.
-    bool quiet() {
-        pollfd watched{fd_, POLLIN, 0};
-        return ::poll(&watched, 1, 0) == 0;
-    }
-
-private:
-    bool readMore() {
-        pollfd watched{fd_, POLLIN, 0};
-        if (closed_ || ::poll(&watched, 1, static_cast<int>(std::chrono::milliseconds(kBound).count())) != 1) {
-            return false;
-        }
-        char chunk[4096];
-        const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (count <= 0) {
-            closed_ = true;
-            return false;
-        }
-        received_.append(chunk, static_cast<std::size_t>(count));
-        return true;
-    }
-
-    int fd_;
-    bool connected_ = false;
-    bool closed_ = false;
-    std::string received_;
-};
-
-std::string post(const std::string& path, std::size_t bodyBytes, const std::string& extraHeaders = "") {
-    return "POST /api/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
-           extraHeaders + "Content-Length: " + std::to_string(bodyBytes) + "\r\n\r\n";
+// Waits until `threads` wait on the server's clock: the thread that watches the connections waiting for their
+// requests, and one for every request whose body (or reader) the server waits for.
+void expectWaiting(const ConnectionClock& clock, std::size_t threads) {
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (clock.waiting() < threads && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100us);
+    ASSERT_GE(clock.waiting(), threads);
 }
 
-// A url-encoded body of exactly `bytes` bytes.
-std::string urlEncodedBody(std::size_t bytes) { return "comment=" + std::string(bytes - 8, 'x'); }
-
-std::unique_ptr<httplib::Client> clientOf(const ShopServer& server) {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-    client->set_read_timeout(kBound);
-    client->set_write_timeout(kBound);
-    return client;
+// A request answered after the clock has moved: once it is, the server has looked at every waiting connection's
+// deadline at the clock's new time.
+void expectAnswered(const ShopServer& server) {
+    const auto reply = clientOf(server)->Get("/api/ping");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
 }
 
 TEST(ShopServerConnectionsTest, IdleAndSlowConnectionsNeverKeepAnotherRequestWaiting) {
@@ -128,7 +60,7 @@ TEST(ShopServerConnectionsTest, IdleAndSlowConnectionsNeverKeepAnotherRequestWai
     ASSERT_TRUE(server.start());
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<RawConnection>(server.port()));
-    // More slow clients than the server has workers, each sending a header line now and then, never the last.
+    // Slow clients, each sending a header line now and then, never the last: they hold no thread while they do.
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 12; ++i) {
         slow.push_back(std::make_unique<RawConnection>(server.port()));
@@ -154,12 +86,55 @@ TEST(ShopServerConnectionsTest, IdleAndSlowConnectionsNeverKeepAnotherRequestWai
     trickle.join();
 }
 
-TEST(ShopServerConnectionsTest, AHeadOrBodyPastItsTimeIsCutOffAndNoHandlerSeesIt) {
+// Requests whose bodies come slowly each hold a thread while they last (here for ever: the clock stands still), yet
+// another request is answered while they all still send: threads are added as requests come, far past the sixteen
+// slow senders that once held every one. Every client of a loopback shop has one address, so no share per address
+// stops the app's request either: these are more connections than one address was once allowed.
+TEST(ShopServerConnectionsTest, RequestsWhoseBodiesComeSlowlyNeverKeepAnotherWaiting) {
     ShopServer::Options options;
-    options.connections.headTime = 300ms;
-    options.connections.transferTime = 300ms;
+    options.connections.clock = ConnectionClock::manual();
     ShopServer server(options);
     server.setVerifySignatures(false);
+    server.replyJson("ping", {{"pong", true}});
+    std::atomic<int> handled{0};
+    server.on("order/create", [&handled](const RecordedRequest& request) {
+        ++handled;
+        return ShopServer::envelope(static_cast<std::int64_t>(request.body.size()));
+    });
+    ASSERT_TRUE(server.start());
+
+    constexpr int kSenders = 80;
+    constexpr std::size_t kBody = 16 * 1024;
+    const std::string body = urlEncodedBody(kBody);
+    std::vector<std::unique_ptr<RawConnection>> senders;
+    for (int i = 0; i < kSenders; ++i) {
+        senders.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(senders.back()->send(post("order/create", kBody) + body.substr(0, kBody / 2)));
+    }
+    expectAnswered(server);
+    for (int i = 0; i < kSenders; ++i) EXPECT_TRUE(senders[i]->quiet()) << "sender " << i << " is still sending";
+    EXPECT_EQ(handled, 0);
+
+    // Each is answered once its body is all there.
+    for (int i = 0; i < kSenders; ++i) {
+        ASSERT_TRUE(senders[i]->send(body.substr(kBody / 2)));
+        const auto reply = senders[i]->untilClosed();
+        ASSERT_TRUE(reply) << "sender " << i;
+        EXPECT_EQ(statusOf(reply), 200) << *reply;
+    }
+    EXPECT_EQ(handled, kSenders);
+}
+
+// The times the shop runs with: a head arrives within 10 s, a kept connection waits 5 s for its next request, and a
+// body stalled for 10 s is cut off. One millisecond short of each, the connection is still open.
+TEST(ShopServerConnectionsTest, HeadsHaveTenSecondsKeptConnectionsFiveAndStalledBodiesTen) {
+    const auto clock = ConnectionClock::manual();
+    ShopServer::Options options;
+    options.keepAlive = true;
+    options.connections.clock = clock;
+    ShopServer server(options);
+    server.setVerifySignatures(false);
+    server.replyJson("ping", {{"pong", true}});
     std::atomic<int> handled{0};
     server.on("order/create", [&handled](const RecordedRequest&) {
         ++handled;
@@ -167,43 +142,96 @@ TEST(ShopServerConnectionsTest, AHeadOrBodyPastItsTimeIsCutOffAndNoHandlerSeesIt
     });
     ASSERT_TRUE(server.start());
 
-    // A connection that sends nothing is closed without a word; a head that stops halfway is answered 408.
     RawConnection silent(server.port());
-    EXPECT_EQ(silent.untilClosed(), "");
     RawConnection halfHead(server.port());
-    halfHead.send("POST /api/order/create HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    const auto timedOut = halfHead.untilClosed();
-    ASSERT_TRUE(timedOut);
-    EXPECT_TRUE(timedOut->starts_with("HTTP/1.1 408 ")) << *timedOut;
+    ASSERT_TRUE(halfHead.send("POST /api/order/create HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    RawConnection stalledBody(server.port());
+    ASSERT_TRUE(stalledBody.send(post("order/create", 100) + "comment=abc"));
+    RawConnection kept(server.port());
+    ASSERT_TRUE(kept.send("GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_EQ(statusOf(kept.reply()), 200);
+    // The stalled body's time runs from when the server began to read it.
+    expectWaiting(*clock, 2);
 
-    // A body that stops short, and one that trickles in a byte at a time, are refused as unreadable.
-    RawConnection shortBody(server.port());
-    shortBody.send(post("order/create", 100) + "comment=abc");
-    RawConnection trickling(server.port());
-    trickling.send(post("order/create", 100) + "c");
-    std::atomic<bool> done{false};
-    std::thread trickle([&] {
-        for (int i = 0; i < 99 && !done && trickling.send("x"); ++i) std::this_thread::sleep_for(50ms);
-    });
-    for (RawConnection* connection : {&shortBody, &trickling}) {
-        const auto refused = connection->untilClosed();
-        ASSERT_TRUE(refused);
-        EXPECT_TRUE(refused->starts_with("HTTP/1.1 400 ")) << *refused;
-    }
-    done = true;
-    trickle.join();
+    clock->advance(5s - 1ms);
+    expectAnswered(server);
+    EXPECT_TRUE(kept.quiet());
+    clock->advance(1ms);
+    EXPECT_EQ(kept.untilClosed(), "") << "an idle kept connection closes without a word";
+
+    clock->advance(5s - 1ms);
+    expectAnswered(server);
+    for (RawConnection* connection : {&silent, &halfHead, &stalledBody}) EXPECT_TRUE(connection->quiet());
+    clock->advance(1ms);
+    EXPECT_EQ(silent.untilClosed(), "") << "a connection that never began a request closes without a word";
+    EXPECT_EQ(statusOf(halfHead.untilClosed()), 408);
+    EXPECT_EQ(statusOf(stalledBody.untilClosed()), 400) << "a body cut off is unreadable";
     EXPECT_EQ(handled, 0);
-
-    // Everyone else is served as before.
-    auto reply = clientOf(server)->Post("/api/order/create", urlEncodedBody(100), "application/x-www-form-urlencoded");
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200);
-    EXPECT_EQ(handled, 1);
 }
 
-TEST(ShopServerConnectionsTest, AClientsNewConnectionsCloseItsOldestWaitingOnes) {
+// Past its first 10 s, a body has a second more for every 64 KiB it moves: with 640 KiB of it read, it is cut off at
+// 20 s and not a millisecond before.
+TEST(ShopServerConnectionsTest, ABodyHasASecondMoreForEvery64KiBItMoves) {
+    const auto clock = ConnectionClock::manual();
     ShopServer::Options options;
-    options.connections.connectionsPerClient = 4;
+    options.connections.clock = clock;
+    ShopServer server(options);
+    server.setVerifySignatures(false);
+    server.setBodyLimit("image/upload", 10 * 1024 * 1024);
+    std::atomic<int> handled{0};
+    server.on("image/upload", [&handled](const RecordedRequest&) {
+        ++handled;
+        return ShopServer::envelope(nullptr);
+    });
+    ASSERT_TRUE(server.start());
+
+    constexpr std::size_t kSent = 640 * 1024;
+    const std::string body = urlEncodedBody(2 * kSent);
+    RawConnection upload(server.port());
+    ASSERT_TRUE(upload.send(post("image/upload", body.size())));
+    // The server reads the body from here (its time runs from now), and then has all that was sent.
+    expectWaiting(*clock, 2);
+    ASSERT_TRUE(upload.send(body.substr(0, kSent)));
+    ASSERT_TRUE(upload.delivered());
+    clock->advance(0ms);
+    expectWaiting(*clock, 2);
+
+    clock->advance(20s - 1ms);
+    EXPECT_GE(clock->waiting(), 2u) << "the server still waits for the body";
+    EXPECT_TRUE(upload.quiet());
+    clock->advance(1ms);
+    EXPECT_EQ(statusOf(upload.untilClosed()), 400);
+    EXPECT_EQ(handled, 0);
+}
+
+// A head longer than 32 KiB is answered 431 without waiting for its end; one just inside is served.
+TEST(ShopServerConnectionsTest, AHeadPast32KiBIsAnswered431) {
+    ShopServer server;
+    server.replyJson("ping", {{"pong", true}});
+    ASSERT_TRUE(server.start());
+    // Header lines of about a kilobyte up to at least `bytes`, the head's end not yet sent.
+    const auto headOf = [](std::size_t bytes) {
+        std::string head = "GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (int line = 0; head.size() < bytes; ++line) {
+            head += "X-Pad-" + std::to_string(line) + ": " + std::string(1000, 'p') + "\r\n";
+        }
+        return head;
+    };
+    const std::string inside = headOf(32 * 1024 - 1100) + "\r\n";
+    ASSERT_LE(inside.size(), 32u * 1024);
+    RawConnection served(server.port());
+    ASSERT_TRUE(served.send(inside));
+    EXPECT_EQ(statusOf(served.untilClosed()), 200);
+
+    RawConnection tooLong(server.port());
+    // No end yet: the answer comes once the head is past the bound.
+    ASSERT_TRUE(tooLong.send(headOf(32 * 1024 + 1024)));
+    EXPECT_EQ(statusOf(tooLong.untilClosed()), 431);
+}
+
+TEST(ShopServerConnectionsTest, NewConnectionsCloseTheOldestOfThoseWaitingPastTheirLimit) {
+    ShopServer::Options options;
+    options.connections.waitingConnections = 4;
     ShopServer server(options);
     server.replyJson("ping", {{"pong", true}});
     ASSERT_TRUE(server.start());
@@ -245,14 +273,15 @@ TEST(ShopServerConnectionsTest, AKeptConnectionAnswersItsRequestsInOrderAlsoWhen
     EXPECT_NE(last->find("\"data\":3"), std::string::npos) << *last;
 }
 
-TEST(ShopServerConnectionsTest, LargeBodiesAreHeldOneAtATimeAndOneWithoutATurnIsAnswered503) {
-    ShopServer::Options options;
-    options.largeBodiesAtOnce = 1;
-    options.connections.transferTime = 300ms;
-    ShopServer server(options);
+// Photos (bodies past the default limit) are held two at a time and four more wait for their turn, whether their
+// length is declared or they come chunked; any further one is answered 503 at once, while those four still wait,
+// and small bodies are served all along.
+TEST(ShopServerConnectionsTest, TwoLargeBodiesAreHeldFourWaitAndAnyFurtherOneIsAnswered503AtOnce) {
+    ShopServer server;
     server.setVerifySignatures(false);
-    constexpr std::size_t kPhoto = 2 * 1024 * 1024;
-    server.setBodyLimit("image/upload", 2 * kPhoto);
+    // Just past the default limit.
+    constexpr std::size_t kPhoto = ShopServer::kDefaultBodyLimitBytes + 64 * 1024;
+    server.setBodyLimit("image/upload", 10 * 1024 * 1024);
     std::mutex mutex;
     std::condition_variable changed;
     int holding = 0;
@@ -269,37 +298,65 @@ TEST(ShopServerConnectionsTest, LargeBodiesAreHeldOneAtATimeAndOneWithoutATurnIs
     });
     server.on("order/create", [](const RecordedRequest&) { return ShopServer::envelope(nullptr); });
     ASSERT_TRUE(server.start());
-    const auto upload = [&server] {
-        return clientOf(server)->Post("/api/image/upload", urlEncodedBody(kPhoto), "application/x-www-form-urlencoded");
+    const std::string photo = urlEncodedBody(kPhoto);
+    const auto upload = [&server, &photo] {
+        return clientOf(server)->Post("/api/image/upload", photo, "application/x-www-form-urlencoded");
     };
 
     auto first = std::async(std::launch::async, upload);
+    auto second = std::async(std::launch::async, upload);
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, kBound, [&] { return holding == 1; }));
+        ASSERT_TRUE(changed.wait_for(lock, kBound, [&] { return holding == 2; }));
     }
-    // While the first is held: a second large body waits its turn, in vain, and small bodies are served.
-    const auto second = upload();
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->status, 503);
-    EXPECT_EQ(Json::parse(second->body, nullptr, false)["code"], 503);
-    const auto small = clientOf(server)->Post("/api/order/create", urlEncodedBody(100), "application/x-www-form-urlencoded");
+    // Four whose heads have come wait for a turn: two declared, two chunked.
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(waiting.back()->send(i % 2 == 0 ? post("image/upload", kPhoto) : chunkedPost("image/upload")));
+    }
+    for (const auto until = std::chrono::steady_clock::now() + kBound;
+         server.largeBodiesWaiting() < 4 && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(server.largeBodiesWaiting(), 4u);
+
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "declared");
+        RawConnection further(server.port());
+        ASSERT_TRUE(further.send(chunked ? chunkedPost("image/upload") : post("image/upload", kPhoto)));
+        const auto refused = further.untilClosed();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(statusOf(refused), 503) << *refused;
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(waiting[i]->quiet()) << "waiting " << i;
+    }
+    const auto small =
+        clientOf(server)->Post("/api/order/create", urlEncodedBody(100), "application/x-www-form-urlencoded");
     ASSERT_TRUE(small);
     EXPECT_EQ(small->status, 200);
+
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     changed.notify_all();
-    const auto firstReply = first.get();
-    ASSERT_TRUE(firstReply);
-    EXPECT_EQ(Json::parse(firstReply->body, nullptr, false)["data"], kPhoto);
-
-    // Once it is answered, the next one has its turn.
-    const auto third = upload();
-    ASSERT_TRUE(third);
-    EXPECT_EQ(third->status, 200);
-    EXPECT_EQ(most, 1);
+    for (auto* held : {&first, &second}) {
+        const auto reply = held->get();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(Json::parse(reply->body, nullptr, false)["data"], kPhoto);
+    }
+    // The waiting ones have their turns as the others finish: each sends its body and is answered.
+    std::vector<std::future<int>> sent;
+    for (int i = 0; i < 4; ++i) {
+        sent.push_back(std::async(std::launch::async, [&, i] {
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", photo.size());
+            const std::string body = i % 2 == 0 ? photo : size + photo + "\r\n0\r\n\r\n";
+            return waiting[i]->send(body) ? statusOf(waiting[i]->untilClosed()) : 0;
+        }));
+    }
+    for (auto& status : sent) EXPECT_EQ(status.get(), 200);
+    EXPECT_EQ(most, 2);
 }
 
 } // namespace
