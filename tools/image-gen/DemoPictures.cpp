@@ -219,10 +219,10 @@ void drawTile(Canvas& c, const DemoPictures::Tile& tile, const Look& product) {
     const double titleSize = std::min(w * 0.17, h * 0.1);
     fittedText(c, tile.title, w / 2, h * 0.16, titleSize, widest, titleColour, true);
     const std::string subtitle = tile.subtitle;
-    const double subtitleSize = titleSize * 0.6;
+    const bool tall = h > w * 1.5;
+    const double subtitleSize = titleSize * (tall ? 0.72 : 0.6);
     const auto space = subtitle.find(' ');
     double glassesY = h * 0.62;
-    const bool tall = h > w * 1.5;
     if ((tall || c.textWidth(subtitle, subtitleSize) > widest) && space != std::string::npos) {
         fittedText(c, subtitle.substr(0, space), w / 2, h * 0.16 + titleSize * 1.1, subtitleSize, widest, subtitleColour);
         fittedText(c, subtitle.substr(space + 1), w / 2, h * 0.16 + titleSize * 1.9, subtitleSize, widest, subtitleColour);
@@ -302,7 +302,7 @@ void drawSizeChart(Canvas& c, const DemoCatalogue::Marking& marking) {
     c.polyline({{rightLens + lens * scale, middle - lensHeight * 0.3}, {left + front * scale, middle - lensHeight * 0.3}},
                line, frame);
     // A measure: a line between two ticks, its words beyond it.
-    const double tick = h * 0.05, wordsSize = h * 0.075;
+    const double tick = h * 0.05, wordsSize = h * 0.1;
     auto dimension = [&](double from, double to, double y, double wordsY, const std::string& text) {
         c.polyline({{from, y}, {to, y}}, 2, measure);
         c.polyline({{from, y - tick / 2}, {from, y + tick / 2}}, 2, measure);
@@ -311,15 +311,15 @@ void drawSizeChart(Canvas& c, const DemoCatalogue::Marking& marking) {
     };
     const auto texts = DemoPictures::sizeChartWords(marking);
     const double below = middle + lensHeight / 2 + h * 0.08, above = middle - lensHeight / 2 - h * 0.08;
-    dimension(leftLens, leftLens + lens * scale, below, below + h * 0.09, texts[0]);
-    dimension(bridgeLeft, bridgeRight, above, above - h * 0.09, texts[1]);
+    dimension(leftLens, leftLens + lens * scale, below, below + h * 0.1, texts[0]);
+    dimension(bridgeLeft, bridgeRight, above, above - h * 0.1, texts[1]);
     // The temple from the side: straight from its hinge, bent down behind the ear.
     const double hinge = left + (front + kBetween) * scale, bend = hinge + temple * 0.82 * scale;
     const double templeY = middle - lensHeight * 0.1;
     c.polyline({{hinge, templeY}, {bend, templeY}, {hinge + temple * scale, templeY + temple * 0.2 * scale}}, line,
                frame);
-    dimension(hinge, hinge + temple * scale, above, above - h * 0.09, texts[2]);
-    c.text("单位 mm", w - h * 0.3, h * 0.92, h * 0.06, Rgba::grey(150));
+    dimension(hinge, hinge + temple * scale, above, above - h * 0.1, texts[2]);
+    c.text("单位 mm", w - h * 0.35, h * 0.9, h * 0.08, Rgba::grey(150));
 }
 
 // An eye chart of E's, smaller row by row.
