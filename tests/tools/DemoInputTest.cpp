@@ -286,6 +286,11 @@ TEST(DemoInputTest, ClientJsonNestsNoDeeperThanTheBoundAndIsNeverBuiltWhenItDoes
     for (const char* malformed : {"", "[", "[1,]", "{\"a\"}", "[1] x"}) {
         EXPECT_EQ(DemoInput::json(malformed), std::nullopt) << malformed;
     }
+    // A NUL byte is no part of JSON text, wherever it stands: what comes before it is not the whole.
+    for (const std::string& withNul : {std::string("[1]\0", 4), std::string("[1]\0 x", 6), std::string("[\"a\0\"]", 6),
+                                       std::string("\0[1]", 4)}) {
+        EXPECT_EQ(DemoInput::json(withNul), std::nullopt) << withNul.size() << " bytes";
+    }
 }
 
 } // namespace
