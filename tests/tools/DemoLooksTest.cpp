@@ -237,7 +237,10 @@ TEST(DemoLooksPictureTest, TheWalletsPictureCodeDrawsEachDigitWithTheLoopsItIsTo
         // The digit's height from its middle columns, which a slanted neighbour never reaches.
         inkTop = height;
         inkBottom = -1;
-        std::vector<int> region(static_cast<std::size_t>(width * height), -1);
+        auto cell = [width](int x, int y) {
+            return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        };
+        std::vector<int> region(cell(0, height), -1);
         for (int y = 0; y < height; ++y) {
             for (int x = 12; x < 34 && x < width; ++x) {
                 if (ink(x, y)) {
@@ -250,12 +253,12 @@ TEST(DemoLooksPictureTest, TheWalletsPictureCodeDrawsEachDigitWithTheLoopsItIsTo
         int regions = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                if (ink(x, y) || region[static_cast<std::size_t>(y * width + x)] >= 0) continue;
+                if (ink(x, y) || region[cell(x, y)] >= 0) continue;
                 // Flood the background from here (four neighbours), noting whether it reaches the edge.
                 bool open = false;
                 Loop extent{y, y};
                 std::vector<std::pair<int, int>> stack = {{x, y}};
-                region[static_cast<std::size_t>(y * width + x)] = regions;
+                region[cell(x, y)] = regions;
                 while (!stack.empty()) {
                     const auto [px, py] = stack.back();
                     stack.pop_back();
@@ -264,7 +267,7 @@ TEST(DemoLooksPictureTest, TheWalletsPictureCodeDrawsEachDigitWithTheLoopsItIsTo
                     extent.bottom = std::max(extent.bottom, py);
                     for (const auto& [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}) {
                         if (nx < 0 || ny < 0 || nx >= width || ny >= height || ink(nx, ny)) continue;
-                        auto& seen = region[static_cast<std::size_t>(ny * width + nx)];
+                        auto& seen = region[cell(nx, ny)];
                         if (seen >= 0) continue;
                         seen = regions;
                         stack.emplace_back(nx, ny);
