@@ -102,7 +102,9 @@ TEST_F(DemoLooksTest, AFramesDetailPageShowsTheChartOfEachSizeItComesIn) {
                                                     "鼻梁 " + std::to_string(marking.bridge),
                                                     "镜腿 " + std::to_string(marking.temple)};
             EXPECT_EQ(DemoPictures::sizeChartWords(marking), words);
-            if (charts.insert(shown[i]).second) EXPECT_TRUE(servedPicture(shown[i])) << shown[i];
+            if (charts.insert(shown[i]).second) {
+                EXPECT_TRUE(servedPicture(shown[i])) << shown[i];
+            }
         }
         ++pages;
     }
