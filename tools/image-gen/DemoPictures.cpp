@@ -280,16 +280,16 @@ void drawSizeChart(Canvas& c, const DemoCatalogue::Marking& marking) {
     c.fill(Rgba::white());
     const auto lens = static_cast<double>(marking.lensWidth), bridge = static_cast<double>(marking.bridge),
                temple = static_cast<double>(marking.temple);
-    // The end pieces beside the lenses, and the space between the front and the temple, in mm.
-    constexpr double kEndPiece = 6, kBetween = 24;
-    const double front = 2 * lens + bridge + 2 * kEndPiece;
+    // The frame's ends beside the lenses, and the space between the front and the temple, in mm.
+    constexpr double kFrameEnd = 6, kBetween = 24;
+    const double front = 2 * lens + bridge + 2 * kFrameEnd;
     const double scale = std::min(2.4, w * 0.9 / (front + kBetween + temple));
     const double left = (w - (front + kBetween + temple) * scale) / 2;
     const double lensHeight = lens * 0.72 * scale, middle = h * 0.5;
     const Rgba frame = Rgba::grey(60), glass = Rgba::hex("#d9ecf7", 0.7), measure = Rgba::hex("#dd2727");
     const Rgba words = Rgba::grey(60);
     const double line = std::max(3.0, scale * 1.6);
-    const double leftLens = left + kEndPiece * scale, rightLens = leftLens + (lens + bridge) * scale;
+    const double leftLens = left + kFrameEnd * scale, rightLens = leftLens + (lens + bridge) * scale;
     for (const double x : {leftLens, rightLens}) {
         c.roundedRect(x, middle - lensHeight / 2, lens * scale, lensHeight, lensHeight * 0.3, glass);
         c.strokeRoundedRect(x, middle - lensHeight / 2, lens * scale, lensHeight, lensHeight * 0.3, line, frame);
