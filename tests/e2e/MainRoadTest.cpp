@@ -67,7 +67,7 @@ protected:
     void startChat() {
         chat = std::make_unique<DemoChat>(demoshop::kDemoFolder);
         std::string error;
-        ASSERT_TRUE(chat->start(server->rootUrl() + "/images/brand_story.png", error)) << error;
+        ASSERT_TRUE(chat->start(server->rootUrl() + "/images/chat_card.png", error)) << error;
         const auto where = chat->settings();
         ::setenv("KELVORA_IM_HOST", where.host.c_str(), 1);
         ::setenv("KELVORA_IM_PORT", std::to_string(where.port).c_str(), 1);

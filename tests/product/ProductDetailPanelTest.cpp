@@ -54,8 +54,8 @@ TEST_F(ProductDetailPanelTest, TheDetailPanelShowsTheProductsPageFromTheShopAtIt
     EXPECT_EQ(document->size().width, panel()->frame().width());
     EXPECT_GT(document->size().height, 2 * panel()->frame().height()) << "pictures, parameters, sizes, lenses";
     EXPECT_EQ(panel()->scrollView()->contentSize(), document->size());
-    // Its two product pictures, the size chart and the lens layers, and the linked style sheet.
-    EXPECT_EQ(document->pictureCount(), 4u);
+    // Its two product pictures, the size charts of its two sizes and the lens layers, and the linked style sheet.
+    EXPECT_EQ(document->pictureCount(), 5u);
     std::size_t sheets = 0;
     for (const auto& request : server->requests()) sheets += request.fullPath == "/pages/site.css" ? 1 : 0;
     EXPECT_EQ(sheets, 1u);

@@ -216,7 +216,7 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
 }
 
 // A frame's size is known by the code of its lens width (S up to 50 mm, M from 51 to 54, L from 55), which the
-// cart's line carries for the word it shows (小尺寸, 中尺寸, 大尺寸); its 详情 page writes the size as the frame is
+// cart's line carries for the word it shows (小尺寸, 中尺寸, 大尺寸); its 详情 page writes each size as the frame is
 // marked. Made choices come in the record's lens width and the nearest of the next size up, a large frame's down.
 TEST_F(DemoCatalogueTest, AFramesSizeIsTheCodeOfItsLensWidthFromThePageToTheCart) {
     struct Size {
@@ -233,9 +233,10 @@ TEST_F(DemoCatalogueTest, AFramesSizeIsTheCodeOfItsLensWidthFromThePageToTheCart
         {"10001", "11", {{"S", 138, "50口18-145"}, {"M", 140, "52口18-145"}}},  // sizes of its own
         {"10002", "21", {{"M", 136, "52口17-140"}}},
         {"10004", "42", {{"L", 145, "58口14-140"}}},
-        {"10007", "100071", {{"S", 126, "44口18-145"}, {"M", 140, "51口18-145"}}},  // a child's frame
+        {"10007", "100071", {{"S", 123, "44口15-125"}}},  // a child's frame, in a child's size only
         {"10006", "100061", {{"M", 146, "54口18-145"}, {"L", 148, "55口18-145"}}},
-        {"10008", "100081", {{"L", 156, "60口16-140"}, {"M", 144, "54口16-140"}}},  // sunglasses
+        {"10008", "100081", {{"L", 156, "60口16-140"}}},  // large sunglasses (大框), in the large size only
+        {"10124", "101241", {{"L", 152, "57口18-145"}, {"M", 146, "54口18-145"}}},  // made, of its one colour
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.productId);
@@ -264,7 +265,7 @@ TEST_F(DemoCatalogueTest, AFramesSizeIsTheCodeOfItsLensWidthFromThePageToTheCart
         }
         const auto page = client->Get(detail["detail_url"].get<std::string>().substr(server->rootUrl().size()));
         ASSERT_TRUE(page);
-        EXPECT_NE(page->body.find(std::string("镜框尺寸标记如 ") + c.sizes.front().marking), std::string::npos);
+        for (const auto& size : c.sizes) EXPECT_NE(page->body.find(size.marking), std::string::npos) << size.marking;
     }
     // Every frame's choices are of sizes the app knows, one of each code to a colour; goods without sizes have none.
     for (const auto& record : demoshop::catalogueRecords()) {
@@ -524,6 +525,19 @@ TEST(DemoCatalogueRecordsTest, ABrokenCatalogueStopsTheLoadNamingTheFileTheRecor
          second(R"({"product_id": 8, "name": "太宽", "price": "10",
                     "colours": [{"color_id": 81, "sizes": [{"size": "85口18-145", "stock": 1}]}]})"),
          {"(product 8), colour 1, size 1", "\"size\" must begin with its lens width, from 30 to 80 mm"}},
+        // Its size chart is drawn from all three measures.
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "无镜腿", "price": "10",
+                    "colours": [{"color_id": 81, "sizes": [{"size": "52口18", "stock": 1}]}]})"),
+         {"(product 8), colour 1, size 1", "\"size\" must give its bridge, from 10 to 30 mm, and its temple"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "鼻梁太宽", "price": "10",
+                    "colours": [{"color_id": 81, "sizes": [{"size": "52口40-145", "stock": 1}]}]})"),
+         {"(product 8), colour 1, size 1", "\"size\" must give its bridge"}},
+        {DemoCatalogue::kProductsFile,
+         second(R"({"product_id": 8, "name": "多余", "price": "10",
+                    "colours": [{"color_id": 81, "sizes": [{"size": "52口18-145mm", "stock": 1}]}]})"),
+         {"(product 8), colour 1, size 1", "\"size\" must give its bridge"}},
         // Product 1's own colours are made as 11 and 12.
         {DemoCatalogue::kProductsFile,
          second(R"({"product_id": 9, "name": "撞色", "price": "10",

@@ -4,6 +4,7 @@
 
 #include "DemoShopFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <fstream>
@@ -56,6 +57,45 @@ bool hasColour(const Json& detail, const std::string& part) {
     return false;
 }
 
+// The demo catalogue, read once.
+const DemoCatalogue* contentCatalogue() {
+    static const auto catalogue = [] {
+        std::string error;
+        auto loaded = DemoCatalogue::load(kDemoFolder, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded;
+    }();
+    return catalogue.get();
+}
+
+// The lens width of every size of a product as its marking writes it ("44口15-125": 44), read here from the text.
+std::vector<long long> lensWidthsOf(const Json& record) {
+    std::vector<long long> widths;
+    const auto* product = contentCatalogue() ? contentCatalogue()->product(record.value("product_id", 0LL)) : nullptr;
+    if (!product) return widths;
+    const std::regex lensWidth(R"(^(\d+)口)");
+    for (const auto& colour : product->colours) {
+        for (const auto& size : colour.sizes) {
+            std::smatch found;
+            if (std::regex_search(size.marking, found, lensWidth)) widths.push_back(std::stoll(found[1].str()));
+        }
+    }
+    return widths;
+}
+
+// Frames by lens width, in mm: a child's up to 46; a small frame up to 50 and a large one from 55, the shop's sizes S
+// and L.
+constexpr long long kWidestChildsLens = 46;
+constexpr long long kWidestSmallLens = 50;
+constexpr long long kNarrowestLargeLens = 55;
+// Light frames weigh at most this, in grams: the lightest third of the shop's.
+constexpr long long kHeaviestLightFrame = 15;
+
+bool everyWidth(const Json& record, const std::function<bool(long long)>& holds) {
+    const auto widths = lensWidthsOf(record);
+    return !widths.empty() && std::all_of(widths.begin(), widths.end(), holds);
+}
+
 const std::vector<Claim>& claims() {
     auto shape = [](const char* name) {
         return [name](const Json& r, const Json&) { return r.value("shape", "") == name; };
@@ -69,6 +109,14 @@ const std::vector<Claim>& claims() {
     auto rim = [](int type) { return [type](const Json& r, const Json&) { return r.value("frame_type", 0) == type; }; };
     auto colour = [](const char* name) { return [name](const Json&, const Json& d) { return hasColour(d, name); }; };
     auto sunglasses = [](const Json& r, const Json&) { return r.value("goods_type", 0) == 1; };
+    // Frames for grown-ups (of a gender, or 0 for any): no child's size.
+    auto grownUps = [](int gender) {
+        return [gender](const Json& r, const Json&) {
+            return (gender == 0 || r.value("gender", 0) == gender) &&
+                   everyWidth(r, [](long long w) { return w > kWidestChildsLens; });
+        };
+    };
+    auto light = [](const Json& r, const Json&) { return r.value("weight", 0LL) <= kHeaviestLightFrame; };
     static const std::vector<Claim> table = {
         {"圆框", shape("round")},     {"圆墨镜", shape("round")},  {"圆形", shape("round")},
         {"方框", shape("square")},    {"猫眼", shape("cat-eye")},  {"飞行员", shape("aviator")},
@@ -84,8 +132,24 @@ const std::vector<Claim>& claims() {
         {"绿色", colour("绿")},       {"红色", colour("红")},      {"棕色", colour("棕")},
         {"银色", colour("银")},       {"银灰", colour("银灰")},    {"金色", colour("金")},
         {"粉色", colour("粉")},       {"太阳眼镜", sunglasses},    {"防紫外线", sunglasses},
-        {"防蓝光", lens("防蓝光")},   {"儿童", [](const Json& r, const Json&) { return holds(r, "name", "儿童"); }},
-        {"轻软", material("硅胶")},
+        {"防蓝光", lens("防蓝光")},   {"轻软", material("硅胶")},  {"黑框", colour("黑")},
+        {"枪色", colour("枪")},       {"玫瑰金", colour("玫瑰金")}, {"粉金", colour("粉金")},
+        // A child's frame is named so and comes in children's sizes only; grown-ups' frames in none of them.
+        {"儿童", [](const Json& r, const Json&) {
+             return holds(r, "name", "儿童") && everyWidth(r, [](long long w) { return w <= kWidestChildsLens; });
+         }},
+        {"青少年", [](const Json& r, const Json&) {
+             return everyWidth(r, [](long long w) { return w < kNarrowestLargeLens; });
+         }},
+        {"大框", [](const Json& r, const Json&) {
+             return everyWidth(r, [](long long w) { return w >= kNarrowestLargeLens; });
+         }},
+        {"小框", [](const Json& r, const Json&) {
+             return everyWidth(r, [](long long w) { return w <= kWidestSmallLens; });
+         }},
+        {"男士", grownUps(1)},        {"男款", grownUps(1)},       {"女士", grownUps(2)},
+        {"女款", grownUps(2)},        {"商务", grownUps(0)},
+        {"超轻", light},              {"轻盈", light},             {"轻薄", light},
     };
     return table;
 }
@@ -124,13 +188,7 @@ const std::vector<LookClaim>& lookClaims() {
 
 // The look the generator draws of a product in its first colour.
 std::optional<imagegen::DemoPictures::ProductLook> lookOf(long long productId) {
-    static const auto catalogue = [] {
-        std::string error;
-        auto loaded = DemoCatalogue::load(kDemoFolder, error);
-        EXPECT_TRUE(loaded) << error;
-        return loaded;
-    }();
-    const auto* product = catalogue ? catalogue->product(productId) : nullptr;
+    const auto* product = contentCatalogue() ? contentCatalogue()->product(productId) : nullptr;
     if (!product) return std::nullopt;
     return imagegen::DemoPictures::lookOf(*product, product->colours.front());
 }
@@ -142,6 +200,7 @@ TEST_F(DemoContentTest, EachThemeTellsItsOwnStoriesOfTheProductsTheyOpen) {
     const Json themes = dataOf("version_three/theme_more")["theme"];
     ASSERT_EQ(themes.size(), 3u);
     std::map<long long, std::string> toldIn;
+    std::set<std::string> claimed;
     const std::regex weight(R"((\d+) 克)");
     for (const auto& theme : themes) {
         const std::string themeId = std::to_string(theme.value("theme_id", 0LL));
@@ -158,11 +217,14 @@ TEST_F(DemoContentTest, EachThemeTellsItsOwnStoriesOfTheProductsTheyOpen) {
             const Json* record = recordOf(productId);
             ASSERT_TRUE(record) << productId;
             const Json detail = dataOf("product/detail_new", {{"product_id", std::to_string(productId)}});
+            int made = 0;
             for (const auto& claim : claims()) {
-                if (text.find(claim.words) != std::string::npos) {
-                    EXPECT_TRUE(claim.holds(*record, detail)) << claim.words << " of " << productId;
-                }
+                if (text.find(claim.words) == std::string::npos) continue;
+                ++made;
+                claimed.insert(claim.words);
+                EXPECT_TRUE(claim.holds(*record, detail)) << claim.words << " of " << productId;
             }
+            EXPECT_GT(made, 0) << "a story that claims nothing of its product";
             std::smatch grams;
             if (std::regex_search(text, grams, weight)) {
                 EXPECT_EQ(std::stoll(grams[1].str()), record->value("weight", 0LL)) << "its weight";
@@ -173,11 +235,23 @@ TEST_F(DemoContentTest, EachThemeTellsItsOwnStoriesOfTheProductsTheyOpen) {
             EXPECT_EQ(story["product_banner_image"], pictures[0]);
         }
     }
+    // The stories do claim: of shape, rim, material, colour, lens and size.
+    for (const char* words : {"圆框", "半框", "无框", "板材", "钛钢", "玳瑁", "渐变", "大框"}) {
+        EXPECT_TRUE(claimed.count(words)) << words;
+    }
     EXPECT_NE(postSigned("version_three/theme_products", {{"theme_id", "999"}}).value("code", 1), 1);
 }
 
-// A product's name says only what its record holds: its shape, rim, material, kind, lenses and colours.
+// A product's name says only what its record holds: its shape, rim, material, kind, lenses, sizes (大框 large ones
+// only, 儿童 children's only, grown-ups' frames none of those), weight, and colours. A name that names its frame's
+// colour holds for every colour it comes in, whose pictures show that colour.
 TEST_F(DemoContentTest, EveryProductsNameHoldsForItsRecord) {
+    // The frame's colour a name names, and the word each colour's name then holds.
+    const std::pair<const char*, const char*> colourWords[] = {
+        {"黑色", "黑"}, {"黑框", "黑"}, {"蓝色", "蓝"},   {"绿色", "绿"},     {"红色", "红"},
+        {"棕色", "棕"}, {"银色", "银"}, {"银灰", "银灰"}, {"金色", "金"},     {"粉色", "粉"},
+        {"枪色", "枪"}, {"玳瑁", "玳瑁"}, {"琥珀", "琥珀"}, {"玫瑰金", "玫瑰金"}, {"粉金", "粉金"},
+    };
     std::set<std::string> claimed;
     for (const auto& record : demoshop::catalogueRecords()) {
         const std::string name = record.value("name", "");
@@ -188,9 +262,18 @@ TEST_F(DemoContentTest, EveryProductsNameHoldsForItsRecord) {
             claimed.insert(claim.words);
             EXPECT_TRUE(claim.holds(record, detail)) << claim.words;
         }
+        for (const auto& [words, part] : colourWords) {
+            if (name.find(words) == std::string::npos) continue;
+            claimed.insert(words);
+            for (const auto& colour : detail["inventoryList_new"]) {
+                EXPECT_NE(colour.value("color_name", "").find(part), std::string::npos)
+                    << words << ": it comes in " << colour.value("color_name", "");
+            }
+        }
     }
-    // The names do claim: of shape, rim, material, kind and colour.
-    for (const char* words : {"圆框", "方框", "半框", "无框", "纯钛", "硅胶", "TR90", "墨镜", "渐变", "黑色"}) {
+    // The names do claim: of shape, rim, material, kind, size, wearer, weight and colour.
+    for (const char* words : {"圆框", "方框", "半框", "无框", "纯钛", "硅胶", "TR90", "墨镜", "渐变", "黑色", "大框", "儿童",
+                              "青少年", "男士", "女款", "超轻", "琥珀"}) {
         EXPECT_TRUE(claimed.count(words)) << words;
     }
 }
@@ -211,17 +294,27 @@ TEST_F(DemoContentTest, EveryPictureShowsWhatItsWordsSay) {
         if (record.value("accessory", false)) continue;
         texts.push_back({"name", record.value("name", ""), record.value("product_id", 0LL)});
     }
+    // The tiles' pictures by file: those of the theme and function lists, and those of the Home's rows.
+    auto fileOf = [](const Json& entry) {
+        const std::string image = entry.value("image_url", "");
+        return image.substr(image.rfind('/') + 1);
+    };
     std::map<std::string, long long> firstStory;
     const Json themes = dataOf("version_three/theme_more")["theme"];
     const Json functions = dataOf("version_three/function_more")["function"];
+    const Json home = dataOf("version_three/home");
     ASSERT_FALSE(themes.empty());
     ASSERT_FALSE(functions.empty());
+    ASSERT_EQ(home["theme"].size(), themes.size());
+    ASSERT_EQ(home["function"].size(), functions.size());
     for (const auto& theme : themes) {
         const Json stories = dataOf("version_three/theme_products",
                                     {{"theme_id", std::to_string(theme.value("theme_id", 0LL))}})["theme_products"];
         ASSERT_FALSE(stories.empty());
-        const std::string image = theme.value("image_url", "");
-        firstStory[image.substr(image.rfind('/') + 1)] = stories[0].value("product_id", 0LL);
+        firstStory[fileOf(theme)] = stories[0].value("product_id", 0LL);
+        for (const auto& homeTheme : home["theme"]) {
+            if (homeTheme["theme_id"] == theme["theme_id"]) firstStory[fileOf(homeTheme)] = stories[0].value("product_id", 0LL);
+        }
         for (const auto& story : stories) {
             texts.push_back({"story", story.value("product_tittle", "") + " " + story.value("product_desc", ""),
                              story.value("product_id", 0LL)});
@@ -229,11 +322,14 @@ TEST_F(DemoContentTest, EveryPictureShowsWhatItsWordsSay) {
     }
     std::map<std::string, std::set<long long>> functionGoods;
     for (const auto& function : functions) {
-        const std::string image = function.value("image_url", "");
-        auto& goods = functionGoods[image.substr(image.rfind('/') + 1)];
+        std::set<long long> goods;
         const Json page = dataOf("version_three/function_detail",
                                  {{"function_id", std::to_string(function.value("function_id", 0LL))}});
         for (const auto& product : page["function_product"]) goods.insert(product.value("product_id", 0LL));
+        functionGoods[fileOf(function)] = goods;
+        for (const auto& homeFunction : home["function"]) {
+            if (homeFunction["function_id"] == function["function_id"]) functionGoods[fileOf(homeFunction)] = goods;
+        }
     }
     ASSERT_EQ(firstStory.size() + functionGoods.size(), imagegen::DemoPictures::tiles().size());
     for (const auto& tile : imagegen::DemoPictures::tiles()) {

@@ -4,20 +4,72 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoInput.h"
+#include "tools/shop-server/DemoPrescriptions.h"
 
 namespace {
 
 using Number = DemoInput::Number;
 
-// A prescription's sphere, its axis and its pupil distance (0: not measured), and an id, as the shop reads them.
-constexpr Number kSphere = {"左眼球镜", -2000, 2000, 25, 2};
-constexpr Number kAxis = {"左眼轴位", 0, 180};
-constexpr Number kPupilDistance = {"瞳距", 40, 85, 1, 0, true};
+// The rule the shop itself reads a prescription's value by ("left_sphere", "pupil_distance" …).
+const Number& shopRule(std::string_view key) {
+    for (const auto& value : DemoPrescriptions::values()) {
+        if (value.key == key) return value.rule;
+    }
+    ADD_FAILURE() << "the shop reads no prescription value " << key;
+    static const Number kNone = {"", 0, 0};
+    return kNone;
+}
+
+// A prescription's sphere, its axis and its pupil distance (0: not measured), as the shop reads them.
+const Number& kSphere = shopRule("left_sphere");
+const Number& kAxis = shopRule("left_axis");
+const Number& kPupilDistance = shopRule("pupil_distance");
+
+// Every value of a prescription is read as a lens maker takes it: sphere from −20.00 to +20.00 and cylinder from
+// −10.00 to +10.00 dioptres, both in quarter steps; the axis in whole degrees from 0 to 180; the pupil distance in
+// whole millimetres from 40 to 85, or 0 when not measured; the photo mark 0 or 1. The cases name every value the
+// shop keeps, so a value added to its table comes with its own.
+TEST(DemoInputTest, EveryPrescriptionValueIsReadByTheRuleALensMakerWorksTo) {
+    struct Case {
+        const char* key;
+        const char* text;
+        std::optional<std::int64_t> value; // hundredths of a dioptre, degrees, millimetres
+    };
+    const Case cases[] = {
+        {"left_sphere", "-2.25", -225},    {"left_sphere", "20", 2000},       {"left_sphere", "-20.00", -2000},
+        {"left_sphere", "-2.1", std::nullopt}, {"left_sphere", "-2.30", std::nullopt},
+        {"left_sphere", "20.25", std::nullopt},
+        {"right_sphere", "+1.5", std::nullopt}, {"right_sphere", "1.5", 150},  {"right_sphere", "-0.75", -75},
+        {"right_sphere", "0.1", std::nullopt},  {"right_sphere", "-20.25", std::nullopt},
+        {"left_cylinder", "-1.75", -175},  {"left_cylinder", "-0.25", -25},   {"left_cylinder", "10.00", 1000},
+        {"left_cylinder", "-1.70", std::nullopt}, {"left_cylinder", "-1.1", std::nullopt},
+        {"left_cylinder", "0.01", std::nullopt},  {"left_cylinder", "10.25", std::nullopt},
+        {"right_cylinder", "-10", -1000},  {"right_cylinder", "0.5", 50},
+        {"right_cylinder", "-0.3", std::nullopt}, {"right_cylinder", "-10.25", std::nullopt},
+        {"left_axis", "0", 0},             {"left_axis", "180", 180},         {"left_axis", "90.5", std::nullopt},
+        {"left_axis", "181", std::nullopt}, {"left_axis", "-1", std::nullopt},
+        {"right_axis", "45", 45},          {"right_axis", "0.5", std::nullopt}, {"right_axis", "200", std::nullopt},
+        {"pupil_distance", "0", 0},        {"pupil_distance", "40", 40},      {"pupil_distance", "85", 85},
+        {"pupil_distance", "63", 63},      {"pupil_distance", "39", std::nullopt},
+        {"pupil_distance", "86", std::nullopt}, {"pupil_distance", "62.5", std::nullopt},
+        {"image_has", "0", 0},             {"image_has", "1", 1},             {"image_has", "2", std::nullopt},
+    };
+    std::set<std::string> covered;
+    for (const auto& c : cases) {
+        EXPECT_EQ(DemoInput::number(c.text, shopRule(c.key)), c.value) << c.key << " \"" << c.text << "\"";
+        covered.insert(c.key);
+    }
+    std::set<std::string> kept;
+    for (const auto& value : DemoPrescriptions::values()) kept.insert(value.key);
+    EXPECT_EQ(covered, kept);
+}
 
 TEST(DemoInputTest, ANumberIsReadOnlyAsOnePlainDecimalWithinItsFieldsRangeAndSteps) {
     struct Case {
@@ -233,6 +285,11 @@ TEST(DemoInputTest, ClientJsonNestsNoDeeperThanTheBoundAndIsNeverBuiltWhenItDoes
     EXPECT_EQ(texts->size(), 1u);
     for (const char* malformed : {"", "[", "[1,]", "{\"a\"}", "[1] x"}) {
         EXPECT_EQ(DemoInput::json(malformed), std::nullopt) << malformed;
+    }
+    // A NUL byte is no part of JSON text, wherever it stands: what comes before it is not the whole.
+    for (const std::string& withNul : {std::string("[1]\0", 4), std::string("[1]\0 x", 6), std::string("[\"a\0\"]", 6),
+                                       std::string("\0[1]", 4)}) {
+        EXPECT_EQ(DemoInput::json(withNul), std::nullopt) << withNul.size() << " bytes";
     }
 }
 

@@ -291,7 +291,7 @@ TEST(DemoPicturesTest, ThePictureShowsTheRecordsLensShapeAndColour) {
     const Case cases[] = {
         {10004, 42, true, Shape::Other},      // 飞行员偏光太阳镜, 金框墨绿片
         {10111, 101111, true, Shape::Round},  // 绿色复古圆形墨镜
-        {10116, 101162, true, Shape::Square}, // 黑色大框时尚墨镜 in its second colour
+        {10105, 101052, true, Shape::Square}, // 运动偏光骑行墨镜 in its second colour
         {10001, 11, false, Shape::Other},     // 经典复古圆框光学镜架
         {10002, 21, false, Shape::Other},     // 超轻钛合金方框眼镜, 香槟金
     };

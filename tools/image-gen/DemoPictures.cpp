@@ -194,12 +194,54 @@ void calendar(Canvas& c, double x, double y, double size, const Rgba& color) {
     glyph::check(c, x + size * 0.24, y + size * 0.34, size * 0.52, size * 0.09, color);
 }
 
+// One line of text centred on (cx, cy) at `size`, made smaller where it would be wider than `widest`.
+void fittedText(Canvas& c, std::string_view text, double cx, double cy, double size, double widest, const Rgba& colour,
+                bool bold = false) {
+    const double width = c.textWidth(text, size, bold);
+    c.text(text, cx, cy, width > widest ? size * widest / width : size, colour, bold);
+}
+
+// A tile's words and glasses laid out for its shape: side by side on a wide tile, the words above the glasses on any
+// other; the subtitle of a tall tile, or one too wide for its tile, goes on two lines, split at its space.
 void drawTile(Canvas& c, const DemoPictures::Tile& tile, const Look& product) {
     const double w = c.width(), h = c.height();
     c.fill(Rgba::hex(tile.tint));
-    glyph::glasses(c, w / 2, h * 0.62, w * 0.62, product.shape, product.frame, product.lens, product.style);
-    c.text(tile.title, w / 2, h * 0.2, h * 0.11, Rgba::grey(40), true);
-    c.text(tile.subtitle, w / 2, h * 0.33, h * 0.065, Rgba::grey(120));
+    const Rgba titleColour = Rgba::grey(40), subtitleColour = Rgba::grey(120);
+    if (w > h * 1.5) {
+        const double textX = w * 0.3, widest = w * 0.52;
+        fittedText(c, tile.title, textX, h * 0.38, h * 0.2, widest, titleColour, true);
+        fittedText(c, tile.subtitle, textX, h * 0.64, h * 0.11, widest, subtitleColour);
+        glyph::glasses(c, w * 0.76, h * 0.54, std::min(w * 0.4, h * 1.1), product.shape, product.frame, product.lens,
+                       product.style);
+        return;
+    }
+    const double widest = w * 0.86;
+    const double titleSize = std::min(w * 0.17, h * 0.1);
+    fittedText(c, tile.title, w / 2, h * 0.16, titleSize, widest, titleColour, true);
+    const std::string subtitle = tile.subtitle;
+    const bool tall = h > w * 1.5;
+    const double subtitleSize = titleSize * (tall ? 0.72 : 0.6);
+    const auto space = subtitle.find(' ');
+    double glassesY = h * 0.62;
+    if ((tall || c.textWidth(subtitle, subtitleSize) > widest) && space != std::string::npos) {
+        fittedText(c, subtitle.substr(0, space), w / 2, h * 0.16 + titleSize * 1.1, subtitleSize, widest, subtitleColour);
+        fittedText(c, subtitle.substr(space + 1), w / 2, h * 0.16 + titleSize * 1.9, subtitleSize, widest, subtitleColour);
+        glassesY = h * 0.66;
+    } else {
+        fittedText(c, subtitle, w / 2, h * 0.16 + titleSize * 1.2, subtitleSize, widest, subtitleColour);
+    }
+    glyph::glasses(c, w / 2, glassesY, std::min(w * (tall ? 0.86 : 0.74), h * 0.9), product.shape, product.frame,
+                   product.lens, product.style);
+}
+
+// The service's picture on its greeting card in the chat: a tall card in the shop's red, glasses and its name.
+void drawChatCard(Canvas& c) {
+    const double w = c.width(), h = c.height();
+    c.verticalGradient(0, 0, w, h, Rgba::hex("#d83a3a"), Rgba::hex("#a51d1d"));
+    c.circle(w / 2, h * 0.34, w * 0.4, Rgba::grey(255, 0.16));
+    glyph::glasses(c, w / 2, h * 0.34, w * 0.7, FrameShape::Round, Rgba::white(), Rgba::grey(255, 0.25));
+    fittedText(c, "客服", w / 2, h * 0.66, w * 0.34, w * 0.84, Rgba::white(), true);
+    fittedText(c, "Kelvora", w / 2, h * 0.84, w * 0.16, w * 0.84, Rgba::grey(255, 0.9), true);
 }
 
 void drawStrip(Canvas& c, const char* title, const char* subtitle, const char* fill) {
@@ -230,17 +272,54 @@ void drawLensLayers(Canvas& c) {
     }
 }
 
-// A frame with its measures: lens width, bridge and temple.
-void drawSizeChart(Canvas& c) {
+// A frame of that marking to scale, with its measures: the front with the lens width under a lens and the bridge
+// over the gap between the lenses, and a temple seen from the side with its length, each line as long as the
+// measure it names.
+void drawSizeChart(Canvas& c, const DemoCatalogue::Marking& marking) {
     const double w = c.width(), h = c.height();
     c.fill(Rgba::white());
-    glyph::glasses(c, w * 0.5, h * 0.42, w * 0.62, FrameShape::Square, Rgba::grey(60), Rgba::hex("#d9ecf7", 0.7));
-    const Rgba measure = Rgba::hex("#dd2727");
-    c.polyline({{w * 0.2, h * 0.78}, {w * 0.43, h * 0.78}}, 2, measure);
-    c.polyline({{w * 0.45, h * 0.2}, {w * 0.55, h * 0.2}}, 2, measure);
-    c.text("镜片宽 50", w * 0.31, h * 0.9, h * 0.07, Rgba::grey(60));
-    c.text("鼻梁 18", w * 0.5, h * 0.1, h * 0.07, Rgba::grey(60));
-    c.text("镜腿 145", w * 0.8, h * 0.9, h * 0.07, Rgba::grey(60));
+    const auto lens = static_cast<double>(marking.lensWidth), bridge = static_cast<double>(marking.bridge),
+               temple = static_cast<double>(marking.temple);
+    // The frame's ends beside the lenses, and the space between the front and the temple, in mm.
+    constexpr double kFrameEnd = 6, kBetween = 24;
+    const double front = 2 * lens + bridge + 2 * kFrameEnd;
+    const double scale = std::min(2.4, w * 0.9 / (front + kBetween + temple));
+    const double left = (w - (front + kBetween + temple) * scale) / 2;
+    const double lensHeight = lens * 0.72 * scale, middle = h * 0.5;
+    const Rgba frame = Rgba::grey(60), glass = Rgba::hex("#d9ecf7", 0.7), measure = Rgba::hex("#dd2727");
+    const Rgba words = Rgba::grey(60);
+    const double line = std::max(3.0, scale * 1.6);
+    const double leftLens = left + kFrameEnd * scale, rightLens = leftLens + (lens + bridge) * scale;
+    for (const double x : {leftLens, rightLens}) {
+        c.roundedRect(x, middle - lensHeight / 2, lens * scale, lensHeight, lensHeight * 0.3, glass);
+        c.strokeRoundedRect(x, middle - lensHeight / 2, lens * scale, lensHeight, lensHeight * 0.3, line, frame);
+    }
+    const double bridgeLeft = leftLens + lens * scale, bridgeRight = rightLens;
+    c.polyline({{bridgeLeft, middle - lensHeight * 0.2}, {(bridgeLeft + bridgeRight) / 2, middle - lensHeight * 0.3},
+                {bridgeRight, middle - lensHeight * 0.2}},
+               line, frame);
+    c.polyline({{left, middle - lensHeight * 0.3}, {leftLens, middle - lensHeight * 0.3}}, line, frame);
+    c.polyline({{rightLens + lens * scale, middle - lensHeight * 0.3}, {left + front * scale, middle - lensHeight * 0.3}},
+               line, frame);
+    // A measure: a line between two ticks, its words beyond it.
+    const double tick = h * 0.05, wordsSize = h * 0.1;
+    auto dimension = [&](double from, double to, double y, double wordsY, const std::string& text) {
+        c.polyline({{from, y}, {to, y}}, 2, measure);
+        c.polyline({{from, y - tick / 2}, {from, y + tick / 2}}, 2, measure);
+        c.polyline({{to, y - tick / 2}, {to, y + tick / 2}}, 2, measure);
+        c.text(text, (from + to) / 2, wordsY, wordsSize, words);
+    };
+    const auto texts = DemoPictures::sizeChartWords(marking);
+    const double below = middle + lensHeight / 2 + h * 0.08, above = middle - lensHeight / 2 - h * 0.08;
+    dimension(leftLens, leftLens + lens * scale, below, below + h * 0.1, texts[0]);
+    dimension(bridgeLeft, bridgeRight, above, above - h * 0.1, texts[1]);
+    // The temple from the side: straight from its hinge, bent down behind the ear.
+    const double hinge = left + (front + kBetween) * scale, bend = hinge + temple * 0.82 * scale;
+    const double templeY = middle - lensHeight * 0.1;
+    c.polyline({{hinge, templeY}, {bend, templeY}, {hinge + temple * scale, templeY + temple * 0.2 * scale}}, line,
+               frame);
+    dimension(hinge, hinge + temple * scale, above, above - h * 0.1, texts[2]);
+    c.text("单位 mm", w - h * 0.35, h * 0.9, h * 0.08, Rgba::grey(150));
 }
 
 // An eye chart of E's, smaller row by row.
@@ -265,17 +344,33 @@ Picture picture(std::string fileName, double w, double h, std::function<void(Can
 } // namespace
 
 const std::vector<DemoPictures::Tile>& DemoPictures::tiles() {
-    // Each theme's tile shows the product of its first story, each function's one of the goods its page lists.
+    // Each theme's tile shows the product of its first story, each function's one of the goods its page lists. The
+    // Home's rows lay four functions and three themes out in mosaics of a band 178 points high on a screen 320 wide
+    // (HomeItemThemeCell): functions 137 wide at the left, then 183 wide above two of 91.5, each half the band high;
+    // themes 160 wide, then two of 80. The theme list shows its tiles square, the function list 1.2 times as wide as
+    // high. Each is drawn at twice those sizes.
     static const std::vector<Tile> kTiles = {
-        {"function1.png", "近视配镜", "镜架+镜片 一站配齐", "#fdeaea", 10107},
-        {"function2.png", "太阳眼镜", "防紫外线 偏光护眼", "#e8eef6", 10004},
-        {"function3.png", "防蓝光镜", "电脑手机 久看不累", "#e9f4fb", 10005},
-        {"function4.png", "儿童眼镜", "轻软安全 呵护成长", "#eaf6ee", 10007},
-        {"theme1.png", "复古风潮", "玳瑁圆框 文艺之选", "#f6efe8", 10001},
-        {"theme2.png", "商务精英", "纯钛半框 轻盈干练", "#eeeeee", 10006},
-        {"theme3.png", "潮流街拍", "大框墨镜 气场全开", "#f8e9ec", 10008},
+        {"home_function1.png", 274, 356, "近视配镜", "镜架+镜片 一站配齐", "#fdeaea", 10107},
+        {"home_function2.png", 366, 178, "太阳眼镜", "防紫外线 偏光护眼", "#e8eef6", 10004},
+        {"home_function3.png", 183, 178, "防蓝光镜", "电脑手机 久看不累", "#e9f4fb", 10005},
+        {"home_function4.png", 183, 178, "儿童眼镜", "轻软安全 呵护成长", "#eaf6ee", 10007},
+        {"home_theme1.png", 320, 356, "复古风潮", "玳瑁圆框 文艺之选", "#f6efe8", 10001},
+        {"home_theme2.png", 160, 356, "商务精英", "纯钛半框 轻盈干练", "#eeeeee", 10006},
+        {"home_theme3.png", 160, 356, "潮流街拍", "大框墨镜 气场全开", "#f8e9ec", 10008},
+        {"function1.png", 360, 300, "近视配镜", "镜架+镜片 一站配齐", "#fdeaea", 10107},
+        {"function2.png", 360, 300, "太阳眼镜", "防紫外线 偏光护眼", "#e8eef6", 10004},
+        {"function3.png", 360, 300, "防蓝光镜", "电脑手机 久看不累", "#e9f4fb", 10005},
+        {"function4.png", 360, 300, "儿童眼镜", "轻软安全 呵护成长", "#eaf6ee", 10007},
+        {"theme1.png", 320, 320, "复古风潮", "玳瑁圆框 文艺之选", "#f6efe8", 10001},
+        {"theme2.png", 320, 320, "商务精英", "纯钛半框 轻盈干练", "#eeeeee", 10006},
+        {"theme3.png", 320, 320, "潮流街拍", "大框墨镜 气场全开", "#f8e9ec", 10008},
     };
     return kTiles;
+}
+
+std::vector<std::string> DemoPictures::sizeChartWords(const DemoCatalogue::Marking& marking) {
+    return {"镜片宽 " + std::to_string(marking.lensWidth), "鼻梁 " + std::to_string(marking.bridge),
+            "镜腿 " + std::to_string(marking.temple)};
 }
 
 std::optional<Rgba> DemoPictures::colourNamed(std::string_view name) {
@@ -426,7 +521,8 @@ std::optional<std::vector<Picture>> DemoPictures::all(const DemoCatalogue& catal
         }
         const auto look = lookOf(*product, product->colours.front(), error);
         if (!look) return std::nullopt;
-        pictures.push_back(picture(tile.file, 320, 240, [tile, look = *look](Canvas& c) { drawTile(c, tile, look); }));
+        pictures.push_back(
+            picture(tile.file, tile.width, tile.height, [tile, look = *look](Canvas& c) { drawTile(c, tile, look); }));
     }
 
     // The function pages' banners, 640 × 300 as the function detail shows them.
@@ -465,7 +561,17 @@ std::optional<std::vector<Picture>> DemoPictures::all(const DemoCatalogue& catal
     RewardPictures::addDemoPictures(pictures);
     // The web pages' pictures: the lens guide and product details, and the eye test.
     pictures.push_back(picture("web_lens_layers.png", 750, 420, drawLensLayers));
-    pictures.push_back(picture("web_size_chart.png", 750, 300, drawSizeChart));
+    // A chart of each size the catalogue's frames come in, once however many frames share it.
+    std::vector<DemoCatalogue::Marking> charted;
+    for (const auto& product : catalogue.products()) {
+        for (const auto& marking : product.markings()) {
+            if (std::find(charted.begin(), charted.end(), marking) != charted.end()) continue;
+            charted.push_back(marking);
+            pictures.push_back(picture(DemoCatalogue::sizeChartName(marking), 750, 300,
+                                       [marking](Canvas& c) { drawSizeChart(c, marking); }));
+        }
+    }
+    pictures.push_back(picture(kChatCardFile, kChatCardWidth, kChatCardHeight, drawChatCard));
     pictures.push_back(picture("web_eye_test.png", 750, 420, drawEyeTestChart));
     return pictures;
 }

@@ -12,13 +12,14 @@
 
 namespace imagegen {
 
-// The demo shop's pictures (launch advertisement, banners, activity icons, tiles, products), served by the
-// developer shop server. They stand for pictures downloaded from the web, so they are drawn at one pixel per point,
+// The demo shop's pictures (launch advertisement, banners, activity icons, tiles, products, size charts), served by
+// the developer shop server. They stand for pictures downloaded from the web, so they are drawn at one pixel per point,
 // opaque like photos. Each colour of each product of the shop's catalogue gets its own picture, drawn from its
 // record, so that it shows what its words say: sunglasses with tinted lenses (fading ones for 渐变) and optical
 // frames with clear ones, the record's shape and rim, rims as heavy as the name or the material makes them (fine for
 // 细框 and metal, thick for acetate, soft for silicone), and the colour its name names. The tiles of the themes and
-// functions show a product their words describe.
+// functions show a product their words describe, each drawn in the shape of the frame that shows it. Each size a
+// product comes in has its chart, drawn to scale from its marking (lens width, bridge and temple).
 class DemoPictures {
 public:
     // What a product's picture shows.
@@ -30,15 +31,27 @@ public:
         Rgba frame; // the frame's colour, or the cloth's or case's
         Rgba lens;
     };
-    // A tile of the Home's themes or functions: its file, its words and the catalogue product it shows.
+    // A tile of the themes or functions, on the Home or in their lists: its file, its size in pixels (the shape of
+    // the frame that shows it), its words and the catalogue product it shows.
     struct Tile {
         const char* file;
+        double width;
+        double height;
         const char* title;
         const char* subtitle;
         const char* tint;
         std::int64_t productId;
     };
     static const std::vector<Tile>& tiles();
+
+    // The picture of the service's greeting card in the chat, and its size in pixels: the shape of the card's
+    // picture frame (40 × 70 points).
+    static constexpr const char* kChatCardFile = "chat_card.png";
+    static constexpr double kChatCardWidth = 120;
+    static constexpr double kChatCardHeight = 210;
+
+    // The words a size chart writes beside its measures: "镜片宽 57", "鼻梁 18", "镜腿 145".
+    static std::vector<std::string> sizeChartWords(const DemoCatalogue::Marking& marking);
 
     // Every demo picture: the shop's own and one of each colour of each product of `catalogue` (named by
     // DemoCatalogue::pictureName). Nothing, with `error` naming the record, when a record's picture cannot be drawn.

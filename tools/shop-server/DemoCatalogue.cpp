@@ -207,12 +207,27 @@ std::vector<icu::UnicodeString> searchTerms(std::string_view keyword) {
     return terms;
 }
 
-// The lens width a size's marking begins with ("50口18-145": 50), when it is one a frame may have.
-std::optional<std::int64_t> markedLensWidth(const std::string& marking) {
-    const std::size_t digits = std::min<std::size_t>(marking.find_first_not_of("0123456789"), marking.size());
+// The measures a frame may have, in mm.
+constexpr std::int64_t kNarrowestBridge = 10;
+constexpr std::int64_t kWidestBridge = 30;
+constexpr std::int64_t kShortestTemple = 100;
+constexpr std::int64_t kLongestTemple = 160;
+
+// The number of at most three digits at the start of `text` (taken off it); nothing when there is none.
+std::optional<std::int64_t> leadingMillimetres(std::string_view& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
     if (digits == 0 || digits > 3) return std::nullopt;
-    const std::int64_t width = std::stoll(marking.substr(0, digits));
-    if (width < kNarrowestLens || width > kWidestLens) return std::nullopt;
+    std::int64_t value = 0;
+    for (std::size_t at = 0; at < digits; ++at) value = value * 10 + (text[at] - '0');
+    text.remove_prefix(digits);
+    return value;
+}
+
+// The lens width a size's marking begins with ("50口18-145": 50), when it is one a frame may have.
+std::optional<std::int64_t> markedLensWidth(std::string_view marking) {
+    const auto width = leadingMillimetres(marking);
+    if (!width || *width < kNarrowestLens || *width > kWidestLens) return std::nullopt;
     return width;
 }
 
@@ -248,6 +263,12 @@ std::vector<DemoCatalogue::Colour> givenColours(std::int64_t productId, FieldRea
             if (!size.failed() && !marking.empty() && !lensWidth) {
                 size.fail("size", "must begin with its lens width, from " + std::to_string(kNarrowestLens) + " to " +
                                       std::to_string(kWidestLens) + " mm, as 50口18-145");
+            } else if (!size.failed() && !marking.empty() && !DemoCatalogue::readMarking(marking)) {
+                // Its size chart is drawn from all three.
+                size.fail("size", "must give its bridge, from " + std::to_string(kNarrowestBridge) + " to " +
+                                      std::to_string(kWidestBridge) + " mm, and its temple, from " +
+                                      std::to_string(kShortestTemple) + " to " + std::to_string(kLongestTemple) +
+                                      " mm, after its lens width, as 50口18-145");
             }
             DemoCatalogue::Size choice{lensWidth ? DemoCatalogue::sizeCode(*lensWidth) : std::string(), marking,
                                        size.integer("frame_width", 0, kMostUnits, 0), size.integer("stock", 0, kMostUnits)};
@@ -263,10 +284,10 @@ std::vector<DemoCatalogue::Colour> givenColours(std::int64_t productId, FieldRea
 }
 
 // The choices of a record without colours of its own: its catalogue colour (named by "color_name", else by its filter
-// code) and a classic second one, each in its lens width and in the nearest width of the next size up (of a large
-// frame, down); the stock shared out, most of it on the first.
+// code) and a classic second one unless it comes in one colour only, each in its lens width and in the nearest width
+// of the next size up (of a large frame, down); the stock shared out, most of it on the first.
 std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Json& record, std::int64_t stock,
-                                               bool sunglasses) {
+                                               bool sunglasses, bool oneColour) {
     const std::int64_t code = recordInteger(record, "color");
     // Its own name for that colour ("color_name"), else the shop's name of its filter code.
     const std::string named = recordText(record, "color_name");
@@ -277,12 +298,16 @@ std::vector<DemoCatalogue::Colour> madeColours(std::int64_t productId, const Jso
                                                                     : kWidestMediumLens;
     const std::int64_t bridge = sunglasses ? 16 : 18;
     const std::string temple = sunglasses ? "140" : "145";
-    const std::array<std::int64_t, 4> stocks = {stock - 3 * (stock / 4), stock / 4, stock / 4, stock / 4};
+    const std::array<std::int64_t, 4> stocks = oneColour ? std::array<std::int64_t, 4>{stock - stock / 4, stock / 4, 0, 0}
+                                                         : std::array<std::int64_t, 4>{stock - 3 * (stock / 4), stock / 4,
+                                                                                       stock / 4, stock / 4};
     std::vector<DemoCatalogue::Colour> colours = {
         {productId * 10 + 1, named.empty() ? DemoCatalogue::colourName(code) : named,
          pictureAddress(productId, productId * 10 + 1), {}},
-        {productId * 10 + 2, black ? "玳瑁色" : "亮黑色", pictureAddress(productId, productId * 10 + 2), {}},
     };
+    if (!oneColour) {
+        colours.push_back({productId * 10 + 2, black ? "玳瑁色" : "亮黑色", pictureAddress(productId, productId * 10 + 2), {}});
+    }
     for (std::size_t c = 0; c < colours.size(); ++c) {
         for (std::size_t s = 0; s < 2; ++s) {
             const std::int64_t width = s == 0 ? lensWidth : neighbour;
@@ -395,6 +420,43 @@ std::string DemoCatalogue::sizeCode(std::int64_t lensWidth) {
     return lensWidth <= kWidestMediumLens ? "M" : "L";
 }
 
+std::optional<DemoCatalogue::Marking> DemoCatalogue::readMarking(std::string_view marking) {
+    constexpr std::string_view kBetweenLensAndBridge = "口";
+    Marking read;
+    const auto lens = markedLensWidth(marking);
+    if (!lens) return std::nullopt;
+    read.lensWidth = *lens;
+    leadingMillimetres(marking);
+    if (!marking.starts_with(kBetweenLensAndBridge)) return std::nullopt;
+    marking.remove_prefix(kBetweenLensAndBridge.size());
+    const auto bridge = leadingMillimetres(marking);
+    if (!bridge || *bridge < kNarrowestBridge || *bridge > kWidestBridge || !marking.starts_with('-')) {
+        return std::nullopt;
+    }
+    read.bridge = *bridge;
+    marking.remove_prefix(1);
+    const auto temple = leadingMillimetres(marking);
+    if (!temple || *temple < kShortestTemple || *temple > kLongestTemple || !marking.empty()) return std::nullopt;
+    read.temple = *temple;
+    return read;
+}
+
+std::string DemoCatalogue::sizeChartName(const Marking& marking) {
+    return "size-chart-" + std::to_string(marking.lensWidth) + "-" + std::to_string(marking.bridge) + "-" +
+           std::to_string(marking.temple) + ".png";
+}
+
+std::vector<DemoCatalogue::Marking> DemoCatalogue::Product::markings() const {
+    std::vector<Marking> all;
+    for (const auto& each : colours) {
+        for (const auto& choice : each.sizes) {
+            const auto read = readMarking(choice.marking);
+            if (read && std::find(all.begin(), all.end(), *read) == all.end()) all.push_back(*read);
+        }
+    }
+    return all;
+}
+
 std::string DemoCatalogue::pictureName(std::int64_t productId, std::int64_t colourId) {
     return "product-" + std::to_string(productId) + "-" + std::to_string(colourId) + ".png";
 }
@@ -464,7 +526,9 @@ void DemoCatalogue::readRecord(const Json& record, std::string where, std::map<s
     if (const Json* colours = givesColours ? own.list("colours", true) : nullptr) {
         product.colours = givenColours(product.id, own, *colours, where, fault);
     } else if (!own.failed()) {
-        product.colours = madeColours(product.id, record, own.integer("stock", 0, kMostUnits), product.sunglasses);
+        const bool oneColour = own.flag("one_colour");
+        product.colours =
+            madeColours(product.id, record, own.integer("stock", 0, kMostUnits), product.sunglasses, oneColour);
     }
     if (!product.colours.empty()) product.picture = product.colours.front().picture;
     product.offer = recordOffer(own, where, fault);
@@ -695,7 +759,6 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
     const std::string weight = std::to_string(own->integer("weight"));
     const std::string frame = frameTypeName(own->integer("frame_type"));
     const Size& firstSize = own->colours.front().sizes.front();
-    const std::string size = demoHtmlEscaped(firstSize.marking);
     page += "<div class=\"section\">\n<h2>" + name + "</h2>\n<p>" + material + frame + "镜框，重 " + weight + " 克，" +
             (own->takesLenses ? "默认搭配" + lens + "，可按验光单配近视镜片。"
                               : "配" + lens + "，挡强光、防紫外线，开车出游都合适。") +
@@ -711,9 +774,17 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
         {"重量", weight + " g"},
     };
     for (const auto& [key, value] : rows) page += "<tr><td class=\"key\">" + key + "</td><td>" + value + "</td></tr>";
-    page += "</table>\n</div>\n<div class=\"section\">\n<h2>尺寸参考</h2>\n"
-            "<img src=\"/images/web_size_chart.png\" alt=\"尺寸\">\n<p class=\"note\">镜框尺寸标记如 " +
-            size + "：镜片宽、鼻梁宽与镜腿长，单位 mm。</p>\n</div>\n";
+    // A chart of each size it comes in, drawn from that size's marking.
+    page += "</table>\n</div>\n<div class=\"section\">\n<h2>尺寸参考</h2>\n";
+    for (const auto& marking : own->markings()) {
+        const std::string written = std::to_string(marking.lensWidth) + "口" + std::to_string(marking.bridge) + "-" +
+                                    std::to_string(marking.temple);
+        page += "<img src=\"/images/" + sizeChartName(marking) + "\" alt=\"尺寸 " + written + "\">\n<p class=\"note\">" +
+                written + "：镜片宽 " + std::to_string(marking.lensWidth) +
+                "、鼻梁宽 " + std::to_string(marking.bridge) + "、镜腿长 " + std::to_string(marking.temple) +
+                "，单位 mm。</p>\n";
+    }
+    page += "</div>\n";
     if (own->takesLenses) {
         page += "<div class=\"section\">\n<h2>镜片说明</h2>\n<img src=\"/images/web_lens_layers.png\" alt=\"镜片膜层\">\n"
                 "<p>多层镀膜：加硬膜防刮花，防反射膜更通透，防水防油膜易清洁。</p>\n"

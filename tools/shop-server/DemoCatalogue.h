@@ -20,7 +20,8 @@
 // shape its picture draws ("shape": round, square, cat-eye, aviator, polygon; cloth or case for accessories), the
 // product's choices of colour and size with their opening stock (given as "colours", each size by its marking as
 // "size", or shared out of "stock" over two colours in two sizes, the first named by "color_name" or its filter code
-// "color"), whether it takes lenses, whether it is an accessory, the offer of its page ("offer": an activity price
+// "color"; over that colour alone with "one_colour", for a product whose name names its colour), whether it takes
+// lenses, whether it is an accessory, the offer of its page ("offer": an activity price
 // such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left and when it starts, in minutes
 // from the shop's start). Each colour's picture is named after the product and the colour (`pictureName`) and drawn
 // from the record by the image generator (kelvora-image-gen --demo), so a picture shows what its record's words say.
@@ -28,7 +29,7 @@
 // the units of a sale left) is the store's (DemoStore).
 // Both files are the shop's own, so they are read strictly: a file that is cut short, empty or not a list, or a record
 // with a field of the wrong kind or out of range (an id whose colour ids would not fit, a stock below 0, a sale with
-// more left than offered, a size whose marking does not begin with its lens width), an id listed twice, a colour id
+// more left than offered, a size whose marking does not give its lens width, bridge and temple), an id listed twice, a colour id
 // two choices share or two sizes of one colour of the same code, stops the loading with the file, the record and the
 // field named. A missing file is an empty shop (or no lenses). Read once; const afterwards, so the server's threads
 // share it.
@@ -68,6 +69,19 @@ public:
     };
     // The code of a frame's size by its lens width in mm: "S" up to 50, "M" from 51 to 54, "L" from 55.
     static std::string sizeCode(std::int64_t lensWidth);
+    // A frame's measures as its marking writes them ("50口18-145"): lens width, bridge and temple, in mm.
+    struct Marking {
+        std::int64_t lensWidth = 0;
+        std::int64_t bridge = 0;
+        std::int64_t temple = 0;
+        bool operator==(const Marking&) const = default;
+    };
+    // The measures of a marking written as "50口18-145", when they are a frame's (lens width 30 to 80, bridge 10 to
+    // 30, temple 100 to 160 mm); nothing for any other text.
+    static std::optional<Marking> readMarking(std::string_view marking);
+    // The file of the size chart drawn from a marking's measures, below the shop's "/images/":
+    // "size-chart-50-18-145.png".
+    static std::string sizeChartName(const Marking& marking);
     struct Colour {
         std::int64_t id = 0;
         std::string name;
@@ -106,6 +120,9 @@ public:
         std::int64_t openingStock() const;
         const Colour* colour(std::int64_t colourId) const;
         const Size* size(std::int64_t colourId, const std::string& size) const;
+        // The measures of every size it comes in, each once, in the order its colours list them; none for goods
+        // without sizes.
+        std::vector<Marking> markings() const;
     };
 
     // Units in stock of one choice (colour id, size) of a product.
@@ -147,7 +164,7 @@ public:
     std::optional<base::Json> similar(std::int64_t productId) const;
     std::optional<base::Json> shareLink(std::int64_t productId) const;
     // The HTML detail page the detail's "detail_url" names ("/pages/product/<id>.html"), pictures and style sheet
-    // addressed from the server's root.
+    // addressed from the server's root; a frame's page shows the size chart of each size it comes in.
     std::optional<std::string> detailPage(std::int64_t productId) const;
     static std::string detailPagePath(std::int64_t productId);
     // The file of the picture of one colour of a product, below the shop's "/images/".

@@ -21,8 +21,8 @@ public:
     // any risk to the stack.
     static constexpr std::size_t kJsonDepth = 8;
 
-    // A JSON text a client sent (a form field holding a list) as a value; nothing when it is malformed or nests
-    // deeper than kJsonDepth, which is checked before anything is built.
+    // A JSON text a client sent (a form field holding a list) as a value; nothing when it is malformed (a NUL byte
+    // anywhere included) or nests deeper than kJsonDepth, which is checked before anything is built.
     static std::optional<base::Json> json(std::string_view text);
 
     // The rule of a number field: a whole number, or a decimal with up to `decimals` (at most 6) places, from

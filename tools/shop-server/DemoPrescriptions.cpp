@@ -16,15 +16,10 @@ namespace {
 constexpr DemoInput::Text kPrescriptionName = {"验光单名称", 30};
 constexpr DemoInput::Records kPrescriptionsKept = {"张验光单", DemoPrescriptions::kMostKept};
 
-struct PrescriptionValue {
-    const char* key;
-    DemoInput::Number rule;
-};
-
 // Sphere and cylinder in quarter steps (minus for short sight), axis and pupil distance in whole numbers, as a shop
 // that makes lenses takes them: wider than the app's value lists (±10.00, 0 … 180, 50 … 75 mm). A plain-glass or
 // photo-only prescription has every value 0, its pupil distance too.
-const PrescriptionValue kPrescriptionValues[] = {
+const DemoPrescriptions::Value kPrescriptionValues[] = {
     {"left_sphere", {"左眼球镜", -2000, 2000, 25, 2}},
     {"right_sphere", {"右眼球镜", -2000, 2000, 25, 2}},
     {"left_cylinder", {"左眼柱镜", -1000, 1000, 25, 2}},
@@ -36,6 +31,8 @@ const PrescriptionValue kPrescriptionValues[] = {
 };
 
 } // namespace
+
+std::span<const DemoPrescriptions::Value> DemoPrescriptions::values() { return kPrescriptionValues; }
 
 DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures,
                                      DemoOwnerCheck& owners)

@@ -6,12 +6,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoInput.h"
 
 class DemoOwnerCheck;
 
@@ -25,6 +27,14 @@ class DemoOwnerCheck;
 class DemoPrescriptions {
 public:
     static constexpr std::size_t kMostKept = 30;
+
+    // A value of a prescription as "optometry/add_new" sends it, and the rule the shop reads it by.
+    struct Value {
+        const char* key;
+        DemoInput::Number rule;
+    };
+    // Every value the shop keeps of a prescription, in the order it reads them.
+    static std::span<const Value> values();
 
     DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures, DemoOwnerCheck& owners);
     void install();

@@ -21,9 +21,11 @@ namespace {
 
 using WalletReply = testing::ShopServer::Reply;
 
-// Digits of a 5 × 7 pixel font, a row per byte, the leftmost pixel in bit 4.
+// Digits of a 5 × 7 pixel font, a row per byte, the leftmost pixel in bit 4. People tell digits apart by their loops,
+// so each digit keeps its own: 0 one tall loop (no slash, which would split it into the two loops of an 8), 6 one
+// low, 9 one high, 8 two, and the rest none but the small one of 4.
 constexpr std::array<std::array<std::uint8_t, 7>, 10> kWalletDigits = {{
-    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},
     {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
     {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},
     {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
@@ -210,24 +212,30 @@ std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
         const int left = x(random), top = y(random);
         walletBlock(picture, left, top, 2, walletColour(random, 120, 220));
     }
-    // Each digit in 6-point blocks, slanted and raised by a little chance.
-    constexpr int kBlock = 6;
-    std::uniform_int_distribution<int> raise(6, kCaptchaHeight - 7 * kBlock - 6), slant(-1, 1);
+    // Lines under the digits and lighter than any digit's ink, so they neither cut a stroke nor pass for one.
+    for (int line = 0; line < 4; ++line) {
+        const int x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+        walletLine(picture, x0, y0, x1, y1, walletColour(random, 150, 210));
+    }
+    // Each digit in 6-point blocks, raised and slanted by a little chance. The slant shifts lines of pixels inside a
+    // row of blocks, never between two rows, so strokes that meet at a corner stay joined and a loop stays closed.
+    constexpr int kBlock = 6, kRows = 7, kColumns = 5, kHeight = kRows * kBlock;
+    std::uniform_int_distribution<int> raise(6, kCaptchaHeight - kHeight - 6), slant(-1, 1);
     for (std::size_t i = 0; i < code.size() && i < 4; ++i) {
         if (code[i] < '0' || code[i] > '9') continue;
         const auto& rows = kWalletDigits[static_cast<std::size_t>(code[i] - '0')];
         const int left = 15 + static_cast<int>(i) * 40, top = raise(random), lean = slant(random);
         const std::uint32_t ink = walletColour(random, 20, 110);
-        for (int row = 0; row < 7; ++row) {
-            for (int column = 0; column < 5; ++column) {
-                if (!(rows[static_cast<std::size_t>(row)] & (0x10 >> column))) continue;
-                walletBlock(picture, left + column * kBlock + lean * (6 - row), top + row * kBlock, kBlock, ink);
+        for (int pixelRow = 0; pixelRow < kHeight; ++pixelRow) {
+            const auto bits = rows[static_cast<std::size_t>(pixelRow / kBlock)];
+            const int shift = lean * (kHeight - 1 - pixelRow + kBlock / 2) / kBlock;
+            for (int column = 0; column < kColumns; ++column) {
+                if (!(bits & (0x10 >> column))) continue;
+                for (int dx = 0; dx < kBlock; ++dx) {
+                    picture.setPixel(left + column * kBlock + dx + shift, top + pixelRow, ink);
+                }
             }
         }
-    }
-    for (int line = 0; line < 4; ++line) {
-        const int x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
-        walletLine(picture, x0, y0, x1, y1, walletColour(random, 60, 180));
     }
     return picture.encodePng().value_or("");
 }

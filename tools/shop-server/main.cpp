@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
     if (arguments->chat) {
         std::string chatError;
         chat.emplace(fixtures);
-        if (chat->start(server.rootUrl() + "/images/brand_story.png", chatError)) {
+        // The greeting card's picture, drawn by kelvora-image-gen in the shape of the card's picture frame.
+        if (chat->start(server.rootUrl() + "/images/chat_card.png", chatError)) {
             const auto where = chat->settings();
             std::cout << "chat " << where.host << " " << where.port << " " << where.domain << std::endl;
         } else {
