@@ -42,8 +42,9 @@ struct FilePart {
 // Create, use and destroy a client on the main run loop. Destroying it cancels its transfers without calling
 // their blocks.
 //
-// A JSON reply larger than kMaxJsonReplyBytes fails with Transport, one nested deeper than base::kMaxJsonDepth with
-// Decoding; every request fails with Transport once it has run longer than its deadline.
+// A JSON reply larger than kMaxJsonReplyBytes fails with Transport, one nested deeper than base::kMaxJsonDepth or
+// holding more values and keys than base::kMaxJsonValues with Decoding; every request fails with Transport once it
+// has run longer than its deadline.
 class HttpClient {
 public:
     // Fields in the order they are sent; values are already text.
