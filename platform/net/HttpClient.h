@@ -43,8 +43,9 @@ struct FilePart {
 // Create, use and destroy a client on the main run loop. Destroying it cancels its transfers without calling
 // their blocks.
 //
-// A JSON reply larger than kMaxJsonReplyBytes fails with Transport, one nested deeper than base::kMaxJsonDepth with
-// Decoding; every request fails with Transport once it has run longer than its deadline.
+// A JSON reply larger than kMaxJsonReplyBytes fails with Transport, one nested deeper than base::kMaxJsonDepth or
+// holding more values and keys than base::kMaxJsonValues with Decoding; every request fails with Transport once it
+// has run longer than its deadline.
 //
 // Redirects (301, 302, 303, 307, 308) are followed by the client itself, each hop judged by RedirectRule: at most
 // RedirectRule::kMaxHops, http(s) only, never from https to http, and a request that carries credentials (see

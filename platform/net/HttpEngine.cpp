@@ -374,11 +374,13 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
             outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status, "the reply is nested too deeply"};
             break;
         }
-        auto json = std::make_shared<base::Json>(base::Json::parse(transfer.body, nullptr, false));
-        if (json->is_discarded()) {
-            outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status, "the reply is not JSON"};
+        // parseJson also refuses more values and keys than base::kMaxJsonValues, stopping where the bound is passed.
+        auto json = base::parseJson(transfer.body);
+        if (!json) {
+            outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status,
+                                      "the reply is not JSON or holds more values than a reply may"};
         } else {
-            outcome.json = std::move(json);
+            outcome.json = std::make_shared<base::Json>(std::move(*json));
         }
         break;
     }

@@ -27,11 +27,14 @@ namespace fs = std::filesystem;
 
 // The status the program leaves with on its own way out.
 constexpr int kOwnStatus = 3;
-// How long a stuck call holds the main thread at most, far past any deadline here; then the process ends with
-// kHeldToTheEnd, so that a watcher that fails shows as that status rather than as a test that never ends.
-constexpr auto kHold = std::chrono::seconds(60);
+// How long a stuck call holds the main thread at most: the 3 s within which a stop signal ends the program even then.
+// A process still running when the hold is over ends with kHeldToTheEnd, so that a watcher that ends it late, or
+// never, shows as that status rather than as a test that never ends.
+constexpr auto kHold = std::chrono::seconds(3);
 constexpr int kHeldToTheEnd = 99;
-// A stop that is never asked shows as this status.
+// The watcher asks to stop as soon as the signal comes; one that has not within this long never will. A stop that is
+// never asked shows as kNeverAsked, whether the main thread waits for it in the run loop or in a call of its own.
+constexpr double kAskedWithinSeconds = 10;
 constexpr int kNeverAsked = 98;
 constexpr double kShortDeadline = 0.2;
 constexpr double kNoDeadline = 3600;
@@ -68,12 +71,17 @@ int stoppedProgram(MainThread mainThread, int signal, double deadline, const fs:
         ::kill(::getpid(), signal);
         if (mainThread == MainThread::Stuck) holdTheMainThread();
         if (mainThread == MainThread::StuckThroughASecondSignal) {
-            while (!stopAsked) std::this_thread::yield();
+            const auto giveUp = std::chrono::steady_clock::now() +
+                                std::chrono::duration<double>(kAskedWithinSeconds);
+            while (!stopAsked) {
+                if (std::chrono::steady_clock::now() > giveUp) std::_Exit(kNeverAsked);
+                std::this_thread::yield();
+            }
             ::kill(::getpid(), SIGINT);
             holdTheMainThread();
         }
     });
-    if (!loop.runUntil([] { return stopAsked.load(); }, 60)) return kNeverAsked;
+    if (!loop.runUntil([] { return stopAsked.load(); }, kAskedWithinSeconds)) return kNeverAsked;
     base::AtomicFile::write(store, "saved", nullptr, base::AtomicFile::Durability::InFileCache);
     base::StopSignalWatcher::leaving(kOwnStatus);
     if (mainThread == MainThread::StuckAfterItsWayOut) holdTheMainThread();
@@ -123,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                  128 + SIGTERM, "still running 0.2 s after SIGTERM", false},
         StopCase{"SIGINT with the main thread held: the deadline ends it", MainThread::Stuck, SIGINT, kShortDeadline,
                  128 + SIGINT, "still running 0.2 s after SIGINT", false},
+        StopCase{"SIGTERM with the main thread held: the default deadline ends it within 3 s", MainThread::Stuck,
+                 SIGTERM, base::StopSignalWatcher::kDeadlineSeconds, 128 + SIGTERM,
+                 "still running [0-9.]+ s after SIGTERM", false},
         StopCase{"a second signal ends it at once, long before the deadline", MainThread::StuckThroughASecondSignal,
                  SIGTERM, kNoDeadline, 128 + SIGINT, "second stop signal \\(SIGINT\\)", false},
         StopCase{"held after its own way out: the deadline ends it with the program's status",
