@@ -153,6 +153,9 @@ const Json* objectForKeyNotNull(const Json& dict, std::string_view key) {
 }
 
 std::optional<Json> parseJson(std::string_view text) {
+    // A NUL byte is no part of JSON text (a string holds it only as "\u0000"), but the parser takes it for the end
+    // of the input and would read whatever came before it as the whole text.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     Json value;
     BoundedJsonBuilder builder(value, kMaxJsonDepth, kMaxJsonValues);
     try {

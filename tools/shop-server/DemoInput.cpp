@@ -29,8 +29,6 @@ std::string placesText(std::int64_t value, int decimals) {
 const DemoInput::Number DemoInput::kId = {"编号", 0, 999'999'999'999'999'999};
 
 std::optional<base::Json> DemoInput::json(std::string_view text) {
-    // A NUL byte is no part of JSON text; the parser would end the text there and take what came before for all of it.
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     // Checked on the text first: a value that nests deeper is never built, so nothing recursive (a copy, a
     // comparison, a dump) ever walks one.
     if (!base::jsonNestingWithinLimit(text, kJsonDepth)) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,11 @@ TEST(JsonTest, ParseJsonRefusesMalformedText) {
     for (const char* text : {"", "   ", "{", R"({"a":1,})", R"({"a" 1})", "[1 2]", "{} trailing", "nul", "'a'",
                              R"("unterminated)", "[1,]", "\xff", "{\"a\":\"\xc3\"}", "NaN", "01"}) {
         EXPECT_FALSE(base::parseJson(text).has_value()) << text;
+    }
+    // A NUL byte ends nothing: whatever follows it is still part of the text, and the text is no JSON.
+    using namespace std::string_view_literals;
+    for (const std::string_view text : {"[1]\0garbage"sv, "{\"a\":1}\0"sv, "[\"a\0b\"]"sv, "\0"sv, "1\0 2"sv}) {
+        EXPECT_FALSE(base::parseJson(text).has_value()) << "NUL at " << text.find('\0');
     }
 }
 
