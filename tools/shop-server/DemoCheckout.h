@@ -21,6 +21,10 @@ class DemoVouchers;
 // to the lines in cart order, as the cart priced them. An order left with nothing to pay is waiting for shipment at
 // once. A share belongs to the checkout whose goods the status call named last, and goes to the order placed from it;
 // the link a shopper shares shows the checkout's goods (their names, lenses and pictures) and nothing of the shopper.
+// The goods a status call names are products and lenses the shop has (a lens only on a product that takes one), as
+// many different ones as a cart holds lines (DemoCart::kMostLines); each shopper keeps the links of their latest
+// kMostShareLinks checkouts, an older one's page is no longer served. A shopper places at most kMostOrders orders in a
+// run.
 class DemoCheckout {
 public:
     using Answer = DemoStoreShared::Answer;
@@ -33,6 +37,10 @@ CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, sh
 CREATE TABLE checkout_share_links (code TEXT PRIMARY KEY, owner INTEGER NOT NULL, goods TEXT NOT NULL,
   UNIQUE (owner, goods));
 )";
+
+    // The share links one shopper keeps, and the orders one shopper may place in a run.
+    static constexpr std::int64_t kMostShareLinks = 20;
+    static constexpr std::int64_t kMostOrders = 200;
 
     DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses, DemoVouchers& vouchers,
                  DemoOrders& orders);
