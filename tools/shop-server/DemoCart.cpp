@@ -140,6 +140,11 @@ void DemoCart::moveCart(const DemoShopper& from, const DemoShopper& to) {
                  columnInteger(line, "cart_item_id")});
             shared_.db.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {columnInteger(twin, "cart_item_id")});
         }
+        // A line that took its twin's place goes over whatever the room.
+        if (!same.empty()) {
+            shared_.db.execute("UPDATE cart_items SET owner = ? WHERE cart_item_id = ?",
+                               {target, columnInteger(line, "cart_item_id")});
+        }
     }
     const auto kept = shared_.db.query("SELECT COUNT(*) AS n FROM cart_items WHERE owner = ?", {target});
     const std::int64_t room = kMostLines - (kept.empty() ? 0 : columnInteger(kept.front(), "n"));

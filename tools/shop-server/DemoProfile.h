@@ -37,20 +37,20 @@ public:
     static constexpr std::size_t kMaxUploads = 16;
     static constexpr std::size_t kMaxUploadBytes = 32 * 1024 * 1024;
     // What the shop keeps of every shopper's uploads together.
-    static constexpr std::size_t kMaxShopUploadBytes = 256 * 1024 * 1024;
+    static constexpr std::size_t kMaxShopUploadBytes = 128 * 1024 * 1024;
     static constexpr const char* kStoreFullText = "图片空间已满，请稍后再试";
 
     DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMembers> members);
     void install();
-    // Installs `path` as a route that keeps the request's picture for its shopper (DemoOwnerCheck) and answers with
-    // the address it is served back at.
+    // Installs `path` as a route that keeps the request's picture for its shopper (DemoOwnerCheck) with `upload`.
     void installUploads(const std::string& path);
+    // Keeps the request's picture for the shopper and answers with the address it is served back at.
+    testing::ShopServer::Reply upload(const testing::RecordedRequest& request, const DemoShopper& shopper);
 
 private:
     testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "",
                                       bool hasMore = false) const;
     testing::ShopServer::Reply update(const testing::RecordedRequest& request, const DemoShopper& shopper);
-    testing::ShopServer::Reply upload(const testing::RecordedRequest& request, const DemoShopper& shopper);
     testing::ShopServer::Reply shares(const testing::RecordedRequest& request, const DemoShopper& shopper) const;
 
     struct Upload {
