@@ -15,6 +15,8 @@
 #include "tests/tools/DemoShopFixture.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoMembers.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -225,6 +227,32 @@ TEST(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
     EXPECT_EQ(kept.received.front().messageId, "feedback-6");
     EXPECT_EQ(kept.received.back().messageId, "feedback-" + std::to_string(written));
     EXPECT_EQ(kept.sent.size(), DemoChatAgent::kInboxKept);
+}
+
+// Each member the sign-in makes has a chat account of its own on the chat server, made as the member is (or, for a
+// member made before the chat service started, as the service is told of the members): the member signs in to it,
+// and not to the seeded member's.
+TEST(DemoChatTest, EveryMemberMadeInTheRunHasAChatAccountOfItsOwn) {
+    DemoOwnerCheck owners;
+    DemoMembers members(owners);
+    const auto early = members.signInWithMobile("13900139000");
+    ASSERT_TRUE(early);
+    DemoChat chat(demoshop::kDemoFolder);
+    std::string error;
+    ASSERT_TRUE(chat.start("", error)) << error;
+    members.setChatAccountMade(
+        [&chat](const std::string& account, const std::string& password) { EXPECT_TRUE(chat.addCustomer(account, password)); });
+    const auto later = members.signInWithWeChat("demo-openid", "demo-union", "微信用户");
+    ASSERT_TRUE(later);
+    for (const auto& member : {*early, *later}) {
+        const std::string account = member.record.value("user_im_id", "");
+        const std::string password = member.record.value("user_im_password", "");
+        EXPECT_NE(account, DemoSignIn::kMemberImId);
+        Customer customer(chat.settings());
+        EXPECT_FALSE(customer.login(account, password)) << account;
+        Customer impostor(chat.settings());
+        EXPECT_TRUE(impostor.login(DemoSignIn::kMemberImId, password)) << "another's password opens nothing";
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/base/Bitmap.h"
 #include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoCheckout.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
@@ -576,13 +577,17 @@ TEST_F(DemoRefusalsTest, ClientJsonNestedPastItsBoundIsRefusedOnEveryRouteAndThe
         struct Case {
             const char* path;
             Fields fields;
-            const char* message;
+            std::string message;
         };
+        // A checkout's goods past their text's bound are refused unread.
+        const auto goods = DemoCheckout::kGoodsText;
         const Case cases[] = {
             {"comment/add", with(review, "image_urls", list), "图片地址不正确"},
             {"version_three/select_update", {{"cart_items", list}}, "请选择商品"},
             {"order/create", {{"address_id", guestAddressId()}, {"order_list", list}}, "订单内容不正确"},
-            {"version_three/share_order_deliver", {{"product_ids", list}}, "请选择要结算的商品"},
+            {"version_three/share_order_deliver", {{"product_ids", list}},
+             list.size() > goods.most ? std::string(goods.label) + "不能超过" + std::to_string(goods.most) + "个字"
+                                      : "请选择要结算的商品"},
         };
         for (const auto& c : cases) {
             const Json reply = postSigned(c.path, c.fields);

@@ -72,8 +72,8 @@ TEST_F(DemoShoppersTest, AProductsReviewsShowNoShoppersOrderNumber) {
 }
 
 // The goods a checkout's share names are products and lenses the shop has, a lens only on a product that takes one,
-// each line counted once and no more different ones than a cart holds lines; anything else is refused and nothing
-// is kept for it. Each shopper keeps the links of their latest DemoCheckout::kMostShareLinks checkouts: an older one
+// an entry for each line and no more entries than a cart holds lines, in a bounded text; anything else is refused and
+// nothing is kept for it. Each shopper keeps the links of their latest DemoCheckout::kMostShareLinks checkouts: an older one
 // stops being served, another shopper's stays.
 TEST_F(DemoShoppersTest, ACheckoutShareNamesGoodsTheShopHasAndEachShopperKeepsTheirLatestLinks) {
     const auto share = [this](const std::string& token, const std::string& products) {
@@ -82,14 +82,15 @@ TEST_F(DemoShoppersTest, ACheckoutShareNamesGoodsTheShopHasAndEachShopperKeepsTh
     const std::string guest = "demo-guest-token";
     // 10001 takes lenses (601 is one), 10004 (the sunglasses) does not.
     const std::string one = R"({"product_id": "10001", "len_product_id": "601"})";
-    std::string many = "[";
-    for (int n = 0; n < 5000; ++n) many += (n ? "," : "") + one;
-    many += "]";
-    const Json same = share(guest, many);
-    ASSERT_EQ(same.value("code", 0), 1) << same.dump().substr(0, 300);
+    const Json same = share(guest, "[" + one + ", " + one + ", " + one + "]");
+    ASSERT_EQ(same.value("code", 0), 1) << same.dump();
     EXPECT_EQ(same["data"]["share_url"], share(guest, "[" + one + "]")["data"]["share_url"])
         << "a line named again is the same goods";
-
+    // More entries than a cart holds lines, the same goods or not; a text past the bound, refused unread.
+    std::string sameTooOften = "[";
+    for (std::int64_t n = 0; n <= DemoCart::kMostLines; ++n) sameTooOften += (n ? "," : "") + one;
+    sameTooOften += "]";
+    std::string longText = "[" + one + std::string(DemoCheckout::kGoodsText.most, ' ') + "]";
     // Different goods, one more than a cart's lines: frames with each lens of the shop.
     std::string tooMany = "[";
     int distinct = 0;
@@ -113,6 +114,9 @@ TEST_F(DemoShoppersTest, ACheckoutShareNamesGoodsTheShopHasAndEachShopperKeepsTh
         {R"([{"product_id": "10004", "len_product_id": "601"}])", "镜片不存在"},
         {R"([{"product_id": "99999"}])", "请选择要结算的商品"},
         {tooMany, DemoCart::fullText()},
+        {sameTooOften, DemoCart::fullText()},
+        {longText, std::string(DemoCheckout::kGoodsText.label) + "不能超过" + std::to_string(DemoCheckout::kGoodsText.most) +
+                       "个字"},
     };
     const auto pageOf = [this](const Json& reply) {
         const std::string url = reply["data"].value("share_url", "");

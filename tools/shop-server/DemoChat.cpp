@@ -68,6 +68,10 @@ std::vector<std::pair<std::string, std::string>> DemoChat::customerAccounts() co
     return accounts;
 }
 
+bool DemoChat::addCustomer(const std::string& account, const std::string& password) {
+    return server_->isRunning() && server_->createAccount(account, password);
+}
+
 std::vector<std::string> DemoChat::serviceAccounts() const {
     std::set<std::string> accounts = {kServiceAccount};
     std::error_code error;

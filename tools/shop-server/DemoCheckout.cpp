@@ -49,8 +49,13 @@ int DemoCheckout::orderStatus(std::int64_t orderId) {
 DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const Form& form,
                                                const std::string& sharePage) {
     std::lock_guard lock(shared_.mutex);
-    const auto products = DemoInput::json(field(form, "product_ids").value_or(""));
+    // Bounded before it is read: no checkout names more.
+    const std::string named = field(form, "product_ids").value_or("");
+    if (auto refusal = DemoInput::textRefusal(named, kGoodsText)) return refused(*refusal);
+    const auto products = DemoInput::json(named);
     if (!products || !products->is_array() || products->empty()) return refused("请选择要结算的商品");
+    // An entry for each line of the checkout: no more than a cart holds.
+    if (static_cast<std::int64_t>(products->size()) > DemoCart::kMostLines) return refused(DemoCart::fullText());
     std::set<std::pair<std::int64_t, std::int64_t>> goods;
     for (const auto& product : *products) {
         const auto id =
@@ -62,8 +67,6 @@ DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const
         if (!known || !lens) return refused("请选择要结算的商品");
         if (*lens > 0 && (!known->takesLenses || !shared_.catalogue->lens(*lens))) return refused("镜片不存在");
         goods.emplace(*id, *lens);
-        // No checkout holds more different goods than a cart holds lines.
-        if (static_cast<std::int64_t>(goods.size()) > DemoCart::kMostLines) return refused(DemoCart::fullText());
     }
     const std::string checkout = checkoutGoods({goods.begin(), goods.end()});
     const std::int64_t owner = shopper.id();
