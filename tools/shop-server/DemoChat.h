@@ -15,7 +15,7 @@ class DemoChatAgent;
 
 // The demo shop's chat service: a prosody of its own on loopback (testing::ChatServer), the chat accounts the shop
 // hands out in its "user/detail" and sign-in replies (the guest's from the fixtures, the demo number's member's of
-// DemoSignIn, and each member's the sign-in makes in the run, added as it is made: DemoMembers::setChatAccountMade),
+// DemoSignIn, and, while it runs, each member's the sign-in makes, added as it is made: DemoChatAccounts),
 // a service agent signed in as "9" and as every merchant's chat account ("merchant_im_id" in the fixtures), and a
 // feedback agent signed in as the account the Mine tab's feedback row writes to. The server stops with this object.
 class DemoChat {
@@ -34,8 +34,6 @@ public:
 
     // The customers' chat accounts (account, password) the shop hands out from its start.
     std::vector<std::pair<std::string, std::string>> customerAccounts() const;
-    // Makes the chat account of a member the sign-in made, once the server runs; false when it could not.
-    bool addCustomer(const std::string& account, const std::string& password);
     // "9" and every "merchant_im_id" found in the fixtures' JSON files, once each.
     std::vector<std::string> serviceAccounts() const;
 

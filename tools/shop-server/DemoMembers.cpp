@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "tools/shop-server/DemoChatAccounts.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -45,6 +46,11 @@ DemoMembers::DemoMembers(DemoOwnerCheck& owners) : owners_(owners), nextUserId_(
     byMobile_[DemoSignIn::kDemoMobile] = DemoSignIn::kMemberUserId;
 }
 
+void DemoMembers::makeChatAccount(const Json& record) {
+    // Made outside the lock: the chat server takes a moment, and the other sign-ins go on meanwhile.
+    DemoChatAccounts::shared().make(record.value("user_im_id", ""), record.value("user_im_password", ""));
+}
+
 Json DemoMembers::withoutGrant(Json record) {
     record["is_flow"] = 0;
     record["flow_count"] = 0;
@@ -82,7 +88,6 @@ DemoMembers::SignIn DemoMembers::answer(std::int64_t userId, bool isNew, bool an
 
 std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::string& mobile) {
     std::optional<SignIn> signedIn;
-    ChatAccountMade told;
     {
         std::lock_guard lock(mutex_);
         const auto known = byMobile_.find(mobile);
@@ -90,16 +95,14 @@ std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::stri
         const auto made = make(mobile, "", Json::object());
         if (!made) return std::nullopt;
         signedIn = answer(*made, true, true);
-        told = chatAccountMade_;
     }
-    if (told) told(signedIn->record.value("user_im_id", ""), signedIn->record.value("user_im_password", ""));
+    makeChatAccount(signedIn->record);
     return signedIn;
 }
 
 std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::string& openId, const std::string& unionId,
                                                                  const std::string& nickName) {
     std::optional<SignIn> signedIn;
-    ChatAccountMade told;
     {
         std::lock_guard lock(mutex_);
         const std::string account = weChatKey(openId, unionId);
@@ -109,16 +112,14 @@ std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::stri
                                {{"nick_name", nickName}, {"weixin_unionid", unionId}, {"weixin_openid", openId}});
         if (!made) return std::nullopt;
         signedIn = answer(*made, true, true);
-        told = chatAccountMade_;
     }
-    if (told) told(signedIn->record.value("user_im_id", ""), signedIn->record.value("user_im_password", ""));
+    makeChatAccount(signedIn->record);
     return signedIn;
 }
 
 std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& token, const std::string& mobile,
                                                            const std::string& unionId) {
     std::optional<SignIn> signedIn;
-    ChatAccountMade told;
     {
         std::lock_guard lock(mutex_);
         std::int64_t userId = 0;
@@ -138,7 +139,6 @@ std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& to
                 if (!made) return std::nullopt;
                 userId = *made;
                 isNew = true;
-                told = chatAccountMade_;
             }
         }
         if (!unionId.empty()) {
@@ -147,7 +147,7 @@ std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& to
         }
         signedIn = answer(userId, isNew, false);
     }
-    if (told) told(signedIn->record.value("user_im_id", ""), signedIn->record.value("user_im_password", ""));
+    if (signedIn->isNew) makeChatAccount(signedIn->record);
     return signedIn;
 }
 
@@ -171,19 +171,4 @@ std::optional<Json> DemoMembers::update(std::int64_t userId, const Json& fields)
 std::size_t DemoMembers::count() const {
     std::lock_guard lock(mutex_);
     return members_.size();
-}
-
-void DemoMembers::setChatAccountMade(ChatAccountMade made) {
-    std::vector<std::pair<std::string, std::string>> accounts;
-    {
-        std::lock_guard lock(mutex_);
-        chatAccountMade_ = made;
-        for (const auto& [userId, member] : members_) {
-            if (userId == DemoSignIn::kMemberUserId) continue; // the chat service makes the demo number's itself
-            accounts.emplace_back(member.record.value("user_im_id", ""), member.record.value("user_im_password", ""));
-        }
-    }
-    if (made) {
-        for (const auto& [account, password] : accounts) made(account, password);
-    }
 }

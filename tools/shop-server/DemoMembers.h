@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,7 +16,8 @@ class DemoOwnerCheck;
 
 // The demo shop's members for one run. Every mobile number and every WeChat account that signs in is a member of its
 // own, made at its first sign-in: a user id and a token nobody can guess (demoSecretName), which the owner check
-// (DemoOwnerCheck) maps to that member from then on, a chat account of its own, and nothing else yet (no orders,
+// (DemoOwnerCheck) maps to that member from then on, a chat account of its own (DemoChatAccounts makes it on the
+// chat server), and nothing else yet (no orders,
 // addresses, prescriptions, cart or shares: each unit keeps those by the member's user id). Signing in again gives the
 // same member, token and records back. The demo number's member (DemoSignIn::kDemoMobile, "演示会员") is the one the
 // seeds are for, with DemoSignIn::kMemberToken from the shop's start. A WeChat account is told apart by its union id,
@@ -40,9 +40,6 @@ public:
         std::int64_t userId = 0;
         bool isNew = false; // made by this sign-in
     };
-    // Told of each chat account (account, password) a new member gets.
-    using ChatAccountMade = std::function<void(const std::string& account, const std::string& password)>;
-
     explicit DemoMembers(DemoOwnerCheck& owners);
 
     // The member of the mainland number `mobile` (its 11 digits); nothing when it is new and the run has made
@@ -64,9 +61,6 @@ public:
     // How many members there are: the demo number's and those made in the run.
     std::size_t count() const;
 
-    // `made` is told of the chat accounts of the members made so far, and of each new member's from now on.
-    void setChatAccountMade(ChatAccountMade made);
-
 private:
     struct Member {
         base::Json record;
@@ -79,6 +73,8 @@ private:
     // The sign-in's answer for member `userId`, announcing the traffic at the member's first sign-in when `announce`.
     SignIn answer(std::int64_t userId, bool isNew, bool announce);
     static base::Json withoutGrant(base::Json record);
+    // Makes the chat account of the member of `record`, made just now.
+    static void makeChatAccount(const base::Json& record);
 
     DemoOwnerCheck& owners_;
     mutable std::mutex mutex_;
@@ -87,5 +83,4 @@ private:
     // By "union:<id>" or "open:<id>".
     std::map<std::string, std::int64_t> byWeChat_;
     std::int64_t nextUserId_;
-    ChatAccountMade chatAccountMade_;
 };
