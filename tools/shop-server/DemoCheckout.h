@@ -46,7 +46,7 @@ CREATE TABLE checkout_share_links (code TEXT PRIMARY KEY, owner INTEGER NOT NULL
     static constexpr DemoInput::Text kGoodsText = {"结算商品", 64 * static_cast<std::size_t>(DemoCart::kMostLines)};
     // The share links one shopper keeps, and the orders one shopper may place in a run.
     static constexpr std::int64_t kMostShareLinks = 20;
-    static constexpr std::int64_t kMostOrders = 200;
+    static constexpr std::int64_t kMostOrders = 100;
 
     DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses, DemoVouchers& vouchers,
                  DemoOrders& orders);
