@@ -40,15 +40,18 @@ TEST_F(DemoReviewsTest, UploadedPicturesAreServedBack) {
     ASSERT_TRUE(jpeg);
     const base::Json reply = upload(*jpeg);
     ASSERT_EQ(reply.value("code", 0), 1) << reply.dump();
+    // Served back below "/uploads/", at a name of its own that tells nothing of any other upload.
     const std::string url = reply["data"].value("image_url", "");
-    EXPECT_EQ(url, server->rootUrl() + "/uploads/1.jpg");
-    auto picture = client->Get("/uploads/1.jpg");
+    const std::string prefix = server->rootUrl() + "/uploads/";
+    ASSERT_TRUE(url.starts_with(prefix)) << url;
+    EXPECT_EQ(url.size(), prefix.size() + 32 + 4) << url;
+    auto picture = client->Get(url.substr(server->rootUrl().size()));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_EQ(picture->body, *jpeg);
-    EXPECT_EQ(client->Get("/uploads/9.jpg")->status, 404);
+    EXPECT_EQ(client->Get("/uploads/1.jpg")->status, 404);
     EXPECT_NE(upload("not a picture").value("code", 1), 1);
-    EXPECT_EQ(client->Get("/uploads/2.jpg")->status, 404) << "a refused upload keeps nothing";
+    EXPECT_EQ(client->Get("/uploads/2.jpg")->status, 404);
 }
 
 TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {

@@ -28,7 +28,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
-#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoWallet.h"
@@ -459,7 +459,7 @@ TEST_F(WalletTest, LeadsToTheHowToPageTheExtractionAndTheHistory) {
 TEST_F(WalletTest, BothWaysOfAskingForTheMomentsRewardEarnItFromTheDemoShop) {
     DemoOwnerCheck owners;
     owners.setGuest(4242, "demo-guest-token");
-    DemoWallet shop(server(), std::make_shared<DemoMember>(), owners);
+    DemoWallet shop(server(), std::make_shared<DemoMembers>(owners), owners);
     shop.install();
     const std::string rewarded = std::to_string(DemoWallet::kNewMemberFlow + DemoWallet::kMomentsFlow) + "M";
     // The moments task's row, and its record as the wallet read it.

@@ -15,6 +15,8 @@
 #include "tests/tools/DemoShopFixture.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoMembers.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -225,6 +227,38 @@ TEST(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
     EXPECT_EQ(kept.received.front().messageId, "feedback-6");
     EXPECT_EQ(kept.received.back().messageId, "feedback-" + std::to_string(written));
     EXPECT_EQ(kept.sent.size(), DemoChatAgent::kInboxKept);
+}
+
+// Each member the sign-in makes while the chat service runs has a chat account of its own on its server: the member
+// signs in to it, and another's password opens nothing. A member made while no chat service runs has none, and
+// making one no longer reaches a service that stopped.
+TEST(DemoChatTest, EveryMemberMadeWhileTheChatRunsHasAChatAccountOfItsOwn) {
+    DemoOwnerCheck owners;
+    DemoMembers members(owners);
+    const auto before = members.signInWithMobile("13700137000");
+    ASSERT_TRUE(before);
+    auto chat = std::make_unique<DemoChat>(demoshop::kDemoFolder);
+    std::string error;
+    ASSERT_TRUE(chat->start("", error)) << error;
+    const auto number = members.signInWithMobile("13900139000");
+    const auto account = members.signInWithWeChat("demo-openid", "demo-union", "微信用户");
+    ASSERT_TRUE(number && account);
+    const auto accountOf = [](const DemoMembers::SignIn& member) {
+        return std::pair{member.record.value("user_im_id", ""), member.record.value("user_im_password", "")};
+    };
+    for (const auto& member : {*number, *account}) {
+        const auto [id, password] = accountOf(member);
+        EXPECT_NE(id, DemoSignIn::kMemberImId);
+        Customer customer(chat->settings());
+        EXPECT_FALSE(customer.login(id, password)) << id;
+        Customer impostor(chat->settings());
+        EXPECT_TRUE(impostor.login(DemoSignIn::kMemberImId, password)) << "another's password opens nothing";
+    }
+    Customer early(chat->settings());
+    EXPECT_TRUE(early.login(accountOf(*before).first, accountOf(*before).second)) << "made before the service ran";
+
+    chat.reset();
+    EXPECT_TRUE(members.signInWithMobile("13600136000")) << "a member is made while no chat service runs";
 }
 
 } // namespace

@@ -1,20 +1,41 @@
 // The demo shop's profile side: "user/update" changes the member for the run (and only the member), the image
-// upload serves the uploaded picture back, and "share/list" pages after the last share.
+// uploads keep each shopper's pictures and serve them back at addresses nobody can guess, and "share/list" pages
+// after the last share.
 
 #include "tests/tools/DemoShopFixture.h"
 
+#include <regex>
 #include <set>
 #include <vector>
 
 #include "app/api/records/KVRShare.h"
 #include "platform/base/Bitmap.h"
 #include "platform/testing/RequestSignature.h"
+#include "tools/shop-server/DemoMembers.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
 
-using DemoProfileTest = demoshop::DemoShopFixture;
+// With the photo uploads of the reviews and after-sales service too.
+class DemoProfileTest : public demoshop::DemoShopWithServicesFixture {
+protected:
+    // The path below the server's root of the address an upload answered with; empty (and a failure) for none.
+    std::string uploadedPath(const base::Json& reply) {
+        const std::string url = reply.is_object() && reply.contains("data") && reply["data"].is_object()
+                                    ? reply["data"].value("url", "")
+                                    : std::string();
+        EXPECT_TRUE(url.starts_with(server->rootUrl() + DemoProfile::kUploadsPath)) << reply.dump().substr(0, 300);
+        return url.starts_with(server->rootUrl()) ? url.substr(server->rootUrl().size()) : std::string();
+    }
+    int status(const std::string& path) {
+        const auto reply = client->Get(path);
+        return reply ? reply->status : 0;
+    }
+    // A small JPEG of its own colour.
+    static std::string jpeg(std::uint32_t rgba) { return *base::Bitmap::filled(8, 8, rgba).encodeJpeg(90); }
+};
 
 TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
     const std::string member = DemoSignIn::kMemberToken;
@@ -114,6 +135,124 @@ TEST_F(DemoProfileTest, UploadsAreKeptUpToTheirCountAndSize) {
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->body.size(), photoBytes) << served[i];
     }
+}
+
+// Both upload routes keep a picture only for the shopper whose token sent it (the guest's too); a request that names
+// no shopper is asked to sign in and nothing of it is served. Each upload's address is a name of 128 random bits, none
+// to be told from another's.
+TEST_F(DemoProfileTest, AnUploadIsKeptForItsShopperAtAnAddressNobodyCanGuess) {
+    const std::string second =
+        dataOf("user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}).value("access_token", "");
+    std::set<std::string> served;
+    for (const char* route : {"image/upload", "optometry/image/upload"}) {
+        SCOPED_TRACE(route);
+        for (const auto& token : {std::optional<std::string>(), std::optional<std::string>(""),
+                                  std::optional<std::string>("0"), std::optional<std::string>("3f9c2a7e5b1d4086")}) {
+            const base::Json refused = uploadAs(route, jpeg(0x112233FF), token);
+            EXPECT_EQ(refused.value("code", 0), DemoOwnerCheck::kRefused) << refused.dump();
+            EXPECT_EQ(refused.value("message", ""), DemoOwnerCheck::kSignInFirst);
+        }
+        std::uint32_t colour = 0x3366CCFF;
+        for (const std::string& token : {std::string("demo-guest-token"), std::string(DemoSignIn::kMemberToken), second}) {
+            const std::string picture = jpeg(colour += 0x100);
+            const std::string path = uploadedPath(uploadAs(route, picture, token));
+            EXPECT_TRUE(std::regex_match(path, std::regex("/uploads/[0-9a-f]{32}\\.jpg"))) << path;
+            EXPECT_TRUE(served.insert(path).second) << "an address of its own";
+            const auto back = client->Get(path);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->body, picture);
+        }
+    }
+    // Nothing else below the uploads' path is served: not a number, not a neighbour of a name handed out.
+    std::string neighbour = *served.begin();
+    char& digit = neighbour[std::string(DemoProfile::kUploadsPath).size()];
+    digit = digit == '0' ? '1' : '0';
+    for (const std::string& guess : {std::string("/uploads/1.jpg"), std::string("/uploads/2.png"), neighbour}) {
+        EXPECT_EQ(status(guess), 404) << guess;
+    }
+}
+
+// One shopper's uploads never push out another's: each keeps their own kMaxUploads, their newest making room by
+// dropping their own oldest, and never the upload their profile shows as the avatar.
+TEST_F(DemoProfileTest, OneShoppersUploadsNeverPushOutAnothersNorTheirOwnAvatar) {
+    const std::string member = DemoSignIn::kMemberToken;
+    const std::string avatar = uploadedPath(uploadAs("image/upload", jpeg(0xAA0000FF), member));
+    ASSERT_EQ(postSigned("user/update", {{"access_token", member}, {"avatar", server->rootUrl() + avatar}}).value("code", 0), 1);
+    const std::string memberPhoto = uploadedPath(uploadAs("optometry/image/upload", jpeg(0xAA1100FF), member));
+
+    // The guest and a second member upload past their bound, on both routes.
+    const std::string second =
+        dataOf("user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}).value("access_token", "");
+    for (const std::string& token : {std::string("demo-guest-token"), second}) {
+        std::vector<std::string> own;
+        for (std::size_t n = 0; n <= DemoProfile::kMaxUploads; ++n) {
+            own.push_back(uploadedPath(
+                uploadAs(n % 2 ? "image/upload" : "optometry/image/upload", jpeg(0x00AA00FF + (n << 8)), token)));
+        }
+        EXPECT_EQ(status(own.front()), 404) << "their own oldest made room";
+        for (std::size_t n = 1; n < own.size(); ++n) EXPECT_EQ(status(own[n]), 200) << n;
+    }
+    EXPECT_EQ(status(avatar), 200) << "the member's avatar stays";
+    EXPECT_EQ(status(memberPhoto), 200) << "and so does the member's photo";
+
+    // The member's own newer uploads drop the member's oldest, but not the avatar the profile shows.
+    std::vector<std::string> newer;
+    for (std::size_t n = 0; n < DemoProfile::kMaxUploads; ++n) {
+        newer.push_back(uploadedPath(uploadAs("image/upload", jpeg(0x0000AAFF + (n << 16)), member)));
+    }
+    EXPECT_EQ(status(avatar), 200);
+    EXPECT_EQ(status(memberPhoto), 404);
+    EXPECT_EQ(status(newer.front()), 404) << "kMaxUploads with the avatar";
+    for (std::size_t n = 1; n < newer.size(); ++n) EXPECT_EQ(status(newer[n]), 200) << n;
+}
+
+// All the shoppers' uploads together are bounded (kMaxShopUploadBytes, the bound the shop runs with): an upload past
+// it is refused with a message and nothing anyone kept is dropped for it, while a shopper at their own bound still
+// replaces their own oldest.
+TEST_F(DemoProfileTest, AllTheShoppersUploadsTogetherAreBoundedAndNothingKeptIsDroppedForIt) {
+    // Photos of 10 MiB, three to a shopper (their own bound is kMaxUploadBytes), until the shop is full.
+    const std::size_t photoBytes = 10 * 1024 * 1024;
+    ASSERT_LE(3 * photoBytes, DemoProfile::kMaxUploadBytes);
+    ASSERT_GT(4 * photoBytes, DemoProfile::kMaxUploadBytes);
+    std::string bytes(photoBytes, 'p');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xD8';
+    testing::RecordedRequest request;
+    request.files.push_back({"image", "photo.jpg", "image/jpeg", bytes});
+    DemoOwnerCheck& owners = store.ownerCheck();
+    std::vector<std::pair<DemoShopper, std::string>> kept; // each shopper's first upload
+    std::size_t total = 0;
+    std::optional<DemoShopper> last;
+    base::Json refused;
+    for (int n = 0; refused.is_null(); ++n) {
+        ASSERT_LT(n, 100) << "the shop took every upload";
+        const auto member = shop->members().signInWithMobile("1360000" + std::to_string(1000 + n));
+        ASSERT_TRUE(member);
+        last = owners.shopperOfToken(member->record.value("access_token", ""));
+        ASSERT_TRUE(last);
+        for (int photo = 0; photo < 3; ++photo) {
+            const auto reply = base::Json::parse(shop->profile().upload(request, *last).body);
+            if (reply.value("code", 0) != 1) {
+                refused = reply;
+                break;
+            }
+            total += photoBytes;
+            if (photo == 0) kept.emplace_back(*last, uploadedPath(reply));
+        }
+    }
+    EXPECT_EQ(refused.value("code", 0), 1013);
+    EXPECT_EQ(refused.value("message", ""), DemoProfile::kStoreFullText);
+    EXPECT_LE(total, DemoProfile::kMaxShopUploadBytes);
+    EXPECT_GT(total + photoBytes, DemoProfile::kMaxShopUploadBytes);
+    for (const auto& [shopper, path] : kept) {
+        const auto head = client->Head(path);
+        EXPECT_TRUE(head && head->status == 200) << path << " was dropped";
+    }
+    // The first shopper, at their own bound, replaces their own oldest: the shop keeps no more than before.
+    const auto replaced = base::Json::parse(shop->profile().upload(request, kept.front().first).body);
+    EXPECT_EQ(replaced.value("code", 0), 1) << replaced.dump();
+    const auto head = client->Head(kept.front().second);
+    EXPECT_TRUE(head && head->status == 404);
 }
 
 TEST_F(DemoProfileTest, SharesComePageByPageAfterTheLastShare) {

@@ -9,7 +9,9 @@
 #include <optional>
 #include <set>
 
+#include "platform/base/Bitmap.h"
 #include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoCheckout.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
@@ -285,9 +287,23 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
 
 // Every route to a shopper's records answers from one owner check: the token names the shopper, whose records alone
 // it reaches. A token the shop never handed out, an empty one, the app's "0" or none names nobody, who is asked to
-// sign in; the guest reaches none of the member's records (another's record is answered as one that does not exist,
-// a list shows the guest's own), and may not keep what needs a member; the member reaches their own.
+// sign in; the guest and a second member (a number signed in this run, with records of its own) reach none of the
+// seeded member's records (another's record is answered as one that does not exist, a list shows their own), the
+// guest may not keep what needs a member; the seeded member reaches their own and reads nothing of the others'.
 TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwnerCheck) {
+    // The second member, with an address, a cart line and a prescription of their own.
+    const std::string other =
+        dataOf("user/verify_code", {{"access_token", kGuest}, {"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}})
+            .value("access_token", "");
+    ASSERT_FALSE(other.empty());
+    dataOf("address/save", {{"access_token", other}, {"address_id", "0"}, {"real_name", "沈其"},
+                            {"mobile", "13911112222"}, {"province", "110000"}, {"city", "110100"},
+                            {"district", "110105"}, {"address_detail", "长乐路 7 号"}});
+    dataOf("version_three/cart_add", with(with(kFrame, "access_token", other), "count", "1"));
+    dataOf("optometry/add_new", {{"access_token", other}, {"optometry_id", "0"}, {"name", "沈其的验光单"},
+                                 {"pupil_distance", "63"}});
+    // What the second member's records say that no one else may read.
+    const std::set<std::string> otherSecrets = {"沈其", "长乐路", "13900139000", "13911112222", other};
     // Two lines of the member's cart, the member's seed orders and an application waiting for its goods.
     auto memberLineOf = [this](const char* product, const char* colour, const char* size) {
         const Json cart = dataOf("version_three/cart_add", {{"access_token", kMember}, {"product_id", product},
@@ -322,19 +338,25 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
     for (const auto& application : dataOf("afterSales/list", {{"access_token", kMember}})) {
         memberSecrets.insert(application["service_no"]);
     }
-    // The member's records as the member reads them.
-    auto memberRecords = [this] {
+    // Of those, what every member has of their own as well: the new member's voucher code, a bound phone.
+    std::set<std::string> memberOnlySecrets = memberSecrets;
+    memberOnlySecrets.erase("KV2027NEW");
+    memberOnlySecrets.erase(DemoWallet::kPhoneBoundText);
+    // A member's records as that member reads them (the messages, shares and wallet history follow from these).
+    auto recordsOf = [this](const std::string& token) {
         Json all = Json::object();
         for (const char* path : {"version_three/cart_detail", "address/list", "order/list", "promotion_code/listPromotion",
-                                 "optometry/list_new", "order/uncommented_list", "afterSales/list", "message/list",
-                                 "share/list", "version_three/my_wallet", "version_three/flow_detail", "user/detail"}) {
-            all[path] = dataOf(path, {{"access_token", kMember}});
+                                 "optometry/list_new", "order/uncommented_list", "afterSales/list",
+                                 "version_three/my_wallet", "user/detail"}) {
+            all[path] = dataOf(path, {{"access_token", token}});
         }
         return all;
     };
+    auto memberRecords = [&recordsOf] { return recordsOf(kMember); };
 
-    // How a route answers the guest: from the guest's own records, as for a record of the member's that does not
-    // exist (`unknown` names one nobody has), or with the sign-in a member needs.
+    // How a route answers another shopper than the seeded member: from that shopper's own records, as for a record of
+    // the member's that does not exist (`unknown` names one nobody has), or, the guest, with the sign-in a member
+    // needs. The second member is answered as the guest is, but where the guest is asked to sign in (`other` says).
     enum class Guest { Own, AsUnknown, SignInFirst };
     struct Route {
         const char* path;
@@ -342,6 +364,15 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
         Guest guest;
         Fields unknown = {};
         std::function<void()> before = {}; // run before every request of the route
+        std::optional<Guest> other = {};   // how the second member is answered, when not as the guest
+        // The member takes the record first: one the shop gives out once, which the others then find taken.
+        bool memberFirst = false;
+        // Sends the route's request with a token (or none), when it is not a form of `fields`.
+        std::function<Json(const std::optional<std::string>&)> send = {};
+    };
+    const std::string jpeg = *base::Bitmap::filled(8, 8, 0x3366CCFF).encodeJpeg(90);
+    auto upload = [this, &jpeg](const char* path) {
+        return [this, &jpeg, path](const std::optional<std::string>& token) { return uploadAs(path, jpeg, token); };
     };
     const Fields address = {{"real_name", "周宁"}, {"mobile", "13900001111"}, {"province", "110000"},
                             {"city", "110100"},    {"district", "110105"},    {"address_detail", "建国路 93 号院"}};
@@ -364,8 +395,9 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
         {"version_three/order_share", {}, Guest::Own},
         {"promotion_code/listPromotion", {}, Guest::Own},
         {"promotion_code/listPromotion_merchant", {{"merchant_id", "9"}, {"order_price", "100"}}, Guest::Own},
-        {"promotion_code/exchange", {{"promotion_code", "KVGIFT30"}}, Guest::SignInFirst},
-        {"version_three/coupon/receive", {{"coupon_id", "801"}}, Guest::SignInFirst},
+        {"promotion_code/exchange", {{"promotion_code", "KVGIFT30"}}, Guest::SignInFirst, {{"promotion_code", "KVNOPE"}},
+         {}, Guest::AsUnknown, true},
+        {"version_three/coupon/receive", {{"coupon_id", "801"}}, Guest::SignInFirst, {}, {}, Guest::Own},
         {"address/list", {}, Guest::Own},
         {"address/save", with(address, "address_id", "801"), Guest::AsUnknown, with(address, "address_id", "4040")},
         {"address/delete", {{"address_id", "802"}}, Guest::AsUnknown, {{"address_id", "4040"}}},
@@ -385,8 +417,10 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
          {{"address_id", "4040"}, {"order_list", order("4040")}}},
         {"order/create_new", with(frame, "address_id", "801"), Guest::AsUnknown, with(frame, "address_id", "4040")},
         {"optometry/list_new", {}, Guest::Own},
-        {"optometry/add_new", {{"optometry_id", "301"}, {"name", "改"}, {"pupil_distance", "64"}}, Guest::SignInFirst},
-        {"optometry/delete", {{"optometry_id", "302"}}, Guest::SignInFirst},
+        {"optometry/add_new", {{"optometry_id", "301"}, {"name", "改"}, {"pupil_distance", "64"}}, Guest::SignInFirst,
+         {{"optometry_id", "4040"}, {"name", "改"}, {"pupil_distance", "64"}}, {}, Guest::AsUnknown},
+        {"optometry/delete", {{"optometry_id", "302"}}, Guest::SignInFirst, {{"optometry_id", "4040"}}, {},
+         Guest::AsUnknown},
         {"order/uncommented_list", {}, Guest::Own},
         {"comment/add", {{"product_id", "10003"}, {"order_item_id", "9021"}, {"comment_content", "很好看"},
                          {"comment_star", "4"}},
@@ -410,7 +444,9 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
          {{"service_no", awaitingReturn}, {"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}},
          Guest::AsUnknown, {{"service_no", "SH0"}, {"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}}},
         {"message/list", {{"page_size", "1000"}, {"last_id", "1"}}, Guest::Own},
-        {"user/update", {{"nick_name", "新名字"}}, Guest::SignInFirst},
+        {"user/update", {{"nick_name", "新名字"}}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"image/upload", {}, Guest::Own, {}, {}, {}, false, upload("image/upload")},
+        {"optometry/image/upload", {}, Guest::Own, {}, {}, {}, false, upload("optometry/image/upload")},
         {"share/list", {{"last_id", "0"}, {"page_size", "20"}}, Guest::Own},
         {"version_three/my_wallet", {}, Guest::Own},
         {"version_three/check", {}, Guest::Own},
@@ -437,12 +473,24 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
     const std::pair<const char*, std::optional<std::string>> nobody[] = {
         {"a stranger's token", "3f9c2a7e5b1d4086"}, {"an empty token", ""}, {"the app's token of no user", "0"},
         {"no token", std::nullopt}};
+    auto readsNone = [](const Json& reply, const std::set<std::string>& secrets, const char* whose) {
+        for (const auto& secret : secrets) {
+            EXPECT_EQ(reply.dump().find(secret), std::string::npos) << whose << ": " << secret << " in " << reply.dump();
+        }
+    };
     for (const auto& route : routes) {
         SCOPED_TRACE(route.path);
         auto call = [&](const Fields& fields, const std::optional<std::string>& token) {
             if (route.before) route.before();
-            return postAs(route.path, fields, token);
+            return route.send ? route.send(token) : postAs(route.path, fields, token);
         };
+        // The member reaches their own, and reads nothing of the others'.
+        auto memberOwn = [&] {
+            const Json own = call(route.fields, kMember);
+            EXPECT_EQ(own.value("code", 0), 1) << own.dump();
+            readsNone(own, otherSecrets, "the member");
+        };
+        if (route.memberFirst) memberOwn();
         const Json before = memberRecords();
         for (const auto& [who, token] : nobody) {
             const Json reply = call(route.fields, token);
@@ -450,25 +498,29 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
             EXPECT_EQ(reply.value("message", ""), DemoOwnerCheck::kSignInFirst) << who;
             EXPECT_TRUE(reply.contains("data") && reply["data"].is_null()) << who << ": " << reply.dump();
         }
-        const Json guest = call(route.fields, kGuest);
-        switch (route.guest) {
-        case Guest::Own:
-            for (const auto& secret : memberSecrets) {
-                EXPECT_EQ(guest.dump().find(secret), std::string::npos) << "the guest reads " << secret << ": " << guest.dump();
+        // The guest, then the second member, each as the route answers another shopper.
+        const std::pair<std::string, Guest> others[] = {{kGuest, route.guest}, {other, route.other.value_or(route.guest)}};
+        for (const auto& [token, expected] : others) {
+            SCOPED_TRACE(token == kGuest ? "the guest" : "the second member");
+            const Json reply = call(route.fields, token);
+            switch (expected) {
+            case Guest::Own:
+                readsNone(reply, token == kGuest ? memberSecrets : memberOnlySecrets, "another shopper");
+                if (token == kGuest) readsNone(reply, otherSecrets, "the guest");
+                break;
+            case Guest::AsUnknown:
+                EXPECT_EQ(reply, call(route.unknown, token)) << "answered as a record that does not exist";
+                break;
+            case Guest::SignInFirst:
+                EXPECT_EQ(reply.value("code", 0), DemoOwnerCheck::kRefused) << reply.dump();
+                EXPECT_EQ(reply.value("message", ""), DemoOwnerCheck::kSignInFirst);
+                break;
             }
-            break;
-        case Guest::AsUnknown:
-            EXPECT_EQ(guest, call(route.unknown, kGuest)) << "answered as a record that does not exist";
-            break;
-        case Guest::SignInFirst:
-            EXPECT_EQ(guest.value("code", 0), DemoOwnerCheck::kRefused) << guest.dump();
-            EXPECT_EQ(guest.value("message", ""), DemoOwnerCheck::kSignInFirst);
-            break;
         }
         EXPECT_EQ(memberRecords(), before) << "nothing of the member's changed";
-        // The member reaches their own.
-        const Json own = call(route.fields, kMember);
-        EXPECT_EQ(own.value("code", 0), 1) << own.dump();
+        const Json otherBefore = recordsOf(other);
+        if (!route.memberFirst) memberOwn();
+        EXPECT_EQ(recordsOf(other), otherBefore) << "nothing of the second member's changed";
     }
 }
 
@@ -525,13 +577,17 @@ TEST_F(DemoRefusalsTest, ClientJsonNestedPastItsBoundIsRefusedOnEveryRouteAndThe
         struct Case {
             const char* path;
             Fields fields;
-            const char* message;
+            std::string message;
         };
+        // A checkout's goods past their text's bound are refused unread.
+        const auto goods = DemoCheckout::kGoodsText;
         const Case cases[] = {
             {"comment/add", with(review, "image_urls", list), "图片地址不正确"},
             {"version_three/select_update", {{"cart_items", list}}, "请选择商品"},
             {"order/create", {{"address_id", guestAddressId()}, {"order_list", list}}, "订单内容不正确"},
-            {"version_three/share_order_deliver", {{"product_ids", list}}, "请选择要结算的商品"},
+            {"version_three/share_order_deliver", {{"product_ids", list}},
+             list.size() > goods.most ? std::string(goods.label) + "不能超过" + std::to_string(goods.most) + "个字"
+                                      : "请选择要结算的商品"},
         };
         for (const auto& c : cases) {
             const Json reply = postSigned(c.path, c.fields);

@@ -83,6 +83,22 @@ protected:
         }
         return base::Json::parse(reply->body, nullptr, false);
     }
+    // The whole reply envelope of a signed photo upload of `bytes` to `path` with `token` as its "access_token" (or
+    // none at all), as the app sends one: the common parameters and the picture as multipart form data.
+    base::Json uploadAs(const std::string& path, const std::string& bytes, const std::optional<std::string>& token) {
+        std::map<std::string, std::string> fields = {{"device_id", "demo"}, {"platform_name", "ios"}};
+        if (token) fields["access_token"] = *token;
+        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+        httplib::MultipartFormDataItems items;
+        for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
+        items.push_back({"image", bytes, "photo.jpg", "image/jpeg"});
+        auto reply = client->Post("/api/" + path, items);
+        if (!reply || reply->status != 200) {
+            ADD_FAILURE() << path << ": HTTP " << (reply ? std::to_string(reply->status) : "failure");
+            return base::Json::object();
+        }
+        return base::Json::parse(reply->body, nullptr, false);
+    }
     // The "data" of a signed post that the shop accepted.
     base::Json dataOf(const std::string& path, std::map<std::string, std::string> fields = {}) {
         const base::Json reply = postSigned(path, std::move(fields));

@@ -71,7 +71,8 @@ TEST_F(DemoWalletTest, TheFirstSignInsTrafficIsWhatTheWalletHolds) {
 }
 
 // The phone-binding task is done (nothing to click, its caption says so) exactly while the member's record has a
-// phone number: a guest and a WeChat member without one are still offered it; the other tasks read the same for all.
+// phone number: a guest and a WeChat member without one are still offered it; the other tasks read the same for all
+// (the 晒单分享 task aside, which depends on the shopper's orders).
 TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
     using Fields = std::map<std::string, std::string>;
     struct Step {
@@ -85,6 +86,7 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
         {"a guest", nullptr, {}, false},
         {"a member signed in with a mobile number", "user/verify_code",
          {{"mobile", DemoSignIn::kDemoMobile}, {"code", DemoSignIn::kDemoCode}}, true},
+        {"a new number's member", "user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}, true},
         {"a member signed in with WeChat, no phone yet", "user/verify_code_weixin", wechat, false},
         {"the WeChat member once the phone is bound", "user/bound_mobile_weixin",
          {{"mobile", "13912345678"}, {"code", DemoSignIn::kDemoCode}, {"weixin_unionid", "demo-union"}}, true},
@@ -97,18 +99,21 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
     };
     const auto otherTasks = [](base::Json data) {
         auto& tasks = data["flow_function"];
-        tasks.erase(std::remove_if(tasks.begin(), tasks.end(), [](const base::Json& task) { return task["type"] == 1; }),
+        tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
+                                   [](const base::Json& task) { return task["type"] == 1 || task["type"] == 4; }),
                     tasks.end());
         return tasks;
     };
     const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet"));
-    ASSERT_EQ(guestTasks.size(), 6u);
+    ASSERT_EQ(guestTasks.size(), 5u);
+    Fields token;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.who);
-        Fields token;
         if (step.signInPath) {
-            dataOf(step.signInPath, step.signIn);
-            token = {{"access_token", DemoSignIn::kMemberToken}};
+            // Signed in from the previous user's app, as the binding screen is.
+            Fields fields = step.signIn;
+            fields.insert(token.begin(), token.end());
+            token = {{"access_token", dataOf(step.signInPath, fields).value("access_token", "")}};
         }
         const base::Json wallet = dataOf("version_three/my_wallet", token);
         const base::Json task = bindingTask(wallet);
@@ -120,6 +125,58 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
         // The sign-in's reply shows the tasks as the wallet does.
         EXPECT_EQ(bindingTask(dataOf("version_three/check", token)), task);
     }
+}
+
+// The 晒单分享 task shares the shopper's latest order: its link is the page the order screens' share gives for that
+// order, which shows the order's goods; a shopper without an order is told so by the task, which offers no click.
+TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestOrder) {
+    using Fields = std::map<std::string, std::string>;
+    const auto orderTask = [this](const Fields& token) {
+        const base::Json wallet = dataOf("version_three/my_wallet", token);
+        for (const auto& task : wallet["flow_function"]) {
+            if (task["type"] == 4) return task;
+        }
+        return base::Json();
+    };
+    const Fields member = {{"access_token", DemoSignIn::kMemberToken}};
+    const Fields newcomer = {{"access_token", dataOf("user/verify_code", {{"mobile", "13900139000"},
+                                                                         {"code", DemoSignIn::kDemoCode}})
+                                                  .value("access_token", "")}};
+    // Those without an order: the guest and the new number's member.
+    for (const auto& token : {Fields{}, newcomer}) {
+        const base::Json task = orderTask(token);
+        ASSERT_TRUE(task.is_object());
+        EXPECT_EQ(task["is_click"], 0);
+        EXPECT_EQ(task["name"], DemoWallet::kNoOrderText);
+        EXPECT_EQ(task["action_text"], DemoWallet::kNoOrderAction);
+        EXPECT_FALSE(task.contains("share_url"));
+    }
+    // The seeded member's latest order, as the order list lists it first and its share gives it.
+    const auto sharePageOf = [this](const Fields& token) {
+        const std::string latest = dataOf("order/list", token)[0].value("order_no", "");
+        Fields ask = token;
+        ask["order_no"] = latest;
+        return server->baseUrl() + dataOf("order/share_order", ask).value("share_url", "");
+    };
+    base::Json task = orderTask(member);
+    EXPECT_EQ(task["is_click"], 1);
+    EXPECT_EQ(task["title"], "晒单分享");
+    EXPECT_EQ(task["share_url"], sharePageOf(member));
+    const std::string page = get(task.value("share_url", "").substr(server->rootUrl().size()));
+    EXPECT_NE(page.find("<li>"), std::string::npos) << page;
+
+    // The guest orders: the guest's latest order is theirs to share from now on, the member's stays the member's.
+    const base::Json seedAddress = demoshop::readFixture("address/list.json")["data"][0];
+    Fields address = {{"address_id", "0"}};
+    for (const char* key : {"real_name", "mobile", "zip_code", "address_detail"}) address[key] = seedAddress[key];
+    for (const char* key : {"province", "city", "district"}) address[key] = seedAddress[key].dump();
+    const std::string addressId = std::to_string(dataOf("address/save", address).value("address_id", 0LL));
+    dataOf("order/create_new",
+           {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"}, {"count", "1"}, {"address_id", addressId}});
+    task = orderTask({});
+    EXPECT_EQ(task["is_click"], 1);
+    EXPECT_EQ(task["share_url"], sharePageOf({}));
+    EXPECT_NE(task["share_url"], orderTask(member)["share_url"]);
 }
 
 TEST_F(DemoWalletTest, TheCaptchaIsAPictureOfTheCodeTheShopExpects) {

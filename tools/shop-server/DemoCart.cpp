@@ -119,6 +119,8 @@ std::optional<std::string> DemoCart::refusal(const DemoCatalogue::Product& produ
     return std::nullopt;
 }
 
+std::string DemoCart::fullText() { return "购物车最多只能放" + std::to_string(kMostLines) + "种商品"; }
+
 void DemoCart::moveCart(const DemoShopper& from, const DemoShopper& to) {
     std::lock_guard lock(shared_.mutex);
     const std::int64_t source = from.id();
@@ -138,8 +140,17 @@ void DemoCart::moveCart(const DemoShopper& from, const DemoShopper& to) {
                  columnInteger(line, "cart_item_id")});
             shared_.db.execute("DELETE FROM cart_items WHERE cart_item_id = ?", {columnInteger(twin, "cart_item_id")});
         }
+        // A line that took its twin's place goes over whatever the room.
+        if (!same.empty()) {
+            shared_.db.execute("UPDATE cart_items SET owner = ? WHERE cart_item_id = ?",
+                               {target, columnInteger(line, "cart_item_id")});
+        }
     }
-    shared_.db.execute("UPDATE cart_items SET owner = ? WHERE owner = ?", {target, source});
+    const auto kept = shared_.db.query("SELECT COUNT(*) AS n FROM cart_items WHERE owner = ?", {target});
+    const std::int64_t room = kMostLines - (kept.empty() ? 0 : columnInteger(kept.front(), "n"));
+    shared_.db.execute("UPDATE cart_items SET owner = ? WHERE cart_item_id IN (SELECT cart_item_id FROM cart_items "
+                       "WHERE owner = ? ORDER BY cart_item_id LIMIT ?)",
+                       {target, source, std::max<std::int64_t>(room, 0)});
 }
 
 DemoCart::Answer DemoCart::add(const DemoShopper& shopper, const Form& form) {
@@ -178,6 +189,8 @@ DemoCart::Answer DemoCart::add(const DemoShopper& shopper, const Form& form) {
                            {wanted, columnInteger(same.front(), "cart_item_id")});
         return ok(cartData(shopper), "已加入购物车");
     }
+    const auto lines = shared_.db.query("SELECT COUNT(*) AS n FROM cart_items WHERE owner = ?", {owner});
+    if (!lines.empty() && columnInteger(lines.front(), "n") >= kMostLines) return refused(fullText());
     shared_.db.execute("INSERT INTO cart_items (owner, product_id, color_id, size, count, lens_id, optometry_id, "
                        "checked) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
                        {owner, product->id, colourId, size, count, lensId, optometryId});

@@ -13,7 +13,8 @@ class DemoPrices;
 
 // The demo shop's carts ("version_three/cart_…", "select_update"): every user has one of their own, and every answer's
 // data is that whole cart. A line costs what its product sells at when the cart is read (DemoPrices); a line made to
-// a prescription ("optometry_id") carries its name ("eye_examine_name"). A guest's cart joins the member's at sign-in.
+// a prescription ("optometry_id") carries its name ("eye_examine_name"). A cart holds at most kMostLines lines (one
+// choice to a line). A guest's cart joins the member's at sign-in, as far as the member's cart has room.
 class DemoCart {
 public:
     using Answer = DemoStoreShared::Answer;
@@ -26,6 +27,10 @@ CREATE TABLE cart_items (
   color_id INTEGER NOT NULL, size TEXT NOT NULL, count INTEGER NOT NULL, lens_id INTEGER NOT NULL,
   optometry_id INTEGER NOT NULL, checked INTEGER NOT NULL);
 )";
+
+    // The most lines one cart holds; one more is refused with fullText().
+    static constexpr std::int64_t kMostLines = 50;
+    static std::string fullText();
 
     // `orders` closes the orders whose time to pay is up, which gives their goods back.
     DemoCart(DemoStoreShared& shared, DemoPrices& prices, DemoOrders& orders);
@@ -40,7 +45,7 @@ CREATE TABLE cart_items (
     Answer updateSelection(const DemoShopper& shopper, const Form& form);
     Answer remove(const DemoShopper& shopper, const Form& form);
     // At sign-in: the lines of the cart of `from` join the cart of `to` (a line of the same choice there is added to
-    // the arriving one).
+    // the arriving one); lines for which the cart of `to` has no room stay where they are.
     void moveCart(const DemoShopper& from, const DemoShopper& to);
 
 private:

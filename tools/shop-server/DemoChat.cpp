@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/ChatServer.h"
+#include "tools/shop-server/DemoChatAccounts.h"
 #include "tools/shop-server/DemoChatAgent.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -47,6 +48,8 @@ DemoChat::DemoChat(std::filesystem::path fixtures)
     : fixtures_(std::move(fixtures)), server_(std::make_unique<testing::ChatServer>()) {}
 
 DemoChat::~DemoChat() {
+    // No member's account is made on a server that stops.
+    DemoChatAccounts::shared().setMaker({});
     agents_.clear(); // they sign off before the server stops
     server_.reset();
 }
@@ -109,5 +112,9 @@ bool DemoChat::start(const std::string& pictureUrl, std::string& error) {
         if (!agent->start(error)) return false;
         agents_.push_back(std::move(agent));
     }
+    // The members the sign-in makes from now on have their chat accounts on this server.
+    DemoChatAccounts::shared().setMaker([server = server_.get()](const std::string& account, const std::string& password) {
+        return server->isRunning() && server->createAccount(account, password);
+    });
     return true;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoAddressBook.h"
+#include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoPrices.h"
@@ -23,9 +24,10 @@ namespace {
 using base::Json;
 using namespace demostore;
 
-// The goods of a checkout as the share calls name them: each line's product and lens, in any order.
+// The goods of a checkout as the share calls name them: each line's product and lens, in any order, each once.
 std::string checkoutGoods(std::vector<std::pair<std::int64_t, std::int64_t>> lines) {
     std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     std::string goods;
     for (const auto& [product, lens] : lines) {
         goods += (goods.empty() ? "" : ",") + std::to_string(product) + ":" + std::to_string(lens);
@@ -47,19 +49,26 @@ int DemoCheckout::orderStatus(std::int64_t orderId) {
 DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const Form& form,
                                                const std::string& sharePage) {
     std::lock_guard lock(shared_.mutex);
-    const auto products = DemoInput::json(field(form, "product_ids").value_or(""));
+    // Bounded before it is read: no checkout names more.
+    const std::string named = field(form, "product_ids").value_or("");
+    if (auto refusal = DemoInput::textRefusal(named, kGoodsText)) return refused(*refusal);
+    const auto products = DemoInput::json(named);
     if (!products || !products->is_array() || products->empty()) return refused("请选择要结算的商品");
-    std::vector<std::pair<std::int64_t, std::int64_t>> goods;
+    // An entry for each line of the checkout: no more than a cart holds.
+    if (static_cast<std::int64_t>(products->size()) > DemoCart::kMostLines) return refused(DemoCart::fullText());
+    std::set<std::pair<std::int64_t, std::int64_t>> goods;
     for (const auto& product : *products) {
         const auto id =
             product.is_object() ? DemoInput::jsonNumber(product.value("product_id", Json()), DemoInput::kId) : std::nullopt;
         // Without a lens, the id may be left out.
         const auto lens = id ? DemoInput::jsonNumber(product.value("len_product_id", Json(0)), DemoInput::kId)
                              : std::nullopt;
-        if (!id || !lens || !shared_.catalogue->product(*id)) return refused("请选择要结算的商品");
-        goods.emplace_back(*id, *lens);
+        const auto* known = id ? shared_.catalogue->product(*id) : nullptr;
+        if (!known || !lens) return refused("请选择要结算的商品");
+        if (*lens > 0 && (!known->takesLenses || !shared_.catalogue->lens(*lens))) return refused("镜片不存在");
+        goods.emplace(*id, *lens);
     }
-    const std::string checkout = checkoutGoods(std::move(goods));
+    const std::string checkout = checkoutGoods({goods.begin(), goods.end()});
     const std::int64_t owner = shopper.id();
     const auto known =
         shared_.db.query("SELECT shared FROM checkout_shares WHERE owner = ? AND goods = ?", {owner, checkout});
@@ -73,6 +82,10 @@ DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const
     if (code.empty()) {
         code = shared_.newToken();
         shared_.db.execute("INSERT INTO checkout_share_links VALUES (?, ?, ?)", {code, owner, checkout});
+        // The shopper's latest links are kept; the oldest makes room.
+        shared_.db.execute("DELETE FROM checkout_share_links WHERE owner = ? AND rowid NOT IN (SELECT rowid FROM "
+                           "checkout_share_links WHERE owner = ? ORDER BY rowid DESC LIMIT ?)",
+                           {owner, owner, kMostShareLinks});
     }
     // Status 0 once the checkout was shared; the demo's delivery is free, so sharing saves nothing.
     return ok({{"status", shared ? 0 : 1},
@@ -122,6 +135,10 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
                                               const std::string& comment, std::int64_t deliveryTypeId) {
     const std::string promotionCode = field(form, "promotion_code").value_or("");
     if (auto refusal = DemoInput::textRefusal(promotionCode, kVoucherCode)) return refused(*refusal);
+    const auto placed = shared_.db.query("SELECT COUNT(*) AS n FROM orders WHERE owner = ?", {shopper.id()});
+    if (!placed.empty() && columnInteger(placed.front(), "n") >= kMostOrders) {
+        return refused("订单数量已达上限，最多" + std::to_string(kMostOrders) + "个");
+    }
     if (auto refusal = DemoInput::textRefusal(comment, kRemark)) return refused(*refusal);
     // What each line sells at now, and whether the stock and the sales' units left cover them all.
     struct Priced {
@@ -206,8 +223,8 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         }
     }
     if (!promotionCode.empty()) {
-        shared_.db.execute("UPDATE vouchers SET status_before_use = status, status = ? WHERE code = ?",
-                           {DemoStore::kVoucherUsed, promotionCode});
+        shared_.db.execute("UPDATE vouchers SET status_before_use = status, status = ? WHERE code = ? AND owner = ?",
+                           {DemoStore::kVoucherUsed, promotionCode, owner});
     }
     // The share went to this order; the next checkout starts unshared.
     shared_.db.execute("DELETE FROM checkout_shares WHERE owner = ?", {owner});

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoStoreShared.h"
 
 class DemoAddressBook;
@@ -21,6 +24,11 @@ class DemoVouchers;
 // to the lines in cart order, as the cart priced them. An order left with nothing to pay is waiting for shipment at
 // once. A share belongs to the checkout whose goods the status call named last, and goes to the order placed from it;
 // the link a shopper shares shows the checkout's goods (their names, lenses and pictures) and nothing of the shopper.
+// The goods a status call names are products and lenses the shop has (a lens only on a product that takes one), one
+// entry for each line of the checkout and no more entries than a cart holds lines (DemoCart::kMostLines), in a text
+// of at most kGoodsText's characters, which is refused before it is read; each shopper keeps the links of their latest
+// kMostShareLinks checkouts, an older one's page is no longer served. A shopper places at most kMostOrders orders in a
+// run.
 class DemoCheckout {
 public:
     using Answer = DemoStoreShared::Answer;
@@ -33,6 +41,12 @@ CREATE TABLE checkout_shares (owner INTEGER PRIMARY KEY, goods TEXT NOT NULL, sh
 CREATE TABLE checkout_share_links (code TEXT PRIMARY KEY, owner INTEGER NOT NULL, goods TEXT NOT NULL,
   UNIQUE (owner, goods));
 )";
+
+    // The goods a share's status call names ("product_ids"): a few dozen characters for each line of a checkout.
+    static constexpr DemoInput::Text kGoodsText = {"结算商品", 64 * static_cast<std::size_t>(DemoCart::kMostLines)};
+    // The share links one shopper keeps, and the orders one shopper may place in a run.
+    static constexpr std::int64_t kMostShareLinks = 20;
+    static constexpr std::int64_t kMostOrders = 100;
 
     DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses, DemoVouchers& vouchers,
                  DemoOrders& orders);

@@ -294,8 +294,8 @@ void DemoOrders::release(const Json& order) {
     }
     const std::string code = columnText(order, "promotion_code");
     if (!code.empty()) {
-        shared_.db.execute("UPDATE vouchers SET status = status_before_use WHERE code = ? AND status = ?",
-                           {code, DemoStore::kVoucherUsed});
+        shared_.db.execute("UPDATE vouchers SET status = status_before_use WHERE code = ? AND owner = ? AND status = ?",
+                           {code, columnInteger(order, "owner"), DemoStore::kVoucherUsed});
     }
 }
 
@@ -309,11 +309,7 @@ void DemoOrders::closeOverdue() {
     }
 }
 
-DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form& form) {
-    std::lock_guard lock(shared_.mutex);
-    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
-    if (!order) return refused("订单不存在");
-    const std::int64_t orderId = columnInteger(*order, "order_id");
+std::string DemoOrders::sharePageOf(std::int64_t orderId) {
     // An order shared again keeps its link.
     const auto known = shared_.db.query("SELECT code FROM order_share_links WHERE order_id = ?", {orderId});
     std::string code = known.empty() ? std::string() : columnText(known.front(), "code");
@@ -321,7 +317,22 @@ DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form&
         code = shared_.newToken();
         shared_.db.execute("INSERT INTO order_share_links VALUES (?, ?)", {code, orderId});
     }
-    return ok({{"share_url", "/" + std::string(kSharePagePath) + "?code=" + code}});
+    return "/" + std::string(kSharePagePath) + "?code=" + code;
+}
+
+DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form& form) {
+    std::lock_guard lock(shared_.mutex);
+    const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
+    if (!order) return refused("订单不存在");
+    return ok({{"share_url", sharePageOf(columnInteger(*order, "order_id"))}});
+}
+
+std::optional<std::string> DemoOrders::latestSharePage(const DemoShopper& shopper) {
+    std::lock_guard lock(shared_.mutex);
+    const auto latest = shared_.db.query(
+        "SELECT order_id FROM orders WHERE owner = ? ORDER BY create_time DESC, order_id DESC LIMIT 1", {shopper.id()});
+    if (latest.empty()) return std::nullopt;
+    return sharePageOf(columnInteger(latest.front(), "order_id"));
 }
 
 std::optional<Json> DemoOrders::sharedGoods(const std::string& code) {

@@ -64,6 +64,8 @@ CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL
     // with ("share_url"): a code of the order's own, never its number, so that only an order its shopper shares can
     // be seen.
     Answer shareLink(const DemoShopper& shopper, const Form& form);
+    // The same address for the shopper's latest order (the one placed last); nothing when the shopper has none.
+    std::optional<std::string> latestSharePage(const DemoShopper& shopper);
     // The goods of the order shared under `code` (name, colour, lens and picture of each line); nothing for a code the
     // shop never handed out.
     std::optional<base::Json> sharedGoods(const std::string& code);
@@ -83,6 +85,8 @@ CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL
 
 private:
     base::Json orderJson(const base::Json& row);
+    // The address of the page that shows the order `orderId` to friends, its code made on first use.
+    std::string sharePageOf(std::int64_t orderId);
     std::vector<base::Json> orderItems(std::int64_t orderId);
     // The demo timeline of a shipped order up to `now` (entries {"info", "time"}, newest first); empty before
     // shipping. `newestAt`, when given, is set to the moment (milliseconds) of its newest step.

@@ -13,10 +13,19 @@ void DemoOwnerCheck::setGuest(std::int64_t userId, std::string token) {
     guestToken_ = std::move(token);
 }
 
+DemoShopper DemoOwnerCheck::admitMember(std::int64_t userId, const std::string& token) {
+    std::lock_guard lock(mutex_);
+    memberTokens_[token] = userId;
+    return {userId, true};
+}
+
 std::optional<DemoShopper> DemoOwnerCheck::shopperOfToken(const std::string& token) const {
     if (token == DemoSignIn::kMemberToken) return member();
     if (!guestToken_.empty() && token == guestToken_) return guest();
-    return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const auto admitted = memberTokens_.find(token);
+    if (admitted == memberTokens_.end()) return std::nullopt;
+    return DemoShopper(admitted->second, true);
 }
 
 std::optional<DemoShopper> DemoOwnerCheck::shopperOf(const Form& form) const {

@@ -13,11 +13,12 @@
 
 // The demo shop's one owner check: who a request's "access_token" names, and the door of every route that reads or
 // changes a shopper's records (orders, addresses, prescriptions, cart, vouchers, wallet, reviews, after-sales,
-// shares, messages, profile). The shop hands out two tokens: the member's at sign-in (DemoSignIn) and the guest's
-// ("user/detail.json"), which "user/detail" gives every app that has no user yet. Any other token, an empty one or
-// none names nobody, and a route installed here answers such a request "请先登录" before its handler runs; a route
-// open to members only answers the guest the same. The handler is given the shopper, and each unit answers from that
-// shopper's records alone: another's record is answered as one that does not exist.
+// shares, messages, profile, uploads). It maps every token the shop handed out to its shopper: each member's, which
+// the sign-in hands out (DemoMembers: the demo number's member, whose the seeds are, has DemoSignIn::kMemberToken from
+// the start), and the guest's ("user/detail.json"), which "user/detail" gives every app that has no user yet. Any
+// other token, an empty one or none names nobody, and a route installed here answers such a request "请先登录" before
+// its handler runs; a route open to members only answers the guest the same. The handler is given the shopper, and
+// each unit answers from that shopper's records alone: another's record is answered as one that does not exist.
 class DemoOwnerCheck {
 public:
     using Form = std::map<std::string, std::string>;
@@ -29,11 +30,13 @@ public:
 
     // The guest the shop hands out: its user id and token.
     void setGuest(std::int64_t userId, std::string token);
+    // A member the sign-in made (DemoMembers), whom `token` names from now on.
+    DemoShopper admitMember(std::int64_t userId, const std::string& token);
 
     // The shopper the request's "access_token" names; nothing for a request that names nobody.
     std::optional<DemoShopper> shopperOf(const Form& form) const;
     std::optional<DemoShopper> shopperOfToken(const std::string& token) const;
-    // The member and the guest themselves, for the shop's own seeding and sign-in.
+    // The demo number's member, whose the seeds are, and the guest themselves, for the shop's own seeding and sign-in.
     DemoShopper member() const;
     DemoShopper guest() const;
 
@@ -48,4 +51,6 @@ private:
     std::string guestToken_;
     mutable std::mutex mutex_;
     std::map<std::string, Open> routes_;
+    // The user ids of the members the sign-in made, by their tokens.
+    std::map<std::string, std::int64_t> memberTokens_;
 };

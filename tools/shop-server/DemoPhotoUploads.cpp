@@ -2,7 +2,6 @@
 
 #include "tools/shop-server/DemoProfile.h"
 
-void installDemoPhotoUploads(testing::ShopServer& server, DemoProfile& profile) {
-    server.on("optometry/image/upload",
-              [&profile](const testing::RecordedRequest& request) { return profile.upload(request); });
+void installDemoPhotoUploads(testing::ShopServer& /*server*/, DemoProfile& profile) {
+    profile.installUploads("optometry/image/upload");
 }

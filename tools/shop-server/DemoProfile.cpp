@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf16Text.h"
 #include "tools/shop-server/DemoEnvelope.h"
 #include "tools/shop-server/DemoInput.h"
-#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -29,8 +31,8 @@ bool isDigits(const std::string& text, std::size_t length) {
 
 } // namespace
 
-DemoProfile::DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMember> member)
-    : server_(server), store_(store), member_(std::move(member)) {}
+DemoProfile::DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMembers> members)
+    : server_(server), store_(store), members_(std::move(members)) {}
 
 testing::ShopServer::Reply DemoProfile::answer(const base::Json& data, int code, const std::string& message,
                                                bool hasMore) const {
@@ -38,19 +40,25 @@ testing::ShopServer::Reply DemoProfile::answer(const base::Json& data, int code,
 }
 
 void DemoProfile::install() {
-    // A profile is a member's; the shares are their shopper's own.
+    // A profile is a member's; the shares and uploads are their shopper's own.
     DemoOwnerCheck& owners = store_.ownerCheck();
     owners.route(
         server_, "user/update",
-        [this](const testing::RecordedRequest& request, const DemoShopper&) { return update(request); },
+        [this](const testing::RecordedRequest& request, const DemoShopper& shopper) { return update(request, shopper); },
         DemoOwnerCheck::Open::ToMembers);
-    server_.on("image/upload", [this](const testing::RecordedRequest& request) { return upload(request); });
+    installUploads("image/upload");
     owners.route(server_, "share/list", [this](const testing::RecordedRequest& request, const DemoShopper& shopper) {
         return shares(request, shopper);
     });
 }
 
-testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& request) {
+void DemoProfile::installUploads(const std::string& path) {
+    store_.ownerCheck().route(server_, path, [this](const testing::RecordedRequest& request, const DemoShopper& shopper) {
+        return upload(request, shopper);
+    });
+}
+
+testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& request, const DemoShopper& shopper) {
     base::Json changes = base::Json::object();
     if (auto nickName = request.field("nick_name")) {
         const std::string trimmed = base::trimWhitespaceAndNewlines(*nickName);
@@ -72,37 +80,56 @@ testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& r
         changes["headimgurl"] = *avatar;
     }
     if (changes.empty()) return answer(nullptr, 1006, "没有要修改的资料");
-    return answer(member_->update(changes), 1, "修改成功");
+    const auto member = members_->update(shopper.id(), changes);
+    if (!member) return answer(nullptr, DemoOwnerCheck::kRefused, DemoOwnerCheck::kSignInFirst);
+    return answer(*member, 1, "修改成功");
 }
 
-testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& request) {
+testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& request, const DemoShopper& shopper) {
     if (request.files.empty() || request.files.front().bytes.empty()) return answer(nullptr, 1011, "请选择图片");
     const std::string& bytes = request.files.front().bytes;
     const bool jpeg = bytes.starts_with("\xFF\xD8");
     const bool png = bytes.starts_with("\x89PNG");
     if (!jpeg && !png) return answer(nullptr, 1012, "图片格式不正确");
+    // The upload the shopper's profile shows as the avatar stays while the profile names it.
+    const auto member = shopper.isMember() ? members_->current(shopper.id()) : std::nullopt;
+    const std::string avatar = member ? member->value("headimgurl", "") : std::string();
+    const std::string path = std::string(kUploadsPath) + demoSecretName() + (jpeg ? ".jpg" : ".png");
     std::lock_guard lock(mutex_);
-    const std::size_t number = ++uploads_;
-    const std::string path = std::string(kUploadsPath) + std::to_string(number) + (jpeg ? ".jpg" : ".png");
+    std::deque<Upload>& own = kept_[shopper.id()];
+    // Of the shopper's own uploads, those that make room for this one: the oldest first, never the avatar.
+    std::size_t ownBytes = bytes.size();
+    for (const auto& kept : own) ownBytes += kept.bytes;
+    std::size_t ownCount = own.size() + 1;
+    std::vector<std::size_t> dropped;
+    for (std::size_t at = 0; at < own.size() && (ownCount > kMaxUploads || ownBytes > kMaxUploadBytes); ++at) {
+        if (!avatar.empty() && avatar.ends_with(own[at].path)) continue;
+        dropped.push_back(at);
+        ownBytes -= own[at].bytes;
+        --ownCount;
+    }
+    std::size_t droppedBytes = 0;
+    for (const std::size_t at : dropped) droppedBytes += own[at].bytes;
+    if (keptBytes_ - droppedBytes + bytes.size() > kMaxShopUploadBytes) return answer(nullptr, 1013, kStoreFullText);
+    for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) {
+        server_.removeExternal(own[*at].path);
+        own.erase(own.begin() + static_cast<std::ptrdiff_t>(*at));
+    }
+    keptBytes_ -= droppedBytes;
     const std::string type = jpeg ? "image/jpeg" : "image/png";
     server_.onExternal(path, [bytes, type](const testing::RecordedRequest&) {
         return testing::ShopServer::raw(bytes, type);
     });
-    kept_.emplace_back(path, bytes.size());
+    own.push_back({path, bytes.size()});
     keptBytes_ += bytes.size();
-    while (kept_.size() > kMaxUploads || (keptBytes_ > kMaxUploadBytes && kept_.size() > 1)) {
-        server_.removeExternal(kept_.front().first);
-        keptBytes_ -= kept_.front().second;
-        kept_.pop_front();
-    }
     const std::string url = "{{base}}" + path;
     return answer({{"url", url}, {"thumb", url}, {"image_url", url}});
 }
 
 testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& request,
                                                const DemoShopper& shopper) const {
-    // The seed's shares are the member's; a guest has shared nothing.
-    if (!shopper.isMember()) return answer(base::Json::array());
+    // The seed's shares are the demo number's member's; every other shopper has shared nothing yet.
+    if (shopper != store_.ownerCheck().member()) return answer(base::Json::array());
     std::ifstream file(std::filesystem::path(server_.options().fixtureRoot) / "share" / "list.json", std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -11,39 +13,56 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
-class DemoMember;
+class DemoMembers;
 class DemoShopper;
 class DemoStore;
 
 // The demo shop's profile side for one run: "user/update" changes the signed-in member's nickname, gender, birthday
-// or avatar (kept for the run, so "user/detail" shows them); "image/upload" keeps the uploaded picture and serves it
-// at "/uploads/<n>.jpg"; "share/list" pages through the member's shares (the fixture "share/list.json", its moments
-// as old at every start as when it was recorded) after "last_id". Both of the member's routes go through the owner
-// check (DemoOwnerCheck): the guest has no profile to change and has shared nothing.
+// or avatar (kept for the run, so "user/detail" shows them); "image/upload" (and the photo uploads, see
+// DemoPhotoUploads) keeps the uploaded picture for the shopper whose token sent it and serves it to anyone at
+// "/uploads/<name>.jpg", a name nobody can guess from another's (demoSecretName); "share/list" pages through the
+// shopper's shares (the demo number's member's are the fixture "share/list.json", its moments as old at every start
+// as when it was recorded; every other shopper has shared nothing yet) after "last_id". Every route goes through the
+// owner check (DemoOwnerCheck): the guest has no profile to change, and a request that names no shopper uploads
+// nothing.
+//
+// Each shopper keeps at most kMaxUploads uploads of kMaxUploadBytes together: a newer one makes room by dropping that
+// shopper's oldest, never the one their profile shows as its avatar, and one shopper's uploads never push out
+// another's. All the shoppers' uploads together are bounded by kMaxShopUploadBytes: an upload that would pass it is
+// refused (kStoreFullText), and nothing kept is dropped for it.
 class DemoProfile {
 public:
     static constexpr const char* kUploadsPath = "/uploads/";
-    // Uploads kept at most, and their bytes together; older ones are no longer served.
+    // Uploads one shopper keeps at most, and their bytes together; their older ones are no longer served.
     static constexpr std::size_t kMaxUploads = 16;
     static constexpr std::size_t kMaxUploadBytes = 32 * 1024 * 1024;
+    // What the shop keeps of every shopper's uploads together.
+    static constexpr std::size_t kMaxShopUploadBytes = 128 * 1024 * 1024;
+    static constexpr const char* kStoreFullText = "图片空间已满，请稍后再试";
 
-    DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMember> member);
+    DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMembers> members);
     void install();
-    // Keeps the request's picture and answers with the address it is served back at.
-    testing::ShopServer::Reply upload(const testing::RecordedRequest& request);
+    // Installs `path` as a route that keeps the request's picture for its shopper (DemoOwnerCheck) with `upload`.
+    void installUploads(const std::string& path);
+    // Keeps the request's picture for the shopper and answers with the address it is served back at.
+    testing::ShopServer::Reply upload(const testing::RecordedRequest& request, const DemoShopper& shopper);
 
 private:
     testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "",
                                       bool hasMore = false) const;
-    testing::ShopServer::Reply update(const testing::RecordedRequest& request);
+    testing::ShopServer::Reply update(const testing::RecordedRequest& request, const DemoShopper& shopper);
     testing::ShopServer::Reply shares(const testing::RecordedRequest& request, const DemoShopper& shopper) const;
+
+    struct Upload {
+        std::string path;
+        std::size_t bytes = 0;
+    };
 
     testing::ShopServer& server_;
     DemoStore& store_;
-    std::shared_ptr<DemoMember> member_;
+    std::shared_ptr<DemoMembers> members_;
     std::mutex mutex_;
-    std::size_t uploads_ = 0;
-    // The kept uploads' paths and sizes, oldest first.
-    std::deque<std::pair<std::string, std::size_t>> kept_;
+    // Each shopper's kept uploads, oldest first, by user id.
+    std::map<std::int64_t, std::deque<Upload>> kept_;
     std::size_t keptBytes_ = 0;
 };

@@ -14,10 +14,21 @@ using Json = base::Json;
 constexpr DemoInput::Number kReviewStars = {"评分", 1, 5};
 constexpr DemoInput::Text kReviewText = {"评论内容", DemoReviews::kMaxText};
 
-// A review as a reply shows it, without the shopper it is kept for.
+// A review as its shopper's own replies show it, without the shopper it is kept for.
 Json shownReview(Json review) {
     review.erase(DemoReviews::kOwnerKey);
     return review;
+}
+
+// A review as a product's public list shows it: what a review row shows (the reviewer's name and picture, the stars,
+// the text, its moment, its photos and the product's picture), nothing that tells whose order it came from.
+Json publicReview(const Json& review) {
+    Json shown = Json::object();
+    for (const char* key : {"user_name", "user_headImage", "rate", "comment_content", "comment_createtime",
+                            "image_urls", "product_image"}) {
+        if (review.contains(key)) shown[key] = review[key];
+    }
+    return shown;
 }
 
 } // namespace
@@ -181,7 +192,7 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
     for (const std::int64_t line : reviewedThisRun_) {
         for (const auto& review : reviews_[line]) {
             if (!productId || demoJsonInteger(review.value("product_id", Json())) != *productId) continue;
-            written.push_back(shownReview(review));
+            written.push_back(publicReview(review));
             name = review.value("product_name", "");
         }
     }

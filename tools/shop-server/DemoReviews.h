@@ -23,9 +23,9 @@ class DemoStore;
 // and picture are the store's. It answers the review centre ("order/uncommented_list"), the share report
 // ("order/share_success"), the review form and the quick review ("comment/add", "comment/comment_add", which check
 // the line, the stars, the text and the photo addresses), an item's reviews ("comment/order_comment_list") and a
-// product's reviews ("comment/list": the shop's, `shopReviews`, after the reviews written this run). The items, the
-// reviews of an item and the share report are the requesting shopper's own (DemoOwnerCheck; those seeded the
-// member's).
+// product's reviews ("comment/list": the shop's, `shopReviews`, after the reviews written this run, each showing only
+// what a review row shows: no order's number). The items, the reviews of an item and the share report are the
+// requesting shopper's own (DemoOwnerCheck; those seeded the demo number's member's).
 class DemoReviews {
 public:
     static constexpr int kRefused = 1001;

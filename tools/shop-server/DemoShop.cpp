@@ -10,7 +10,7 @@
 #include "tools/shop-server/DemoAddressBook.h"
 #include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoCheckout.h"
-#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoMessages.h"
 #include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoPayments.h"
@@ -35,8 +35,8 @@ std::string dumped(const base::Json& data) {
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
       booking_(std::filesystem::path(server.options().fixtureRoot)),
-      member_(std::make_shared<DemoMember>()),
-      wallet_(std::make_shared<DemoWallet>(server, member_, store.ownerCheck())) {}
+      members_(std::make_shared<DemoMembers>(store.ownerCheck())),
+      wallet_(std::make_shared<DemoWallet>(server, members_, store.ownerCheck())) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
                                             bool hasMore) const {
@@ -279,10 +279,17 @@ void DemoShop::install() {
         return payments.pay(who, form, server.rootUrl());
     });
 
-    // What the guest put into the cart goes with them when they sign in.
-    DemoSignIn::install(server_, member_, [&cart, &owners](const std::string& guestToken) {
-        if (const auto guest = owners.shopperOfToken(guestToken)) cart.moveCart(*guest, owners.member());
-    });
+    // What the guest put into the cart goes with them when they sign in; a new member gets the new member's
+    // vouchers.
+    DemoSignIn::install(server_, *members_, owners,
+                        [&cart, &vouchers, &owners](const std::string& previousToken, std::int64_t, bool isNew,
+                                                    const std::string& memberToken) {
+                            const auto member = owners.shopperOfToken(memberToken);
+                            if (!member) return;
+                            if (isNew) vouchers.giveNewMemberVouchers(*member);
+                            const auto guest = owners.shopperOfToken(previousToken);
+                            if (guest && !guest->isMember()) cart.moveCart(*guest, *member);
+                        });
     // The member's prescriptions, to which the cart's and the orders' lines are made.
     auto prescriptions = std::make_shared<DemoPrescriptions>(
         server_, std::filesystem::path(server_.options().fixtureRoot), store_.ownerCheck());
@@ -290,8 +297,13 @@ void DemoShop::install() {
     store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
         return prescriptions->nameOf(user, optometryId);
     });
-    profile_ = std::make_shared<DemoProfile>(server_, store_, member_);
+    profile_ = std::make_shared<DemoProfile>(server_, store_, members_);
     profile_->install();
+    // The wallet's 晒单分享 task shares the shopper's latest order as the order screens do.
+    wallet_->setLatestOrderShare([&orders, &server](const DemoShopper& who) -> std::optional<std::string> {
+        const auto page = orders.latestSharePage(who);
+        return page ? std::optional(server.baseUrl() + *page) : std::nullopt;
+    });
     wallet_->install();
 
     server_.onExternal(kAlipayNotifyPath, [&payments](const testing::RecordedRequest& request) {

@@ -12,7 +12,7 @@
 #include "tools/shop-server/DemoBooking.h"
 #include "tools/shop-server/DemoProductReplies.h"
 
-class DemoMember;
+class DemoMembers;
 class DemoMessages;
 class DemoProfile;
 class DemoStore;
@@ -23,9 +23,10 @@ class DemoWallet;
 // call ("/api/api/payment/pay") and the payment services' notifications ("/notify/alipay", "/notify/wechat", exempt
 // from the app's signature and checked against the payments the shop handed out); every reply that quotes a product
 // (DemoProductReplies: the product pages' calls, the Mall grid, the searches, the function pages, the Home feed, the
-// flash sales, the new-user offers, the accessories) and the products' HTML detail pages; the sign-in (DemoSignIn,
-// which hands a guest's cart to the member), the member's prescriptions (DemoPrescriptions, which the cart's lines
-// name) and the profile side (DemoProfile). Every route to a shopper's records goes through the store's owner check
+// flash sales, the new-user offers, the accessories) and the products' HTML detail pages; the sign-in (DemoSignIn:
+// every number and WeChat account a member of its own, DemoMembers; a guest's cart goes to the member signing in, and
+// a member made by the sign-in gets the new member's vouchers), the members' prescriptions (DemoPrescriptions, which
+// the cart's lines name) and the profile side (DemoProfile). Every route to a shopper's records goes through the store's owner check
 // (DemoOwnerCheck), which names the shopper its handler answers. Every other path stays with the server's fixture
 // files. Replies are the shop's envelope; "{{base}}" in the stored picture addresses becomes the
 // server's own address.
@@ -43,6 +44,8 @@ public:
     DemoWallet& wallet() { return *wallet_; }
     // The profile side's routes (DemoProfile), whose picture uploads other routes share.
     DemoProfile& profile() { return *profile_; }
+    // The run's members (DemoMembers), whose chat accounts the chat service makes.
+    DemoMembers& members() { return *members_; }
 
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,
@@ -64,8 +67,8 @@ private:
     DemoStore& store_;
     DemoProductReplies replies_;
     DemoBooking booking_;
-    // The run's member, whom the sign-in sets and the profile, the wallet and "user/detail" describe.
-    std::shared_ptr<DemoMember> member_;
+    // The run's members, whom the sign-in makes and the profile, the wallet and "user/detail" describe.
+    std::shared_ptr<DemoMembers> members_;
     std::shared_ptr<DemoProfile> profile_;
     std::shared_ptr<DemoMessages> messages_;
     std::shared_ptr<DemoWallet> wallet_;

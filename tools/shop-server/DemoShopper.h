@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// A shopper of the demo shop as a request's token names them: the member or the guest. Only the owner check
+// A shopper of the demo shop as a request's token names them: a member or the guest. Only the owner check
 // (DemoOwnerCheck) makes one, so a record read or changed for a request is always read or changed for the shopper its
 // token names, never for an id the request sends.
 class DemoShopper {

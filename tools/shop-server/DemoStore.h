@@ -30,10 +30,10 @@ class DemoVouchers;
 // the shop's API: code 1 with data, or a refusal (code 1001 and a message) for a request the shop would not accept. Bad
 // input is refused, never trusted: a count that is not a whole number from 1 to a line's 99, an id that is not digits
 // or names nothing the shop has. Every record is a shopper's: the request's "access_token" names the shopper
-// (DemoOwnerCheck: the member's token the member, the token of "user/detail.json" the guest, whose cart the fixtures'
-// cart is), and the units answer that shopper from their own cart, addresses, vouchers and orders alone (the seeded
-// ones the member's): another shopper's is answered as one that does not exist. Thread-safe: the server's threads call
-// it concurrently.
+// (DemoOwnerCheck: each member's token that member, the token of "user/detail.json" the guest, whose cart the
+// fixtures' cart is), and the units answer that shopper from their own cart, addresses, vouchers and orders alone (the
+// seeded ones the demo number's member's): another shopper's is answered as one that does not exist. Thread-safe: the
+// server's threads call it concurrently.
 class DemoStore {
 public:
     using Form = DemoStoreShared::Form;

@@ -55,11 +55,21 @@ Json DemoVouchers::voucherList(const DemoShopper& shopper, std::optional<std::in
 std::vector<DemoVouchers::Voucher> DemoVouchers::newMemberVouchers() {
     std::lock_guard lock(shared_.mutex);
     std::vector<Voucher> gift;
-    for (const auto& row :
-         shared_.db.query("SELECT name, amount_fen FROM vouchers WHERE new_member = 1 ORDER BY rowid")) {
+    for (const auto& row : shared_.db.query("SELECT name, amount_fen FROM vouchers WHERE new_member = 1 AND owner = ? "
+                                            "ORDER BY rowid",
+                                            {shared_.owners.member().id()})) {
         gift.push_back({columnText(row, "name"), columnInteger(row, "amount_fen")});
     }
     return gift;
+}
+
+void DemoVouchers::giveNewMemberVouchers(const DemoShopper& member) {
+    std::lock_guard lock(shared_.mutex);
+    // The seed's marked vouchers are the demo number's member's, and stand for every new member's.
+    shared_.db.execute("INSERT OR IGNORE INTO vouchers (code, amount_fen, status, name, end_time, owner, owned_since, "
+                       "min_order_fen) SELECT code, amount_fen, ?, name, end_time, ?, ?, min_order_fen FROM vouchers "
+                       "WHERE new_member = 1 AND owner = ?",
+                       {DemoStore::kVoucherActive, member.id(), shared_.now(), shared_.owners.member().id()});
 }
 
 std::string DemoVouchers::giftText(const std::vector<Voucher>& vouchers) {
@@ -97,11 +107,13 @@ DemoVouchers::Answer DemoVouchers::redeem(const DemoShopper& shopper, const Form
     if (auto refusal = DemoInput::textRefusal(code, kVoucherCode)) return refused(*refusal);
     const auto picking = namesMerchants(form);
     if (!picking) return refused("商家不存在");
-    if (shared_.db.query("SELECT 1 FROM vouchers WHERE code = ? AND owner = ?", {code, kNobody}).empty()) {
+    // A code the shop's list still holds, for a voucher the shopper does not hold already.
+    if (shared_.db.query("SELECT 1 FROM vouchers WHERE code = ? AND owner = ?", {code, kNobody}).empty() ||
+        !shared_.db.query("SELECT 1 FROM vouchers WHERE code = ? AND owner = ?", {code, shopper.id()}).empty()) {
         return refused("兑换码无效或已兑换");
     }
-    shared_.db.execute("UPDATE vouchers SET owner = ?, owned_since = ? WHERE code = ?",
-                       {shopper.id(), shared_.now(), code});
+    shared_.db.execute("UPDATE vouchers SET owner = ?, owned_since = ? WHERE code = ? AND owner = ?",
+                       {shopper.id(), shared_.now(), code, kNobody});
     // The screen that picks a voucher for an order names the merchant, and shows what it can use.
     return ok(voucherList(shopper, *picking ? std::optional(std::numeric_limits<std::int64_t>::max()) : std::nullopt),
               "兑换成功");
@@ -131,9 +143,11 @@ DemoVouchers::Answer DemoVouchers::receiveCoupon(const DemoShopper& shopper, con
                          : std::vector<Json>{};
     if (rows.empty()) return refused("优惠券不存在");
     const Json& coupon = rows.front();
-    // The voucher a coupon gives is named after it, so it is given once.
+    // The voucher a coupon gives is named after it, so each member takes it once.
     const std::string code = "KVC" + std::to_string(*id);
-    if (!shared_.db.query("SELECT 1 FROM vouchers WHERE code = ?", {code}).empty()) return refused("已经领取过了");
+    if (!shared_.db.query("SELECT 1 FROM vouchers WHERE code = ? AND owner = ?", {code, shopper.id()}).empty()) {
+        return refused("已经领取过了");
+    }
     const std::string endDate = demoLocalTime(columnInteger(coupon, "end_time"), "%Y-%m-%d");
     shared_.db.execute("INSERT INTO vouchers (code, amount_fen, status, name, end_time, owner, owned_since, "
                        "min_order_fen) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",

@@ -14,7 +14,7 @@
 #include "platform/base/Bitmap.h"
 #include "platform/base/UrlEscaping.h"
 #include "tools/shop-server/DemoInput.h"
-#include "tools/shop-server/DemoMember.h"
+#include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 
 namespace {
@@ -60,8 +60,9 @@ bool isInvitationCode(std::string_view code) {
            std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-// The type of the task that binds a phone number to the member.
+// The type of the task that binds a phone number to the member, and of the one that shares an order.
 constexpr int kBindPhoneTask = 1;
+constexpr int kShareOrderTask = 4;
 
 // One task of every type the app knows (0 to 6).
 constexpr std::array<WalletTask, 7> kWalletTasks = {{
@@ -177,8 +178,22 @@ std::string walletHtml(const std::string& title, const std::string& body) {
 
 } // namespace
 
-DemoWallet::DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member, DemoOwnerCheck& owners)
-    : server_(server), member_(std::move(member)), owners_(owners), random_(std::random_device{}()) {}
+DemoWallet::DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMembers> members, DemoOwnerCheck& owners)
+    : server_(server), members_(std::move(members)), owners_(owners), random_(std::random_device{}()) {}
+
+void DemoWallet::setLatestOrderShare(LatestOrderShare share) {
+    std::lock_guard lock(mutex_);
+    latestOrderShare_ = std::move(share);
+}
+
+std::optional<std::string> DemoWallet::latestOrderShare(const DemoShopper& shopper) const {
+    LatestOrderShare share;
+    {
+        std::lock_guard lock(mutex_);
+        share = latestOrderShare_;
+    }
+    return share ? share(shopper) : std::nullopt;
+}
 
 void DemoWallet::setCaptchaCodes(std::vector<std::string> codes) {
     std::lock_guard lock(mutex_);
@@ -241,7 +256,7 @@ std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
 }
 
 DemoWallet::Member& DemoWallet::member(const DemoShopper& shopper) {
-    auto [found, added] = members_.try_emplace(shopper.id());
+    auto [found, added] = wallets_.try_emplace(shopper.id());
     // A new member's wallet holds the gift its first sign-in announced, and nothing earlier.
     if (added) record(found->second, 0, "新会员礼包", kNewMemberFlow);
     return found->second;
@@ -257,14 +272,14 @@ void DemoWallet::record(Member& member, int type, const std::string& action, lon
 }
 
 bool DemoWallet::phoneBound(const DemoShopper& shopper) const {
-    // Only the member has a record; a guest has bound nothing.
-    if (!shopper.isMember() || !member_) return false;
-    const base::Json record = member_->current();
-    const base::Json* mobile = record.is_object() ? base::objectForKeyNotNull(record, "mobile") : nullptr;
+    // Only a member has a record; a guest has bound nothing.
+    const auto record = shopper.isMember() && members_ ? members_->current(shopper.id()) : std::nullopt;
+    const base::Json* mobile = record && record->is_object() ? base::objectForKeyNotNull(*record, "mobile") : nullptr;
     return mobile && mobile->is_string() && !mobile->get_ref<const std::string&>().empty();
 }
 
-base::Json DemoWallet::walletData(const Member& member, bool phoneBound) const {
+base::Json DemoWallet::walletData(const Member& member, bool phoneBound,
+                                  const std::optional<std::string>& orderShare) const {
     base::Json table = base::Json::array();
     for (int offset = -1; offset <= 5; ++offset) {
         table.push_back(
@@ -282,7 +297,18 @@ base::Json DemoWallet::walletData(const Member& member, bool phoneBound) const {
                             {"action_text", done ? kPhoneBoundText : task.action},
                             {"is_click", task.clickable && !done ? 1 : 0},
                             {"type", task.type}};
-        if (task.shares) entry["share_url"] = root + "/api/reward/invite?code=" + kOwnInvitationCode;
+        if (task.type == kShareOrderTask) {
+            // The shopper's latest order, or word that there is none to share.
+            if (orderShare) {
+                entry["share_url"] = *orderShare;
+            } else {
+                entry["name"] = kNoOrderText;
+                entry["action_text"] = kNoOrderAction;
+                entry["is_click"] = 0;
+            }
+        } else if (task.shares) {
+            entry["share_url"] = root + "/api/reward/invite?code=" + kOwnInvitationCode;
+        }
         tasks.push_back(entry);
     }
     return {{"flow", member.flow},
@@ -317,11 +343,13 @@ void DemoWallet::install() {
     auto own = [this](const char* path, DemoOwnerCheck::Handler handler) { owners_.route(server_, path, handler); };
     own("version_three/my_wallet", [this](const Request&, const DemoShopper& shopper) {
         const bool bound = phoneBound(shopper);
+        const auto orderShare = latestOrderShare(shopper);
         std::lock_guard lock(mutex_);
-        return walletEnvelope(walletData(member(shopper), bound));
+        return walletEnvelope(walletData(member(shopper), bound, orderShare));
     });
     own("version_three/check", [this](const Request&, const DemoShopper& shopper) {
         const bool bound = phoneBound(shopper);
+        const auto orderShare = latestOrderShare(shopper);
         std::lock_guard lock(mutex_);
         Member& signer = member(shopper);
         const bool already = signer.signedDays.count(walletDay()) > 0;
@@ -329,12 +357,13 @@ void DemoWallet::install() {
             signer.signedDays.insert(walletDay());
             record(signer, 0, "每日签到", kSignInFlow);
         }
-        base::Json data = walletData(signer, bound);
+        base::Json data = walletData(signer, bound, orderShare);
         data["is_attendance"] = already;
         return walletEnvelope(data, 1, already ? "今天已签到" : "签到成功");
     });
     own("version_three/flow_function", [this](const Request& request, const DemoShopper& shopper) {
         const bool bound = phoneBound(shopper);
+        const auto orderShare = latestOrderShare(shopper);
         std::lock_guard lock(mutex_);
         Member& sharer = member(shopper);
         // The task's own share names it by "flow_function_id", the share offered beside the task list by
@@ -348,7 +377,7 @@ void DemoWallet::install() {
             sharer.momentsRewardedDay = walletDay();
             record(sharer, 0, "分享到朋友圈", kMomentsFlow);
         }
-        return walletEnvelope(walletData(sharer, bound));
+        return walletEnvelope(walletData(sharer, bound, orderShare));
     });
     own("version_three/flow_detail", [this](const Request&, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -22,8 +24,10 @@
 // remembers the code of), extraction that lowers the balance ("flow/extract"), the whole history newest first in
 // one reply ("version_three/flow_detail"), invitation codes ("version_three/invitation_code_flow",
 // "flow/invitation_code/input/get"), and the share-for-gift, how-to and invitation pages as HTML (GET
-// "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command.
-class DemoMember;
+// "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command. The
+// 晒单分享 task shares the shopper's latest order: its link is that order's share page, as the order screens' share
+// gives it; a shopper without an order is told so by the task, which offers nothing to click.
+class DemoMembers;
 class DemoOwnerCheck;
 class DemoShopper;
 
@@ -37,14 +41,22 @@ public:
     static constexpr const char* kOwnInvitationCode = "KVR888";
     // The phone-binding task's caption once the member's phone is bound.
     static constexpr const char* kPhoneBoundText = "已绑定";
+    // The 晒单分享 task's text and caption for a shopper who has no order to share.
+    static constexpr const char* kNoOrderText = "还没有可以晒的订单，下单后再来吧";
+    static constexpr const char* kNoOrderAction = "暂无订单";
     static constexpr const char* kCaptchaFileName = "verify_code.png";
     static constexpr int kCaptchaWidth = 180;
     static constexpr int kCaptchaHeight = 72;
 
-    // `member` is the run's member, whose record says whether their phone is bound; `owners` tells whose wallet a
+    // The address of the share page of the shopper's latest order; nothing when the shopper has no order.
+    using LatestOrderShare = std::function<std::optional<std::string>(const DemoShopper&)>;
+
+    // `members` are the run's members, whose records say whether their phone is bound; `owners` tells whose wallet a
     // request reaches.
-    DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMember> member, DemoOwnerCheck& owners);
+    DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMembers> members, DemoOwnerCheck& owners);
     void install();
+    // Where the 晒单分享 task finds the shopper's latest order to share; without it no shopper has one.
+    void setLatestOrderShare(LatestOrderShare share);
 
     // The codes the next captchas draw, in order (afterwards random four-digit codes): scripts that must type a
     // captcha choose it here.
@@ -69,17 +81,20 @@ private:
     Member& member(const DemoShopper& shopper);
     // Whether the shopper is the member and the member's record has a phone number.
     bool phoneBound(const DemoShopper& shopper) const;
-    base::Json walletData(const Member& member, bool phoneBound) const;
+    // The wallet as its routes answer it; `orderShare` is the 晒单分享 task's link.
+    base::Json walletData(const Member& member, bool phoneBound, const std::optional<std::string>& orderShare) const;
+    std::optional<std::string> latestOrderShare(const DemoShopper& shopper) const;
     void record(Member& member, int type, const std::string& action, long long count);
     std::string issueCaptcha(unsigned& seed);
     bool takeCaptcha(const std::string& typed, bool consume);
 
     testing::ShopServer& server_;
-    std::shared_ptr<DemoMember> member_;
+    std::shared_ptr<DemoMembers> members_;
     DemoOwnerCheck& owners_;
+    LatestOrderShare latestOrderShare_;
     mutable std::mutex mutex_;
     // By shopper id.
-    std::map<std::int64_t, Member> members_;
+    std::map<std::int64_t, Member> wallets_;
     std::deque<std::string> chosenCodes_;
     std::string expectedCode_;
     std::mt19937 random_;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+// Where the chat accounts of the members the sign-in makes in a run are made (DemoMembers): on the demo shop's chat
+// server while its chat service runs (DemoChat, which the program starts beside its shop), nowhere while none runs, so
+// that a member made then has no chat (the app says so when it signs in). One for the process, as the program runs
+// one chat service beside one shop; a test that starts a chat service gets the accounts of the members its shop makes
+// while the service runs.
+class DemoChatAccounts {
+public:
+    // Makes one account on the running chat server; false when it could not.
+    using Maker = std::function<bool(const std::string& account, const std::string& password)>;
+
+    static DemoChatAccounts& shared();
+
+    // The running chat service's maker, or none once it stops (which waits for an account being made).
+    void setMaker(Maker maker);
+    // Makes a new member's chat account where a chat service runs; false when none runs or it failed.
+    bool make(const std::string& account, const std::string& password);
+
+private:
+    DemoChatAccounts() = default;
+
+    std::mutex mutex_;
+    Maker maker_;
+};

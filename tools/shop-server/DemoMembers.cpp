@@ -1,0 +1,174 @@
+#include "tools/shop-server/DemoMembers.h"
+
+#include <utility>
+
+#include "tools/shop-server/DemoChatAccounts.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoSecret.h"
+#include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoWallet.h"
+
+namespace {
+
+using base::Json;
+
+Json memberRecord(std::int64_t userId, const std::string& token, const std::string& nickName, const std::string& mobile,
+                  const std::string& imId, const std::string& imPassword) {
+    return {{"user_id", userId},
+            {"access_token", token},
+            {"nick_name", nickName},
+            {"headimgurl", ""},
+            {"birthday", ""},
+            {"gender", 0},
+            {"device_id", ""},
+            {"mobile", mobile},
+            {"status", 1},
+            {"type", 1},
+            {"user_im_id", imId},
+            {"user_im_password", imPassword},
+            {"weixin_unionid", ""},
+            {"weixin_openid", ""},
+            {"is_flow", 0},
+            {"flow_count", 0}};
+}
+
+std::string weChatKey(const std::string& openId, const std::string& unionId) {
+    return unionId.empty() ? "open:" + openId : "union:" + unionId;
+}
+
+} // namespace
+
+DemoMembers::DemoMembers(DemoOwnerCheck& owners) : owners_(owners), nextUserId_(DemoSignIn::kMemberUserId + 1) {
+    // The demo number's member, whose the seeds are, is there from the start with its own token.
+    members_[DemoSignIn::kMemberUserId].record =
+        memberRecord(DemoSignIn::kMemberUserId, DemoSignIn::kMemberToken, "演示会员", DemoSignIn::kDemoMobile,
+                     DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword);
+    byMobile_[DemoSignIn::kDemoMobile] = DemoSignIn::kMemberUserId;
+}
+
+void DemoMembers::makeChatAccount(const Json& record) {
+    // Made outside the lock: the chat server takes a moment, and the other sign-ins go on meanwhile.
+    DemoChatAccounts::shared().make(record.value("user_im_id", ""), record.value("user_im_password", ""));
+}
+
+Json DemoMembers::withoutGrant(Json record) {
+    record["is_flow"] = 0;
+    record["flow_count"] = 0;
+    return record;
+}
+
+std::optional<std::int64_t> DemoMembers::make(const std::string& mobile, const std::string& weChat,
+                                              Json weChatFields) {
+    if (members_.size() >= kMostMembers) return std::nullopt;
+    std::int64_t userId = nextUserId_++;
+    // User ids are the shop's one space: the guest's is taken.
+    if (userId == owners_.guest().id()) userId = nextUserId_++;
+    const std::string token = demoSecretName();
+    Json record = memberRecord(userId, token, "", mobile, kChatAccountPrefix + std::to_string(userId),
+                               demoSecretName());
+    for (const auto& [key, value] : weChatFields.items()) record[key] = value;
+    members_[userId].record = std::move(record);
+    if (!mobile.empty()) byMobile_[mobile] = userId;
+    if (!weChat.empty()) byWeChat_[weChat] = userId;
+    owners_.admitMember(userId, token);
+    return userId;
+}
+
+DemoMembers::SignIn DemoMembers::answer(std::int64_t userId, bool isNew, bool announce) {
+    Member& member = members_.at(userId);
+    Json record = withoutGrant(member.record);
+    // The new member's traffic is announced once, at the member's first sign-in of the run.
+    if (announce && !member.announced) {
+        member.announced = true;
+        record["is_flow"] = 1;
+        record["flow_count"] = DemoWallet::kNewMemberFlow;
+    }
+    return {std::move(record), userId, isNew};
+}
+
+std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::string& mobile) {
+    std::optional<SignIn> signedIn;
+    {
+        std::lock_guard lock(mutex_);
+        const auto known = byMobile_.find(mobile);
+        if (known != byMobile_.end()) return answer(known->second, false, true);
+        const auto made = make(mobile, "", Json::object());
+        if (!made) return std::nullopt;
+        signedIn = answer(*made, true, true);
+    }
+    makeChatAccount(signedIn->record);
+    return signedIn;
+}
+
+std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::string& openId, const std::string& unionId,
+                                                                 const std::string& nickName) {
+    std::optional<SignIn> signedIn;
+    {
+        std::lock_guard lock(mutex_);
+        const std::string account = weChatKey(openId, unionId);
+        const auto known = byWeChat_.find(account);
+        if (known != byWeChat_.end()) return answer(known->second, false, true);
+        const auto made = make("", account,
+                               {{"nick_name", nickName}, {"weixin_unionid", unionId}, {"weixin_openid", openId}});
+        if (!made) return std::nullopt;
+        signedIn = answer(*made, true, true);
+    }
+    makeChatAccount(signedIn->record);
+    return signedIn;
+}
+
+std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& token, const std::string& mobile,
+                                                           const std::string& unionId) {
+    std::optional<SignIn> signedIn;
+    {
+        std::lock_guard lock(mutex_);
+        std::int64_t userId = 0;
+        bool isNew = false;
+        if (const auto number = byMobile_.find(mobile); number != byMobile_.end()) {
+            userId = number->second;
+        } else {
+            // The WeChat member who asks takes the number, unless it has one already.
+            const auto asking = owners_.shopperOfToken(token);
+            const auto member = asking && asking->isMember() ? members_.find(asking->id()) : members_.end();
+            if (member != members_.end() && member->second.record.value("mobile", "").empty()) {
+                userId = member->first;
+                member->second.record["mobile"] = mobile;
+                byMobile_[mobile] = userId;
+            } else {
+                const auto made = make(mobile, "", Json::object());
+                if (!made) return std::nullopt;
+                userId = *made;
+                isNew = true;
+            }
+        }
+        if (!unionId.empty()) {
+            byWeChat_[weChatKey("", unionId)] = userId;
+            members_.at(userId).record["weixin_unionid"] = unionId;
+        }
+        signedIn = answer(userId, isNew, false);
+    }
+    if (signedIn->isNew) makeChatAccount(signedIn->record);
+    return signedIn;
+}
+
+std::optional<Json> DemoMembers::current(std::int64_t userId) const {
+    std::lock_guard lock(mutex_);
+    const auto member = members_.find(userId);
+    if (member == members_.end()) return std::nullopt;
+    return withoutGrant(member->second.record);
+}
+
+std::optional<Json> DemoMembers::update(std::int64_t userId, const Json& fields) {
+    std::lock_guard lock(mutex_);
+    const auto member = members_.find(userId);
+    if (member == members_.end()) return std::nullopt;
+    if (fields.is_object()) {
+        for (const auto& [key, value] : fields.items()) member->second.record[key] = value;
+    }
+    return withoutGrant(member->second.record);
+}
+
+std::size_t DemoMembers::count() const {
+    std::lock_guard lock(mutex_);
+    return members_.size();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Json.h"
+
+class DemoOwnerCheck;
+
+// The demo shop's members for one run. Every mobile number and every WeChat account that signs in is a member of its
+// own, made at its first sign-in: a user id and a token nobody can guess (demoSecretName), which the owner check
+// (DemoOwnerCheck) maps to that member from then on, a chat account of its own (DemoChatAccounts makes it on the
+// chat server), and nothing else yet (no orders,
+// addresses, prescriptions, cart or shares: each unit keeps those by the member's user id). Signing in again gives the
+// same member, token and records back. The demo number's member (DemoSignIn::kDemoMobile, "演示会员") is the one the
+// seeds are for, with DemoSignIn::kMemberToken from the shop's start. A WeChat account is told apart by its union id,
+// or its open id where WeChat gives none; binding a number (bindMobile) makes that number's member the account's.
+//
+// Each member's record is what the sign-ins answer and "user/detail" describes, with the profile changes made in the
+// run; each member's first sign-in of the run announces the new member's traffic (the gift its wallet opens with). A
+// run makes at most kMostMembers: a number or an account new to the shop past that is refused with kFullText, while
+// every member made before signs in as ever. Used from the server's threads.
+class DemoMembers {
+public:
+    static constexpr std::size_t kMostMembers = 2000;
+    static constexpr const char* kFullText = "体验账号已满，请用已登录过的手机号或微信登录";
+    // The chat accounts of the members made in the run: this prefix and the user id.
+    static constexpr const char* kChatAccountPrefix = "kvr_member_";
+
+    // A sign-in's member.
+    struct SignIn {
+        base::Json record; // as the sign-in answers it
+        std::int64_t userId = 0;
+        bool isNew = false; // made by this sign-in
+    };
+    explicit DemoMembers(DemoOwnerCheck& owners);
+
+    // The member of the mainland number `mobile` (its 11 digits); nothing when it is new and the run has made
+    // kMostMembers.
+    std::optional<SignIn> signInWithMobile(const std::string& mobile);
+    // The member of a WeChat account, told apart by `unionId`, else `openId` (which must not be empty); a new one
+    // takes WeChat's nickname and ids.
+    std::optional<SignIn> signInWithWeChat(const std::string& openId, const std::string& unionId,
+                                           const std::string& nickName);
+    // Binds `mobile` for the member `token` names (a WeChat member without a number) and the WeChat account `unionId`
+    // (none when empty): the number's member when the number has one, which the account then signs in as; else the
+    // token's member when it has no number yet, which takes it; else a new member of the number. Announces no traffic.
+    std::optional<SignIn> bindMobile(const std::string& token, const std::string& mobile, const std::string& unionId);
+
+    // The member's record now, without a traffic grant; nothing for a user id that is no member's.
+    std::optional<base::Json> current(std::int64_t userId) const;
+    // Changes the given fields of the member's profile and returns the record now; nothing for no member's id.
+    std::optional<base::Json> update(std::int64_t userId, const base::Json& fields);
+    // How many members there are: the demo number's and those made in the run.
+    std::size_t count() const;
+
+private:
+    struct Member {
+        base::Json record;
+        bool announced = false; // the new member's traffic was announced
+    };
+
+    // A new member of `mobile` and the WeChat account `weChat` (either may be empty), with the lock held; nothing
+    // past kMostMembers.
+    std::optional<std::int64_t> make(const std::string& mobile, const std::string& weChat, base::Json weChatFields);
+    // The sign-in's answer for member `userId`, announcing the traffic at the member's first sign-in when `announce`.
+    SignIn answer(std::int64_t userId, bool isNew, bool announce);
+    static base::Json withoutGrant(base::Json record);
+    // Makes the chat account of the member of `record`, made just now.
+    static void makeChatAccount(const base::Json& record);
+
+    DemoOwnerCheck& owners_;
+    mutable std::mutex mutex_;
+    std::map<std::int64_t, Member> members_;
+    std::map<std::string, std::int64_t> byMobile_;
+    // By "union:<id>" or "open:<id>".
+    std::map<std::string, std::int64_t> byWeChat_;
+    std::int64_t nextUserId_;
+};
