@@ -78,7 +78,7 @@ void BM_ReplyField(benchmark::State& state, std::size_t shape) {
     const base::Json reply = {{"code", 1}, {"message", "ok"}, {"data", {{"field", textOf(shape)}}}};
     std::size_t logged = 0;
     ApiLog::setSink([&logged](const std::string& line) { logged += line.size(); });
-    for (auto _ : state) ApiLog::writeReply("reply https://api.kelvora.example/api/x ", reply);
+    for (auto _ : state) ApiLog::writeReply("https://api.kelvora.example/api/x", reply);
     ApiLog::setSink(nullptr);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
     benchmark::DoNotOptimize(logged);
@@ -88,7 +88,7 @@ void BM_LogLine(benchmark::State& state, std::size_t shape) {
     const std::string& text = textOf(shape);
     std::size_t logged = 0;
     ApiLog::setSink([&logged](const std::string& line) { logged += line.size(); });
-    for (auto _ : state) ApiLog::write(text);
+    for (auto _ : state) ApiLog::write(base::LogLine("line").text(text));
     ApiLog::setSink(nullptr);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
     benchmark::DoNotOptimize(logged);

@@ -14,6 +14,7 @@
 #include "app/chat/UIViewControllerHUD.h"
 #include "app/kit/KVRLocalizedStrings.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/LogLine.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/sdk/im/Client.h"
@@ -315,7 +316,11 @@ void ChatViewController::showHint(const std::string& text) { UIViewControllerHUD
 void ChatViewController::showPicture(const std::string& path) {
     auto picture = ui::Image::fromFile(path);
     if (!picture) {
-        std::cerr << "chat: a picture that cannot be read (" << path.size() << " characters of path)\n";
+        std::cerr << base::LogLine("chat: a picture that cannot be read, its path of")
+                         .count(static_cast<std::int64_t>(path.size()))
+                         .words(" characters")
+                         .str()
+                  << "\n";
         return;
     }
     isScrollToBottom_ = false;

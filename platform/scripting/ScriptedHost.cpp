@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/LogLine.h"
 #include "platform/media/AudioDevices.h"
 #include "platform/media/SystemUrlHandlers.h"
 #include "platform/render/Host.h"
@@ -38,7 +39,8 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
                        std::function<bool()> hasPendingWork) {
     auto parsed = render::HostOptions::parse(argc, argv);
     if (!parsed.options) {
-        std::cerr << "kelvora: " << parsed.error << "\n" << render::Host::kUsage << "\n";
+        // The error quotes the command line.
+        std::cerr << base::LogLine("kelvora:").text(parsed.error).str() << "\n" << render::Host::kUsage << "\n";
         return render::Host::kUsageErrorCode;
     }
     const render::HostOptions& options = *parsed.options;
@@ -50,7 +52,9 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
     if (options.scriptPath) {
         auto read = testing::ScriptParser::parseFile(*options.scriptPath);
         if (!read.script) {
-            std::cerr << "kelvora: script " << read.message(options.scriptPath->string()) << "\n";
+            // The message names the script's file and quotes its lines.
+            std::cerr << base::LogLine("kelvora: script").text(read.message(options.scriptPath->string())).str()
+                      << "\n";
             return render::Host::kUsageErrorCode;
         }
         script = std::move(read.script);
@@ -78,12 +82,15 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
         case testing::ScriptRunner::State::Passed: return 0;
         case testing::ScriptRunner::State::Failed: break;
         }
-        std::cerr << "kelvora: script " << runner.failureReport() << std::flush;
+        std::string report = runner.failureReport();
+        if (report.ends_with('\n')) report.pop_back();
+        // The report quotes the script and the texts on screen, which show what the shop sent.
+        std::cerr << base::LogLine("kelvora: script").text(report).str() << "\n" << std::flush;
         return 1;
     });
     const int code = host.run(delegateFactory);
     if (runner.state() == testing::ScriptRunner::State::Running) {
-        std::cerr << "kelvora: the app ended before its script did\n";
+        std::cerr << base::LogLine("kelvora: the app ended before its script did").str() << "\n";
         return code == 0 ? 1 : code;
     }
     return code;

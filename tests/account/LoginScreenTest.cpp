@@ -202,7 +202,7 @@ TEST_F(LoginScreenTest, SignInAndAddressRepliesLeaveNoSecretOrPersonalDataInTheL
         EXPECT_EQ(all.find(hidden), std::string::npos) << hidden << " in\n" << all;
     }
     for (const char* shown : {"138****5678", "139****4321", "\"real_name\"", "\"address_detail\"", "\"code\":1",
-                              "\"code\":\"<masked 6>\"", "上海市"}) {
+                              "\"code\":\"<text 6>\"", "上海市"}) {
         EXPECT_NE(all.find(shown), std::string::npos) << shown << " not in\n" << all;
     }
 }
@@ -212,7 +212,7 @@ TEST(ApiLogMasks, MobileNumbersKeepTheirFirstThreeAndLastFourCharacters) {
     EXPECT_EQ(base::LogMasking::maskedMobile("+8613812345678"), "+86*******5678");
     EXPECT_EQ(base::LogMasking::maskedMobile("１３８１２３４５６７８"), "１３８****５６７８");
     EXPECT_EQ(base::LogMasking::maskedMobile("1234567"), "<masked 7>") << "too short to show any of it";
-    EXPECT_EQ(ApiLog::masked({{"mobile", 13812345678LL}, {"list", {{{"user_phone", "13812345678"}}}}}),
+    EXPECT_EQ(base::LogMasking::masked({{"mobile", 13812345678LL}, {"list", {{{"user_phone", "13812345678"}}}}}),
               (base::Json{{"mobile", "138****5678"}, {"list", {{{"user_phone", "138****5678"}}}}}));
 }
 

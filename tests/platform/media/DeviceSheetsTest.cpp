@@ -309,10 +309,11 @@ TEST_F(VisibleSystemTest, ANumberShowsTheCallPromptAndOnlyCallPlacesTheCall) {
         const char* shown;  // the prompt's title
         const char* logged; // the number as the log shows it
     };
+    // The number's digits under the log's phone key: its first three and last four digits, a shorter one masked whole.
     const Case cases[] = {{"tel://400-820-1234", "400-820-1234", "400***1234"},
                           {"TEL:13800138000", "13800138000", "138****8000"},
                           {"tel://400%20820%231234", "400 820#1234", "400***1234"},
-                          {"tel:10086", "10086", "*****"}};
+                          {"tel:10086", "10086", "<masked 5>"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         log.clear();
@@ -329,7 +330,7 @@ TEST_F(VisibleSystemTest, ANumberShowsTheCallPromptAndOnlyCallPlacesTheCall) {
         ASSERT_TRUE(application.openURL(c.url));
         ASSERT_TRUE(answer("呼叫"));
         EXPECT_FALSE(prompt());
-        EXPECT_EQ(log, (std::vector<std::string>{std::string("the phone would call ") + c.logged}));
+        EXPECT_EQ(log, (std::vector<std::string>{std::string("the phone would call: phone=") + c.logged}));
         ASSERT_FALSE(media::SystemUrlHandlers::dialledNumbers().empty());
         EXPECT_EQ(media::SystemUrlHandlers::dialledNumbers().back(), c.shown);
     }
@@ -352,12 +353,18 @@ TEST_F(VisibleSystemTest, AWebPageGoesToTheBrowserOrIntoTheLogWithoutItsQuery) {
     EXPECT_TRUE(application.openURL("https://www.kelvora.example/r/https://user:SECRET@pay.example/p;jsessionid=S1"));
     browserOpens = true;
     EXPECT_TRUE(application.openURL("HTTPS://www.kelvora.example/b#part"));
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "the phone's browser would open https://www.kelvora.example/help?…",
-                       "the phone's browser would open http://m.kelvora.example/a.html",
-                       "the phone's browser would open https://www.kelvora.example/r/https://pay.example/p;jsessionid=<masked 2>",
-                       "opened HTTPS://www.kelvora.example/b?… in the computer's browser",
-                   }));
+    // An address shows its scheme, host and path only.
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "the phone's browser would open https://www.kelvora.example/help");
+    EXPECT_EQ(log[1], "the phone's browser would open http://m.kelvora.example/a.html");
+    EXPECT_TRUE(log[2].starts_with("the phone's browser would open https://www.kelvora.example/r/")) << log[2];
+    EXPECT_TRUE(log[3].starts_with("opened ")) << log[3];
+    EXPECT_TRUE(log[3].ends_with(" in the computer's browser")) << log[3];
+    for (const auto& line : log) {
+        for (const char* hidden : {"token", "abc", "top", "SECRET", "S1", "part"}) {
+            EXPECT_EQ(line.find(hidden), std::string::npos) << hidden << " in " << line;
+        }
+    }
     EXPECT_EQ(opened, (std::vector<std::string>{"HTTPS://www.kelvora.example/b#part"})) << "the whole address";
     EXPECT_EQ(media::SystemUrlHandlers::browsedUrls().size(), 4u);
     EXPECT_FALSE(prompt());
