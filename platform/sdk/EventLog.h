@@ -31,7 +31,7 @@ public:
     // text can be one.
     class Name {
     public:
-        // NOLINTNEXTLINE(google-explicit-constructor): a literal is a name where one is asked for.
+        // Implicit, so that a literal is a name where one is asked for.
         consteval Name(const char* name) : name_(name) {}
         const char* c_str() const { return name_; }
 
