@@ -1,10 +1,10 @@
 // What the logs cost on outside input, plain and in the shapes that make a careless reader go back over its text:
 // runs of one separator ("a=", "a=&", ":", "//", "@", "?"), 4 000-character keys, "\u" without digits, "%2",
-// escapes, quotes, brackets, elements, headers, addresses nested in addresses, long hosts and paths. The log path:
+// escapes, quotes, brackets, elements, headers, addresses nested in addresses, long hosts and paths (read by
+// LogMasking::address within the text). The log path:
 // - a line of the log (LogMasking::text), cut at the log's 64 KiB and whole on 4 MiB;
 // - a reply whose text field (under a text key, so the free-text rule reads it) is written by cappedJson, cut at
-//   64 KiB and whole on 4 MiB;
-// - the text whole as an address (LogMasking::address).
+//   64 KiB and whole on 4 MiB.
 // Its own main prints, after the table, each shape's time against the plain text's (goal: at most 2x).
 // Build with the release preset: build/release/bench/log_masking_bench.
 
@@ -131,18 +131,11 @@ void BM_ReplyFieldWhole(benchmark::State& state, std::size_t shape) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
 }
 
-void BM_Address(benchmark::State& state, std::size_t shape) {
-    const std::string& text = textOf(shape);
-    for (auto _ : state) benchmark::DoNotOptimize(base::LogMasking::address(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
-}
-
-const char* const kFamilies[] = {"BM_LineCut", "BM_LineWhole", "BM_ReplyFieldCut", "BM_ReplyFieldWhole",
-                                 "BM_Address"};
+const char* const kFamilies[] = {"BM_LineCut", "BM_LineWhole", "BM_ReplyFieldCut", "BM_ReplyFieldWhole"};
 
 void registerAll() {
     using Body = void (*)(benchmark::State&, std::size_t);
-    const Body bodies[] = {BM_LineCut, BM_LineWhole, BM_ReplyFieldCut, BM_ReplyFieldWhole, BM_Address};
+    const Body bodies[] = {BM_LineCut, BM_LineWhole, BM_ReplyFieldCut, BM_ReplyFieldWhole};
     for (std::size_t family = 0; family < std::size(bodies); ++family) {
         for (std::size_t shape = 0; shape < shapes().size(); ++shape) {
             const std::string name = std::string(kFamilies[family]) + "/" + shapes()[shape].name;

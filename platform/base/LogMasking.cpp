@@ -22,31 +22,80 @@
 namespace base {
 namespace {
 
-// How many bytes a byte of a valid UTF-8 text takes in JSON (nlohmann's escapes, characters beyond ASCII written as
-// they are).
+// How many bytes an ASCII byte takes in JSON (nlohmann's escapes; characters beyond ASCII are written as they are).
+constexpr std::array<unsigned char, 128> kEscapedSizes = [] {
+    std::array<unsigned char, 128> sizes{};
+    for (std::size_t byte = 0; byte < sizes.size(); ++byte) sizes[byte] = byte < 0x20 ? 6 : 1;
+    for (const char c : std::string_view("\"\\\b\f\n\r\t")) sizes[static_cast<unsigned char>(c)] = 2;
+    return sizes;
+}();
+
 std::size_t escapedSize(char c) {
-    switch (c) {
-    case '"':
-    case '\\':
-    case '\b':
-    case '\f':
-    case '\n':
-    case '\r':
-    case '\t': return 2;
-    default: return static_cast<unsigned char>(c) < 0x20 ? 6 : 1;
-    }
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 ? kEscapedSizes[byte] : 1;
 }
 
-// The size of a text's JSON form, quotes included, as writeJson writes it (bytes that are not UTF-8 are written as
-// U+FFFD there, so such a text is measured by writing it).
-std::size_t jsonTextSize(std::string_view text) {
-    if (!isValidUtf8(text)) return writeJson(Json(std::string(text))).size();
+// The size of a text's JSON form, quotes included, as writeJson writes it, counted no further than `enough` (a text
+// larger answers more than `enough`). Bytes that are not UTF-8 are written as U+FFFD there, so such a text is
+// measured by writing it.
+std::size_t jsonTextSize(std::string_view text, std::size_t enough = std::numeric_limits<std::size_t>::max()) {
     std::size_t size = 2;
-    for (const char c : text) size += escapedSize(c);
+    std::size_t at = 0;
+    while (at < text.size() && size <= enough) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            size += kEscapedSizes[byte];
+            ++at;
+            continue;
+        }
+        const std::size_t length = LoggedWords::characterAt(text, at).size;
+        if (length == 1) return writeJson(Json(std::string(text))).size();
+        size += length;
+        at += length;
+    }
     return size;
 }
 
-std::string jsonText(std::string_view text) { return writeJson(Json(std::string(text))); }
+// Appends a text of valid UTF-8 as a JSON text, as writeJson writes it.
+void appendJsonText(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
+    std::size_t plainFrom = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80 || kEscapedSizes[byte] == 1) continue;
+        out.append(text.data() + plainFrom, at - plainFrom);
+        plainFrom = at + 1;
+        out += '\\';
+        switch (text[at]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '\b': out += 'b'; break;
+        case '\f': out += 'f'; break;
+        case '\n': out += 'n'; break;
+        case '\r': out += 'r'; break;
+        case '\t': out += 't'; break;
+        default:
+            out += "u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+            break;
+        }
+    }
+    out.append(text.data() + plainFrom, text.size() - plainFrom);
+    out += '"';
+}
+
+// What the log rule writes is UTF-8 (plain words were checked, everything else it writes itself); anything else
+// goes through the JSON writer, which writes U+FFFD for bytes that are not.
+void appendJsonTextOf(std::string& out, std::string_view text) {
+    if (isValidUtf8(text)) {
+        appendJsonText(out, text);
+    } else {
+        out += writeJson(Json(std::string(text)));
+    }
+}
 
 // The size of a scalar's JSON text, computed without writing it but for fractions (rare in a reply), which the JSON
 // writer measures itself.
@@ -118,8 +167,9 @@ public:
         } else if (value.is_string() && kind && *kind != LoggedKeys::Kind::Records) {
             text(value.get_ref<const std::string&>(), *kind, depth);
         } else {
-            const std::size_t size = value.is_string() ? jsonTextSize(value.get_ref<const std::string&>())
-                                                       : scalarSize(value);
+            const std::size_t size =
+                value.is_string() ? jsonTextSize(value.get_ref<const std::string&>(), limit_ - counted_)
+                                  : scalarSize(value);
             atom(size, writeJson(LoggedValues::shownScalar(kind, value, {0, depth})));
         }
     }
@@ -166,9 +216,8 @@ private:
 
     // A piece of a text written as the start of a JSON text, without its closing quote.
     void writeStart(const std::string& shown, std::size_t used) {
-        std::string written = jsonText(shown);
-        written.pop_back();
-        out_ += written;
+        appendJsonTextOf(out_, shown);
+        out_.pop_back();
         counted_ += 1 + used;
     }
 
@@ -176,9 +225,9 @@ private:
     // as its size). Answers whether it was written whole.
     bool key(const std::string& key) {
         if (stopped_) return false;
-        const std::size_t size = jsonTextSize(key);
+        const std::size_t size = jsonTextSize(key, limit_ - counted_);
         if (counted_ + size <= limit_) {
-            out_ += jsonText(LoggedWords::shownKey(key, LogMasking::kMaxLoggedKeyBytes));
+            appendJsonTextOf(out_, LoggedWords::shownKey(key, LogMasking::kMaxLoggedKeyBytes));
             counted_ += size;
             return true;
         }
@@ -202,14 +251,15 @@ private:
     // A text under an allowed key: whole when its JSON form fits, else the piece of it that fits, read as a text cut
     // short.
     void text(std::string_view value, LoggedKeys::Kind kind, std::size_t depth) {
-        const std::size_t size = jsonTextSize(value);
+        const std::size_t size = jsonTextSize(value, limit_ - counted_);
         if (counted_ + size <= limit_) {
             std::string shown;
+            shown.reserve(value.size() + value.size() / 8);
             {
                 LoggedWords::Writer writer(shown);
                 LoggedValues::appendText(writer, kind, value, false, {0, depth});
             }
-            out_ += jsonText(shown);
+            appendJsonTextOf(out_, shown);
             counted_ += size;
             return;
         }
@@ -256,6 +306,8 @@ std::string LogMasking::address(std::string_view text) { return LoggedAddress::s
 std::string LogMasking::text(std::string_view text, std::size_t limit) {
     const std::size_t cut = cutPoint(text, limit);
     std::string shown;
+    // What is shown is seldom much longer than what was read: one allocation as a rule.
+    shown.reserve(cut + cut / 8 + 32);
     {
         LoggedWords::Writer out(shown);
         LoggedText::append(out, text.substr(0, cut), cut < text.size(), {});

@@ -84,25 +84,30 @@ bool readParts(std::string_view text, bool cut, AddressParts& parts) {
     return true;
 }
 
-// Whether curl reads the text as the parts say.
+// Whether curl reads the text as the parts say. One handle and one buffer for the text a thread, reused: a text
+// full of short addresses costs curl's reading, not its setting up.
 bool curlAgrees(std::string_view text, const AddressParts& parts) {
-    const std::unique_ptr<CURLU, CurlUrlFree> url(curl_url());
+    thread_local const std::unique_ptr<CURLU, CurlUrlFree> handle(curl_url());
+    thread_local std::string whole;
+    CURLU* const url = handle.get();
     if (!url) return false;
-    const std::string whole(text);
-    if (curl_url_set(url.get(), CURLUPART_URL, whole.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS) !=
-        CURLUE_OK) {
-        return false;
-    }
-    const CurlText scheme = curlPart(url.get(), CURLUPART_SCHEME);
+    whole.assign(text);
+    // Cleared first: a handle that holds an address would read a relative one against it.
+    curl_url_set(url, CURLUPART_URL, nullptr, 0);
+    const CURLUcode set = curl_url_set(url, CURLUPART_URL, whole.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+    // A large text is not kept for the thread's life.
+    if (whole.capacity() > 4096) std::string().swap(whole);
+    if (set != CURLUE_OK) return false;
+    const CurlText scheme = curlPart(url, CURLUPART_SCHEME);
     if (!scheme || !equalsIgnoringAsciiCase(parts.scheme, scheme.get())) {
         // equalsIgnoringAsciiCase compares with a text in lower case, which curl's scheme is.
         return false;
     }
-    const CurlText host = curlPart(url.get(), CURLUPART_HOST);
+    const CurlText host = curlPart(url, CURLUPART_HOST);
     if (!host || parts.host != host.get()) return false;
-    const CurlText port = curlPart(url.get(), CURLUPART_PORT);
+    const CurlText port = curlPart(url, CURLUPART_PORT);
     if (parts.port.empty() ? port != nullptr : (!port || parts.port != port.get())) return false;
-    const CurlText path = curlPart(url.get(), CURLUPART_PATH);
+    const CurlText path = curlPart(url, CURLUPART_PATH);
     if (!path) return false;
     const std::string_view curlPath(path.get());
     return curlPath == parts.path || (parts.path.empty() && curlPath == "/");

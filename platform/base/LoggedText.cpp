@@ -442,13 +442,16 @@ private:
 
     // A value between quotes (JSON's escapes undone between double quotes).
     void quotedValue(std::optional<LoggedKeys::Kind> kind, char quote, std::size_t start, std::size_t end) {
+        if (end == start) return;
         std::string buffer;
         std::string_view inner = text_.substr(start, end - start);
         if (quote == '"') inner = unescaped(inner, buffer);
         LoggedValues::appendText(out_, kind, inner, touchesCut(end), reading_);
     }
 
+    // A value of a pair or an element; an empty one has nothing to show.
     void value(std::optional<LoggedKeys::Kind> kind, std::size_t start, std::size_t end) {
+        if (end == start) return;
         LoggedValues::appendText(out_, kind, text_.substr(start, end - start), touchesCut(end), reading_);
     }
 
