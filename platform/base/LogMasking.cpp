@@ -1,5 +1,6 @@
 #include "platform/base/LogMasking.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -56,45 +57,67 @@ std::size_t jsonTextSize(std::string_view text, std::size_t enough = std::numeri
     return size;
 }
 
-// Appends a text of valid UTF-8 as a JSON text, as writeJson writes it.
-void appendJsonText(std::string& out, std::string_view text) {
+// Makes what was written to `out` from `from` on (the rule's own output, UTF-8) the inside of a JSON text, as
+// writeJson writes it: escaped where it stands, moving bytes from the end, so that a text of megabytes is not copied
+// again. Bytes that are not UTF-8 (the rule writes none) go through the JSON writer, which writes U+FFFD for them;
+// `from` must then follow the text's opening quote, which the writer's own text replaces.
+void escapeAsJson(std::string& out, std::size_t from) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    std::size_t plainFrom = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte >= 0x80 || kEscapedSizes[byte] == 1) continue;
-        out.append(text.data() + plainFrom, at - plainFrom);
-        plainFrom = at + 1;
-        out += '\\';
-        switch (text[at]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '\b': out += 'b'; break;
-        case '\f': out += 'f'; break;
-        case '\n': out += 'n'; break;
-        case '\r': out += 'r'; break;
-        case '\t': out += 't'; break;
-        default:
-            out += "u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-            break;
-        }
+    const std::string_view written = std::string_view(out).substr(from);
+    if (!isValidUtf8(written)) {
+        std::string json = writeJson(Json(std::string(written)));
+        json.pop_back();
+        out.resize(from - 1);
+        out += json;
+        return;
     }
-    out.append(text.data() + plainFrom, text.size() - plainFrom);
-    out += '"';
+    std::size_t extra = 0;
+    for (const char c : written) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) extra += kEscapedSizes[byte] - 1;
+    }
+    if (extra == 0) return;
+    std::size_t read = out.size();
+    out.resize(out.size() + extra);
+    std::size_t write = out.size();
+    while (read > from) {
+        const char c = out[--read];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || kEscapedSizes[byte] == 1) {
+            out[--write] = c;
+            continue;
+        }
+        char escaped = 0;
+        switch (c) {
+        case '"': escaped = '"'; break;
+        case '\\': escaped = '\\'; break;
+        case '\b': escaped = 'b'; break;
+        case '\f': escaped = 'f'; break;
+        case '\n': escaped = 'n'; break;
+        case '\r': escaped = 'r'; break;
+        case '\t': escaped = 't'; break;
+        default: break;
+        }
+        if (escaped != 0) {
+            out[--write] = escaped;
+        } else {
+            out[--write] = kHex[byte & 0xF];
+            out[--write] = kHex[byte >> 4];
+            out[--write] = '0';
+            out[--write] = '0';
+            out[--write] = 'u';
+        }
+        out[--write] = '\\';
+    }
 }
 
-// What the log rule writes is UTF-8 (plain words were checked, everything else it writes itself); anything else
-// goes through the JSON writer, which writes U+FFFD for bytes that are not.
-void appendJsonTextOf(std::string& out, std::string_view text) {
-    if (isValidUtf8(text)) {
-        appendJsonText(out, text);
-    } else {
-        out += writeJson(Json(std::string(text)));
-    }
+// Appends a text as a JSON text.
+void appendJsonText(std::string& out, std::string_view text) {
+    out += '"';
+    const std::size_t from = out.size();
+    out += text;
+    escapeAsJson(out, from);
+    out += '"';
 }
 
 // The size of a scalar's JSON text, computed without writing it but for fractions (rare in a reply), which the JSON
@@ -137,7 +160,9 @@ std::size_t jsonSize(const Json& value) {
 // keeps (and one count of what it leaves out).
 class CappedJsonWriter {
 public:
-    explicit CappedJsonWriter(std::size_t limit) : limit_(limit) {}
+    explicit CappedJsonWriter(std::size_t limit) : limit_(limit) {
+        out_.reserve(std::min(limit, LogMasking::kMaxLoggedBytes) + 64);
+    }
 
     void write(const Json& value, std::optional<LoggedKeys::Kind> kind, bool envelope, std::size_t depth) {
         if (stopped_) return;
@@ -216,7 +241,7 @@ private:
 
     // A piece of a text written as the start of a JSON text, without its closing quote.
     void writeStart(const std::string& shown, std::size_t used) {
-        appendJsonTextOf(out_, shown);
+        appendJsonText(out_, shown);
         out_.pop_back();
         counted_ += 1 + used;
     }
@@ -227,7 +252,7 @@ private:
         if (stopped_) return false;
         const std::size_t size = jsonTextSize(key, limit_ - counted_);
         if (counted_ + size <= limit_) {
-            appendJsonTextOf(out_, LoggedWords::shownKey(key, LogMasking::kMaxLoggedKeyBytes));
+            appendJsonText(out_, LoggedWords::shownKey(key, LogMasking::kMaxLoggedKeyBytes));
             counted_ += size;
             return true;
         }
@@ -253,13 +278,15 @@ private:
     void text(std::string_view value, LoggedKeys::Kind kind, std::size_t depth) {
         const std::size_t size = jsonTextSize(value, limit_ - counted_);
         if (counted_ + size <= limit_) {
-            std::string shown;
-            shown.reserve(value.size() + value.size() / 8);
+            // Written where it goes, then escaped there.
+            out_ += '"';
+            const std::size_t from = out_.size();
             {
-                LoggedWords::Writer writer(shown);
+                LoggedWords::Writer writer(out_);
                 LoggedValues::appendText(writer, kind, value, false, {0, depth});
             }
-            appendJsonTextOf(out_, shown);
+            escapeAsJson(out_, from);
+            out_ += '"';
             counted_ += size;
             return;
         }

@@ -15,27 +15,33 @@ namespace base {
 //
 // The rule, in the order it is tried:
 // - A text that is a JSON object or array (blanks around it allowed) shows as its masked JSON text
-//   (LoggedValues::masked, not an envelope).
-// - Otherwise it is read item by item; blanks and line breaks between items are kept as they are.
-// - A key followed by a separator is a pair: the key shows as a word (LoggedWords, cut at
-//   LogMasking::kMaxLoggedKeyBytes), the separator and blanks as they are, and the value only by the key's rule
-//   (LoggedValues): the value itself when the key is on the list (LoggedKeys, exactly as spelt) and the value has its
-//   kind's shape, a text key's value read again as a free text, else "<text N>". Separators: "=", ":", full-width
-//   "＝" and "：", and "=>". Keys: a bare word ("key=value", "key: value", "key => value"), a quoted text
-//   ("\"key\": \"value\"", "'key': 'value'"), "[key] => value", an XML element's name (its content up to the next
-//   "<" is its value) and its attributes; a separator with no key before it stands after an empty key, which is on
-//   no list.
-// - A value is, after the separator and its blanks: the rest of the line for "=>", "[key] =>" and a bare key's ":"
-//   followed by a blank (a header line: "Authorization: Basic …", "Set-Cookie: a=b; c=d", anywhere in a line); a
-//   quoted text to its closing quote; a JSON-like structure ("{…}", "[…]") to its matching bracket, shown as masked
-//   JSON under the key when it is JSON; else the bytes up to a blank, a line break or one of & ; , " < > } ] ).
-//   A quote or a bracket never closed takes the rest of the text.
+//   (LoggedValues::masked, not an envelope); a text cut short is not read as JSON.
+// - Otherwise it is read item by item; blanks and line breaks between items are kept as they are. Words end at a
+//   blank, a line break, one of { } [ ] ( ) , ; & " < > and a separator.
+// - A key followed by a separator (blanks between allowed, not a line break) is a pair: the key shows as a word
+//   (LoggedWords, cut at LogMasking::kMaxLoggedKeyBytes), the separator and blanks as they are, and the value only by
+//   the key's rule (LoggedValues): itself when the key is on the list (LoggedKeys, exactly as spelt) and the value has
+//   its kind's shape, a text key's value read again as a free text, else "<text N>"; an empty value shows nothing.
+//   Separators: "=", ":", full-width "＝" and "：", and "=>". Keys: a bare word ("key=value", "key:value",
+//   "key: value", "key => value"); a quoted text ("\"key\": \"value\"", "'key': 'value'"; between double quotes
+//   JSON's escapes are undone, in the key and in the value: "\u0073ign" there is the key sign); "[key] => value";
+//   an XML element's name, with its attributes as pairs and its content up to the next "<" as its value. A name is
+//   any bytes up to a blank, a line break, one of < > / = " ' and never begins with a digit, "!" or "?"; in any
+//   script or with any escape it is a key all the same, on no list. A separator with no key before it stands after
+//   an empty key, which is on no list.
+// - A value is, after the separator and its blanks: the rest of the line, trailing blanks left out, for "=>",
+//   "[key] =>" and a bare key's ":" followed by a blank (a header line: "Authorization: Basic …",
+//   "Set-Cookie: a=b; c=d", anywhere in a line); a quoted text to its closing quote (past escaped quotes); a
+//   structure ("{…}", "[…]") to its matching bracket (past quoted texts), shown as masked JSON under the key when it
+//   is JSON and the key is on the list, read as a text under a text key, else "<text N>"; otherwise the bytes up to a
+//   blank, a line break or one of & ; , " < > } ] ). A quote or a bracket never closed takes the rest of the text.
 // - A word that begins with "//", or with a scheme followed by ":/" or ":\", is an address up to a blank, a line
 //   break or one of " ' < > `: it shows by LoggedAddress. ("scheme:rest" without a slash reads as a pair.)
-// - A time ("12:30", "2024-01-01T12:30:00+08:00": digits and : . - / + T Z, every ":" between digits) shows as it
-//   is, its long runs of digits masked.
-// - "Bearer", "Basic" and "Digest" (in any case) hide the word after them: a credential.
-// - A quoted text that is no key shows between its quotes, read again as a free text.
+// - A time ("12:30", "2024-01-01T12:30:00+08:00": digits and : . - / + T Z, every ":" between digits, no letter,
+//   "_", "=", "%" or backslash right after it) shows as it is, its long runs of digits masked.
+// - "Bearer", "Basic" and "Digest" (in any case) followed by a blank hide the next word: a credential.
+// - A quoted text that is no key shows between its quotes, read again as a free text (escapes undone between
+//   double quotes).
 // - Brackets, braces, parentheses, commas, semicolons, "&" and ">" show as they are; "<" and "[" too when they begin
 //   no element or key.
 // - Any other word shows as LoggedWords shows it: plain words as they are (runs of 8 or more digits masked, across

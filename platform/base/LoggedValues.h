@@ -14,7 +14,7 @@ namespace base {
 // A value under a key as the log rule (LogMasking) shows it: the shape each kind of key promises, and JSON walked
 // key by key. `kind` is the kind of the value's key, nothing for a key not on the list (LoggedKeys), whose values
 // show only their kind and size: "<text N>" (N bytes), "<number>", "<bool>", "<list N>", "<object N>"; null stays
-// null, and an empty text under an allowed key stays empty.
+// null, and an empty text under an allowed key (but a Records key) stays empty.
 //
 // Under an allowed key a value shows when it has its kind's shape, else as its kind and size:
 // - Id: a JSON integer; a text of 1-64 ASCII letters, digits and "_" "-" "." "," (a list of ids).

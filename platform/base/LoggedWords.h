@@ -15,7 +15,7 @@ namespace base {
 //   letters, mathematical or circled look-alikes and half-width forms are not plain), and the ASCII digits;
 // - the ordinary punctuation of prose: . ! ? - _ ' / + * # $ ~ ( ) , and % where no two hexadecimal digits follow
 //   it; and 。，！？（）、；《》「」『』【】“”‘’…·—¥￥;
-// and holds no run of more than kMaxAsciiRun ASCII letters and digits (with _ - . + / = % counted in): such a run is
+// and holds no run of more than kMaxAsciiRun ASCII letters and digits (with _ - . + / % counted in): such a run is
 // a token, a key, a signature or base64 ("<text N>" whole). Any other character (a zero-width or other format
 // character, a control character, a backslash, "@", "&", "=", ":", ";", quotes, brackets, a blank, an emoji, bytes
 // that are not UTF-8) makes the word "<text N>".

@@ -258,6 +258,20 @@ TEST(LogMaskingTest, StructuresAreWalkedUnderAllowedKeysOnlyAndToABoundedDepth) 
     EXPECT_EQ(masked.find("order_id"), std::string::npos);
 }
 
+// Uncut, cappedJson writes the JSON text of what masked() shows, escapes and all.
+TEST(LogMaskingTest, CappedJsonWritesWhatMaskedShows) {
+    const Json values[] = {
+        demoReply("order/list.json"),
+        demoReply("version_three/home.json"),
+        {{"title", "引号\"和\\反斜杠\t制表\n换行 \x01 控制"}, {"description", "a \"quoted\" word"}},
+        {{"title", "bad \xFF byte"}, {"data", {{"title", "{\"sign\":\"S\",\"product_name\":\"眼镜\"}"}}}},
+        {{"items", {{{"title", "tab\there"}, {"token", "\x02"}}}}},
+    };
+    for (const Json& value : values) {
+        EXPECT_EQ(LogMasking::cappedJson(value, true), base::writeJson(LogMasking::masked(value, true)));
+    }
+}
+
 // A cut never falls inside a character: cut inside 眼镜, the text keeps whole characters and says how many bytes of
 // the value's own JSON text it left out.
 TEST(LogMaskingTest, ACutJsonTextKeepsWholeCharacters) {
