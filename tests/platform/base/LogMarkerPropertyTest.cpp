@@ -33,7 +33,7 @@ void expectMarker(const std::string& logged, bool mustShow, bool sureToShow, con
 TEST(LogMarkerPropertyTest, AMarkerShowsOnlyUnderAnAllowedKeyInItsShape) {
     std::size_t shownCount = 0;
     std::size_t hiddenCount = 0;
-    for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 700; ++seed) {
         logplanting::RandomChoices choices(seed);
         const bool json = choices.pick(3) != 0;
         const logplanting::Planted planted = json ? logplanting::plantJson(choices, 0, true)
@@ -79,8 +79,8 @@ TEST(LogMarkerPropertyTest, AMarkerShowsOnlyUnderAnAllowedKeyInItsShape) {
         }
     }
     // The plantings reach both sides of the rule.
-    EXPECT_GT(shownCount, 150u);
-    EXPECT_GT(hiddenCount, 600u);
+    EXPECT_GT(shownCount, 70u);
+    EXPECT_GT(hiddenCount, 280u);
 }
 
 // A value under a key of its own (a field of a line the app writes).

@@ -246,8 +246,13 @@ TEST(LogMaskingTest, StructuresAreWalkedUnderAllowedKeysOnlyAndToABoundedDepth) 
     EXPECT_EQ(LogMasking::cappedJson(13812345678), R"("<number>")");
 
     // Built in the app, a value may nest deeper than parseJson accepts.
-    Json deep = {{"order_id", 1}};
-    for (std::size_t i = 0; i < base::kMaxJsonDepth + 10; ++i) deep = Json{{"data", Json::array({deep})}};
+    Json deep = Json::object();
+    Json* innermost = &deep;
+    for (std::size_t i = 0; i < base::kMaxJsonDepth / 2 + 10; ++i) {
+        (*innermost)["data"] = Json::array({Json::object()});
+        innermost = &(*innermost)["data"][0];
+    }
+    (*innermost)["order_id"] = 1;
     // Objects stand at even depths, lists at odd ones: at kMaxJsonDepth (even) an object shows as its size.
     static_assert(base::kMaxJsonDepth % 2 == 0);
     const std::string capped = LogMasking::cappedJson(deep);
