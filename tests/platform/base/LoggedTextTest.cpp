@@ -2,6 +2,7 @@
 // (pairs, headers, XML, JSON, addresses) shows key by key, a value only under an allowed key in its kind's shape.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <string>
