@@ -52,9 +52,8 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
     if (options.scriptPath) {
         auto read = testing::ScriptParser::parseFile(*options.scriptPath);
         if (!read.script) {
-            // The message names the script's file and quotes its lines.
-            std::cerr << base::LogLine("kelvora: script").text(read.message(options.scriptPath->string())).str()
-                      << "\n";
+            // The script reader's answer to the person who ran it, no log of the app: their file and line, whole.
+            std::cerr << "kelvora: script " << read.message(options.scriptPath->string()) << "\n";
             return render::Host::kUsageErrorCode;
         }
         script = std::move(read.script);
@@ -82,10 +81,10 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
         case testing::ScriptRunner::State::Passed: return 0;
         case testing::ScriptRunner::State::Failed: break;
         }
-        std::string report = runner.failureReport();
-        if (report.ends_with('\n')) report.pop_back();
-        // The report quotes the script and the texts on screen, which show what the shop sent.
-        std::cerr << base::LogLine("kelvora: script").text(report).str() << "\n" << std::flush;
+        // No log of the app: the script runner's answer to the person who ran the script, saying where (their file
+        // and line), what and why, with the texts on screen as its `dump` step and screenshots show them. Put through
+        // the log rule it would say none of these.
+        std::cerr << "kelvora: script " << runner.failureReport() << std::flush;
         return 1;
     });
     const int code = host.run(delegateFactory);

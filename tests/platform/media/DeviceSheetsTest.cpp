@@ -309,11 +309,12 @@ TEST_F(VisibleSystemTest, ANumberShowsTheCallPromptAndOnlyCallPlacesTheCall) {
         const char* shown;  // the prompt's title
         const char* logged; // the number as the log shows it
     };
-    // The number's digits under the log's phone key: its first three and last four digits, a shorter one masked whole.
+    // The number's digits under the log's phone key: its first three and last four digits; fewer than eight are no
+    // phone number's shape and show as a text's kind and size.
     const Case cases[] = {{"tel://400-820-1234", "400-820-1234", "400***1234"},
                           {"TEL:13800138000", "13800138000", "138****8000"},
                           {"tel://400%20820%231234", "400 820#1234", "400***1234"},
-                          {"tel:10086", "10086", "<masked 5>"}};
+                          {"tel:10086", "10086", "<text 5>"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         log.clear();
@@ -349,15 +350,16 @@ TEST_F(VisibleSystemTest, AWebPageGoesToTheBrowserOrIntoTheLogWithoutItsQuery) {
     });
     EXPECT_TRUE(application.openURL("https://www.kelvora.example/help?token=abc#top"));
     EXPECT_TRUE(application.openURL("http://m.kelvora.example/a.html"));
-    // An address inside the path of another: its user info goes too, as in every log.
-    EXPECT_TRUE(application.openURL("https://www.kelvora.example/r/https://user:SECRET@pay.example/p;jsessionid=S1"));
+    // An address inside the path of another, with a user info: an "@" after the host is no clean address.
+    const std::string nested = "https://www.kelvora.example/r/https://user:SECRET@pay.example/p;jsessionid=S1";
+    EXPECT_TRUE(application.openURL(nested));
     browserOpens = true;
     EXPECT_TRUE(application.openURL("HTTPS://www.kelvora.example/b#part"));
     // An address shows its scheme, host and path only.
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "the phone's browser would open https://www.kelvora.example/help");
     EXPECT_EQ(log[1], "the phone's browser would open http://m.kelvora.example/a.html");
-    EXPECT_TRUE(log[2].starts_with("the phone's browser would open https://www.kelvora.example/r/")) << log[2];
+    EXPECT_EQ(log[2], "the phone's browser would open <address " + std::to_string(nested.size()) + ">");
     EXPECT_TRUE(log[3].starts_with("opened ")) << log[3];
     EXPECT_TRUE(log[3].ends_with(" in the computer's browser")) << log[3];
     for (const auto& line : log) {

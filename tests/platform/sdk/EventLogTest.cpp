@@ -34,7 +34,7 @@ TEST_F(EventLogTest, KeepsEntriesInMemoryAndAppendsOneJsonLinePerCallToTheSandbo
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1]["service"], "alipay");
     EXPECT_EQ(lines[1]["operation"], "payOrder");
-    EXPECT_EQ(lines[1]["arguments"]["orderString"], "a=1");
+    EXPECT_EQ(lines[1]["arguments"]["orderString"], "<text 3>") << "a key no log may show";
     EXPECT_DOUBLE_EQ(lines[1]["time"].get<double>(), clock_->now());
 
     const auto wechat = EventLog::shared().entriesFor("wechat");
@@ -104,21 +104,23 @@ TEST_F(EventLogTest, AnUnwritableLogFolderLosesTheLineButNeverTheCall) {
 
 // A long run (or a fuzzer) records without end: memory keeps the latest calls, the file moves aside once large.
 TEST_F(EventLogTest, MemoryAndFileStayBoundedInALongRun) {
-    const std::string bulky(64 * 1024, 'x');
+    // Plain words under a text key show whole, so the lines are long.
+    std::string bulky;
+    while (bulky.size() < 64 * 1024) bulky += "镜架 ";
     const std::size_t calls = EventLog::kMaxEntries + 100;
     for (std::size_t i = 0; i < calls; ++i) {
-        EventLog::shared().record("im", "send", {{"n", i}, {"text", i % 10 == 0 ? bulky : std::string()}});
+        EventLog::shared().record("im", "send", {{"index", i}, {"title", i % 10 == 0 ? bulky : std::string()}});
     }
     const auto entries = EventLog::shared().entries();
     ASSERT_EQ(entries.size(), EventLog::kMaxEntries);
-    EXPECT_EQ(entries.front().args()["n"], 100) << "the oldest calls go first";
-    EXPECT_EQ(entries.back().args()["n"], calls - 1);
+    EXPECT_EQ(entries.front().args()["index"], 100) << "the oldest calls go first";
+    EXPECT_EQ(entries.back().args()["index"], calls - 1);
 
     const auto folder = EventLog::filePath().parent_path();
     EXPECT_LE(std::filesystem::file_size(EventLog::filePath()), EventLog::kMaxFileBytes);
     ASSERT_TRUE(std::filesystem::exists(folder / "sdk-events.1.jsonl"));
     EXPECT_LE(std::filesystem::file_size(folder / "sdk-events.1.jsonl"), EventLog::kMaxFileBytes);
-    EXPECT_EQ(fileLines().back()["arguments"]["n"], calls - 1);
+    EXPECT_EQ(fileLines().back()["arguments"]["index"], calls - 1);
 }
 
 struct EventLogUrlCase {
