@@ -343,12 +343,6 @@ std::string LogMasking::text(std::string_view text, std::size_t limit) {
     return shown;
 }
 
-std::string LogMasking::maskedText(std::string_view text, bool /*cut*/) {
-    return LogMasking::text(text, std::numeric_limits<std::size_t>::max());
-}
-
-std::string LogMasking::cappedText(std::string_view text, std::size_t limit) { return LogMasking::text(text, limit); }
-
 Json LogMasking::masked(const Json& value, bool envelope) {
     return LoggedValues::masked(value, LoggedKeys::Kind::Records, envelope, {});
 }

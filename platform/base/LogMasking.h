@@ -47,10 +47,6 @@ public:
     // under an allowed text key shows, cut first at `limit` bytes with a note of what was left out.
     static std::string text(std::string_view text, std::size_t limit = kMaxLoggedBytes);
 
-    // Being retired, until every caller writes through value(), address() and text(): both are text() itself.
-    static std::string maskedText(std::string_view text, bool cut = false);
-    static std::string cappedText(std::string_view text, std::size_t limit = kMaxLoggedBytes);
-
     // A copy of `value` as logs show it: objects and lists under allowed keys (and the value itself) are walked, an
     // element of a list standing under the list's key; every scalar is shown by its key's rule (above), every other
     // list or object as "<list N>" or "<object N>"; a scalar at the top, under no key, as its kind and size. Keys show
