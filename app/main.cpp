@@ -15,6 +15,7 @@
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
 #include "app/launch/KVRProgramHelp.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/StopSignalWatcher.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
     // A request for help, or a command line that cannot be used, is answered before anything starts.
     const auto arguments = render::HostOptions::parse(argc, argv);
     if (!arguments.options) {
-        std::cerr << "kelvora: " << arguments.error << "\n" << render::Host::kUsage << "\n";
+        // The error quotes the command line.
+        std::cerr << base::LogLine("kelvora:").text(arguments.error).str() << "\n" << render::Host::kUsage << "\n";
         return render::Host::kUsageErrorCode;
     }
     if (arguments.options->help) {

@@ -1,33 +1,31 @@
-// What the logs cost on 4 MiB of outside input, plain and in the shapes that make a careless masker go back over its
-// text (runs of "//", "\/", ":", "@", "?", very long addresses, addresses nested in addresses, escapes, pairs):
-// - the log path: a reply whose one field holds the text, written by the request log, and the text as a line of
-//   the log (each cut, then masked, with the count of what was left out);
-// - the text whole through the address masker;
-// - the text whole through the whole text rule (addresses, pairs, Bearer tokens): no log masks that much at once,
-//   shown for the cost of the pairs' masking, where a masked value is longer than the value.
+// What the logs cost on outside input, plain and in the shapes that make a careless reader go back over its text:
+// runs of one separator ("a=", "a=&", ":", "//", "@", "?"), 4 000-character keys, "\u" without digits, "%2",
+// escapes, quotes, brackets, elements, headers, addresses nested in addresses, long hosts and paths (read by
+// LogMasking::address within the text). The log path:
+// - a line of the log (LogMasking::text), cut at the log's 64 KiB and whole on 4 MiB;
+// - a reply whose text field (under a text key, so the free-text rule reads it) is written by cappedJson, cut at
+//   64 KiB and whole on 4 MiB.
 // Its own main prints, after the table, each shape's time against the plain text's (goal: at most 2x).
 // Build with the release preset: build/release/bench/log_masking_bench.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/ApiLog.h"
 #include "bench/MedianTimes.h"
 #include "platform/base/LogMasking.h"
-#include "platform/base/LoggedAddresses.h"
 
 namespace {
 
 constexpr std::size_t kTextBytes = 4 * 1024 * 1024;
+constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
 
 struct Shape {
     const char* name;
@@ -38,11 +36,39 @@ struct Shape {
 const std::vector<Shape>& shapes() {
     static const std::vector<Shape> all = {
         {"plain", "", "Kelvora 眼镜 order 3004 shipped, frames and lenses ready at 12:30; see you soon. "},
-        {"slash_pairs", "", "a//"},
-        {"slashes", "", "/"},
+        // Runs of one separator and pairs.
+        {"a_pairs", "", "a="},
+        {"a_amp_pairs", "", "a=&"},
+        {"form_pairs", "", "token=a&"},
+        {"allowed_pairs", "", "order_id=3004&"},
+        {"text_key_pairs", "", "title=a&"},
+        {"json_pairs", "", "\"sign\":\"x\","},
+        {"colons", "", ":"},
+        {"header_lines", "", "X-A: b\n"},
+        {"arrows", "", "[a] => b\n"},
+        {"long_keys", "", std::string(4000, 'k') + "=1 "},
+        {"long_cjk_keys", "", [] {
+             std::string key;
+             while (key.size() < 4000) key += "镜";
+             return key + "=1 ";
+         }()},
+        // Escapes.
+        {"u_without_digits", "", "\\u"},
+        {"percent_2", "", "%2"},
+        {"escaped_percent", "", "%25"},
+        {"backslashes", "", "\\"},
         {"escaped_slashes", "", "\\/"},
         {"u002F_slashes", "", "\\u002F"},
-        {"colons", "", ":"},
+        // Quotes, brackets, elements.
+        {"quotes", "", "\""},
+        {"quoted_escapes", "", "\"a\\\"b\" "},
+        {"brackets", "", "["},
+        {"braces_values", "", "a={"},
+        {"elements", "", "<a>b</a>"},
+        {"angles", "", "<"},
+        // Addresses.
+        {"slash_pairs", "", "a//"},
+        {"slashes", "", "/"},
         {"schemes_without_slashes", "", "ab:"},
         {"at_signs", "", "@"},
         {"at_signs_in_authority", "https://", "@"},
@@ -52,12 +78,12 @@ const std::vector<Shape>& shapes() {
         {"long_path", "https://h.example/", "p/"},
         {"nested_addresses", "", "https://a.example/r/"},
         {"nested_user_info", "", "https://u:p@"},
-        {"backslashes", "", "\\"},
-        {"escaped_percent", "", "%25"},
-        {"form_pairs", "", "token=a&"},
-        {"json_pairs", "", "\"sign\":\"x\","},
+        {"addresses", "", "https://h.example/p?t=1 "},
+        // Words the rule counts in.
+        {"digit_groups", "", "1234 "},
+        {"times", "", "12:30 "},
         {"bearer", "", "Bearer "},
-        {"quotes", "", "\""},
+        {"tokens", "", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln "},
     };
     return all;
 }
@@ -74,43 +100,42 @@ const std::string& textOf(std::size_t shape) {
     return text;
 }
 
-void BM_ReplyField(benchmark::State& state, std::size_t shape) {
-    const base::Json reply = {{"code", 1}, {"message", "ok"}, {"data", {{"field", textOf(shape)}}}};
-    std::size_t logged = 0;
-    ApiLog::setSink([&logged](const std::string& line) { logged += line.size(); });
-    for (auto _ : state) ApiLog::writeReply("reply https://api.kelvora.example/api/x ", reply);
-    ApiLog::setSink(nullptr);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
-    benchmark::DoNotOptimize(logged);
+const base::Json& replyOf(std::size_t shape) {
+    static std::map<std::size_t, base::Json> replies;
+    auto& reply = replies[shape];
+    if (reply.is_null()) reply = {{"code", 1}, {"message", "ok"}, {"data", {{"title", textOf(shape)}}}};
+    return reply;
 }
 
-void BM_LogLine(benchmark::State& state, std::size_t shape) {
+void BM_LineCut(benchmark::State& state, std::size_t shape) {
     const std::string& text = textOf(shape);
-    std::size_t logged = 0;
-    ApiLog::setSink([&logged](const std::string& line) { logged += line.size(); });
-    for (auto _ : state) ApiLog::write(text);
-    ApiLog::setSink(nullptr);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
-    benchmark::DoNotOptimize(logged);
+    for (auto _ : state) benchmark::DoNotOptimize(base::LogMasking::text(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * base::LogMasking::kMaxLoggedBytes));
 }
 
-void BM_AddressMasker(benchmark::State& state, std::size_t shape) {
+void BM_LineWhole(benchmark::State& state, std::size_t shape) {
     const std::string& text = textOf(shape);
-    for (auto _ : state) benchmark::DoNotOptimize(base::loggedAddresses(text));
+    for (auto _ : state) benchmark::DoNotOptimize(base::LogMasking::text(text, kWhole));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
 }
 
-void BM_TextMasker(benchmark::State& state, std::size_t shape) {
-    const std::string& text = textOf(shape);
-    for (auto _ : state) benchmark::DoNotOptimize(base::LogMasking::maskedText(text));
+void BM_ReplyFieldCut(benchmark::State& state, std::size_t shape) {
+    const base::Json& reply = replyOf(shape);
+    for (auto _ : state) benchmark::DoNotOptimize(base::LogMasking::cappedJson(reply, true));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * base::LogMasking::kMaxLoggedBytes));
+}
+
+void BM_ReplyFieldWhole(benchmark::State& state, std::size_t shape) {
+    const base::Json& reply = replyOf(shape);
+    for (auto _ : state) benchmark::DoNotOptimize(base::LogMasking::cappedJson(reply, true, kWhole));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
 }
 
-const char* const kFamilies[] = {"BM_ReplyField", "BM_LogLine", "BM_AddressMasker", "BM_TextMasker"};
+const char* const kFamilies[] = {"BM_LineCut", "BM_LineWhole", "BM_ReplyFieldCut", "BM_ReplyFieldWhole"};
 
 void registerAll() {
     using Body = void (*)(benchmark::State&, std::size_t);
-    const Body bodies[] = {BM_ReplyField, BM_LogLine, BM_AddressMasker, BM_TextMasker};
+    const Body bodies[] = {BM_LineCut, BM_LineWhole, BM_ReplyFieldCut, BM_ReplyFieldWhole};
     for (std::size_t family = 0; family < std::size(bodies); ++family) {
         for (std::size_t shape = 0; shape < shapes().size(); ++shape) {
             const std::string name = std::string(kFamilies[family]) + "/" + shapes()[shape].name;
@@ -120,21 +145,19 @@ void registerAll() {
 }
 
 void printRatios(const MedianTimes& times) {
-    auto figure = [&](const std::string& name) { return times.seconds(name); };
-    std::printf("\nEach shape against plain text (processor time, 4 MiB; goal <= 2x for the log path and the address "
-                "masker)\n");
-    std::printf("  %-26s", "shape");
-    for (const char* family : kFamilies) std::printf(" %18s", std::string(family).substr(3).c_str());
+    std::printf("\nEach shape against plain text (processor time; cut: 64 KiB kept, whole: 4 MiB; goal <= 2x)\n");
+    std::printf("  %-24s", "shape");
+    for (const char* family : kFamilies) std::printf(" %20s", std::string(family).substr(3).c_str());
     std::printf("\n");
     for (const auto& shape : shapes()) {
-        std::printf("  %-26s", shape.name);
+        std::printf("  %-24s", shape.name);
         for (const char* family : kFamilies) {
-            const double plain = figure(std::string(family) + "/plain");
-            const double time = figure(std::string(family) + "/" + shape.name);
+            const double plain = times.seconds(std::string(family) + "/plain");
+            const double time = times.seconds(std::string(family) + "/" + shape.name);
             if (plain > 0 && time > 0) {
-                std::printf(" %9.2f ms %5.2fx", time, time / plain);
+                std::printf(" %11.3f ms %5.2fx", time, time / plain);
             } else {
-                std::printf(" %18s", "-");
+                std::printf(" %20s", "-");
             }
         }
         std::printf("\n");

@@ -237,7 +237,7 @@ std::filesystem::path KVRShareMaster::filePathOfImage(const std::shared_ptr<ui::
     }
     std::error_code error;
     auto found = std::filesystem::is_regular_file(path, error) ? ui::Image::fromFile(path) : nullptr;
-    ApiLog::write("guidance picture width: " + base::numberText(found ? found->size().width : 0.0));
+    ApiLog::write(base::LogLine("guidance picture width:").count(found ? found->size().width : 0.0));
     return path;
 }
 

@@ -182,7 +182,8 @@ void MineViewController::pushScene(const std::string& storyboardName, const std:
         auto next = storyboard ? storyboard->instantiate(identifier) : nullptr;
         if (!next) {
             // A missing registration shows in the log, not as an empty screen.
-            ApiLog::write("scene not registered: " + storyboardName + "/" + identifier);
+            ApiLog::write(
+                base::LogLine("scene not registered:").ownWords(storyboardName).words("/").ownWords(identifier));
             return;
         }
         if (!navigation) return;

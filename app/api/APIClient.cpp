@@ -175,7 +175,7 @@ std::optional<net::HttpClient::Form> APIClient::signedForm(const base::Json& par
 }
 
 void APIClient::failLocally(const std::string& url, FailureBlock failure) {
-    ApiLog::write("request not sent, its signature could not be computed: " + url);
+    ApiLog::write(base::LogLine("request not sent, its signature could not be computed:").address(url));
     net::HttpError error{net::HttpError::Kind::Transport, 0, "the request could not be signed"};
     // Like every other outcome, on a later turn of the main run loop, never inside the call.
     base::RunLoop::main().post([failure = std::move(failure), error] {
@@ -186,21 +186,22 @@ void APIClient::failLocally(const std::string& url, FailureBlock failure) {
 void APIClient::logRequest(const std::string& url, const net::HttpClient::Form& form) {
     base::Json fields = base::Json::object();
     for (const auto& [name, value] : form) fields[name] = value;
-    ApiLog::writeRequest("POST " + url + " ", fields);
+    ApiLog::writeRequest(url, fields);
 }
 
 // The lines name the server that answered last (after the redirects followed within the origin), not the first.
 net::HttpClient::JsonBlock APIClient::replyBlock(SuccessBlock success) {
     return [success = std::move(success)](const net::HttpTask& task, const base::Json& reply) {
         // The HTTP client has refused replies nested too deeply before they reach this block.
-        ApiLog::writeReply("reply " + task.finalUrl() + " ", reply);
+        ApiLog::writeReply(task.finalUrl(), reply);
         if (success) success(&task, reply);
     };
 }
 
 net::HttpClient::FailureBlock APIClient::failureBlock(FailureBlock failure) {
     return [failure = std::move(failure)](const net::HttpTask& task, const net::HttpError& error) {
-        ApiLog::write("failed " + task.finalUrl() + " " + error.message);
+        // The message is libcurl's, or one the network layer composed with an address in it: an outside text.
+        ApiLog::write(base::LogLine("failed").address(task.finalUrl()).text(error.message));
         if (failure) failure(&task, error);
     };
 }

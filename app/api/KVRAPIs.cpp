@@ -89,7 +89,7 @@ void KVRAPIs::send(Handler handler, const std::string& url, const base::Json& pa
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         },
         [shared](const net::HttpTask*, const net::HttpError& error) {
-            ApiLog::write("网络请求失败");
+            ApiLog::write(base::LogLine("网络请求失败"));
             auto outcome = outcomeForFailure(error);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         });

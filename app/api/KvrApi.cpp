@@ -111,7 +111,7 @@ int KvrApi::GetCurrntNetState() {
 
 std::optional<base::Json> KvrApi::dictionaryWithJsonString(std::string_view text) {
     auto parsed = base::parseJson(text);
-    if (!parsed) ApiLog::write("json解析失败：not valid JSON");
+    if (!parsed) ApiLog::write(base::LogLine("json解析失败：not valid JSON"));
     return parsed;
 }
 
@@ -150,18 +150,18 @@ void KvrApi::postDone(const std::string& url, const base::Json& parameters, KvrC
 }
 
 void KvrApi::post(const std::string& url, const base::Json& parameters, KvrCompletion callback, bool done) {
-    ApiLog::writeRequest("\n 请求地址：" + url + " \n 参数： ", parameters);
+    ApiLog::write(base::LogLine("\n 请求地址：").address(url).words(" \n 参数： ").json(parameters));
     auto shared = std::make_shared<KvrCompletion>(std::move(callback));
     APIClient::sharedClient().request(
         url, parameters,
         [shared, done](const net::HttpTask*, const base::Json& reply) {
-            ApiLog::write("网络请求成功");
-            ApiLog::writeReply("json = ", reply);
+            ApiLog::write(base::LogLine("网络请求成功"));
+            ApiLog::write(base::LogLine("json =").json(reply, true));
             auto outcome = done ? doneOutcomeForReply(reply) : outcomeForReply(reply);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         },
         [shared](const net::HttpTask*, const net::HttpError& error) {
-            ApiLog::write("网络请求失败");
+            ApiLog::write(base::LogLine("网络请求失败"));
             auto outcome = outcomeForFailure(error);
             if (*shared) (*shared)(std::move(outcome.data), std::move(outcome.error));
         });

@@ -14,6 +14,7 @@
 #include "app/chat/UIViewControllerHUD.h"
 #include "app/kit/KVRLocalizedStrings.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/LogLine.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/net/DownloadLimits.h"
@@ -317,7 +318,11 @@ void ChatViewController::showPicture(const std::string& path) {
     // A photo of the chat (sent or downloaded) is read only within the chat photos' cap.
     auto picture = ui::Image::fromFile(path, 1.0, net::DownloadLimits::kChatPhotoBytes);
     if (!picture) {
-        std::cerr << "chat: a picture that cannot be read (" << path.size() << " characters of path)\n";
+        std::cerr << base::LogLine("chat: a picture that cannot be read, its path of")
+                         .count(static_cast<std::int64_t>(path.size()))
+                         .words(" characters")
+                         .str()
+                  << "\n";
         return;
     }
     isScrollToBottom_ = false;

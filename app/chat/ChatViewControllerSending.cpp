@@ -16,6 +16,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/Utf16Text.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MovieFile.h"
@@ -103,7 +104,11 @@ void ChatViewController::didStartRecordingVoiceAction(ui::View& recordView) {
     const std::string fileName = std::to_string(seconds) + std::to_string(random);
     EMCDDeviceManager::sharedInstance().asyncStartRecordingWithFileName(
         fileName, [](const std::optional<ui::Error>& error) {
-            if (error) std::cerr << "chat: " << KVRLocalizedStrings::text("message.startRecordFail") << "\n";
+            if (error) {
+                const auto line =
+                    base::LogLine("chat: ").ownWords(KVRLocalizedStrings::text("message.startRecordFail"));
+                std::cerr << line.str() << "\n";
+            }
         });
 }
 
@@ -169,7 +174,9 @@ std::optional<std::filesystem::path> ChatViewController::convert2Mp4(const std::
     // A movie that is MPEG-4 already is copied beside itself, never over itself.
     if (output == movie) output.replace_filename(movie.stem().string() + "-sent.mp4");
     const bool written = media::MovieFile::exportMp4(movie, output);
-    std::cerr << "chat: movie export " << (written ? "completed" : "failed") << "\n";
+    const auto line =
+        written ? base::LogLine("chat: movie export completed") : base::LogLine("chat: movie export failed");
+    std::cerr << line.str() << "\n";
     if (!written) return std::nullopt;
     return output;
 }
@@ -178,7 +185,7 @@ void ChatViewController::sendPickedMovie(const std::filesystem::path& movie) {
     const auto mp4 = convert2Mp4(movie);
     std::error_code error;
     if (std::filesystem::exists(movie, error) && !std::filesystem::remove(movie, error)) {
-        std::cerr << "chat: the picked movie could not be removed: " << error.message() << "\n";
+        std::cerr << base::LogLine("chat: the picked movie could not be removed:").text(error.message()).str() << "\n";
     }
     if (!mp4) return;
     auto body = sdk::im::Client::videoBody(mp4->string(), kVideoDisplayName);

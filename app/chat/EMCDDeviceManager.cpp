@@ -193,14 +193,19 @@ std::optional<ui::Error> EMCDDeviceManager::setupAudioSessionCategory(int kind, 
 bool EMCDDeviceManager::convertAMR(const std::string& amrPath, const std::string& wavPath) {
     std::error_code ignored;
     if (!std::filesystem::exists(amrPath, ignored)) return false;
-    if (auto error = media::AmrCodec::decodeAmrFile(amrPath, wavPath)) ApiLog::write("voice: " + *error);
+    // The codec's message names the files, which may come from outside (a received voice message).
+    if (auto error = media::AmrCodec::decodeAmrFile(amrPath, wavPath)) {
+        ApiLog::write(base::LogLine("voice:").text(*error));
+    }
     return std::filesystem::exists(wavPath, ignored);
 }
 
 bool EMCDDeviceManager::convertWAV(const std::string& wavPath, const std::string& amrPath) {
     std::error_code ignored;
     if (!std::filesystem::exists(wavPath, ignored)) return false;
-    if (auto error = media::AmrCodec::encodeWavFile(wavPath, amrPath)) ApiLog::write("voice: " + *error);
+    if (auto error = media::AmrCodec::encodeWavFile(wavPath, amrPath)) {
+        ApiLog::write(base::LogLine("voice:").text(*error));
+    }
     return std::filesystem::exists(amrPath, ignored);
 }
 

@@ -10,7 +10,7 @@ std::shared_ptr<ui::ViewController> homeScene(const std::string& storyboard, con
     std::shared_ptr<ui::ViewController> controller;
     if (auto board = ui::Storyboard::named(storyboard)) controller = board->instantiate(identifier);
     if (!controller) {
-        ApiLog::write("scene not registered: " + storyboard + "/" + identifier);
+        ApiLog::write(base::LogLine("scene not registered:").ownWords(storyboard).words("/").ownWords(identifier));
         return nullptr;
     }
     if (auto target = std::dynamic_pointer_cast<KVRHomeRouteTarget>(controller)) {

@@ -10,7 +10,7 @@
 #include "app/product/KVRMerchandiseDetailViewController.h"
 #include "app/product/KVRMerchandiseListViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
-#include "platform/base/LogMasking.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
@@ -240,7 +240,12 @@ void KVRWebPageViewController::didFinishLoad(ui::WebView& webView) {
 void KVRWebPageViewController::didFailLoad(ui::WebView&, const ui::Error& error) {
     // A load stopped for another is no failure.
     if (error.code == ui::WebView::kErrorCancelled) return;
-    std::cerr << base::LogMasking::cappedText("web page: not shown (" + error.domain + " " + std::to_string(error.code) +
-                                              "): " + error.description)
+    // The description may hold the page's address or a server's text.
+    std::cerr << base::LogLine("web page: not shown, error")
+                     .text(error.domain)
+                     .text(std::to_string(error.code))
+                     .words(":")
+                     .text(error.description)
+                     .str()
               << "\n";
 }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/LogLine.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ValueReading.h"
 #include "platform/sdk/im/Client.h"
@@ -203,6 +204,13 @@ void AppDelegate::saveContext() {
 bool AppDelegate::addSkipBackupAttributeToItemAtURL(const std::filesystem::path& file) {
     static constexpr char kValue[] = "com.apple.backupd";
     if (::setxattr(file.c_str(), kExcludeFromBackupAttribute, kValue, sizeof(kValue) - 1, 0) == 0) return true;
-    std::cerr << "Error excluding " << file.filename().string() << " from backup " << std::strerror(errno) << "\n";
+    const int failure = errno;
+    // The file's name may come from outside (a download's name); the system's text is an outside text too.
+    std::cerr << base::LogLine("Error excluding")
+                     .text(file.filename().string())
+                     .words(" from backup")
+                     .text(std::strerror(failure))
+                     .str()
+              << "\n";
     return false;
 }

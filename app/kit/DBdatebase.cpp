@@ -6,11 +6,16 @@
 
 #include <sqlite3.h>
 
-#include "platform/base/LogMasking.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 
 namespace {
+
+// SQLite's result code and the statement, whose values (a member's texts among them) are outside texts.
+std::string failedStatementLine(int code, std::string_view sql) {
+    return base::LogLine("errs is").count(static_cast<std::int64_t>(code)).words(" ,errsql =").text(sql).str();
+}
 
 std::mutex& creationMutex() {
     static std::mutex mutex;
@@ -50,7 +55,7 @@ void DBdatebase::inits() {
     base::PrivateFiles::prepare(path);
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
         close();
-        std::cerr << "数据库打开失败\n";
+        std::cerr << base::LogLine("数据库打开失败").str() << "\n";
     }
 }
 
@@ -73,14 +78,14 @@ bool DBdatebase::exec(std::string_view sql, int* resultCode) {
 bool DBdatebase::execSql(std::string_view sql) {
     int code = SQLITE_OK;
     if (exec(sql, &code)) return true;
-    std::cerr << "errs is " << code << " ,errsql = " << base::LogMasking::cappedText(sql) << "\n";
+    std::cerr << failedStatementLine(code, sql) << "\n";
     return false;
 }
 
 bool DBdatebase::execSql2(std::string_view sql) {
     int code = SQLITE_OK;
     if (exec(sql, &code)) return true;
-    std::cerr << "errs is " << code << "\n";
+    std::cerr << base::LogLine("errs is").count(static_cast<std::int64_t>(code)).str() << "\n";
     return false;
 }
 
@@ -99,14 +104,14 @@ bool DBdatebase::BatchExecution(std::string_view sql) {
 bool DBdatebase::execInsertTransactionSql(const std::vector<std::string>& statements) {
     int code = SQLITE_OK;
     if (!exec("BEGIN", &code)) return false;
-    std::cerr << "启动事务成功\n";
+    std::cerr << base::LogLine("启动事务成功").str() << "\n";
 
     bool failed = false;
     for (const auto& text : statements) {
         sqlite3_stmt* statement = nullptr;
         code = sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
         if (code != SQLITE_OK) {
-            std::cerr << "errs is " << code << " ,errsql = " << base::LogMasking::cappedText(text) << "\n";
+            std::cerr << failedStatementLine(code, text) << "\n";
             failed = true;
             break;
         }
@@ -114,17 +119,17 @@ bool DBdatebase::execInsertTransactionSql(const std::vector<std::string>& statem
         code = sqlite3_step(statement);
         sqlite3_finalize(statement);
         if (code != SQLITE_DONE && code != SQLITE_ROW) {
-            std::cerr << "errs is " << code << " ,errsql = " << base::LogMasking::cappedText(text) << "\n";
+            std::cerr << failedStatementLine(code, text) << "\n";
             failed = true;
             break;
         }
     }
 
     if (!failed && exec("COMMIT", &code)) {
-        std::cerr << "提交事务成功\n";
+        std::cerr << base::LogLine("提交事务成功").str() << "\n";
         return true;
     }
     // A failed statement or commit undoes the whole batch, so the database never keeps half of it.
-    if (exec("ROLLBACK", &code)) std::cerr << "回滚事务成功\n";
+    if (exec("ROLLBACK", &code)) std::cerr << base::LogLine("回滚事务成功").str() << "\n";
     return false;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/kit/FileManager.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
@@ -56,12 +57,14 @@ bool FileCache::p_saveCache(const base::Json& object, std::string_view cacheFile
         return false;
     }
     if (!object.is_array() && !object.is_object()) {
-        std::cerr << "NSJSONSerialization Got an error: Invalid top-level type in JSON write\n";
+        std::cerr << base::LogLine("NSJSONSerialization Got an error: Invalid top-level type in JSON write").str()
+                  << "\n";
         return false;
     }
     const std::string text = base::writeJson(object, true);
     if (!FileManager::writeStringToFile(text, cacheFileName, filePath_)) return false;
-    std::cerr << cacheFileName << " saved at " << filePath_.string() << "\n";
+    // The name is made of a request's address and parameters, the folder of the sandbox's home: outside texts.
+    std::cerr << base::LogLine().text(cacheFileName).words(" saved at").text(filePath_.string()).str() << "\n";
     return true;
 }
 

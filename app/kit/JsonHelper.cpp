@@ -3,13 +3,13 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "platform/base/LogMasking.h"
+#include "platform/base/LogLine.h"
 
 std::optional<base::Json> JsonHelper::dictionaryWithJsonString(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     auto value = base::parseJson(*text);
-    // The text may be a whole reply: the line keeps its start only, masked as every log is.
-    if (!value) std::clog << "json解析失败：" << base::LogMasking::cappedText(*text) << '\n';
+    // The text may be a whole reply: the log rule keeps its start only.
+    if (!value) std::clog << base::LogLine("json解析失败：").text(*text).str() << '\n';
     return value;
 }
 

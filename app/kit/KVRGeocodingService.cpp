@@ -11,14 +11,12 @@
 #include "app/kit/TTLocationService.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
-#include "platform/base/LogMasking.h"
+#include "platform/base/LogLine.h"
 #include "platform/media/LocationManager.h"
 
 namespace {
 
-void logGeocoding(const std::string& text) {
-    std::fprintf(stderr, "geocoder: %s\n", base::LogMasking::cappedText(text).c_str());
-}
+void logGeocoding(const base::LogLine& line) { std::fprintf(stderr, "geocoder: %s\n", line.str().c_str()); }
 
 std::size_t appendReplyBytes(char* data, std::size_t size, std::size_t count, void* body) {
     auto* text = static_cast<std::string*>(body);
@@ -62,11 +60,11 @@ std::optional<std::string> KVRGeocodingService::fetch(const std::string& url) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     if (result != CURLE_OK) {
-        logGeocoding(std::string("request error = ") + curl_easy_strerror(result));
+        logGeocoding(base::LogLine("request error =").text(curl_easy_strerror(result)));
         return std::nullopt;
     }
     if (status < 200 || status > 299) {
-        logGeocoding("request error = HTTP " + std::to_string(status));
+        logGeocoding(base::LogLine("request error = HTTP").text(std::to_string(status)));
         return std::nullopt;
     }
     return body;

@@ -7,6 +7,7 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Coder.h"
+#include "platform/base/LogLine.h"
 
 std::optional<std::string> NSBundleExtentions::bundleIdentifier() {
     return base::Bundle::main().infoValue("CFBundleIdentifier");
@@ -35,12 +36,20 @@ std::optional<base::Json> NSBundleExtentions::objectFromFile(std::string_view fi
     if (json) {
         auto value = base::parseJson(bytes.str());
         if (!value || !(value->is_array() || value->is_object())) {
-            std::clog << "read json file error: " << fileName << " is not a JSON array or object\n";
+            // The name is one of the app's own resources.
+            std::clog << base::LogLine("read json file error: ")
+                             .ownWords(fileName)
+                             .words(" is not a JSON array or object")
+                             .str()
+                      << '\n';
             return std::nullopt;
         }
         return value;
     }
     auto value = base::Coder::unarchiveValue(bytes.str());
-    if (!value) std::clog << "read plist file error: " << fileName << " is not a property list\n";
+    if (!value) {
+        std::clog << base::LogLine("read plist file error: ").ownWords(fileName).words(" is not a property list").str()
+                  << '\n';
+    }
     return value;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/Sandbox.h"
 
 TTCacheUtil::Format TTCacheUtil::formatOf(std::string_view fileName) {
@@ -51,7 +52,8 @@ bool TTCacheUtil::writeJson(const base::Json& value, std::string_view fileName) 
         return writeEncoded(base::Coder::archivedValueData(value), fileName);
     case Format::Json:
         if (!value.is_object() && !value.is_array()) {
-            std::clog << "write cache json error: only an array or object can be written as JSON" << std::endl;
+            std::clog << base::LogLine("write cache json error: only an array or object can be written as JSON").str()
+                      << std::endl;
             return false;
         }
         return writeEncoded(base::writeJson(value), fileName);
@@ -68,7 +70,11 @@ std::optional<base::Json> TTCacheUtil::jsonFromFile(std::string_view fileName) {
     if (!bytes) return std::nullopt;
     if (format == Format::Plist) return base::Coder::unarchiveValue(*bytes);
     auto value = base::parseJson(*bytes);
-    if (!value) std::clog << "read cache json error: " << fileName << " is not valid JSON" << std::endl;
+    // The name is one of the app's own cache files.
+    if (!value) {
+        std::clog << base::LogLine("read cache json error: ").ownWords(fileName).words(" is not valid JSON").str()
+                  << std::endl;
+    }
     return value;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/Json.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/LogMasking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UrlEscaping.h"
@@ -25,9 +26,10 @@
 
 namespace {
 
-void log(const std::string& text) {
-    std::fprintf(stderr, "TTLocationService: %s\n", base::LogMasking::cappedText(text).c_str());
-}
+void log(const base::LogLine& line) { std::fprintf(stderr, "TTLocationService: %s\n", line.str().c_str()); }
+
+// Of a reply that is no JSON the log keeps the start only.
+constexpr std::size_t kLoggedBrokenReplyBytes = 200;
 
 std::string formatted(const char* format, double value) {
     char buffer[64];
@@ -150,11 +152,15 @@ std::string TTLocationService::geocoderRequestUrl(const media::Location& locatio
 std::optional<std::string> TTLocationService::cityFromReply(std::string_view body) {
     const auto reply = base::parseJson(body);
     if (!reply) {
-        log("reverseGeocode: data error: " + base::LogMasking::cappedText(body, 200));
+        const std::size_t kept = base::LogMasking::cutPoint(body, kLoggedBrokenReplyBytes);
+        base::LogLine line("reverseGeocode: data error:");
+        line.text(body.substr(0, kept));
+        if (kept < body.size()) line.ownWords(base::LogMasking::leftOutNote(body.size() - kept));
+        log(line);
         return std::nullopt;
     }
     // The place found is the user's address: masked as every log masks one.
-    log("reverseGeocode: info = " + base::LogMasking::cappedJson(*reply, false, 400));
+    log(base::LogLine("reverseGeocode: info =").json(*reply));
     const base::Json* status = base::objectForKeyNotNull(*reply, "status");
     if (!status || !status->is_string() || status->get<std::string>() != "OK") return std::nullopt;
     const base::Json* result = base::objectForKeyNotNull(*reply, "result");
@@ -167,7 +173,7 @@ std::optional<std::string> TTLocationService::cityFromReply(std::string_view bod
 void TTLocationService::didUpdateToLocation(media::LocationManager& manager, const media::Location& newLocation,
                                             const std::optional<media::Location>&) {
     if (auto reason = rejectionReason(newLocation, base::Clock::current().now(), manager.desiredAccuracy())) {
-        log(*reason);
+        log(base::LogLine().ownWords(*reason));
         return;
     }
     setLocation(newLocation);

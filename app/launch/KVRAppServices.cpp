@@ -39,7 +39,13 @@
 #include "platform/ui/Window.h"
 
 namespace {
-void logStep(const std::string& step) { ApiLog::write("start-up: " + step); }
+// A line of the start-up's log: "start-up: " and the step, in the app's own words.
+template <std::size_t N>
+base::LogLine startUpStep(const char (&step)[N]) {
+    base::LogLine line("start-up: ");
+    line.words(step);
+    return line;
+}
 } // namespace
 
 std::shared_ptr<AppDelegate> KVRAppServices::makeAppDelegate() {
@@ -63,7 +69,11 @@ void KVRAppServices::prepareTextLibraries() { ui::TextMetrics::prepare(); }
 void KVRAppServices::connectChatService() {
     const auto settings = sdk::im::XmppSettings::fromEnvironment();
     sdk::im::Client::shared().setTransport(std::make_shared<sdk::im::XmppTransport>(settings));
-    logStep("chat service at " + settings.host + ":" + std::to_string(settings.port) + " (" + settings.domain + ")");
+    // Host, port and domain come from the environment: the host and port show as an address does.
+    ApiLog::write(startUpStep("chat service at")
+                      .address("xmpp://" + settings.host + ":" + std::to_string(settings.port))
+                      .words(", domain")
+                      .text(settings.domain));
 }
 
 void KVRAppServices::connectLocationServices() {
@@ -72,11 +82,13 @@ void KVRAppServices::connectLocationServices() {
     if (text == nullptr || *text == '\0') return;
     const auto position = positionFromText(text);
     if (!position) {
-        logStep(std::string(kDevicePositionVariable) + " is not \"LAT,LON\"; the device reports no position");
+        ApiLog::write(startUpStep("")
+                          .ownWords(kDevicePositionVariable)
+                          .words(" is not \"LAT,LON\"; the device reports no position"));
         return;
     }
     media::LocationManager::setConfiguredPosition(position);
-    logStep("the device reports a position");
+    ApiLog::write(startUpStep("the device reports a position"));
 }
 
 std::optional<media::Location> KVRAppServices::positionFromText(std::string_view text) {
@@ -132,31 +144,31 @@ bool KVRAppServices::didFinishLaunching(AppDelegate& delegate, ui::Application& 
 
     sdk::hotpatch::HotPatch::startWithAppKey(kHotPatchAppKey);
     sdk::hotpatch::HotPatch::sync();
-    logStep("hot-patch synced");
+    ApiLog::write(startUpStep("hot-patch synced"));
 
     delegate.loadUser();
-    logStep("user restore started");
+    ApiLog::write(startUpStep("user restore started"));
 
     KVRADPageLoader::loadADPage(delegate.window());
-    logStep("launch advertisement requested");
+    ApiLog::write(startUpStep("launch advertisement requested"));
 
     const std::string version = base::Bundle::main().shortVersionString();
     sdk::analytics::Analytics::startWithAppKey(kAnalyticsAppKey);
     sdk::analytics::Analytics::setAppVersion(version);
-    logStep("analytics started, version " + version);
+    ApiLog::write(startUpStep("analytics started, version ").ownWords(version));
 
     TTNotificationService::sharedService()->registerForRemoteNotification();
-    logStep("push registration requested");
+    ApiLog::write(startUpStep("push registration requested"));
 
     const base::Json* launchPush =
         base::objectForKeyNotNull(options, ui::Application::kLaunchOptionsRemoteNotificationKey);
     delegate.didReceiveRemoteNotification(application, launchPush ? *launchPush : base::Json());
-    if (launchPush) logStep("launch push routed");
+    if (launchPush) ApiLog::write(startUpStep("launch push routed"));
 
     setUpInstantMessaging(delegate, application, options);
 
     const bool weChatRegistered = sdk::wechat::Api::registerApp(kWeChatAppId);
-    logStep(weChatRegistered ? "WeChat registered" : "WeChat registration refused");
+    ApiLog::write(weChatRegistered ? startUpStep("WeChat registered") : startUpStep("WeChat registration refused"));
     return true;
 }
 
@@ -167,7 +179,7 @@ void KVRAppServices::showMainWindow(AppDelegate& delegate) {
     window->setRootViewController(storyboard ? storyboard->instantiateInitial() : nullptr);
     delegate.setWindow(window);
     window->makeKeyAndVisible();
-    logStep("main window shown");
+    ApiLog::write(startUpStep("main window shown"));
 }
 
 void KVRAppServices::setUpInstantMessaging(AppDelegate& delegate, ui::Application& application,
@@ -181,13 +193,13 @@ void KVRAppServices::setUpInstantMessaging(AppDelegate& delegate, ui::Applicatio
     auto& chat = TTInstantMessage::sharedInstantMessage();
     if (auto user = delegate.user(); user && !chat.loginSuccess() && user->userIMID && !user->userIMID->empty()) {
         chat.easeMobLoginWithUserName(*user->userIMID, user->userIMPassword.value_or(""));
-        logStep("instant-messaging sign-in started for the stored user");
+        ApiLog::write(startUpStep("instant-messaging sign-in started for the stored user"));
     }
 
     auto pushOptions = client.pushNotificationOptions();
     pushOptions.displayStyle = sdk::im::PushDisplayStyle::MessageSummary;
     client.updatePushOptions(pushOptions);
-    logStep("instant messaging registered");
+    ApiLog::write(startUpStep("instant messaging registered"));
 }
 
 void KVRAppServices::loadUser() { restore_->loadUser(); }

@@ -27,9 +27,18 @@ bool KVRObjectStore::persistentStoreCoordinator() {
     if (status == SQLITE_OK) status = sqlite3_exec(database_, "PRAGMA schema_version;", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) {
         const std::string underlying = database_ != nullptr ? sqlite3_errmsg(database_) : sqlite3_errstr(status);
-        ApiLog::write(std::string("Unresolved error Error Domain=") + kErrorDomain + " Code=" +
-                      std::to_string(kErrorCode) + " \"" + kErrorDescription + "\", {NSLocalizedFailureReason = \"" +
-                      kErrorReason + "\"; NSUnderlyingError = \"" + underlying + "\"}");
+        // The app's own error, with SQLite's text about the file (which may name its path) as an outside text.
+        ApiLog::write(base::LogLine("Unresolved error Error Domain=")
+                          .ownWords(kErrorDomain)
+                          .words(" Code=")
+                          .ownWords(std::to_string(kErrorCode))
+                          .words(" \"")
+                          .ownWords(kErrorDescription)
+                          .words("\", {NSLocalizedFailureReason = \"")
+                          .ownWords(kErrorReason)
+                          .words("\"; NSUnderlyingError =")
+                          .text(underlying)
+                          .words("}"));
         if (database_ != nullptr) sqlite3_close(database_);
         database_ = nullptr;
         return false;

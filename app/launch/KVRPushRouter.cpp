@@ -235,7 +235,7 @@ void KVRPushRouter::playSoundAndVibration() {
     const double now = base::Clock::current().now();
     const auto last = delegate->lastPlaySoundDate();
     if (last && now - *last < AppDelegate::kSoundThrottleSeconds) {
-        ApiLog::write("skip ringing & vibration " + base::numberText(now) + ", " + base::numberText(*last));
+        ApiLog::write(base::LogLine("skip ringing & vibration").count(now).words(",").count(*last));
         return;
     }
     delegate->setLastPlaySoundDate(now);

@@ -69,7 +69,7 @@ void KVRUserRestore::applicationWillEnterForeground() {
     // Back in front, maybe with a network again: a restore that gave up starts over. One that is still trying
     // keeps its own pace; one that ended with a user, or was overtaken by a login, has nothing left to do.
     if (state_ != State::GaveUp) return;
-    ApiLog::write("start-up: back in the foreground, restoring the user again");
+    ApiLog::write(base::LogLine("start-up: back in the foreground, restoring the user again"));
     loadUser();
 }
 
@@ -91,7 +91,9 @@ bool KVRUserRestore::stillCurrent(std::uint64_t run) {
     auto delegate = delegate_.lock();
     if (!delegate) return false;
     if (delegate->userGeneration() != userGeneration_) {
-        if (state_ != State::Superseded) ApiLog::write("start-up: user restore dropped: a newer user was set");
+        if (state_ != State::Superseded) {
+            ApiLog::write(base::LogLine("start-up: user restore dropped: a newer user was set"));
+        }
         state_ = State::Superseded;
         return false;
     }
@@ -189,8 +191,10 @@ void KVRUserRestore::storeFetchedUser(std::shared_ptr<KVRUser> user) {
     delegate->setUser(user);
     userGeneration_ = delegate->userGeneration();
     state_ = State::Restored;
-    ApiLog::write("start-up: user restored: " + base::numberText(user->userID) +
-                  (user->isLogin ? " (signed in)" : " (anonymous)"));
+    // The id is the server's: it shows as the log rule shows a user's id.
+    base::LogLine line("start-up: user restored:");
+    line.field("user_id", std::to_string(user->userID));
+    ApiLog::write(user->isLogin ? line.words(" (signed in)") : line.words(" (anonymous)"));
     signInToChat(user);
 }
 
@@ -199,8 +203,11 @@ void KVRUserRestore::fetchFailed() {
     if (failures_ < kMaxFetchAttempts) {
         const double delay = retryDelay(failures_);
         state_ = State::WaitingToRetry;
-        ApiLog::write("start-up: user fetch failed (attempt " + std::to_string(failures_) + "), retrying in " +
-                      base::numberText(delay) + " s");
+        ApiLog::write(base::LogLine("start-up: user fetch failed, attempt")
+                          .count(static_cast<std::int64_t>(failures_))
+                          .words(", retrying in")
+                          .count(delay)
+                          .words(" s"));
         std::weak_ptr<KVRUserRestore> weak = weak_from_this();
         const std::uint64_t run = run_;
         base::dispatch::after(delay, [weak, run] {
@@ -211,6 +218,7 @@ void KVRUserRestore::fetchFailed() {
     }
     // The held user (a member stays a member) or none stays until the next return to the foreground.
     state_ = State::GaveUp;
-    ApiLog::write("start-up: user restore gave up after " + std::to_string(failures_) +
-                  " failed fetches; trying again on the next return to the foreground");
+    ApiLog::write(base::LogLine("start-up: user restore gave up after")
+                      .count(static_cast<std::int64_t>(failures_))
+                      .words(" failed fetches; trying again on the next return to the foreground"));
 }

@@ -85,13 +85,17 @@ void TTNotificationService::registerForRemoteNotification() {
 void TTNotificationService::successRegisterWithDeviceToken(const std::string& tokenBytes) {
     const std::string token = deviceTokenText(tokenBytes);
     setDeviceToken(token);
-    ApiLog::write("device token received (" + std::to_string(token.size()) + " characters)");
+    ApiLog::write(
+        base::LogLine("device token received:").count(static_cast<std::int64_t>(token.size())).words(" characters"));
     postDeviceToken();
 }
 
 void TTNotificationService::failedRegisterWithError(const ui::Error& error) {
-    ApiLog::write("failedRegisterWithError: error = " + error.domain + " " + std::to_string(error.code) + " " +
-                  error.description);
+    // The domain and description are the system's texts.
+    ApiLog::write(base::LogLine("failedRegisterWithError: error =")
+                      .text(error.domain)
+                      .text(std::to_string(error.code))
+                      .text(error.description));
 }
 
 std::optional<std::string> TTNotificationService::deviceToken() {

@@ -266,7 +266,7 @@ void HomeViewController::p_getAdList() {
             if (!self || tag != self->bannerTag_) return;
             auto banners = data && data->is_object() ? data->find("banner") : base::Json::const_iterator();
             if (error || !data || !data->is_object() || banners == data->end() || !banners->is_array()) {
-                ApiLog::write(kBannerFailureLog);
+                ApiLog::write(base::LogLine(kBannerFailureLog));
                 return;
             }
             base::Json list = base::Json::array();

@@ -37,7 +37,7 @@ public:
     static constexpr const char* kIdentifier = "HomeViewController";
     static constexpr const char* kHeaderIdentifier = "HomeHeaderViewIdentifier";
     static constexpr const char* kFailureText = "出错了，稍后重试";
-    static constexpr const char* kBannerFailureLog = "广告页加载失败";
+    static constexpr char kBannerFailureLog[] = "广告页加载失败";
     static constexpr const char* kTipsPageTitle = "Kelvora";
 
     // One price tier: tab title, tab tag, tips title and the tips page's path on the shop's static host.

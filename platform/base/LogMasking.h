@@ -23,6 +23,10 @@ namespace base {
 // - A phone number under a phone key shows its first three and last four digits.
 // Everything logged is cut first, at a fixed size, saying how many bytes were left out; only what is kept is read,
 // and every step costs what its text weighs whatever the text's shape.
+//
+// The parts of the rule, each with its exact terms: the list of keys and their kinds (LoggedKeys), the shape each
+// kind promises and how JSON is walked (LoggedValues), the free-text rule (LoggedText), what a word shows
+// (LoggedWords: keys, the words of a text, the segments of a path) and what an address shows (LoggedAddress).
 class LogMasking {
 public:
     // What a person reading a request or a reply needs; a longer body is cut here.
@@ -43,43 +47,20 @@ public:
     // under an allowed text key shows, cut first at `limit` bytes with a note of what was left out.
     static std::string text(std::string_view text, std::size_t limit = kMaxLoggedBytes);
 
-    // Being retired: the list of what to hide, until every log writes through the API above.
-    // What a key says about the value it holds. Decided on the key normalised: ASCII letters in lower case, digits
-    // and letters of other scripts kept, separators ("_", "-", ".", blanks …) dropped, so "prepay_id", "prepayId"
-    // and "Prepay-Id" are one key.
-    // - Secret: "code", "sign", "signature", "prepayid", "authorization", "cookie", "otp", "pin", "captcha", the
-    //   app's own code keys ("verify_code", "code_verificate", "invitation_code", "promotion_code" …) and secret
-    //   key names ("api_key", "private_key" …); any key ending in "token" or "tokens", "pwd" or "authorization";
-    //   any key holding "password", "passwd", "secret", "session", "sessid", "captcha", "prepay", "credential",
-    //   "密码" or "验证码"; and any key whose last word is "sign" or "signature" ("pay_sign", "paySign"; not
-    //   "design", nor "sign_type").
-    // - Mobile: "mobile", "phone", "tel", and keys ending in "mobile", "phone", "phonenu", "phoneno", "phonenum",
-    //   "phonenumber", "mobileno", "mobilenumber" or "telephone" ("user_phone"; not "phone_nu_type").
-    // - Personal: keys ending in "nickname", "realname", "username", "truename", "fullname", "firstname",
-    //   "lastname", "consignee", "address", "addressdetail", "street", "streetnumber", "pcd", "chattext",
-    //   "chatcontent", "chatmessage", "msgcontent" or "messagecontent" ("from_user_name"; not "address_id",
-    //   "product_name" or a reply's "message").
-    // - Plain: every other key: ids, amounts, codes of a status or a place ("zip_code", "errCode"), messages.
-    enum class KeyKind { Plain, Secret, Mobile, Personal };
-    static KeyKind kindOfKey(std::string_view key);
-
-    // `text` with every credential, phone number and personal value of its key-value pairs masked and every
-    // address in it masked. `cut` says the text was cut short at its end (see base::loggedAddresses).
-    static std::string maskedText(std::string_view text, bool cut = false);
-    // `text` cut to its first `limit` bytes (at a character), then masked, then "… (N bytes left out)".
-    static std::string cappedText(std::string_view text, std::size_t limit = kMaxLoggedBytes);
-
     // A copy of `value` as logs show it: objects and lists under allowed keys (and the value itself) are walked, an
     // element of a list standing under the list's key; every scalar is shown by its key's rule (above), every other
-    // list or object as "<list N>" or "<object N>"; keys past kMaxLoggedKeyBytes are cut. `envelope` says the value
-    // is a reply envelope, whose own top-level "code", "message" and "has_more" are its status. Anything nested
-    // deeper than parseJson accepts reads as its kind and size.
+    // list or object as "<list N>" or "<object N>"; a scalar at the top, under no key, as its kind and size. Keys show
+    // as words (LoggedWords: a plain key as it is, cut past kMaxLoggedKeyBytes at a character with "…", any other
+    // "<text N>"). `envelope` says the value is a reply envelope, whose own top-level "code", "message", "msg" and
+    // "has_more" are its status. Anything nested deeper than parseJson accepts reads as its kind and size.
     static Json masked(const Json& value, bool envelope = false);
 
-    // Compact JSON text of the masked value, cut after the first `limit` bytes of the value's own JSON text: only
-    // what comes before the cut is masked and written, then "… (N bytes left out)", N counted in the value's own
-    // JSON text (a fraction counted in its shortest form). `leftOut`, when given, receives N (0 when nothing was
-    // cut).
+    // Compact JSON text of the masked value, cut after the first `limit` bytes of the value's own JSON text
+    // (writeJson(value)), never inside a character: only what comes before the cut is masked and written, then
+    // "… (N bytes left out)", N the size of the value's own JSON text less what was kept (commas, colons and
+    // brackets included). A text cut there shows by its key's rule as a text cut short; a value shown as its kind and
+    // size, a number and a boolean are written whole or not at all. `leftOut`, when given, receives N (0 when nothing
+    // was cut).
     static std::string cappedJson(const Json& value, bool envelope = false, std::size_t limit = kMaxLoggedBytes,
                                   std::size_t* leftOut = nullptr);
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/base/DynamicLibrary.h"
+#include "platform/base/LogLine.h"
 
 namespace base {
 
@@ -72,7 +73,8 @@ const void* ModuleLoader::find(EntryCall call) {
         reasons += error;
     }
     lastError_ = fileName_ + " cannot be opened: " + reasons;
-    std::cerr << "kelvora: " << lastError_ << "\n";
+    // The loader's messages name the module's paths: outside texts.
+    std::cerr << LogLine("kelvora:").text(lastError_).str() << "\n";
     return nullptr;
 }
 

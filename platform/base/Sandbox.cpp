@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/base/LogLine.h"
 #include "platform/base/PrivateFiles.h"
 
 namespace base::sandbox {
@@ -85,11 +86,12 @@ std::filesystem::path defaultHome() {
     if (error) temporary = "/tmp";
     std::string notice;
     std::filesystem::path home = privateFallbackHome(temporary, &notice);
-    if (!notice.empty()) std::clog << "kelvora: " << notice << '\n';
+    // The notice names folders of the computer.
+    if (!notice.empty()) std::clog << LogLine("kelvora:").text(notice).str() << '\n';
     if (home.empty()) {
         // Writing the user's tokens and messages into a folder others control, or into the working folder, is
         // worse than not running at all.
-        std::clog << "kelvora: set KELVORA_HOME or HOME to a folder of your own" << std::endl;
+        std::clog << LogLine("kelvora: set KELVORA_HOME or HOME to a folder of your own").str() << std::endl;
         std::_Exit(EXIT_FAILURE);
     }
     return home;

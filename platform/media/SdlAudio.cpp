@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/DynamicLibrary.h"
+#include "platform/base/LogLine.h"
 
 namespace media {
 
@@ -19,7 +20,7 @@ const SdlAudio* SdlAudio::load() {
         KELVORA_SDL_AUDIO_FUNCTIONS(KELVORA_SDL_AUDIO_RESOLVE)
 #undef KELVORA_SDL_AUDIO_RESOLVE
         if (!complete) {
-            std::cerr << "media: no sound devices: " << error << "\n";
+            std::cerr << base::LogLine("media: no sound devices:").text(error).str() << "\n";
             return std::nullopt;
         }
         return functions;

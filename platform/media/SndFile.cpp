@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/DynamicLibrary.h"
+#include "platform/base/LogLine.h"
 
 namespace media {
 
@@ -18,7 +19,7 @@ const SndFile* SndFile::load() {
         KELVORA_SNDFILE_FUNCTIONS(KELVORA_SNDFILE_RESOLVE)
 #undef KELVORA_SNDFILE_RESOLVE
         if (!complete) {
-            std::cerr << "media: sound files cannot be read: " << error << "\n";
+            std::cerr << base::LogLine("media: sound files cannot be read:").text(error).str() << "\n";
             return std::nullopt;
         }
         return functions;

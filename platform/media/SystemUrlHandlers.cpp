@@ -4,8 +4,7 @@
 #include <iostream>
 
 #include "platform/base/Bundle.h"
-#include "platform/base/LogMasking.h"
-#include "platform/base/PhoneNumberMask.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/ui/AlertView.h"
@@ -32,9 +31,8 @@ SystemUrlHandlers::LogSink& logSink() {
     return sink;
 }
 
-// Every line as every log of the app shows it (base::LogMasking), whatever it was made of.
-void writeLog(const std::string& text) {
-    const std::string line = base::LogMasking::cappedText(text);
+void writeLog(const base::LogLine& written) {
+    const std::string line = written.str();
     if (const auto& sink = logSink()) {
         sink(line);
         return;
@@ -52,6 +50,15 @@ std::string afterScheme(const std::string& url) {
     return rest;
 }
 
+// The digits of a number as it was written ("400-820-1234").
+std::string digitsOf(const std::string& number) {
+    std::string digits;
+    for (const char c : number) {
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+    }
+    return digits;
+}
+
 // The phone's call prompt for `number`; "呼叫" places the call.
 void showCallPrompt(const std::string& number) {
     auto prompt = ui::AlertView::create(number, "", {}, std::string(SystemUrlHandlers::kCallCancelTitle),
@@ -59,7 +66,7 @@ void showCallPrompt(const std::string& number) {
     prompt->setClickHandler([number](ui::AlertView& alert, int index) {
         if (index == alert.cancelButtonIndex()) return;
         records().dialled.push_back(number);
-        writeLog("the phone would call " + SystemUrlHandlers::maskedNumber(number));
+        writeLog(base::LogLine("the phone would call:").field("phone", digitsOf(number)));
     });
     prompt->show();
 }
@@ -70,16 +77,6 @@ std::string SystemUrlHandlers::numberOf(const std::string& telUrl) {
     const std::string rest = afterScheme(telUrl);
     return base::percentUnescape(rest).value_or(rest);
 }
-
-std::string SystemUrlHandlers::maskedNumber(const std::string& number) {
-    std::string digits;
-    for (const char c : number) {
-        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-    }
-    return base::maskedPhoneNumber(digits).value_or(std::string(digits.size(), '*'));
-}
-
-std::string SystemUrlHandlers::loggedAddress(const std::string& url) { return base::LogMasking::maskedText(url); }
 
 void SystemUrlHandlers::setLogSink(LogSink sink) { logSink() = std::move(sink); }
 
@@ -128,9 +125,9 @@ void SystemUrlHandlers::registerVisible(Browser browser) {
     auto browse = [browser = std::move(browser)](const std::string& url) {
         records().browsed.push_back(url);
         if (browser && browser(url)) {
-            writeLog("opened " + loggedAddress(url) + " in the computer's browser");
+            writeLog(base::LogLine("opened").address(url).words(" in the computer's browser"));
         } else {
-            writeLog("the phone's browser would open " + loggedAddress(url));
+            writeLog(base::LogLine("the phone's browser would open").address(url));
         }
         return true;
     };

@@ -37,13 +37,6 @@ public:
 
     // The number part of each "tel:" URL ("tel://10086" and "tel:10086" both give "10086"), escapes undone.
     static std::string numberOf(const std::string& telUrl);
-    // A phone number as logs show it: its first three and last four digits, the others as "*" ("400***1234" from
-    // "400-820-1234"); fewer than eight digits are masked whole.
-    static std::string maskedNumber(const std::string& number);
-    // A web address as logs show it: scheme, host and path, without user info, and "?…" where a query or fragment
-    // was left out (base::LogMasking, the rule of every log line written here).
-    static std::string loggedAddress(const std::string& url);
-
     // Where the log lines go; standard error by default, nullptr restores it.
     static void setLogSink(LogSink sink);
 

@@ -58,7 +58,9 @@ std::optional<Origin> originOf(std::string_view url) {
 
 RedirectRule::Decision refused(const char* reason, std::string_view to) {
     RedirectRule::Decision decision;
-    decision.refusal = std::string(reason) + ": " + base::LogMasking::address(to);
+    // The address in brackets, so that a log's free-text rule reads it as an address, not as the value of a
+    // "name: value" pair.
+    decision.refusal = std::string(reason) + " (" + base::LogMasking::address(to) + ")";
     return decision;
 }
 
@@ -71,11 +73,11 @@ bool RedirectRule::isRedirectStatus(long status) {
 }
 
 RedirectRule::Decision RedirectRule::judge(const Hop& hop) {
-    if (hop.hopsSoFar >= kMaxHops) return refused("redirected more than 8 times, last to", hop.to);
+    if (hop.hopsSoFar >= kMaxHops) return refused("redirected more than 8 times, the last time", hop.to);
     const auto to = originOf(hop.to);
     if (!to) return refused("redirected to an address that is not http(s)", hop.to);
     const auto from = originOf(hop.from);
-    if (!from) return refused("redirected from an address that is not http(s) to", hop.to);
+    if (!from) return refused("redirected from an address that is not http(s)", hop.to);
     if (from->scheme == "https" && to->scheme == "http") return refused("redirected from https to http", hop.to);
     const bool keepsMethod = hop.status == 307 || hop.status == 308;
     const bool resendsBody = keepsMethod && !sendsNoBody(hop.method);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/DesktopBrowser.h"
@@ -160,7 +161,8 @@ int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& de
                std::function<bool()> hasPendingWork) {
     auto parsed = HostOptions::parse(argc, argv);
     if (!parsed.options) {
-        std::cerr << "kelvora: " << parsed.error << "\n" << kUsage << "\n";
+        // The error quotes the command line.
+        std::cerr << base::LogLine("kelvora:").text(parsed.error).str() << "\n" << kUsage << "\n";
         return kUsageErrorCode;
     }
     if (parsed.options->help) {
@@ -280,7 +282,7 @@ int Host::run(const ui::Application::DelegateFactory& delegateFactory) {
     if (!options_.headless) {
         const int code = runWindowed();
         if (code >= 0) return code;
-        std::cerr << "kelvora: no display available, running headless\n";
+        std::cerr << base::LogLine("kelvora: no display available, running headless").str() << "\n";
     }
     return runHeadless();
 }
@@ -289,11 +291,14 @@ int Host::runHeadless() {
     if (!options_.screenshotPath) return runLoopHeadless();
     if (!runUntilSettled(options_.settleTimeoutSeconds)) {
         if (mustStop()) return 0;
-        std::cerr << "kelvora: start-up did not settle within " << options_.settleTimeoutSeconds
-                  << " s; taking the screenshot anyway\n";
+        std::cerr << base::LogLine("kelvora: start-up did not settle within")
+                         .count(options_.settleTimeoutSeconds)
+                         .words(" s; taking the screenshot anyway")
+                         .str()
+                  << "\n";
     }
     if (!writeScreenshot(*options_.screenshotPath)) {
-        std::cerr << "kelvora: could not write " << options_.screenshotPath->string() << "\n";
+        std::cerr << base::LogLine("kelvora: could not write").text(options_.screenshotPath->string()).str() << "\n";
         return 1;
     }
     std::cout << "kelvora: screenshot written to " << std::filesystem::absolute(*options_.screenshotPath).string()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/DynamicLibrary.h"
+#include "platform/base/LogLine.h"
 
 namespace render {
 
@@ -28,7 +29,7 @@ const SdlVideo* SdlVideo::load() {
         KELVORA_SDL_VIDEO_FUNCTIONS(KELVORA_SDL_VIDEO_RESOLVE)
 #undef KELVORA_SDL_VIDEO_RESOLVE
         if (!complete) {
-            std::cerr << "render: no window can be opened: " << error << "\n";
+            std::cerr << base::LogLine("render: no window can be opened:").text(error).str() << "\n";
             return std::nullopt;
         }
         return functions;

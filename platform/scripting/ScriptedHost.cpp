@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/LogLine.h"
 #include "platform/media/AudioDevices.h"
 #include "platform/media/SystemUrlHandlers.h"
 #include "platform/render/Host.h"
@@ -38,7 +39,8 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
                        std::function<bool()> hasPendingWork) {
     auto parsed = render::HostOptions::parse(argc, argv);
     if (!parsed.options) {
-        std::cerr << "kelvora: " << parsed.error << "\n" << render::Host::kUsage << "\n";
+        // The error quotes the command line.
+        std::cerr << base::LogLine("kelvora:").text(parsed.error).str() << "\n" << render::Host::kUsage << "\n";
         return render::Host::kUsageErrorCode;
     }
     const render::HostOptions& options = *parsed.options;
@@ -50,6 +52,7 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
     if (options.scriptPath) {
         auto read = testing::ScriptParser::parseFile(*options.scriptPath);
         if (!read.script) {
+            // The script reader's answer to the person who ran it, no log of the app: their file and line, whole.
             std::cerr << "kelvora: script " << read.message(options.scriptPath->string()) << "\n";
             return render::Host::kUsageErrorCode;
         }
@@ -78,12 +81,15 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
         case testing::ScriptRunner::State::Passed: return 0;
         case testing::ScriptRunner::State::Failed: break;
         }
+        // No log of the app: the script runner's answer to the person who ran the script, saying where (their file
+        // and line), what and why, with the texts on screen as its `dump` step and screenshots show them. Put through
+        // the log rule it would say none of these.
         std::cerr << "kelvora: script " << runner.failureReport() << std::flush;
         return 1;
     });
     const int code = host.run(delegateFactory);
     if (runner.state() == testing::ScriptRunner::State::Running) {
-        std::cerr << "kelvora: the app ended before its script did\n";
+        std::cerr << base::LogLine("kelvora: the app ended before its script did").str() << "\n";
         return code == 0 ? 1 : code;
     }
     return code;

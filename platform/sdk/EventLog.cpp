@@ -16,8 +16,8 @@ EventLog& EventLog::shared() {
     return log;
 }
 
-void EventLog::record(std::string service, std::string operation, base::Json arguments) {
-    Entry entry{std::move(service), std::move(operation),
+void EventLog::record(Name service, Name operation, base::Json arguments) {
+    Entry entry{service.c_str(), operation.c_str(),
                 std::make_shared<const base::Json>(std::move(arguments)), base::Clock::current().now()};
     // The file is written outside the lock so a slow disk never holds up other recorders for long; lines of
     // concurrent calls may interleave in order but each line is written whole.
@@ -72,15 +72,14 @@ void EventLog::appendLine(const Entry& entry) const {
     const auto path = filePath();
     std::error_code error;
     if (!base::PrivateFiles::makeFolders(path.parent_path(), &error)) return;
-    // The arguments as every log shows them (base::LogMasking): no credential, no name, no address's query, cut at
-    // the size every log keeps. Cut arguments are no JSON any more: they are written as a text, so that the line
-    // stays one JSON value.
+    // The arguments as every log shows a value (base::LogMasking), cut at the size every log keeps. Cut arguments
+    // are no JSON any more: they are written as a text, so that the line stays one JSON value. The service and the
+    // operation are the code's own names.
     std::size_t leftOut = 0;
     const std::string arguments = base::LogMasking::cappedJson(*entry.arguments, false,
                                                                base::LogMasking::kMaxLoggedBytes, &leftOut);
-    std::string text = base::writeJson(base::Json{{"time", entry.time},
-                                                  {"service", base::LogMasking::maskedText(entry.service)},
-                                                  {"operation", base::LogMasking::maskedText(entry.operation)}});
+    std::string text = base::writeJson(
+        base::Json{{"time", entry.time}, {"service", entry.service}, {"operation", entry.operation}});
     text.pop_back(); // the closing brace: the arguments come last
     text += ",\"arguments\":" + (leftOut > 0 ? base::writeJson(arguments) : arguments) + "}\n";
     static std::mutex fileMutex;

@@ -15,15 +15,29 @@ namespace sdk {
 
 // What the vendor client stand-ins were asked to do. The latest kMaxEntries calls are kept in memory as they were
 // made (for tests) and every call is appended as one JSON line to "<sandbox home>/Library/Logs/sdk-events.jsonl"
-// (for people reading what happened in a run), masked as every log of the app is (base::LogMasking): no payment
-// signature, prepay id, OAuth code or other credential, no address's query; arguments longer than the size every
-// log keeps are cut and written as a text. A file grown past kMaxFileBytes is moved to "sdk-events.1.jsonl"
-// (replacing the older one) and a new one started, so neither grows without bound in a long run.
-// Writing the file is best effort: a folder or file that cannot be written loses the line, never the call.
+// (for people reading what happened in a run). The line's service and operation are names written in the code
+// (Name), shown as they are; its arguments, which carry what the app and its partners sent, show as every log of
+// the app shows a value (base::LogMasking::cappedJson): a value only under a key known to be safe, everything else
+// as its kind and size, cut at the size every log keeps (a cut line's arguments are written as a text). A file
+// grown past kMaxFileBytes is moved to "sdk-events.1.jsonl" (replacing the older one) and a new one started, so
+// neither grows without bound in a long run. Writing the file is best effort: a folder or file that cannot be
+// written loses the line, never the call.
 class EventLog {
 public:
     static constexpr std::size_t kMaxEntries = 1000;
     static constexpr std::uintmax_t kMaxFileBytes = 4u * 1024 * 1024;
+
+    // A service's or an operation's name: a constant of the code, made at compile time only, so that no outside
+    // text can be one.
+    class Name {
+    public:
+        // Implicit, so that a literal is a name where one is asked for.
+        consteval Name(const char* name) : name_(name) {}
+        const char* c_str() const { return name_; }
+
+    private:
+        const char* name_;
+    };
 
     struct Entry {
         std::string service;   // "wechat", "alipay", "im", "analytics", "hotpatch"
@@ -37,7 +51,7 @@ public:
     static EventLog& shared();
 
     // Thread-safe. `arguments` should be a JSON object (anything else is kept as is).
-    void record(std::string service, std::string operation, base::Json arguments);
+    void record(Name service, Name operation, base::Json arguments);
 
     std::vector<Entry> entries() const;
     std::vector<Entry> entriesFor(std::string_view service) const;

@@ -10,6 +10,7 @@
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/Utf16Text.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
@@ -627,8 +628,10 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         if (!scriptMayNavigate) {
             // Once per page: its address may carry a token, so the log names none.
             if (!scriptRefusalLogged) {
-                std::cerr << "web page: a navigation by the page's script with no tap on the page since its last one "
-                             "is not followed\n";
+                std::cerr << base::LogLine("web page: a navigation by the page's script with no tap on the page "
+                                           "since its last one is not followed")
+                                 .str()
+                          << "\n";
                 scriptRefusalLogged = true;
             }
             return;

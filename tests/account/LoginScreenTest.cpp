@@ -168,7 +168,7 @@ TEST_F(LoginScreenTest, SignInInstallsTheMemberSignsInToChatAndClosesWithYes) {
 }
 
 // A sign-in and the address list the gate then loads: the log shows the shape of both exchanges (their keys, the
-// envelope's status) but no code, token, password, whole mobile number, name or address.
+// envelope's status, the records' ids) but no code, token, password, whole mobile number, name, address or region.
 TEST_F(LoginScreenTest, SignInAndAddressRepliesLeaveNoSecretOrPersonalDataInTheLog) {
     TTAdressTool::sharedAdressTool().setDefaultAddress(nullptr);
     std::vector<std::string> lines;
@@ -198,11 +198,13 @@ TEST_F(LoginScreenTest, SignInAndAddressRepliesLeaveNoSecretOrPersonalDataInTheL
 
     std::string all;
     for (const auto& line : lines) all += line + "\n";
-    for (const char* hidden : {"246810", kLoginPhone, "13987654321", "member-321", "pw-321", "林晓月", "衡山路"}) {
+    for (const char* hidden :
+         {"246810", kLoginPhone, "13987654321", "member-321", "pw-321", "林晓月", "衡山路", "上海市", "200031"}) {
         EXPECT_EQ(all.find(hidden), std::string::npos) << hidden << " in\n" << all;
     }
     for (const char* shown : {"138****5678", "139****4321", "\"real_name\"", "\"address_detail\"", "\"code\":1",
-                              "\"code\":\"<masked 6>\"", "上海市"}) {
+                              "\"code\":\"<text 6>\"", "\"province_name\":\"<text 9>\"", "\"address_id\":801",
+                              "\"user_id\":321"}) {
         EXPECT_NE(all.find(shown), std::string::npos) << shown << " not in\n" << all;
     }
 }
@@ -212,7 +214,7 @@ TEST(ApiLogMasks, MobileNumbersKeepTheirFirstThreeAndLastFourCharacters) {
     EXPECT_EQ(base::LogMasking::maskedMobile("+8613812345678"), "+86*******5678");
     EXPECT_EQ(base::LogMasking::maskedMobile("１３８１２３４５６７８"), "１３８****５６７８");
     EXPECT_EQ(base::LogMasking::maskedMobile("1234567"), "<masked 7>") << "too short to show any of it";
-    EXPECT_EQ(ApiLog::masked({{"mobile", 13812345678LL}, {"list", {{{"user_phone", "13812345678"}}}}}),
+    EXPECT_EQ(base::LogMasking::masked({{"mobile", 13812345678LL}, {"list", {{{"user_phone", "13812345678"}}}}}),
               (base::Json{{"mobile", "138****5678"}, {"list", {{{"user_phone", "138****5678"}}}}}));
 }
 

@@ -11,6 +11,7 @@
 #include "app/api/KVRAPIs.h"
 #include "app/api/KvrApi.h"
 #include "platform/base/DeviceIdentifiers.h"
+#include "platform/base/LogMasking.h"
 #include "tests/api/ApiClientTestSupport.h"
 
 namespace {
@@ -287,7 +288,7 @@ TEST_F(APIClientRequestTest, LogsNeverShowTokensPasswordsOrSignaturesInClear) {
     server.replyJson("user/detail", {{"access_token", "tok-SECRET-5678"}, {"user_im_password", "im-SECRET-9"},
                                      {"nested", {{"secret_kvr", "SIG-SECRET"}}}, {"product_name", "小明"}});
     Outcome outcome;
-    APIClient::sharedClient().request("user/detail", {{"note", "hello"}}, onSuccess(outcome), onFailure(outcome));
+    APIClient::sharedClient().request("user/detail", {{"product_id", 10001}}, onSuccess(outcome), onFailure(outcome));
     ASSERT_TRUE(waitFor([&] { return outcome.done; }));
     ApiLog::setSink(nullptr);
 
@@ -296,7 +297,8 @@ TEST_F(APIClientRequestTest, LogsNeverShowTokensPasswordsOrSignaturesInClear) {
     const std::string signature = request->form["secret_kvr"];
     std::string all;
     for (const auto& line : lines) all += line + "\n";
-    EXPECT_NE(all.find("hello"), std::string::npos) << "requests are logged";
+    // The form's values are texts.
+    EXPECT_NE(all.find(R"("product_id":"10001")"), std::string::npos) << "requests are logged\n" << all;
     EXPECT_NE(all.find("小明"), std::string::npos) << "replies are logged";
     for (const std::string& secret : std::vector<std::string>{"tok-SECRET", "im-SECRET", "SIG-SECRET", signature}) {
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
@@ -369,25 +371,13 @@ TEST_F(APIClientRequestTest, LargeRepliesAreLoggedShortAndTooLargeOnesFail) {
     std::size_t logged = 0;
     for (const auto& line : lines) {
         logged += line.size();
-        EXPECT_LE(line.size(), ApiLog::kMaxLoggedBytes + 200) << line.substr(0, 200);
+        EXPECT_LE(line.size(), base::LogMasking::kMaxLoggedBytes + 200) << line.substr(0, 200);
     }
     std::string all;
     for (const auto& line : lines) all += line + "\n";
     EXPECT_NE(all.find("bytes left out)"), std::string::npos);
     EXPECT_NE(all.find("larger than"), std::string::npos);
-    EXPECT_LT(logged, 3 * (ApiLog::kMaxLoggedBytes + 200)) << "a request, a reply and a failure";
-}
-
-TEST(ApiLogTest, TruncatedKeepsShortTextsAndCutsLongOnesAtACharacter) {
-    EXPECT_EQ(ApiLog::truncated("short"), "short");
-    const std::string exact(ApiLog::kMaxLoggedBytes, 'a');
-    EXPECT_EQ(ApiLog::truncated(exact), exact);
-    // Three-byte characters straddle the cut: it moves back to a whole character.
-    std::string chinese;
-    while (chinese.size() <= ApiLog::kMaxLoggedBytes + 10) chinese += "镜";
-    const std::string cut = ApiLog::truncated(chinese);
-    const std::size_t kept = ApiLog::kMaxLoggedBytes / 3 * 3;
-    EXPECT_EQ(cut, chinese.substr(0, kept) + "… (" + std::to_string(chinese.size() - kept) + " bytes left out)");
+    EXPECT_LT(logged, 3 * (base::LogMasking::kMaxLoggedBytes + 200)) << "a request, a reply and a failure";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// What the request log shows of the parameters the app posts and of the replies it gets: phone numbers cut to their
-// first three and last four digits, codes and captcha answers hidden like tokens, links without their query,
-// everything else as sent.
+// The request log's lines: a request as its address and its parameters, a reply as its address and its envelope,
+// and the app's own lines, each showing an outside value only by the one log rule (base::LogMasking): an address by
+// its scheme, host, port and path, a value only under a key known to be safe, everything else as its kind and size.
 
 #include "app/api/ApiLog.h"
 
@@ -8,233 +8,131 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/base/LogMasking.h"
 
 namespace {
 
 using base::Json;
 
-constexpr const char* kPhone = "13812345678";
-constexpr const char* kShownPhone = "138****5678";
+constexpr const char* kShop = "https://api.kelvora.example/api/";
+// Backslashes for slashes: libcurl reads it, but not cleanly.
+constexpr const char* kUnclean = "https:\\\\shopper:SECRET@api.kelvora.example/api/x";
 
-TEST(ApiLogKeysTest, PhoneNumbersCodesAndCaptchasOfEveryRequestAreMasked) {
+// Collects what the log writes for the test's lifetime.
+class ApiLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ApiLog::setSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    void TearDown() override { ApiLog::setSink(nullptr); }
+
+    std::vector<std::string> lines;
+};
+
+// The requests the app sends, as their lines show them: the address without what follows its path, the values the
+// screens and records know (ids, amounts, states) as sent, the phone under its phone key shortened, and every code
+// a user types or redeems, device id and union id as their kind and size.
+TEST_F(ApiLogTest, RequestsShowTheirAddressAndOnlyTheValuesKnownToBeSafe) {
     const struct {
         const char* request;
+        std::string url;
         Json sent;
-        Json logged;
+        std::string logged;
     } cases[] = {
-        {"sign-in code sent",
-         {{"mobile", kPhone}, {"type", "1"}},
-         {{"mobile", kShownPhone}, {"type", "1"}}},
-        {"sign-in",
-         {{"mobile", kPhone}, {"code", "246810"}, {"device_id", "D-1"}},
-         {{"mobile", kShownPhone}, {"code", "<masked 6>"}, {"device_id", "D-1"}}},
-        {"phone binding after a WeChat sign-in",
-         {{"mobile", kPhone}, {"code", "2468"}, {"weixin_unionid", "u-1"}},
-         {{"mobile", kShownPhone}, {"code", "<masked 4>"}, {"weixin_unionid", "u-1"}}},
-        {"address saved",
-         {{"mobile", "13987654321"}, {"zip_code", "200031"}, {"province", 310000}},
-         {{"mobile", "139****4321"}, {"zip_code", "200031"}, {"province", 310000}}},
-        {"operator of the extraction's number", {{"phone", kPhone}}, {{"phone", kShownPhone}}},
-        {"traffic extraction",
-         {{"phone_nu", kPhone}, {"phone_nu_type", "1"}, {"flow_function_id", 7}, {"code_verificate", "7351"}},
-         {{"phone_nu", kShownPhone}, {"phone_nu_type", "1"}, {"flow_function_id", 7}, {"code_verificate", "<masked 4>"}}},
-        {"invitation code with the captcha",
+        {"sign-in code sent", std::string(kShop) + "user/send_code", {{"mobile", "13812345678"}, {"type", "1"}},
+         R"(POST https://api.kelvora.example/api/user/send_code {"mobile":"138****5678","type":"1"})"},
+        {"sign-in", std::string(kShop) + "user/verify_code",
+         {{"mobile", "13812345678"}, {"code", "246810"}, {"device_id", "D-1"}},
+         R"(POST https://api.kelvora.example/api/user/verify_code {"code":"<text 6>","device_id":"<text 3>","mobile":"138****5678"})"},
+        {"phone binding after a WeChat sign-in", std::string(kShop) + "user/bind_mobile",
+         {{"mobile", "13812345678"}, {"code", "2468"}, {"weixin_unionid", "u-1"}},
+         R"(POST https://api.kelvora.example/api/user/bind_mobile {"code":"<text 4>","mobile":"138****5678","weixin_unionid":"<text 3>"})"},
+        {"invitation code with the captcha", std::string(kShop) + "flow/invite",
          {{"code_invite", "KV8H2Q"}, {"code_verificate", "90817"}},
-         {{"code_invite", "<masked 6>"}, {"code_verificate", "<masked 5>"}}},
-        {"invitation code", {{"invitation_code", "KV8H2Q"}}, {{"invitation_code", "<masked 6>"}}},
-        {"voucher redeemed",
-         {{"promotion_code", "P-2024"}, {"version", "3.1.0"}, {"order_price", -1}},
-         {{"promotion_code", "<masked 6>"}, {"version", "3.1.0"}, {"order_price", -1}}},
-        {"a number typed as a number", {{"phone_nu", 13812345678LL}}, {{"phone_nu", kShownPhone}}},
-        {"a code typed as a number", {{"code_verificate", 7351}}, {{"code_verificate", "<masked>"}}},
+         R"(POST https://api.kelvora.example/api/flow/invite {"code_invite":"<text 6>","code_verificate":"<text 5>"})"},
+        {"voucher redeemed", std::string(kShop) + "promotion/check",
+         {{"promotion_code", "P-2024"}, {"order_price", "12.50"}},
+         R"(POST https://api.kelvora.example/api/promotion/check {"order_price":"12.50","promotion_code":"<text 6>"})"},
+        {"a token in the address and the form", std::string(kShop) + "order/create?access_token=SECRET#part",
+         {{"access_token", "SECRET"}, {"order_id", 9001}},
+         R"(POST https://api.kelvora.example/api/order/create {"access_token":"<text 6>","order_id":9001})"},
+        {"user info in the address", "https://shopper:SECRET@api.kelvora.example/api/user/detail",
+         Json::object(), R"(POST https://api.kelvora.example/api/user/detail {})"},
+        {"an address libcurl does not read cleanly", kUnclean, Json::object(),
+         "POST <address " + std::to_string(std::string_view(kUnclean).size()) + "> {}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
-        EXPECT_EQ(ApiLog::masked(c.sent), c.logged);
-        const std::string line = ApiLog::summary(c.sent);
-        EXPECT_EQ(line.find(kPhone), std::string::npos) << line;
+        lines.clear();
+        ApiLog::writeRequest(c.url, c.sent);
+        EXPECT_EQ(lines, std::vector<std::string>{c.logged});
     }
 }
 
-// A reply's own status "code" is shown; a code anywhere inside its data is not, nor a phone number at any depth.
-TEST(ApiLogKeysTest, RepliesShowTheirStatusButNoCodeOrPhoneInsideTheirData) {
+// A reply's own code, message and has_more are its status and show; a "code" inside its data is a one-time code
+// and does not, nor does anything under a key outside the allow-list, at any depth.
+TEST_F(ApiLogTest, RepliesShowTheirEnvelopeAndTheirRecordsKnownValues) {
     const struct {
         const char* reply;
         Json received;
-        Json logged;
+        std::string logged;
     } cases[] = {
-        {"code in the data",
-         {{"code", 1}, {"message", "ok"}, {"data", {{"code", "246810"}, {"user_id", 9}}}},
-         {{"code", 1}, {"message", "ok"}, {"data", {{"code", "<masked 6>"}, {"user_id", 9}}}}},
-        {"codes in a list",
-         {{"code", 1}, {"data", {{"list", Json::array({Json{{"promotion_code", "P-1"}, {"amount", 5}}})}}}},
-         {{"code", 1}, {"data", {{"list", Json::array({Json{{"promotion_code", "<masked 3>"}, {"amount", 5}}})}}}}},
-        {"the member's own invitation code",
-         {{"code", 1}, {"data", {{"invitation_code", "KV8H2Q"}, {"share_url", "https://s.example/i"}}}},
-         {{"code", 1}, {"data", {{"invitation_code", "<masked 6>"}, {"share_url", "https://s.example/i"}}}}},
-        {"phones at any depth",
-         {{"code", 1}, {"data", {{"user_phone", kPhone}, {"orders", Json::array({Json{{"phone", kPhone}}})}}}},
-         {{"code", 1},
-          {"data", {{"user_phone", kShownPhone}, {"orders", Json::array({Json{{"phone", kShownPhone}}})}}}}},
+        {"a failure", {{"code", 0}, {"message", "验证码错误"}, {"data", nullptr}},
+         R"(reply https://api.kelvora.example/api/a {"code":0,"data":null,"message":"验证码错误"})"},
+        {"a code inside the data", {{"code", 1}, {"message", "ok"}, {"data", {{"code", "246810"}, {"order_id", 9001}}}},
+         R"(reply https://api.kelvora.example/api/a {"code":1,"data":{"code":"<text 6>","order_id":9001},"message":"ok"})"},
+        {"a page of a list",
+         {{"code", 1}, {"has_more", true}, {"data", {{"list", Json::array({Json{{"order_id", 7}, {"secret_kvr", "S"}}})}}}},
+         R"(reply https://api.kelvora.example/api/a {"code":1,"data":{"list":[{"order_id":7,"secret_kvr":"<text 1>"}]},"has_more":true})"},
+        {"keys outside the list hold lists and objects",
+         {{"code", 1}, {"data", {{"pay_request", {{"prepayid", "SECRET"}}}, {"tickets", Json::array({"SECRET"})}}}},
+         R"(reply https://api.kelvora.example/api/a {"code":1,"data":{"pay_request":"<object 1>","tickets":"<list 1>"}})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        EXPECT_EQ(ApiLog::masked(c.received, true), c.logged);
-    }
-    // Outside a reply envelope a top-level "code" is a sign-in code like any other.
-    EXPECT_EQ(ApiLog::masked({{"code", "246810"}}), (Json{{"code", "<masked 6>"}}));
-}
-
-// A link anywhere in a logged value, under any key, keeps its scheme, host and path and loses its query and fragment,
-// which may carry a token; other texts stay as they are, and masked keys stay masked.
-TEST(ApiLogKeysTest, LinksLoseTheirQueryAtAnyDepth) {
-    const std::string page = "https://m.kelvora.example/a.html";
-    const std::string picture = "https://img.kelvora.example/1.png";
-    const struct {
-        const char* value;
-        Json received;
-        Json logged;
-    } cases[] = {
-        {"a banner's link",
-         {{"code", 1}, {"data", {{"banner", Json::array({Json{{"link_url", page + "?token=SECRET&x=1"}}})}}}},
-         {{"code", 1}, {"data", {{"banner", Json::array({Json{{"link_url", page + "?…"}}})}}}}},
-        {"a page of any key, over http, with a fragment",
-         {{"data", {{"share_page", "http://s.kelvora.example/p/7?uid=5000000001#top"}}}},
-         {{"data", {{"share_page", "http://s.kelvora.example/p/7?…"}}}}},
-        {"a fragment alone", {{"data", {{"url", page + "#access_token=SECRET"}}}},
-         {{"data", {{"url", page + "?…"}}}}},
-        {"links in a list of texts",
-         {{"data", {{"pictures", Json::array({picture + "?sig=SECRET", picture})}}}},
-         {{"data", {{"pictures", Json::array({picture + "?…", picture})}}}}},
-        {"a scheme in capitals", {{"data", "HTTPS://M.KELVORA.EXAMPLE/A?T=SECRET"}},
-         {{"data", "HTTPS://M.KELVORA.EXAMPLE/A?…"}}},
-        {"texts that are no links",
-         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&b=2"}, {"path", "/pages/a.html?x=1"}}}},
-         {{"data", {{"title", "新品?限时特价"}, {"note", "a=1&b=2"}, {"path", "/pages/a.html?x=1"}}}}},
-        {"a token written as a pair inside a text", {{"data", {{"note", "a=1&token=SECRET"}}}},
-         {{"data", {{"note", "a=1&token=<masked 6>"}}}}},
-        {"masked keys beside a link",
-         {{"data", {{"access_token", "tok-SECRET"}, {"mobile", kPhone}, {"link_url", page + "?t=SECRET"}}}},
-         {{"data", {{"access_token", "<masked 10>"}, {"mobile", kShownPhone}, {"link_url", page + "?…"}}}}},
-        {"a link inside longer text", {{"data", {{"notice", "点击 " + page + "?token=SECRET 领取"}}}},
-         {{"data", {{"notice", "点击 " + page + "?… 领取"}}}}},
-        {"a link after a word and a colon", {{"data", "see:" + page + "?token=SECRET"}},
-         {{"data", "see:" + page + "?…"}}},
-        {"a link after a line break", {{"data", "\n  " + page + "?token=SECRET"}}, {{"data", "\n  " + page + "?…"}}},
-        {"a scheme-relative link", {{"data", {{"img", "//img.kelvora.example/1.png?token=SECRET"}}}},
-         {{"data", {{"img", "//img.kelvora.example/1.png?…"}}}}},
-        {"a string that holds JSON",
-         {{"data", {{"ext", R"({"url":"https:\/\/m.kelvora.example\/a?token=SECRET"})"}}}},
-         {{"data", {{"ext", R"({"url":"https:\/\/m.kelvora.example\/a?…"})"}}}}},
-        {"user info", {{"data", "https://user:SECRET@m.kelvora.example/a.html"}}, {{"data", page}}},
-        {"the payment apps' links",
-         {{"data", Json::array({"weixin://app/wx1/pay/?prepayid=SECRET&sign=SECRET",
-                                "alipays://platformapi/startapp?sign=SECRET"})}},
-         {{"data", Json::array({"weixin://app/wx1/pay/?…", "alipays://platformapi/startapp?…"})}}},
-        {"a link used as a key", {{"data", {{page + "?token=SECRET", 1}}}}, {{"data", {{page + "?…", 1}}}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(ApiLog::masked(c.received, true), c.logged);
-        const std::string line = ApiLog::replySummary(c.received);
-        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
-    }
-    // Requests are logged the same way.
-    EXPECT_EQ(ApiLog::masked({{"back_url", "https://m.kelvora.example/pay?order=3004"}}),
-              (Json{{"back_url", "https://m.kelvora.example/pay?…"}}));
-}
-
-// The payment replies and requests, in every shape a credential takes in them.
-TEST(ApiLogKeysTest, PaymentsAndSessionsKeepNoCredential) {
-    const struct {
-        const char* value;
-        Json received;
-        Json logged;
-    } cases[] = {
-        {"WeChat's pay request in a reply",
-         {{"code", 1},
-          {"data",
-           {{"appid", "wx1"}, {"noncestr", "n1"}, {"package", "Sign=WXPay"}, {"partnerid", "1900"},
-            {"prepayid", "wx2026SECRET"}, {"sign", "SIGNSECRET"}, {"timestamp", "1700000000"}}}},
-         {{"code", 1},
-          {"data",
-           {{"appid", "wx1"}, {"noncestr", "n1"}, {"package", "Sign=<masked 5>"}, {"partnerid", "1900"},
-            {"prepayid", "<masked 12>"}, {"sign", "<masked 10>"}, {"timestamp", "1700000000"}}}}},
-        {"Alipay's order string in a reply",
-         {{"code", 1}, {"data", R"(partner="2088"&out_trade_no="KV9001"&sign="SIGNSECRET"&sign_type="RSA")"}},
-         {{"code", 1}, {"data", R"(partner="2088"&out_trade_no="KV9001"&sign="<masked 10>"&sign_type="RSA")"}}},
-        {"a payment request object",
-         {{"code", 1},
-          {"data",
-           {{"pay_request",
-             {{"prepay_id", "wx2026SECRET"}, {"paySign", "SIGNSECRET"}, {"signType", "MD5"},
-              {"session_id", "SESSIONSECRET"}, {"order_no", "KV9001"}}}}}},
-         {{"code", 1},
-          {"data",
-           {{"pay_request",
-             {{"prepay_id", "<masked 12>"}, {"paySign", "<masked 10>"}, {"signType", "MD5"},
-              {"session_id", "<masked 13>"}, {"order_no", "KV9001"}}}}}}},
-        {"keys in any case and spelling",
-         {{"data", {{"Access-Token", "SECRET"}, {"SIGN", "SECRET"}, {"sessionId", "SECRET"}, {"Secret", "SECRET"}}}},
-         {{"data",
-           {{"Access-Token", "<masked 6>"}, {"SIGN", "<masked 6>"}, {"sessionId", "<masked 6>"},
-            {"Secret", "<masked 6>"}}}}},
-        {"an Authorization header", {{"Authorization", "Bearer SECRET-TOKEN"}},
-         {{"Authorization", "<masked 19>"}}},
-        {"a bearer token inside a text", {{"data", "retry with Bearer SECRET-TOKEN"}},
-         {{"data", "retry with Bearer <masked 12>"}}},
-        {"slashes escaped as \\u002F", {{"data", "https:\\u002F\\u002Fhost.example/p?token=SECRET"}},
-         {{"data", "https:\\u002F\\u002Fhost.example/p?…"}}},
-        {"an address inside another's path", {{"data", "https://a.example/r/https://user:SECRET@b.example/p"}},
-         {{"data", "https://a.example/r/https://b.example/p"}}},
-        {"schemes without slashes", {{"data", Json::array({"mailto:shop@k.example?body=SECRET", "sms:10086?body=SECRET"})}},
-         {{"data", Json::array({"mailto:shop@k.example?…", "sms:*****?…"})}}},
-        {"a text holding JSON with its credentials", {{"data", {{"ext", R"({"prepayId":"SECRET","order_id":7})"}}}},
-         {{"data", {{"ext", R"({"prepayId":"<masked 6>","order_id":7})"}}}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(ApiLog::masked(c.received, true), c.logged);
-        const std::string line = ApiLog::replySummary(c.received);
-        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+        lines.clear();
+        ApiLog::writeReply(std::string(kShop) + "a?access_token=SECRET", c.received);
+        EXPECT_EQ(lines, std::vector<std::string>{c.logged});
     }
 }
 
-// A line written to the log, whatever it was made of (a request's address, a failure's text), keeps no secret
-// either, and a long one is cut before it is masked.
-TEST(ApiLogKeysTest, WrittenLinesKeepNoSecret) {
-    std::vector<std::string> lines;
-    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
-    ApiLog::write("failed https://api.kelvora.example/api/order?access_token=SECRET couldn't connect");
-    ApiLog::write("opened weixin://app/wx1/pay/?prepayid=SECRET");
-    ApiLog::write("order string partner=\"2088\"&sign=\"SECRET\"");
-    ApiLog::write("Authorization: Bearer SECRET-TOKEN");
-    const std::string longLine = "reply " + std::string(ApiLog::kMaxLoggedBytes, 'k') + " token=SECRET";
-    ApiLog::write(longLine);
-    ApiLog::setSink(nullptr);
+// The app's own lines carry outside values only through the rule: a failure's message (libcurl's, or one the
+// network layer wrote with an address in it) is a free text whose plain words show and whose pairs and addresses
+// show by their own rule.
+TEST_F(ApiLogTest, AFailuresLineShowsItsMessageByTheFreeTextRule) {
+    const std::string url = std::string(kShop) + "order/detail?access_token=SECRET";
+    ApiLog::write(base::LogLine("failed").address(url).text("Operation timed out after 2001 milliseconds with 0 bytes received"));
+    ApiLog::write(base::LogLine("failed").address(url).text("redirected to https://u:SECRET@b.example/p?token=SECRET"));
+    ApiLog::write(base::LogLine("failed").address(url).text("the server said token=SECRET"));
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "failed https://api.kelvora.example/api/order?… couldn't connect",
-                         "opened weixin://app/wx1/pay/?…",
-                         "order string partner=\"2088\"&sign=\"<masked 6>\"",
-                         "Authorization: Bearer <masked 12>",
-                         longLine.substr(0, ApiLog::kMaxLoggedBytes) + "… (" +
-                             std::to_string(longLine.size() - ApiLog::kMaxLoggedBytes) + " bytes left out)",
+                         "failed https://api.kelvora.example/api/order/detail Operation timed out after 2001 milliseconds with 0 bytes "
+                         "received",
+                         "failed https://api.kelvora.example/api/order/detail redirected to https://b.example/p",
+                         "failed https://api.kelvora.example/api/order/detail the server said token=<text 6>",
                      }));
 }
 
-// A reply written with its head keeps the envelope's own status code, which a line of text would take for a code.
-TEST(ApiLogKeysTest, WrittenRepliesShowTheirStatus) {
-    std::vector<std::string> lines;
-    ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
-    const Json reply = {{"code", 1}, {"data", {{"code", "246810"}}}};
-    ApiLog::writeReply("reply https://api.kelvora.example/a?access_token=SECRET ", reply);
-    ApiLog::writeRequest("POST https://api.kelvora.example/a ", {{"code", "246810"}, {"mobile", kPhone}});
+// However large a reply, its line is cut at the size every log keeps, saying how much was left out; without a sink
+// the lines go to standard error.
+TEST_F(ApiLogTest, ALargeReplyIsCutAndLinesGoToStandardErrorByDefault) {
+    const Json reply = {{"code", 1}, {"data", {{"list", Json::array({std::string(200'000, 'k'), "眼镜"})}}}};
+    ApiLog::writeReply(std::string(kShop) + "big", reply);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(R"(reply https://api.kelvora.example/api/big {"code":1,)")) << lines[0].substr(0, 200);
+    EXPECT_TRUE(lines[0].ends_with(" bytes left out)")) << lines[0].substr(lines[0].size() - 200);
+    EXPECT_LE(lines[0].size(), base::LogMasking::kMaxLoggedBytes + base::LogMasking::leftOutNote(reply.dump().size()).size());
+
     ApiLog::setSink(nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"(reply https://api.kelvora.example/a?… {"code":1,"data":{"code":"<masked 6>"}})",
-                         R"(POST https://api.kelvora.example/a {"code":"<masked 6>","mobile":"138****5678"})",
-                     }));
+    ::testing::internal::CaptureStderr();
+    ApiLog::write(base::LogLine("网络请求失败"));
+    ApiLog::writeRequest(std::string(kShop) + "user/detail?access_token=SECRET", {{"access_token", "SECRET"}});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "网络请求失败\n"
+                   R"(POST https://api.kelvora.example/api/user/detail {"access_token":"<text 6>"})"
+                   "\n");
 }
 
 } // namespace

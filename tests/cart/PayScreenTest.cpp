@@ -409,7 +409,7 @@ TEST_F(PayScreenTest, OverlayAlertGrowsInCentredAndLeavesAfterItsFadeOut) {
 namespace {
 
 // Paid with either app, an order leaves no payment credential in any log: neither in the request log nor in the SDK
-// event log file, though the payment apps were handed them whole.
+// event log file, though the payment apps were handed them whole; the log still shows the order and its amount.
 TEST_F(PayScreenTest, APaidOrderLeavesNoSignNorPrepayIdInAnyLog) {
     struct Lines {
         std::mutex mutex;
@@ -464,7 +464,10 @@ TEST_F(PayScreenTest, APaidOrderLeavesNoSignNorPrepayIdInAnyLog) {
         EXPECT_NE(file.find(written), std::string::npos) << written << " in\n" << file;
     }
     EXPECT_NE(logged.find("api/payment/pay"), std::string::npos) << "the payment's request and reply are logged";
-    EXPECT_NE(logged.find("out_trade_no"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(R"("order_no":"KV9001")"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(R"("total_price":"12.50")"), std::string::npos) << logged;
+    // The trade string is the payment service's own: its kind and size.
+    EXPECT_NE(logged.find(R"("data":"<text )" + std::to_string(orderString.size()) + ">"), std::string::npos) << logged;
     for (const std::string& secret : {prepayId, weChatSign, alipaySign}) {
         EXPECT_EQ(file.find(secret), std::string::npos) << secret << " in\n" << file;
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in\n" << logged;

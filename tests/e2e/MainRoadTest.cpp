@@ -761,7 +761,7 @@ TEST_F(MainRoadTest, SigtermEndsTheProgramOnThePageThatAsksAgain) {
 // What the app hands to the system, as the program plays the phone's part: 电话 on a product page shows the call
 // prompt with the hotline's number, 取消 places no call and 呼叫 one, which the log shows with the number shortened
 // as every phone number in a log; a web link tapped in the service chat, headless, is logged as the page the
-// browser would have opened (its query left out of the log), and no browser is started.
+// browser would have opened (its scheme, host and path only), and no browser is started.
 TEST_F(MainRoadTest, TheCallPromptAndAChatLinkAreThePhonesPartShownByTheProgram) {
     startChat();
     const auto run = runScript("system-call-and-link");
@@ -773,8 +773,8 @@ TEST_F(MainRoadTest, TheCallPromptAndAChatLinkAreThePhonesPartShownByTheProgram)
         for (auto at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + text.size())) ++found;
         return found;
     };
-    EXPECT_EQ(count("system: the phone would call 400***1234\n"), 1u) << "one call, after 呼叫 only\n" << run.err;
-    EXPECT_EQ(count("system: the phone's browser would open https://www.kelvora.example/help/lens.html?…\n"), 1u)
+    EXPECT_EQ(count("system: the phone would call: phone=400***1234\n"), 1u) << "one call, after 呼叫 only\n" << run.err;
+    EXPECT_EQ(count("system: the phone's browser would open https://www.kelvora.example/help/lens.html\n"), 1u)
         << run.err;
     EXPECT_EQ(count("from=chat"), 0u) << "a link's query stays out of the log";
     EXPECT_EQ(count("computer's browser"), 0u) << "headless, no browser is started";

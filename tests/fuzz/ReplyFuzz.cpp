@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/api/ApiLog.h"
 #include "app/api/KVRAPIs.h"
 #include "app/api/KvrApi.h"
 #include "app/api/Response.h"
 #include "app/kit/KVRGeocodingService.h"
 #include "platform/base/Json.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/LogMasking.h"
 
 namespace {
@@ -27,9 +27,9 @@ void touch(const KvrOutcome& outcome) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // Whatever a reply holds, the log writes it: masked whole, or cut anywhere first.
-    (void)base::LogMasking::maskedText(bytes);
-    (void)base::LogMasking::cappedText(bytes, size / 2);
+    // Whatever a reply holds, the log writes it: as a text whole, or cut anywhere first.
+    (void)base::LogMasking::text(bytes);
+    (void)base::LogMasking::text(bytes, size / 2);
     if (auto place = KVRGeocodingService::placemarkFromReply(bytes, {})) (void)place->name.size();
     // The same decoding the HTTP client applies to a 2xx reply body: replies nested too deeply and text that is
     // not JSON reach callers as decoding failures.
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     touch(KVRAPIs::outcomeForReply(reply));
     touch(KVRAPIs::outcome2ForReply(reply));
     touch(KVRAPIs::outcome3ForReply(reply));
-    (void)ApiLog::describeMasked(reply);
-    (void)ApiLog::replySummary(reply);
+    (void)base::LogMasking::masked(reply, true);
+    (void)base::LogLine("reply").address("https://api.kelvora.example/api/x").json(reply, true).str();
     (void)base::LogMasking::cappedJson(reply, true, size / 2);
     return 0;
 }

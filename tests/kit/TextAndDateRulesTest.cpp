@@ -204,11 +204,10 @@ TEST(JsonHelperTest, AFailureLineShowsTheTextAsEveryLogDoes) {
     EXPECT_EQ(parsed, std::nullopt);
     const std::string line = captured.str();
     EXPECT_EQ(line.find("SECRET"), std::string::npos) << line.substr(0, 200);
-    EXPECT_TRUE(line.starts_with(R"(json解析失败：{"token":"<masked 6>","next":"https://k.example/p?… )"))
-        << line.substr(0, 200);
-    const std::size_t kept = base::LogMasking::kMaxLoggedBytes;
-    EXPECT_TRUE(line.ends_with("… (" + std::to_string(broken.size() - kept) + " bytes left out)\n"))
-        << line.substr(line.size() - 60);
+    EXPECT_TRUE(line.starts_with("json解析失败：")) << line.substr(0, 200);
+    EXPECT_EQ(line.find("u:"), std::string::npos) << "no user info: " << line.substr(0, 200);
+    EXPECT_TRUE(line.ends_with(" bytes left out)\n")) << line.substr(line.size() - 60);
+    EXPECT_LE(line.size(), base::LogMasking::kMaxLoggedBytes + base::LogMasking::leftOutNote(broken.size()).size() + 1);
 }
 
 TEST(BundleFilesTest, ReadsJsonAndPlistResourcesOnly) {

@@ -52,11 +52,12 @@ protected:
         }
         return count;
     }
-    // The service under which requests the app sends appear in the SDK event log, so that they can be ordered
-    // against the vendor libraries' calls.
+    // The service and operation under which requests the app sends appear in the SDK event log, so that they can be
+    // ordered against the vendor libraries' calls.
     static constexpr const char* kRequestService = "http";
-    // Every request the API client sends is recorded in the SDK event log as (kRequestService, path), as well as
-    // in the test's log.
+    static constexpr const char* kRequestOperation = "request";
+    // Every request the API client sends is recorded in the SDK event log as (kRequestService, kRequestOperation)
+    // with its path, as well as in the test's log.
     void recordRequestsInTheEventLog() {
         const std::string prefix = "POST " + APIClient::sharedClient().baseUrl();
         ApiLog::setSink([this, prefix](const std::string& line) {
@@ -67,7 +68,8 @@ protected:
             if (!line.starts_with(prefix)) return;
             std::string rest = line.substr(prefix.size());
             if (rest.starts_with('/')) rest.erase(0, 1);
-            sdk::EventLog::shared().record(kRequestService, rest.substr(0, rest.find(' ')), base::Json::object());
+            sdk::EventLog::shared().record(kRequestService, kRequestOperation,
+                                           {{"path", rest.substr(0, rest.find(' '))}});
         });
     }
     std::shared_ptr<ui::NavigationController> selectedStack() {
@@ -89,6 +91,7 @@ TEST_F(LaunchStartUpTest, StartsTheServicesInOrderAndLogsEachStep) {
 
     // Steps 2 and 3 (the user restore's and the advertisement's requests) go out between the hot-patch sync
     // and the analytics start, the restore first.
+    // Calls of the libraries by (service, operation), and requests by their path.
     const std::vector<std::pair<std::string, std::string>> order = {
         {"hotpatch", "startWithAppKey"},       {"hotpatch", "sync"},
         {kRequestService, KVRUserRestore::kDetailPath}, {kRequestService, KVRADPageLoader::kPath},
@@ -102,6 +105,9 @@ TEST_F(LaunchStartUpTest, StartsTheServicesInOrderAndLogsEachStep) {
     auto at = entries.begin();
     for (const auto& [service, operation] : order) {
         at = std::find_if(at, entries.end(), [service = service, operation = operation](const auto& e) {
+            if (service == kRequestService) {
+                return e.service == service && e.operation == kRequestOperation && e.args().value("path", "") == operation;
+            }
             return e.service == service && e.operation == operation;
         });
         EXPECT_NE(at, entries.end()) << "missing or out of order: " << service << "." << operation;
@@ -123,7 +129,7 @@ TEST_F(LaunchStartUpTest, StartsTheServicesInOrderAndLogsEachStep) {
         "start-up: main window shown",        "start-up: hot-patch synced",
         "start-up: user restore started",     "start-up: launch advertisement requested",
         "start-up: push registration requested", "start-up: instant messaging registered",
-        "start-up: WeChat registered",        "start-up: user restored: 42 (anonymous)",
+        "start-up: WeChat registered",        "start-up: user restored: user_id=42 (anonymous)",
     };
     std::lock_guard lock(logMutex);
     auto line = log.begin();

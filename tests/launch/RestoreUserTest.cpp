@@ -97,7 +97,7 @@ TEST_P(RestorePathTest, TakesItsPathAndStoresTheFetchedUser) {
     EXPECT_EQ(restored->access_token, "srv-token");
     EXPECT_EQ(restored->isLogin, path.restoredIsLogin);
     EXPECT_EQ(app->user()->userID, 42);
-    EXPECT_TRUE(logged(std::string("start-up: user restored: 42 ") +
+    EXPECT_TRUE(logged(std::string("start-up: user restored: user_id=42 ") +
                        (path.restoredIsLogin ? "(signed in)" : "(anonymous)")));
     // The chat library signs in with the fetched user's account (after the stored user's sign-in under way).
     EXPECT_TRUE(driver.runUntil([] {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxOrderBytes = 64 * 1024;
 
-void record(const char* operation, base::Json arguments) {
+void record(EventLog::Name operation, base::Json arguments) {
     EventLog::shared().record("alipay", operation, std::move(arguments));
 }
 

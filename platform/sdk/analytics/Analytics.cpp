@@ -23,7 +23,7 @@ State& state() {
     return instance;
 }
 
-void record(const char* operation, base::Json arguments) {
+void record(EventLog::Name operation, base::Json arguments) {
     EventLog::shared().record("analytics", operation, std::move(arguments));
 }
 

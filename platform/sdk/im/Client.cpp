@@ -116,7 +116,7 @@ void Client::postToMain(std::function<void()> task) {
 
 // Life cycle ------------------------------------------------------------------------------------------------
 
-void Client::recordLifeCycle(const char* operation) {
+void Client::recordLifeCycle(EventLog::Name operation) {
     record(operation);
 }
 
@@ -236,7 +236,7 @@ void Client::finishLogin(const std::string& username, bool automatic, std::optio
         storedSession_.reset();
         forgetSession();
     }
-    record(automatic ? "didAutoLogin" : "didLogin",
+    record(automatic ? EventLog::Name("didAutoLogin") : EventLog::Name("didLogin"),
            {{"username", username}, {"succeeded", info.has_value()}, {"error", errorJson(error)}});
     if (completion) completion(info, error);
     if (info) {
@@ -304,7 +304,8 @@ void Client::receiveGroups(std::vector<Group> groups) {
 
 void Client::signedOutByService(bool removed) {
     if (!loginInfo_) return;
-    record(removed ? "didRemovedFromServer" : "didLoginFromOtherDevice", {{"username", loginInfo_->username}});
+    record(removed ? EventLog::Name("didRemovedFromServer") : EventLog::Name("didLoginFromOtherDevice"),
+           {{"username", loginInfo_->username}});
     loginInfo_.reset();
     closeMailbox();
     groups_.clear();

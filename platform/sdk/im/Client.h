@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/sdk/EventLog.h"
 #include "platform/sdk/im/AttachmentFiles.h"
 #include "platform/sdk/im/ClientDelegate.h"
 #include "platform/sdk/im/Conversation.h"
@@ -182,7 +183,7 @@ private:
 
     Client();
     void installTransport(std::shared_ptr<Transport> transport);
-    void recordLifeCycle(const char* operation);
+    void recordLifeCycle(EventLog::Name operation);
     void finishLogin(const std::string& username, bool automatic, std::optional<std::string> token,
                      std::optional<Error> error, LoginCompletion completion);
     void openMailbox(const std::string& username);

@@ -15,7 +15,7 @@
 // passwords and tokens never go in.
 namespace sdk::im::recording {
 
-inline void record(const char* operation, base::Json arguments = base::Json::object()) {
+inline void record(EventLog::Name operation, base::Json arguments = base::Json::object()) {
     EventLog::shared().record("im", operation, std::move(arguments));
 }
 

@@ -39,7 +39,7 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-void record(const char* operation, base::Json arguments) {
+void record(EventLog::Name operation, base::Json arguments) {
     EventLog::shared().record("wechat", operation, std::move(arguments));
 }
 

@@ -309,10 +309,12 @@ TEST_F(VisibleSystemTest, ANumberShowsTheCallPromptAndOnlyCallPlacesTheCall) {
         const char* shown;  // the prompt's title
         const char* logged; // the number as the log shows it
     };
+    // The number's digits under the log's phone key: its first three and last four digits; fewer than eight are no
+    // phone number's shape and show as a text's kind and size.
     const Case cases[] = {{"tel://400-820-1234", "400-820-1234", "400***1234"},
                           {"TEL:13800138000", "13800138000", "138****8000"},
                           {"tel://400%20820%231234", "400 820#1234", "400***1234"},
-                          {"tel:10086", "10086", "*****"}};
+                          {"tel:10086", "10086", "<text 5>"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         log.clear();
@@ -329,7 +331,7 @@ TEST_F(VisibleSystemTest, ANumberShowsTheCallPromptAndOnlyCallPlacesTheCall) {
         ASSERT_TRUE(application.openURL(c.url));
         ASSERT_TRUE(answer("呼叫"));
         EXPECT_FALSE(prompt());
-        EXPECT_EQ(log, (std::vector<std::string>{std::string("the phone would call ") + c.logged}));
+        EXPECT_EQ(log, (std::vector<std::string>{std::string("the phone would call: phone=") + c.logged}));
         ASSERT_FALSE(media::SystemUrlHandlers::dialledNumbers().empty());
         EXPECT_EQ(media::SystemUrlHandlers::dialledNumbers().back(), c.shown);
     }
@@ -348,16 +350,23 @@ TEST_F(VisibleSystemTest, AWebPageGoesToTheBrowserOrIntoTheLogWithoutItsQuery) {
     });
     EXPECT_TRUE(application.openURL("https://www.kelvora.example/help?token=abc#top"));
     EXPECT_TRUE(application.openURL("http://m.kelvora.example/a.html"));
-    // An address inside the path of another: its user info goes too, as in every log.
-    EXPECT_TRUE(application.openURL("https://www.kelvora.example/r/https://user:SECRET@pay.example/p;jsessionid=S1"));
+    // An address inside the path of another, with a user info: an "@" after the host is no clean address.
+    const std::string nested = "https://www.kelvora.example/r/https://user:SECRET@pay.example/p;jsessionid=S1";
+    EXPECT_TRUE(application.openURL(nested));
     browserOpens = true;
     EXPECT_TRUE(application.openURL("HTTPS://www.kelvora.example/b#part"));
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "the phone's browser would open https://www.kelvora.example/help?…",
-                       "the phone's browser would open http://m.kelvora.example/a.html",
-                       "the phone's browser would open https://www.kelvora.example/r/https://pay.example/p;jsessionid=<masked 2>",
-                       "opened HTTPS://www.kelvora.example/b?… in the computer's browser",
-                   }));
+    // An address shows its scheme, host and path only.
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "the phone's browser would open https://www.kelvora.example/help");
+    EXPECT_EQ(log[1], "the phone's browser would open http://m.kelvora.example/a.html");
+    EXPECT_EQ(log[2], "the phone's browser would open <address " + std::to_string(nested.size()) + ">");
+    EXPECT_TRUE(log[3].starts_with("opened ")) << log[3];
+    EXPECT_TRUE(log[3].ends_with(" in the computer's browser")) << log[3];
+    for (const auto& line : log) {
+        for (const char* hidden : {"token", "abc", "top", "SECRET", "S1", "part"}) {
+            EXPECT_EQ(line.find(hidden), std::string::npos) << hidden << " in " << line;
+        }
+    }
     EXPECT_EQ(opened, (std::vector<std::string>{"HTTPS://www.kelvora.example/b#part"})) << "the whole address";
     EXPECT_EQ(media::SystemUrlHandlers::browsedUrls().size(), 4u);
     EXPECT_FALSE(prompt());

@@ -1,4 +1,6 @@
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ TEST_F(EventLogTest, KeepsEntriesInMemoryAndAppendsOneJsonLinePerCallToTheSandbo
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1]["service"], "alipay");
     EXPECT_EQ(lines[1]["operation"], "payOrder");
-    EXPECT_EQ(lines[1]["arguments"]["orderString"], "a=1");
+    EXPECT_EQ(lines[1]["arguments"]["orderString"], "<text 3>") << "a key no log may show";
     EXPECT_DOUBLE_EQ(lines[1]["time"].get<double>(), clock_->now());
 
     const auto wechat = EventLog::shared().entriesFor("wechat");
@@ -46,39 +48,48 @@ TEST_F(EventLogTest, KeepsEntriesInMemoryAndAppendsOneJsonLinePerCallToTheSandbo
     EXPECT_EQ(fileLines().size(), 3u) << "clearing forgets memory only";
 }
 
-// The file is a log like any other: no payment signature, prepay id, OAuth code or token, no return address's
-// query, nothing longer than a log line keeps. Memory keeps the calls whole for the tests that inspect them.
-TEST_F(EventLogTest, TheFileMasksWhatEveryLogMasksAndMemoryKeepsTheCallsWhole) {
-    const base::Json pay = {{"type", "PayReq"}, {"partnerId", "1900"}, {"prepayId", "wx-PREPAY-1"}, {"sign", "SIGN-1"}};
-    EventLog::shared().record("wechat", "sendReq", {{"request", pay}, {"sent", true}});
+// The file is a log like any other. Its service and operation are the code's own names and show as they are; the
+// arguments show a value only under a key known to be safe, everything else as its kind and size: no payment
+// signature, prepay id, OAuth code or token, no return address's query, nothing longer than a log line keeps. Memory
+// keeps the calls whole for the tests that inspect them.
+TEST_F(EventLogTest, TheFileShowsTheArgumentsByTheLogRuleAndMemoryKeepsTheCallsWhole) {
+    const base::Json pay = {{"partnerId", "1900"}, {"prepayId", "wx-PREPAY-1"}, {"sign", "SIGN-1"}};
+    EventLog::shared().record("wechat", "sendReq", {{"request", pay}, {"order_id", 9001}});
     EventLog::shared().record("alipay", "payOrder", {{"orderString", R"(partner="2088"&sign="SIGN-2"&sign_type="RSA")"}});
     EventLog::shared().record("alipay", "processOrderWithPaymentResult",
                               {{"url", "kelvora://safepay/?%7B%22result%22%3A%22sign%3DSIGN-3%22%7D"}});
     EventLog::shared().record("wechat", "handleOpenURL", {{"url", "wx1://oauth?code=CODE-1&state=KelvoraLogin"}});
     EventLog::shared().record("im", "didRegisterForRemoteNotificationsWithDeviceToken", {{"deviceToken", "TOKEN-1"}});
 
+    std::ifstream in(EventLog::filePath());
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto lines = fileLines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0]["arguments"],
-              (base::Json{{"request",
-                           {{"type", "PayReq"}, {"partnerId", "1900"}, {"prepayId", "<masked 11>"}, {"sign", "<masked 6>"}}},
-                          {"sent", true}}));
-    EXPECT_EQ(lines[1]["arguments"]["orderString"], R"(partner="2088"&sign="<masked 6>"&sign_type="RSA")");
-    EXPECT_EQ(lines[2]["arguments"]["url"], "kelvora://safepay/?…");
-    EXPECT_EQ(lines[3]["arguments"]["url"], "wx1://oauth?…");
-    EXPECT_EQ(lines[4]["arguments"]["deviceToken"], "<masked 7>");
-    EXPECT_EQ(lines[4]["service"], "im");
+    const std::pair<const char*, const char*> names[] = {{"wechat", "sendReq"},
+                                                         {"alipay", "payOrder"},
+                                                         {"alipay", "processOrderWithPaymentResult"},
+                                                         {"wechat", "handleOpenURL"},
+                                                         {"im", "didRegisterForRemoteNotificationsWithDeviceToken"}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["service"], names[i].first);
+        EXPECT_EQ(lines[i]["operation"], names[i].second);
+    }
+    EXPECT_EQ(lines[0]["arguments"]["order_id"], 9001) << "an id shows";
+    EXPECT_EQ(lines[4]["arguments"], (base::Json{{"deviceToken", "<text 7>"}}));
+    for (const char* hidden : {"PREPAY", "SIGN-", "CODE-1", "TOKEN-1", "%7B", "result"}) {
+        EXPECT_EQ(file.find(hidden), std::string::npos) << hidden << " in\n" << file;
+    }
     EXPECT_EQ(EventLog::shared().entriesFor("wechat", "sendReq")[0].args()["request"], pay);
 
     // A call too long for a log line is cut, saying how much was left out, and its line stays one JSON value.
-    const base::Json bulky = {{"text", std::string(base::LogMasking::kMaxLoggedBytes, 'x')}};
+    const base::Json bulky = {{"payload", std::string(base::LogMasking::kMaxLoggedBytes, 'x')}};
     EventLog::shared().record("im", "send", bulky);
     const auto cut = fileLines().back();
-    const std::string written = base::writeJson(bulky);
     EXPECT_EQ(cut["operation"], "send");
-    EXPECT_EQ(cut["arguments"], written.substr(0, base::LogMasking::kMaxLoggedBytes) + "… (" +
-                                    std::to_string(written.size() - base::LogMasking::kMaxLoggedBytes) +
-                                    " bytes left out)");
+    ASSERT_TRUE(cut["arguments"].is_string()) << cut.dump().substr(0, 200);
+    const std::string arguments = cut["arguments"].get<std::string>();
+    EXPECT_TRUE(arguments.ends_with(" bytes left out)")) << arguments.substr(0, 200);
+    EXPECT_EQ(arguments.find("xxxxxxxx"), std::string::npos) << "the cut text shows by the rule too";
 }
 
 TEST_F(EventLogTest, AnUnwritableLogFolderLosesTheLineButNeverTheCall) {
@@ -93,21 +104,23 @@ TEST_F(EventLogTest, AnUnwritableLogFolderLosesTheLineButNeverTheCall) {
 
 // A long run (or a fuzzer) records without end: memory keeps the latest calls, the file moves aside once large.
 TEST_F(EventLogTest, MemoryAndFileStayBoundedInALongRun) {
-    const std::string bulky(64 * 1024, 'x');
+    // Plain words under a text key show whole, so the lines are long.
+    std::string bulky;
+    while (bulky.size() < 64 * 1024) bulky += "镜架 ";
     const std::size_t calls = EventLog::kMaxEntries + 100;
     for (std::size_t i = 0; i < calls; ++i) {
-        EventLog::shared().record("im", "send", {{"n", i}, {"text", i % 10 == 0 ? bulky : std::string()}});
+        EventLog::shared().record("im", "send", {{"index", i}, {"title", i % 10 == 0 ? bulky : std::string()}});
     }
     const auto entries = EventLog::shared().entries();
     ASSERT_EQ(entries.size(), EventLog::kMaxEntries);
-    EXPECT_EQ(entries.front().args()["n"], 100) << "the oldest calls go first";
-    EXPECT_EQ(entries.back().args()["n"], calls - 1);
+    EXPECT_EQ(entries.front().args()["index"], 100) << "the oldest calls go first";
+    EXPECT_EQ(entries.back().args()["index"], calls - 1);
 
     const auto folder = EventLog::filePath().parent_path();
     EXPECT_LE(std::filesystem::file_size(EventLog::filePath()), EventLog::kMaxFileBytes);
     ASSERT_TRUE(std::filesystem::exists(folder / "sdk-events.1.jsonl"));
     EXPECT_LE(std::filesystem::file_size(folder / "sdk-events.1.jsonl"), EventLog::kMaxFileBytes);
-    EXPECT_EQ(fileLines().back()["arguments"]["n"], calls - 1);
+    EXPECT_EQ(fileLines().back()["arguments"]["index"], calls - 1);
 }
 
 struct EventLogUrlCase {
