@@ -396,9 +396,10 @@ TEST_F(AppLogTest, FailedRequestsShowTheirAddressAndWhyButNothingTheShopSent) {
     };
     testing::ShopServer::Reply redirect;
     redirect.status = 302;
-    // To another loopback host, where nothing answers.
+    // To another loopback host, where nothing answers. An address shows its path, so the marker rides in what an
+    // address never shows: its user info, query and fragment.
     redirect.headers = {{"Location", "http://shopper:" + kMarker + "@127.0.0.2:" + std::to_string(server().port()) +
-                                         "/api/elsewhere/" + kMarker + "?token=" + kMarker + "#" + kMarker}};
+                                         "/api/elsewhere?token=" + kMarker + "#" + kMarker}};
     redirect.body = "token=" + kMarker;
     testing::ShopServer::Reply serverError =
         testing::ShopServer::raw(R"({"message":"token=)" + kMarker + R"("})", "application/json", 500);
