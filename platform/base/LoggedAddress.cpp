@@ -148,8 +148,14 @@ void LoggedAddress::append(LoggedWords::Writer& out, std::string_view text, bool
         out.raw(':');
         out.raw(parts.port);
     }
-    // Path segments, each a word; the last one of a cut text may have lost its end.
+    // Path segments, each a word; the last one of a cut text may have lost its end. A path of plain segments is
+    // written in one piece.
     const bool pathReachesCut = cut && parts.path.data() + parts.path.size() == text.data() + text.size();
+    if (!pathReachesCut && LoggedWords::arePlain(parts.path, '/')) {
+        out.plain(parts.path);
+        out.finish();
+        return;
+    }
     std::size_t start = 0;
     while (start < parts.path.size()) {
         const std::size_t slash = parts.path.find('/', start);

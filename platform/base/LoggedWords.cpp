@@ -197,15 +197,22 @@ LoggedWords::Character LoggedWords::characterAt(std::string_view text, std::size
     return {code, size};
 }
 
-bool LoggedWords::isPlain(std::string_view word) {
+bool LoggedWords::isPlain(std::string_view word) { return arePlain(word, '\0'); }
+
+bool LoggedWords::arePlain(std::string_view words, char separator) {
     std::size_t run = 0;
     std::size_t at = 0;
-    while (at < word.size()) {
-        const auto byte = static_cast<unsigned char>(word[at]);
+    while (at < words.size()) {
+        const auto byte = static_cast<unsigned char>(words[at]);
         if (byte < 0x80) {
+            if (separator != '\0' && words[at] == separator) {
+                run = 0;
+                ++at;
+                continue;
+            }
             const AsciiInWord inWord = kAsciiInWord[byte];
             if (inWord == AsciiInWord::Not) return false;
-            if (byte == '%' && startsPercentEscape(word, at)) return false;
+            if (byte == '%' && startsPercentEscape(words, at)) return false;
             if (inWord == AsciiInWord::Run) {
                 if (++run > kMaxAsciiRun) return false;
             } else {
@@ -215,7 +222,7 @@ bool LoggedWords::isPlain(std::string_view word) {
             continue;
         }
         run = 0;
-        const Character c = characterAt(word, at);
+        const Character c = characterAt(words, at);
         if (c.size == 1 || !(isLetter(c.code) || isProsePunctuation(c.code))) return false;
         at += c.size;
     }

@@ -65,6 +65,9 @@ public:
 
     // Whether `word` is a plain word (above); the empty word is.
     static bool isPlain(std::string_view word);
+    // Whether every word of `words`, split at `separator` (an ASCII byte that is no part of a plain word, such as the
+    // "/" of a path), is plain: one pass, for a path of many segments.
+    static bool arePlain(std::string_view words, char separator);
     // Whether `word` is made of letters and ASCII digits as a plain word's are, and of the bytes of `extra`.
     static bool isLettersAndDigits(std::string_view word, std::string_view extra);
     // Whether a text holds an ASCII letter or digit (a piece of a token or a number may).
