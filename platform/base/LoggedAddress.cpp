@@ -151,8 +151,10 @@ void LoggedAddress::append(LoggedWords::Writer& out, std::string_view text, bool
     // Path segments, each a word; the last one of a cut text may have lost its end. A path of plain segments is
     // written in one piece.
     const bool pathReachesCut = cut && parts.path.data() + parts.path.size() == text.data() + text.size();
-    if (!pathReachesCut && LoggedWords::arePlain(parts.path, '/')) {
-        out.plain(parts.path);
+    const std::size_t lastSegment = pathReachesCut ? parts.path.rfind('/') + 1 : parts.path.size();
+    if (LoggedWords::arePlain(parts.path.substr(0, lastSegment), '/')) {
+        out.plain(parts.path.substr(0, lastSegment));
+        if (lastSegment < parts.path.size()) out.kindAndSize("text", parts.path.size() - lastSegment);
         out.finish();
         return;
     }
