@@ -88,16 +88,6 @@ void LoggedWords::Writer::plain(std::string_view text) {
     }
 }
 
-void LoggedWords::Writer::raw(std::string_view text) {
-    finish();
-    out_ += text;
-}
-
-void LoggedWords::Writer::raw(char c) {
-    finish();
-    out_ += c;
-}
-
 void LoggedWords::Writer::kindAndSize(std::string_view kind, std::size_t size) {
     finish();
     std::array<char, 24> digits{};
@@ -137,7 +127,7 @@ void LoggedWords::Writer::put(char c) {
     out_ += c;
 }
 
-void LoggedWords::Writer::finish() {
+void LoggedWords::Writer::endPending() {
     switch (state_) {
     case State::Idle: return;
     case State::Group:

@@ -40,18 +40,26 @@ public:
         // Text shown as it is, its digits counted into runs (a plain word, a blank between words).
         void plain(std::string_view text);
         // Text the rule writes itself or a value an allowed key shows as it is: ends a run of digits.
-        void raw(std::string_view text);
-        void raw(char c);
+        void raw(std::string_view text) {
+            finish();
+            out_ += text;
+        }
+        void raw(char c) {
+            finish();
+            out_ += c;
+        }
         // "<kind N>".
         void kindAndSize(std::string_view kind, std::size_t size);
         // Ends a run of digits: the text written so far is final.
-        void finish();
+        void finish() {
+            if (state_ != State::Idle) endPending();
+        }
         std::string& out() { return out_; }
 
     private:
         enum class State { Idle, Group, AfterSeparator };
         void put(char c);
-        void endGroup();
+        void endPending();
         void endRun(std::size_t end, std::size_t digits);
 
         std::string& out_;
