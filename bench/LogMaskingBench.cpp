@@ -5,10 +5,12 @@
 // - a line of the log (LogMasking::text), cut at the log's 64 KiB and whole on 4 MiB;
 // - a reply whose text field (under a text key, so the free-text rule reads it) is written by cappedJson, cut at
 //   64 KiB and whole on 4 MiB.
-// Its own main prints, after the table, each shape's time against the plain text's (goal: at most 2x).
+// Its own main prints, after the table, each shape's time against the plain text's (goal: at most 2x). Large buffers
+// are kept on the heap (mallopt), so that page faults of freshly mapped memory do not blur the figures.
 // Build with the release preset: build/release/bench/log_masking_bench.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <iterator>
@@ -167,6 +169,10 @@ void printRatios(const MedianTimes& times) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Buffers of megabytes come from the heap and stay with it, so that no shape's figure depends on whether the
+    // allocator happened to map fresh pages for it (the kernel's page faults, not the rule, would be timed).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     registerAll();
     MedianTimes times;
     if (!times.run(argc, argv)) return 1;

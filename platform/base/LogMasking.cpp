@@ -41,19 +41,19 @@ std::size_t escapedSize(char c) {
 // measured by writing it.
 std::size_t jsonTextSize(std::string_view text, std::size_t enough = std::numeric_limits<std::size_t>::max()) {
     std::size_t size = 2;
-    std::size_t at = 0;
-    while (at < text.size() && size <= enough) {
-        const auto byte = static_cast<unsigned char>(text[at]);
+    bool beyondAscii = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80) {
             size += kEscapedSizes[byte];
-            ++at;
-            continue;
+        } else {
+            ++size;
+            beyondAscii = true;
         }
-        const std::size_t length = LoggedWords::characterAt(text, at).size;
-        if (length == 1) return writeJson(Json(std::string(text))).size();
-        size += length;
-        at += length;
+        // Bytes that are not UTF-8 only make the text longer: past `enough` it is past it whatever they are.
+        if (size > enough) return size;
     }
+    if (beyondAscii && !isValidUtf8(text)) return writeJson(Json(std::string(text))).size();
     return size;
 }
 

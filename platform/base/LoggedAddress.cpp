@@ -148,8 +148,16 @@ void LoggedAddress::append(LoggedWords::Writer& out, std::string_view text, bool
         out.raw(':');
         out.raw(parts.port);
     }
-    // Path segments, each a word; the last one of a cut text may have lost its end.
+    // Path segments, each a word; the last one of a cut text may have lost its end. A path of plain segments is
+    // written in one piece.
     const bool pathReachesCut = cut && parts.path.data() + parts.path.size() == text.data() + text.size();
+    const std::size_t lastSegment = pathReachesCut ? parts.path.rfind('/') + 1 : parts.path.size();
+    if (LoggedWords::arePlain(parts.path.substr(0, lastSegment), '/')) {
+        out.plain(parts.path.substr(0, lastSegment));
+        if (lastSegment < parts.path.size()) out.kindAndSize("text", parts.path.size() - lastSegment);
+        out.finish();
+        return;
+    }
     std::size_t start = 0;
     while (start < parts.path.size()) {
         const std::size_t slash = parts.path.find('/', start);

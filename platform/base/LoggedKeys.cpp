@@ -350,39 +350,46 @@ constexpr LoggedKey kEnvelopeKeys[] = {
     {"msg", ListedKind::Text},
 };
 
-// The list ordered by length, then bytes, with where each length begins: most keys that are not on it are turned
-// away by their length alone, the others by a binary search among the few keys of theirs.
+// The list grouped by length and first byte: most keys that are not on it are turned away by these alone, the
+// others compared with the one or few keys that share both.
 class KeyIndex {
 public:
     KeyIndex() : keys_(std::begin(kLoggedKeys), std::end(kLoggedKeys)) {
         std::sort(keys_.begin(), keys_.end(), [](const LoggedKey& a, const LoggedKey& b) {
-            return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
+            return groupOf(a.key) != groupOf(b.key) ? groupOf(a.key) < groupOf(b.key) : a.key < b.key;
         });
         std::size_t at = 0;
-        for (std::size_t length = 0; length < firstOfLength_.size(); ++length) {
-            firstOfLength_[length] = at;
-            while (at < keys_.size() && keys_[at].key.size() == length) ++at;
+        for (std::size_t group = 0; group < firstOfGroup_.size(); ++group) {
+            firstOfGroup_[group] = at;
+            while (at < keys_.size() && groupOf(keys_[at].key) == group) ++at;
         }
     }
 
     std::optional<ListedKind> find(std::string_view key) const {
-        if (key.size() + 1 >= firstOfLength_.size()) return std::nullopt;
-        const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(firstOfLength_[key.size()]);
-        const auto last = keys_.begin() + static_cast<std::ptrdiff_t>(firstOfLength_[key.size() + 1]);
-        const auto found =
-            std::lower_bound(first, last, key, [](const LoggedKey& entry, std::string_view k) { return entry.key < k; });
-        if (found == last || found->key != key) return std::nullopt;
-        return found->kind;
+        if (key.empty() || key.size() > kLongestKey || static_cast<unsigned char>(key[0]) >= 128) return std::nullopt;
+        const std::size_t group = groupOf(key);
+        for (std::size_t at = firstOfGroup_[group]; at < firstOfGroup_[group + 1]; ++at) {
+            if (keys_[at].key == key) return keys_[at].kind;
+        }
+        return std::nullopt;
     }
 
 private:
     static constexpr std::size_t kLongestKey = 32;
+    // Keys of one length and one first byte (ASCII) form a group.
+    static std::size_t groupOf(std::string_view key) {
+        return key.size() * 128 + static_cast<unsigned char>(key[0]);
+    }
+
     std::vector<LoggedKey> keys_;
-    std::array<std::size_t, kLongestKey + 2> firstOfLength_{};
+    std::array<std::size_t, (kLongestKey + 1) * 128 + 1> firstOfGroup_{};
 };
 
 static_assert(std::all_of(std::begin(kLoggedKeys), std::end(kLoggedKeys),
-                          [](const LoggedKey& entry) { return !entry.key.empty() && entry.key.size() <= 32; }));
+                          [](const LoggedKey& entry) {
+                              return !entry.key.empty() && entry.key.size() <= 32 &&
+                                     static_cast<unsigned char>(entry.key[0]) < 128;
+                          }));
 
 } // namespace
 

@@ -311,17 +311,8 @@ private:
         }
         const std::size_t separatorAt = skipBlanks(end);
         if (separatorLength(separatorAt) > 0) return pair(Key{at, end, KeyForm::Bare, end}, separatorAt);
-        if (isAuthorizationScheme(word) && separatorAt > end && separatorAt < size_ &&
-            !isLineBreak(text_[separatorAt])) {
-            LoggedWords::append(out_, word);
-            out_.plain(text_.substr(end, separatorAt - end));
-            std::size_t credentialEnd = separatorAt;
-            while (credentialEnd < size_ && !isSpace(text_[credentialEnd])) ++credentialEnd;
-            out_.kindAndSize("text", credentialEnd - separatorAt);
-            return credentialEnd;
-        }
         emitWord(at, end);
-        return end;
+        return isAuthorizationScheme(word) ? credentialAfter(end) : end;
     }
 
     void emitWord(std::size_t at, std::size_t end) {
@@ -437,7 +428,21 @@ private:
         std::size_t valueEnd = valueAt;
         while (valueEnd < size_ && !endsBareValue(text_[valueEnd])) ++valueEnd;
         value(kind, valueAt, valueEnd);
-        return valueEnd;
+        // "Authorization:Basic S": the scheme is the value, the credential follows it.
+        const bool scheme = isAuthorizationScheme(text_.substr(valueAt, valueEnd - valueAt));
+        return scheme ? credentialAfter(valueEnd) : valueEnd;
+    }
+
+    // After an authorization scheme ("Bearer", "Basic", "Digest") and its blanks, the next word on the line is a
+    // credential: it shows as its size. Answers where reading goes on.
+    std::size_t credentialAfter(std::size_t end) {
+        const std::size_t credential = skipBlanks(end);
+        if (credential == end || credential >= size_ || isLineBreak(text_[credential])) return end;
+        out_.plain(text_.substr(end, credential - end));
+        std::size_t credentialEnd = credential;
+        while (credentialEnd < size_ && !isSpace(text_[credentialEnd])) ++credentialEnd;
+        out_.kindAndSize("text", credentialEnd - credential);
+        return credentialEnd;
     }
 
     // A value between quotes (JSON's escapes undone between double quotes).

@@ -39,7 +39,8 @@ namespace base {
 //   break or one of " ' < > `: it shows by LoggedAddress. ("scheme:rest" without a slash reads as a pair.)
 // - A time ("12:30", "2024-01-01T12:30:00+08:00": digits and : . - / + T Z, every ":" between digits, no letter,
 //   "_", "=", "%" or backslash right after it) shows as it is, its long runs of digits masked.
-// - "Bearer", "Basic" and "Digest" (in any case) followed by a blank hide the next word: a credential.
+// - "Bearer", "Basic" and "Digest" (in any case), as a word or as a pair's value ("Authorization:Basic S"), followed
+//   by a blank hide the next word on the line: a credential.
 // - A quoted text that is no key shows between its quotes, read again as a free text (escapes undone between
 //   double quotes).
 // - Brackets, braces, parentheses, commas, semicolons, "&" and ">" show as they are; "<" and "[" too when they begin

@@ -88,16 +88,6 @@ void LoggedWords::Writer::plain(std::string_view text) {
     }
 }
 
-void LoggedWords::Writer::raw(std::string_view text) {
-    finish();
-    out_ += text;
-}
-
-void LoggedWords::Writer::raw(char c) {
-    finish();
-    out_ += c;
-}
-
 void LoggedWords::Writer::kindAndSize(std::string_view kind, std::size_t size) {
     finish();
     std::array<char, 24> digits{};
@@ -137,7 +127,7 @@ void LoggedWords::Writer::put(char c) {
     out_ += c;
 }
 
-void LoggedWords::Writer::finish() {
+void LoggedWords::Writer::endPending() {
     switch (state_) {
     case State::Idle: return;
     case State::Group:
@@ -197,15 +187,22 @@ LoggedWords::Character LoggedWords::characterAt(std::string_view text, std::size
     return {code, size};
 }
 
-bool LoggedWords::isPlain(std::string_view word) {
+bool LoggedWords::isPlain(std::string_view word) { return arePlain(word, '\0'); }
+
+bool LoggedWords::arePlain(std::string_view words, char separator) {
     std::size_t run = 0;
     std::size_t at = 0;
-    while (at < word.size()) {
-        const auto byte = static_cast<unsigned char>(word[at]);
+    while (at < words.size()) {
+        const auto byte = static_cast<unsigned char>(words[at]);
         if (byte < 0x80) {
+            if (separator != '\0' && words[at] == separator) {
+                run = 0;
+                ++at;
+                continue;
+            }
             const AsciiInWord inWord = kAsciiInWord[byte];
             if (inWord == AsciiInWord::Not) return false;
-            if (byte == '%' && startsPercentEscape(word, at)) return false;
+            if (byte == '%' && startsPercentEscape(words, at)) return false;
             if (inWord == AsciiInWord::Run) {
                 if (++run > kMaxAsciiRun) return false;
             } else {
@@ -215,7 +212,7 @@ bool LoggedWords::isPlain(std::string_view word) {
             continue;
         }
         run = 0;
-        const Character c = characterAt(word, at);
+        const Character c = characterAt(words, at);
         if (c.size == 1 || !(isLetter(c.code) || isProsePunctuation(c.code))) return false;
         at += c.size;
     }

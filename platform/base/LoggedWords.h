@@ -40,18 +40,26 @@ public:
         // Text shown as it is, its digits counted into runs (a plain word, a blank between words).
         void plain(std::string_view text);
         // Text the rule writes itself or a value an allowed key shows as it is: ends a run of digits.
-        void raw(std::string_view text);
-        void raw(char c);
+        void raw(std::string_view text) {
+            finish();
+            out_ += text;
+        }
+        void raw(char c) {
+            finish();
+            out_ += c;
+        }
         // "<kind N>".
         void kindAndSize(std::string_view kind, std::size_t size);
         // Ends a run of digits: the text written so far is final.
-        void finish();
+        void finish() {
+            if (state_ != State::Idle) endPending();
+        }
         std::string& out() { return out_; }
 
     private:
         enum class State { Idle, Group, AfterSeparator };
         void put(char c);
-        void endGroup();
+        void endPending();
         void endRun(std::size_t end, std::size_t digits);
 
         std::string& out_;
@@ -65,6 +73,9 @@ public:
 
     // Whether `word` is a plain word (above); the empty word is.
     static bool isPlain(std::string_view word);
+    // Whether every word of `words`, split at `separator` (an ASCII byte that is no part of a plain word, such as the
+    // "/" of a path), is plain: one pass, for a path of many segments.
+    static bool arePlain(std::string_view words, char separator);
     // Whether `word` is made of letters and ASCII digits as a plain word's are, and of the bytes of `extra`.
     static bool isLettersAndDigits(std::string_view word, std::string_view extra);
     // Whether a text holds an ASCII letter or digit (a piece of a token or a number may).

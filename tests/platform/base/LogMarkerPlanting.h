@@ -319,7 +319,7 @@ inline Planted plantText(Choices& choices, int depth) {
         break;
     case 11:
         form = choices.one({"Authorization: Basic ", "Authorization: Bearer ", "X-Auth-Token: ", "Set-Cookie: a=1; t=",
-                            "Cookie: s=", "Bearer "}) +
+                            "Cookie: s=", "Bearer ", "Authorization:Basic ", "Authorization =Bearer "}) +
                m + "; c=d\n";
         planted.mustShow = false;
         break;

@@ -48,6 +48,7 @@ TEST(LoggedTextTest, HostileFormsShowNoValue) {
         {"a token header", "sent X-Auth-Token: S with it\nnext", "sent X-Auth-Token: <text 9>\nnext"},
         {"a cookie header", "reply Set-Cookie: a=b; c=d", "reply Set-Cookie: <text 8>"},
         {"a bearer token", "sent Bearer S to the shop", "sent Bearer <text 1> to the shop"},
+        {"a header without its blank", "GET /a Authorization:Basic S ok", "GET /a Authorization:<text 5> <text 1> ok"},
         // Quoted pairs, single-quoted pairs, a platform's dictionary description, full-width separators.
         {"quoted pairs", R"("sign": "S", "order_id": "3004")", R"("sign": "<text 1>", "order_id": "3004")"},
         {"quoted pairs with escapes", R"("\u0073ign": "S", "t\"k": "S")", R"("sign": "<text 1>", "<text 3>": "<text 1>")"},
