@@ -52,12 +52,14 @@ public:
         return received;
     }
 
-    nettest::LoopbackServer server;
-    std::string picture;
-
 private:
     std::mutex mutex;
     std::vector<std::string> received;
+
+public:
+    std::string picture;
+    // Last, so it stops (and its handlers end) before the members they use go.
+    nettest::LoopbackServer server;
 };
 
 class ApiRedirectTest : public apitest::ApiClientTest {

@@ -71,9 +71,10 @@ TEST_F(PictureCodeDownloadTest, TakesTheSharedClientsDeadline) {
 // However large the server says its picture is, or however long it streams one, the download stops at the cap:
 // no large file is kept, nothing is read whole.
 TEST_F(PictureCodeDownloadTest, AHugePictureCodeFailsCleanly) {
-    nettest::LoopbackServer hostile;
+    // Declared before the server, so they outlive the server's threads, which may still be writing as it stops.
     std::atomic<bool> announced = false;
     std::atomic<std::size_t> sent = 0;
+    nettest::LoopbackServer hostile;
     static const std::string block(64 * 1024, '\0');
     constexpr std::size_t kHuge = std::size_t(1) << 30; // a gigabyte
     hostile.server.Get("/api/app/getVerifyCode", [&](const httplib::Request&, httplib::Response& response) {

@@ -191,7 +191,8 @@ TEST_F(DemoLooksTest, EveryTilesPictureHasTheShapeOfTheFrameThatShowsIt) {
     const auto themeList = std::make_shared<ThemeMoreViewController>();
     const auto themeCell = themeList->sizeForItem(*grid, ui::IndexPath::forItem(0, 0));
     ASSERT_TRUE(themeCell);
-    for (const auto& theme : dataOf("version_three/theme_more")["theme"]) {
+    const Json themes = dataOf("version_three/theme_more");
+    for (const auto& theme : themes["theme"]) {
         expectShape(fileOf(theme), {0, 0, themeCell->width, themeCell->height}, 0.01);
     }
     // The function list shows its picture above the title, filling what is left of the cell; on the usual screen.
@@ -201,7 +202,8 @@ TEST_F(DemoLooksTest, EveryTilesPictureHasTheShapeOfTheFrameThatShowsIt) {
     PdhMoreCell cell({0, 0, functionCell->width, functionCell->height});
     cell.setPdhMoreInfo(KVRPDHMoreInfo::pdhMoreInfoWithDictionary(Json::object()));
     cell.layoutSubviews();
-    for (const auto& function : dataOf("version_three/function_more")["function"]) {
+    const Json functions = dataOf("version_three/function_more");
+    for (const auto& function : functions["function"]) {
         expectShape(fileOf(function), cell.pdhImageView()->frame(), 0.02);
     }
 

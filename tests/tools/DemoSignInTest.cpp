@@ -175,7 +175,8 @@ TEST_F(DemoSignInTest, SigningInAgainGivesTheNumbersShopperAndRecordsBack) {
     EXPECT_EQ(seeded["data"]["access_token"], DemoSignIn::kMemberToken);
     signIn("13700137000");
     EXPECT_EQ(as(DemoSignIn::kMemberToken, "address/list").size(), memberAddresses);
-    for (const auto& line : as(DemoSignIn::kMemberToken, "version_three/cart_detail")["cart_items"]) {
+    const Json memberCart = as(DemoSignIn::kMemberToken, "version_three/cart_detail");
+    for (const auto& line : memberCart["cart_items"]) {
         EXPECT_NE(line.value("cart_item_id", ""), "5001") << "a member's cart never goes to another";
     }
 

@@ -167,12 +167,13 @@ protected:
         server.start();
     }
 
-    nettest::LoopbackServer server;
     nettest::Gate gate;
     std::string receivedBody, receivedContentType, receivedUserAgent, receivedAcceptEncoding;
     std::string disposition;
     std::map<std::string, httplib::MultipartFormData> receivedParts;
     std::atomic<bool> trickling = false;
+    // Last, so it stops (and its handlers end) before the members they use go.
+    nettest::LoopbackServer server;
 };
 
 TEST(HttpClientResolveTest, PathsJoinTheBaseUrlAndAbsoluteUrlsStayUnchanged) {

@@ -128,7 +128,6 @@ protected:
         return hits[path];
     }
 
-    nettest::LoopbackServer server;
     nettest::TemporaryFolder folder;
     // Filled before the server starts; only read by its handler.
     std::map<std::string, std::string> pictures;
@@ -138,6 +137,8 @@ protected:
     int maxInside = 0;
     nettest::Gate gate;
     std::atomic<std::size_t> sentPictureBytes = 0;
+    // Last, so it stops (and its handlers end) before the members they use go.
+    nettest::LoopbackServer server;
 };
 
 TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndFromDisk) {
