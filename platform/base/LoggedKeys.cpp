@@ -296,6 +296,21 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"thumbnail", ListedKind::Address},
     {"thumbnail_url", ListedKind::Address},
     {"url", ListedKind::Address},
+    // What the SDK event log records of the app's own calls to the services: whether a call went through, a
+    // picture's size, a screen's name.
+    {"accepted", ListedKind::State},
+    {"enabled", ListedKind::State},
+    {"found", ListedKind::State},
+    {"handled", ListedKind::State},
+    {"pageName", ListedKind::State},
+    {"patchesApplied", ListedKind::Count},
+    {"secured", ListedKind::State},
+    {"sent", ListedKind::State},
+    {"started", ListedKind::State},
+    {"succeeded", ListedKind::State},
+    {"thumbnailHeight", ListedKind::Count},
+    {"thumbnailWidth", ListedKind::Count},
+    {"wasLoggedIn", ListedKind::State},
     // Lists and objects of such records.
     {"activity", ListedKind::Records},
     {"ad", ListedKind::Records},

@@ -35,6 +35,7 @@ TEST_F(EventLogTest, KeepsEntriesInMemoryAndAppendsOneJsonLinePerCallToTheSandbo
     EXPECT_EQ(lines[1]["service"], "alipay");
     EXPECT_EQ(lines[1]["operation"], "payOrder");
     EXPECT_EQ(lines[1]["arguments"]["orderString"], "<text 3>") << "a key no log may show";
+    EXPECT_EQ(lines[2]["arguments"]["sent"], true) << "whether a call went through shows";
     EXPECT_DOUBLE_EQ(lines[1]["time"].get<double>(), clock_->now());
 
     const auto wechat = EventLog::shared().entriesFor("wechat");
