@@ -36,6 +36,7 @@ std::string lowerCased(std::string text) {
     return text;
 }
 
+// Scheme and host in lower case; the port is the scheme's default when the address names none.
 struct Origin {
     std::string scheme;
     std::string host;
@@ -91,12 +92,6 @@ RedirectRule::Decision RedirectRule::judge(const Hop& hop) {
     decision.method = keepsMethod ? std::string(hop.method) : "GET";
     decision.resendBody = resendsBody;
     return decision;
-}
-
-bool RedirectRule::sameOrigin(std::string_view first, std::string_view second) {
-    const auto a = originOf(first);
-    const auto b = originOf(second);
-    return a && b && *a == *b;
 }
 
 bool RedirectRule::downgrades(std::string_view from, std::string_view to) {

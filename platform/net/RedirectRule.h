@@ -45,9 +45,6 @@ public:
     static bool isRedirectStatus(long status);
     static Decision judge(const Hop& hop);
 
-    // Scheme, host and port (the scheme's default when none is given) of both addresses match; false when either
-    // is not an address libcurl reads.
-    static bool sameOrigin(std::string_view first, std::string_view second);
     // Whether going from `from` to `to` leaves https for plain http, which would hand what the secure request
     // carried to anyone on the way; false when either is not an http(s) address libcurl reads. For whoever judges
     // hops of its own (a web page's), as judge does.
