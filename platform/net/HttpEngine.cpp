@@ -368,13 +368,13 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
     }
     switch (transfer.reply) {
     case HttpTransfer::Reply::Json: {
-        // Depth is checked here, once, on the bytes: a reply of a million '[' is refused before it is built, and
-        // whoever receives a reply on the main thread can walk it without checking again.
+        // parseJson bounds depth, values and keys itself, stopping where a bound is passed, so whoever receives a
+        // reply on the main thread can walk it without checking again. The depth is checked on the bytes first only
+        // so that the failure says why.
         if (!base::jsonNestingWithinLimit(transfer.body)) {
             outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status, "the reply is nested too deeply"};
             break;
         }
-        // parseJson also refuses more values and keys than base::kMaxJsonValues, stopping where the bound is passed.
         auto json = base::parseJson(transfer.body);
         if (!json) {
             outcome.error = HttpError{HttpError::Kind::Decoding, outcome.status,

@@ -36,6 +36,7 @@ std::string lowerCased(std::string text) {
     return text;
 }
 
+// Scheme and host in lower case; the port is the scheme's default when the address names none.
 struct Origin {
     std::string scheme;
     std::string host;
@@ -55,6 +56,8 @@ std::optional<Origin> originOf(std::string_view url) {
     if (origin.scheme != "http" && origin.scheme != "https") return std::nullopt;
     return origin;
 }
+
+bool leavesHttps(const Origin& from, const Origin& to) { return from.scheme == "https" && to.scheme == "http"; }
 
 RedirectRule::Decision refused(const char* reason, std::string_view to) {
     RedirectRule::Decision decision;
@@ -78,7 +81,7 @@ RedirectRule::Decision RedirectRule::judge(const Hop& hop) {
     if (!to) return refused("redirected to an address that is not http(s)", hop.to);
     const auto from = originOf(hop.from);
     if (!from) return refused("redirected from an address that is not http(s)", hop.to);
-    if (from->scheme == "https" && to->scheme == "http") return refused("redirected from https to http", hop.to);
+    if (leavesHttps(*from, *to)) return refused("redirected from https to http", hop.to);
     const bool keepsMethod = hop.status == 307 || hop.status == 308;
     const bool resendsBody = keepsMethod && !sendsNoBody(hop.method);
     if (!(*from == *to) && (hop.carriesCredentials || resendsBody)) {
@@ -91,10 +94,10 @@ RedirectRule::Decision RedirectRule::judge(const Hop& hop) {
     return decision;
 }
 
-bool RedirectRule::sameOrigin(std::string_view first, std::string_view second) {
-    const auto a = originOf(first);
-    const auto b = originOf(second);
-    return a && b && *a == *b;
+bool RedirectRule::downgrades(std::string_view from, std::string_view to) {
+    const auto a = originOf(from);
+    const auto b = originOf(to);
+    return a && b && leavesHttps(*a, *b);
 }
 
 bool RedirectRule::addressCarriesCredentials(std::string_view url) {

@@ -45,9 +45,10 @@ public:
     static bool isRedirectStatus(long status);
     static Decision judge(const Hop& hop);
 
-    // Scheme, host and port (the scheme's default when none is given) of both addresses match; false when either
-    // is not an address libcurl reads.
-    static bool sameOrigin(std::string_view first, std::string_view second);
+    // Whether going from `from` to `to` leaves https for plain http, which would hand what the secure request
+    // carried to anyone on the way; false when either is not an http(s) address libcurl reads. For whoever judges
+    // hops of its own (a web page's), as judge does.
+    static bool downgrades(std::string_view from, std::string_view to);
     // Whether an address has a query or user info (where a token or a password travels).
     static bool addressCarriesCredentials(std::string_view url);
     // Whether a request of this kind carries credentials under `credentials`: a JSON request always by request.

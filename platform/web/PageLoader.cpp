@@ -14,6 +14,7 @@
 #include "platform/base/Utf16Text.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/net/RedirectRule.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -43,11 +44,6 @@ net::HttpClient& pageClient() {
 
 ui::Error pageError(int code, std::string message, const char* domain = kUrlErrorDomain) {
     return ui::Error{domain, code, std::move(message)};
-}
-
-// An https page's redirect to plain http would hand what the secure page carried to anyone on the way.
-bool downgrades(std::string_view from, std::string_view to) {
-    return PageURL::scheme(from) == "https" && PageURL::scheme(to) == "http";
 }
 
 ui::Error errorOfFetch(const net::HttpError& error) {
@@ -203,7 +199,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             fail(id, pageError(kErrorUnsupportedURL, "a page may only redirect to http and https pages"));
             return;
         }
-        if (downgrades(pageURL, location)) {
+        if (net::RedirectRule::downgrades(pageURL, location)) {
             fail(id, pageError(kErrorUnsupportedURL, "an https page may not redirect to http"));
             return;
         }
@@ -578,8 +574,8 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             if (!self || self->shown != page) return;
             if (!location.empty()) {
                 // Redirects of a frame are asked about as the frame's.
-                if (hops < limits::kMaxRedirects && PageURL::isWeb(location) && !downgrades(url, location) &&
-                    self->view->contentWillLoadFrame(location)) {
+                if (hops < limits::kMaxRedirects && PageURL::isWeb(location) &&
+                    !net::RedirectRule::downgrades(url, location) && self->view->contentWillLoadFrame(location)) {
                     self->loadFrame(page, frame, location, hops + 1);
                 }
                 return;

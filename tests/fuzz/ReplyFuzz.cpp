@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same decoding the HTTP client applies to a 2xx reply body: replies nested too deeply and text that is
     // not JSON reach callers as decoding failures.
     if (!base::jsonNestingWithinLimit(bytes)) return 0;
-    const base::Json reply = base::Json::parse(bytes, nullptr, false);
-    if (reply.is_discarded()) return 0;
+    const auto parsed = base::parseJson(bytes);
+    if (!parsed) return 0;
+    const base::Json& reply = *parsed;
 
     auto response = Response::responseWithDict(reply);
     // No app delegate is installed, so no toast is shown; the decision is still made.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -135,6 +136,23 @@ TEST(RedirectRuleTest, WhichRequestsCarryCredentials) {
     EXPECT_TRUE(RedirectRule::carriesCredentials(Credentials::ByRequest, false, "http://shop/p.png?token=1"));
     EXPECT_TRUE(RedirectRule::carriesCredentials(Credentials::Carried, false, "http://shop/p.png"));
     EXPECT_FALSE(RedirectRule::carriesCredentials(Credentials::None, true, "http://shop/p.png?v=2"));
+}
+
+// The same test a web page's hops go through (the page loader judges those itself).
+TEST(RedirectRuleTest, OnlyHttpsToPlainHttpDowngrades) {
+    const std::tuple<const char*, const char*, bool> hops[] = {
+        {"https://shop/a", "http://shop/a", true},
+        {"HTTPS://shop/a", "HTTP://cdn/b", true},
+        {"https://shop:8443/a", "http://shop:8443/a", true},
+        {"https://shop/a", "https://cdn/a", false},
+        {"http://shop/a", "https://shop/a", false},
+        {"http://shop/a", "http://cdn/a", false},
+        {"https://shop/a", "ftp://shop/a", false},
+        {"file:///pages/a.html", "http://shop/a", false},
+    };
+    for (const auto& [from, to, downgrades] : hops) {
+        EXPECT_EQ(RedirectRule::downgrades(from, to), downgrades) << from << " -> " << to;
+    }
 }
 
 // What a server of the second origin received.
