@@ -74,14 +74,6 @@ bool isTimeCharacter(char c) {
     return isAsciiDigit(c) || c == ':' || c == '.' || c == '-' || c == '/' || c == '+' || c == 'T' || c == 'Z';
 }
 
-bool isScheme(std::string_view word) {
-    if (word.empty() || !isAsciiLetter(word[0])) return false;
-    for (const char c : word) {
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return true;
-}
-
 bool isAuthorizationScheme(std::string_view word) {
     return equalsIgnoringAsciiCase(word, "bearer") || equalsIgnoringAsciiCase(word, "basic") ||
            equalsIgnoringAsciiCase(word, "digest");
@@ -298,7 +290,7 @@ private:
         const std::string_view word = text_.substr(at, end - at);
         const bool slashAfterScheme =
             end + 1 < size_ && text_[end] == ':' && (text_[end + 1] == '/' || text_[end + 1] == '\\');
-        if (word.starts_with("//") || (slashAfterScheme && isScheme(word))) return address(at);
+        if (word.starts_with("//") || (slashAfterScheme && LoggedAddress::isScheme(word))) return address(at);
         if (isAsciiDigit(word[0]) && end < size_ && text_[end] == ':') {
             if (const std::size_t timeEnd = this->timeEnd(at); timeEnd > 0) {
                 if (touchesCut(timeEnd)) {
