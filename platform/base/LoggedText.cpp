@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
 
 #include "platform/base/HexDigits.h"
 #include "platform/base/LogMasking.h"
@@ -83,22 +85,11 @@ bool isAuthorizationScheme(std::string_view word) {
 constexpr std::string_view kFullWidthEquals = "\xEF\xBC\x9D";
 constexpr std::string_view kFullWidthColon = "\xEF\xBC\x9A";
 
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+void appendUtf8(std::string& out, UChar32 code) {
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, code);
+    out.append(bytes, static_cast<std::size_t>(length));
 }
 
 // The four hexadecimal digits at `at` as a number, or -1.
@@ -154,7 +145,7 @@ std::string_view unescaped(std::string_view raw, std::string& buffer) {
                 }
             }
             if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-            appendUtf8(buffer, static_cast<char32_t>(code));
+            appendUtf8(buffer, static_cast<UChar32>(code));
             at += size;
             continue;
         }
