@@ -107,10 +107,9 @@ bool curlAgrees(std::string_view text, const AddressParts& parts) {
 } // namespace
 
 bool LoggedAddress::isScheme(std::string_view word) {
-    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (word.empty() || !isLetter(word[0])) return false;
+    if (word.empty() || !isAsciiLetter(word[0])) return false;
     for (const char c : word) {
-        if (!isLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
 }

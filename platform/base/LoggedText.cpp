@@ -45,7 +45,6 @@ Role roleOf(char c) { return kRoles[static_cast<unsigned char>(c)]; }
 bool isSpace(char c) { return roleOf(c) == Role::Space; }
 bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
 bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // What ends a value written without quotes.
 bool endsBareValue(char c) {

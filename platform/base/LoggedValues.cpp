@@ -20,8 +20,7 @@ bool allDigits(std::string_view text) {
 bool isIdText(std::string_view text) {
     if (text.empty() || text.size() > 64) return false;
     for (const char c : text) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '_' ||
-                             c == '-' || c == '.' || c == ',';
+        const bool allowed = isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '-' || c == '.' || c == ',';
         if (!allowed) return false;
     }
     return true;
