@@ -6,6 +6,7 @@
 namespace base {
 
 constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // Whether `text` is `lower` (written in lower case) in any case of its ASCII letters.
 constexpr bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lower) {

@@ -310,11 +310,7 @@ private:
 } // namespace
 
 std::string LogMasking::value(std::string_view key, std::string_view text) {
-    std::string shown;
-    LoggedWords::Writer out(shown);
-    LoggedValues::appendText(out, LoggedKeys::kindOf(key), text, false, {});
-    out.finish();
-    return shown;
+    return LoggedValues::shownText(LoggedKeys::kindOf(key), text, {});
 }
 
 std::string LogMasking::value(std::string_view key, double number) {

@@ -24,10 +24,6 @@ CurlText curlPart(CURLU* url, CURLUPart part) {
     return CurlText(text);
 }
 
-bool isSchemeCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
-}
-
 // What the text itself holds, read strictly, before curl is asked.
 struct AddressParts {
     std::string_view scheme;
@@ -44,12 +40,7 @@ bool readParts(std::string_view text, bool cut, AddressParts& parts) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || !text.substr(colon).starts_with("://")) return false;
     parts.scheme = text.substr(0, colon);
-    if (!(parts.scheme[0] >= 'a' && parts.scheme[0] <= 'z') && !(parts.scheme[0] >= 'A' && parts.scheme[0] <= 'Z')) {
-        return false;
-    }
-    for (const char c : parts.scheme) {
-        if (!isSchemeCharacter(c)) return false;
-    }
+    if (!LoggedAddress::isScheme(parts.scheme)) return false;
     const std::size_t authorityStart = colon + 3;
     std::size_t authorityEnd = text.find_first_of("/?#", authorityStart);
     if (authorityEnd == std::string_view::npos) {
@@ -114,6 +105,14 @@ bool curlAgrees(std::string_view text, const AddressParts& parts) {
 }
 
 } // namespace
+
+bool LoggedAddress::isScheme(std::string_view word) {
+    if (word.empty() || !isAsciiLetter(word[0])) return false;
+    for (const char c : word) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
 
 void LoggedAddress::append(LoggedWords::Writer& out, std::string_view text, bool cut) {
     AddressParts parts;

@@ -32,6 +32,8 @@ class LoggedAddress {
 public:
     static void append(LoggedWords::Writer& out, std::string_view text, bool cut = false);
     static std::string shown(std::string_view text, bool cut = false);
+    // Whether `word` is an address's scheme: an ASCII letter, then ASCII letters, digits, "+", "-" and ".".
+    static bool isScheme(std::string_view word);
 };
 
 } // namespace base

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
 
 #include "platform/base/HexDigits.h"
 #include "platform/base/LogMasking.h"
@@ -43,7 +45,6 @@ Role roleOf(char c) { return kRoles[static_cast<unsigned char>(c)]; }
 bool isSpace(char c) { return roleOf(c) == Role::Space; }
 bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
 bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // What ends a value written without quotes.
 bool endsBareValue(char c) {
@@ -74,14 +75,6 @@ bool isTimeCharacter(char c) {
     return isAsciiDigit(c) || c == ':' || c == '.' || c == '-' || c == '/' || c == '+' || c == 'T' || c == 'Z';
 }
 
-bool isScheme(std::string_view word) {
-    if (word.empty() || !isAsciiLetter(word[0])) return false;
-    for (const char c : word) {
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return true;
-}
-
 bool isAuthorizationScheme(std::string_view word) {
     return equalsIgnoringAsciiCase(word, "bearer") || equalsIgnoringAsciiCase(word, "basic") ||
            equalsIgnoringAsciiCase(word, "digest");
@@ -91,22 +84,11 @@ bool isAuthorizationScheme(std::string_view word) {
 constexpr std::string_view kFullWidthEquals = "\xEF\xBC\x9D";
 constexpr std::string_view kFullWidthColon = "\xEF\xBC\x9A";
 
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+void appendUtf8(std::string& out, UChar32 code) {
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, code);
+    out.append(bytes, static_cast<std::size_t>(length));
 }
 
 // The four hexadecimal digits at `at` as a number, or -1.
@@ -162,7 +144,7 @@ std::string_view unescaped(std::string_view raw, std::string& buffer) {
                 }
             }
             if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-            appendUtf8(buffer, static_cast<char32_t>(code));
+            appendUtf8(buffer, static_cast<UChar32>(code));
             at += size;
             continue;
         }
@@ -298,7 +280,7 @@ private:
         const std::string_view word = text_.substr(at, end - at);
         const bool slashAfterScheme =
             end + 1 < size_ && text_[end] == ':' && (text_[end + 1] == '/' || text_[end + 1] == '\\');
-        if (word.starts_with("//") || (slashAfterScheme && isScheme(word))) return address(at);
+        if (word.starts_with("//") || (slashAfterScheme && LoggedAddress::isScheme(word))) return address(at);
         if (isAsciiDigit(word[0]) && end < size_ && text_[end] == ':') {
             if (const std::size_t timeEnd = this->timeEnd(at); timeEnd > 0) {
                 if (touchesCut(timeEnd)) {

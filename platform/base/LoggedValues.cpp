@@ -20,8 +20,7 @@ bool allDigits(std::string_view text) {
 bool isIdText(std::string_view text) {
     if (text.empty() || text.size() > 64) return false;
     for (const char c : text) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '_' ||
-                             c == '-' || c == '.' || c == ',';
+        const bool allowed = isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '-' || c == '.' || c == ',';
         if (!allowed) return false;
     }
     return true;
@@ -97,14 +96,6 @@ bool holdsLongDigitRun(std::string_view text) {
     return false;
 }
 
-std::string shownTextOf(std::optional<LoggedKeys::Kind> kind, std::string_view text, LoggedValues::Reading reading) {
-    std::string shown;
-    LoggedWords::Writer out(shown);
-    LoggedValues::appendText(out, kind, text, false, reading);
-    out.finish();
-    return shown;
-}
-
 } // namespace
 
 bool LoggedValues::hasShape(LoggedKeys::Kind kind, std::string_view text) {
@@ -161,6 +152,14 @@ void LoggedValues::appendText(LoggedWords::Writer& out, std::optional<LoggedKeys
     }
 }
 
+std::string LoggedValues::shownText(std::optional<LoggedKeys::Kind> kind, std::string_view text, Reading reading) {
+    std::string shown;
+    LoggedWords::Writer out(shown);
+    appendText(out, kind, text, false, reading);
+    out.finish();
+    return shown;
+}
+
 Json LoggedValues::kindAndSize(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string: return "<text " + std::to_string(value.get_ref<const std::string&>().size()) + ">";
@@ -179,7 +178,7 @@ Json LoggedValues::shownScalar(std::optional<LoggedKeys::Kind> kind, const Json&
     if (!kind || *kind == LoggedKeys::Kind::Records) return kindAndSize(scalar);
     if (scalar.is_string()) {
         const std::string& text = scalar.get_ref<const std::string&>();
-        return shownTextOf(kind, text, reading);
+        return shownText(kind, text, reading);
     }
     const bool integer = scalar.is_number_integer() || scalar.is_number_unsigned();
     if (scalar.is_boolean()) {

@@ -50,6 +50,8 @@ public:
     // or address may be a piece of a longer one).
     static void appendText(LoggedWords::Writer& out, std::optional<Kind> kind, std::string_view text, bool cut,
                            Reading reading);
+    // The same, as a text of its own.
+    static std::string shownText(std::optional<Kind> kind, std::string_view text, Reading reading);
     // A scalar (text, number, boolean, null) under a key of `kind`.
     static Json shownScalar(std::optional<Kind> kind, const Json& scalar, Reading reading);
     // A copy of `value` as logs show it, standing under a key of `kind`; `envelope` says the value is a reply

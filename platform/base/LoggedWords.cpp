@@ -17,9 +17,7 @@ constexpr std::array<AsciiInWord, 128> kAsciiInWord = [] {
     std::array<AsciiInWord, 128> classes{};
     for (std::size_t byte = 0; byte < classes.size(); ++byte) {
         const auto c = static_cast<char>(byte);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            classes[byte] = AsciiInWord::Run;
-        }
+        if (isAsciiLetter(c) || isAsciiDigit(c)) classes[byte] = AsciiInWord::Run;
     }
     for (const char c : std::string_view("_-.+/%")) classes[static_cast<unsigned char>(c)] = AsciiInWord::Run;
     for (const char c : std::string_view("!?'*#$~(),")) classes[static_cast<unsigned char>(c)] = AsciiInWord::Plain;
@@ -224,8 +222,7 @@ bool LoggedWords::isLettersAndDigits(std::string_view word, std::string_view ext
     while (at < word.size()) {
         const char byte = word[at];
         if (static_cast<unsigned char>(byte) < 0x80) {
-            const bool letterOrDigit =
-                (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || isAsciiDigit(byte);
+            const bool letterOrDigit = isAsciiLetter(byte) || isAsciiDigit(byte);
             if (!letterOrDigit && extra.find(byte) == std::string_view::npos) return false;
             ++at;
             continue;
@@ -239,7 +236,7 @@ bool LoggedWords::isLettersAndDigits(std::string_view word, std::string_view ext
 
 bool LoggedWords::holdsAsciiLetterOrDigit(std::string_view text) {
     for (const char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c)) return true;
+        if (isAsciiLetter(c) || isAsciiDigit(c)) return true;
     }
     return false;
 }
