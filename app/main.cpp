@@ -15,7 +15,6 @@
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
 #include "app/launch/KVRProgramHelp.h"
-#include "platform/base/LogLine.h"
 #include "platform/base/StopSignalWatcher.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
@@ -36,11 +35,7 @@ void terminateOnce() {
 int main(int argc, char** argv) {
     // A request for help, or a command line that cannot be used, is answered before anything starts.
     const auto arguments = render::HostOptions::parse(argc, argv);
-    if (!arguments.options) {
-        // The error quotes the command line.
-        std::cerr << base::LogLine("kelvora:").text(arguments.error).str() << "\n" << render::Host::kUsage << "\n";
-        return render::Host::kUsageErrorCode;
-    }
+    if (!arguments.options) return render::Host::refuseCommandLine(arguments.error);
     if (arguments.options->help) {
         std::cout << render::Host::help(KVRProgramHelp::environment()) << std::flush;
         return 0;

@@ -2,9 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/chat/ConvertToCommonEmoticonsHelper.h"
 #include "app/chat/MessageModel.h"
 #include "platform/base/AtomicFile.h"
@@ -28,10 +25,7 @@ constexpr std::size_t kMaxThumbnailBytes = net::DownloadLimits::kChatThumbnailBy
 // form the screen draws.
 std::shared_ptr<ui::Image> pictureAt(const std::string& path) {
     if (path.empty()) return nullptr;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxThumbnailBytes) return nullptr;
+    // The read itself refuses what is no regular file or is larger than a thumbnail.
     const auto bytes = base::AtomicFile::read(path, kMaxThumbnailBytes);
     auto bitmap = bytes ? base::Bitmap::decodeForDrawing(*bytes) : std::nullopt;
     if (!bitmap) return nullptr;

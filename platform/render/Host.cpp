@@ -157,14 +157,16 @@ Host::~Host() {
     if (fontWarmUp_.joinable()) fontWarmUp_.join();
 }
 
+int Host::refuseCommandLine(std::string_view error) {
+    // The error quotes the command line.
+    std::cerr << base::LogLine("kelvora:").text(error).str() << "\n" << kUsage << "\n";
+    return kUsageErrorCode;
+}
+
 int Host::main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
                std::function<bool()> hasPendingWork) {
     auto parsed = HostOptions::parse(argc, argv);
-    if (!parsed.options) {
-        // The error quotes the command line.
-        std::cerr << base::LogLine("kelvora:").text(parsed.error).str() << "\n" << kUsage << "\n";
-        return kUsageErrorCode;
-    }
+    if (!parsed.options) return refuseCommandLine(parsed.error);
     if (parsed.options->help) {
         std::cout << help();
         return 0;

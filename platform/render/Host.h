@@ -38,6 +38,8 @@ public:
         "               [--script FILE]";
     // The exit code of a malformed command line; nothing was launched.
     static constexpr int kUsageErrorCode = 2;
+    // Says on standard error why the command line cannot be used, and the usage; answers kUsageErrorCode.
+    static int refuseCommandLine(std::string_view error);
 
     using TurnHandler = std::function<std::optional<int>()>;
 

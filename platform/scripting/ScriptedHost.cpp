@@ -38,11 +38,7 @@ private:
 int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFactory& delegateFactory,
                        std::function<bool()> hasPendingWork) {
     auto parsed = render::HostOptions::parse(argc, argv);
-    if (!parsed.options) {
-        // The error quotes the command line.
-        std::cerr << base::LogLine("kelvora:").text(parsed.error).str() << "\n" << render::Host::kUsage << "\n";
-        return render::Host::kUsageErrorCode;
-    }
+    if (!parsed.options) return render::Host::refuseCommandLine(parsed.error);
     const render::HostOptions& options = *parsed.options;
     if (options.help) {
         std::cout << render::Host::help();

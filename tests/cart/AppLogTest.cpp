@@ -22,7 +22,6 @@
 #include <nlohmann/json.hpp>
 
 #include "CartTestApp.h"
-#include "app/account/AccountStoryboards.h"
 #include "app/account/KVRLoginMaster.h"
 #include "app/account/KVRLoginViewController.h"
 #include "app/account/KVRSignInSupport.h"
@@ -35,11 +34,8 @@
 #include "app/api/records/KVRUser.h"
 #include "app/cart/Cart3OrderViewController.h"
 #include "app/cart/Cart3PayViewController.h"
-#include "app/cart/CartStoryboards.h"
 #include "app/kit/AppDelegate.h"
-#include "app/kit/TTBaseViewController.h"
 #include "app/kit/UIDeviceExtensions.h"
-#include "app/launch/KVRURLHandOver.h"
 #include "platform/base/Json.h"
 #include "platform/net/HttpTask.h"
 #include "platform/sdk/EventLog.h"
@@ -51,10 +47,8 @@
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 
 namespace applogtest {
 namespace {
@@ -144,39 +138,6 @@ testing::ShopServer::Reply hostile(const Json& data, const std::string& message 
     return testing::ShopServer::json(whole);
 }
 
-// The app's shape for the roads: a tab bar of four stacks, the account and cart screens registered, and the payment
-// apps' and WeChat's answers routed through the app's URL hand-over.
-class HandOverServices : public AppLaunchServices {
-public:
-    bool openURL(const std::string& url, const std::string& sourceApplication, const Json& annotation) override {
-        return KVRURLHandOver::openURL(url, sourceApplication, annotation);
-    }
-};
-
-class LogTestApp : public AppDelegate {
-public:
-    bool didFinishLaunching(ui::Application&, const Json&) override {
-        registerAccountStoryboards();
-        registerCartStoryboards();
-        setLaunchServices(std::make_shared<HandOverServices>());
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        tabs = ui::TabBarController::create();
-        std::vector<std::shared_ptr<ui::ViewController>> stacks;
-        for (int index = 0; index < 4; ++index) {
-            stacks.push_back(ui::NavigationController::create(std::make_shared<TTBaseViewController>()));
-        }
-        tabs->setViewControllers(stacks);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
-        setWindow(window);
-        return true;
-    }
-    std::shared_ptr<ui::NavigationController> stack(std::size_t index) const {
-        return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[index]);
-    }
-    std::shared_ptr<ui::TabBarController> tabs;
-};
-
 class AppLogTest : public ::testing::Test {
 protected:
     static testing::UiDriver::Options options() {
@@ -201,7 +162,7 @@ protected:
         sdk::wechat::Api::registerApp(KVRWeChatConfig::kAppId);
         sdk::EventLog::shared().clear();
         KVRSignInSupport::setChatSignIn([](const std::string&, const std::string&) {});
-        app = std::make_shared<LogTestApp>();
+        app = std::make_shared<carttest::PayTestApp>();
         auto delegate = app;
         driver.launch([delegate] { return delegate; });
         server().setVerifySignatures(false);
@@ -287,7 +248,7 @@ protected:
 
     testing::UiDriver driver;
     StandardErrorCapture standardError;
-    std::shared_ptr<LogTestApp> app;
+    std::shared_ptr<carttest::PayTestApp> app;
 };
 
 TEST_F(AppLogTest, ASignInShowsItsAddressesStatusAndIdsButNoCredentialOrPersonalValue) {

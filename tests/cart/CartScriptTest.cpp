@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CartTestApp.h"
 #include "app/account/KVRWeChatConfig.h"
 #include "app/account/TTAdressTool.h"
 #include "app/api/APIClient.h"
@@ -16,7 +17,6 @@
 #include "app/cart/Cart3ViewController.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
-#include "app/launch/KVRURLHandOver.h"
 #include "app/launch/KelvoraStoryboards.h"
 #include "platform/sdk/alipay/Service.h"
 #include "platform/ui/TabBarController.h"
@@ -49,18 +49,11 @@ public:
 };
 
 // The app's shape for paying: the cart on the first of four tabs, payment apps answering through the URL hand-over.
-class PayHandOverServices : public AppLaunchServices {
-public:
-    bool openURL(const std::string& url, const std::string& sourceApplication, const base::Json& annotation) override {
-        return KVRURLHandOver::openURL(url, sourceApplication, annotation);
-    }
-};
-
 class PayScriptApp : public AppDelegate {
 public:
     bool didFinishLaunching(ui::Application&, const base::Json&) override {
         registerKelvoraStoryboards();
-        setLaunchServices(std::make_shared<PayHandOverServices>());
+        setLaunchServices(std::make_shared<carttest::PayHandOverServices>());
         auto window = ui::Window::create(ui::Screen::main().bounds());
         auto tabs = ui::TabBarController::create();
         std::vector<std::shared_ptr<ui::ViewController>> stacks{

@@ -1,13 +1,15 @@
 #pragma once
 
 // The cart and checkout tests' app: the real AppDelegate (current user, one-user files) with the account and cart
-// scenes registered and a plain first screen in a navigation stack, on a manual clock and the loopback shop server.
+// scenes registered and a plain first screen in a navigation stack, on a manual clock and the loopback shop server;
+// and the app in its paying shape, a tab bar of four stacks with the payment apps answering through the URL hand-over.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +22,14 @@
 #include "tests/account/LoopbackScreenTest.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
+#include "app/launch/KVRURLHandOver.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 namespace carttest {
@@ -46,6 +50,39 @@ public:
 
     std::shared_ptr<TTBaseViewController> root;
     std::shared_ptr<ui::NavigationController> navigation;
+};
+
+// URLs handed back by the payment apps (and WeChat's sign-in) take the app's real road.
+class PayHandOverServices : public AppLaunchServices {
+public:
+    bool openURL(const std::string& url, const std::string& sourceApplication, const base::Json& annotation) override {
+        return KVRURLHandOver::openURL(url, sourceApplication, annotation);
+    }
+};
+
+// The app's shape for paying: a tab bar of four navigation stacks, the account and cart scenes registered.
+class PayTestApp : public AppDelegate {
+public:
+    bool didFinishLaunching(ui::Application&, const base::Json&) override {
+        registerAccountStoryboards();
+        registerCartStoryboards();
+        setLaunchServices(std::make_shared<PayHandOverServices>());
+        auto window = ui::Window::create(ui::Screen::main().bounds());
+        tabs = ui::TabBarController::create();
+        std::vector<std::shared_ptr<ui::ViewController>> stacks;
+        for (int index = 0; index < 4; ++index) {
+            stacks.push_back(ui::NavigationController::create(std::make_shared<TTBaseViewController>()));
+        }
+        tabs->setViewControllers(stacks);
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        setWindow(window);
+        return true;
+    }
+    std::shared_ptr<ui::NavigationController> stack(std::size_t index) const {
+        return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[index]);
+    }
+    std::shared_ptr<ui::TabBarController> tabs;
 };
 
 // One cart line as the server writes it: every value a text.

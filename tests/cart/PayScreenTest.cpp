@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/AccountStoryboards.h"
+#include "CartTestApp.h"
 #include "app/account/KVRWeChatConfig.h"
 #include "app/account/TTPayObject.h"
 #include "app/api/APIClient.h"
@@ -21,10 +21,8 @@
 #include "app/cart/OrderDetailOpening.h"
 #include "app/cart/Cart3SuccessViewController.h"
 #include "app/cart/OrderDetailForPayViewController.h"
-#include "app/cart/CartStoryboards.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
-#include "app/launch/KVRURLHandOver.h"
 #include "platform/net/HttpTask.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/alipay/Partner.h"
@@ -36,45 +34,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextHud.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-// URLs handed back by the payment apps take the app's real road.
-class PayHandOverServices : public AppLaunchServices {
-public:
-    bool openURL(const std::string& url, const std::string& sourceApplication, const base::Json& annotation) override {
-        return KVRURLHandOver::openURL(url, sourceApplication, annotation);
-    }
-};
-
-// The app's shape: a tab bar of four navigation stacks, the checkout on the first.
-class PayTestApp : public AppDelegate {
-public:
-    bool didFinishLaunching(ui::Application&, const base::Json&) override {
-        registerAccountStoryboards();
-        registerCartStoryboards();
-        setLaunchServices(std::make_shared<PayHandOverServices>());
-        auto window = ui::Window::create(ui::Screen::main().bounds());
-        tabs = ui::TabBarController::create();
-        std::vector<std::shared_ptr<ui::ViewController>> stacks;
-        for (int index = 0; index < 4; ++index) {
-            stacks.push_back(ui::NavigationController::create(std::make_shared<TTBaseViewController>()));
-        }
-        tabs->setViewControllers(stacks);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
-        setWindow(window);
-        return true;
-    }
-    std::shared_ptr<ui::NavigationController> stack(std::size_t index) {
-        return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[index]);
-    }
-    std::shared_ptr<ui::TabBarController> tabs;
-};
+using carttest::PayTestApp;
 
 // Stands for the pending-payment list as an opener.
 class PendingOpener : public TTBaseViewController {
