@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Json.h"
 #include "platform/base/UrlEscaping.h"
 #include "platform/sdk/CallbackUrl.h"
 
@@ -58,8 +59,9 @@ std::optional<base::Json> KVRWebPageRules::dataArgument(std::string_view url) {
         if (at == 0 || (url[at - 1] != '?' && url[at - 1] != '&' && url[at - 1] != '#')) continue;
         const auto decoded = base::percentUnescape(url.substr(at + kKey.size()));
         if (!decoded) return std::nullopt;
-        auto json = base::Json::parse(*decoded, nullptr, false);
-        if (json.is_discarded() || !json.is_object()) return std::nullopt;
+        // Read as a reply is: a page is outside input too, bounded in nesting and in values.
+        auto json = base::parseJson(*decoded);
+        if (!json || !json->is_object()) return std::nullopt;
         return json;
     }
     return std::nullopt;

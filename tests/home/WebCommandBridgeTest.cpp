@@ -88,6 +88,13 @@ TEST(WebCommandBridge, UrlsNameTheirCommandAndCheckTheirArguments) {
          Name::ProductDetail, false},
         {"no params", pageWith("kvr_client_product_detail", R"(data={"product_id":12})"), Name::ProductDetail, false},
         {"ordinary page", "https://m.kelvora.example/act/summer.html?data={}", std::nullopt, false},
+        // A page's argument is read with the bounds of a reply: nesting past them is no argument.
+        {"argument nested too deep",
+         pageWith("kvr_client_product_detail",
+                  R"(data={"params":{"product_id":12,"x":)" + std::string(600, '[') + std::string(600, ']') + "}}"),
+         Name::ProductDetail, false},
+        {"argument cut by a NUL", pageWith("kvr_client_product_detail", R"(data={"params":{"product_id":12}}%00)"),
+         Name::ProductDetail, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
