@@ -19,6 +19,7 @@
 #include "platform/testing/RequestSignature.h"
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoShop.h"
@@ -43,6 +44,17 @@ inline base::Json readFixture(const std::string& relative) {
 inline const base::Json& catalogueRecords() {
     static const base::Json products = readFixture("catalogue/products.json");
     return products;
+}
+
+// The demo catalogue, read once for the whole test program; an empty one (and a failure) when it cannot be read.
+inline const DemoCatalogue& demoCatalogue() {
+    static const std::unique_ptr<DemoCatalogue> catalogue = [] {
+        std::string error;
+        auto loaded = DemoCatalogue::load(kDemoFolder, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded ? std::move(loaded) : std::make_unique<DemoCatalogue>();
+    }();
+    return *catalogue;
 }
 
 class DemoShopFixture : public ::testing::Test {
