@@ -83,7 +83,7 @@ DemoMembers::SignIn DemoMembers::answer(std::int64_t userId, bool isNew, bool an
         record["is_flow"] = 1;
         record["flow_count"] = DemoWallet::kNewMemberFlow;
     }
-    return {std::move(record), userId, isNew};
+    return {std::move(record), isNew};
 }
 
 std::optional<DemoMembers::SignIn> DemoMembers::signIn(const std::map<std::string, std::int64_t>& known,

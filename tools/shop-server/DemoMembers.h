@@ -37,7 +37,6 @@ public:
     // A sign-in's member.
     struct SignIn {
         base::Json record; // as the sign-in answers it
-        std::int64_t userId = 0;
         bool isNew = false; // made by this sign-in
     };
     explicit DemoMembers(DemoOwnerCheck& owners);
