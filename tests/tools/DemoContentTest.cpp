@@ -19,6 +19,7 @@
 namespace {
 
 using base::Json;
+using demoshop::demoCatalogue;
 using demoshop::kDemoFolder;
 
 using demoshop::readFixture;
@@ -57,21 +58,10 @@ bool hasColour(const Json& detail, const std::string& part) {
     return false;
 }
 
-// The demo catalogue, read once.
-const DemoCatalogue* contentCatalogue() {
-    static const auto catalogue = [] {
-        std::string error;
-        auto loaded = DemoCatalogue::load(kDemoFolder, error);
-        EXPECT_TRUE(loaded) << error;
-        return loaded;
-    }();
-    return catalogue.get();
-}
-
 // The lens width of every size of a product as its marking writes it ("44口15-125": 44), read here from the text.
 std::vector<long long> lensWidthsOf(const Json& record) {
     std::vector<long long> widths;
-    const auto* product = contentCatalogue() ? contentCatalogue()->product(record.value("product_id", 0LL)) : nullptr;
+    const auto* product = demoCatalogue().product(record.value("product_id", 0LL));
     if (!product) return widths;
     const std::regex lensWidth(R"(^(\d+)口)");
     for (const auto& colour : product->colours) {
@@ -188,7 +178,7 @@ const std::vector<LookClaim>& lookClaims() {
 
 // The look the generator draws of a product in its first colour.
 std::optional<imagegen::DemoPictures::ProductLook> lookOf(long long productId) {
-    const auto* product = contentCatalogue() ? contentCatalogue()->product(productId) : nullptr;
+    const auto* product = demoCatalogue().product(productId);
     if (!product) return std::nullopt;
     return imagegen::DemoPictures::lookOf(*product, product->colours.front());
 }

@@ -31,19 +31,9 @@
 namespace {
 
 using base::Json;
+using demoshop::demoCatalogue;
 using demoshop::kDemoFolder;
 using imagegen::DemoPictures;
-
-// The demo catalogue, read once.
-const DemoCatalogue& looksCatalogue() {
-    static const std::unique_ptr<DemoCatalogue> loaded = [] {
-        std::string error;
-        auto read = DemoCatalogue::load(kDemoFolder, error);
-        EXPECT_TRUE(read) << error;
-        return read ? std::move(read) : std::make_unique<DemoCatalogue>();
-    }();
-    return *loaded;
-}
 
 // A picture the shop serves from its images folder, decoded; nothing when there is none.
 std::optional<base::Bitmap> servedPicture(const std::string& file) {
@@ -80,7 +70,7 @@ TEST_F(DemoLooksTest, AFramesDetailPageShowsTheChartOfEachSizeItComesIn) {
     const std::regex chart(R"re(<img src="/images/([^"]+)" alt="尺寸)re");
     std::size_t pages = 0;
     std::set<std::string> charts;
-    for (const auto& product : looksCatalogue().products()) {
+    for (const auto& product : demoCatalogue().products()) {
         if (product.accessory) continue;
         SCOPED_TRACE(product.name);
         std::vector<DemoCatalogue::Marking> sizes;
@@ -116,7 +106,7 @@ TEST_F(DemoLooksTest, AFramesDetailPageShowsTheChartOfEachSizeItComesIn) {
 // the marking says, one against another. Charts of a grown-up's frame and a child's.
 TEST(DemoLooksPictureTest, AChartDrawsTheMeasuresOfItsMarkingToScale) {
     testing::TemporaryHome home;
-    const auto all = DemoPictures::all(looksCatalogue(), nullptr);
+    const auto all = DemoPictures::all(demoCatalogue(), nullptr);
     ASSERT_TRUE(all);
     for (const char* text : {"57口18-145", "44口15-125"}) {
         SCOPED_TRACE(text);

@@ -19,6 +19,7 @@
 #include "platform/testing/RequestSignature.h"
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoShop.h"
@@ -43,6 +44,17 @@ inline base::Json readFixture(const std::string& relative) {
 inline const base::Json& catalogueRecords() {
     static const base::Json products = readFixture("catalogue/products.json");
     return products;
+}
+
+// The demo catalogue, read once for the whole test program; an empty one (and a failure) when it cannot be read.
+inline const DemoCatalogue& demoCatalogue() {
+    static const std::unique_ptr<DemoCatalogue> catalogue = [] {
+        std::string error;
+        auto loaded = DemoCatalogue::load(kDemoFolder, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded ? std::move(loaded) : std::make_unique<DemoCatalogue>();
+    }();
+    return *catalogue;
 }
 
 class DemoShopFixture : public ::testing::Test {
@@ -119,14 +131,22 @@ protected:
     // The id, as the requests send it, of an address of the guest's own, where the guest's orders go: the member's
     // first seed address saved again by the guest, so an order of either goes to the same street. Saved on first use.
     std::string guestAddressId() {
-        if (guestAddressId_.empty()) {
-            const base::Json seed = readFixture("address/list.json")["data"][0];
-            std::map<std::string, std::string> fields = {{"address_id", "0"}};
-            for (const char* key : {"real_name", "mobile", "zip_code", "address_detail"}) fields[key] = seed[key];
-            for (const char* key : {"province", "city", "district"}) fields[key] = seed[key].dump();
-            guestAddressId_ = std::to_string(dataOf("address/save", fields).value("address_id", std::int64_t{0}));
-        }
+        if (guestAddressId_.empty()) guestAddressId_ = saveSeedAddress("demo-guest-token");
         return guestAddressId_;
+    }
+    // The form of "address/save" that saves the member's first seed address again, as a new address.
+    static std::map<std::string, std::string> seedAddressForm() {
+        const base::Json seed = readFixture("address/list.json")["data"][0];
+        std::map<std::string, std::string> fields = {{"address_id", "0"}};
+        for (const char* key : {"real_name", "mobile", "zip_code", "address_detail"}) fields[key] = seed[key];
+        for (const char* key : {"province", "city", "district"}) fields[key] = seed[key].dump();
+        return fields;
+    }
+    // The id, as the requests send it, of that address saved again by the shopper whose token is `token`.
+    std::string saveSeedAddress(const std::string& token) {
+        auto fields = seedAddressForm();
+        fields["access_token"] = token;
+        return std::to_string(dataOf("address/save", fields).value("address_id", std::int64_t{0}));
     }
 
     // The number the shop gave the member's seed order `orderId`: seed orders are numbered from the moments they

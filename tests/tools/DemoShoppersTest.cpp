@@ -27,14 +27,6 @@ protected:
         return dataOf("user/verify_code", {{"access_token", "0"}, {"mobile", mobile}, {"code", DemoSignIn::kDemoCode}})
             .value("access_token", "");
     }
-    // An address of the shopper's own (the seeded member's first street saved again): its id.
-    std::string addressOf(const std::string& token) {
-        const Json seed = demoshop::readFixture("address/list.json")["data"][0];
-        Fields fields = {{"access_token", token}, {"address_id", "0"}};
-        for (const char* key : {"real_name", "mobile", "zip_code", "address_detail"}) fields[key] = seed[key];
-        for (const char* key : {"province", "city", "district"}) fields[key] = seed[key].dump();
-        return std::to_string(dataOf("address/save", fields).value("address_id", std::int64_t{0}));
-    }
 };
 
 // A review written this run shows first among its product's reviews with what a review row shows (the name, the
@@ -203,7 +195,7 @@ TEST_F(DemoShoppersTest, ACartHoldsABoundedNumberOfLinesAndAShopperABoundedNumbe
     EXPECT_EQ(sunglasses, "2") << "the guest's line with the member's";
 
     // Orders placed and cancelled, each giving its frame back, until the bound.
-    const std::string address = addressOf(member);
+    const std::string address = saveSeedAddress(member);
     Fields buyNow = choices.front();
     buyNow["access_token"] = member;
     buyNow["address_id"] = address;
@@ -237,7 +229,7 @@ TEST_F(DemoShoppersTest, AVoucherOfOneCodeIsEachMembersOwn) {
         return -1;
     };
     Fields order = {{"access_token", newcomer}, {"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"},
-                    {"count", "1"},          {"address_id", addressOf(newcomer)},  {"promotion_code", "KV2027NEW"}};
+                    {"count", "1"},          {"address_id", saveSeedAddress(newcomer)},  {"promotion_code", "KV2027NEW"}};
     const Json placed = postSigned("order/create_new", order);
     ASSERT_EQ(placed.value("code", 0), 1) << placed.dump();
     EXPECT_EQ(statusOf(newcomer, "KV2027NEW"), DemoStore::kVoucherUsed);

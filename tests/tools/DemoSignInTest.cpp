@@ -161,10 +161,7 @@ TEST_F(DemoSignInTest, SigningInAgainGivesTheNumbersShopperAndRecordsBack) {
     ASSERT_FALSE(token.empty());
     EXPECT_EQ(as(token, "version_three/cart_detail")["cart_items"].size(), 2u);
     EXPECT_TRUE(dataOf("version_three/cart_detail")["cart_items"].empty()) << "the guest's cart went along";
-    const Json seed = demoshop::readFixture("address/list.json")["data"][0];
-    Fields address = {{"address_id", "0"}};
-    for (const char* key : {"real_name", "mobile", "zip_code", "address_detail"}) address[key] = seed[key];
-    for (const char* key : {"province", "city", "district"}) address[key] = seed[key].dump();
+    Fields address = seedAddressForm();
     address["real_name"] = "沈其";
     const std::int64_t saved = as(token, "address/save", address).value("address_id", std::int64_t{0});
     const std::size_t memberAddresses = as(DemoSignIn::kMemberToken, "address/list").size();

@@ -166,13 +166,11 @@ TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestOrder) {
     EXPECT_NE(page.find("<li>"), std::string::npos) << page;
 
     // The guest orders: the guest's latest order is theirs to share from now on, the member's stays the member's.
-    const base::Json seedAddress = demoshop::readFixture("address/list.json")["data"][0];
-    Fields address = {{"address_id", "0"}};
-    for (const char* key : {"real_name", "mobile", "zip_code", "address_detail"}) address[key] = seedAddress[key];
-    for (const char* key : {"province", "city", "district"}) address[key] = seedAddress[key].dump();
-    const std::string addressId = std::to_string(dataOf("address/save", address).value("address_id", 0LL));
-    dataOf("order/create_new",
-           {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"}, {"count", "1"}, {"address_id", addressId}});
+    dataOf("order/create_new", {{"product_id", "10003"},
+                                {"color_id", "100031"},
+                                {"size", "M"},
+                                {"count", "1"},
+                                {"address_id", guestAddressId()}});
     task = orderTask({});
     EXPECT_EQ(task["is_click"], 1);
     EXPECT_EQ(task["share_url"], sharePageOf({}));

@@ -1,3 +1,5 @@
+#include "DemoShopFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using demoshop::demoCatalogue;
+using demoshop::kDemoFolder;
 using imagegen::AppPictures;
 using imagegen::DemoPictures;
 using imagegen::Picture;
@@ -143,19 +147,6 @@ TEST(AppPicturesTest, FileNamesFollowTheNamedImageLookup) {
     for (const auto& [requested, file] : cases) EXPECT_EQ(AppPictures::fileNameFor(requested), file) << requested;
 }
 
-const fs::path kDemoFixtures = fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo";
-
-// The demo's catalogue, read once; an empty one (and a failure) when it cannot be read.
-const DemoCatalogue& demoCatalogue() {
-    static const std::unique_ptr<DemoCatalogue> catalogue = [] {
-        std::string error;
-        auto loaded = DemoCatalogue::load(kDemoFixtures, error);
-        EXPECT_TRUE(loaded) << error;
-        return loaded ? std::move(loaded) : std::make_unique<DemoCatalogue>();
-    }();
-    return *catalogue;
-}
-
 // The demo's pictures, its products' drawn from the demo catalogue.
 std::vector<Picture> demoPictures() {
     std::string error;
@@ -191,7 +182,7 @@ TEST(PictureWriterTest, AFolderThatCannotBeMadeIsReported) {
 // The committed pictures are the generator's current output (re-run it after changing a drawing).
 TEST(CommittedPicturesTest, ResourceAndDemoFoldersHoldTheGeneratedSet) {
     expectFolderHolds(fs::path(KELVORA_SOURCE_DIR) / "resources" / "images", AppPictures::all());
-    expectFolderHolds(kDemoFixtures / "images", demoPictures());
+    expectFolderHolds(kDemoFolder / "images", demoPictures());
 }
 
 } // namespace
@@ -257,7 +248,7 @@ TEST(DemoPicturesTest, EveryProductColourIsDrawnFromItsRecord) {
         for (const auto& colour : product.colours) {
             SCOPED_TRACE(colour.name);
             EXPECT_EQ(colour.picture, "{{base}}/images/" + DemoCatalogue::pictureName(product.id, colour.id));
-            EXPECT_TRUE(fs::is_regular_file(kDemoFixtures / "images" / DemoCatalogue::pictureName(product.id, colour.id)));
+            EXPECT_TRUE(fs::is_regular_file(kDemoFolder / "images" / DemoCatalogue::pictureName(product.id, colour.id)));
             std::string error;
             const auto look = DemoPictures::lookOf(product, colour, &error);
             ASSERT_TRUE(look) << error;

@@ -92,8 +92,7 @@ DemoAddressBook::Answer DemoAddressBook::save(const DemoShopper& shopper, const 
     const auto names = province && city && district ? regionNames(*province, *city, *district) : std::nullopt;
     if (!names) return refused("所在区域不能为空");
     if (*addressId == 0) {
-        const auto kept = shared_.db.query("SELECT COUNT(*) AS n FROM addresses WHERE owner = ?", {shopper.id()});
-        const auto count = static_cast<std::size_t>(kept.empty() ? 0 : columnInteger(kept.front(), "n"));
+        const auto count = static_cast<std::size_t>(shared_.ownedRows("addresses", shopper.id()));
         if (auto refusal = DemoInput::recordsRefusal(count, kAddressesKept)) return refused(*refusal);
     }
     std::vector<Json> values = {name,      *mobile,     zipCode,   *province, (*names)[0], *city,

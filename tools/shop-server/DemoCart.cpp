@@ -146,8 +146,7 @@ void DemoCart::moveCart(const DemoShopper& from, const DemoShopper& to) {
                                {target, columnInteger(line, "cart_item_id")});
         }
     }
-    const auto kept = shared_.db.query("SELECT COUNT(*) AS n FROM cart_items WHERE owner = ?", {target});
-    const std::int64_t room = kMostLines - (kept.empty() ? 0 : columnInteger(kept.front(), "n"));
+    const std::int64_t room = kMostLines - shared_.ownedRows("cart_items", target);
     shared_.db.execute("UPDATE cart_items SET owner = ? WHERE cart_item_id IN (SELECT cart_item_id FROM cart_items "
                        "WHERE owner = ? ORDER BY cart_item_id LIMIT ?)",
                        {target, source, std::max<std::int64_t>(room, 0)});
@@ -189,8 +188,7 @@ DemoCart::Answer DemoCart::add(const DemoShopper& shopper, const Form& form) {
                            {wanted, columnInteger(same.front(), "cart_item_id")});
         return ok(cartData(shopper), "已加入购物车");
     }
-    const auto lines = shared_.db.query("SELECT COUNT(*) AS n FROM cart_items WHERE owner = ?", {owner});
-    if (!lines.empty() && columnInteger(lines.front(), "n") >= kMostLines) return refused(fullText());
+    if (shared_.ownedRows("cart_items", owner) >= kMostLines) return refused(fullText());
     shared_.db.execute("INSERT INTO cart_items (owner, product_id, color_id, size, count, lens_id, optometry_id, "
                        "checked) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
                        {owner, product->id, colourId, size, count, lensId, optometryId});

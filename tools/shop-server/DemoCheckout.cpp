@@ -135,8 +135,7 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
                                               const std::string& comment, std::int64_t deliveryTypeId) {
     const std::string promotionCode = field(form, "promotion_code").value_or("");
     if (auto refusal = DemoInput::textRefusal(promotionCode, kVoucherCode)) return refused(*refusal);
-    const auto placed = shared_.db.query("SELECT COUNT(*) AS n FROM orders WHERE owner = ?", {shopper.id()});
-    if (!placed.empty() && columnInteger(placed.front(), "n") >= kMostOrders) {
+    if (shared_.ownedRows("orders", shopper.id()) >= kMostOrders) {
         return refused("订单数量已达上限，最多" + std::to_string(kMostOrders) + "个");
     }
     if (auto refusal = DemoInput::textRefusal(comment, kRemark)) return refused(*refusal);

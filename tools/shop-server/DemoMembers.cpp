@@ -83,38 +83,33 @@ DemoMembers::SignIn DemoMembers::answer(std::int64_t userId, bool isNew, bool an
         record["is_flow"] = 1;
         record["flow_count"] = DemoWallet::kNewMemberFlow;
     }
-    return {std::move(record), userId, isNew};
+    return {std::move(record), isNew};
 }
 
-std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::string& mobile) {
+std::optional<DemoMembers::SignIn> DemoMembers::signIn(const std::map<std::string, std::int64_t>& known,
+                                                       const std::string& key, const std::string& mobile,
+                                                       const std::string& weChat, Json weChatFields) {
     std::optional<SignIn> signedIn;
     {
         std::lock_guard lock(mutex_);
-        const auto known = byMobile_.find(mobile);
-        if (known != byMobile_.end()) return answer(known->second, false, true);
-        const auto made = make(mobile, "", Json::object());
+        if (const auto member = known.find(key); member != known.end()) return answer(member->second, false, true);
+        const auto made = make(mobile, weChat, std::move(weChatFields));
         if (!made) return std::nullopt;
         signedIn = answer(*made, true, true);
     }
     makeChatAccount(signedIn->record);
     return signedIn;
+}
+
+std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::string& mobile) {
+    return signIn(byMobile_, mobile, mobile, "", Json::object());
 }
 
 std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::string& openId, const std::string& unionId,
                                                                  const std::string& nickName) {
-    std::optional<SignIn> signedIn;
-    {
-        std::lock_guard lock(mutex_);
-        const std::string account = weChatKey(openId, unionId);
-        const auto known = byWeChat_.find(account);
-        if (known != byWeChat_.end()) return answer(known->second, false, true);
-        const auto made = make("", account,
-                               {{"nick_name", nickName}, {"weixin_unionid", unionId}, {"weixin_openid", openId}});
-        if (!made) return std::nullopt;
-        signedIn = answer(*made, true, true);
-    }
-    makeChatAccount(signedIn->record);
-    return signedIn;
+    const std::string account = weChatKey(openId, unionId);
+    return signIn(byWeChat_, account, "", account,
+                  {{"nick_name", nickName}, {"weixin_unionid", unionId}, {"weixin_openid", openId}});
 }
 
 std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& token, const std::string& mobile,

@@ -37,7 +37,6 @@ public:
     // A sign-in's member.
     struct SignIn {
         base::Json record; // as the sign-in answers it
-        std::int64_t userId = 0;
         bool isNew = false; // made by this sign-in
     };
     explicit DemoMembers(DemoOwnerCheck& owners);
@@ -70,6 +69,10 @@ private:
     // A new member of `mobile` and the WeChat account `weChat` (either may be empty), with the lock held; nothing
     // past kMostMembers.
     std::optional<std::int64_t> make(const std::string& mobile, const std::string& weChat, base::Json weChatFields);
+    // The sign-in of the member `known` holds under `key`, else of a new one made with `make`'s arguments, whose chat
+    // account is made once the lock is let go.
+    std::optional<SignIn> signIn(const std::map<std::string, std::int64_t>& known, const std::string& key,
+                                 const std::string& mobile, const std::string& weChat, base::Json weChatFields);
     // The sign-in's answer for member `userId`, announcing the traffic at the member's first sign-in when `announce`.
     SignIn answer(std::int64_t userId, bool isNew, bool announce);
     static base::Json withoutGrant(base::Json record);

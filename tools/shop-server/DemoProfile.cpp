@@ -102,14 +102,14 @@ testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& r
     for (const auto& kept : own) ownBytes += kept.bytes;
     std::size_t ownCount = own.size() + 1;
     std::vector<std::size_t> dropped;
+    std::size_t droppedBytes = 0;
     for (std::size_t at = 0; at < own.size() && (ownCount > kMaxUploads || ownBytes > kMaxUploadBytes); ++at) {
         if (!avatar.empty() && avatar.ends_with(own[at].path)) continue;
         dropped.push_back(at);
+        droppedBytes += own[at].bytes;
         ownBytes -= own[at].bytes;
         --ownCount;
     }
-    std::size_t droppedBytes = 0;
-    for (const std::size_t at : dropped) droppedBytes += own[at].bytes;
     if (keptBytes_ - droppedBytes + bytes.size() > kMaxShopUploadBytes) return answer(nullptr, 1013, kStoreFullText);
     for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) {
         server_.removeExternal(own[*at].path);

@@ -282,7 +282,7 @@ void DemoShop::install() {
     // What the guest put into the cart goes with them when they sign in; a new member gets the new member's
     // vouchers.
     DemoSignIn::install(server_, *members_, owners,
-                        [&cart, &vouchers, &owners](const std::string& previousToken, std::int64_t, bool isNew,
+                        [&cart, &vouchers, &owners](const std::string& previousToken, bool isNew,
                                                     const std::string& memberToken) {
                             const auto member = owners.shopperOfToken(memberToken);
                             if (!member) return;

@@ -79,8 +79,7 @@ void DemoSignIn::install(testing::ShopServer& server, DemoMembers& members, Demo
                                     const std::optional<DemoMembers::SignIn>& member) {
         if (!member) return signInEnvelope(nullptr, 0, DemoMembers::kFullText);
         if (signedIn) {
-            signedIn(signInField(request, "access_token"), member->userId, member->isNew,
-                     member->record.value("access_token", ""));
+            signedIn(signInField(request, "access_token"), member->isNew, member->record.value("access_token", ""));
         }
         return signInEnvelope(member->record);
     };

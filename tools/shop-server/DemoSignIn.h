@@ -34,9 +34,9 @@ public:
     static constexpr const char* kWeChatUnionId = "demo-union";
 
     // Told, once a sign-in succeeded, the token it came from (the guest's, whose common "access_token" the request
-    // carries), the user id of the member signed in, whether the sign-in made that member, and the member's token.
-    using SignedIn = std::function<void(const std::string& previousToken, std::int64_t userId, bool isNew,
-                                        const std::string& memberToken)>;
+    // carries), whether the sign-in made the member it signed in, and that member's token.
+    using SignedIn =
+        std::function<void(const std::string& previousToken, bool isNew, const std::string& memberToken)>;
 
     static void install(testing::ShopServer& server, DemoMembers& members, DemoOwnerCheck& owners,
                         SignedIn signedIn = {});

@@ -24,6 +24,11 @@ std::optional<std::string> DemoStoreShared::prescriptionName(const DemoShopper& 
     return prescriptions ? prescriptions(shopper.id(), optometryId) : std::nullopt;
 }
 
+std::int64_t DemoStoreShared::ownedRows(const char* table, std::int64_t owner) {
+    const auto counted = db.query("SELECT COUNT(*) AS n FROM " + std::string(table) + " WHERE owner = ?", {owner});
+    return counted.empty() ? 0 : demostore::columnInteger(counted.front(), "n");
+}
+
 std::string DemoStoreShared::newToken() {
     char text[40];
     std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),

@@ -43,6 +43,9 @@ struct DemoStoreShared {
     // A code nobody can guess (payment signs and nonces, share links' codes): 16 random hexadecimal digits and 4 of the
     // run's next serial, so that no two are the same. With the lock held.
     std::string newToken();
+    // How many rows of the table `table` (one of the units' own names) belong to user `owner`: the records of one kind a
+    // shopper keeps, which the units bound. With the lock held.
+    std::int64_t ownedRows(const char* table, std::int64_t owner);
     // The name of the shopper's prescription `optometryId`; nothing when it is not one of theirs.
     std::optional<std::string> prescriptionName(const DemoShopper& shopper, std::int64_t optometryId) const;
 

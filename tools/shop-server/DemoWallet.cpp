@@ -271,15 +271,14 @@ void DemoWallet::record(Member& member, int type, const std::string& action, lon
                               {"total_count", member.flow}});
 }
 
-bool DemoWallet::phoneBound(const DemoShopper& shopper) const {
+DemoWallet::Outside DemoWallet::outside(const DemoShopper& shopper) const {
     // Only a member has a record; a guest has bound nothing.
     const auto record = shopper.isMember() && members_ ? members_->current(shopper.id()) : std::nullopt;
     const base::Json* mobile = record && record->is_object() ? base::objectForKeyNotNull(*record, "mobile") : nullptr;
-    return mobile && mobile->is_string() && !mobile->get_ref<const std::string&>().empty();
+    return {mobile && mobile->is_string() && !mobile->get_ref<const std::string&>().empty(), latestOrderShare(shopper)};
 }
 
-base::Json DemoWallet::walletData(const Member& member, bool phoneBound,
-                                  const std::optional<std::string>& orderShare) const {
+base::Json DemoWallet::walletData(const Member& member, const Outside& outside) const {
     base::Json table = base::Json::array();
     for (int offset = -1; offset <= 5; ++offset) {
         table.push_back(
@@ -289,7 +288,7 @@ base::Json DemoWallet::walletData(const Member& member, bool phoneBound,
     base::Json tasks = base::Json::array();
     for (const auto& task : kWalletTasks) {
         // A member whose phone is bound has done the binding task: nothing left to click.
-        const bool done = task.type == kBindPhoneTask && phoneBound;
+        const bool done = task.type == kBindPhoneTask && outside.phoneBound;
         base::Json entry = {{"id", task.id},
                             {"img_url", root + "/images/" + task.picture},
                             {"title", task.title},
@@ -299,8 +298,8 @@ base::Json DemoWallet::walletData(const Member& member, bool phoneBound,
                             {"type", task.type}};
         if (task.type == kShareOrderTask) {
             // The shopper's latest order, or word that there is none to share.
-            if (orderShare) {
-                entry["share_url"] = *orderShare;
+            if (outside.orderShare) {
+                entry["share_url"] = *outside.orderShare;
             } else {
                 entry["name"] = kNoOrderText;
                 entry["action_text"] = kNoOrderAction;
@@ -342,14 +341,12 @@ void DemoWallet::install() {
     using Request = testing::RecordedRequest;
     auto own = [this](const char* path, DemoOwnerCheck::Handler handler) { owners_.route(server_, path, handler); };
     own("version_three/my_wallet", [this](const Request&, const DemoShopper& shopper) {
-        const bool bound = phoneBound(shopper);
-        const auto orderShare = latestOrderShare(shopper);
+        const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
-        return walletEnvelope(walletData(member(shopper), bound, orderShare));
+        return walletEnvelope(walletData(member(shopper), seen));
     });
     own("version_three/check", [this](const Request&, const DemoShopper& shopper) {
-        const bool bound = phoneBound(shopper);
-        const auto orderShare = latestOrderShare(shopper);
+        const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
         Member& signer = member(shopper);
         const bool already = signer.signedDays.count(walletDay()) > 0;
@@ -357,13 +354,12 @@ void DemoWallet::install() {
             signer.signedDays.insert(walletDay());
             record(signer, 0, "每日签到", kSignInFlow);
         }
-        base::Json data = walletData(signer, bound, orderShare);
+        base::Json data = walletData(signer, seen);
         data["is_attendance"] = already;
         return walletEnvelope(data, 1, already ? "今天已签到" : "签到成功");
     });
     own("version_three/flow_function", [this](const Request& request, const DemoShopper& shopper) {
-        const bool bound = phoneBound(shopper);
-        const auto orderShare = latestOrderShare(shopper);
+        const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
         Member& sharer = member(shopper);
         // The task's own share names it by "flow_function_id", the share offered beside the task list by
@@ -377,7 +373,7 @@ void DemoWallet::install() {
             sharer.momentsRewardedDay = walletDay();
             record(sharer, 0, "分享到朋友圈", kMomentsFlow);
         }
-        return walletEnvelope(walletData(sharer, bound, orderShare));
+        return walletEnvelope(walletData(sharer, seen));
     });
     own("version_three/flow_detail", [this](const Request&, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);

@@ -79,10 +79,15 @@ private:
     };
 
     Member& member(const DemoShopper& shopper);
-    // Whether the shopper is the member and the member's record has a phone number.
-    bool phoneBound(const DemoShopper& shopper) const;
-    // The wallet as its routes answer it; `orderShare` is the 晒单分享 task's link.
-    base::Json walletData(const Member& member, bool phoneBound, const std::optional<std::string>& orderShare) const;
+    // What the task list shows of the shopper's records kept outside the wallet, read before the wallet's lock is
+    // taken: whether they are a member whose record has a phone number, and the 晒单分享 task's link.
+    struct Outside {
+        bool phoneBound = false;
+        std::optional<std::string> orderShare;
+    };
+    Outside outside(const DemoShopper& shopper) const;
+    // The wallet as its routes answer it.
+    base::Json walletData(const Member& member, const Outside& outside) const;
     std::optional<std::string> latestOrderShare(const DemoShopper& shopper) const;
     void record(Member& member, int type, const std::string& action, long long count);
     std::string issueCaptcha(unsigned& seed);
