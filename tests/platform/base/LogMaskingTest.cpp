@@ -172,6 +172,9 @@ TEST(LogMaskingTest, ValuesShowInTheShapeOfTheirKeysKind) {
         {"order_id", 30.5, "<number>"},
         {"order_id", "30 04", "<text 5>"},
         {"order_id", std::string(65, '1'), "<text 65>"},
+        {"order_id", "KV:3004", "<text 7>"},
+        {"order_id", "shopper@kelvora.example", "<text 23>"},
+        {"order_id", "KV/2025/3004", "<text 12>"},
         {"order_id", true, true},
         {"total_price", 99.95, 99.95},
         {"total_price", "-12.50", "-12.50"},
@@ -334,6 +337,19 @@ TEST(LogMaskingTest, ACutCountsEveryByteOfTheValuesOwnTextLeftOut) {
     EXPECT_EQ(LogMasking::cappedJson(secret, false, secretWhole.size() - 2, &leftOut),
               secretWhole.substr(0, colon) + "… (" + std::to_string(secretWhole.size() - colon) + " bytes left out)");
     EXPECT_EQ(leftOut, secretWhole.size() - colon);
+
+    // Lists count their commas: cut just after a list that is walked, and just after one shown by its size, the
+    // count is what follows the list in the value's own text.
+    const Json lists = {{"product_ids", {10001, 10002, 10003}}, {"sign", {"S", "S", "S"}}, {"status", 20}};
+    const std::string listsWhole = base::writeJson(lists);
+    ASSERT_EQ(listsWhole, R"({"product_ids":[10001,10002,10003],"sign":["S","S","S"],"status":20})");
+    for (const std::size_t end : {listsWhole.find(']') + 1, listsWhole.rfind(']') + 1}) {
+        SCOPED_TRACE(end);
+        std::size_t left = 0;
+        const std::string capped = LogMasking::cappedJson(lists, false, end, &left);
+        EXPECT_EQ(left, listsWhole.size() - end);
+        EXPECT_TRUE(capped.ends_with("… (" + std::to_string(listsWhole.size() - end) + " bytes left out)")) << capped;
+    }
 }
 
 // Wherever the cut falls, no piece of a credential shows.

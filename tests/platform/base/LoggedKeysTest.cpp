@@ -2,6 +2,7 @@
 // LogMasking::value, which shows a value of the right shape only under a listed key.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -73,15 +74,31 @@ TEST(LoggedKeysTest, TheRecordsKeysShowTheirValues) {
 }
 
 // A key is matched as it is spelt: another case, full-width letters, a zero-width character or a soft hyphen
-// inside, an escape, a blank around it make another key, on no list.
+// inside, an escape, a blank around it make another key, on no list. Look-alikes of a listed key's length and first
+// byte, which differ in the case of a later letter only, are compared with that key byte by byte.
 TEST(LoggedKeysTest, KeysAreMatchedExactlyAsSpelt) {
     const char* const lookAlikes[] = {
         "Order_id",     "ORDER_ID",      "order_id ",  " order_id", "order-id",      "orderId",
         "ｏｒｄｅｒ_ｉｄ", "order\u200B_id", "tit\u00ADle", "\\u0074itle", "order%5Fid", "Title",
+        "order_ID",     "order_iD",      "tiTle",      "titlE",     "user_ID",       "hasread",
+        "isdefault",    "brandname",     "statuS",     "pricE",
     };
     for (const char* key : lookAlikes) {
         SCOPED_TRACE(key);
         EXPECT_EQ(LogMasking::value(key, "3004"), "<text 4>");
+    }
+}
+
+// Every phone key shows a phone number only masked, as a text or a JSON number, and anything else under it as its
+// kind and size: a phone key is never of a kind that shows its value as it is.
+TEST(LoggedKeysTest, EveryPhoneKeyShowsOnlyAMaskedNumber) {
+    for (const char* key : {"mobile", "phone", "phone_nu", "user_phone"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(LogMasking::value(key, "13812345678"), "138****5678");
+        EXPECT_EQ(LogMasking::value(key, 13812345678.0), "138****5678");
+        EXPECT_EQ(LogMasking::value(key, "1381234"), "<text 7>");
+        EXPECT_EQ(LogMasking::value(key, "KV3004"), "<text 6>");
+        EXPECT_EQ(LogMasking::masked(base::Json{{key, 13812345678}}), (base::Json{{key, "138****5678"}}));
     }
 }
 
