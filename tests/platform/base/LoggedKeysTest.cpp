@@ -29,13 +29,16 @@ TEST(LoggedKeysTest, CredentialsAndPersonalValuesAreNeverListed) {
         "transaction_id", "out_trade_no", "trade_no", "result", "orderString",
         // Devices and accounts of other services.
         "device_id", "openid", "unionid", "weixin_openid", "weixin_unionid",
-        // People: names, nicknames, postal addresses and their parts, avatars, birthdays, prescriptions, what a
-        // shopper wrote, parcel traces.
-        "name", "nick_name", "nickname", "weixin_nickname", "real_name", "user_name", "from_user_name",
-        "address", "address_detail", "formatted_address", "street", "province", "province_name", "city",
+        // People: names, nicknames, genders, postal addresses and their parts, avatars, birthdays, prescriptions
+        // and their names, what a shopper wrote, parcel traces.
+        "name", "nick_name", "nickname", "weixin_nickname", "real_name", "user_name", "from_user_name", "gender",
+        "sex", "address", "address_detail", "formatted_address", "street", "province", "province_name", "city",
         "city_name", "district", "district_name", "zip_code", "pcd", "headimgurl", "avatar", "from_user_avatar",
-        "birthday", "left_sphere", "right_cylinder", "pupil_distance", "optometry_image_url", "comment",
-        "comment_content", "content", "info", "scanner_address", "remark",
+        "birthday", "left_sphere", "right_cylinder", "pupil_distance", "optometry_image_url", "eye_examine_name",
+        "comment", "comment_content", "content", "info", "scanner_address", "remark",
+        // Keys a shown text stands under in some reply, but a request sends typed text under: an after-sales
+        // application's description (a coupon's "desc"), a search word, the waybill of a parcel sent back.
+        "desc", "keyword", "logistics_no",
         // The envelope's own keys away from its top.
         "message", "msg", "has_more",
     };
@@ -57,7 +60,7 @@ TEST(LoggedKeysTest, TheRecordsKeysShowTheirValues) {
         {"total_price", "99.95"},      {"delivery_fee", "10"},        {"price_fen", "9995"},
         {"count", "2"},                {"page_num", "3"},             {"sales_month", "120"},
         {"status", "20"},              {"pay_type", "30"},            {"size", "52口17-140"},
-        {"trade_status", "TRADE_SUCCESS"}, {"gender", "1"},           {"create_time", "1765260000000"},
+        {"trade_status", "TRADE_SUCCESS"}, {"resultStatus", "6001"},  {"create_time", "1765260000000"},
         {"pay_time", "2025-12-09 12:30:00"}, {"opens", "09:30"},      {"end_time", "2026年1月1日"},
         {"title", "复古风潮"},         {"product_name", "钛架 近视镜"}, {"description", "全场通用，无门槛"},
         {"errmsg", "invalid code"},    {"mobile", "13812345678"},     {"image_url", "https://m.kelvora.example/a.png"},
