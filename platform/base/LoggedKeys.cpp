@@ -291,10 +291,12 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"thumbnail", ListedKind::Address},
     {"thumbnail_url", ListedKind::Address},
     {"url", ListedKind::Address},
-    // What the SDK event log records of the app's own calls to the services: whether a call went through, a
-    // picture's size, a screen's name.
+    // What the SDK event log records of the app's own calls to the services: whether a call went through, how a
+    // partner app answered (WeChat's errCode; Alipay's resultStatus is a state above), a picture's size, a screen's
+    // name.
     {"accepted", ListedKind::State},
     {"enabled", ListedKind::State},
+    {"errCode", ListedKind::State},
     {"found", ListedKind::State},
     {"handled", ListedKind::State},
     {"pageName", ListedKind::State},
