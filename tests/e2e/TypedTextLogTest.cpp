@@ -55,7 +55,7 @@ const Screen kScreens[] = {
     {"checkout_remark", {{"Qz7vREMARKk", "order/create", "order_list"}}, {R"("order_list":"<text )"}},
     {"address",
      {{"Qz7vNAMEk", "address/save", "real_name"},
-      {"13987654321", "address/save", "mobile"},
+      {"13987654321", "address/save", "mobile"}, // a phone key's number shows only masked
       {"Qz7vZIPk", "address/save", "zip_code"},
       {"Qz7vSTREETk", "address/save", "address_detail"}},
      {R"("real_name":"<text 9>")", R"("mobile":"139****4321")", R"("address_detail":"<text 11>")"}},
