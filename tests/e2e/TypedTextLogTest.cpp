@@ -6,16 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/sdk/im/MessageBody.h"
+#include "tests/e2e/ProgramFixture.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
 #include "tools/shop-server/DemoChat.h"
@@ -66,36 +64,9 @@ const Screen kScreens[] = {
      {R"("keyword":"<text 11>")", R"("sort_type":"0")"}},
 };
 
-class TypedTextLogTest : public demoshop::DemoShopWithServicesFixture, public ::testing::WithParamInterface<Screen> {
+class TypedTextLogTest : public demoshop::ProgramFixture<demoshop::DemoShopWithServicesFixture>,
+                         public ::testing::WithParamInterface<Screen> {
 protected:
-    void SetUp() override {
-        DemoShopWithServicesFixture::SetUp();
-        home = fs::temp_directory_path() / ("kelvora-typed-text-" + std::to_string(::getpid()) + "-" + GetParam().name);
-        fs::remove_all(home);
-        fs::create_directories(home);
-    }
-    void TearDown() override {
-        if (chat) {
-            ::unsetenv("KELVORA_IM_HOST");
-            ::unsetenv("KELVORA_IM_PORT");
-            ::unsetenv("KELVORA_IM_DOMAIN");
-            chat.reset();
-        }
-        fs::remove_all(home);
-        DemoShopWithServicesFixture::TearDown();
-    }
-
-    // The demo shop's chat server with its agents, the program pointed at it.
-    void startChat() {
-        chat = std::make_unique<DemoChat>(demoshop::kDemoFolder);
-        std::string error;
-        ASSERT_TRUE(chat->start(server->rootUrl() + "/images/chat_card.png", error)) << error;
-        const auto where = chat->settings();
-        ::setenv("KELVORA_IM_HOST", where.host.c_str(), 1);
-        ::setenv("KELVORA_IM_PORT", std::to_string(where.port).c_str(), 1);
-        ::setenv("KELVORA_IM_DOMAIN", where.domain.c_str(), 1);
-    }
-
     // Whether a chat agent received a text message that is `text`; waits for it, as it may arrive after the program
     // ended.
     bool agentReceived(const std::string& account, const std::string& text) {
@@ -125,9 +96,6 @@ protected:
         }
         return logs;
     }
-
-    fs::path home;
-    std::unique_ptr<DemoChat> chat;
 };
 
 TEST_P(TypedTextLogTest, NoTypedValueReachesALogAndTheLogStillShowsItsField) {
