@@ -155,6 +155,11 @@ std::size_t jsonSize(const Json& value) {
     return scalarSize(value);
 }
 
+// Where the members of a value that is or is not a reply envelope stand.
+LoggedKeys::Place placeOfMembers(bool envelope) {
+    return envelope ? LoggedKeys::Place::EnvelopeTop : LoggedKeys::Place::Anywhere;
+}
+
 // Writes a value's masked JSON text in the order of its own JSON text, counting that text's bytes, and stops where
 // the count would pass the limit: only what is written is masked, so a reply of megabytes costs the log what it
 // keeps (and one count of what it leaves out).
@@ -164,7 +169,8 @@ public:
         out_.reserve(std::min(limit, LogMasking::kMaxLoggedBytes) + 64);
     }
 
-    void write(const Json& value, std::optional<LoggedKeys::Kind> kind, bool envelope, std::size_t depth) {
+    // `members`: the place of the value's own members when it is an object.
+    void write(const Json& value, std::optional<LoggedKeys::Kind> kind, LoggedKeys::Place members, std::size_t depth) {
         if (stopped_) return;
         if (value.is_structured() && (!kind || depth >= kMaxJsonDepth)) {
             atom(jsonSize(value), writeJson(LoggedValues::kindAndSize(value)));
@@ -175,7 +181,8 @@ public:
                 if (!first && !punctuation(',')) return;
                 first = false;
                 if (!key(it.key()) || !punctuation(':')) return;
-                write(it.value(), LoggedKeys::kindOf(it.key(), envelope), false, depth + 1);
+                write(it.value(), LoggedKeys::kindOf(it.key(), members), LoggedKeys::placeWithin(members, it.key()),
+                      depth + 1);
                 if (stopped_) return;
             }
             punctuation('}');
@@ -185,7 +192,7 @@ public:
             for (const auto& element : value) {
                 if (!first && !punctuation(',')) return;
                 first = false;
-                write(element, kind, false, depth + 1);
+                write(element, kind, LoggedKeys::Place::Anywhere, depth + 1);
                 if (stopped_) return;
             }
             punctuation(']');
@@ -340,12 +347,12 @@ std::string LogMasking::text(std::string_view text, std::size_t limit) {
 }
 
 Json LogMasking::masked(const Json& value, bool envelope) {
-    return LoggedValues::masked(value, LoggedKeys::Kind::Records, envelope, {});
+    return LoggedValues::masked(value, LoggedKeys::Kind::Records, placeOfMembers(envelope), {});
 }
 
 std::string LogMasking::cappedJson(const Json& value, bool envelope, std::size_t limit, std::size_t* leftOut) {
     CappedJsonWriter writer(limit);
-    writer.write(value, LoggedKeys::Kind::Records, envelope, 0);
+    writer.write(value, LoggedKeys::Kind::Records, placeOfMembers(envelope), 0);
     const bool stopped = writer.stopped();
     const std::size_t left = stopped ? jsonSize(value) - writer.counted() : 0;
     if (leftOut) *leftOut = left;

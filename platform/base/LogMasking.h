@@ -52,7 +52,8 @@ public:
     // list or object as "<list N>" or "<object N>"; a scalar at the top, under no key, as its kind and size. Keys show
     // as words (LoggedWords: a plain key as it is, cut past kMaxLoggedKeyBytes at a character with "…", any other
     // "<text N>"). `envelope` says the value is a reply envelope, whose own top-level "code", "message", "msg" and
-    // "has_more" are its status. Anything nested deeper than parseJson accepts reads as its kind and size.
+    // "has_more" are its status (and a few keys of its "data" object have a kind of their own there, see
+    // LoggedKeys::Place). Anything nested deeper than parseJson accepts reads as its kind and size.
     static Json masked(const Json& value, bool envelope = false);
 
     // Compact JSON text of the masked value, cut after the first `limit` bytes of the value's own JSON text

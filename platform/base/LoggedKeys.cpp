@@ -41,7 +41,6 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"lens_id", ListedKind::Id},
     {"lens_product_id", ListedKind::Id},
     {"logistic_no", ListedKind::Id},
-    {"logistics_no", ListedKind::Id},
     {"merchandise_id", ListedKind::Id},
     {"merchant_id", ListedKind::Id},
     {"merchant_im_id", ListedKind::Id},
@@ -156,7 +155,6 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"first_request", ListedKind::State},
     {"frame_material", ListedKind::State},
     {"frame_type", ListedKind::State},
-    {"gender", ListedKind::State},
     {"glasses_frame", ListedKind::State},
     {"goods_type", ListedKind::State},
     {"has_ad", ListedKind::State},
@@ -233,18 +231,15 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"default_color_name", ListedKind::Text},
     {"default_lens_name", ListedKind::Text},
     {"degree_desc", ListedKind::Text},
-    {"desc", ListedKind::Text},
     {"description", ListedKind::Text},
     {"discount_desc", ListedKind::Text},
     {"errmsg", ListedKind::Text},
-    {"eye_examine_name", ListedKind::Text},
     {"flow_method", ListedKind::Text},
     {"function_name", ListedKind::Text},
     {"function_tittle", ListedKind::Text},
     {"glass_lens_name", ListedKind::Text},
     {"guarantee", ListedKind::Text},
     {"hot_words", ListedKind::Text},
-    {"keyword", ListedKind::Text},
     {"lens_name", ListedKind::Text},
     {"lens_product_name", ListedKind::Text},
     {"merchandise_name", ListedKind::Text},
@@ -296,10 +291,12 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"thumbnail", ListedKind::Address},
     {"thumbnail_url", ListedKind::Address},
     {"url", ListedKind::Address},
-    // What the SDK event log records of the app's own calls to the services: whether a call went through, a
-    // picture's size, a screen's name.
+    // What the SDK event log records of the app's own calls to the services: whether a call went through, how a
+    // partner app answered (WeChat's errCode; Alipay's resultStatus is a state above), a picture's size, a screen's
+    // name.
     {"accepted", ListedKind::State},
     {"enabled", ListedKind::State},
+    {"errCode", ListedKind::State},
     {"found", ListedKind::State},
     {"handled", ListedKind::State},
     {"pageName", ListedKind::State},
@@ -365,6 +362,19 @@ constexpr LoggedKey kEnvelopeKeys[] = {
     {"msg", ListedKind::Text},
 };
 
+// Keys whose kind is known only as members of the envelope's "data" object: the order counts' "comment" (orders
+// waiting for a review), a key that elsewhere holds what a shopper wrote (an order's remark, a review).
+constexpr LoggedKey kEnvelopeDataKeys[] = {
+    {"comment", ListedKind::Count},
+};
+
+std::optional<ListedKind> kindIn(const auto& keys, std::string_view key) {
+    for (const auto& entry : keys) {
+        if (entry.key == key) return entry.kind;
+    }
+    return std::nullopt;
+}
+
 // The list grouped by length and first byte: most keys that are not on it are turned away by these alone, the
 // others compared with the one or few keys that share both.
 class KeyIndex {
@@ -408,14 +418,18 @@ static_assert(std::all_of(std::begin(kLoggedKeys), std::end(kLoggedKeys),
 
 } // namespace
 
-std::optional<LoggedKeys::Kind> LoggedKeys::kindOf(std::string_view key, bool envelopeTop) {
-    if (envelopeTop) {
-        for (const auto& entry : kEnvelopeKeys) {
-            if (entry.key == key) return entry.kind;
-        }
+std::optional<LoggedKeys::Kind> LoggedKeys::kindOf(std::string_view key, Place place) {
+    if (place == Place::EnvelopeTop) {
+        if (auto kind = kindIn(kEnvelopeKeys, key)) return kind;
+    } else if (place == Place::EnvelopeData) {
+        if (auto kind = kindIn(kEnvelopeDataKeys, key)) return kind;
     }
     static const KeyIndex index;
     return index.find(key);
+}
+
+LoggedKeys::Place LoggedKeys::placeWithin(Place place, std::string_view key) {
+    return place == Place::EnvelopeTop && key == "data" ? Place::EnvelopeData : Place::Anywhere;
 }
 
 } // namespace base

@@ -447,7 +447,7 @@ private:
         const std::string_view span = text_.substr(start, end - start);
         if (kind && closed && reading_.rereads < LoggedValues::kMaxRereads) {
             if (const auto json = parseJson(span); json && json->is_structured()) {
-                out_.raw(writeJson(LoggedValues::masked(*json, kind, false,
+                out_.raw(writeJson(LoggedValues::masked(*json, kind, LoggedKeys::Place::Anywhere,
                                                         {reading_.rereads + 1, reading_.depth})));
                 return;
             }
@@ -526,7 +526,8 @@ void LoggedText::append(LoggedWords::Writer& out, std::string_view text, bool cu
     while (first < text.size() && isSpace(text[first])) ++first;
     if (!cut && first < text.size() && (text[first] == '{' || text[first] == '[')) {
         if (const auto json = parseJson(text); json && json->is_structured()) {
-            out.raw(writeJson(LoggedValues::masked(*json, LoggedKeys::Kind::Records, false, reading)));
+            out.raw(writeJson(
+                LoggedValues::masked(*json, LoggedKeys::Kind::Records, LoggedKeys::Place::Anywhere, reading)));
             return;
         }
     }

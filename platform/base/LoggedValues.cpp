@@ -203,20 +203,22 @@ Json LoggedValues::shownScalar(std::optional<LoggedKeys::Kind> kind, const Json&
     return kindAndSize(scalar);
 }
 
-Json LoggedValues::masked(const Json& value, std::optional<LoggedKeys::Kind> kind, bool envelope, Reading reading) {
+Json LoggedValues::masked(const Json& value, std::optional<LoggedKeys::Kind> kind, LoggedKeys::Place members,
+                          Reading reading) {
     if (!value.is_structured()) return shownScalar(kind, value, reading);
     if (!kind || reading.depth >= kMaxJsonDepth) return kindAndSize(value);
     const Reading inner{reading.rereads, reading.depth + 1};
     if (value.is_array()) {
         Json copy = Json::array();
-        for (const auto& element : value) copy.push_back(masked(element, kind, false, inner));
+        for (const auto& element : value) copy.push_back(masked(element, kind, LoggedKeys::Place::Anywhere, inner));
         return copy;
     }
     Json copy = Json::object();
     for (auto it = value.begin(); it != value.end(); ++it) {
         // Two keys that show alike (cut, or both "<text N>") keep the first one's value.
         copy.emplace(LoggedWords::shownKey(it.key(), LogMasking::kMaxLoggedKeyBytes),
-                     masked(it.value(), LoggedKeys::kindOf(it.key(), envelope), false, inner));
+                     masked(it.value(), LoggedKeys::kindOf(it.key(), members),
+                            LoggedKeys::placeWithin(members, it.key()), inner));
     }
     return copy;
 }

@@ -54,9 +54,9 @@ public:
     static std::string shownText(std::optional<Kind> kind, std::string_view text, Reading reading);
     // A scalar (text, number, boolean, null) under a key of `kind`.
     static Json shownScalar(std::optional<Kind> kind, const Json& scalar, Reading reading);
-    // A copy of `value` as logs show it, standing under a key of `kind`; `envelope` says the value is a reply
-    // envelope, whose own top-level "code", "message", "msg" and "has_more" are its status.
-    static Json masked(const Json& value, std::optional<Kind> kind, bool envelope, Reading reading);
+    // A copy of `value` as logs show it, standing under a key of `kind`; `members` is the place of its own members
+    // when it is an object (LoggedKeys::Place: EnvelopeTop for a reply envelope).
+    static Json masked(const Json& value, std::optional<Kind> kind, LoggedKeys::Place members, Reading reading);
     // "<text N>", "<number>", "<bool>", "<list N>", "<object N>", or null.
     static Json kindAndSize(const Json& value);
     // Whether a text has the shape its kind promises (Id, Amount, Count, State, Time; Phone: a number to mask).

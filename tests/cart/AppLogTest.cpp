@@ -322,11 +322,12 @@ TEST_F(AppLogTest, AnOrderPaidWithEitherAppShowsItsIdsAndAmountsButNoPaymentCred
         {"Alipay", [this](Cart3PayViewController& pay) { tap(pay.alipayButton); },
          hostile(R"(partner="2088"&out_trade_no="KV9001"&total_fee="12.50"&sign=")" + kMarker +
                      R"("&sign_type="RSA"&notify_url="https://u:)" + kMarker + R"(@n.example/?t=)" + kMarker + "\""),
-         {R"("operation":"payOrder")", R"("operation":"processOrderWithPaymentResult")"}},
+         {R"("operation":"payOrder")", R"("operation":"processOrderWithPaymentResult")",
+          R"("resultStatus":"9000")"}},
         {"WeChat", [this](Cart3PayViewController& pay) { tap(pay.weixinButton); },
          hostile({{"appid", "wx-server"}, {"noncestr", kMarker}, {"package", "Sign=" + kMarker}, {"partnerid", "1900"},
                   {"prepayid", "wx-" + kMarker}, {"sign", kMarker}, {"timestamp", "1700000000"}}),
-         {R"("operation":"sendReq")", R"("operation":"handleOpenURL")"}},
+         {R"("operation":"sendReq")", R"("operation":"handleOpenURL")", R"("errCode":0)"}},
     };
     signInDirectly();
     for (const auto& payment : payments) {

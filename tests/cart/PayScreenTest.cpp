@@ -438,7 +438,12 @@ TEST_F(PayScreenTest, APaidOrderLeavesNoSignNorPrepayIdInAnyLog) {
         EXPECT_EQ(file.find(secret), std::string::npos) << secret << " in\n" << file;
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in\n" << logged;
     }
-    EXPECT_EQ(file.find("resultStatus"), std::string::npos) << "the return address's query is left out\n" << file;
+    // The return address's query (the result with its memo and trade string) is left out; how the payment ended
+    // shows.
+    for (const char* query : {"%7B", "memo"}) {
+        EXPECT_EQ(file.find(query), std::string::npos) << query << " in\n" << file;
+    }
+    EXPECT_NE(file.find(R"("resultStatus":"9000")"), std::string::npos) << file;
 }
 
 TEST_F(PayScreenTest, WeChatCancelledLeadsToThePendingList) {

@@ -25,6 +25,7 @@
 #include "platform/base/Bitmap.h"
 #include "platform/sdk/im/MessageStore.h"
 #include "platform/testing/ChatServer.h"
+#include "tests/e2e/ProgramFixture.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
 #include "tools/shop-server/DemoAfterSales.h"
@@ -42,37 +43,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainRoadTest : public demoshop::DemoShopFixture {
+class MainRoadTest : public demoshop::ProgramFixture<demoshop::DemoShopFixture> {
 protected:
-    void SetUp() override {
-        DemoShopFixture::SetUp();
-        home = fs::temp_directory_path() /
-               ("kelvora-e2e-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home);
-        fs::create_directories(home);
-    }
-    void TearDown() override {
-        if (chat) {
-            ::unsetenv("KELVORA_IM_HOST");
-            ::unsetenv("KELVORA_IM_PORT");
-            ::unsetenv("KELVORA_IM_DOMAIN");
-            chat.reset();
-        }
-        fs::remove_all(home);
-        DemoShopFixture::TearDown();
-    }
-
-    // Starts the demo shop's chat server with its service agents and points the program at it.
-    void startChat() {
-        chat = std::make_unique<DemoChat>(demoshop::kDemoFolder);
-        std::string error;
-        ASSERT_TRUE(chat->start(server->rootUrl() + "/images/chat_card.png", error)) << error;
-        const auto where = chat->settings();
-        ::setenv("KELVORA_IM_HOST", where.host.c_str(), 1);
-        ::setenv("KELVORA_IM_PORT", std::to_string(where.port).c_str(), 1);
-        ::setenv("KELVORA_IM_DOMAIN", where.domain.c_str(), 1);
-    }
     // The shop's service agent ("9", which every demo product's 客服 opens).
     DemoChatAgent& serviceAgent() {
         DemoChatAgent* agent = chat ? chat->agent("9") : nullptr;
@@ -108,8 +80,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::unique_ptr<DemoChat> chat;
 
     static fs::path outputRoot() {
         const char* out = std::getenv("KELVORA_RENDER_OUT");
@@ -176,8 +146,6 @@ protected:
         EXPECT_EQ(server->requestsTo("order/create_new").size(), 1u);
         EXPECT_EQ(server->badSignatureCount(), 0u);
     }
-
-    fs::path home;
 };
 
 // A first launch to a paid order: guide, Home feed, the hot page past its end, a glasses product with colour, size

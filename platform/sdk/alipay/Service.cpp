@@ -40,6 +40,13 @@ std::optional<base::Json> resultOf(const std::string& text) {
     return result;
 }
 
+// The payment's outcome as the log shows it (paid "9000", cancelled "6001", failed ...): the result's status alone,
+// beside the result, whose trade string and memo the log never shows.
+base::Json statusOf(const base::Json& result) {
+    const auto status = result.find("resultStatus");
+    return status != result.end() ? *status : base::Json();
+}
+
 } // namespace
 
 Service& Service::defaultService() {
@@ -62,7 +69,7 @@ void Service::payOrder(const std::string& orderString, const std::string& fromSc
         pending_ = {};
         auto answer = [this, result, completion = std::move(completionBlock), generation = generation_] {
             if (generation != generation_) return;
-            record("paymentResult", {{"result", result}, {"route", "library"}});
+            record("paymentResult", {{"result", result}, {"resultStatus", statusOf(result)}, {"route", "library"}});
             if (completion) completion(result);
         };
         // Paid on the in-app page, Alipay's server tells the merchant as it does for the app.
@@ -77,8 +84,10 @@ void Service::payOrder(const std::string& orderString, const std::string& fromSc
 void Service::processOrderWithPaymentResult(const std::string& resultUrl, CompletionBlock completionBlock) {
     const auto result = resultOf(resultUrl);
     const bool toPending = result && static_cast<bool>(pending_);
-    record("processOrderWithPaymentResult",
-           {{"url", resultUrl}, {"handled", result.has_value()}, {"to", toPending ? "payOrder" : "standby"}});
+    record("processOrderWithPaymentResult", {{"url", resultUrl},
+                                             {"handled", result.has_value()},
+                                             {"resultStatus", result ? statusOf(*result) : base::Json()},
+                                             {"to", toPending ? "payOrder" : "standby"}});
     if (!result) return;
     if (toPending) {
         auto pending = std::move(pending_);

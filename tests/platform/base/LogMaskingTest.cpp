@@ -92,7 +92,8 @@ TEST(LogMaskingTest, RealRepliesKeepTheirShapeAndTheirRecordsStayReadable) {
         {"version_three/coupon/list.json", "/data/0/price", Shows::Itself},
         {"version_three/coupon/list.json", "/data/1/price", Shows::Itself},
         {"version_three/coupon/list.json", "/data/2/price", Shows::Itself},
-        {"version_three/coupon/list.json", "/data/0/desc", Shows::Itself},
+        // A coupon's description is the shop's, but its key carries an after-sales application's description.
+        {"version_three/coupon/list.json", "/data/0/desc", Shows::KindAndSize},
         {"version_three/coupon/list.json", "/data/0/end_time", Shows::Itself},
         // Reviews: a rating and a time show, the reviewer's name and words do not.
         {"comment/list/default.json", "/rate", Shows::Itself},
@@ -172,6 +173,9 @@ TEST(LogMaskingTest, ValuesShowInTheShapeOfTheirKeysKind) {
         {"order_id", 30.5, "<number>"},
         {"order_id", "30 04", "<text 5>"},
         {"order_id", std::string(65, '1'), "<text 65>"},
+        {"order_id", "KV:3004", "<text 7>"},
+        {"order_id", "shopper@kelvora.example", "<text 23>"},
+        {"order_id", "KV/2025/3004", "<text 12>"},
         {"order_id", true, true},
         {"total_price", 99.95, 99.95},
         {"total_price", "-12.50", "-12.50"},
@@ -334,6 +338,19 @@ TEST(LogMaskingTest, ACutCountsEveryByteOfTheValuesOwnTextLeftOut) {
     EXPECT_EQ(LogMasking::cappedJson(secret, false, secretWhole.size() - 2, &leftOut),
               secretWhole.substr(0, colon) + "… (" + std::to_string(secretWhole.size() - colon) + " bytes left out)");
     EXPECT_EQ(leftOut, secretWhole.size() - colon);
+
+    // Lists count their commas: cut just after a list that is walked, and just after one shown by its size, the
+    // count is what follows the list in the value's own text.
+    const Json lists = {{"product_ids", {10001, 10002, 10003}}, {"sign", {"S", "S", "S"}}, {"status", 20}};
+    const std::string listsWhole = base::writeJson(lists);
+    ASSERT_EQ(listsWhole, R"({"product_ids":[10001,10002,10003],"sign":["S","S","S"],"status":20})");
+    for (const std::size_t end : {listsWhole.find(']') + 1, listsWhole.rfind(']') + 1}) {
+        SCOPED_TRACE(end);
+        std::size_t left = 0;
+        const std::string capped = LogMasking::cappedJson(lists, false, end, &left);
+        EXPECT_EQ(left, listsWhole.size() - end);
+        EXPECT_TRUE(capped.ends_with("… (" + std::to_string(listsWhole.size() - end) + " bytes left out)")) << capped;
+    }
 }
 
 // Wherever the cut falls, no piece of a credential shows.
@@ -349,6 +366,38 @@ TEST(LogMaskingTest, NoCutRevealsAPieceOfACredential) {
         EXPECT_EQ(logged.find("S3C"), std::string::npos) << logged;
         EXPECT_EQ(logged.find("3812345"), std::string::npos) << logged;
         EXPECT_EQ(logged.find("eyJhbGciOiJIUzI1NiJ9"), std::string::npos) << logged;
+    }
+}
+
+// The order counts' "comment" is a count as a member of a reply's "data" object. Anywhere else the key holds what a
+// shopper wrote (an order's remark in a list of orders, a review, a remark sent in a request), and shows its size.
+TEST(LogMaskingTest, TheOrderCountsCommentIsACountOnlyInTheReplysDataObject) {
+    const struct {
+        Json value;
+        bool envelope;
+        Json shown;
+    } cases[] = {
+        {{{"code", 1}, {"data", {{"payment", 1}, {"receiving", 2}, {"comment", 3}}}},
+         true,
+         {{"code", 1}, {"data", {{"payment", 1}, {"receiving", 2}, {"comment", 3}}}}},
+        {{{"data", {{"comment", "12"}}}}, true, {{"data", {{"comment", "12"}}}}},
+        {{{"data", {{"comment", "周末送货"}}}}, true, {{"data", {{"comment", "<text 12>"}}}}},
+        {{{"data", {{"comment", 2.5}}}}, true, {{"data", {{"comment", "<number>"}}}}},
+        // A list of orders, a record inside the data, the top of the envelope.
+        {{{"data", {{{"order_id", 3004}, {"comment", "3"}}}}},
+         true,
+         {{"data", {{{"order_id", 3004}, {"comment", "<text 1>"}}}}}},
+        {{{"data", {{"items", {{{"comment", "3"}}}}}}}, true, {{"data", {{"items", {{{"comment", "<text 1>"}}}}}}}},
+        {{{"data", {{"cart_item", {{"comment", "3"}}}}}}, true, {{"data", {{"cart_item", {{"comment", "<text 1>"}}}}}}},
+        {{{"comment", "3"}, {"data", nullptr}}, true, {{"comment", "<text 1>"}, {"data", nullptr}}},
+        // Not a reply: a request's remark, an event's arguments.
+        {{{"comment", "3"}}, false, {{"comment", "<text 1>"}}},
+        {{{"data", {{"comment", 3}}}}, false, {{"data", {{"comment", "<number>"}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(base::writeJson(c.value));
+        EXPECT_EQ(LogMasking::masked(c.value, c.envelope), c.shown);
+        EXPECT_EQ(LogMasking::cappedJson(c.value, c.envelope), base::writeJson(c.shown));
     }
 }
 

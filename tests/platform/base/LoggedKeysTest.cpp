@@ -2,6 +2,7 @@
 // LogMasking::value, which shows a value of the right shape only under a listed key.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -28,13 +29,16 @@ TEST(LoggedKeysTest, CredentialsAndPersonalValuesAreNeverListed) {
         "transaction_id", "out_trade_no", "trade_no", "result", "orderString",
         // Devices and accounts of other services.
         "device_id", "openid", "unionid", "weixin_openid", "weixin_unionid",
-        // People: names, nicknames, postal addresses and their parts, avatars, birthdays, prescriptions, what a
-        // shopper wrote, parcel traces.
-        "name", "nick_name", "nickname", "weixin_nickname", "real_name", "user_name", "from_user_name",
-        "address", "address_detail", "formatted_address", "street", "province", "province_name", "city",
+        // People: names, nicknames, genders, postal addresses and their parts, avatars, birthdays, prescriptions
+        // and their names, what a shopper wrote, parcel traces.
+        "name", "nick_name", "nickname", "weixin_nickname", "real_name", "user_name", "from_user_name", "gender",
+        "sex", "address", "address_detail", "formatted_address", "street", "province", "province_name", "city",
         "city_name", "district", "district_name", "zip_code", "pcd", "headimgurl", "avatar", "from_user_avatar",
-        "birthday", "left_sphere", "right_cylinder", "pupil_distance", "optometry_image_url", "comment",
-        "comment_content", "content", "info", "scanner_address", "remark",
+        "birthday", "left_sphere", "right_cylinder", "pupil_distance", "optometry_image_url", "eye_examine_name",
+        "comment", "comment_content", "content", "info", "scanner_address", "remark",
+        // Keys a shown text stands under in some reply, but a request sends typed text under: an after-sales
+        // application's description (a coupon's "desc"), a search word, the waybill of a parcel sent back.
+        "desc", "keyword", "logistics_no",
         // The envelope's own keys away from its top.
         "message", "msg", "has_more",
     };
@@ -56,7 +60,7 @@ TEST(LoggedKeysTest, TheRecordsKeysShowTheirValues) {
         {"total_price", "99.95"},      {"delivery_fee", "10"},        {"price_fen", "9995"},
         {"count", "2"},                {"page_num", "3"},             {"sales_month", "120"},
         {"status", "20"},              {"pay_type", "30"},            {"size", "52口17-140"},
-        {"trade_status", "TRADE_SUCCESS"}, {"gender", "1"},           {"create_time", "1765260000000"},
+        {"trade_status", "TRADE_SUCCESS"}, {"resultStatus", "6001"},  {"create_time", "1765260000000"},
         {"pay_time", "2025-12-09 12:30:00"}, {"opens", "09:30"},      {"end_time", "2026年1月1日"},
         {"title", "复古风潮"},         {"product_name", "钛架 近视镜"}, {"description", "全场通用，无门槛"},
         {"errmsg", "invalid code"},    {"mobile", "13812345678"},     {"image_url", "https://m.kelvora.example/a.png"},
@@ -73,15 +77,31 @@ TEST(LoggedKeysTest, TheRecordsKeysShowTheirValues) {
 }
 
 // A key is matched as it is spelt: another case, full-width letters, a zero-width character or a soft hyphen
-// inside, an escape, a blank around it make another key, on no list.
+// inside, an escape, a blank around it make another key, on no list. Look-alikes of a listed key's length and first
+// byte, which differ in the case of a later letter only, are compared with that key byte by byte.
 TEST(LoggedKeysTest, KeysAreMatchedExactlyAsSpelt) {
     const char* const lookAlikes[] = {
         "Order_id",     "ORDER_ID",      "order_id ",  " order_id", "order-id",      "orderId",
         "ｏｒｄｅｒ_ｉｄ", "order\u200B_id", "tit\u00ADle", "\\u0074itle", "order%5Fid", "Title",
+        "order_ID",     "order_iD",      "tiTle",      "titlE",     "user_ID",       "hasread",
+        "isdefault",    "brandname",     "statuS",     "pricE",
     };
     for (const char* key : lookAlikes) {
         SCOPED_TRACE(key);
         EXPECT_EQ(LogMasking::value(key, "3004"), "<text 4>");
+    }
+}
+
+// Every phone key shows a phone number only masked, as a text or a JSON number, and anything else under it as its
+// kind and size: a phone key is never of a kind that shows its value as it is.
+TEST(LoggedKeysTest, EveryPhoneKeyShowsOnlyAMaskedNumber) {
+    for (const char* key : {"mobile", "phone", "phone_nu", "user_phone"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(LogMasking::value(key, "13812345678"), "138****5678");
+        EXPECT_EQ(LogMasking::value(key, 13812345678.0), "138****5678");
+        EXPECT_EQ(LogMasking::value(key, "1381234"), "<text 7>");
+        EXPECT_EQ(LogMasking::value(key, "KV3004"), "<text 6>");
+        EXPECT_EQ(LogMasking::masked(base::Json{{key, 13812345678}}), (base::Json{{key, "138****5678"}}));
     }
 }
 

@@ -56,6 +56,8 @@ TEST_F(AlipayTest, TheAlipayAppAnswersThroughTheAppsUrlHandOverIntoThePayCallbac
         EXPECT_EQ(app_->handOvers[0].first.rfind("kelvora://safepay/?", 0), 0u);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0]["resultStatus"], c.resultStatus);
+        EXPECT_EQ(loggedArguments("alipay", "processOrderWithPaymentResult")["resultStatus"], c.resultStatus)
+            << "the log shows how the payment ended";
         EXPECT_TRUE(app_->standbyResults.empty()) << "the pending payment's callback takes the result";
         EXPECT_FALSE(Service::defaultService().hasPendingPayment());
     }
@@ -70,6 +72,8 @@ TEST_F(AlipayTest, WithoutTheAlipayAppTheInAppPagePaysAndAnswersDirectly) {
         const auto results = pay();
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0]["resultStatus"], c.resultStatus);
+        EXPECT_EQ(loggedArguments("alipay", "paymentResult")["resultStatus"], c.resultStatus)
+            << "the log shows how the payment ended";
     }
     EXPECT_TRUE(app_->handOvers.empty());
     EXPECT_TRUE(AlipayPartner::shared().receivedOrders().empty());

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
@@ -50,6 +55,19 @@ protected:
 
     // Runs the main loop until `done` or a generous real-time limit; answers from other threads arrive this way.
     static bool waitFor(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 10.0); }
+
+    // The arguments of the event log file's latest line for `operation` of `service`, as the file shows them (an
+    // empty object when there is none).
+    static base::Json loggedArguments(std::string_view service, std::string_view operation) {
+        std::ifstream in(sdk::EventLog::filePath());
+        base::Json arguments = base::Json::object();
+        for (std::string line; std::getline(in, line);) {
+            const auto entry = base::Json::parse(line, nullptr, false);
+            if (entry.is_object() && entry.value("service", "") == service && entry.value("operation", "") == operation)
+                arguments = entry.value("arguments", base::Json::object());
+        }
+        return arguments;
+    }
 
     ::testing::TemporaryHome home_;
     std::shared_ptr<base::ManualClock> clock_;

@@ -79,6 +79,7 @@ TEST_F(WeChatTest, PayRequestIsAnsweredLaterThroughTheAppsUrlHandOver) {
         EXPECT_EQ(app_->handOvers[0].first.rfind(std::string(kAppId) + "://pay/?", 0), 0u);
         ASSERT_EQ(app_->weChat.pays.size(), 1u);
         EXPECT_EQ(app_->weChat.pays[0].errCode, c.errCode);
+        EXPECT_EQ(loggedArguments("wechat", "handleOpenURL")["errCode"], c.errCode) << "the log shows the answer";
     }
     const auto& received = WeChatPartner::shared().receivedRequests();
     ASSERT_EQ(received.size(), 3u);

@@ -1,0 +1,60 @@
+#pragma once
+
+// What an end-to-end test of the kelvora program has beside the demo shop (`ShopFixture`): a fresh home of its own
+// for the program, and on demand the demo shop's chat server with its agents, the program pointed at it through the
+// environment. Both go when the test ends.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/tools/DemoShopFixture.h"
+#include "tools/shop-server/DemoChat.h"
+
+namespace demoshop {
+
+template <class ShopFixture>
+class ProgramFixture : public ShopFixture {
+protected:
+    void SetUp() override {
+        ShopFixture::SetUp();
+        // A parameterised test's name holds "/".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        home = std::filesystem::temp_directory_path() / ("kelvora-e2e-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+    }
+    void TearDown() override {
+        if (chat) {
+            ::unsetenv("KELVORA_IM_HOST");
+            ::unsetenv("KELVORA_IM_PORT");
+            ::unsetenv("KELVORA_IM_DOMAIN");
+            chat.reset();
+        }
+        std::filesystem::remove_all(home);
+        ShopFixture::TearDown();
+    }
+
+    // Starts the demo shop's chat server with its service agents and points the program at it.
+    void startChat() {
+        chat = std::make_unique<DemoChat>(kDemoFolder);
+        std::string error;
+        ASSERT_TRUE(chat->start(this->server->rootUrl() + "/images/chat_card.png", error)) << error;
+        const auto where = chat->settings();
+        ::setenv("KELVORA_IM_HOST", where.host.c_str(), 1);
+        ::setenv("KELVORA_IM_PORT", std::to_string(where.port).c_str(), 1);
+        ::setenv("KELVORA_IM_DOMAIN", where.domain.c_str(), 1);
+    }
+
+    std::filesystem::path home;
+    std::unique_ptr<DemoChat> chat;
+};
+
+} // namespace demoshop
