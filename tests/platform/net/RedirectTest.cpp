@@ -72,9 +72,12 @@ TEST(RedirectRuleTest, EveryHopIsJudgedByOriginSchemeStatusAndCount) {
         {"http://shop/form", "http://other/form", 307, "POST", false, 0, "", false, "another origin"},
         {"http://shop/form", "http://other/form", 308, "POST", false, 0, "", false, "another origin"},
         {"http://shop/form", "http://other/form", 303, "POST", false, 0, "GET", false, ""},
-        // Never from https to http: not to another host, not to the same one, with or without credentials.
+        // Never from https to http, whatever the status: not to another host, not to the same one, with or without
+        // credentials.
         {"https://shop/a", "http://shop/a", 301, "GET", false, 0, "", false, "from https to http"},
         {"https://shop/a", "http://cdn/a", 302, "GET", false, 0, "", false, "from https to http"},
+        {"https://shop/a", "http://shop/a", 303, "POST", true, 0, "", false, "from https to http"},
+        {"https://shop/p.png", "http://cdn/p.png", 303, "GET", false, 0, "", false, "from https to http"},
         {"https://shop/a", "http://shop/a", 307, "POST", true, 0, "", false, "from https to http"},
         {"https://shop:8443/a", "http://shop:8443/a", 308, "GET", true, 0, "", false, "from https to http"},
         {"https://shop/p.png", "https://cdn/p.png", 302, "GET", false, 0, "GET", false, ""},
