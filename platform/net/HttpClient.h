@@ -103,6 +103,10 @@ public:
     // Sets up the transfer library (and the TLS library under it) once for the process: what the first client
     // would otherwise wait for. Any thread; a program calls it on one of its own while it starts.
     static void prepareLibrary();
+    // Certificate authorities (PEM text) that every client's later requests trust in place of the system's bundle,
+    // for a test's loopback https server with a certificate it made; "" trusts the system's bundle again. Peer and
+    // host are checked either way. Any thread.
+    static void trustForTesting(std::string pemCertificates);
 
     // application/x-www-form-urlencoded: every byte but A-Z a-z 0-9 - . _ ~ becomes an upper-case %XX, so a space
     // is "%20" (never "+"); pairs joined by "&" in the given order.
