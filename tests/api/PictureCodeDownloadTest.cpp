@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include <zlib.h>
+
 #include "app/api/KvrApi.h"
+#include "platform/base/Bitmap.h"
 #include "platform/base/Sandbox.h"
 #include "platform/net/DownloadLimits.h"
 #include "platform/ui/Image.h"
@@ -44,6 +47,21 @@ protected:
 
     nettest::Gate gate;
 };
+
+// A 3 × 2 PNG of exactly `size` bytes: a private ancillary chunk, which decoders pass over, makes up the rest.
+std::string pngOfSize(std::size_t size) {
+    std::string png = *base::Bitmap::filled(3, 2, 0x00FF00FF).encodePng();
+    const std::size_t iend = png.size() - 12;
+    const std::size_t padding = size - png.size() - 12;
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((padding >> shift) & 0xFF);
+    std::string typed = "kvRp" + std::string(padding, 'x');
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    chunk += typed;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((crc >> shift) & 0xFF);
+    png.insert(iend, chunk);
+    return png;
+}
 
 // The deadline the shop's requests run with (KELVORA_REQUEST_DEADLINE) ends a picture code that never comes.
 TEST_F(PictureCodeDownloadTest, TakesTheSharedClientsDeadline) {
@@ -107,6 +125,28 @@ TEST_F(PictureCodeDownloadTest, AHugePictureCodeFailsCleanly) {
         expectNothingKept();
         // The cap and what the connection buffered, nowhere near the gigabyte.
         EXPECT_LT(sent.load(), net::DownloadLimits::kPictureCodeBytes + 16u * 1024 * 1024);
+    }
+}
+
+// The picture code's own cap holds, not a picture's: a real picture one byte past it is refused and leaves nothing
+// behind, one of exactly the cap shows.
+TEST_F(PictureCodeDownloadTest, APictureOneBytePastThePictureCodesCapIsNone) {
+    for (const std::size_t size : {net::DownloadLimits::kPictureCodeBytes + 1, net::DownloadLimits::kPictureCodeBytes}) {
+        SCOPED_TRACE(size);
+        const std::string png = pngOfSize(size);
+        ASSERT_EQ(png.size(), size);
+        server.reply("app/getVerifyCode", testing::ShopServer::raw(png, "image/png"));
+        std::shared_ptr<ui::Image> image;
+        bool called = false;
+        fetch(image, called);
+        ASSERT_TRUE(waitFor([&] { return called; }));
+        if (size > net::DownloadLimits::kPictureCodeBytes) {
+            EXPECT_FALSE(image);
+            expectNothingKept();
+        } else {
+            ASSERT_TRUE(image) << "a picture the size of the cap is a picture code";
+            EXPECT_EQ(image->pixelWidth(), 3);
+        }
     }
 }
 
