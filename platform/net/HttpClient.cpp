@@ -259,7 +259,7 @@ std::shared_ptr<HttpTask> HttpClient::getPage(std::string_view url, PageBlock on
     return task;
 }
 
-std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::filesystem::path& destinationFolder,
+std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::filesystem::path& destination,
                                                std::size_t maxBytes, FileBlock onFile, FailureBlock onFailure,
                                                Credentials credentials) {
     auto task = makeTask("GET", url,
@@ -277,20 +277,25 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
         engine_->deliver(task, failure("could not create the request"));
         return task;
     }
+    const std::filesystem::path folder = destination.parent_path();
     std::error_code error;
-    base::PrivateFiles::makeFolders(destinationFolder, &error);
-    if (!std::filesystem::is_directory(destinationFolder, error)) {
-        engine_->deliver(task, failure("cannot use " + destinationFolder.string() + " as a download folder"));
+    if (!destination.has_filename() || destination.filename() == "." || destination.filename() == "..") {
+        engine_->deliver(task, failure("cannot save a download as " + destination.string()));
+        return task;
+    }
+    base::PrivateFiles::makeFolders(folder, &error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        engine_->deliver(task, failure("cannot use " + folder.string() + " as a download folder"));
         return task;
     }
     // Hidden, and unique per process and task, so that parallel downloads never share a temporary file.
-    transfer->destinationFolder = destinationFolder;
-    transfer->temporaryFile = destinationFolder / (".download-" + std::to_string(::getpid()) + "-" +
-                                                   std::to_string(task->identifier()) + ".part");
+    transfer->destinationFile = destination;
+    transfer->temporaryFile = folder / (".download-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(task->identifier()) + ".part");
     transfer->file = base::PrivateFiles::openStream(transfer->temporaryFile);
     if (transfer->file == nullptr) {
         transfer->temporaryFile.clear();
-        engine_->deliver(task, failure("cannot write into " + destinationFolder.string()));
+        engine_->deliver(task, failure("cannot write into " + folder.string()));
         return task;
     }
     engine_->submit(std::move(transfer));

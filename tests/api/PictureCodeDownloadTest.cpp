@@ -33,16 +33,14 @@ protected:
         });
     }
 
-    // Nothing of a failed picture code is left where it is downloaded or kept. A transfer ended by its deadline is
+    // Nothing of a failed picture code is left where it is downloaded and kept. A transfer ended by its deadline is
     // dropped by the client's worker, with its partial file, just after its failure is told.
     static void expectNothingKept() {
-        const auto staging = base::sandbox::tmp() / "verify_code";
+        const auto documents = base::sandbox::documents();
         EXPECT_TRUE(waitFor([&] {
             std::error_code error;
-            return !std::filesystem::exists(staging, error) || std::filesystem::is_empty(staging, error);
+            return !std::filesystem::exists(documents, error) || std::filesystem::is_empty(documents, error);
         }));
-        std::error_code error;
-        EXPECT_FALSE(std::filesystem::exists(base::sandbox::documents() / KvrApi::kVerifyCodeFallbackName, error));
     }
 
     nettest::Gate gate;
