@@ -1,17 +1,18 @@
 // The wallet's picture code: downloaded through the shared client, within its deadline and the picture code's cap.
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <zlib.h>
+#include <thread>
 
 #include "app/api/KvrApi.h"
 #include "platform/base/Bitmap.h"
 #include "platform/base/Sandbox.h"
 #include "platform/net/DownloadLimits.h"
 #include "platform/ui/Image.h"
+#include "tests/PaddedPng.h"
 #include "tests/api/ApiClientTestSupport.h"
 #include "tests/platform/net/NetTestSupport.h"
 
@@ -34,32 +35,23 @@ protected:
     }
 
     // Nothing of a failed picture code is left where it is downloaded and kept. A transfer ended by its deadline is
-    // dropped by the client's worker, with its partial file, just after its failure is told.
+    // dropped by the client's worker thread, with its partial file, just after its failure is told: nothing reaches
+    // the main run loop then, so the folder is looked at until it is empty.
     static void expectNothingKept() {
         const auto documents = base::sandbox::documents();
-        EXPECT_TRUE(waitFor([&] {
+        const auto empty = [&documents] {
             std::error_code error;
             return !std::filesystem::exists(documents, error) || std::filesystem::is_empty(documents, error);
-        }));
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!empty() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(empty());
     }
 
     nettest::Gate gate;
 };
-
-// A 3 × 2 PNG of exactly `size` bytes: a private ancillary chunk, which decoders pass over, makes up the rest.
-std::string pngOfSize(std::size_t size) {
-    std::string png = *base::Bitmap::filled(3, 2, 0x00FF00FF).encodePng();
-    const std::size_t iend = png.size() - 12;
-    const std::size_t padding = size - png.size() - 12;
-    std::string chunk;
-    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((padding >> shift) & 0xFF);
-    std::string typed = "kvRp" + std::string(padding, 'x');
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
-    chunk += typed;
-    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((crc >> shift) & 0xFF);
-    png.insert(iend, chunk);
-    return png;
-}
 
 // The deadline the shop's requests run with (KELVORA_REQUEST_DEADLINE) ends a picture code that never comes.
 TEST_F(PictureCodeDownloadTest, TakesTheSharedClientsDeadline) {
@@ -131,7 +123,7 @@ TEST_F(PictureCodeDownloadTest, AHugePictureCodeFailsCleanly) {
 TEST_F(PictureCodeDownloadTest, APictureOneBytePastThePictureCodesCapIsNone) {
     for (const std::size_t size : {net::DownloadLimits::kPictureCodeBytes + 1, net::DownloadLimits::kPictureCodeBytes}) {
         SCOPED_TRACE(size);
-        const std::string png = pngOfSize(size);
+        const std::string png = testing::paddedPng(*base::Bitmap::filled(3, 2, 0x00FF00FF).encodePng(), size);
         ASSERT_EQ(png.size(), size);
         server.reply("app/getVerifyCode", testing::ShopServer::raw(png, "image/png"));
         std::shared_ptr<ui::Image> image;
