@@ -1,6 +1,8 @@
 #include "app/account/KVRDefaultOptometryStore.h"
 
 #include "app/api/records/KVROptometry.h"
+#include "app/kit/KeptFile.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Coder.h"
 #include "platform/base/Sandbox.h"
 
@@ -9,10 +11,15 @@ std::filesystem::path KVRDefaultOptometryStore::getTheDefaultOptometryPath() {
 }
 
 std::shared_ptr<KVROptometry> KVRDefaultOptometryStore::defaultOptometry() {
-    return base::Coder::unarchiveFromFile<KVROptometry>(getTheDefaultOptometryPath());
+    // A record from a reply: read within a reply's bound.
+    const auto bytes = KeptFile::read(getTheDefaultOptometryPath(), KeptFile::Holds::Reply);
+    return bytes ? base::Coder::unarchive<KVROptometry>(*bytes) : nullptr;
 }
 
 bool KVRDefaultOptometryStore::storeDefaultOptometry(const std::shared_ptr<KVROptometry>& optometry) {
     const auto path = getTheDefaultOptometryPath();
-    return optometry ? base::Coder::archiveToFile(*optometry, path) : base::Coder::archiveNothingToFile(path);
+    if (!optometry) return base::Coder::archiveNothingToFile(path);
+    // Nor is a record kept that would not be read back.
+    const std::string bytes = base::Coder::archivedData(*optometry);
+    return !bytes.empty() && KeptFile::fits(bytes.size(), KeptFile::Holds::Reply) && base::AtomicFile::write(path, bytes);
 }

@@ -13,8 +13,10 @@ public:
     static constexpr const char* kFileName = "KVROptometry";
 
     static std::filesystem::path getTheDefaultOptometryPath();
-    // The stored record, or nothing when the file is missing, unreadable or holds an empty root.
+    // The stored record, or nothing when the file is missing, unreadable, larger than a reply (then set aside
+    // unread) or holds an empty root.
     static std::shared_ptr<KVROptometry> defaultOptometry();
-    // Replaces the stored record; nothing writes an empty root, after which defaultOptometry() gives nothing.
+    // Replaces the stored record; nothing writes an empty root, after which defaultOptometry() gives nothing. A
+    // record larger than a reply is not stored (false), and the previous file stays.
     static bool storeDefaultOptometry(const std::shared_ptr<KVROptometry>& optometry);
 };

@@ -1,8 +1,6 @@
 #include "app/api/KvrApi.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -16,11 +14,9 @@
 #include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRMoney.h"
-#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
-#include "platform/net/DownloadFileName.h"
 #include "platform/net/DownloadLimits.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
@@ -42,25 +38,6 @@ void putJsonText(base::Json& parameters, const char* key, const base::Json& valu
 void putOptionalText(base::Json& parameters, const char* key, const std::optional<std::string>& value) {
     if (value) parameters[key] = *value;
 }
-
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-// The files the app itself keeps in the documents folder; a downloaded picture must never replace one of them.
-constexpr std::array<const char*, 10> kOwnFileNames = {
-    "com.kelvora.user.plist",
-    "KVRADPage.plist",
-    "kelvora_address_list_cache.plist",
-    "com.kelvora.mine.default_address.plist",
-    "kelvora_optometry_list_cache.plist",
-    "kelvora_order_list_cache.plist",
-    "kelvora_myShares_caches.plist",
-    "com.kelvora.instantMessage.nicknames.plist",
-    "com.kelvora.instantMessage.conversations.plist",
-    "Kelvora.sqlite",
-};
 
 } // namespace
 
@@ -118,17 +95,6 @@ std::optional<base::Json> KvrApi::dictionaryWithJsonString(std::string_view text
 std::string KvrApi::priceText(const base::Json& price) {
     // Exact to the fen: a single-precision read would send 999999.99 as 1000000.00.
     return KVRMoney::fromJsonOrZero(&price).twoDecimalText();
-}
-
-std::string KvrApi::verifyCodeFileName(std::string_view suggestedName) {
-    std::string name = net::sanitizedFileName(suggestedName);
-    const std::string lower = lowerCased(name);
-    for (const char* own : kOwnFileNames)
-        if (lower == lowerCased(own)) return kVerifyCodeFallbackName;
-    // Caches and stores use these endings; a picture has no business there.
-    if (lower.ends_with(".plist") || lower.ends_with(".json") || lower.ends_with(".sqlite"))
-        return kVerifyCodeFallbackName;
-    return name;
 }
 
 KvrOutcome KvrApi::doneOutcomeForReply(const base::Json& reply) {
@@ -467,23 +433,13 @@ void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
     // A plain download, not an API call, but through the shared client, so that it keeps the shop requests'
     // deadline; bounded by the picture code's cap as it arrives, and read back through the same bound.
     auto shared = std::make_shared<ImageCompletion>(std::move(callback));
-    // Downloaded beside the documents folder first, so a hostile name can replace nothing there.
-    const auto staging = base::sandbox::tmp() / "verify_code";
+    const auto destination = base::sandbox::documents() / kVerifyCodeFileName;
+    std::error_code ignored;
+    std::filesystem::remove(destination, ignored);
     APIClient::sharedClient().download(
-        urlFor("/app/getVerifyCode"), staging, net::DownloadLimits::kPictureCodeBytes,
+        urlFor("/app/getVerifyCode"), destination, net::DownloadLimits::kPictureCodeBytes,
         [shared](const net::HttpTask&, const std::filesystem::path& savedFile) {
-            const auto destination =
-                base::sandbox::documents() / verifyCodeFileName(savedFile.filename().string());
-            std::error_code error;
-            std::filesystem::remove(destination, error);
-            std::filesystem::rename(savedFile, destination, error);
-            if (error) {
-                base::PrivateFiles::copy(savedFile, destination, &error);
-                std::error_code ignored;
-                std::filesystem::remove(savedFile, ignored);
-            }
-            auto image =
-                error ? nullptr : ui::Image::fromFile(destination, 1.0, net::DownloadLimits::kPictureCodeBytes);
+            auto image = ui::Image::fromFile(savedFile, 1.0, net::DownloadLimits::kPictureCodeBytes);
             if (*shared) (*shared)(std::move(image), std::nullopt);
         },
         [shared](const net::HttpTask&, const net::HttpError&) {

@@ -31,8 +31,9 @@ class KvrApi {
 public:
     using ImageCompletion = std::function<void(std::shared_ptr<ui::Image> image, std::optional<KvrError> error)>;
 
-    // The name a captcha picture is saved under when the server suggests one of the app's own file names.
-    static constexpr const char* kVerifyCodeFallbackName = "getVerifyCode";
+    // The one name the captcha picture is kept under in the documents folder, whatever name the shop suggests (the
+    // name its address would give): a name from outside never chooses a path beside the app's own files.
+    static constexpr const char* kVerifyCodeFileName = "getVerifyCode";
 
     static KvrApi& sharedKvrApi();
 
@@ -59,9 +60,6 @@ public:
     // The text sent as `total_price`: the price (a decimal text or a number) exact to the fen, with two decimals;
     // "0.00" when it is no amount.
     static std::string priceText(const base::Json& price);
-    // Where a captcha picture with the server's suggested name is kept: a plain name in the documents folder
-    // that is none of the app's own cache files.
-    static std::string verifyCodeFileName(std::string_view suggestedName);
     static std::string urlFor(std::string_view path);
 
     void getListData(long long type, KvrCompletion callback);
@@ -116,8 +114,9 @@ public:
     void versionThree_getThemeMoreListCallback(KvrCompletion callback);
     void versionThree_getThemeProductsWithThemeId(const base::Json& themeId, KvrCompletion callback);
     void shareThemeCreateWithThemeId(const base::Json& themeId, const base::Json& productId, KvrCompletion callback);
-    // Plain GET of the captcha picture (no common parameters, no signature), saved in the documents folder;
-    // (the picture or none, none): a failed download is not passed on.
+    // Plain GET of the captcha picture (no common parameters, no signature), kept in the documents folder as
+    // kVerifyCodeFileName, an earlier one removed first; (the picture or none, none): a failed download is not
+    // passed on.
     void getVerifyCodeCallback(ImageCompletion callback);
     void getMineOrderBadgeWithCallback(KvrCompletion callback);
     void getMineOrderWaitPaymentListWithCallback(KvrCompletion callback);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/kit/FileManager.h"
+#include "app/kit/KeptFile.h"
 #include "platform/base/LogLine.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
@@ -62,6 +63,8 @@ bool FileCache::p_saveCache(const base::Json& object, std::string_view cacheFile
         return false;
     }
     const std::string text = base::writeJson(object, true);
+    // A text past a reply's bound would never be read back.
+    if (!KeptFile::fits(text.size(), KeptFile::Holds::Reply)) return false;
     if (!FileManager::writeStringToFile(text, cacheFileName, filePath_)) return false;
     // The name is made of a request's address and parameters, the folder of the sandbox's home: outside texts.
     std::cerr << base::LogLine().text(cacheFileName).words(" saved at").text(filePath_.string()).str() << "\n";

@@ -25,10 +25,11 @@ public:
     static std::optional<std::string> p_createCacheFileName(std::string_view url, const base::Json* parameters);
 
     // Writes an array or object as pretty-printed JSON. Other values are not written: a lone number, text or
-    // flag is logged as an encoding error, anything else (null, binary data) is skipped silently. Returns
-    // whether the cache file was written.
+    // flag is logged as an encoding error, anything else (null, binary data) is skipped silently; nor is a text
+    // larger than a reply's bound, which would not be read back. Returns whether the cache file was written.
     bool p_saveCache(const base::Json& object, std::string_view cacheFileName);
-    // The cached JSON value; nothing for a missing, empty or unreadable file.
+    // The cached JSON value; nothing for a missing, empty or unreadable file, or one past a reply's bound (set
+    // aside unread).
     std::optional<base::Json> p_readCacheWithCacheFileName(std::string_view cacheFileName) const;
 
 private:

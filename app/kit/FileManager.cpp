@@ -1,11 +1,10 @@
 #include "app/kit/FileManager.h"
+#include "app/kit/KeptFile.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/Utf16Text.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 std::optional<std::filesystem::path> FileManager::filePath(std::string_view name, const std::filesystem::path& folder) {
     // Cache names are built from request URLs and parameters; none of them may point outside the folder.
@@ -20,10 +19,8 @@ bool FileManager::isValidUtf8(std::string_view text) { return base::isValidUtf8(
 std::optional<std::string> FileManager::readStringFromFile(std::string_view name, const std::filesystem::path& folder) {
     const auto path = filePath(name, folder);
     if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !isValidUtf8(bytes)) return std::nullopt;
+    auto bytes = KeptFile::read(*path, KeptFile::Holds::Reply);
+    if (!bytes || !isValidUtf8(*bytes)) return std::nullopt;
     return bytes;
 }
 

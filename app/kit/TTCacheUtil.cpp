@@ -1,5 +1,6 @@
 #include "app/kit/TTCacheUtil.h"
 
+#include <cstdint>
 #include <iostream>
 #include <system_error>
 
@@ -27,15 +28,22 @@ std::optional<std::filesystem::path> TTCacheUtil::pathFor(std::string_view fileN
     return documentDirectory() / std::string(fileName);
 }
 
-std::optional<std::string> TTCacheUtil::readFile(std::string_view fileName) {
+std::optional<std::string> TTCacheUtil::readFile(std::string_view fileName, Holds holds) {
     auto path = pathFor(fileName);
     if (!path) return std::nullopt;
-    return base::AtomicFile::read(*path);
+    return KeptFile::read(*path, holds);
 }
 
-bool TTCacheUtil::writeEncoded(const std::optional<std::string>& bytes, std::string_view fileName) {
+bool TTCacheUtil::writeEncoded(const std::optional<std::string>& bytes, std::string_view fileName, Holds holds) {
     // Nothing encoded: the old file stays, rather than being lost to a value that could not be written.
     if (!bytes || bytes->empty()) return false;
+    // Nor is a file written that would not be read back.
+    if (!KeptFile::fits(bytes->size(), holds)) {
+        std::clog << base::LogLine("write cache error: ").ownWords(fileName).words(" would be larger than ")
+                         .count(static_cast<std::int64_t>(KeptFile::maxBytes(holds))).words(" bytes").str()
+                  << std::endl;
+        return false;
+    }
     auto path = pathFor(fileName);
     if (!path) return false;
     return base::AtomicFile::write(*path, *bytes);
@@ -46,27 +54,27 @@ bool TTCacheUtil::writeObject(const base::Codable* object, std::string_view file
     return writeEncoded(object ? base::Coder::archivedData(*object) : base::Coder::archivedNothingData(), fileName);
 }
 
-bool TTCacheUtil::writeJson(const base::Json& value, std::string_view fileName) {
+bool TTCacheUtil::writeJson(const base::Json& value, std::string_view fileName, Holds holds) {
     switch (formatOf(fileName)) {
     case Format::Plist:
-        return writeEncoded(base::Coder::archivedValueData(value), fileName);
+        return writeEncoded(base::Coder::archivedValueData(value), fileName, holds);
     case Format::Json:
         if (!value.is_object() && !value.is_array()) {
             std::clog << base::LogLine("write cache json error: only an array or object can be written as JSON").str()
                       << std::endl;
             return false;
         }
-        return writeEncoded(base::writeJson(value), fileName);
+        return writeEncoded(base::writeJson(value), fileName, holds);
     case Format::Unsupported:
         break;
     }
     return false;
 }
 
-std::optional<base::Json> TTCacheUtil::jsonFromFile(std::string_view fileName) {
+std::optional<base::Json> TTCacheUtil::jsonFromFile(std::string_view fileName, Holds holds) {
     const Format format = formatOf(fileName);
     if (format == Format::Unsupported) return std::nullopt;
-    auto bytes = readFile(fileName);
+    auto bytes = readFile(fileName, holds);
     if (!bytes) return std::nullopt;
     if (format == Format::Plist) return base::Coder::unarchiveValue(*bytes);
     auto value = base::parseJson(*bytes);

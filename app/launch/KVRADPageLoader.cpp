@@ -37,7 +37,7 @@ void storePicture(std::optional<std::string> file, std::function<void()> finishe
                 written = generation;
                 if (file) {
                     TTCacheUtil::writeJson(base::Json::binary(std::vector<std::uint8_t>(file->begin(), file->end())),
-                                           KVRADPageView::kCacheFileName);
+                                           KVRADPageView::kCacheFileName, TTCacheUtil::Holds::Picture);
                 } else {
                     TTCacheUtil::writeObject(static_cast<const base::Codable*>(nullptr), KVRADPageView::kCacheFileName);
                 }

@@ -34,7 +34,7 @@ std::shared_ptr<KVRADPageView> KVRADPageView::shareADPageView() {
 }
 
 std::shared_ptr<ui::Image> KVRADPageView::cachedPicture() {
-    const auto stored = TTCacheUtil::jsonFromFile(kCacheFileName);
+    const auto stored = TTCacheUtil::jsonFromFile(kCacheFileName, TTCacheUtil::Holds::Picture);
     if (!stored || !stored->is_binary()) return nullptr;
     const auto& bytes = stored->get_binary();
     // Decoded off the main loop once the overlay is on the window, not while the app launches.

@@ -30,7 +30,8 @@ public:
     // A new overlay, built and counting down (a previous one is left to its own timer).
     static std::shared_ptr<KVRADPageView> shareADPageView();
 
-    // The cached advertisement picture; nothing when the file is missing, empty or unreadable.
+    // The cached advertisement picture; nothing when the file is missing, empty or unreadable, or larger than a
+    // picture's bound (then set aside unread).
     static std::shared_ptr<ui::Image> cachedPicture();
 
     // One tick of the countdown: one second less, and removal at 0.

@@ -112,14 +112,21 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     return true;
 }
 
-std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, std::size_t maxBytes) {
+std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, std::size_t maxBytes,
+                                            bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     // Non-blocking so that a FIFO in the way cannot stall the caller; regular files ignore the flag.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(info.st_size) > maxBytes) {
+        if (tooLarge) *tooLarge = true;
         ::close(fd);
         return std::nullopt;
     }
@@ -136,6 +143,7 @@ std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, s
         if (count == 0) break;
         // The file may grow while it is read; the limit holds for what is actually read.
         if (contents.size() + static_cast<std::size_t>(count) > maxBytes) {
+            if (tooLarge) *tooLarge = true;
             ::close(fd);
             return std::nullopt;
         }

@@ -29,8 +29,9 @@ public:
                       Durability durability = Durability::OnDisk);
 
     // The whole contents of a regular file; nothing when it is missing, unreadable, not a regular file or larger
-    // than `maxBytes`.
-    static std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes = kNoLimit);
+    // than `maxBytes` (then `tooLarge`, when given, is set: nothing past the bound is read).
+    static std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes = kNoLimit,
+                                           bool* tooLarge = nullptr);
 };
 
 } // namespace base

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace base {
 
@@ -131,6 +134,52 @@ bool PrivateFiles::copy(const std::filesystem::path& from, const std::filesystem
     if (!copied) return fail(error, code);
     if (error) error->clear();
     return true;
+}
+
+std::optional<std::filesystem::path> PrivateFiles::setAside(const std::filesystem::path& file, std::string_view reason,
+                                                             std::initializer_list<const char*> companions) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const auto withSuffix = [](std::filesystem::path path, const char* companion) { return path += companion; };
+    const auto exists = [](const std::filesystem::path& path) {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    };
+    const auto taken = [&](const std::filesystem::path& candidate) {
+        if (exists(candidate)) return true;
+        for (const char* companion : companions) {
+            if (exists(withSuffix(candidate, companion))) return true;
+        }
+        return false;
+    };
+    std::filesystem::path aside;
+    for (int attempt = 1;; ++attempt) {
+        aside = file;
+        aside += "." + std::string(reason) + "-" + std::to_string(seconds);
+        if (attempt > 1) aside += "-" + std::to_string(attempt);
+        if (!taken(aside)) break;
+        if (attempt == 1000) return std::nullopt;
+    }
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error) return std::nullopt;
+    std::vector<const char*> moved;
+    for (const char* companion : companions) {
+        const auto from = withSuffix(file, companion);
+        if (!exists(from)) continue;
+        std::filesystem::rename(from, withSuffix(aside, companion), error);
+        if (error) {
+            std::error_code ignored;
+            for (const char* back : moved) {
+                std::filesystem::rename(withSuffix(aside, back), withSuffix(file, back), ignored);
+            }
+            std::filesystem::rename(aside, file, ignored);
+            return std::nullopt;
+        }
+        moved.push_back(companion);
+    }
+    return aside;
 }
 
 } // namespace base

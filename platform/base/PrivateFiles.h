@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace base {
@@ -35,6 +38,14 @@ public:
     // Replaces `to` with a private copy of the regular file `from` (whose own mode is not carried over).
     static bool copy(const std::filesystem::path& from, const std::filesystem::path& to,
                      std::error_code* error = nullptr);
+
+    // Moves a file its reader cannot use (damaged, of a newer version, larger than anything its writer writes) out
+    // of the way, to a free name beside it, "<name>.<reason>-<seconds since 1970>" (with "-2", "-3" … when taken),
+    // kept for whoever wants to look at it. Its companions (files named the file's name and a suffix, as SQLite's
+    // journals are) go with it, or none moves: one left behind would be read as the new file's. The name the file
+    // was given, or nothing when nothing was moved.
+    static std::optional<std::filesystem::path> setAside(const std::filesystem::path& file, std::string_view reason,
+                                                         std::initializer_list<const char*> companions = {});
 };
 
 } // namespace base

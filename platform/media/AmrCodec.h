@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/DownloadLimits.h"
+
 namespace media {
 
 // What decoding AMR data gave: the samples (8000 Hz mono), or why there are none.
@@ -28,8 +30,9 @@ public:
     static constexpr std::size_t kSamplesPerFrame = 160;
     // Bytes of a 12.2 kbit/s frame with its header byte.
     static constexpr std::size_t kFrameBytes122 = 32;
-    // Longest AMR file decoded: well over an hour of voice.
-    static constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
+    // Longest AMR file decoded: a voice message's, whose download stops there (three quarters of an hour at the
+    // highest rate), so a file no voice message could be is never read.
+    static constexpr std::uintmax_t kMaxFileBytes = net::DownloadLimits::kChatVoiceBytes;
 
     // The storage format of the samples in the 12.2 kbit/s mode; a last partial frame is filled up with silence.
     static std::string encode(std::span<const std::int16_t> samples);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <system_error>
 
 #include <unistd.h>
@@ -26,6 +27,16 @@ using detail::HttpTransfer;
 std::atomic<std::uint64_t> nextTaskIdentifier{1};
 
 constexpr const char* kUserAgent = "Kelvora/" KELVORA_VERSION;
+
+// The authorities a test trusts instead of the system's bundle (HttpClient::trustForTesting); empty in the app.
+struct TestTrust {
+    std::mutex mutex;
+    std::string pem;
+};
+TestTrust& testTrust() {
+    static TestTrust trust;
+    return trust;
+}
 
 std::string percentEncoded(std::string_view text) {
     char* escaped = curl_easy_escape(nullptr, text.data(), int(text.size()));
@@ -51,6 +62,14 @@ std::unique_ptr<HttpTransfer> newTransfer(std::shared_ptr<HttpTask> task, HttpTr
     // Certificates are always checked; there is deliberately no way to turn this off.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    {
+        TestTrust& trust = testTrust();
+        std::lock_guard lock(trust.mutex);
+        if (!trust.pem.empty()) {
+            curl_blob blob{trust.pem.data(), trust.pem.size(), CURL_BLOB_COPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        }
+    }
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed one hop at a time, each judged by RedirectRule (the engine's followRedirect), or for a
     // web page by whoever shows it: libcurl's own following could not judge a hop.
@@ -117,6 +136,12 @@ void HttpClient::setDeadline(double seconds) {
 void HttpClient::stopAll() { detail::HttpEngine::stopAll(); }
 
 void HttpClient::prepareLibrary() { detail::HttpEngine::ensureCurlInitialised(); }
+
+void HttpClient::trustForTesting(std::string pemCertificates) {
+    TestTrust& trust = testTrust();
+    std::lock_guard lock(trust.mutex);
+    trust.pem = std::move(pemCertificates);
+}
 
 std::string HttpClient::formEncode(const Form& fields) {
     detail::HttpEngine::ensureCurlInitialised();
@@ -234,7 +259,7 @@ std::shared_ptr<HttpTask> HttpClient::getPage(std::string_view url, PageBlock on
     return task;
 }
 
-std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::filesystem::path& destinationFolder,
+std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::filesystem::path& destination,
                                                std::size_t maxBytes, FileBlock onFile, FailureBlock onFailure,
                                                Credentials credentials) {
     auto task = makeTask("GET", url,
@@ -252,20 +277,25 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
         engine_->deliver(task, failure("could not create the request"));
         return task;
     }
+    const std::filesystem::path folder = destination.parent_path();
     std::error_code error;
-    base::PrivateFiles::makeFolders(destinationFolder, &error);
-    if (!std::filesystem::is_directory(destinationFolder, error)) {
-        engine_->deliver(task, failure("cannot use " + destinationFolder.string() + " as a download folder"));
+    if (!destination.has_filename() || destination.filename() == "." || destination.filename() == "..") {
+        engine_->deliver(task, failure("cannot save a download as " + destination.string()));
+        return task;
+    }
+    base::PrivateFiles::makeFolders(folder, &error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        engine_->deliver(task, failure("cannot use " + folder.string() + " as a download folder"));
         return task;
     }
     // Hidden, and unique per process and task, so that parallel downloads never share a temporary file.
-    transfer->destinationFolder = destinationFolder;
-    transfer->temporaryFile = destinationFolder / (".download-" + std::to_string(::getpid()) + "-" +
-                                                   std::to_string(task->identifier()) + ".part");
+    transfer->destinationFile = destination;
+    transfer->temporaryFile = folder / (".download-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(task->identifier()) + ".part");
     transfer->file = base::PrivateFiles::openStream(transfer->temporaryFile);
     if (transfer->file == nullptr) {
         transfer->temporaryFile.clear();
-        engine_->deliver(task, failure("cannot write into " + destinationFolder.string()));
+        engine_->deliver(task, failure("cannot write into " + folder.string()));
         return task;
     }
     engine_->submit(std::move(transfer));

@@ -103,6 +103,10 @@ public:
     // Sets up the transfer library (and the TLS library under it) once for the process: what the first client
     // would otherwise wait for. Any thread; a program calls it on one of its own while it starts.
     static void prepareLibrary();
+    // Certificate authorities (PEM text) that every client's later requests trust in place of the system's bundle,
+    // for a test's loopback https server with a certificate it made; "" trusts the system's bundle again. Peer and
+    // host are checked either way. Any thread.
+    static void trustForTesting(std::string pemCertificates);
 
     // application/x-www-form-urlencoded: every byte but A-Z a-z 0-9 - . _ ~ becomes an upper-case %XX, so a space
     // is "%20" (never "+"); pairs joined by "&" in the given order.
@@ -132,13 +136,14 @@ public:
     // 3xx answer's redirect address, which is not followed, so that the caller can judge every hop; a 3xx without
     // an address fails with HttpStatus like any other status.
     std::shared_ptr<HttpTask> getPage(std::string_view url, PageBlock onPage, FailureBlock onFailure);
-    // GET streamed into a file in `destinationFolder` (created when missing), named after the server's suggestion
-    // (see downloadFileName). The body goes to a temporary file first, renamed over any earlier file of that name
-    // only after a complete 2xx transfer; a failed download leaves nothing behind (one cancelled or ended by its
-    // deadline once the worker lets go of it, just after its failure block runs). A body larger than `maxBytes`
-    // (the cap of the download's kind, see DownloadLimits) fails with a Transport error: at its headers when it
-    // announces its length, else at the first bytes past the cap.
-    std::shared_ptr<HttpTask> download(std::string_view url, const std::filesystem::path& destinationFolder,
+    // GET streamed into `destination`, a file whose name the caller chose (its folder is made when missing): no name
+    // the server gives, in a Content-Disposition or its address, ever chooses where a body is kept. The body goes to
+    // a temporary file beside it first, renamed over any earlier file of that name only after a complete 2xx
+    // transfer; a failed download leaves nothing behind (one cancelled or ended by its deadline once the worker lets
+    // go of it, just after its failure block runs). A body larger than `maxBytes` (the cap of the download's kind,
+    // see DownloadLimits) fails with a Transport error: at its headers when it announces its length, else at the
+    // first bytes past the cap.
+    std::shared_ptr<HttpTask> download(std::string_view url, const std::filesystem::path& destination,
                                        std::size_t maxBytes, FileBlock onFile, FailureBlock onFailure,
                                        Credentials credentials = Credentials::ByRequest);
 

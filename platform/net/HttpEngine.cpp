@@ -8,12 +8,10 @@
 
 #include <unistd.h>
 
-#include <curl/header.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
-#include "platform/net/DownloadFileName.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/RedirectRule.h"
 
@@ -53,15 +51,6 @@ int noteProgress(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, 
         transfer->lastActivity = Clock::now();
     }
     return 0;
-}
-
-std::optional<std::string> headerValue(CURL* easy, const char* name) {
-    curl_header* header = nullptr;
-    // Request -1: the last response, after any redirects.
-    if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || header == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(header->value);
 }
 
 HttpError transportError(std::string message) {
@@ -400,12 +389,7 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
             outcome.error = transportError(std::string("could not write the file: ") + std::strerror(errno));
             break;
         }
-        char* effectiveUrl = nullptr;
-        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
-        const std::string name =
-            downloadFileName(headerValue(transfer.easy, "Content-Disposition").value_or(""),
-                             effectiveUrl != nullptr ? std::string_view(effectiveUrl) : transfer.task->url());
-        const std::filesystem::path destination = transfer.destinationFolder / name;
+        const std::filesystem::path& destination = transfer.destinationFile;
         std::error_code error;
         // Replaces an earlier file of the same name in one step.
         std::filesystem::rename(transfer.temporaryFile, destination, error);

@@ -72,7 +72,7 @@ struct HttpTransfer {
     std::size_t receivedBytes = 0;
     bool bodyTooLarge = false;
     std::FILE* file = nullptr;
-    std::filesystem::path destinationFolder;
+    std::filesystem::path destinationFile;
     std::filesystem::path temporaryFile;
     std::chrono::steady_clock::time_point lastActivity;
     curl_off_t lastDownloaded = 0;

@@ -610,29 +610,36 @@ TEST_F(FacadeTest, SelectUpdateWithoutItemsCompletesWithNothingAndSendsNothing) 
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-// The captcha: a plain GET saved in the documents folder under a safe name.
-TEST_F(FacadeTest, CaptchaIsAPlainDownloadSavedUnderASafeName) {
+// The captcha: a plain GET kept in the documents folder under the app's own name, whatever name the shop suggests,
+// so that no name from outside lands beside the app's files (its caches, its store and the store's journals).
+TEST_F(FacadeTest, CaptchaIsAPlainDownloadKeptUnderTheAppsOwnName) {
     const std::string png = *base::Bitmap::filled(3, 2, 0xFF0000FF).encodePng();
     // Something of the app's own that a hostile name must not replace.
     auto user = std::make_shared<KVRUser>();
     user->nickName = "keep me";
     ASSERT_TRUE(TTCacheUtil::writeObject(user, AppDelegate::kUserFileName));
+    const auto documents = base::sandbox::documents();
+    const auto filesInDocuments = [&documents] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(documents)) names.insert(entry.path().filename());
+        return names;
+    };
 
-    struct Row {
-        std::string disposition;
-        std::string savedAs;
+    const std::vector<std::string> dispositions = {
+        R"(attachment; filename="code.png")",
+        R"(attachment; filename="planted.txt")",
+        R"(attachment; filename="../com.kelvora.user.plist")",
+        R"(attachment; filename="KVRADPage.plist")",
+        R"(attachment; filename="Kelvora.sqlite-journal")",
+        R"(attachment; filename="Kelvora.sqlite-wal")",
+        R"(attachment; filename*=UTF-8''%2E%2E%2Fx.json)",
+        R"(attachment; filename=".hidden")",
+        "",
     };
-    const std::vector<Row> rows = {
-        {R"(attachment; filename="code.png")", "code.png"},
-        {R"(attachment; filename="../com.kelvora.user.plist")", KvrApi::kVerifyCodeFallbackName},
-        {R"(attachment; filename="KVRADPage.plist")", KvrApi::kVerifyCodeFallbackName},
-        {R"(attachment; filename="/etc/../x.json")", KvrApi::kVerifyCodeFallbackName},
-        {R"(attachment; filename="..")", "getVerifyCode"}, // falls back to the URL's last component
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.disposition);
+    for (const auto& disposition : dispositions) {
+        SCOPED_TRACE(disposition);
         auto reply = testing::ShopServer::raw(png, "image/png");
-        reply.headers.emplace_back("Content-Disposition", row.disposition);
+        if (!disposition.empty()) reply.headers.emplace_back("Content-Disposition", disposition);
         server.reply("app/getVerifyCode", reply);
         bool called = false;
         std::shared_ptr<ui::Image> image;
@@ -644,7 +651,8 @@ TEST_F(FacadeTest, CaptchaIsAPlainDownloadSavedUnderASafeName) {
         ASSERT_TRUE(waitFor([&] { return called; }));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixelWidth(), 3);
-        EXPECT_TRUE(std::filesystem::is_regular_file(base::sandbox::documents() / row.savedAs));
+        EXPECT_EQ(filesInDocuments(),
+                  (std::set<std::string>{AppDelegate::kUserFileName, KvrApi::kVerifyCodeFileName}));
     }
     auto request = server.lastRequest("app/getVerifyCode");
     ASSERT_TRUE(request);

@@ -1,13 +1,20 @@
 // The documents-folder cache, the device identifiers and the app delegate's current user, which the API client
 // reads for every request.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
+#include "app/kit/KeptFile.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Coder.h"
 #include "platform/base/DeviceIdentifiers.h"
 #include "platform/base/Sandbox.h"
+#include "platform/net/DownloadLimits.h"
+#include "platform/net/HttpClient.h"
 #include "tests/api/ApiClientTestSupport.h"
 
 namespace {
@@ -100,6 +107,82 @@ TEST_F(CacheTest, BrokenMissingAndHostileFilesReadAsNothing) {
     TTCacheUtil::removeObjectForName("missing.plist");
     TTCacheUtil::removeObjectForName("broken.plist");
     EXPECT_FALSE(std::filesystem::exists(documentsFile("broken.plist")));
+}
+
+// The files of `documents` whose names start with `name`.
+std::vector<std::string> filesNamedLike(const std::string& name) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(base::sandbox::documents())) {
+        if (entry.path().filename().string().starts_with(name)) found.push_back(entry.path().filename());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What `make` adds around a text of some hundred thousand bytes (as much as around any longer one of those below).
+std::size_t framingOf(const std::function<std::string(const std::string&)>& make) {
+    constexpr std::size_t kProbe = 256 * 1024;
+    return make(std::string(kProbe, 'x')).size() - kProbe;
+}
+
+// Every kept file is read within the bound of what it holds, a reply's for records, lists and titles, a picture's
+// for the launch picture: a file of exactly the bound reads, one byte more (a file the app did not write) is set
+// aside unread beside it and reads as missing, as a damaged store does; a value past the bound is not written.
+TEST_F(CacheTest, AKeptFilePastTheBoundOfWhatItHoldsIsSetAsideUnread) {
+    using Holds = TTCacheUtil::Holds;
+    ASSERT_EQ(KeptFile::maxBytes(Holds::Reply), net::HttpClient::kMaxJsonReplyBytes);
+    ASSERT_GE(KeptFile::maxBytes(Holds::Picture), net::DownloadLimits::kPictureBytes);
+    const auto archive = [](const Json& value) { return base::Coder::archivedValueData(value); };
+    struct Row {
+        const char* name;
+        Holds holds;
+        std::function<std::string(const std::string& text)> make;
+        std::function<bool()> reads;
+    };
+    const std::vector<Row> rows = {
+        {AppDelegate::kUserFileName, Holds::Reply,
+         [](const std::string& text) { return base::Coder::archivedData(*userNamed(text)); },
+         [] { return TTCacheUtil::objectFromFile<KVRUser>(AppDelegate::kUserFileName) != nullptr; }},
+        {"com.kelvora.instantMessage.nicknames.plist", Holds::Reply,
+         [&](const std::string& text) { return archive({{"9", text}}); },
+         [] { return TTCacheUtil::jsonFromFile("com.kelvora.instantMessage.nicknames.plist").has_value(); }},
+        {"list.json", Holds::Reply, [](const std::string& text) { return "{\"s\":\"" + text + "\"}"; },
+         [] { return TTCacheUtil::jsonFromFile("list.json").has_value(); }},
+        {"KVRADPage.plist", Holds::Picture,
+         [&](const std::string& text) { return archive(Json::binary(std::vector<std::uint8_t>(text.begin(), text.end()))); },
+         [] { return TTCacheUtil::jsonFromFile("KVRADPage.plist", Holds::Picture).has_value(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t bound = KeptFile::maxBytes(row.holds);
+        const std::size_t framing = framingOf(row.make);
+        const std::string largest = row.make(std::string(bound - framing, 'x'));
+        ASSERT_EQ(largest.size(), bound);
+        ASSERT_TRUE(base::AtomicFile::write(documentsFile(row.name), largest));
+        EXPECT_TRUE(row.reads()) << "the largest file of its kind reads";
+
+        const std::string past = row.make(std::string(bound + 1 - framing, 'x'));
+        ASSERT_EQ(past.size(), bound + 1);
+        ASSERT_TRUE(base::AtomicFile::write(documentsFile(row.name), past));
+        EXPECT_FALSE(row.reads());
+        const auto kept = filesNamedLike(row.name);
+        ASSERT_EQ(kept.size(), 1u) << testing::PrintToString(kept);
+        EXPECT_TRUE(kept[0].starts_with(std::string(row.name) + ".unreadable-")) << kept[0];
+        EXPECT_EQ(contentsOf(documentsFile(kept[0])), past) << "set aside as it was";
+        EXPECT_FALSE(row.reads()) << "and reads as missing afterwards";
+        EXPECT_EQ(filesNamedLike(row.name).size(), 1u);
+    }
+
+    // What would not be read back is not written, and the previous file stays.
+    ASSERT_TRUE(TTCacheUtil::writeJson({{"s", "old"}}, "list.json"));
+    EXPECT_FALSE(TTCacheUtil::writeJson({{"s", std::string(KeptFile::maxBytes(Holds::Reply), 'x')}}, "list.json"));
+    EXPECT_EQ(TTCacheUtil::jsonFromFile("list.json"), Json({{"s", "old"}}));
+    EXPECT_TRUE(TTCacheUtil::writeJson(Json::binary(std::vector<std::uint8_t>(net::DownloadLimits::kPictureBytes, 7)),
+                                       "KVRADPage.plist", Holds::Picture))
+        << "the largest picture the launch page takes";
+    EXPECT_FALSE(TTCacheUtil::writeJson(Json::binary(std::vector<std::uint8_t>(KeptFile::maxBytes(Holds::Reply), 7)),
+                                        "reply.plist"))
+        << "a picture larger than a reply is past a reply's bound";
 }
 
 TEST_F(CacheTest, DeviceIdentifiersAreKeptPerInstall) {

@@ -1,14 +1,18 @@
 // The wallet's picture code: downloaded through the shared client, within its deadline and the picture code's cap.
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/api/KvrApi.h"
+#include "platform/base/Bitmap.h"
 #include "platform/base/Sandbox.h"
 #include "platform/net/DownloadLimits.h"
 #include "platform/ui/Image.h"
+#include "tests/PaddedPng.h"
 #include "tests/api/ApiClientTestSupport.h"
 #include "tests/platform/net/NetTestSupport.h"
 
@@ -30,16 +34,20 @@ protected:
         });
     }
 
-    // Nothing of a failed picture code is left where it is downloaded or kept. A transfer ended by its deadline is
-    // dropped by the client's worker, with its partial file, just after its failure is told.
+    // Nothing of a failed picture code is left where it is downloaded and kept. A transfer ended by its deadline is
+    // dropped by the client's worker thread, with its partial file, just after its failure is told: nothing reaches
+    // the main run loop then, so the folder is looked at until it is empty.
     static void expectNothingKept() {
-        const auto staging = base::sandbox::tmp() / "verify_code";
-        EXPECT_TRUE(waitFor([&] {
+        const auto documents = base::sandbox::documents();
+        const auto empty = [&documents] {
             std::error_code error;
-            return !std::filesystem::exists(staging, error) || std::filesystem::is_empty(staging, error);
-        }));
-        std::error_code error;
-        EXPECT_FALSE(std::filesystem::exists(base::sandbox::documents() / KvrApi::kVerifyCodeFallbackName, error));
+            return !std::filesystem::exists(documents, error) || std::filesystem::is_empty(documents, error);
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!empty() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(empty());
     }
 
     nettest::Gate gate;
@@ -107,6 +115,28 @@ TEST_F(PictureCodeDownloadTest, AHugePictureCodeFailsCleanly) {
         expectNothingKept();
         // The cap and what the connection buffered, nowhere near the gigabyte.
         EXPECT_LT(sent.load(), net::DownloadLimits::kPictureCodeBytes + 16u * 1024 * 1024);
+    }
+}
+
+// The picture code's own cap holds, not a picture's: a real picture one byte past it is refused and leaves nothing
+// behind, one of exactly the cap shows.
+TEST_F(PictureCodeDownloadTest, APictureOneBytePastThePictureCodesCapIsNone) {
+    for (const std::size_t size : {net::DownloadLimits::kPictureCodeBytes + 1, net::DownloadLimits::kPictureCodeBytes}) {
+        SCOPED_TRACE(size);
+        const std::string png = testing::paddedPng(*base::Bitmap::filled(3, 2, 0x00FF00FF).encodePng(), size);
+        ASSERT_EQ(png.size(), size);
+        server.reply("app/getVerifyCode", testing::ShopServer::raw(png, "image/png"));
+        std::shared_ptr<ui::Image> image;
+        bool called = false;
+        fetch(image, called);
+        ASSERT_TRUE(waitFor([&] { return called; }));
+        if (size > net::DownloadLimits::kPictureCodeBytes) {
+            EXPECT_FALSE(image);
+            expectNothingKept();
+        } else {
+            ASSERT_TRUE(image) << "a picture the size of the cap is a picture code";
+            EXPECT_EQ(image->pixelWidth(), 3);
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -11,6 +14,7 @@
 #include "app/kit/TTSaveTool.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/HttpClient.h"
 #include "platform/testing/TemporaryHome.h"
 
 namespace {
@@ -102,6 +106,30 @@ TEST_F(StoreTest, JsonCacheRoundTripAndRefusals) {
         std::ofstream(cache.filePath() / (std::string(name) + ".txt"), std::ios::binary) << bytes;
         EXPECT_FALSE(cache.p_readCacheWithCacheFileName(name));
     }
+}
+
+// A cache holds a request's result, so it is read within a reply's bound: a file of exactly the bound reads, one
+// byte more (no file the cache wrote) is set aside unread beside it, and a value whose text would pass the bound is
+// not written.
+TEST_F(StoreTest, ACacheFilePastAReplysBoundIsSetAsideUnread) {
+    auto& cache = FileCache::sharedFileCache();
+    const std::size_t bound = net::HttpClient::kMaxJsonReplyBytes;
+    const auto jsonOfSize = [](std::size_t size) { return "{\"s\":\"" + std::string(size - 8, 'x') + "\"}"; };
+    std::ofstream(cache.filePath() / "largest.txt", std::ios::binary) << jsonOfSize(bound);
+    EXPECT_TRUE(cache.p_readCacheWithCacheFileName("largest"));
+    std::ofstream(cache.filePath() / "larger.txt", std::ios::binary) << jsonOfSize(bound + 1);
+    EXPECT_FALSE(cache.p_readCacheWithCacheFileName("larger"));
+    EXPECT_FALSE(std::filesystem::exists(cache.filePath() / "larger.txt"));
+    std::vector<std::string> setAside;
+    for (const auto& entry : std::filesystem::directory_iterator(cache.filePath())) {
+        if (entry.path().filename().string().starts_with("larger.txt.unreadable-")) {
+            setAside.push_back(entry.path().filename());
+        }
+    }
+    EXPECT_EQ(setAside.size(), 1u);
+
+    EXPECT_FALSE(cache.p_saveCache({{"s", std::string(bound, 'x')}}, "huge"));
+    EXPECT_FALSE(std::filesystem::exists(cache.filePath() / "huge.txt"));
 }
 
 TEST_F(StoreTest, SaveToolKeepsValuesInTheUserDefaultsFile) {

@@ -51,7 +51,7 @@ TEST_F(PrivateAppFilesTest, EverythingTheAppWritesInItsHomeIsPrivate) {
     launch();
     ASSERT_TRUE(awaitRestoreAnswer());
 
-    // The captcha, downloaded and moved beside the documents.
+    // The captcha, downloaded into the documents folder under the app's own name.
     const auto png = ui::Image::solid(ui::Color::green(), {3, 2})->pngData();
     ASSERT_TRUE(png);
     auto captcha = testing::ShopServer::raw(*png, "image/png");
@@ -100,7 +100,7 @@ TEST_F(PrivateAppFilesTest, EverythingTheAppWritesInItsHomeIsPrivate) {
                            [&](const std::string& name) { return name.starts_with(start) && name.ends_with(end); });
     };
     const std::pair<const char*, const char*> expected[] = {
-        {"Documents/com.kelvora.user.plist", ""}, {"Documents/code.png", ""},
+        {"Documents/com.kelvora.user.plist", ""}, {"Documents/getVerifyCode", ""},
         {"Documents/Kelvora.sqlite", ""},        {"Documents/personinfo.sqlites", ""},
         {"Documents/notes.txt", ""},             {"Library/Caches/MyNetworkCache/mall_list_1.txt", ""},
         {"Library/Preferences/", ".plist"},      {"Media/PhotoLibrary/IMG_0001.png", ""},

@@ -6,10 +6,14 @@
 #include "app/launch/KVRADPageLoader.h"
 #include "app/launch/KVRADPageView.h"
 #include "app/kit/TTCacheUtil.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Coder.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/ImageView.h"
+#include "tests/PaddedPng.h"
 #include "tests/launch/TabTestApp.h"
 
 namespace {
@@ -128,6 +132,34 @@ TEST_F(TabAdFetchTest, FetchedPictureShowsAtTheNextStart) {
     ASSERT_TRUE(next->tabs->pageView());
     ASSERT_TRUE(next->tabs->pageView()->pictureView->image());
     EXPECT_EQ(next->tabs->pageView()->pictureView->image()->size(), (ui::Size{24, 12}));
+}
+
+// The launch picture is kept and read back within a picture's bound: the largest picture the loader takes shows;
+// a larger file, which the app never wrote, is set aside unread beside it and no picture shows.
+TEST_F(TabAdFetchTest, TheLaunchPictureIsKeptAndReadWithinAPicturesBound) {
+    auto& server = *driver.server();
+    server.replyJson("version_three/ad", {{"image_url", server.rootUrl() + "/api/ad/large.png"}});
+    server.reply("ad/large.png", testing::ShopServer::raw(
+                                     testing::paddedPng(pngOfSize({24, 12}), net::DownloadLimits::kPictureBytes),
+                                     "image/png"));
+    fetch();
+    auto picture = KVRADPageView::cachedPicture();
+    ASSERT_TRUE(picture) << "a picture as large as a picture may be";
+    EXPECT_EQ(picture->size(), (ui::Size{24, 12}));
+
+    const auto folder = TTCacheUtil::documentDirectory();
+    const std::string larger = testing::paddedPng(pngOfSize({7, 7}), net::DownloadLimits::kPictureBytes + 64);
+    ASSERT_TRUE(base::AtomicFile::write(folder / KVRADPageView::kCacheFileName,
+                                        base::Coder::archivedValueData(base::Json::binary(
+                                            std::vector<std::uint8_t>(larger.begin(), larger.end())))));
+    EXPECT_FALSE(KVRADPageView::cachedPicture());
+    EXPECT_FALSE(std::filesystem::exists(folder / KVRADPageView::kCacheFileName));
+    std::size_t setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        setAside += entry.path().filename().string().starts_with(std::string(KVRADPageView::kCacheFileName) +
+                                                                 ".unreadable-");
+    }
+    EXPECT_EQ(setAside, 1u);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "app/product/AddOptometryListViewController.h"
 #include "app/product/OptometryCell.h"
 #include "app/product/OptometryListViewController.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Coder.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -83,6 +86,30 @@ TEST_F(PrescriptionListTest, EmptyListShowsOnlyTheEmptyCellAndKeepsBothFiles) {
     EXPECT_TRUE(list->tableView()->isScrollEnabled());
     EXPECT_EQ(storedDefaultId(), 7);
     EXPECT_TRUE(std::filesystem::exists(KVRDefaultOptometryStore::getTheDefaultOptometryPath()));
+}
+
+// The default prescription is a record from a reply: read within a reply's bound, a larger file (none the app
+// wrote) set aside unread beside it, and a record that would not be read back not stored.
+TEST_F(PrescriptionListTest, TheDefaultPrescriptionIsReadWithinAReplysBound) {
+    const auto path = KVRDefaultOptometryStore::getTheDefaultOptometryPath();
+    auto large = std::make_shared<KVROptometry>();
+    large->optometryId = 3;
+    large->name = std::string(net::HttpClient::kMaxJsonReplyBytes, 'x');
+    ASSERT_TRUE(base::AtomicFile::write(path, base::Coder::archivedData(*large)));
+    EXPECT_FALSE(KVRDefaultOptometryStore::defaultOptometry());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::size_t setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        setAside += entry.path().filename().string().starts_with(path.filename().string() + ".unreadable-");
+    }
+    EXPECT_EQ(setAside, 1u);
+
+    auto small = std::make_shared<KVROptometry>();
+    small->optometryId = 4;
+    ASSERT_TRUE(KVRDefaultOptometryStore::storeDefaultOptometry(small));
+    EXPECT_FALSE(KVRDefaultOptometryStore::storeDefaultOptometry(large));
+    ASSERT_TRUE(KVRDefaultOptometryStore::defaultOptometry());
+    EXPECT_EQ(KVRDefaultOptometryStore::defaultOptometry()->optometryId, 4);
 }
 
 TEST_F(PrescriptionListTest, CardsShowTheValuesAndTheDefaultFollowsTheStoredId) {

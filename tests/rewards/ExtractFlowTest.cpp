@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "app/api/KvrApi.h"
 #include "app/rewards/KVRExtractFlowViewController.h"
 #include "app/rewards/KVRMineFlowViewController.h"
 #include "app/rewards/KVRVerifyCodeMaskView.h"
@@ -132,7 +133,7 @@ TEST_F(ExtractFlowTest, ChoosingAnOptionMarksItAloneAndNamesTheAmount) {
 }
 
 TEST_F(ExtractFlowTest, AWrongCaptchaKeepsTheFormAndTheRightOneExtractsOnce) {
-    // The captcha comes with a hostile suggested name; it lands in the documents folder under its plain name.
+    // The captcha comes with a hostile suggested name; it is kept in the documents folder under the app's own.
     testing::ShopServer::Reply picture = testing::ShopServer::raw(captchaPicture(), "image/png");
     picture.headers.emplace_back("Content-Disposition", "attachment; filename=\"../../captcha.png\"");
     server().reply("app/getVerifyCode", picture);
@@ -157,7 +158,8 @@ TEST_F(ExtractFlowTest, AWrongCaptchaKeepsTheFormAndTheRightOneExtractsOnce) {
     EXPECT_DOUBLE_EQ(mask->alpha(), 1.0);
     EXPECT_TRUE(mask->verifyCodeTextField->isFirstResponder());
     EXPECT_TRUE(mask->verifyCodeButton->image()) << "the captcha picture";
-    EXPECT_TRUE(std::filesystem::exists(base::sandbox::documents() / "captcha.png"));
+    EXPECT_TRUE(std::filesystem::exists(base::sandbox::documents() / KvrApi::kVerifyCodeFileName));
+    EXPECT_FALSE(std::filesystem::exists(base::sandbox::documents() / "captcha.png"));
     EXPECT_FALSE(std::filesystem::exists(base::sandbox::documents().parent_path().parent_path() / "captcha.png"));
 
     // A wrong code: the shop's word, and the popup stays as typed.

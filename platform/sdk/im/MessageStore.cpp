@@ -1,7 +1,6 @@
 #include "platform/sdk/im/MessageStore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <system_error>
 
@@ -91,54 +90,6 @@ struct Unusable {
     std::string why;
 };
 
-// Moves the store file and its journal files to a free name beside it; the name given to the store file, or nothing
-// when nothing was moved.
-std::optional<std::filesystem::path> setAside(const std::filesystem::path& file, const char* suffix) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-    static constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-    const auto withSuffix = [](std::filesystem::path path, const char* companion) { return path += companion; };
-    const auto taken = [&](const std::filesystem::path& candidate) {
-        std::error_code ignored;
-        if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ignored))) return true;
-        for (const char* companion : kCompanions) {
-            if (std::filesystem::exists(std::filesystem::symlink_status(withSuffix(candidate, companion), ignored))) {
-                return true;
-            }
-        }
-        return false;
-    };
-    std::filesystem::path aside;
-    for (int attempt = 1;; ++attempt) {
-        aside = file;
-        aside += "." + std::string(suffix) + "-" + std::to_string(seconds);
-        if (attempt > 1) aside += "-" + std::to_string(attempt);
-        if (!taken(aside)) break;
-        if (attempt == 1000) return std::nullopt;
-    }
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) return std::nullopt;
-    // A journal left behind would be replayed into the new store: they go with the file, or the file goes back.
-    std::vector<const char*> moved;
-    for (const char* companion : kCompanions) {
-        const auto from = withSuffix(file, companion);
-        std::error_code missing;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(from, missing))) continue;
-        std::filesystem::rename(from, withSuffix(aside, companion), error);
-        if (error) {
-            for (const char* back : moved) {
-                std::filesystem::rename(withSuffix(aside, back), withSuffix(file, back), missing);
-            }
-            std::filesystem::rename(aside, file, missing);
-            return std::nullopt;
-        }
-        moved.push_back(companion);
-    }
-    return aside;
-}
-
 } // namespace
 
 MessageStore::MessageStore(std::unique_ptr<SqliteConnection> db) : db_(std::move(db)) {}
@@ -208,7 +159,8 @@ std::unique_ptr<MessageStore> MessageStore::open(const std::filesystem::path& fi
     // Kept for whoever wants to look at it, out of the way of the new store.
     db->keepLogOnClose();
     db.reset();
-    const auto aside = setAside(file, unusable->suffix);
+    // With its journals: one left behind would be replayed into the new store.
+    const auto aside = base::PrivateFiles::setAside(file, unusable->suffix, {"-wal", "-shm", "-journal"});
     recording::record("storeSetAside", {{"reason", unusable->suffix},
                                         {"why", unusable->why},
                                         {"setAsideAs", aside ? aside->filename().string() : std::string()}});

@@ -5,10 +5,12 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/WavFile.h"
+#include "platform/net/DownloadLimits.h"
 #include "platform/testing/TemporaryHome.h"
 #include "tests/platform/media/ToneFiles.h"
 
@@ -158,6 +160,22 @@ TEST_F(AudioFilesTest, AmrThatIsNoVoiceIsRefusedAndACutLastFrameIsLeftOut) {
     ASSERT_TRUE(why);
     EXPECT_NE(why->find("8000 Hz mono"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "wide.amr"));
+}
+
+// A voice file is read within a voice message's own bound, its download's cap: one a byte longer (which no download
+// kept) is refused unread, however well its frames would decode.
+TEST_F(AudioFilesTest, AVoiceFilePastAVoiceMessagesCapIsRefusedUnread) {
+    const std::string frame = AmrCodec::encode(std::vector<std::int16_t>(AmrCodec::kSamplesPerFrame, 0)).substr(6);
+    std::string voice(AmrCodec::kMagic);
+    while (voice.size() <= net::DownloadLimits::kChatVoiceBytes) voice += frame;
+    voice.resize(net::DownloadLimits::kChatVoiceBytes + 1);
+    ASSERT_TRUE(AmrCodec::decode(voice.substr(0, 1000)).samples) << "frames that decode";
+    const auto amr = home_.path() / "long.amr";
+    ASSERT_TRUE(base::AtomicFile::write(amr, voice));
+    const auto why = AmrCodec::decodeAmrFile(amr, home_.path() / "long.wav");
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find("too large"), std::string::npos) << *why;
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "long.wav"));
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(DownloadCapTest, EveryKindIsCappedAsItsBytesArrive) {
     for (const auto& [cap, kinds] : caps) rows.push_back({cap, kinds, temporary.path() / std::to_string(cap), {}, {}, {}});
     const auto download = [&](const std::string& path, const Row& row, Outcome& outcome) {
         client.download(
-            path, row.folder, row.cap,
+            path, row.folder / path.substr(1, path.find('/', 1) - 1), row.cap,
             [&outcome](const HttpTask&, const std::filesystem::path& file) {
                 outcome.done = true;
                 outcome.file = file;
@@ -143,7 +143,7 @@ TEST_F(DownloadCapTest, EveryKindIsCappedAsItsBytesArrive) {
         for (const auto& entry : std::filesystem::directory_iterator(row.folder)) {
             names.push_back(entry.path().filename());
         }
-        EXPECT_EQ(names, std::vector<std::string>{std::to_string(row.cap)});
+        EXPECT_EQ(names, std::vector<std::string>{"exact"});
     }
 }
 

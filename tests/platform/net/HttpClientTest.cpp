@@ -497,30 +497,27 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsPendingCallbacks) {
     EXPECT_EQ(record.calls(), 0);
 }
 
-TEST_F(HttpClientTest, DownloadSavesUnderTheSanitisedSuggestedName) {
+// A download is kept where its caller says, under the caller's name: whatever the server suggests (a name, a path
+// out of the folder, a hidden name, or only its address) names nothing, and a later download replaces the file.
+TEST_F(HttpClientTest, ADownloadIsKeptUnderItsCallersNameWhateverTheServerSuggests) {
     startServer();
     HttpClient client(server.base());
     nettest::TemporaryFolder temporary;
     const auto folder = temporary.path() / "Documents" / "captcha";
-    struct Case {
-        const char* disposition;
-        const char* path;
-        const char* expectedName;
+    const auto destination = folder / "picture";
+    const std::pair<const char*, const char*> cases[] = {
+        {"attachment; filename=\"code.png\"", "/files/getVerifyCode"},
+        {"attachment; filename=\"../../etc/passwd\"", "/files/x"},
+        {"attachment; filename*=UTF-8''%E9%AA%8C%E8%AF%81.png", "/files/x"},
+        {"attachment; filename=\".hidden\"", "/files/x"},
+        {"", "/files/report%20final.pdf?v=2"},
     };
-    const Case cases[] = {
-        {"attachment; filename=\"code.png\"", "/files/getVerifyCode", "code.png"},
-        {"attachment; filename=\"../../etc/passwd\"", "/files/x", "passwd"},
-        {"attachment; filename*=UTF-8''%E9%AA%8C%E8%AF%81.png", "/files/x", "验证.png"},
-        {"", "/files/report%20final.pdf?v=2", "report final.pdf"},
-        {"attachment; filename=\"..\"", "/files/", "download"},
-        {"attachment; filename=\".hidden\"", "/files/x", "hidden"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.disposition);
-        disposition = c.disposition;
+    for (const auto& [header, path] : cases) {
+        SCOPED_TRACE(header);
+        disposition = header;
         Record record;
         client.download(
-            c.path, folder, kFileCap,
+            path, destination, kFileCap,
             [&](const HttpTask&, const std::filesystem::path& file) {
                 ++record.successes;
                 record.onMainThread = base::RunLoop::main().isCurrentThread();
@@ -530,25 +527,13 @@ TEST_F(HttpClientTest, DownloadSavesUnderTheSanitisedSuggestedName) {
         ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
         ASSERT_EQ(record.successes, 1) << (record.error ? record.error->message : "");
         EXPECT_TRUE(record.onMainThread);
-        EXPECT_EQ(record.file, folder / c.expectedName);
-        std::ifstream in(record.file, std::ios::binary);
+        EXPECT_EQ(record.file, destination);
+        std::ifstream in(destination, std::ios::binary);
         const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(body.starts_with("file body of /files/")) << body;
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"picture"}) << "nothing else, no temporary file";
     }
     EXPECT_FALSE(std::filesystem::exists(temporary.path() / "etc"));
-    EXPECT_EQ(filesIn(folder),
-              (std::vector<std::string>{"code.png", "download", "hidden", "passwd", "report final.pdf", "验证.png"}))
-        << "no temporary files are left behind";
-
-    // A second download of the same name replaces the first.
-    disposition = "attachment; filename=\"code.png\"";
-    Record again;
-    client.download("/files/second", folder, kFileCap, [&](const HttpTask&, const std::filesystem::path&) { ++again.successes; },
-                    failureInto(again));
-    ASSERT_TRUE(waitFor([&] { return again.calls() > 0; }));
-    std::ifstream in(folder / "code.png", std::ios::binary);
-    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(body, "file body of /files/second");
 }
 
 TEST_F(HttpClientTest, FailedDownloadsLeaveNothingBehind) {
@@ -560,18 +545,20 @@ TEST_F(HttpClientTest, FailedDownloadsLeaveNothingBehind) {
     std::ofstream(notAFolder) << "x";
     struct Case {
         std::string url;
-        std::filesystem::path folder;
+        std::filesystem::path destination;
         HttpError::Kind kind;
     };
     const std::vector<Case> cases = {
-        {"/missing", folder, HttpError::Kind::HttpStatus},
-        {"/truncated", folder, HttpError::Kind::Transport},
-        {"/files/a.png", notAFolder, HttpError::Kind::Transport},
+        {"/missing", folder / "file", HttpError::Kind::HttpStatus},
+        {"/truncated", folder / "file", HttpError::Kind::Transport},
+        {"/files/a.png", notAFolder / "file", HttpError::Kind::Transport},
+        {"/files/a.png", folder / "..", HttpError::Kind::Transport},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         Record record;
-        client.download(c.url, c.folder, kFileCap, [&](const HttpTask&, const std::filesystem::path&) { ++record.successes; },
+        client.download(c.url, c.destination, kFileCap,
+                        [&](const HttpTask&, const std::filesystem::path&) { ++record.successes; },
                         failureInto(record));
         EXPECT_EQ(record.calls(), 0);
         ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));

@@ -72,9 +72,12 @@ TEST(RedirectRuleTest, EveryHopIsJudgedByOriginSchemeStatusAndCount) {
         {"http://shop/form", "http://other/form", 307, "POST", false, 0, "", false, "another origin"},
         {"http://shop/form", "http://other/form", 308, "POST", false, 0, "", false, "another origin"},
         {"http://shop/form", "http://other/form", 303, "POST", false, 0, "GET", false, ""},
-        // Never from https to http: not to another host, not to the same one, with or without credentials.
+        // Never from https to http, whatever the status: not to another host, not to the same one, with or without
+        // credentials.
         {"https://shop/a", "http://shop/a", 301, "GET", false, 0, "", false, "from https to http"},
         {"https://shop/a", "http://cdn/a", 302, "GET", false, 0, "", false, "from https to http"},
+        {"https://shop/a", "http://shop/a", 303, "POST", true, 0, "", false, "from https to http"},
+        {"https://shop/p.png", "http://cdn/p.png", 303, "GET", false, 0, "", false, "from https to http"},
         {"https://shop/a", "http://shop/a", 307, "POST", true, 0, "", false, "from https to http"},
         {"https://shop:8443/a", "http://shop:8443/a", 308, "GET", true, 0, "", false, "from https to http"},
         {"https://shop/p.png", "https://cdn/p.png", 302, "GET", false, 0, "GET", false, ""},
@@ -302,8 +305,8 @@ TEST_F(RedirectClientTest, RequestsWithCredentialsAreNeverSentToAnotherOrigin) {
              return client.getData(path + "?token=T0KEN", dataInto(o), failureInto(o));
          }},
         {"download with a token in its address", [&](const std::string& path, Outcome& o) {
-             return client.download(path + "?token=T0KEN", temporary.path() / "files", kFileCap, fileInto(o),
-                                    failureInto(o));
+             return client.download(path + "?token=T0KEN", temporary.path() / "files" / "file", kFileCap,
+                                    fileInto(o), failureInto(o));
          }},
         {"data its caller says carries them", [&](const std::string& path, Outcome& o) {
              return client.getData(path, dataInto(o), failureInto(o), Credentials::Carried);
@@ -347,8 +350,8 @@ TEST_F(RedirectClientTest, RequestsWithoutCredentialsFollowToAnotherOrigin) {
     for (std::size_t i = 0; i < std::size(kRedirectStatuses); ++i) {
         const std::string path = "/to-other/" + std::to_string(kRedirectStatuses[i]) + "/p" + std::to_string(i);
         client.getData(path + ".png", dataInto(data[i]), failureInto(data[i]));
-        client.download(path + ".png", temporary.path() / "files", kFileCap, fileInto(files[i]),
-                        failureInto(files[i]));
+        client.download(path + ".png", temporary.path() / "files" / ("p" + std::to_string(i) + ".png"), kFileCap,
+                        fileInto(files[i]), failureInto(files[i]));
         // A query or user info that its caller says is no credential does not hold it back, and stays behind.
         const std::string withUser = "http://someone:pa55word@" + shop.base().substr(7) + path + "v.png?v=2";
         client.getData(withUser, dataInto(saidNone[i]), failureInto(saidNone[i]), Credentials::None);
@@ -363,7 +366,7 @@ TEST_F(RedirectClientTest, RequestsWithoutCredentialsFollowToAnotherOrigin) {
         }
         EXPECT_EQ(data[i].data, picture);
         EXPECT_EQ(saidNone[i].data, picture);
-        EXPECT_EQ(files[i].file.filename(), "p" + std::to_string(i) + ".png") << "named after the final address";
+        EXPECT_EQ(files[i].file, temporary.path() / "files" / ("p" + std::to_string(i) + ".png"));
         std::ifstream in(files[i].file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), picture) << "without the redirect's own body";
     }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Bundle.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpTask.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/ScrollView.h"
@@ -15,6 +18,7 @@
 #include "platform/web/PageLoader.h"
 #include "platform/web/PageView.h"
 #include "platform/web/WebEngine.h"
+#include "tests/platform/net/TlsTestSupport.h"
 #include "tests/platform/web/WebTestSupport.h"
 
 namespace {
@@ -372,6 +376,53 @@ TEST_F(WebPageLoadTest, EveryRedirectIsJudgedByTheDelegateAndOnlyWebPagesAreFoll
     ASSERT_EQ(recorder->errors.size(), 2u);
     EXPECT_EQ(recorder->errors[1].code, web::PageLoader::kErrorTooManyRedirects);
     EXPECT_EQ(web->evaluateJavaScript("document.title"), "镜片指南") << "the last page shown stays";
+}
+
+// An https page never gives way to plain http: neither the page nor an inner frame of it follows a redirect there,
+// and the delegate is never asked about one.
+TEST_F(WebPageLoadTest, AnHttpsPageOrFrameNeverFollowsARedirectToHttp) {
+    serve("/pages/inner.html", "<title>Inner</title><p>inner text</p>");
+    nettest::LoopbackTlsServer secure;
+    std::atomic<int> frameRequests = 0;
+    const auto moved = [](httplib::Response& response, const std::string& location) {
+        response.status = 302;
+        response.set_header("Location", location);
+    };
+    secure.server.Get("/to-http.html", [&](const httplib::Request&, httplib::Response& response) {
+        moved(response, url("/pages/guide.html"));
+    });
+    secure.server.Get("/framed.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<title>Secure</title><iframe src='frame.html' width=200 height=100></iframe>",
+                             "text/html; charset=utf-8");
+    });
+    secure.server.Get("/frame.html", [&](const httplib::Request&, httplib::Response& response) {
+        ++frameRequests;
+        moved(response, url("/pages/inner.html"));
+    });
+    secure.start();
+    net::HttpClient::trustForTesting(secure.certificatePem());
+    struct Untrust {
+        ~Untrust() { net::HttpClient::trustForTesting(""); }
+    } untrust;
+
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(secure.url("/to-http.html")); }));
+    ASSERT_EQ(recorder->errors.size(), 1u);
+    EXPECT_EQ(recorder->errors[0].code, web::PageLoader::kErrorUnsupportedURL) << recorder->errors[0].description;
+    ASSERT_EQ(recorder->questions.size(), 1u) << "only the https page itself is asked about";
+    EXPECT_EQ(recorder->questions[0].url, secure.url("/to-http.html"));
+    EXPECT_EQ(fetches("/pages/guide.html"), 0u);
+
+    // The page shows; its frame's redirect is dropped once its answer is in (a followed one would be a new request).
+    recorder->questions.clear();
+    ASSERT_TRUE(loadToEnd([&] { web->loadRequest(secure.url("/framed.html")); }));
+    EXPECT_EQ(web->evaluateJavaScript("document.title"), "Secure") << "the https page itself loads";
+    ASSERT_TRUE(driver.runUntil([&] { return frameRequests == 1 && net::HttpTask::inFlightCount() == 0; }));
+    driver.runUntilIdle();
+    ASSERT_EQ(recorder->questions.size(), 2u);
+    EXPECT_EQ(recorder->questions[1].url, secure.url("/frame.html"));
+    EXPECT_FALSE(recorder->questions[1].mainFrame);
+    EXPECT_EQ(fetches("/pages/inner.html"), 0u);
+    EXPECT_FALSE(engine()->document()->frameDocument(0));
 }
 
 TEST_F(WebPageLoadTest, PagesThatCannotBeShownFailCleanlyWithTheirReason) {
