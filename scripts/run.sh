@@ -4,7 +4,8 @@
 # server (prosody on loopback, with its service agent) beside it, and runs the app against them. With a display
 # ($DISPLAY or $WAYLAND_DISPLAY) the app opens its window; without one it draws its first screen into kelvora.png.
 # The shop server and the chat server stop when the app exits. Extra arguments go to the app, e.g. a UI script
-# (docs/scripting.md).
+# (docs/scripting.md). KELVORA_SHOP_SHIPPING_DELAYS="<ship>,<deliver>" (seconds) sets how long the shop takes to ship
+# a paid order and to deliver it (default 600,3000).
 #
 #   ./scripts/run.sh
 #   ./scripts/run.sh --script docs/tour.kvs

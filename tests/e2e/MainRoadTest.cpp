@@ -542,6 +542,49 @@ TEST_F(MainRoadTest, AReviewWithPhotosFromTheMineTab) {
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
+// A new shopper's whole road, in the window as a person walks it: a number new to the shop buys a pair of glasses at
+// once, adds its first address at the checkout and pays with Alipay; the shop, shipping and delivering at once, has
+// the parcel signed for, so the order is received; the shopper reviews it with a photo and applies for after-sales.
+// Everything the shop keeps of it is the new member's, and the demo number's member sees none of it.
+TEST_F(MainRoadTest, ANewShopperBuysReceivesReviewsWithAPhotoAndAppliesForAfterSales) {
+    DemoAfterPurchase afterPurchase(*server, *shop, store);
+    store.setShippingDelays({0, 0});
+    const auto run = runScript("new-shopper-road");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("new-shopper-road", {"new-address", "checkout", "order-detail", "parcel", "nothing-on-its-way",
+                                           "mine", "review-form", "review", "application", "applications"});
+
+    // The order is the new member's, received, and the review and the application are for its line.
+    const auto created = server->lastRequest("order/create_new");
+    ASSERT_TRUE(created);
+    const std::string token = created->field("access_token").value_or("");
+    ASSERT_NE(token, DemoSignIn::kMemberToken);
+    const auto orders = entriesOf(dataOf("order/list", {{"access_token", token}}));
+    ASSERT_EQ(orders.size(), 1u);
+    const std::string orderNo = textOf(orders[0].value("order_no", base::Json()));
+    EXPECT_EQ(orders[0].value("status", -1), DemoStore::kReceived);
+    const auto reviewPosts = server->requestsTo("comment/add");
+    ASSERT_EQ(reviewPosts.size(), 1u);
+    EXPECT_EQ(reviewPosts[0].field("access_token"), token);
+    const auto photos = base::Json::parse(reviewPosts[0].field("image_urls").value_or(""), nullptr, false);
+    ASSERT_TRUE(photos.is_array());
+    EXPECT_EQ(photos.size(), 1u);
+    const auto applied = server->requestsTo("afterSales/allpy");
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].field("order_no"), orderNo);
+    EXPECT_TRUE(applied[0].field("img0"));
+    const auto applications = entriesOf(dataOf("afterSales/list", {{"access_token", token}}));
+    ASSERT_EQ(applications.size(), 1u);
+    EXPECT_EQ(textOf(applications[0].value("order_no", base::Json())), orderNo);
+
+    // The demo number's member sees none of it.
+    for (const char* path : {"order/list", "afterSales/list", "order/uncommented_list"}) {
+        EXPECT_EQ(dataOf(path, {{"access_token", DemoSignIn::kMemberToken}}).dump().find(orderNo), std::string::npos)
+            << path;
+    }
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
 // Mine → 退换/售后 → an application with a description and a photo for a received order, its progress, then the
 // return waybill: the shop files the application with the uploaded photo, and the waybill names that application,
 // which moves on to the goods coming back.

@@ -87,8 +87,11 @@ TEST_F(WalletScriptRunTest, InvitationCodeSharesAndTheRewardPages) {
 
     const auto redemptions = server->requestsTo("flow/invitation_code/input/get");
     ASSERT_EQ(redemptions.size(), 1u);
-    EXPECT_EQ(redemptions[0].field("code_invite"), "FRIEND1");
+    EXPECT_EQ(redemptions[0].field("code_invite"), DemoWallet::kMemberInvitationCode);
     EXPECT_EQ(redemptions[0].field("code_verificate"), "1357");
+    // The member whose code it was earned as much as the new member.
+    EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}})["flow"],
+              DemoWallet::kNewMemberFlow + DemoWallet::kInvitationFlow);
     EXPECT_EQ(server->requestsTo("version_three/check").size(), 0u) << "the wallet opened from the success screen";
     expectScreenshots("invitation-and-pages", {"invitation", "invitation-captcha", "invitation-success",
                                                "invitation-share", "wallet-task-share", "how-to", "share-for-gift"});

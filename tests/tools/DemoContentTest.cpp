@@ -434,7 +434,8 @@ TEST_F(DemoContentTest, TheNewUserPagePromisesTheVouchersANewMemberGets) {
 }
 
 // The booking page offers, for each store, times after the shop's clock (today's) or tomorrow, each inside that day's
-// opening hours with the test's 20 minutes, on weekdays and at weekends alike.
+// opening hours with the test's 20 minutes, on weekdays and at weekends alike. A time is booked by the hotline the page
+// names, so the times are plain lines of a list, none drawn as a tag that looks like a button.
 TEST_F(DemoContentTest, TheBookingOffersTimesAfterTheClockWithinEachStoresHours) {
     struct Case {
         const char* why;
@@ -463,7 +464,7 @@ TEST_F(DemoContentTest, TheBookingOffersTimesAfterTheClockWithinEachStoresHours)
     };
     const Json stores = readFixture("booking/stores.json");
     ASSERT_EQ(stores.size(), 2u);
-    const std::regex tag(R"(<span class="tag">(今天|明天) (\d\d:\d\d)</span>)");
+    const std::regex tag(R"(<li>(今天|明天) (\d\d:\d\d)</li>)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const std::int64_t now = localMoment(c.day, c.hour * 60 + c.minute);
@@ -494,6 +495,7 @@ TEST_F(DemoContentTest, TheBookingOffersTimesAfterTheClockWithinEachStoresHours)
                 EXPECT_LE(at + 20, minutesOf(hours.value("closes", ""))) << (*it)[0].str();
             }
             EXPECT_GT(offered, 0) << "times to book";
+            EXPECT_EQ(section.find("class=\"tag\""), std::string::npos) << "a time drawn as a button";
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "app/home/PDHMoreViewController.h"
 #include "app/home/PdhMoreCell.h"
 #include "app/home/ThemeMoreViewController.h"
+#include "app/home/adCell.h"
 #include "platform/base/Bitmap.h"
 #include "platform/testing/TemporaryHome.h"
 #include "platform/ui/CollectionView.h"
@@ -65,7 +66,8 @@ class DemoLooksTest : public demoshop::DemoShopFixture {};
 
 // A frame's detail page shows one chart for each size it comes in (a size two colours share once), in the order its
 // colours list them, and each chart is the one drawn from that size's marking, whose words give its lens width,
-// bridge and temple. Every chart a page shows is served.
+// bridge and temple. Each chart's note names its size as the frame sheet does too ("镜框总宽%ldmm" of the size's
+// "frame_width" in the product's reply), so a shopper can match the two. Every chart a page shows is served.
 TEST_F(DemoLooksTest, AFramesDetailPageShowsTheChartOfEachSizeItComesIn) {
     const std::regex chart(R"re(<img src="/images/([^"]+)" alt="尺寸)re");
     std::size_t pages = 0;
@@ -82,6 +84,28 @@ TEST_F(DemoLooksTest, AFramesDetailPageShowsTheChartOfEachSizeItComesIn) {
             }
         }
         const std::string page = get(DemoCatalogue::detailPagePath(product.id));
+        // The sheet's words of each size, found in the note under its chart.
+        const Json detail = dataOf("product/detail_new", {{"product_id", std::to_string(product.id)}});
+        std::size_t sheetSizes = 0;
+        for (const auto& colour : detail.value("inventoryList_new", Json::array())) {
+            const auto* own = product.colour(std::stoll(colour.value("color_id", "0")));
+            ASSERT_TRUE(own);
+            for (const auto& size : colour.value("sizeVos", Json::array())) {
+                const auto choice = std::find_if(own->sizes.begin(), own->sizes.end(), [&](const auto& each) {
+                    return each.size == size.value("size", "");
+                });
+                ASSERT_NE(choice, own->sizes.end());
+                const std::string sheet = "镜框总宽" + std::to_string(size.value("frame_width", 0)) + "mm";
+                const auto described = page.find(choice->marking + "，镜片宽");
+                ASSERT_NE(described, std::string::npos) << choice->marking;
+                const auto note = page.rfind("<p class=\"note\">", described);
+                ASSERT_NE(note, std::string::npos);
+                EXPECT_NE(page.substr(note, described - note).find(sheet), std::string::npos)
+                    << sheet << " beside " << choice->marking;
+                ++sheetSizes;
+            }
+        }
+        EXPECT_GT(sheetSizes, 0u);
         std::vector<std::string> shown;
         for (std::sregex_iterator it(page.begin(), page.end(), chart), end; it != end; ++it) shown.push_back((*it)[1]);
         ASSERT_EQ(shown.size(), sizes.size());
@@ -152,8 +176,8 @@ TEST(DemoLooksPictureTest, AChartDrawsTheMeasuresOfItsMarkingToScale) {
 }
 
 // Every tile's picture has the shape of the frame that shows it, so none is stretched: the Home's rows of functions
-// and themes, in the mosaic their counts make, the theme list's tiles and the function list's, and the service's
-// greeting card in the chat.
+// and themes, in the mosaic their counts make, the theme list's tiles and the function list's, the Home's 眼镜快报 row,
+// and the service's greeting card in the chat. Each list has entries to check.
 TEST_F(DemoLooksTest, EveryTilesPictureHasTheShapeOfTheFrameThatShowsIt) {
     auto expectShape = [](const std::string& file, const ui::Rect& frame, double tolerance) {
         SCOPED_TRACE(file);
@@ -165,6 +189,7 @@ TEST_F(DemoLooksTest, EveryTilesPictureHasTheShapeOfTheFrameThatShowsIt) {
     for (const char* row : {"function", "theme"}) {
         SCOPED_TRACE(row);
         const Json& tiles = home[row];
+        ASSERT_TRUE(tiles.is_array() && !tiles.empty());
         auto cell = HomeItemThemeCell::create();
         // Only the count of the entries lays the row out.
         const Json entries(tiles.size(), Json::object());
@@ -182,6 +207,7 @@ TEST_F(DemoLooksTest, EveryTilesPictureHasTheShapeOfTheFrameThatShowsIt) {
     const auto themeCell = themeList->sizeForItem(*grid, ui::IndexPath::forItem(0, 0));
     ASSERT_TRUE(themeCell);
     const Json themes = dataOf("version_three/theme_more");
+    ASSERT_TRUE(themes["theme"].is_array() && !themes["theme"].empty());
     for (const auto& theme : themes["theme"]) {
         expectShape(fileOf(theme), {0, 0, themeCell->width, themeCell->height}, 0.01);
     }
@@ -193,8 +219,24 @@ TEST_F(DemoLooksTest, EveryTilesPictureHasTheShapeOfTheFrameThatShowsIt) {
     cell.setPdhMoreInfo(KVRPDHMoreInfo::pdhMoreInfoWithDictionary(Json::object()));
     cell.layoutSubviews();
     const Json functions = dataOf("version_three/function_more");
+    ASSERT_TRUE(functions["function"].is_array() && !functions["function"].empty());
     for (const auto& function : functions["function"]) {
         expectShape(fileOf(function), cell.pdhImageView()->frame(), 0.02);
+    }
+
+    // The 眼镜快报 row: a square picture at its left, a wide one beside it.
+    const Json& ads = home["ad"];
+    ASSERT_TRUE(ads.is_array() && !ads.empty());
+    adCell adRow;
+    // Only the screen lays the row out.
+    adRow.reLoadData(Json::object());
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>> adPictures[] = {{"ad_left_icon", adRow.leftImageV()},
+                                                                                  {"ad_right_icon", adRow.rightImageV()}};
+    for (const auto& ad : ads) {
+        for (const auto& [key, view] : adPictures) {
+            const std::string url = ad.value(key, "");
+            expectShape(url.substr(url.rfind('/') + 1), view->frame(), 0.01);
+        }
     }
 
     auto card = std::make_shared<EMChatCustomBubbleView>();

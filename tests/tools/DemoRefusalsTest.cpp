@@ -378,6 +378,14 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
                             {"city", "110100"},    {"district", "110105"},    {"address_detail", "建国路 93 号院"}};
     const Fields frame = {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"}, {"count", "1"}};
     auto order = [](const std::string& item) { return R"([{"items": [{"cart_item_id": ")" + item + R"("}]}])"; };
+    // A third member's invitation code, which the member and the second member may each take once.
+    const std::string thirdCode = [this] {
+        const std::string token = dataOf("user/verify_code", {{"mobile", "13900139009"}, {"code", DemoSignIn::kDemoCode}})
+                                      .value("access_token", "");
+        const auto third = store.ownerCheck().shopperOfToken(token);
+        return third ? shop->wallet().invitationCodeOf(*third) : std::string();
+    }();
+    ASSERT_FALSE(thirdCode.empty());
     auto captcha = [this] {
         shop->wallet().setCaptchaCodes({"2468"});
         ASSERT_TRUE(client->Get("/api/app/getVerifyCode"));
@@ -455,8 +463,8 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
         {"flow/extract", {{"phone_nu", "13800138000"}, {"phone_nu_type", "1"}, {"extract_amount", "10"},
                           {"code_verificate", "2468"}},
          Guest::Own, {}, captcha},
-        {"flow/invitation_code/input/get", {{"code_invite", "ABC123"}, {"code_verificate", "2468"}}, Guest::Own, {},
-         captcha},
+        {"flow/invitation_code/input/get", {{"code_invite", thirdCode}, {"code_verificate", "2468"}},
+         Guest::SignInFirst, {}, captcha, Guest::Own},
     };
 
     // The table holds every route the owner check guards, and a route for members only is one the guest may not use.

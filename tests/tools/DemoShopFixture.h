@@ -159,6 +159,36 @@ protected:
         return {};
     }
 
+    // Pays the order `orderNo` of the shopper whose token is `token` with Alipay at the order's price, and has Alipay
+    // report the payment the shop handed out; true when the shop took the report.
+    bool payWithAlipay(const std::string& token, const std::string& orderNo) {
+        std::string orderId, price;
+        for (const auto& order : dataOf("order/list", {{"access_token", token}})) {
+            if (order.value("order_no", "") != orderNo) continue;
+            orderId = std::to_string(order.value("order_id", std::int64_t{0}));
+            price = order.value("total_price", "");
+        }
+        const base::Json orderString = dataOf("api/payment/pay", {{"access_token", token},
+                                                                  {"order_id", orderId},
+                                                                  {"order_no", orderNo},
+                                                                  {"pay_type", "30"},
+                                                                  {"total_price", price}});
+        // Alipay's order string: name="value" pairs, the payment's sign and amount among them.
+        const std::string text = orderString.is_string() ? orderString.get<std::string>() : "";
+        auto valueOf = [&text](const std::string& name) {
+            const auto start = text.find(name + "=\"");
+            const auto from = start == std::string::npos ? start : start + name.size() + 2;
+            return from == std::string::npos ? std::string() : text.substr(from, text.find('"', from) - from);
+        };
+        const std::map<std::string, std::string> notice = {{"out_trade_no", orderNo},
+                                                           {"trade_no", "2025120100001"},
+                                                           {"trade_status", "TRADE_SUCCESS"},
+                                                           {"total_fee", valueOf("total_fee")},
+                                                           {"sign", valueOf("sign")}};
+        const auto reply = client->Post(DemoShop::kAlipayNotifyPath, httplib::Params(notice.begin(), notice.end()));
+        return reply && reply->body == "success";
+    }
+
     DemoStore store;
     StaticFolder pictures{"/images/", kDemoFolder / "images"};
     std::unique_ptr<testing::ShopServer> server;

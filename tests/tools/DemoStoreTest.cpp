@@ -247,7 +247,8 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     EXPECT_EQ(detail->order_statu, "0");
     EXPECT_EQ(detail->total_price, "159.50");
     EXPECT_EQ(detail->user_name, "林晓");
-    EXPECT_EQ(detail->pcd, "上海市上海市徐汇区");
+    // The whole address the order goes to, its street too, as the checkout showed it.
+    EXPECT_EQ(detail->pcd, "上海市上海市徐汇区衡山路 88 弄 5 号 601 室");
     ASSERT_TRUE(detail->products);
     EXPECT_EQ((*detail->products)[0]["product_name"], "经典复古圆框光学镜架");
 
@@ -1025,6 +1026,8 @@ TEST_F(DemoStoreTest, AnOrderNotShippedYetSaysWhereItIsSinceWhen) {
     std::atomic<std::int64_t> clock{store.now()};
     store.setClock([&clock] { return clock.load(); });
     const std::int64_t minute = 60 * 1000;
+    // A warehouse slow enough that the paid order is still being packed a day later.
+    store.setShippingDelays({48 * 60 * minute, 24 * 60 * minute});
     auto buyNow = [this] {
         return dataOf("order/create_new", {{"product_id", "10008"}, {"size", "L"}, {"color_id", "100081"},
                                            {"count", "1"}, {"address_id", guestAddressId()}})

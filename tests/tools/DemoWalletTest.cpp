@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 
 #include "app/kit/KVRWebPageRules.h"
 #include "platform/base/Bitmap.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoWallet.h"
 
@@ -97,11 +99,13 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
         }
         return base::Json();
     };
+    // The other tasks, but for the links that carry the shopper's own invitation code.
     const auto otherTasks = [](base::Json data) {
         auto& tasks = data["flow_function"];
         tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
                                    [](const base::Json& task) { return task["type"] == 1 || task["type"] == 4; }),
                     tasks.end());
+        for (auto& task : tasks) task.erase("share_url");
         return tasks;
     };
     const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet"));
@@ -127,9 +131,10 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
     }
 }
 
-// The 晒单分享 task shares the shopper's latest order: its link is the page the order screens' share gives for that
-// order, which shows the order's goods; a shopper without an order is told so by the task, which offers no click.
-TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestOrder) {
+// The 晒单分享 task shares the shopper's latest paid order: its link is the page the order screens' share gives for
+// that order, which shows the order's goods; a shopper without a paid order is told so by the task, which offers no
+// click. An order waiting for its payment is not one to show off.
+TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestPaidOrder) {
     using Fields = std::map<std::string, std::string>;
     const auto orderTask = [this](const Fields& token) {
         const base::Json wallet = dataOf("version_three/my_wallet", token);
@@ -138,43 +143,65 @@ TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestOrder) {
         }
         return base::Json();
     };
-    const Fields member = {{"access_token", DemoSignIn::kMemberToken}};
-    const Fields newcomer = {{"access_token", dataOf("user/verify_code", {{"mobile", "13900139000"},
-                                                                         {"code", DemoSignIn::kDemoCode}})
-                                                  .value("access_token", "")}};
-    // Those without an order: the guest and the new number's member.
-    for (const auto& token : {Fields{}, newcomer}) {
+    const auto expectNone = [&](const Fields& token) {
         const base::Json task = orderTask(token);
         ASSERT_TRUE(task.is_object());
         EXPECT_EQ(task["is_click"], 0);
         EXPECT_EQ(task["name"], DemoWallet::kNoOrderText);
         EXPECT_EQ(task["action_text"], DemoWallet::kNoOrderAction);
         EXPECT_FALSE(task.contains("share_url"));
-    }
-    // The seeded member's latest order, as the order list lists it first and its share gives it.
-    const auto sharePageOf = [this](const Fields& token) {
-        const std::string latest = dataOf("order/list", token)[0].value("order_no", "");
+    };
+    const Fields member = {{"access_token", DemoSignIn::kMemberToken}};
+    const std::string newcomerToken =
+        dataOf("user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}).value("access_token", "");
+    const Fields newcomer = {{"access_token", newcomerToken}};
+    expectNone(newcomer);
+    // The order screens' share of an order.
+    const auto sharePageOf = [this](const Fields& token, const std::string& orderNo) {
         Fields ask = token;
-        ask["order_no"] = latest;
+        ask["order_no"] = orderNo;
         return server->baseUrl() + dataOf("order/share_order", ask).value("share_url", "");
     };
+    // The seeded member's latest paid order.
+    const base::Json memberOrders = dataOf("order/list", member);
+    std::string latestPaid;
+    for (const auto& order : memberOrders) {
+        const int status = order.value("status", -1);
+        if (latestPaid.empty() && status >= DemoStore::kAwaitingShipment && status <= DemoStore::kReceived) {
+            latestPaid = order.value("order_no", "");
+        }
+    }
+    ASSERT_FALSE(latestPaid.empty());
     base::Json task = orderTask(member);
     EXPECT_EQ(task["is_click"], 1);
     EXPECT_EQ(task["title"], "晒单分享");
-    EXPECT_EQ(task["share_url"], sharePageOf(member));
+    EXPECT_EQ(task["share_url"], sharePageOf(member, latestPaid));
     const std::string page = get(task.value("share_url", "").substr(server->rootUrl().size()));
     EXPECT_NE(page.find("<li>"), std::string::npos) << page;
 
-    // The guest orders: the guest's latest order is theirs to share from now on, the member's stays the member's.
-    dataOf("order/create_new", {{"product_id", "10003"},
-                                {"color_id", "100031"},
-                                {"size", "M"},
-                                {"count", "1"},
-                                {"address_id", guestAddressId()}});
-    task = orderTask({});
+    // The new member orders: nothing to show until it is paid, then that order, whatever is ordered after it.
+    const auto order = [&] {
+        return dataOf("order/create_new", {{"access_token", newcomerToken},
+                                           {"product_id", "10003"},
+                                           {"color_id", "100031"},
+                                           {"size", "M"},
+                                           {"count", "1"},
+                                           {"address_id", saveSeedAddress(newcomerToken)}})
+            .value("order_no", "");
+    };
+    const std::string first = order();
+    expectNone(newcomer);
+    ASSERT_TRUE(payWithAlipay(newcomerToken, first));
+    order();
+    task = orderTask(newcomer);
     EXPECT_EQ(task["is_click"], 1);
-    EXPECT_EQ(task["share_url"], sharePageOf({}));
+    EXPECT_EQ(task["share_url"], sharePageOf(newcomer, first));
     EXPECT_NE(task["share_url"], orderTask(member)["share_url"]);
+    EXPECT_NE(get(task.value("share_url", "").substr(server->rootUrl().size())).find("<li>"), std::string::npos);
+    // A link of the shop's shape that it never handed out shows nothing.
+    std::string forged = task.value("share_url", "").substr(server->rootUrl().size());
+    forged.back() = forged.back() == '0' ? '1' : '0';
+    EXPECT_EQ(client->Get(forged)->status, 404);
 }
 
 TEST_F(DemoWalletTest, TheCaptchaIsAPictureOfTheCodeTheShopExpects) {
@@ -277,24 +304,103 @@ TEST_F(DemoWalletTest, TheWholeHistoryComesNewestFirstInOneReply) {
     EXPECT_EQ(postSigned("version_three/flow_detail", {{"page_index", "2"}})["data"], history["data"]);
 }
 
-TEST_F(DemoWalletTest, AnInvitationCodeIsRedeemedOnce) {
-    EXPECT_EQ(dataOf("version_three/invitation_code_flow")["flow"], DemoWallet::kInvitationFlow);
-    const long long flow = dataOf("version_three/my_wallet")["flow"];
-    fetchCaptcha("8080");
-    const auto redeem = [&](const std::string& code) {
-        return postSigned("flow/invitation_code/input/get", {{"code_invite", code}, {"code_verificate", "8080"}});
+// Every member has an invitation code of its own, the one its wallet's invitation tasks share, kept for the run. A
+// member takes another member's code once, and both earn what the entry screen announces; a member's own code, a code
+// no member has and a second code are refused, and a guest is asked to sign in.
+TEST_F(DemoWalletTest, EachMemberHasACodeOfItsOwnThatAnotherTakesOnce) {
+    const long long reward = dataOf("version_three/invitation_code_flow")["flow"];
+    EXPECT_EQ(reward, DemoWallet::kInvitationFlow);
+    const auto newMember = [this](const std::string& mobile) {
+        return dataOf("user/verify_code", {{"mobile", mobile}, {"code", DemoSignIn::kDemoCode}}).value("access_token", "");
     };
-    EXPECT_EQ(redeem(DemoWallet::kOwnInvitationCode).value("code", 0), 1005);
-    EXPECT_EQ(redeem("a b").value("code", 0), 1004);
-    const base::Json done = redeem("FRIEND1");
-    ASSERT_EQ(done.value("code", 0), 1);
-    EXPECT_EQ(done["data"]["invitation_code"], DemoWallet::kOwnInvitationCode);
-    EXPECT_TRUE(done["data"]["share_url"].is_string());
-    EXPECT_EQ(dataOf("version_three/my_wallet")["flow"], flow + DemoWallet::kInvitationFlow);
-    fetchCaptcha("9090");
-    EXPECT_EQ(postSigned("flow/invitation_code/input/get", {{"code_invite", "FRIEND2"}, {"code_verificate", "9090"}})
-                  .value("code", 0),
-              1006);
+    const std::string a = newMember("13900139000"), b = newMember("13900139002"), c = newMember("13900139003");
+    const std::string member = DemoSignIn::kMemberToken;
+    // The code an invitation task shares, as a friend receives it.
+    const auto codeOf = [this](const std::string& token) {
+        const base::Json wallet = dataOf("version_three/my_wallet", {{"access_token", token}});
+        for (const auto& task : wallet["flow_function"]) {
+            const std::string url = task.value("share_url", "");
+            if (task["type"] == 3 && url.find("code=") != std::string::npos) return url.substr(url.find("code=") + 5);
+        }
+        return std::string();
+    };
+    const auto flowOf = [this](const std::string& token) {
+        return dataOf("version_three/my_wallet", {{"access_token", token}}).value("flow", 0LL);
+    };
+    const std::string codeA = codeOf(a), codeB = codeOf(b), codeC = codeOf(c);
+    EXPECT_EQ(codeOf(member), DemoWallet::kMemberInvitationCode);
+    for (const auto& code : {codeA, codeB, codeC}) EXPECT_TRUE(std::regex_match(code, std::regex("KV[A-Z0-9]{6}"))) << code;
+    EXPECT_EQ(std::set<std::string>({codeA, codeB, codeC, DemoWallet::kMemberInvitationCode}).size(), 4u);
+    EXPECT_EQ(codeOf(a), codeA) << "kept for the run";
+
+    const auto redeem = [&](const std::string& token, const std::string& code) {
+        fetchCaptcha("8080");
+        return postSigned("flow/invitation_code/input/get",
+                          {{"access_token", token}, {"code_invite", code}, {"code_verificate", "8080"}});
+    };
+    const long long flowA = flowOf(a), flowB = flowOf(b);
+    const base::Json taken = redeem(a, codeB);
+    ASSERT_EQ(taken.value("code", 0), 1) << taken.dump();
+    EXPECT_EQ(taken["data"]["invitation_code"], codeA) << "the member's own code, to pass on";
+    EXPECT_NE(taken["data"].value("share_url", "").find("code=" + codeA), std::string::npos);
+    EXPECT_EQ(flowOf(a), flowA + reward);
+    EXPECT_EQ(flowOf(b), flowB + reward) << "the friend whose code it was earns too";
+
+    struct Refusal {
+        const char* why;
+        std::string token;
+        std::string code;
+        int answer;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"a second code", a, codeC, 1006, "您已经使用过邀请码了"},
+        {"the same code again", a, codeB, 1006, "您已经使用过邀请码了"},
+        {"its own code", c, codeC, 1005, "不能输入自己的邀请码"},
+        {"a code of the shop's shape no member has", c, "FRIEND1", 1004, "邀请码不存在"},
+        {"a code of no shape", c, "a b", 1004, "邀请码不存在"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.why);
+        const long long before = flowOf(refusal.token);
+        const base::Json refused = redeem(refusal.token, refusal.code);
+        EXPECT_EQ(refused.value("code", 0), refusal.answer);
+        EXPECT_EQ(refused.value("message", ""), refusal.message);
+        EXPECT_EQ(flowOf(refusal.token), before);
+    }
+    const base::Json guest = redeem("demo-guest-token", codeB);
+    EXPECT_EQ(guest.value("code", 0), DemoOwnerCheck::kRefused);
+    EXPECT_EQ(guest.value("message", ""), DemoOwnerCheck::kSignInFirst);
+    EXPECT_EQ(flowOf(b), flowB + reward);
+    // The third takes the code the demo number's member shares.
+    const long long memberFlow = flowOf(member);
+    EXPECT_EQ(redeem(c, DemoWallet::kMemberInvitationCode).value("code", 0), 1);
+    EXPECT_EQ(flowOf(member), memberFlow + reward);
+    const base::Json history = dataOf("version_three/flow_detail", {{"access_token", member}});
+    EXPECT_EQ(history[0]["action"], "好友输入邀请码");
+}
+
+// The picture code serves one answer: a right one uses it up, and after a few wrong ones it is thrown away, so that
+// guessing every code takes a new picture every few tries.
+TEST_F(DemoWalletTest, APictureCodeIsThrownAwayAfterAFewWrongAnswers) {
+    const auto extract = [this](const std::string& code) {
+        return postSigned("flow/extract", {{"access_token", DemoSignIn::kMemberToken},
+                                           {"phone_nu", "13800138000"},
+                                           {"phone_nu_type", "1"},
+                                           {"extract_amount", "1"},
+                                           {"code_verificate", code}})
+            .value("code", 0);
+    };
+    fetchCaptcha("2468");
+    for (int wrong = 1; wrong < DemoWallet::kMostCaptchaTries; ++wrong) EXPECT_EQ(extract("1111"), 1001) << wrong;
+    EXPECT_EQ(extract("2468"), 1) << "fewer wrong answers keep the picture";
+
+    fetchCaptcha("1357");
+    for (int wrong = 1; wrong <= DemoWallet::kMostCaptchaTries; ++wrong) EXPECT_EQ(extract("1111"), 1001) << wrong;
+    EXPECT_EQ(wallet().expectedCaptchaCode(), "");
+    EXPECT_EQ(extract("1357"), 1001) << "the thrown-away picture's code";
+    fetchCaptcha("1357");
+    EXPECT_EQ(extract("1357"), 1) << "a new picture's";
 }
 
 TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
@@ -311,19 +417,27 @@ TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
     EXPECT_TRUE(KVRWebPageRules::isWebURL(params["share_url"].get<std::string>()));
     EXPECT_TRUE(KVRWebPageRules::isWebURL(params["icon"].get<std::string>()));
 
-    // The invitation page shows a code of the shop's shape from its link, and its own code for anything else.
-    const std::pair<std::string, std::string> invitations[] = {
-        {"FRIEND1", "FRIEND1"},
-        {"A1B2C3D4E5", "A1B2C3D4E5"},
-        {"A1B2C3D4E5F", DemoWallet::kOwnInvitationCode},
-        {std::string(1000, 'A'), DemoWallet::kOwnInvitationCode},
-        {"%3Cb%3E", DemoWallet::kOwnInvitationCode},
-        {"ABC", DemoWallet::kOwnInvitationCode},
+    // The page shares the member's own code; a guest's asks it to sign in for one.
+    EXPECT_NE(page->body.find(std::string("你的邀请码") + DemoWallet::kMemberInvitationCode), std::string::npos);
+    auto guestPage = client->Get("/api/reward/share?access_token=demo-guest-token");
+    ASSERT_TRUE(guestPage && guestPage->status == 200);
+    EXPECT_EQ(guestPage->body.find("kvr_client_share"), std::string::npos);
+    EXPECT_EQ(guestPage->body.find(DemoWallet::kMemberInvitationCode), std::string::npos);
+
+    // The invitation page shows a code a member has from its link, and none for anything else.
+    const std::pair<std::string, bool> invitations[] = {
+        {DemoWallet::kMemberInvitationCode, true},
+        {"FRIEND1", false},
+        {"A1B2C3D4E5F", false},
+        {std::string(1000, 'A'), false},
+        {"%3Cb%3E", false},
+        {"ABC", false},
     };
     for (const auto& [code, shown] : invitations) {
         auto invite = client->Get("/api/reward/invite?code=" + code);
         ASSERT_TRUE(invite && invite->status == 200);
-        EXPECT_NE(invite->body.find("输入邀请码 <b>" + shown + "</b>"), std::string::npos) << code.substr(0, 20);
+        EXPECT_EQ(invite->body.find("输入邀请码 <b>" + code + "</b>") != std::string::npos, shown) << code.substr(0, 20);
+        EXPECT_EQ(invite->body.find("<b>") != std::string::npos, shown) << code.substr(0, 20);
         EXPECT_LT(invite->body.size(), 2000u);
     }
 

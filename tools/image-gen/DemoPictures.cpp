@@ -505,13 +505,36 @@ std::optional<std::vector<Picture>> DemoPictures::all(const DemoCatalogue& catal
                                    [activity](Canvas& c) { drawRoundIcon(c, activity.fill, activity.drawing); }));
     }
 
-    pictures.push_back(picture("ad_left.png", 120, 44, [](Canvas& c) {
+    // The Home's 眼镜快报 row (adCell), 62 points high on a screen 320 wide: a square badge at its left and, beside it,
+    // the news its page tells (pages/news.html) in a picture 252 wide. Drawn at twice those sizes.
+    pictures.push_back(picture("ad_left.png", 124, 124, [](Canvas& c) {
+        const double s = c.width();
         c.fill(Rgba::white());
-        c.roundedRect(0, 0, 120, 44, 8, glyph::shopRed());
-        c.text("眼镜快报", 60, 22, 20, Rgba::white(), true);
+        c.roundedRect(s * 0.04, s * 0.04, s * 0.92, s * 0.92, s * 0.14, glyph::shopRed());
+        c.text("眼镜", s / 2, s * 0.36, s * 0.28, Rgba::white(), true);
+        c.text("快报", s / 2, s * 0.68, s * 0.28, Rgba::white(), true);
     }));
-    pictures.push_back(
-        picture("ad_right.png", 160, 88, [](Canvas& c) { DemoPictures::drawProduct(c, illustrated(kIllustrations[4])); }));
+    pictures.push_back(picture("ad_right.png", 504, 124, [](Canvas& c) {
+        const double w = c.width(), h = c.height();
+        c.fill(Rgba::hex("#fff6f2"));
+        struct News {
+            const char* lead;
+            const char* text;
+        };
+        const std::array<News, 2> news = {{{"新店开业", "南京西路体验店可预约验光"}, {"镜片升级", "1.60 超薄防蓝光镜片上线"}}};
+        for (std::size_t i = 0; i < news.size(); ++i) {
+            const double y = h * (i == 0 ? 0.3 : 0.7);
+            const double tagWidth = h * 0.8, tagHeight = h * 0.28;
+            c.strokeRoundedRect(h * 0.12, y - tagHeight / 2, tagWidth, tagHeight, tagHeight / 2, 2, glyph::shopRed());
+            c.text(news[i].lead, h * 0.12 + tagWidth / 2, y, h * 0.14, glyph::shopRed(), true);
+            // Left-aligned after its tag, made smaller where it would reach the glasses.
+            const double left = h * 1.06, widest = w * 0.71 - left;
+            const double size = std::min(h * 0.17, h * 0.17 * widest / c.textWidth(news[i].text, h * 0.17));
+            c.text(news[i].text, left + c.textWidth(news[i].text, size) / 2, y, size, Rgba::grey(60));
+        }
+        const Look look = illustrated(kIllustrations[4]);
+        glyph::glasses(c, w - h * 0.6, h * 0.5, h * 0.95, look.shape, look.frame, look.lens, look.style);
+    }));
 
     for (const auto& tile : tiles()) {
         const auto* product = catalogue.product(tile.productId);

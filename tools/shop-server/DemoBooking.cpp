@@ -93,12 +93,12 @@ std::string DemoBooking::storesHtml(std::int64_t now) const {
                                                   hoursText(store.weekends);
         html += "<div class=\"section\" id=\"" + demoHtmlEscaped(store.id) + "\">\n<h3>" + demoHtmlEscaped(store.name) +
                 "</h3>\n<p>" + demoHtmlEscaped(store.address) + "</p>\n<p>营业时间：" + hours +
-                "</p>\n<p class=\"note\">可预约时段</p>\n";
+                "</p>\n<p class=\"note\">可预约时段（致电预约热线约定）</p>\n<ul class=\"points\">";
+        // Plain lines, not buttons: a time is booked by the hotline, as the page's steps say.
         for (const auto& slot : slots(store, now)) {
-            html += std::string("<span class=\"tag\">") + (slot.day == 0 ? "今天 " : "明天 ") + clockText(slot.minutes) +
-                    "</span>";
+            html += std::string("<li>") + (slot.day == 0 ? "今天 " : "明天 ") + clockText(slot.minutes) + "</li>";
         }
-        html += "\n</div>\n";
+        html += "</ul>\n</div>\n";
     }
     return html;
 }

@@ -46,7 +46,8 @@ public:
     // The times `store` offers at `now` (milliseconds since 1970): today's after `now` plus the lead, and
     // tomorrow's, each within that day's hours.
     static std::vector<Slot> slots(const Store& store, std::int64_t now);
-    // The booking page's sections of the stores at `now`: name, address, hours and the times offered.
+    // The booking page's sections of the stores at `now`: name, address, hours and the times offered, as a plain list
+    // (a time is booked by calling the hotline the page names, so none looks like a button).
     std::string storesHtml(std::int64_t now) const;
 
 private:

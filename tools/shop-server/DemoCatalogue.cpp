@@ -758,7 +758,34 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
     const std::string lens = demoHtmlEscaped(own->text("glass_lenss"));
     const std::string weight = std::to_string(own->integer("weight"));
     const std::string frame = frameTypeName(own->integer("frame_type"));
-    const Size& firstSize = own->colours.front().sizes.front();
+    // Each size's measures as the frame sheet writes them (镜框总宽) and as its marking does, from its one record.
+    std::vector<std::pair<Marking, std::vector<std::int64_t>>> sizes;
+    for (const auto& colour : own->colours) {
+        for (const auto& choice : colour.sizes) {
+            const auto marking = readMarking(choice.marking);
+            if (!marking) continue;
+            auto entry = std::find_if(sizes.begin(), sizes.end(), [&](const auto& each) { return each.first == *marking; });
+            if (entry == sizes.end()) entry = sizes.insert(sizes.end(), {*marking, {}});
+            auto& widths = entry->second;
+            if (choice.frameWidth > 0 && std::find(widths.begin(), widths.end(), choice.frameWidth) == widths.end()) {
+                widths.push_back(choice.frameWidth);
+            }
+        }
+    }
+    auto listed = [](const std::vector<std::int64_t>& values) {
+        std::string text;
+        for (const auto value : values) text += (text.empty() ? "" : "、") + std::to_string(value);
+        return text;
+    };
+    std::vector<std::int64_t> frameWidths, lensWidths;
+    for (const auto& [marking, widths] : sizes) {
+        for (const auto width : widths) {
+            if (std::find(frameWidths.begin(), frameWidths.end(), width) == frameWidths.end()) frameWidths.push_back(width);
+        }
+        if (std::find(lensWidths.begin(), lensWidths.end(), marking.lensWidth) == lensWidths.end()) {
+            lensWidths.push_back(marking.lensWidth);
+        }
+    }
     page += "<div class=\"section\">\n<h2>" + name + "</h2>\n<p>" + material + frame + "镜框，重 " + weight + " 克，" +
             (own->takesLenses ? "默认搭配" + lens + "，可按验光单配近视镜片。"
                               : "配" + lens + "，挡强光、防紫外线，开车出游都合适。") +
@@ -769,20 +796,22 @@ std::optional<std::string> DemoCatalogue::detailPage(std::int64_t productId) con
         {"材质", material},
         {"镜框类型", frame},
         {"适合", wearerName(own->integer("gender"))},
-        {"镜框宽", std::to_string(firstSize.frameWidth) + " mm"},
-        {"镜片宽", std::to_string(own->integer("size")) + " mm"},
+        {"镜框总宽", listed(frameWidths) + " mm"},
+        {"镜片宽", listed(lensWidths) + " mm"},
         {"重量", weight + " g"},
     };
     for (const auto& [key, value] : rows) page += "<tr><td class=\"key\">" + key + "</td><td>" + value + "</td></tr>";
-    // A chart of each size it comes in, drawn from that size's marking.
+    // A chart of each size it comes in, drawn from that size's marking, named as the frame sheet names the size.
     page += "</table>\n</div>\n<div class=\"section\">\n<h2>尺寸参考</h2>\n";
-    for (const auto& marking : own->markings()) {
+    for (const auto& [marking, widths] : sizes) {
         const std::string written = std::to_string(marking.lensWidth) + "口" + std::to_string(marking.bridge) + "-" +
                                     std::to_string(marking.temple);
+        std::string sheetNames;
+        for (const auto width : widths) sheetNames += (sheetNames.empty() ? "镜框总宽" : "、镜框总宽") + std::to_string(width) + "mm";
+        if (!sheetNames.empty()) sheetNames += "：";
         page += "<img src=\"/images/" + sizeChartName(marking) + "\" alt=\"尺寸 " + written + "\">\n<p class=\"note\">" +
-                written + "：镜片宽 " + std::to_string(marking.lensWidth) +
-                "、鼻梁宽 " + std::to_string(marking.bridge) + "、镜腿长 " + std::to_string(marking.temple) +
-                "，单位 mm。</p>\n";
+                sheetNames + written + "，镜片宽 " + std::to_string(marking.lensWidth) + "、鼻梁宽 " +
+                std::to_string(marking.bridge) + "、镜腿长 " + std::to_string(marking.temple) + "，单位 mm。</p>\n";
     }
     page += "</div>\n";
     if (own->takesLenses) {

@@ -2,9 +2,14 @@
 
 
 #include <nlohmann/json.hpp>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include "tools/shop-server/DemoCarrier.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
@@ -31,7 +36,7 @@ Json listedProducts(const std::vector<Json>& items) {
 
 } // namespace
 
-DemoOrders::DemoOrders(DemoStoreShared& shared) : shared_(shared) {}
+DemoOrders::DemoOrders(DemoStoreShared& shared) : shared_(shared), shipping_(shared), shareKey_(demoSecretName()) {}
 
 std::vector<Json> DemoOrders::orderItems(std::int64_t orderId) {
     return shared_.db.query("SELECT * FROM order_items WHERE order_id = ? ORDER BY order_item_id", {orderId});
@@ -134,7 +139,8 @@ DemoOrders::Answer DemoOrders::detail(const DemoShopper& shopper, const Form& fo
                {"pay_type", payType > 0 ? std::to_string(payType) : ""},
                {"user_name", columnText(row, "user_name")},
                {"user_phone", columnText(row, "user_phone")},
-               {"pcd", columnText(row, "pcd")},
+               // The address the detail shows whole: the region and the street.
+               {"pcd", columnText(row, "pcd") + columnText(row, "address_detail")},
                {"address_detail", columnText(row, "address_detail")},
                {"scanner_address", delivery.text},
                {"scanner_time", std::to_string(delivery.at)},
@@ -198,7 +204,7 @@ DemoOrders::Answer DemoOrders::awaitingReceipt(const DemoShopper& shopper) {
 
 DemoOrders::DeliveryLine DemoOrders::deliveryLine(const Json& row, std::int64_t now) {
     std::int64_t scannedAt = 0;
-    const Json parcel = parcelEntries(row, now, &scannedAt);
+    const Json parcel = shipping_.parcelSteps(row, now, &scannedAt);
     if (!parcel.empty()) return {parcel.front().value("info", std::string()), scannedAt};
     const std::int64_t created = columnInteger(row, "create_time");
     const auto paid = row.find("pay_time");
@@ -220,46 +226,15 @@ DemoOrders::DeliveryLine DemoOrders::deliveryLine(const Json& row, std::int64_t 
     }
 }
 
-Json DemoOrders::parcelEntries(const Json& row, std::int64_t now, std::int64_t* newestAt) {
-    Json entries = Json::array();
-    const std::int64_t status = columnInteger(row, "status");
-    if (status < DemoStore::kAwaitingReceipt || status == DemoStore::kClosed) return entries;
-    // From the shop's warehouse in Shanghai to the city and district of the order's address, starting once the order
-    // was paid; a step shows once its moment has come, and a received order's parcel was signed for.
-    const auto paid = row.find("pay_time");
-    const std::int64_t start = paid != row.end() && paid->is_number_integer() ? paid->get<std::int64_t>()
-                                                                              : columnInteger(row, "create_time");
-    const std::string city = columnText(row, "city_name").empty() ? "上海市" : columnText(row, "city_name");
-    const std::string district = columnText(row, "district_name");
-    const std::string shortCity = city.ends_with("市") ? city.substr(0, city.size() - std::string("市").size()) : city;
-    struct Step {
-        int hours;
-        std::string info;
-    };
-    std::vector<Step> steps = {{2, "【上海市】Kelvora仓库已揽收"},
-                               {3, "【上海市】快件已到达上海转运中心"},
-                               {5, "【上海市】快件已从上海转运中心发出"},
-                               {7, "【" + city + "】快件已到达" + shortCity + district + "营业部"},
-                               {8, "【" + city + "】快递员正在派件，请保持电话畅通"}};
-    if (status == DemoStore::kReceived) steps.push_back({9, "【" + city + "】快件已签收，感谢使用Kelvora"});
-    const std::int64_t hour = 3600 * 1000;
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-        const std::int64_t at = start + step->hours * hour;
-        if (at > now) continue;
-        entries.push_back({{"info", step->info}, {"time", demoLocalTime(at, "%Y-%m-%d %H:%M:%S")}});
-        if (newestAt && entries.size() == 1) *newestAt = at;
-    }
-    return entries;
-}
-
 DemoOrders::Answer DemoOrders::parcel(const DemoShopper& shopper, const Form& form) {
     std::lock_guard lock(shared_.mutex);
+    closeOverdue();
     const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
     if (!order) return refused("订单不存在");
     const auto* carrier = DemoCarrier::byCode(columnText(*order, "com"));
     return ok({{"company", carrier ? carrier->name : std::string()},
                {"logistic_no", columnText(*order, "nu")},
-               {"infos", parcelEntries(*order, shared_.now())}});
+               {"infos", shipping_.parcelSteps(*order, shared_.now())}});
 }
 
 DemoOrders::Answer DemoOrders::counts(const DemoShopper& shopper) {
@@ -307,17 +282,28 @@ void DemoOrders::closeOverdue() {
                            {DemoStore::kClosed, columnInteger(order, "order_id")});
         release(order);
     }
+    shipping_.advance();
 }
 
-std::string DemoOrders::sharePageOf(std::int64_t orderId) {
-    // An order shared again keeps its link.
-    const auto known = shared_.db.query("SELECT code FROM order_share_links WHERE order_id = ?", {orderId});
-    std::string code = known.empty() ? std::string() : columnText(known.front(), "code");
-    if (code.empty()) {
-        code = shared_.newToken();
-        shared_.db.execute("INSERT INTO order_share_links VALUES (?, ?)", {code, orderId});
+std::string DemoOrders::shareCodeOf(std::int64_t orderId) const {
+    // "<order id>-<16 hexadecimal digits>": the order's id signed with the run's key, so the page finds its order
+    // without the shop keeping anything, and no other code names one.
+    const std::string id = std::to_string(orderId);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), shareKey_.data(), static_cast<int>(shareKey_.size()),
+         reinterpret_cast<const unsigned char*>(id.data()), id.size(), digest, &length);
+    std::string code = id + "-";
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < 8 && i < length; ++i) {
+        code += kDigits[digest[i] >> 4];
+        code += kDigits[digest[i] & 0x0F];
     }
-    return "/" + std::string(kSharePagePath) + "?code=" + code;
+    return code;
+}
+
+std::string DemoOrders::sharePageOf(std::int64_t orderId) const {
+    return "/" + std::string(kSharePagePath) + "?code=" + shareCodeOf(orderId);
 }
 
 DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form& form) {
@@ -329,18 +315,28 @@ DemoOrders::Answer DemoOrders::shareLink(const DemoShopper& shopper, const Form&
 
 std::optional<std::string> DemoOrders::latestSharePage(const DemoShopper& shopper) {
     std::lock_guard lock(shared_.mutex);
-    const auto latest = shared_.db.query(
-        "SELECT order_id FROM orders WHERE owner = ? ORDER BY create_time DESC, order_id DESC LIMIT 1", {shopper.id()});
+    // Paid: waiting for shipment, on its way or received.
+    const auto latest = shared_.db.query("SELECT order_id FROM orders WHERE owner = ? AND status IN (?, ?, ?) ORDER BY "
+                                         "create_time DESC, order_id DESC LIMIT 1",
+                                         {shopper.id(), DemoStore::kAwaitingShipment, DemoStore::kAwaitingReceipt,
+                                          DemoStore::kReceived});
     if (latest.empty()) return std::nullopt;
     return sharePageOf(columnInteger(latest.front(), "order_id"));
 }
 
 std::optional<Json> DemoOrders::sharedGoods(const std::string& code) {
+    const auto dash = code.find('-');
+    const auto orderId = dash == std::string::npos ? std::nullopt
+                                                   : DemoInput::number(std::string_view(code).substr(0, dash), DemoInput::kId);
+    const std::string expected = orderId ? shareCodeOf(*orderId) : std::string();
+    if (!orderId || expected.size() != code.size() || CRYPTO_memcmp(expected.data(), code.data(), code.size()) != 0) {
+        return std::nullopt;
+    }
     std::lock_guard lock(shared_.mutex);
-    const auto link = shared_.db.query("SELECT order_id FROM order_share_links WHERE code = ?", {code});
-    if (link.empty()) return std::nullopt;
+    const auto items = orderItems(*orderId);
+    if (items.empty()) return std::nullopt;
     Json goods = Json::array();
-    for (const auto& item : orderItems(columnInteger(link.front(), "order_id"))) {
+    for (const auto& item : items) {
         goods.push_back({{"name", columnText(item, "name")},
                          {"color_name", columnText(item, "color_name")},
                          {"lens_name", columnText(item, "lens_name")},

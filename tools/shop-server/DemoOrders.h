@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "tools/shop-server/DemoShipping.h"
 #include "tools/shop-server/DemoStoreShared.h"
 
 // The demo shop's orders once placed ("order/…"), each shopper's own: the lists, an order's detail, its parcel,
-// the counts of the Mine tab, cancelling an unpaid order, and the shop closing the orders whose 24 hours to pay are
-// up. An order that will not be paid gives back what it took: its goods, its flash-sale units and its voucher. An
+// the counts of the Mine tab, cancelling an unpaid order, the shop closing the orders whose 24 hours to pay are up,
+// and the paid ones moving on to shipped and received by the shop's clock (DemoShipping). An order that will not be paid gives back what it took: its goods, its flash-sale units and its voucher. An
 // order is its buyer's (the seed orders the member's): another shopper's is answered as one that does not exist.
 class DemoOrders {
 public:
@@ -38,7 +39,6 @@ CREATE TABLE order_items (
   lens_id INTEGER NOT NULL, lens_name TEXT NOT NULL, lens_price_fen INTEGER NOT NULL, lens_thumb_url TEXT NOT NULL,
   optometry_id INTEGER NOT NULL, comment_status INTEGER NOT NULL, activity_id INTEGER NOT NULL DEFAULT 0,
   optometry_name TEXT NOT NULL DEFAULT '');
-CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL UNIQUE);
 )";
     // Where an order shared with friends shows its goods: this path below the API's address, with "?code=" its code.
     static constexpr const char* kSharePagePath = "share/order";
@@ -62,9 +62,10 @@ CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL
     bool markItemCommented(const DemoShopper& shopper, std::int64_t orderItemId);
     // The address, below the API's, of the page that shows one of the shopper's orders to the friends it is shared
     // with ("share_url"): a code of the order's own, never its number, so that only an order its shopper shares can
-    // be seen.
+    // be seen. The code is the order's id signed with a key of the run's, so handing a link out keeps nothing.
     Answer shareLink(const DemoShopper& shopper, const Form& form);
-    // The same address for the shopper's latest order (the one placed last); nothing when the shopper has none.
+    // The same address for the shopper's latest paid order (the one placed last of those paid); nothing when the
+    // shopper has none. Writes nothing.
     std::optional<std::string> latestSharePage(const DemoShopper& shopper);
     // The goods of the order shared under `code` (name, colour, lens and picture of each line); nothing for a code the
     // shop never handed out.
@@ -72,8 +73,12 @@ CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL
     // The state of an order, whoever placed it; -1 when there is no such order.
     int orderState(const std::string& orderNo);
 
+    // How paid orders move on by the shop's clock.
+    DemoShipping& shipping() { return shipping_; }
+
     // --- For the other units, with the store's lock held.
-    // Closes the orders whose time to pay is up, giving back their goods and vouchers.
+    // Brings the orders up to the shop's clock: closes those whose time to pay is up, giving back their goods and
+    // vouchers, and ships and delivers the paid ones whose moments have come (DemoShipping).
     void closeOverdue();
     // Gives back what an order that will not be paid took: its goods, its flash-sale units and its voucher.
     void release(const base::Json& order);
@@ -85,12 +90,10 @@ CREATE TABLE order_share_links (code TEXT PRIMARY KEY, order_id INTEGER NOT NULL
 
 private:
     base::Json orderJson(const base::Json& row);
-    // The address of the page that shows the order `orderId` to friends, its code made on first use.
-    std::string sharePageOf(std::int64_t orderId);
+    // The address of the page that shows the order `orderId` to friends, and the code in it.
+    std::string sharePageOf(std::int64_t orderId) const;
+    std::string shareCodeOf(std::int64_t orderId) const;
     std::vector<base::Json> orderItems(std::int64_t orderId);
-    // The demo timeline of a shipped order up to `now` (entries {"info", "time"}, newest first); empty before
-    // shipping. `newestAt`, when given, is set to the moment (milliseconds) of its newest step.
-    static base::Json parcelEntries(const base::Json& row, std::int64_t now, std::int64_t* newestAt = nullptr);
     // The one line an order's detail and the list of orders on their way show of where it is, and its moment
     // (milliseconds): the parcel's newest step once there is one; before, the order's state in the shop's words
     // (submitted and awaiting payment, paid and being packed, out of the warehouse, cancelled or closed unpaid) at the
@@ -99,7 +102,10 @@ private:
         std::string text;
         std::int64_t at = 0;
     };
-    static DeliveryLine deliveryLine(const base::Json& row, std::int64_t now);
+    DeliveryLine deliveryLine(const base::Json& row, std::int64_t now);
 
     DemoStoreShared& shared_;
+    DemoShipping shipping_;
+    // What signs the codes of the run's share links.
+    const std::string shareKey_;
 };

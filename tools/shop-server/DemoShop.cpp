@@ -299,7 +299,7 @@ void DemoShop::install() {
     });
     profile_ = std::make_shared<DemoProfile>(server_, store_, members_);
     profile_->install();
-    // The wallet's 晒单分享 task shares the shopper's latest order as the order screens do.
+    // The wallet's 晒单分享 task shares the shopper's latest paid order as the order screens do.
     wallet_->setLatestOrderShare([&orders, &server](const DemoShopper& who) -> std::optional<std::string> {
         const auto page = orders.latestSharePage(who);
         return page ? std::optional(server.baseUrl() + *page) : std::nullopt;

@@ -27,7 +27,8 @@ bool DemoStore::open(const std::filesystem::path& fixtures, const std::filesyste
     std::lock_guard lock(shared_.mutex);
     bool created = shared_.db.open(":memory:");
     for (const char* tables : {DemoPrices::kTables, DemoCart::kTables, DemoAddressBook::kTables, DemoOrders::kTables,
-                               DemoVouchers::kTables, DemoCheckout::kTables, DemoPayments::kTables}) {
+                               DemoShipping::kTables, DemoVouchers::kTables, DemoCheckout::kTables,
+                               DemoPayments::kTables}) {
         created = created && shared_.db.executeScript(tables);
     }
     if (!created) {
@@ -50,6 +51,8 @@ void DemoStore::setClock(Clock clock) {
     std::lock_guard lock(shared_.mutex);
     shared_.clock = std::move(clock);
 }
+
+void DemoStore::setShippingDelays(DemoShipping::Delays delays) { orders_->shipping().setDelays(delays); }
 
 void DemoStore::setPrescriptions(PrescriptionNames names) {
     std::lock_guard lock(shared_.mutex);

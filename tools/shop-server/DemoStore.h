@@ -9,6 +9,7 @@
 #include "platform/base/Json.h"
 #include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/DemoPrices.h"
+#include "tools/shop-server/DemoShipping.h"
 #include "tools/shop-server/DemoStoreShared.h"
 
 class DemoAddressBook;
@@ -76,6 +77,8 @@ public:
     bool open(const std::filesystem::path& fixtures, const std::filesystem::path& regionTree, std::string& error);
     // The shop's clock from now on, and its time.
     void setClock(Clock clock);
+    // How long the warehouse takes to ship a paid order and the carrier to deliver it, from now on (DemoShipping).
+    void setShippingDelays(DemoShipping::Delays delays);
     // Where the cart and the orders find the prescriptions their lines are made to (DemoPrescriptions); without it
     // no prescription is anyone's.
     void setPrescriptions(PrescriptionNames names);

@@ -16,6 +16,7 @@
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoSecret.h"
 
 namespace {
 
@@ -54,7 +55,22 @@ constexpr DemoInput::Number kOperatorType = {"运营商", 1, 3};
 // The first three digits of a mainland mobile number, which name its operator.
 constexpr DemoInput::Number kMobilePrefix = {"号段", 130, 199};
 
-// An invitation code as the shop gives them out: 4 to 10 letters and digits.
+// The letters and digits of the invitation codes the shop makes: none that reads as another (0 and O, 1 and I).
+constexpr std::string_view kCodeCharacters = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+
+// A new member's invitation code: "KV" and six characters drawn from the shop's secure source.
+std::string newInvitationCode() {
+    const std::string secret = demoSecretName();
+    std::string code = "KV";
+    for (std::size_t i = 0; i < 6; ++i) {
+        // Two hexadecimal digits a character: eight bits, of which five choose it.
+        const auto byte = std::stoul(secret.substr(2 * i, 2), nullptr, 16);
+        code += kCodeCharacters[byte % kCodeCharacters.size()];
+    }
+    return code;
+}
+
+// An invitation code of the shop's shape: 4 to 10 letters and digits.
 bool isInvitationCode(std::string_view code) {
     return code.size() >= 4 && code.size() <= 10 &&
            std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -179,7 +195,10 @@ std::string walletHtml(const std::string& title, const std::string& body) {
 } // namespace
 
 DemoWallet::DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMembers> members, DemoOwnerCheck& owners)
-    : server_(server), members_(std::move(members)), owners_(owners), random_(std::random_device{}()) {}
+    : server_(server), members_(std::move(members)), owners_(owners), random_(std::random_device{}()) {
+    // The demo number's member shares the code its seeds were recorded with.
+    codeOwners_[kMemberInvitationCode] = owners_.member().id();
+}
 
 void DemoWallet::setLatestOrderShare(LatestOrderShare share) {
     std::lock_guard lock(mutex_);
@@ -255,11 +274,41 @@ std::string DemoWallet::captchaPng(const std::string& code, unsigned seed) {
     return picture.encodePng().value_or("");
 }
 
-DemoWallet::Member& DemoWallet::member(const DemoShopper& shopper) {
-    auto [found, added] = wallets_.try_emplace(shopper.id());
+DemoWallet::Member& DemoWallet::member(const DemoShopper& shopper) { return member(shopper.id()); }
+
+DemoWallet::Member& DemoWallet::member(std::int64_t userId) {
+    auto [found, added] = wallets_.try_emplace(userId);
     // A new member's wallet holds the gift its first sign-in announced, and nothing earlier.
     if (added) record(found->second, 0, "新会员礼包", kNewMemberFlow);
     return found->second;
+}
+
+std::string DemoWallet::ownCode(const DemoShopper& shopper) {
+    if (!shopper.isMember()) return {};
+    Member& owner = member(shopper);
+    if (owner.invitationCode.empty()) {
+        if (shopper == owners_.member()) {
+            owner.invitationCode = kMemberInvitationCode;
+        } else {
+            // Drawn again in the rare case it is taken already.
+            std::string code;
+            do {
+                code = newInvitationCode();
+            } while (codeOwners_.count(code));
+            codeOwners_[code] = shopper.id();
+            owner.invitationCode = code;
+        }
+    }
+    return owner.invitationCode;
+}
+
+std::string DemoWallet::invitationCodeOf(const DemoShopper& shopper) {
+    std::lock_guard lock(mutex_);
+    return ownCode(shopper);
+}
+
+std::string DemoWallet::invitePage(const std::string& code) const {
+    return server_.rootUrl() + "/api/reward/invite" + (code.empty() ? "" : "?code=" + code);
 }
 
 void DemoWallet::record(Member& member, int type, const std::string& action, long long count) {
@@ -278,7 +327,7 @@ DemoWallet::Outside DemoWallet::outside(const DemoShopper& shopper) const {
     return {mobile && mobile->is_string() && !mobile->get_ref<const std::string&>().empty(), latestOrderShare(shopper)};
 }
 
-base::Json DemoWallet::walletData(const Member& member, const Outside& outside) const {
+base::Json DemoWallet::walletData(const Member& member, const std::string& code, const Outside& outside) const {
     base::Json table = base::Json::array();
     for (int offset = -1; offset <= 5; ++offset) {
         table.push_back(
@@ -306,7 +355,7 @@ base::Json DemoWallet::walletData(const Member& member, const Outside& outside) 
                 entry["is_click"] = 0;
             }
         } else if (task.shares) {
-            entry["share_url"] = root + "/api/reward/invite?code=" + kOwnInvitationCode;
+            entry["share_url"] = invitePage(code);
         }
         tasks.push_back(entry);
     }
@@ -325,14 +374,26 @@ std::string DemoWallet::issueCaptcha(unsigned& seed) {
     } else {
         expectedCode_ = std::to_string(std::uniform_int_distribution<int>(1000, 9999)(random_));
     }
+    wrongCaptchaTries_ = 0;
     seed = static_cast<unsigned>(random_());
     return expectedCode_;
 }
 
 bool DemoWallet::takeCaptcha(const std::string& typed, bool consume) {
     // Called with the lock held.
-    if (expectedCode_.empty() || typed != expectedCode_) return false;
-    if (consume) expectedCode_.clear();
+    if (expectedCode_.empty()) return false;
+    if (typed != expectedCode_) {
+        // A few wrong answers, and the picture is thrown away: guessing codes takes a new picture every few tries.
+        if (++wrongCaptchaTries_ >= kMostCaptchaTries) {
+            expectedCode_.clear();
+            wrongCaptchaTries_ = 0;
+        }
+        return false;
+    }
+    if (consume) {
+        expectedCode_.clear();
+        wrongCaptchaTries_ = 0;
+    }
     return true;
 }
 
@@ -343,24 +404,27 @@ void DemoWallet::install() {
     own("version_three/my_wallet", [this](const Request&, const DemoShopper& shopper) {
         const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
-        return walletEnvelope(walletData(member(shopper), seen));
+        const std::string code = ownCode(shopper);
+        return walletEnvelope(walletData(member(shopper), code, seen));
     });
     own("version_three/check", [this](const Request&, const DemoShopper& shopper) {
         const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
+        const std::string code = ownCode(shopper);
         Member& signer = member(shopper);
         const bool already = signer.signedDays.count(walletDay()) > 0;
         if (!already) {
             signer.signedDays.insert(walletDay());
             record(signer, 0, "每日签到", kSignInFlow);
         }
-        base::Json data = walletData(signer, seen);
+        base::Json data = walletData(signer, code, seen);
         data["is_attendance"] = already;
         return walletEnvelope(data, 1, already ? "今天已签到" : "签到成功");
     });
     own("version_three/flow_function", [this](const Request& request, const DemoShopper& shopper) {
         const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
+        const std::string code = ownCode(shopper);
         Member& sharer = member(shopper);
         // The task's own share names it by "flow_function_id", the share offered beside the task list by
         // "flow_function": either names the task.
@@ -373,7 +437,7 @@ void DemoWallet::install() {
             sharer.momentsRewardedDay = walletDay();
             record(sharer, 0, "分享到朋友圈", kMomentsFlow);
         }
-        return walletEnvelope(walletData(sharer, seen));
+        return walletEnvelope(walletData(sharer, code, seen));
     });
     own("version_three/flow_detail", [this](const Request&, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
@@ -421,32 +485,49 @@ void DemoWallet::install() {
     server_.on("version_three/invitation_code_flow", [](const testing::RecordedRequest&) {
         return walletEnvelope({{"flow", kInvitationFlow}});
     });
-    own("flow/invitation_code/input/get", [this](const Request& request, const DemoShopper& shopper) {
-        std::lock_guard lock(mutex_);
-        Member& invitee = member(shopper);
-        const std::string code = walletField(request, "code_invite");
-        if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
-            return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
-        }
-        if (!isInvitationCode(code)) return walletEnvelope(nullptr, 1004, "邀请码不存在");
-        if (code == kOwnInvitationCode) return walletEnvelope(nullptr, 1005, "不能输入自己的邀请码");
-        if (invitee.invited) return walletEnvelope(nullptr, 1006, "您已经使用过邀请码了");
-        takeCaptcha(walletField(request, "code_verificate"), true);
-        invitee.invited = true;
-        record(invitee, 0, "输入邀请码", kInvitationFlow);
-        return walletEnvelope({{"invitation_code", kOwnInvitationCode},
-                               {"share_url", server_.rootUrl() + "/api/reward/invite?code=" + kOwnInvitationCode}});
-    });
+    // A guest has no code of its own to be given for a friend's: taking one needs a member, as the app's gate does.
+    owners_.route(
+        server_, "flow/invitation_code/input/get",
+        [this](const Request& request, const DemoShopper& shopper) {
+            std::lock_guard lock(mutex_);
+            const std::string code = walletField(request, "code_invite");
+            if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
+                return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
+            }
+            const std::string mine = ownCode(shopper);
+            if (code == mine) return walletEnvelope(nullptr, 1005, "不能输入自己的邀请码");
+            const auto inviter = isInvitationCode(code) ? codeOwners_.find(code) : codeOwners_.end();
+            if (inviter == codeOwners_.end()) return walletEnvelope(nullptr, 1004, "邀请码不存在");
+            Member& invitee = member(shopper);
+            if (invitee.invited) return walletEnvelope(nullptr, 1006, "您已经使用过邀请码了");
+            takeCaptcha(walletField(request, "code_verificate"), true);
+            invitee.invited = true;
+            record(invitee, 0, "输入邀请码", kInvitationFlow);
+            // Both earn, as the tasks and the pages promise.
+            record(member(inviter->second), 0, "好友输入邀请码", kInvitationFlow);
+            return walletEnvelope({{"invitation_code", mine}, {"share_url", invitePage(mine)}});
+        },
+        DemoOwnerCheck::Open::ToMembers);
 
-    server_.on("reward/share", [this](const testing::RecordedRequest&) {
-        const std::string root = server_.rootUrl();
-        const std::string invite = root + "/api/reward/invite?code=" + kOwnInvitationCode;
-        const std::string icon = root + "/images/activity3.png";
+    // The share-for-gift page of the member its address's token names, with that member's code; a guest is asked to
+    // sign in for one.
+    server_.on("reward/share", [this](const testing::RecordedRequest& request) {
+        const auto token = request.query.find("access_token");
+        const auto shopper = token != request.query.end() ? owners_.shopperOfToken(token->second) : std::nullopt;
+        const std::string code = shopper ? invitationCodeOf(*shopper) : std::string();
+        if (code.empty()) {
+            return walletPage(walletHtml("邀请好友，得好礼",
+                                         "<p>登录后即可得到你的邀请码：好友下载Kelvora并输入你的邀请码，你们各得" +
+                                             std::to_string(kInvitationFlow) + "M流量。</p>\n"));
+        }
+        const std::string invite = invitePage(code);
+        const std::string icon = server_.rootUrl() + "/images/activity3.png";
         return walletPage(walletHtml(
             "邀请好友，得好礼",
-            "<p>好友下载Kelvora并输入你的邀请码" + std::string(kOwnInvitationCode) +
-                "，你们各得30M流量；好友首单完成，你再得一副镜片优惠券。</p>\n<a href=\"" +
-                walletShareLink("送你30M流量，配眼镜还包邮", "输入我的邀请码KVR888，一起领流量", invite, icon) +
+            "<p>好友下载Kelvora并输入你的邀请码" + code + "，你们各得" + std::to_string(kInvitationFlow) +
+                "M流量；好友首单完成，你再得一副镜片优惠券。</p>\n<a href=\"" +
+                walletShareLink("送你" + std::to_string(kInvitationFlow) + "M流量，配眼镜还包邮",
+                                "输入我的邀请码" + code + "，一起领流量", invite, icon) +
                 "\">分享给微信好友</a>\n<a href=\"" +
                 walletShareLink("配眼镜送流量，快来Kelvora", "你配眼镜我贴流量", invite, icon) +
                 "\">分享到朋友圈</a>\n"));
@@ -458,12 +539,18 @@ void DemoWallet::install() {
                                      "<li>邀请好友输入你的邀请码，各得30M流量</li><li>分享到朋友圈，每天得10M流量</li>"
                                      "<li>晒单分享，得20M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
     });
-    server_.on("reward/invite", [](const testing::RecordedRequest& request) {
+    server_.on("reward/invite", [this](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
-        // The page shows only a code of the shop's shape, never whatever else a link carries.
-        const bool given = code != request.query.end() && isInvitationCode(code->second);
-        return walletPage(walletHtml("Kelvora邀请你领流量", "<p>下载Kelvora，输入邀请码 <b>" +
-                                                                (given ? code->second : std::string(kOwnInvitationCode)) +
-                                                                "</b>，立得30M流量。</p>\n"));
+        // The page shows only a code a member has, never whatever else a link carries.
+        bool given = false;
+        if (code != request.query.end() && isInvitationCode(code->second)) {
+            std::lock_guard lock(mutex_);
+            given = codeOwners_.count(code->second) > 0;
+        }
+        const std::string flow = std::to_string(kInvitationFlow);
+        return walletPage(walletHtml("Kelvora邀请你领流量",
+                                     given ? "<p>下载Kelvora，输入邀请码 <b>" + code->second + "</b>，立得" + flow +
+                                                 "M流量。</p>\n"
+                                           : "<p>下载Kelvora，输入好友的邀请码，立得" + flow + "M流量。</p>\n"));
     });
 }

@@ -25,8 +25,14 @@
 // one reply ("version_three/flow_detail"), invitation codes ("version_three/invitation_code_flow",
 // "flow/invitation_code/input/get"), and the share-for-gift, how-to and invitation pages as HTML (GET
 // "reward/share", "reward/how_to", "reward/invite"), whose share links carry the `kvr_client_share` command. The
-// 晒单分享 task shares the shopper's latest order: its link is that order's share page, as the order screens' share
-// gives it; a shopper without an order is told so by the task, which offers nothing to click.
+// 晒单分享 task shares the shopper's latest paid order: its link is that order's share page, as the order screens' share
+// gives it; a shopper without a paid order is told so by the task, which offers nothing to click.
+//
+// Every member has an invitation code of its own, made at its first use (the demo number's member has
+// kMemberInvitationCode), unique in the run and kept for it. A member takes another member's code once, for
+// kInvitationFlow, and the member whose code it was earns as much; the member's own code, a code no member has and a
+// second code are refused. The picture code serves one use: a right answer uses it up, and kMostCaptchaTries wrong
+// answers throw it away, so a new picture must be fetched.
 class DemoMembers;
 class DemoOwnerCheck;
 class DemoShopper;
@@ -38,7 +44,9 @@ public:
     static constexpr long long kSignInFlow = 5;
     static constexpr long long kMomentsFlow = 10;
     static constexpr long long kInvitationFlow = 30;
-    static constexpr const char* kOwnInvitationCode = "KVR888";
+    static constexpr const char* kMemberInvitationCode = "KVR888";
+    // The wrong answers a picture code takes before the shop throws it away.
+    static constexpr int kMostCaptchaTries = 3;
     // The phone-binding task's caption once the member's phone is bound.
     static constexpr const char* kPhoneBoundText = "已绑定";
     // The 晒单分享 task's text and caption for a shopper who has no order to share.
@@ -48,7 +56,7 @@ public:
     static constexpr int kCaptchaWidth = 180;
     static constexpr int kCaptchaHeight = 72;
 
-    // The address of the share page of the shopper's latest order; nothing when the shopper has no order.
+    // The address of the share page of the shopper's latest paid order; nothing when the shopper has none.
     using LatestOrderShare = std::function<std::optional<std::string>(const DemoShopper&)>;
 
     // `members` are the run's members, whose records say whether their phone is bound; `owners` tells whose wallet a
@@ -61,8 +69,11 @@ public:
     // The codes the next captchas draw, in order (afterwards random four-digit codes): scripts that must type a
     // captcha choose it here.
     void setCaptchaCodes(std::vector<std::string> codes);
-    // The code the shop expects now; empty before the first captcha and after a successful use.
+    // The code the shop expects now; empty before the first captcha, after a successful use and after
+    // kMostCaptchaTries wrong answers.
     std::string expectedCaptchaCode() const;
+    // The invitation code of the member `shopper` names, made now when it has none; empty for a guest.
+    std::string invitationCodeOf(const DemoShopper& shopper);
 
     // The operator a mainland mobile number belongs to: 1 China Mobile, 2 China Unicom, 3 China Telecom, 0 none.
     static int operatorOf(const std::string& phone);
@@ -75,10 +86,17 @@ private:
         std::set<std::string> signedDays; // "yyyy-MM-dd"
         std::string momentsRewardedDay;
         bool invited = false;
+        std::string invitationCode; // made at its first use
         std::vector<base::Json> history; // oldest first
     };
 
+    // With the lock held.
     Member& member(const DemoShopper& shopper);
+    Member& member(std::int64_t userId);
+    // The member's invitation code, made now when it has none; empty for a guest.
+    std::string ownCode(const DemoShopper& shopper);
+    // The page a member's invitation shares; without a code, the page that asks for a friend's.
+    std::string invitePage(const std::string& code) const;
     // What the task list shows of the shopper's records kept outside the wallet, read before the wallet's lock is
     // taken: whether they are a member whose record has a phone number, and the 晒单分享 task's link.
     struct Outside {
@@ -87,7 +105,7 @@ private:
     };
     Outside outside(const DemoShopper& shopper) const;
     // The wallet as its routes answer it.
-    base::Json walletData(const Member& member, const Outside& outside) const;
+    base::Json walletData(const Member& member, const std::string& code, const Outside& outside) const;
     std::optional<std::string> latestOrderShare(const DemoShopper& shopper) const;
     void record(Member& member, int type, const std::string& action, long long count);
     std::string issueCaptcha(unsigned& seed);
@@ -102,5 +120,8 @@ private:
     std::map<std::int64_t, Member> wallets_;
     std::deque<std::string> chosenCodes_;
     std::string expectedCode_;
+    int wrongCaptchaTries_ = 0;
+    // The user id of the member each invitation code handed out is.
+    std::map<std::string, std::int64_t> codeOwners_;
     std::mt19937 random_;
 };

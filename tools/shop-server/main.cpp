@@ -7,7 +7,7 @@
 // from the folder's replies, so what the app adds, saves, orders and pays shows up in later replies. Any other
 // "<folder>/<path below /api>.json" answers a request for that path, with "{{base}}" in it replaced by the
 // server's own address; GET "/images/<name>" serves the picture "<folder>/images/<name>"; anything else gets a
-// 404 envelope.
+// 404 envelope. A paid order ships and is delivered by the shop's clock, after the delays of --shipping-delays.
 
 #include <malloc.h>
 #include <pthread.h>
@@ -27,6 +27,7 @@
 #include "tools/shop-server/DemoGeocoder.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
+#include "tools/shop-server/DemoShipping.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/StaticFolder.h"
@@ -41,15 +42,22 @@ struct Arguments {
     std::string regions = KELVORA_SOURCE_DIR "/resources/address.json";
     bool verify = true;
     bool chat = false;
+    DemoShipping::Delays shipping = DemoShipping::kDefaultDelays;
 };
+
+// Where the delays come from when the command line names none.
+constexpr const char* kShippingDelaysVariable = "KELVORA_SHOP_SHIPPING_DELAYS";
 
 void printUsage(std::ostream& out) {
     out << "usage: kelvora-shop-server --fixtures <folder> [--port <number>] [--key <signing key>] [--no-verify]\n"
-           "                           [--regions <region tree json>] [--chat]\n"
+           "                           [--regions <region tree json>] [--chat] [--shipping-delays <ship>,<deliver>]\n"
            "  --port 0 picks a free port; the base URL is printed once the server listens.\n"
            "  --regions names the regions of saved addresses (default: the app's resources/address.json).\n"
            "  --chat also starts a chat server (prosody on loopback) with the shop's chat accounts and its service\n"
-           "         agent, and prints \"chat <host> <port> <domain>\" once it is up.\n";
+           "         agent, and prints \"chat <host> <port> <domain>\" once it is up.\n"
+           "  --shipping-delays: seconds from a payment until its order ships, and from shipping until its parcel is\n"
+           "         delivered (default 600,3000; 0,0 moves a paid order on at once). Without the option, the\n"
+           "         environment variable KELVORA_SHOP_SHIPPING_DELAYS gives them the same way.\n";
 }
 
 std::optional<int> parsePort(const std::string& text) {
@@ -64,6 +72,14 @@ std::optional<int> parsePort(const std::string& text) {
 std::optional<Arguments> parseArguments(int argc, char** argv) {
     Arguments arguments;
     bool haveFixtures = false;
+    if (const char* delays = std::getenv(kShippingDelaysVariable); delays && *delays) {
+        const auto read = DemoShipping::readDelays(delays);
+        if (!read) {
+            std::cerr << "kelvora-shop-server: " << kShippingDelaysVariable << " needs two numbers of seconds, as 600,3000\n";
+            return std::nullopt;
+        }
+        arguments.shipping = *read;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -103,6 +119,14 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
                 return std::nullopt;
             }
             arguments.regions = *file;
+        } else if (option == "--shipping-delays") {
+            const auto text = value();
+            const auto read = text ? DemoShipping::readDelays(*text) : std::nullopt;
+            if (!read) {
+                std::cerr << "kelvora-shop-server: --shipping-delays needs two numbers of seconds, as 600,3000\n";
+                return std::nullopt;
+            }
+            arguments.shipping = *read;
         } else if (option == "--chat") {
             arguments.chat = true;
         } else if (option == "--no-verify") {
@@ -155,6 +179,7 @@ int main(int argc, char** argv) {
         std::cerr << "kelvora-shop-server: " << storeError << "\n";
         return 1;
     }
+    store.setShippingDelays(arguments->shipping);
 
     testing::ShopServer::Options options;
     options.fixtureRoot = fixtures.string();
