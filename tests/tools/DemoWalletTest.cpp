@@ -77,7 +77,7 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
     using Fields = std::map<std::string, std::string>;
     struct Step {
         const char* who;
-        const char* signInPath; // nullptr: no sign-in, the guest's token
+        const char* signInPath; // nullptr: no sign-in, an app's guest's token
         Fields signIn;
         bool bound;
     };
@@ -104,9 +104,9 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
                     tasks.end());
         return tasks;
     };
-    const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet"));
+    Fields token = {{"access_token", newGuestToken()}};
+    const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet", token));
     ASSERT_EQ(guestTasks.size(), 5u);
-    Fields token;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.who);
         if (step.signInPath) {
@@ -170,7 +170,7 @@ TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestOrder) {
                                 {"color_id", "100031"},
                                 {"size", "M"},
                                 {"count", "1"},
-                                {"address_id", guestAddressId()}});
+                                {"address_id", shopperAddressId()}});
     task = orderTask({});
     EXPECT_EQ(task["is_click"], 1);
     EXPECT_EQ(task["share_url"], sharePageOf({}));
@@ -239,7 +239,7 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
 // own share asks, "flow_function" when the share offered beside the task list asks. Anything but the id names no task
 // and earns nothing; the reward comes once a day.
 TEST_F(DemoWalletTest, TheSharingTaskIsNamedByItsIdUnderEitherKeyTheAppSends) {
-    const std::string guest = "demo-guest-token";
+    const std::string guest = newGuestToken();
     const std::string member = DemoSignIn::kMemberToken;
     struct Road {
         const char* key;
