@@ -142,7 +142,7 @@ TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestOrder) {
     const Fields newcomer = {{"access_token", dataOf("user/verify_code", {{"mobile", "13900139000"},
                                                                          {"code", DemoSignIn::kDemoCode}})
                                                   .value("access_token", "")}};
-    // Those without an order: the guest and the new number's member.
+    // Those without an order: the fixture's shopper and the new number's member.
     for (const auto& token : {Fields{}, newcomer}) {
         const base::Json task = orderTask(token);
         ASSERT_TRUE(task.is_object());
@@ -165,7 +165,7 @@ TEST_F(DemoWalletTest, TheOrderSharingTaskSharesTheShoppersLatestOrder) {
     const std::string page = get(task.value("share_url", "").substr(server->rootUrl().size()));
     EXPECT_NE(page.find("<li>"), std::string::npos) << page;
 
-    // The guest orders: the guest's latest order is theirs to share from now on, the member's stays the member's.
+    // The fixture's shopper orders: their latest order is theirs to share from now on, the member's stays the member's.
     dataOf("order/create_new", {{"product_id", "10003"},
                                 {"color_id", "100031"},
                                 {"size", "M"},
