@@ -31,6 +31,7 @@
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
@@ -67,6 +68,14 @@ protected:
         return reply && reply->status == 200 ? reply->body : std::string();
     }
 
+    // The chat accounts of the guests the shop gave the program (DemoGuests), in the order it signed in with them.
+    std::vector<std::string> guestChats() const {
+        std::vector<std::string> guests;
+        for (const auto& account : chat->server().signedInAccounts()) {
+            if (account.starts_with(DemoGuests::kChatAccountPrefix)) guests.push_back(account);
+        }
+        return guests;
+    }
     // The program's chat store of `account` in this test's home.
     std::unique_ptr<sdk::im::MessageStore> chatStore(const std::string& account) {
         std::error_code error;
@@ -344,16 +353,18 @@ TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
     EXPECT_EQ(logout->field("access_token"), "0") << "log-out asks for a guest with the token 0";
     EXPECT_EQ(server->badSignatureCount(), 0u);
 
-    // The chat followed the user: the guest's account at launch, the member's after the sign-in, the guest's
-    // again after the log-out, and the service chat opened then went out from the guest.
-    const std::string guest = "kvr_demo_guest"; // the guest of user/detail.json
+    // The chat followed the user: the launch's guest's account, the member's after the sign-in, a new guest's after
+    // the log-out, each its own, and the service chat opened then went out from the new guest.
+    const auto guests = guestChats();
+    ASSERT_EQ(guests.size(), 2u);
+    EXPECT_NE(guests[0], guests[1]);
     auto signedIn = chat->server().signedInAccounts();
     std::erase(signedIn, "9"); // the agents'
     std::erase(signedIn, DemoChat::kFeedbackAccount);
-    EXPECT_EQ(signedIn, (std::vector<std::string>{guest, DemoSignIn::kMemberImId, guest}));
+    EXPECT_EQ(signedIn, (std::vector<std::string>{guests[0], DemoSignIn::kMemberImId, guests[1]}));
     const auto inbox = waitForAgent([](const auto& inbox) { return !inbox.received.empty(); });
     ASSERT_EQ(inbox.received.size(), 1u) << "the product card only";
-    EXPECT_EQ(inbox.received[0].from, guest);
+    EXPECT_EQ(inbox.received[0].from, guests[1]);
     EXPECT_TRUE(inbox.received[0].ext().contains("msgtype")) << inbox.received[0].ext().dump();
 }
 
@@ -383,8 +394,10 @@ TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
                });
     });
     ASSERT_EQ(inbox.received.size(), 4u);
+    ASSERT_FALSE(guestChats().empty());
+    const std::string guest = guestChats().front();
     for (const auto& message : inbox.received) {
-        EXPECT_EQ(message.from, "kvr_demo_guest");
+        EXPECT_EQ(message.from, guest);
         ASSERT_EQ(message.bodies.size(), 1u);
     }
     const auto textOf = [](const sdk::im::Message& message) {
@@ -411,7 +424,7 @@ TEST_F(MainRoadTest, AServiceChatFromAProductPageAndTheMessageCentre) {
     // Two answers to the card (the greeting), one each to the text, the picture and the voice: all read, none left
     // unread.
     EXPECT_EQ(inbox.sent.size(), 5u);
-    auto store = chatStore("kvr_demo_guest");
+    auto store = chatStore(guest);
     ASSERT_TRUE(store) << "the guest's chat store";
     const auto conversation = store->conversation("9");
     ASSERT_TRUE(conversation);
@@ -430,8 +443,10 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
     ASSERT_EQ(inbox.received.size(), 3u) << "the product card, the question and the picture";
 
     // Kept by the chat server for the guest, who is away.
+    ASSERT_FALSE(guestChats().empty());
+    const std::string guest = guestChats().front();
     std::string error;
-    ASSERT_TRUE(serviceAgent().say("kvr_demo_guest", "您好，周六上午门店可以为您免费验光。", error)) << error;
+    ASSERT_TRUE(serviceAgent().say(guest, "您好，周六上午门店可以为您免费验光。", error)) << error;
     const std::string written = serviceAgent().inbox().sent.back();
 
     run = runScript("restart-chat-again");
@@ -443,7 +458,8 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
         return std::find(inbox.displayed.begin(), inbox.displayed.end(), written) != inbox.displayed.end();
     });
     EXPECT_EQ(inbox.received.size(), 3u) << "the second launch sent nothing";
-    auto store = chatStore("kvr_demo_guest");
+    for (const auto& each : guestChats()) EXPECT_EQ(each, guest) << "the same guest at both launches";
+    auto store = chatStore(guest);
     ASSERT_TRUE(store);
     const auto conversation = store->conversation("9");
     ASSERT_TRUE(conversation);
@@ -799,9 +815,12 @@ TEST_F(MainRoadTest, ACartScrolledToItsEndShowsTheLinesLeftAfterALogOut) {
     ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
     expectScreenshots("cart-after-log-out", {"guest-cart", "member-cart-scrolled", "guest-line", "member-cart"});
 
-    // The guest's line went to the member with the rest: the guest's cart is empty again, the member's holds four,
-    // the sunglasses twice (the guest's pair joined the member's line of the same choice: neither takes a lens).
-    const auto guest = dataOf("version_three/cart_detail", {{"access_token", "demo-guest-token"}});
+    // The guest's line went to the member with the rest: the cart of the guest who put it in (the app's after the
+    // log-out) is empty again, the member's holds four, the sunglasses twice (the guest's pair joined the member's line
+    // of the same choice: neither takes a lens).
+    const auto added = server->requestsTo("version_three/cart_add");
+    ASSERT_FALSE(added.empty());
+    const auto guest = dataOf("version_three/cart_detail", {{"access_token", added.back().field("access_token").value_or("")}});
     EXPECT_TRUE(guest["cart_items"].empty()) << guest.dump();
     const auto member = dataOf("version_three/cart_detail", {{"access_token", DemoSignIn::kMemberToken}});
     ASSERT_EQ(member["cart_items"].size(), 4u) << member.dump();

@@ -15,10 +15,10 @@ const std::string kMember = "demo-member-token";
 
 class DemoReviewsTest : public ReviewDemoFixture {
 protected:
-    // A signed multipart post with one file part, as the app uploads a photo.
+    // A signed multipart post with one file part, as the app uploads the member's photo.
     base::Json upload(const std::string& bytes) {
         std::map<std::string, std::string> fields = {
-            {"access_token", "demo-guest-token"}, {"device_id", "demo"}, {"platform_name", "ios"}};
+            {"access_token", kMember}, {"device_id", "demo"}, {"platform_name", "ios"}};
         fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
         httplib::MultipartFormDataItems items;
         for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
@@ -62,9 +62,14 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     EXPECT_EQ(itemById(items, 8801).value("is_commented", -1), 1);
     EXPECT_EQ(itemById(items, 9041), nullptr) << "an order not yet received has nothing to review";
 
+    // Two photos the member uploaded, their addresses as the app writes the list.
+    std::vector<std::string> photos;
+    for (const std::uint32_t colour : {0xff0000ffU, 0x00ff00ffU}) {
+        photos.push_back(upload(*base::Bitmap::filled(4, 4, colour).encodeJpeg(90))["data"].value("image_url", ""));
+    }
     const std::map<std::string, std::string> review = {
         {"access_token", kMember}, {"product_id", "10003"}, {"order_item_id", "9021"}, {"comment_content", "很好看"}, {"comment_star", "4"},
-        {"image_urls", "[\n  \"http://x/1.jpeg\",\n  \"http://x/2.jpeg\"\n]"}};
+        {"image_urls", base::Json(photos).dump(2)}};
     for (const auto& [key, value] : std::map<std::string, std::string>{
              {"comment_star", "0"}, {"comment_content", ""}, {"image_urls", "not json"}, {"order_item_id", "1"}}) {
         auto refused = review;
@@ -85,7 +90,7 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     const base::Json mine = dataOf("comment/order_comment_list", {{"access_token", kMember}, {"product_id", "10003"}, {"order_no", reviewed}});
     ASSERT_EQ(mine["comment_list"].size(), 1u);
     EXPECT_EQ(mine["comment_list"][0].value("rate", 0), 4);
-    EXPECT_EQ(mine["comment_list"][0]["image_urls"], (base::Json{"http://x/1.jpeg", "http://x/2.jpeg"}));
+    EXPECT_EQ(mine["comment_list"][0]["image_urls"], base::Json(photos));
     const base::Json product = dataOf("comment/list", {{"product_id", "10003"}});
     EXPECT_EQ(product["comment_list"][0].value("comment_content", ""), "很好看") << "the new review comes first";
     EXPECT_EQ(product.value("product_name", ""), "时尚猫眼板材镜架");

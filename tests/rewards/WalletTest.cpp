@@ -458,7 +458,7 @@ TEST_F(WalletTest, LeadsToTheHowToPageTheExtractionAndTheHistory) {
 // "flow_function". Each shopper's wallet shows the reward once it comes.
 TEST_F(WalletTest, BothWaysOfAskingForTheMomentsRewardEarnItFromTheDemoShop) {
     DemoOwnerCheck owners;
-    owners.setGuest(4242, "demo-guest-token");
+    owners.admitGuest(4242, "demo-guest-token");
     DemoWallet shop(server(), std::make_shared<DemoMembers>(owners), owners);
     shop.install();
     const std::string rewarded = std::to_string(DemoWallet::kNewMemberFlow + DemoWallet::kMomentsFlow) + "M";

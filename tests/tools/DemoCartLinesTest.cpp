@@ -17,6 +17,11 @@ using base::Json;
 
 class DemoCartLinesTest : public demoshop::DemoShopFixture {
 protected:
+    // The fixture's shopper holds the fixture's cart.
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        takeSeedCart();
+    }
     // A signed post as the member.
     Json asMember(const std::string& path, std::map<std::string, std::string> fields = {}) {
         fields["access_token"] = DemoSignIn::kMemberToken;
@@ -114,7 +119,7 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
         if (c.sentLastFirst) std::reverse(ordered.begin(), ordered.end());
 
         // The checkout asks the cart's total; the order costs it and takes the units sold at the sale's price.
-        const Json created = dataOf("order/create", {{"address_id", guestAddressId()}, {"order_list", orderListOf(ordered)}});
+        const Json created = dataOf("order/create", {{"address_id", shopperAddressId()}, {"order_list", orderListOf(ordered)}});
         ASSERT_TRUE(created.contains("order_no")) << created.dump();
         const Json order = orderNumbered(created["order_no"]);
         EXPECT_EQ(order.value("total_price", ""), std::to_string(total));
@@ -137,7 +142,7 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
 }
 
 // The member's cart line made to prescription 301 carries its name, and so does the order made from it, or bought at
-// once; an id that is none of the shopper's prescriptions (an unknown one, or the member's sent by a guest) is
+// once; an id that is none of the shopper's prescriptions (an unknown one, or the member's sent by another shopper) is
 // refused, and 0 or none means no prescription.
 TEST_F(DemoCartLinesTest, ALineAndItsOrderCarryTheNameOfTheShoppersOwnPrescription) {
     std::map<std::int64_t, std::string> names;
@@ -177,13 +182,13 @@ TEST_F(DemoCartLinesTest, ALineAndItsOrderCarryTheNameOfTheShoppersOwnPrescripti
 
     struct Refused {
         const char* who;
-        const char* token;
+        std::string token;
         const char* optometryId;
         std::string addressId; // the shopper's own
     };
     const Refused refusals[] = {
         {"an unknown prescription", DemoSignIn::kMemberToken, "999", "801"},
-        {"the member's prescription sent by a guest", "demo-guest-token", "301", guestAddressId()},
+        {"the member's prescription sent by another shopper", shopperToken(), "301", shopperAddressId()},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.who);

@@ -203,7 +203,7 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
                                                   {"color_name", detail["default_color_name"]},
                                                   {"count", "1"},
                                                   {"optometry_id", "0"},
-                                                  {"address_id", guestAddressId()}};
+                                                  {"address_id", shopperAddressId()}};
         if (lens) buy["glass_lens_id"] = lensId;
         const Json order = dataOf("order/create_new", buy);
         ASSERT_TRUE(order.contains("order_no")) << order.dump();
@@ -212,6 +212,8 @@ TEST_F(DemoCatalogueTest, EveryCatalogueProductHasItsOwnPageAndCanBeAddedToTheCa
                                                           {"pay_type", "30"},
                                                           {"total_price", twoDecimals(total)}});
         EXPECT_EQ(paid.value("code", 0), 1) << twoDecimals(total) << " " << paid.dump();
+        // Left unpaid, it is cancelled: a shopper holds a few unpaid orders at most.
+        dataOf("order/order_cancel", {{"order_no", order["order_no"]}});
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/tools/DemoShopFixture.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -95,13 +96,19 @@ TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCardOn
     EXPECT_EQ(chat.serviceAccounts(), std::vector<std::string>{"9"});
     const auto customers = chat.customerAccounts();
     const std::pair<std::string, std::string> member{DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword};
-    const std::pair<std::string, std::string> guest{"kvr_demo_guest", "demo-guest"}; // the guest of user/detail.json
-    EXPECT_NE(std::find(customers.begin(), customers.end(), member), customers.end());
-    EXPECT_NE(std::find(customers.begin(), customers.end(), guest), customers.end());
+    EXPECT_EQ(customers, (std::vector<std::pair<std::string, std::string>>{member}))
+        << "no account every guest shares";
 
     const std::string picture = "http://127.0.0.1:9/images/brand_story.png";
     std::string error;
     ASSERT_TRUE(chat.start(picture, error)) << error;
+    // A guest "user/detail" makes while the chat runs has a chat account of its own.
+    DemoOwnerCheck owners;
+    DemoGuests guests(owners, demoshop::kDemoFolder);
+    const auto made = guests.admit();
+    ASSERT_TRUE(made);
+    const std::pair<std::string, std::string> guest{made->value("user_im_id", ""), made->value("user_im_password", "")};
+    EXPECT_NE(guest.first, "kvr_demo_guest");
 
     Customer memberChat(chat.settings());
     ASSERT_FALSE(memberChat.login(member.first, member.second)) << "the member's account was made";

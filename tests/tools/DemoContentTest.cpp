@@ -531,7 +531,7 @@ TEST_F(DemoContentTest, TheHomeStripCarriesOnlySalesAShopperCanBuyNow) {
     EXPECT_EQ(stripIds(), buyable());
 
     const Json last = dataOf("order/create_new", {{"product_id", "10005"}, {"color_id", "100051"},
-                                                  {"size", "S"}, {"count", "15"}, {"address_id", guestAddressId()}});
+                                                  {"size", "S"}, {"count", "15"}, {"address_id", shopperAddressId()}});
     ASSERT_TRUE(last.contains("order_no"));
     EXPECT_EQ(stripIds(), (std::vector<long long>{10001, 10002, 10003}));
     EXPECT_EQ(stripIds(), buyable());

@@ -16,7 +16,14 @@
 namespace {
 
 using base::Json;
-using DemoFlashSaleTest = demoshop::DemoShopFixture;
+class DemoFlashSaleTest : public demoshop::DemoShopFixture {
+protected:
+    // The fixture's shopper holds the fixture's cart.
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        takeSeedCart();
+    }
+};
 
 // An amount as the shop writes it ("69", "99.50"); nothing for anything else.
 std::optional<double> yuan(const Json& object, const char* key) {
@@ -112,14 +119,14 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
         // Ordered from the cart and bought at once: both cost the sale price, and nothing else is taken.
         const Json fromCart = dataOf(
             "order/create",
-            {{"address_id", guestAddressId()},
+            {{"address_id", shopperAddressId()},
              {"order_list", Json::array({{{"items", {{{"cart_item_id", line["cart_item_id"]}}}},
                                           {"merchant_id", "9"},
                                           {"comment", ""},
                                           {"delivery_type_id", 0}}})
                                 .dump()}});
         fields = choice;
-        fields.insert({{"product_id", c.productId}, {"count", "1"}, {"glass_lens_id", "0"}, {"address_id", guestAddressId()}});
+        fields.insert({{"product_id", c.productId}, {"count", "1"}, {"glass_lens_id", "0"}, {"address_id", shopperAddressId()}});
         const Json atOnce = dataOf("order/create_new", fields);
         for (const Json& created : {fromCart, atOnce}) {
             ASSERT_TRUE(created.contains("order_no")) << created.dump();
@@ -137,6 +144,8 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
             EXPECT_EQ(pay(c.activityId != 0 ? listPrice.c_str() : "0.01").value("code", 0), DemoStore::kRefused);
             EXPECT_EQ(pay(c.toPay).value("code", 0), 1);
         }
+        // Left unpaid, the case's orders are cancelled: a shopper holds a few unpaid orders at most.
+        for (const Json& created : {fromCart, atOnce}) dataOf("order/order_cancel", {{"order_no", created["order_no"]}});
     }
 }
 
@@ -155,7 +164,7 @@ TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPrice
     const Json cart = dataOf("version_three/cart_add", withChoice({{"count", "1"}}));
     EXPECT_EQ(newestLineOf(cart, "10005").value("special_price", ""), "69");
 
-    const Json tooMany = dataOf("order/create_new", withChoice({{"count", "16"}, {"address_id", guestAddressId()}}));
+    const Json tooMany = dataOf("order/create_new", withChoice({{"count", "16"}, {"address_id", shopperAddressId()}}));
     ASSERT_TRUE(tooMany.contains("order_no"));
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(tooMany["order_id"].get<std::int64_t>())},
                                              {"order_no", tooMany["order_no"]},
@@ -165,7 +174,7 @@ TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPrice
               1)
         << "16 at 99";
     EXPECT_EQ(saleOf(dataOf("version_three/spike/list"), 10005).value("surplus_count", -1), 15);
-    const Json last = dataOf("order/create_new", withChoice({{"count", "15"}, {"address_id", guestAddressId()}}));
+    const Json last = dataOf("order/create_new", withChoice({{"count", "15"}, {"address_id", shopperAddressId()}}));
     ASSERT_TRUE(last.contains("order_no"));
     EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(last["order_id"].get<std::int64_t>())},
                                              {"order_no", last["order_no"]}, {"pay_type", "30"}, {"total_price", "1035.00"}})
@@ -248,7 +257,7 @@ TEST_F(DemoFlashSaleTest, ACancelledOrderGivesTheSaleOnlyTheUnitsItBoughtAtTheSa
         const std::string productId = std::to_string(c.productId);
         auto buyNow = [&](int count) {
             return dataOf("order/create_new", {{"product_id", productId}, {"color_id", std::to_string(c.colourId)},
-                                               {"size", c.size}, {"count", std::to_string(count)}, {"address_id", guestAddressId()}});
+                                               {"size", c.size}, {"count", std::to_string(count)}, {"address_id", shopperAddressId()}});
         };
         auto saleLeft = [&] { return store.productState(c.productId)->saleLeft; };
         auto stock = [&] { return store.productState(c.productId)->stockOf(c.colourId, c.size); };

@@ -47,6 +47,11 @@ struct Quote {
 
 class DemoOneShopTest : public demoshop::DemoShopFixture {
 protected:
+    // The fixture's shopper holds the fixture's cart.
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        takeSeedCart();
+    }
     Json page(long long productId) { return dataOf("product/detail_new", {{"product_id", std::to_string(productId)}}); }
 
     static long long stockOf(const Json& detail) {
@@ -204,7 +209,7 @@ TEST_F(DemoOneShopTest, WhatTakesNoLensIsSoldWithoutOne) {
     const Json lensInCart = postSigned("version_three/cart_add", with({{"lens_product_id", "601"}}));
     EXPECT_EQ(lensInCart.value("code", 0), DemoStore::kRefused);
     EXPECT_EQ(lensInCart.value("message", ""), "此商品不可配镜片");
-    const Json lensOrdered = postSigned("order/create_new", with({{"glass_lens_id", "601"}, {"address_id", guestAddressId()}}));
+    const Json lensOrdered = postSigned("order/create_new", with({{"glass_lens_id", "601"}, {"address_id", shopperAddressId()}}));
     EXPECT_EQ(lensOrdered.value("code", 0), DemoStore::kRefused);
     EXPECT_EQ(lensOrdered.value("message", ""), "飞行员偏光太阳镜 不可配镜片");
     // As the page sends it without a lens: the seeded line of the same choice counts up, with no lens price.
@@ -226,7 +231,7 @@ TEST_F(DemoOneShopTest, TheNewUserOffersFollowTheSalesAsTheySellOut) {
     for (const auto& [product, colour, size, count] :
          {std::tuple{"10002", "21", "M", "42"}, std::tuple{"10005", "100051", "S", "15"}}) {
         ASSERT_TRUE(dataOf("order/create_new", {{"product_id", product}, {"color_id", colour}, {"size", size},
-                                                {"count", count}, {"address_id", guestAddressId()}})
+                                                {"count", count}, {"address_id", shopperAddressId()}})
                         .contains("order_no"));
     }
     const NewUserOffer afterTheSales[] = {{10001, 9950, "立减28.5"}, {10002, 29900, "新人专享"}, {10005, 9900, "新人专享"}};

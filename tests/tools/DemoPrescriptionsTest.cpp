@@ -24,7 +24,7 @@ Fields member(Fields fields = {}) {
 // A value as the app writes it into its form.
 std::string sent(const Json& value) { return APIClient::parameterText(value).value_or("?"); }
 
-// The member's prescriptions (the demo's member token): a guest has none and cannot add or delete any.
+// The member's prescriptions (the demo's member token): a guest is asked to sign in, another shopper has none.
 TEST_F(DemoPrescriptionsTest, ListAddChangeAndDeleteForOneRun) {
     auto list = dataOf("optometry/list_new", member());
     ASSERT_TRUE(list.is_array());
@@ -47,10 +47,17 @@ TEST_F(DemoPrescriptionsTest, ListAddChangeAndDeleteForOneRun) {
     EXPECT_EQ(dataOf("optometry/list_new", member()).size(), 2u);
     EXPECT_EQ(postSigned("optometry/delete", member({{"optometry_id", "999999"}})).value("code", 0), 1010);
 
-    EXPECT_EQ(dataOf("optometry/list_new"), Json::array()) << "a guest's";
-    EXPECT_EQ(postSigned("optometry/add_new", {{"optometry_id", "0"}, {"name", "访客"}}).value("code", 0),
-              DemoStore::kRefused);
-    EXPECT_EQ(postSigned("optometry/delete", {{"optometry_id", "301"}}).value("code", 0), DemoStore::kRefused);
+    EXPECT_EQ(dataOf("optometry/list_new"), Json::array()) << "another shopper's";
+    const std::string guest = newGuestToken();
+    for (const auto& [path, fields] : {std::pair<const char*, Fields>{"optometry/list_new", {}},
+                                       {"optometry/add_new", {{"optometry_id", "0"}, {"name", "访客"}}},
+                                       {"optometry/delete", {{"optometry_id", "301"}}}}) {
+        Fields asGuest = fields;
+        asGuest["access_token"] = guest;
+        const Json refused = postSigned(path, asGuest);
+        EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused) << path;
+        EXPECT_EQ(refused.value("message", ""), "请先登录") << path;
+    }
     EXPECT_EQ(dataOf("optometry/list_new", member()).size(), 2u);
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }

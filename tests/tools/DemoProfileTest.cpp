@@ -39,7 +39,8 @@ protected:
 
 TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
     const std::string member = DemoSignIn::kMemberToken;
-    EXPECT_EQ(postSigned("user/update", {{"nick_name", "新名字"}}).value("code", 0), 1001) << "a guest has no profile";
+    EXPECT_EQ(postSigned("user/update", {{"access_token", newGuestToken()}, {"nick_name", "新名字"}}).value("code", 0), 1001)
+        << "a guest has no profile";
 
     auto changed = postSigned("user/update", {{"access_token", member}, {"nick_name", "  新名字 "}});
     ASSERT_EQ(changed.value("code", 0), 1);
@@ -69,7 +70,7 @@ TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
     EXPECT_EQ(longest["data"]["headimgurl"], picture);
     ASSERT_EQ(postSigned("user/update", {{"access_token", member}, {"nick_name", "新名字"}}).value("code", 0), 1);
 
-    // The member as restored shows the changes, also after signing in again; the guest is untouched.
+    // The member as restored shows the changes, also after signing in again; a guest is untouched.
     auto detail = [this](const std::string& token) { return dataOf("user/detail", {{"access_token", token}}); };
     EXPECT_EQ(detail(member)["nick_name"], "新名字");
     EXPECT_EQ(detail(member)["gender"], 2);
@@ -137,8 +138,8 @@ TEST_F(DemoProfileTest, UploadsAreKeptUpToTheirCountAndSize) {
     }
 }
 
-// Both upload routes keep a picture only for the shopper whose token sent it (the guest's too); a request that names
-// no shopper is asked to sign in and nothing of it is served. Each upload's address is a name of 128 random bits, none
+// Both upload routes keep a picture only for the signed-in shopper whose token sent it; a guest, and a request that
+// names no shopper, is asked to sign in and nothing of it is served. Each upload's address is a name of 128 random bits, none
 // to be told from another's.
 TEST_F(DemoProfileTest, AnUploadIsKeptForItsShopperAtAnAddressNobodyCanGuess) {
     const std::string second =
@@ -147,13 +148,14 @@ TEST_F(DemoProfileTest, AnUploadIsKeptForItsShopperAtAnAddressNobodyCanGuess) {
     for (const char* route : {"image/upload", "optometry/image/upload"}) {
         SCOPED_TRACE(route);
         for (const auto& token : {std::optional<std::string>(), std::optional<std::string>(""),
-                                  std::optional<std::string>("0"), std::optional<std::string>("3f9c2a7e5b1d4086")}) {
+                                  std::optional<std::string>("0"), std::optional<std::string>("3f9c2a7e5b1d4086"),
+                                  std::optional<std::string>(newGuestToken())}) {
             const base::Json refused = uploadAs(route, jpeg(0x112233FF), token);
             EXPECT_EQ(refused.value("code", 0), DemoOwnerCheck::kRefused) << refused.dump();
             EXPECT_EQ(refused.value("message", ""), DemoOwnerCheck::kSignInFirst);
         }
         std::uint32_t colour = 0x3366CCFF;
-        for (const std::string& token : {std::string("demo-guest-token"), std::string(DemoSignIn::kMemberToken), second}) {
+        for (const std::string& token : {shopperToken(), std::string(DemoSignIn::kMemberToken), second}) {
             const std::string picture = jpeg(colour += 0x100);
             const std::string path = uploadedPath(uploadAs(route, picture, token));
             EXPECT_TRUE(std::regex_match(path, std::regex("/uploads/[0-9a-f]{32}\\.jpg"))) << path;
@@ -180,10 +182,10 @@ TEST_F(DemoProfileTest, OneShoppersUploadsNeverPushOutAnothersNorTheirOwnAvatar)
     ASSERT_EQ(postSigned("user/update", {{"access_token", member}, {"avatar", server->rootUrl() + avatar}}).value("code", 0), 1);
     const std::string memberPhoto = uploadedPath(uploadAs("optometry/image/upload", jpeg(0xAA1100FF), member));
 
-    // The guest and a second member upload past their bound, on both routes.
+    // Two other members upload past their bound, on both routes.
     const std::string second =
         dataOf("user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}).value("access_token", "");
-    for (const std::string& token : {std::string("demo-guest-token"), second}) {
+    for (const std::string& token : {shopperToken(), second}) {
         std::vector<std::string> own;
         for (std::size_t n = 0; n <= DemoProfile::kMaxUploads; ++n) {
             own.push_back(uploadedPath(
@@ -275,7 +277,7 @@ TEST_F(DemoProfileTest, SharesComePageByPageAfterTheLastShare) {
     ASSERT_EQ(second.value("code", 0), 1);
     EXPECT_EQ(second["data"].size(), 5u);
     EXPECT_FALSE(second.value("has_more", true));
-    EXPECT_EQ(dataOf("share/list", {{"last_id", "0"}, {"page_size", "20"}}).size(), 0u) << "a guest shared nothing";
+    EXPECT_EQ(dataOf("share/list", {{"last_id", "0"}, {"page_size", "20"}}).size(), 0u) << "another shopper shared nothing";
 
     // A page size or a last id that is no whole number in range is refused, not read as some other page.
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{

@@ -25,17 +25,21 @@ using base::Json;
 using Fields = std::map<std::string, std::string>;
 
 const std::string kMember = DemoSignIn::kMemberToken;
-const std::string kGuest = "demo-guest-token";
 
 // The shop with its reviews and after-sales service, whose routes take order numbers too.
 class DemoRefusalsTest : public demoshop::DemoShopWithServicesFixture {
 protected:
+    // The fixture's shopper holds the fixture's cart.
+    void SetUp() override {
+        DemoShopWithServicesFixture::SetUp();
+        takeSeedCart();
+    }
 
     static Fields with(Fields fields, const std::string& key, const std::string& value) {
         fields[key] = value;
         return fields;
     }
-    // What the shop holds that a refused request must not change: the guest's cart and orders, the member's orders
+    // What the shop holds that a refused request must not change: the shopper's cart and orders, the member's orders
     // and vouchers, and the stock of the choice the requests name.
     Json state() {
         return {dataOf("version_three/cart_detail"), dataOf("order/list"), dataOf("order/list", {{"access_token", kMember}}),
@@ -50,7 +54,7 @@ const Fields kFrame = {{"product_id", "10003"}, {"color_id", "100031"}, {"size",
 TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsRefusedOnEveryRoute) {
     const Json before = state();
     Fields buyNow = kFrame;
-    buyNow["address_id"] = guestAddressId();
+    buyNow["address_id"] = shopperAddressId();
     const std::pair<const char*, Fields> routes[] = {
         {"version_three/cart_add", kFrame},
         {"version_three/cart_update", {{"cart_item_id", "5001"}}},
@@ -73,11 +77,11 @@ TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsR
 }
 
 // A line holds up to 99: 99 is taken on every route that names a count, 100 refused, whatever the stock. 飞行员偏光
-// 太阳镜 has 150 of its one choice; the guest's cart holds a line of it (5002), the member's cart none.
+// 太阳镜 has 150 of its one choice; the shopper's cart holds a line of it (5002), the member's cart none.
 TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
     const Fields sunglasses = {{"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}};
     Fields buyNow = sunglasses;
-    buyNow["address_id"] = guestAddressId();
+    buyNow["address_id"] = shopperAddressId();
     struct Route {
         const char* path;
         Fields fields;
@@ -96,7 +100,7 @@ TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
         const Json most = postSigned(route.path, with(route.fields, "count", "99"));
         EXPECT_EQ(most.value("code", 0), 1) << most.dump();
     }
-    // What the 99 made: the guest's line, the member's new line and an order of 99.
+    // What the 99 made: the shopper's line, the member's new line and an order of 99.
     auto countIn = [](const Json& cart) {
         std::string count;
         for (const auto& line : cart["cart_items"]) {
@@ -114,10 +118,10 @@ TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
 TEST_F(DemoRefusalsTest, AnIdThatIsMalformedNegativeOrUnknownIsRefusedNotReadAsNone) {
     const Json before = state();
     Fields buyNow = kFrame;
-    buyNow["address_id"] = guestAddressId();
+    buyNow["address_id"] = shopperAddressId();
     buyNow["count"] = "1";
     auto fromCart = [this](const std::string& item) {
-        return Fields{{"address_id", guestAddressId()},
+        return Fields{{"address_id", shopperAddressId()},
                       {"order_list", R"([{"items": [{"cart_item_id": )" + item + "}]}]"}};
     };
     struct Case {
@@ -173,12 +177,12 @@ TEST_F(DemoRefusalsTest, AnIdThatIsMalformedNegativeOrUnknownIsRefusedNotReadAsN
 // Every route that takes an order (or an order's line, review or after-sales application) answers a stranger as it
 // answers an order that does not exist, changes nothing of it, and every list shows each shopper their own.
 TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEveryRoute) {
-    // The member reviews a received order's line, so it has a review to keep to itself; the guest places an order.
+    // The member reviews a received order's line, so it has a review to keep to itself; the shopper places an order.
     dataOf("comment/add", {{"access_token", kMember}, {"product_id", "10003"}, {"order_item_id", "9021"},
                            {"comment_content", "很好看"}, {"comment_star", "4"}});
-    const Json guestOrder = dataOf("order/create_new", with(with(kFrame, "address_id", guestAddressId()), "count", "1"));
-    const std::string guestOrderNo = guestOrder["order_no"];
-    const std::string guestOrderId = std::to_string(guestOrder["order_id"].get<std::int64_t>());
+    const Json shopperOrder = dataOf("order/create_new", with(with(kFrame, "address_id", shopperAddressId()), "count", "1"));
+    const std::string shopperOrderNo = shopperOrder["order_no"];
+    const std::string shopperOrderId = std::to_string(shopperOrder["order_id"].get<std::int64_t>());
     // The member's seed orders: on its way, unpaid, received and reviewed here, received; and an application waiting
     // for its goods.
     const std::string shipped = memberOrderNo(3004), unpaid = memberOrderNo(3003), reviewed = memberOrderNo(3002),
@@ -214,26 +218,28 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
         {"afterSales/after_sales_detail", {{"service_no", awaitingReturn}}, {{"service_no", "SH0"}}},
         {"afterSales/addLogistics_no", of(waybill, "service_no", awaitingReturn), of(waybill, "service_no", "SH0")},
     };
-    const Route guestOrders[] = {
-        {"order/detail", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
-        {"logistic/logistic_list", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
-        {"api/payment/pay", {{"order_id", guestOrderId}, {"order_no", guestOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
-         {{"order_id", guestOrderId}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
-        {"api/payment/pay", {{"order_id", guestOrderNo}, {"order_no", guestOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
+    const Route shopperOrders[] = {
+        {"order/detail", {{"order_no", shopperOrderNo}}, {{"order_no", "KV-none"}}},
+        {"logistic/logistic_list", {{"order_no", shopperOrderNo}}, {{"order_no", "KV-none"}}},
+        {"api/payment/pay", {{"order_id", shopperOrderId}, {"order_no", shopperOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
+         {{"order_id", shopperOrderId}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
+        {"api/payment/pay", {{"order_id", shopperOrderNo}, {"order_no", shopperOrderNo}, {"pay_type", "30"}, {"total_price", "168"}},
          {{"order_id", "KV-none"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "168"}}},
-        {"order/order_cancel", {{"order_no", guestOrderNo}}, {{"order_no", "KV-none"}}},
+        {"order/order_cancel", {{"order_no", shopperOrderNo}}, {{"order_no", "KV-none"}}},
     };
     struct Stranger {
         std::string token;
         const Route* begin;
         const Route* end;
     };
-    // The guest (under its own token, the app's "0" and none at all) to the member's orders; the member to the guest's.
+    // Another shopper, an app's guest, the app's "0" and no token at all to the member's orders; the member to the
+    // other shopper's.
     const Stranger cases[] = {
-        {kGuest, std::begin(memberOrders), std::end(memberOrders)},
+        {shopperToken(), std::begin(memberOrders), std::end(memberOrders)},
+        {newGuestToken(), std::begin(memberOrders), std::end(memberOrders)},
         {"0", std::begin(memberOrders), std::end(memberOrders)},
         {"", std::begin(memberOrders), std::end(memberOrders)},
-        {kMember, std::begin(guestOrders), std::end(guestOrders)},
+        {kMember, std::begin(shopperOrders), std::end(shopperOrders)},
     };
     const Json memberBefore = dataOf("order/list", {{"access_token", kMember}});
     for (const auto& stranger : cases) {
@@ -247,7 +253,7 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
     }
     EXPECT_EQ(dataOf("order/list", {{"access_token", kMember}}), memberBefore) << "nothing of the member's changed";
     EXPECT_EQ(store.orderState(unpaid), DemoStore::kAwaitingPayment);
-    EXPECT_EQ(store.orderState(guestOrderNo), DemoStore::kAwaitingPayment);
+    EXPECT_EQ(store.orderState(shopperOrderNo), DemoStore::kAwaitingPayment);
     // The member's review of its line is the member's to read.
     const Fields itsReviews = {{"product_id", "10003"}, {"order_no", reviewed}};
     EXPECT_EQ(dataOf("comment/order_comment_list", with(itsReviews, "access_token", kMember))["comment_list"].size(), 1u);
@@ -268,18 +274,18 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
     for (const char* path : {"order/list", "order/unpay_list", "order/no_receipt_list", "order/paiedList",
                              "order/uncommented_list", "afterSales/list"}) {
         SCOPED_TRACE(path);
-        const auto guests = orderNumbers(path, kGuest);
+        const auto others = orderNumbers(path, shopperToken());
         const auto members = orderNumbers(path, kMember);
-        for (const auto& number : guests) EXPECT_FALSE(memberOrderNumbers.count(number)) << number;
-        EXPECT_FALSE(members.count(guestOrderNo));
+        for (const auto& number : others) EXPECT_FALSE(memberOrderNumbers.count(number)) << number;
+        EXPECT_FALSE(members.count(shopperOrderNo));
         EXPECT_FALSE(members.empty()) << "the member's own are listed";
     }
-    EXPECT_EQ(orderNumbers("order/list", kGuest), std::set<std::string>{guestOrderNo});
-    EXPECT_EQ(orderNumbers("order/unpay_list", kGuest), std::set<std::string>{guestOrderNo});
-    const Json guestCounts = dataOf("order/order_count");
-    EXPECT_EQ(guestCounts.value("payment", -1), 1);
-    EXPECT_EQ(guestCounts.value("receiving", -1), 0);
-    EXPECT_EQ(guestCounts.value("comment", -1), 0);
+    EXPECT_EQ(orderNumbers("order/list", shopperToken()), std::set<std::string>{shopperOrderNo});
+    EXPECT_EQ(orderNumbers("order/unpay_list", shopperToken()), std::set<std::string>{shopperOrderNo});
+    const Json shopperCounts = dataOf("order/order_count");
+    EXPECT_EQ(shopperCounts.value("payment", -1), 1);
+    EXPECT_EQ(shopperCounts.value("receiving", -1), 0);
+    EXPECT_EQ(shopperCounts.value("comment", -1), 0);
     const Json memberCounts = dataOf("order/order_count", {{"access_token", kMember}});
     EXPECT_EQ(memberCounts.value("payment", -1), 1);
     EXPECT_EQ(memberCounts.value("receiving", -1), 1);
@@ -291,9 +297,10 @@ TEST_F(DemoRefusalsTest, AnotherShoppersOrderIsAnsweredAsOneThatDoesNotExistOnEv
 // seeded member's records (another's record is answered as one that does not exist, a list shows their own), the
 // guest may not keep what needs a member; the seeded member reaches their own and reads nothing of the others'.
 TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwnerCheck) {
-    // The second member, with an address, a cart line and a prescription of their own.
+    // An app's guest, and the second member, with an address, a cart line and a prescription of their own.
+    const std::string guest = newGuestToken();
     const std::string other =
-        dataOf("user/verify_code", {{"access_token", kGuest}, {"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}})
+        dataOf("user/verify_code", {{"access_token", "0"}, {"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}})
             .value("access_token", "");
     ASSERT_FALSE(other.empty());
     dataOf("address/save", {{"access_token", other}, {"address_id", "0"}, {"real_name", "沈其"},
@@ -399,32 +406,36 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
          Guest::AsUnknown, {{"cart_items", R"([{"cart_item_id": "4040", "selected": 2}])"}}},
         {"version_three/cart_delete", {{"cart_item_ids", otherLine}}, Guest::AsUnknown, {{"cart_item_ids", "4040"}}},
         {"version_three/share_order_deliver", {{"product_ids", R"([{"product_id": "10002", "len_product_id": "0"}])"}},
-         Guest::Own},
-        {"version_three/order_share", {}, Guest::Own},
+         Guest::SignInFirst, {}, {}, Guest::Own},
+        {"version_three/order_share", {}, Guest::SignInFirst, {}, {}, Guest::Own},
         {"promotion_code/listPromotion", {}, Guest::Own},
         {"promotion_code/listPromotion_merchant", {{"merchant_id", "9"}, {"order_price", "100"}}, Guest::Own},
         {"promotion_code/exchange", {{"promotion_code", "KVGIFT30"}}, Guest::SignInFirst, {{"promotion_code", "KVNOPE"}},
          {}, Guest::AsUnknown, true},
         {"version_three/coupon/receive", {{"coupon_id", "801"}}, Guest::SignInFirst, {}, {}, Guest::Own},
-        {"address/list", {}, Guest::Own},
-        {"address/save", with(address, "address_id", "801"), Guest::AsUnknown, with(address, "address_id", "4040")},
-        {"address/delete", {{"address_id", "802"}}, Guest::AsUnknown, {{"address_id", "4040"}}},
-        {"order/list", {}, Guest::Own},
-        {"order/unpay_list", {}, Guest::Own},
-        {"order/no_receipt_list", {}, Guest::Own},
-        {"order/order_count", {}, Guest::Own},
-        {"order/detail", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
-        {"logistic/logistic_list", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
-        {"order/share_order", {{"order_no", shipped}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
+        {"address/list", {}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"address/save", with(address, "address_id", "801"), Guest::SignInFirst, with(address, "address_id", "4040"), {},
+         Guest::AsUnknown},
+        {"address/delete", {{"address_id", "802"}}, Guest::SignInFirst, {{"address_id", "4040"}}, {}, Guest::AsUnknown},
+        {"order/list", {}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"order/unpay_list", {}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"order/no_receipt_list", {}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"order/order_count", {}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"order/detail", {{"order_no", shipped}}, Guest::SignInFirst, {{"order_no", "KV-none"}}, {}, Guest::AsUnknown},
+        {"logistic/logistic_list", {{"order_no", shipped}}, Guest::SignInFirst, {{"order_no", "KV-none"}}, {},
+         Guest::AsUnknown},
+        {"order/share_order", {{"order_no", shipped}}, Guest::SignInFirst, {{"order_no", "KV-none"}}, {}, Guest::AsUnknown},
         {"api/payment/pay",
          {{"order_id", "3003"}, {"order_no", unpaid}, {"pay_type", "30"}, {"total_price", unpaidPrice}},
-         Guest::AsUnknown,
-         {{"order_id", "3003"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", unpaidPrice}}},
-        {"order/order_cancel", {{"order_no", unpaid}}, Guest::AsUnknown, {{"order_no", "KV-none"}}},
-        {"order/create", {{"address_id", "801"}, {"order_list", order(line)}}, Guest::AsUnknown,
-         {{"address_id", "4040"}, {"order_list", order("4040")}}},
-        {"order/create_new", with(frame, "address_id", "801"), Guest::AsUnknown, with(frame, "address_id", "4040")},
-        {"optometry/list_new", {}, Guest::Own},
+         Guest::SignInFirst,
+         {{"order_id", "3003"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", unpaidPrice}}, {},
+         Guest::AsUnknown},
+        {"order/order_cancel", {{"order_no", unpaid}}, Guest::SignInFirst, {{"order_no", "KV-none"}}, {}, Guest::AsUnknown},
+        {"order/create", {{"address_id", "801"}, {"order_list", order(line)}}, Guest::SignInFirst,
+         {{"address_id", "4040"}, {"order_list", order("4040")}}, {}, Guest::AsUnknown},
+        {"order/create_new", with(frame, "address_id", "801"), Guest::SignInFirst, with(frame, "address_id", "4040"), {},
+         Guest::AsUnknown},
+        {"optometry/list_new", {}, Guest::SignInFirst, {}, {}, Guest::Own},
         {"optometry/add_new", {{"optometry_id", "301"}, {"name", "改"}, {"pupil_distance", "64"}}, Guest::SignInFirst,
          {{"optometry_id", "4040"}, {"name", "改"}, {"pupil_distance", "64"}}, {}, Guest::AsUnknown},
         {"optometry/delete", {{"optometry_id", "302"}}, Guest::SignInFirst, {{"optometry_id", "4040"}}, {},
@@ -453,8 +464,8 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
          Guest::AsUnknown, {{"service_no", "SH0"}, {"logistics_com", "yuantong"}, {"logistics_no", "YT8854120001"}}},
         {"message/list", {{"page_size", "1000"}, {"last_id", "1"}}, Guest::Own},
         {"user/update", {{"nick_name", "新名字"}}, Guest::SignInFirst, {}, {}, Guest::Own},
-        {"image/upload", {}, Guest::Own, {}, {}, {}, false, upload("image/upload")},
-        {"optometry/image/upload", {}, Guest::Own, {}, {}, {}, false, upload("optometry/image/upload")},
+        {"image/upload", {}, Guest::SignInFirst, {}, {}, Guest::Own, false, upload("image/upload")},
+        {"optometry/image/upload", {}, Guest::SignInFirst, {}, {}, Guest::Own, false, upload("optometry/image/upload")},
         {"share/list", {{"last_id", "0"}, {"page_size", "20"}}, Guest::Own},
         {"version_three/my_wallet", {}, Guest::Own},
         {"version_three/check", {}, Guest::Own},
@@ -507,14 +518,14 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
             EXPECT_TRUE(reply.contains("data") && reply["data"].is_null()) << who << ": " << reply.dump();
         }
         // The guest, then the second member, each as the route answers another shopper.
-        const std::pair<std::string, Guest> others[] = {{kGuest, route.guest}, {other, route.other.value_or(route.guest)}};
+        const std::pair<std::string, Guest> others[] = {{guest, route.guest}, {other, route.other.value_or(route.guest)}};
         for (const auto& [token, expected] : others) {
-            SCOPED_TRACE(token == kGuest ? "the guest" : "the second member");
+            SCOPED_TRACE(token == guest ? "the guest" : "the second member");
             const Json reply = call(route.fields, token);
             switch (expected) {
             case Guest::Own:
-                readsNone(reply, token == kGuest ? memberSecrets : memberOnlySecrets, "another shopper");
-                if (token == kGuest) readsNone(reply, otherSecrets, "the guest");
+                readsNone(reply, token == guest ? memberSecrets : memberOnlySecrets, "another shopper");
+                if (token == guest) readsNone(reply, otherSecrets, "the guest");
                 break;
             case Guest::AsUnknown:
                 EXPECT_EQ(reply, call(route.unknown, token)) << "answered as a record that does not exist";
@@ -536,7 +547,7 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
 // take more than the others.
 TEST_F(DemoRefusalsTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNothingOfItIsKept) {
     const Json before = state();
-    Fields order = {{"access_token", kGuest}, {"address_id", "801"}, {"product_id", "10003"}, {"color_id", "100031"},
+    Fields order = {{"access_token", shopperToken()}, {"address_id", "801"}, {"product_id", "10003"}, {"color_id", "100031"},
                     {"size", "M"}, {"count", "1"}};
     order["comment"] = std::string(testing::ShopServer::kDefaultBodyLimitBytes, 'x');
     order["secret_kvr"] = *testing::RequestSignature::sign(order, KELVORA_SIGNING_KEY_VALUE);
@@ -550,7 +561,7 @@ TEST_F(DemoRefusalsTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNothingOfItIs
 
     // A photo of a few megabytes goes up; one past the photo routes' limit does not.
     auto upload = [this](std::size_t bytes) {
-        Fields fields = {{"access_token", kGuest}};
+        Fields fields = {{"access_token", shopperToken()}};
         fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
         httplib::MultipartFormDataItems items;
         for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
@@ -592,7 +603,7 @@ TEST_F(DemoRefusalsTest, ClientJsonNestedPastItsBoundIsRefusedOnEveryRouteAndThe
         const Case cases[] = {
             {"comment/add", with(review, "image_urls", list), "图片地址不正确"},
             {"version_three/select_update", {{"cart_items", list}}, "请选择商品"},
-            {"order/create", {{"address_id", guestAddressId()}, {"order_list", list}}, "订单内容不正确"},
+            {"order/create", {{"address_id", shopperAddressId()}, {"order_list", list}}, "订单内容不正确"},
             {"version_three/share_order_deliver", {{"product_ids", list}},
              list.size() > goods.most ? std::string(goods.label) + "不能超过" + std::to_string(goods.most) + "个字"
                                       : "请选择要结算的商品"},
@@ -604,8 +615,9 @@ TEST_F(DemoRefusalsTest, ClientJsonNestedPastItsBoundIsRefusedOnEveryRouteAndThe
         }
     }
     EXPECT_EQ(state(), before);
-    // No review was kept: the line is still the member's to review, with photos.
-    const Json written = postSigned("comment/add", with(review, "image_urls", R"(["https://img.kelvora.example/a.jpg"])"));
+    // No review was kept: the line is still the member's to review, with a photo of the member's.
+    const Json uploaded = uploadAs("optometry/image/upload", *base::Bitmap::filled(8, 8, 0x3366CCFF).encodeJpeg(90), kMember);
+    const Json written = postSigned("comment/add", with(review, "image_urls", Json::array({uploaded["data"]["url"]}).dump()));
     EXPECT_EQ(written.value("code", 0), 1) << written.dump();
 }
 
@@ -648,9 +660,15 @@ TEST_F(DemoRefusalsTest, ReviewAndAfterSalesTextsAndPhotoAddressesAreBounded) {
         EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << c.path;
         EXPECT_EQ(reply.value("message", ""), c.message) << c.path;
     }
-    // At the bounds, an emoji counting as one character.
+    // At the bounds, an emoji counting as one character; a review's photos are the member's own uploads.
     const std::string hundred = characters(99, "好") + "😀";
-    EXPECT_EQ(postSigned("comment/add", with(with(review, "comment_content", hundred), "image_urls", photos(6, photo)))
+    Json sixPhotos = Json::array();
+    for (std::uint32_t n = 0; n < 6; ++n) {
+        const Json uploaded =
+            uploadAs("optometry/image/upload", *base::Bitmap::filled(8, 8, 0x3366CCFF + (n << 8)).encodeJpeg(90), kMember);
+        sixPhotos.push_back(uploaded["data"]["url"]);
+    }
+    EXPECT_EQ(postSigned("comment/add", with(with(review, "comment_content", hundred), "image_urls", sixPhotos.dump()))
                   .value("code", 0),
               1);
     Fields threePhotos = with(apply, "desc", characters(299, "松") + "😀");
@@ -675,8 +693,8 @@ TEST_F(DemoRefusalsTest, TextsKeptWithAnAddressOrAnOrderAreBoundedInCharactersAn
     const Fields address = {{"access_token", kMember}, {"address_id", "0"},       {"real_name", "周宁"},
                             {"mobile", "13900001111"},  {"zip_code", "100020"},    {"province", "110000"},
                             {"city", "110100"},         {"district", "110105"},    {"address_detail", "建国路 93 号院"}};
-    Fields buyNow = with(with(kFrame, "count", "1"), "address_id", guestAddressId());
-    // What the shop kept of a text: the member's newest address's field, or the guest's newest order's remark.
+    Fields buyNow = with(with(kFrame, "count", "1"), "address_id", shopperAddressId());
+    // What the shop kept of a text: the member's newest address's field, or the shopper's newest order's remark.
     const auto newestAddress = [this](const char* key) {
         const Json list = dataOf("address/list", {{"access_token", kMember}});
         return list.empty() ? std::string() : list.back().value(key, "");
@@ -685,9 +703,9 @@ TEST_F(DemoRefusalsTest, TextsKeptWithAnAddressOrAnOrderAreBoundedInCharactersAn
         const Json orders = dataOf("order/list");
         return orders.empty() ? std::string() : orders[0].value("comment", "");
     };
-    // An order of the guest's cart line 5001 with `remark` in its checkout's entry, written as it comes.
+    // An order of the shopper's cart line 5001 with `remark` in its checkout's entry, written as it comes.
     const auto fromCart = [this](const std::string& remark) {
-        return Fields{{"address_id", guestAddressId()},
+        return Fields{{"address_id", shopperAddressId()},
                       {"order_list", R"([{"items": [{"cart_item_id": "5001"}], "merchant_id": "9", "comment": ")" +
                                          remark + R"(", "delivery_type_id": 0}])"}};
     };
@@ -738,7 +756,7 @@ TEST_F(DemoRefusalsTest, TextsKeptWithAnAddressOrAnOrderAreBoundedInCharactersAn
 // it one the shop does not have is refused as before, and nothing is cut to look like one it has.
 TEST_F(DemoRefusalsTest, ASizeOrAVoucherCodePastItsBoundIsRefusedNotCut) {
     const Json before = state();
-    Fields buyNow = with(with(kFrame, "count", "1"), "address_id", guestAddressId());
+    Fields buyNow = with(with(kFrame, "count", "1"), "address_id", shopperAddressId());
     const Fields memberBuyNow = with(with(buyNow, "access_token", kMember), "address_id", "801");
     // "M" and KVLENS50 (one of the member's vouchers) followed by what a cut at the bound would drop.
     const std::string size = "M" + std::string(16, ' ');
@@ -781,7 +799,7 @@ TEST_F(DemoRefusalsTest, AShopperKeepsAtMostTwentyAddresses) {
     EXPECT_EQ(refused.value("message", ""), "最多只能保存20个收货地址");
     EXPECT_EQ(dataOf("address/list", {{"access_token", kMember}}).size(), 20u);
     // Each shopper has their own twenty.
-    EXPECT_EQ(postSigned("address/save", with(address, "access_token", kGuest)).value("code", 0), 1);
+    EXPECT_EQ(postSigned("address/save", with(address, "access_token", shopperToken())).value("code", 0), 1);
 
     EXPECT_EQ(dataOf("address/save", with(address, "address_id", "801"))["address_detail"], "建国路 93 号院");
     dataOf("address/delete", {{"access_token", kMember}, {"address_id", "802"}});
@@ -794,14 +812,14 @@ TEST_F(DemoRefusalsTest, AShopperKeepsAtMostTwentyAddresses) {
 // after-sales service alike.
 TEST_F(DemoRefusalsTest, ANumberOffItsFieldsRuleIsRefusedOnEveryRouteThatReadsIt) {
     const Json before = state();
-    const Json guestOrder = dataOf("order/create_new", with(with(kFrame, "address_id", guestAddressId()), "count", "1"));
-    const std::string orderNo = guestOrder["order_no"];
-    const std::string orderId = std::to_string(guestOrder["order_id"].get<std::int64_t>());
+    const Json shopperOrder = dataOf("order/create_new", with(with(kFrame, "address_id", shopperAddressId()), "count", "1"));
+    const std::string orderNo = shopperOrder["order_no"];
+    const std::string orderId = std::to_string(shopperOrder["order_id"].get<std::int64_t>());
     const std::string price = dataOf("order/unpay_list")["order_list"][0]["order_price"];
     const Json afterOrder = state();
     const Fields pay = {{"order_id", orderId}, {"order_no", orderNo}, {"pay_type", "30"}, {"total_price", price}};
     const auto fromCart = [this](const std::string& deliveryType) {
-        return Fields{{"address_id", guestAddressId()},
+        return Fields{{"address_id", shopperAddressId()},
                       {"order_list", R"([{"items": [{"cart_item_id": "5001"}], "delivery_type_id": )" + deliveryType +
                                          "}]"}};
     };
@@ -829,7 +847,7 @@ TEST_F(DemoRefusalsTest, ANumberOffItsFieldsRuleIsRefusedOnEveryRouteThatReadsIt
         {"version_three/share_order_deliver", {{"product_ids", R"([{"product_id": 99999}])"}}, "请选择要结算的商品"},
         {"order/create", fromCart("2"), "配送方式须为0到1之间的整数"},
         {"order/create", fromCart("\"1.0\""), "配送方式须为0到1之间的整数"},
-        {"order/create_new", with(with(with(kFrame, "address_id", guestAddressId()), "count", "1"), "delivery_type_id", "-1"),
+        {"order/create_new", with(with(with(kFrame, "address_id", shopperAddressId()), "count", "1"), "delivery_type_id", "-1"),
          "配送方式须为0到1之间的整数"},
         {"api/payment/pay", with(pay, "pay_type", "20.0"), "不支持的支付方式"},
         {"api/payment/pay", with(pay, "pay_type", "25"), "不支持的支付方式"},

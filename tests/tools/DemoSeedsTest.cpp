@@ -27,7 +27,6 @@ using base::Json;
 using Fields = std::map<std::string, std::string>;
 
 const std::string kMember = DemoSignIn::kMemberToken;
-const std::string kGuest = "demo-guest-token";
 constexpr std::int64_t kDay = 24LL * 3600 * 1000;
 // The seeds were recorded months apart at most: nothing seeded is older than this at the shop's start.
 constexpr std::int64_t kOldestSeed = 183 * kDay;
@@ -84,7 +83,7 @@ TEST_F(DemoSeedsTest, TheMessagesSayWhatTheShopsRecordsSay) {
         std::string token;
         std::size_t notices; // the shopper's orders awaiting receipt
     };
-    for (const Shopper& shopper : {Shopper{kGuest, 0}, Shopper{kMember, 1}}) {
+    for (const Shopper& shopper : {Shopper{shopperToken(), 0}, Shopper{kMember, 1}}) {
         SCOPED_TRACE(shopper.token);
         const std::int64_t userId = dataOf("user/detail", {{"access_token", shopper.token}}).value("user_id", 0LL);
         const Json messages = dataOf("message/list", {{"access_token", shopper.token}, {"page_size", "1000"}, {"last_id", "1"}});

@@ -19,11 +19,14 @@
 #include "platform/testing/RequestSignature.h"
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoAfterSales.h"
+#include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoCatalogue.h"
+#include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoVouchers.h"
 #include "tools/shop-server/StaticFolder.h"
 #include "KelvoraSourceDir.h"
 
@@ -74,11 +77,40 @@ protected:
         client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
     }
 
-    // The whole reply envelope of a signed post (with the app's common parameters); an empty object (and a test
-    // failure) when there is none.
+    // The whole reply envelope of a signed post (with the app's common parameters) as the shopper whose token the
+    // fields carry, else as shopperToken()'s; an empty object (and a test failure) when there is none.
     base::Json postSigned(const std::string& path, std::map<std::string, std::string> fields = {}) {
         const auto token = fields.find("access_token");
-        return postAs(path, fields, token == fields.end() ? "demo-guest-token" : token->second);
+        return postAs(path, fields, token == fields.end() ? shopperToken() : token->second);
+    }
+    // A shopper of the test's own besides the seeded member: the member of kShopperMobile with the new member's
+    // vouchers, as its sign-in makes it, made on first use by the shop itself (so that no request of the test's shows
+    // among those the server received).
+    static constexpr const char* kShopperMobile = "13600136000";
+    std::string shopperToken() {
+        if (shopperToken_.empty()) {
+            const auto signedIn = shop->members().signInWithMobile(kShopperMobile);
+            shopperToken_ = signedIn ? signedIn->record.value("access_token", "") : "";
+            const auto shopper = store.ownerCheck().shopperOfToken(shopperToken_);
+            EXPECT_TRUE(shopper) << "the shop made no member of " << kShopperMobile;
+            if (shopper) store.vouchers().giveNewMemberVouchers(*shopper);
+        }
+        return shopperToken_;
+    }
+    // Moves the fixture's cart (the seeded member's lines 5001 and 5002) to shopperToken()'s shopper, for the tests
+    // of a cart that holds them.
+    void takeSeedCart() {
+        const auto shopper = store.ownerCheck().shopperOfToken(shopperToken());
+        ASSERT_TRUE(shopper);
+        store.cart().moveCart(store.ownerCheck().member(), *shopper);
+    }
+    // The token of a guest of its own, as "user/detail" gives one to an app without a user; a new one at every call.
+    std::string newGuestToken() {
+        const base::Json guest = postAs("user/detail", {}, std::nullopt);
+        const std::string token =
+            guest.is_object() ? guest.value("data", base::Json::object()).value("access_token", "") : std::string();
+        EXPECT_FALSE(token.empty()) << guest.dump();
+        return token;
     }
     // The same with `token` as its "access_token", or with none at all.
     base::Json postAs(const std::string& path, std::map<std::string, std::string> fields,
@@ -128,11 +160,12 @@ protected:
         return reply->body;
     }
 
-    // The id, as the requests send it, of an address of the guest's own, where the guest's orders go: the member's
-    // first seed address saved again by the guest, so an order of either goes to the same street. Saved on first use.
-    std::string guestAddressId() {
-        if (guestAddressId_.empty()) guestAddressId_ = saveSeedAddress("demo-guest-token");
-        return guestAddressId_;
+    // The id, as the requests send it, of an address of shopperToken()'s own, where that shopper's orders go: the
+    // member's first seed address saved again by the shopper, so an order of either goes to the same street. Saved on
+    // first use.
+    std::string shopperAddressId() {
+        if (shopperAddressId_.empty()) shopperAddressId_ = saveSeedAddress(shopperToken());
+        return shopperAddressId_;
     }
     // The form of "address/save" that saves the member's first seed address again, as a new address.
     static std::map<std::string, std::string> seedAddressForm() {
@@ -196,7 +229,8 @@ protected:
     std::unique_ptr<httplib::Client> client;
 
 private:
-    std::string guestAddressId_;
+    std::string shopperToken_;
+    std::string shopperAddressId_;
 };
 
 // The demo shop with its reviews, after-sales service and photo uploads too, as tools/shop-server sets them up.

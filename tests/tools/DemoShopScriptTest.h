@@ -82,9 +82,8 @@ protected:
         return out ? std::filesystem::path(out) : driver.home().path() / "shots";
     }
 
-    // The demo shop's member as a sign-in leaves them: the guest's cart joined to theirs, their token and phone.
+    // The demo shop's member as a sign-in leaves them: their token and phone.
     std::shared_ptr<KVRUser> signedInMember() {
-        store.cart().moveCart(store.ownerCheck().guest(), store.ownerCheck().member());
         auto user = std::make_shared<KVRUser>();
         user->userID = DemoSignIn::kMemberUserId;
         user->access_token = DemoSignIn::kMemberToken;

@@ -70,19 +70,25 @@ TEST_F(DemoShopTest, EveryDemoReplyIsASignedSuccessWhosePicturesTheServerServes)
 }
 
 TEST_F(DemoShopTest, TheAppsRecordsReadTheDemoReplies) {
-    auto user = KVRUser::userWithDict(postSigned("user/detail")["data"]);
+    auto user = KVRUser::userWithDict(postAs("user/detail", {}, std::nullopt)["data"]);
     ASSERT_TRUE(user->access_token);
     EXPECT_FALSE(user->access_token->empty());
     EXPECT_GT(user->userID, 0);
+    EXPECT_EQ(user->nickName, "游客");
 
-    // A token fetch hands back the same token the anonymous user carries.
-    EXPECT_EQ(postSigned("RadoduDeverade/user/access_token")["data"], *user->access_token);
+    // A token fetch hands back no shopper's token: the app's next "user/detail" makes it a guest of its own.
+    const Json fetched = postSigned("RadoduDeverade/user/access_token")["data"];
+    ASSERT_TRUE(fetched.is_string());
+    const auto restored = KVRUser::userWithDict(postAs("user/detail", {}, fetched.get<std::string>())["data"]);
+    EXPECT_EQ(restored->nickName, "游客");
+    EXPECT_NE(restored->userID, user->userID);
 
     auto ad = KVRAdPage::adPageWithDict(postSigned("version_three/ad")["data"]);
     ASSERT_TRUE(ad->imageUrl);
     EXPECT_EQ(*ad->imageUrl, server->rootUrl() + "/images/launch_ad.png");
 
-    auto cart = KVRCart3Info::CartInfo3WithDictionary(postSigned("version_three/cart_detail")["data"]);
+    auto cart = KVRCart3Info::CartInfo3WithDictionary(
+        postSigned("version_three/cart_detail", {{"access_token", "demo-member-token"}})["data"]);
     ASSERT_TRUE(cart->cart_items);
     ASSERT_EQ(cart->cart_items->size(), 2u);
     EXPECT_EQ(cart->total_count, "1");

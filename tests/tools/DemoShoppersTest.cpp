@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/base/Bitmap.h"
 #include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoCheckout.h"
 #include "tools/shop-server/DemoMembers.h"
@@ -34,7 +35,9 @@ protected:
 // not the order's number, nor the shopper's user id. The writer still finds it under their own order's item.
 TEST_F(DemoShoppersTest, AProductsReviewsShowNoShoppersOrderNumber) {
     const std::string member = DemoSignIn::kMemberToken;
-    const std::string photo = server->rootUrl() + "/images/product-10003-100031.png";
+    const Json uploaded = uploadAs("optometry/image/upload", *base::Bitmap::filled(8, 8, 0x44AA88FF).encodeJpeg(90), member);
+    const std::string photo = uploaded.value("data", Json::object()).value("url", "");
+    ASSERT_FALSE(photo.empty()) << uploaded.dump();
     dataOf("comment/add", {{"access_token", member}, {"product_id", "10003"}, {"order_item_id", "9021"},
                            {"comment_content", "很好看"}, {"comment_star", "4"}, {"image_urls", "[\"" + photo + "\"]"}});
     std::string orderNo;
@@ -44,7 +47,7 @@ TEST_F(DemoShoppersTest, AProductsReviewsShowNoShoppersOrderNumber) {
     }
     ASSERT_FALSE(orderNo.empty());
 
-    for (const auto& token : {std::string("demo-guest-token"), member}) {
+    for (const auto& token : {newGuestToken(), member}) {
         const Json reviews = dataOf("comment/list", {{"access_token", token}, {"product_id", "10003"}});
         ASSERT_FALSE(reviews["comment_list"].empty());
         const Json& written = reviews["comment_list"][0];
@@ -71,12 +74,12 @@ TEST_F(DemoShoppersTest, ACheckoutShareNamesGoodsTheShopHasAndEachShopperKeepsTh
     const auto share = [this](const std::string& token, const std::string& products) {
         return postSigned("version_three/share_order_deliver", {{"access_token", token}, {"product_ids", products}});
     };
-    const std::string guest = "demo-guest-token";
+    const std::string shopper = shopperToken();
     // 10001 takes lenses (601 is one), 10004 (the sunglasses) does not.
     const std::string one = R"({"product_id": "10001", "len_product_id": "601"})";
-    const Json same = share(guest, "[" + one + ", " + one + ", " + one + "]");
+    const Json same = share(shopper, "[" + one + ", " + one + ", " + one + "]");
     ASSERT_EQ(same.value("code", 0), 1) << same.dump();
-    EXPECT_EQ(same["data"]["share_url"], share(guest, "[" + one + "]")["data"]["share_url"])
+    EXPECT_EQ(same["data"]["share_url"], share(shopper, "[" + one + "]")["data"]["share_url"])
         << "a line named again is the same goods";
     // More entries than a cart holds lines, the same goods or not; a text past the bound, refused unread.
     std::string sameTooOften = "[";
@@ -114,16 +117,16 @@ TEST_F(DemoShoppersTest, ACheckoutShareNamesGoodsTheShopHasAndEachShopperKeepsTh
         const std::string url = reply["data"].value("share_url", "");
         return url.substr(server->rootUrl().size());
     };
-    const std::string guestFirst = pageOf(share(guest, R"([{"product_id": 10004}])"));
+    const std::string shopperFirst = pageOf(share(shopper, R"([{"product_id": 10004}])"));
     for (const auto& c : refused) {
-        const Json reply = share(guest, c.products);
+        const Json reply = share(shopper, c.products);
         EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused) << c.products.substr(0, 100);
         EXPECT_EQ(reply.value("message", ""), c.message) << c.products.substr(0, 100);
     }
     EXPECT_EQ(dataOf("version_three/share_order_deliver", {{"product_ids", R"([{"product_id": 10004}])"}}).value("status", -1), 1)
         << "the refusals left the latest checkout as it was";
 
-    // A member's checkouts, one more than the links they keep: the oldest link is gone, the guest's stays.
+    // A member's checkouts, one more than the links they keep: the oldest link is gone, the other shopper's stays.
     const std::string member = newMember("13900139000");
     std::vector<std::string> pages;
     for (const auto& product : store.catalogue().products()) {
@@ -133,7 +136,7 @@ TEST_F(DemoShoppersTest, ACheckoutShareNamesGoodsTheShopHasAndEachShopperKeepsTh
     ASSERT_EQ(static_cast<std::int64_t>(pages.size()), DemoCheckout::kMostShareLinks + 1);
     EXPECT_EQ(client->Get(pages.front())->status, 404);
     for (std::size_t n = 1; n < pages.size(); ++n) EXPECT_EQ(client->Get(pages[n])->status, 200) << n;
-    EXPECT_EQ(client->Get(guestFirst)->status, 200) << "another shopper's link stays";
+    EXPECT_EQ(client->Get(shopperFirst)->status, 200) << "another shopper's link stays";
 }
 
 // A cart holds DemoCart::kMostLines lines: one more choice is refused with a message (the same choice again still adds
@@ -172,18 +175,23 @@ TEST_F(DemoShoppersTest, ACartHoldsABoundedNumberOfLinesAndAShopperABoundedNumbe
     EXPECT_EQ(postSigned("version_three/cart_add", again).value("code", 0), 1) << "the same choice joins its line";
     EXPECT_EQ(static_cast<std::int64_t>(dataOf("version_three/cart_detail", {{"access_token", member}})["cart_items"].size()),
               DemoCart::kMostLines);
-    // At sign-in the guest's line of a choice the member's cart holds (5002, the sunglasses without a lens) joins it;
-    // the other (5001, a frame with a lens) stays with the guest: the member's cart is full.
+    // At sign-in the guest's line (here the fixture's lines, put in the guest's cart) of a choice the member's cart
+    // holds (5002, the sunglasses without a lens) joins it; the other (5001, a frame with a lens) stays with the guest:
+    // the member's cart is full.
     bool holdsSunglasses = false;
     for (std::int64_t n = 0; n < DemoCart::kMostLines; ++n) {
         holdsSunglasses = holdsSunglasses || choices[static_cast<std::size_t>(n)]["product_id"] == "10004";
     }
     ASSERT_TRUE(holdsSunglasses);
-    EXPECT_EQ(dataOf("user/verify_code", {{"access_token", "demo-guest-token"}, {"mobile", "13900139000"},
+    const std::string guest = newGuestToken();
+    const auto guestShopper = store.ownerCheck().shopperOfToken(guest);
+    ASSERT_TRUE(guestShopper);
+    store.cart().moveCart(store.ownerCheck().member(), *guestShopper);
+    EXPECT_EQ(dataOf("user/verify_code", {{"access_token", guest}, {"mobile", "13900139000"},
                                           {"code", DemoSignIn::kDemoCode}})
                   .value("access_token", ""),
               member);
-    const Json guestCart = dataOf("version_three/cart_detail");
+    const Json guestCart = dataOf("version_three/cart_detail", {{"access_token", guest}});
     ASSERT_EQ(guestCart["cart_items"].size(), 1u);
     EXPECT_EQ(guestCart["cart_items"][0]["cart_item_id"], "5001");
     const Json memberCart = dataOf("version_three/cart_detail", {{"access_token", member}});
@@ -212,9 +220,42 @@ TEST_F(DemoShoppersTest, ACartHoldsABoundedNumberOfLinesAndAShopperABoundedNumbe
     EXPECT_EQ(last.value("message", ""), "订单数量已达上限，最多" + std::to_string(DemoCheckout::kMostOrders) + "个");
     EXPECT_EQ(static_cast<std::int64_t>(dataOf("order/list", {{"access_token", member}}).size()), DemoCheckout::kMostOrders);
     // Another shopper orders as ever.
-    Fields guestBuys = choices.front();
-    guestBuys["address_id"] = guestAddressId();
-    EXPECT_EQ(postSigned("order/create_new", guestBuys).value("code", 0), 1);
+    Fields otherBuys = choices.front();
+    otherBuys["address_id"] = shopperAddressId();
+    EXPECT_EQ(postSigned("order/create_new", otherBuys).value("code", 0), 1);
+}
+
+// Orders waiting for their payment hold their goods out of stock, so a shopper holds at most five at once: a sixth is
+// refused with a message saying so and takes nothing out of stock, while another shopper orders as ever; once one of
+// the five is cancelled, or paid, the shopper orders again.
+TEST_F(DemoShoppersTest, AShopperHoldsAtMostFiveOrdersWaitingForTheirPayment) {
+    constexpr int kMostUnpaid = 5;
+    const std::string first = newMember("13900139000");
+    const std::string second = newMember("13700137000");
+    std::map<std::string, std::string> addresses = {{first, saveSeedAddress(first)}, {second, saveSeedAddress(second)}};
+    const auto buyNow = [&](const std::string& token) {
+        return postSigned("order/create_new", {{"access_token", token}, {"product_id", "10003"}, {"color_id", "100031"},
+                                               {"size", "M"}, {"count", "1"}, {"address_id", addresses[token]}});
+    };
+    const auto stock = [this] { return store.productState(10003)->stockOf(100031, "M"); };
+    std::vector<std::string> unpaid;
+    for (int n = 0; n < kMostUnpaid; ++n) {
+        const Json placed = buyNow(first);
+        ASSERT_EQ(placed.value("code", 0), 1) << n << ": " << placed.dump();
+        unpaid.push_back(placed["data"].value("order_no", ""));
+    }
+    const std::int64_t left = stock();
+    const Json refused = buyNow(first);
+    EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused) << refused.dump();
+    EXPECT_NE(refused.value("message", "").find(std::to_string(kMostUnpaid) + "个待付款订单"), std::string::npos)
+        << refused.value("message", "");
+    EXPECT_EQ(stock(), left) << "a refused order holds nothing";
+    EXPECT_EQ(dataOf("order/unpay_list", {{"access_token", first}})["order_list"].size(), std::size_t{kMostUnpaid});
+    EXPECT_EQ(buyNow(second).value("code", 0), 1) << "another shopper orders as ever";
+
+    dataOf("order/order_cancel", {{"access_token", first}, {"order_no", unpaid.front()}});
+    EXPECT_EQ(buyNow(first).value("code", 0), 1) << "a cancelled order makes room";
+    EXPECT_EQ(buyNow(first).value("code", 0), DemoStore::kRefused);
 }
 
 // The new member's voucher and a coupon's voucher are each member's own: a new member's order uses up their own, the

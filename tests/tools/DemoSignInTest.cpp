@@ -155,12 +155,22 @@ TEST_F(DemoSignInTest, ANewShopperHasTheNewMembersGiftAndAnEmptyHistory) {
 // A shopper's records are there again when the number signs in again, whoever signed in between; the guest's cart
 // goes to the shopper who signs in from it, never to another member.
 TEST_F(DemoSignInTest, SigningInAgainGivesTheNumbersShopperAndRecordsBack) {
-    // Signed in from the guest's app: the guest's two cart lines come along.
-    const Json first = postSigned("user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}});
+    // Signed in from an app whose guest put two lines in the cart: they come along.
+    const std::string guest = newGuestToken();
+    for (const char* product : {"10004", "10003"}) {
+        const Json line = dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", product},
+                                                            {"color_id", product == std::string("10004") ? "42" : "100031"},
+                                                            {"size", product == std::string("10004") ? "L" : "M"},
+                                                            {"count", "1"}});
+        ASSERT_TRUE(line.is_object()) << product;
+    }
+    const Json first = postSigned("user/verify_code",
+                                  {{"access_token", guest}, {"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}});
     const std::string token = first["data"].value("access_token", "");
     ASSERT_FALSE(token.empty());
-    EXPECT_EQ(as(token, "version_three/cart_detail")["cart_items"].size(), 2u);
-    EXPECT_TRUE(dataOf("version_three/cart_detail")["cart_items"].empty()) << "the guest's cart went along";
+    const Json firstCart = as(token, "version_three/cart_detail");
+    EXPECT_EQ(firstCart["cart_items"].size(), 2u);
+    EXPECT_TRUE(as(guest, "version_three/cart_detail")["cart_items"].empty()) << "the guest's cart went along";
     Fields address = seedAddressForm();
     address["real_name"] = "沈其";
     const std::int64_t saved = as(token, "address/save", address).value("address_id", std::int64_t{0});
@@ -174,7 +184,9 @@ TEST_F(DemoSignInTest, SigningInAgainGivesTheNumbersShopperAndRecordsBack) {
     EXPECT_EQ(as(DemoSignIn::kMemberToken, "address/list").size(), memberAddresses);
     const Json memberCart = as(DemoSignIn::kMemberToken, "version_three/cart_detail");
     for (const auto& line : memberCart["cart_items"]) {
-        EXPECT_NE(line.value("cart_item_id", ""), "5001") << "a member's cart never goes to another";
+        for (const auto& own : firstCart["cart_items"]) {
+            EXPECT_NE(line.value("cart_item_id", ""), own.value("cart_item_id", "")) << "a member's cart never goes to another";
+        }
     }
 
     const Json again = signIn("13900139000");
@@ -273,6 +285,23 @@ TEST_F(DemoSignInTest, EachWeChatAccountIsAShopperOfItsOwnUntilANumberBindsIt) {
         EXPECT_EQ(reply.value("code", 1), 0) << testing::PrintToString(fields);
         EXPECT_FALSE(reply.value("message", "").empty());
     }
+}
+
+// A member that has a number does not take another: a new number bound with the seeded member's token is a new member
+// of its own, and the seeded member keeps its number, its token and its records.
+TEST_F(DemoSignInTest, ANumberBoundWithTheTokenOfAMemberThatHasOneIsANewMember) {
+    const Json bound = postAs("user/bound_mobile_weixin", {{"mobile", "13922223333"}, {"code", DemoSignIn::kDemoCode}},
+                              DemoSignIn::kMemberToken);
+    ASSERT_EQ(bound.value("code", 0), 1) << bound.dump();
+    EXPECT_NE(bound["data"]["user_id"], DemoSignIn::kMemberUserId);
+    EXPECT_NE(bound["data"]["access_token"], DemoSignIn::kMemberToken);
+    EXPECT_EQ(bound["data"]["mobile"], "13922223333");
+    const Json seeded = as(DemoSignIn::kMemberToken, "user/detail");
+    EXPECT_EQ(seeded["user_id"], DemoSignIn::kMemberUserId);
+    EXPECT_EQ(seeded["mobile"], DemoSignIn::kDemoMobile);
+    EXPECT_EQ(signIn("13922223333")["user_id"], bound["data"]["user_id"]);
+    EXPECT_EQ(signIn(DemoSignIn::kDemoMobile)["access_token"], DemoSignIn::kMemberToken);
+    EXPECT_FALSE(as(DemoSignIn::kMemberToken, "order/list").empty()) << "the seeded member's orders stay theirs";
 }
 
 // A run makes at most DemoMembers::kMostMembers members: a number or an account new to the shop past that is refused

@@ -25,7 +25,14 @@
 namespace {
 
 using base::Json;
-using DemoStoreTest = demoshop::DemoShopFixture;
+// The fixture's shopper holds the fixture's cart.
+class DemoStoreTest : public demoshop::DemoShopFixture {
+protected:
+    void SetUp() override {
+        DemoShopFixture::SetUp();
+        takeSeedCart();
+    }
+};
 
 std::shared_ptr<KVRCart3ItemInfo> lineFor(const KVRCart3Info& cart, const std::string& productId) {
     for (const auto& line : cart.cart_items.value_or(std::vector<std::shared_ptr<KVRCart3ItemInfo>>{})) {
@@ -218,7 +225,7 @@ TEST_F(DemoStoreTest, TheAddressBookKeepsSavedAddressesWithTheRegionNames) {
 }
 
 TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
-    // The guest has no orders yet (the seeded ones are the member's).
+    // The shopper has no orders yet (the seeded ones are the member's).
     auto badges = KVRMineOrderBadgeInfo::mineOrderBadgeInfoWithDictionary(dataOf("order/order_count"));
     EXPECT_EQ(badges->payment, "0");
     EXPECT_EQ(badges->receiving, "0");
@@ -226,7 +233,7 @@ TEST_F(DemoStoreTest, AnOrderFromTheCartIsPaidWhenAlipayTellsTheShop) {
     EXPECT_EQ(badges->aftermarket, "0");
 
     const Json created = dataOf("order/create",
-                                {{"address_id", guestAddressId()},
+                                {{"address_id", shopperAddressId()},
                                  {"order_list", R"([{"items": [{"cart_item_id": "5001"}], "merchant_id": "9",
                                                      "comment": "", "delivery_type_id": 0}])"}});
     EXPECT_EQ(created["status"], 0);
@@ -324,7 +331,7 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
                                                      {"count", "2"},
                                                      {"glass_lens_id", "0"},
                                                      {"optometry_id", "0"},
-                                                     {"address_id", guestAddressId()},
+                                                     {"address_id", shopperAddressId()},
                                                      {"delivery_type_id", "0"},
                                                      {"version", "3.0"}});
     const std::string orderNo = created["order_no"];
@@ -363,17 +370,17 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
     };
     const Case refusals[] = {
         {"order/create", {{"address_id", "4040"}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}]}])"}}},
-        {"order/create", {{"address_id", guestAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": "4040"}]}])"}}},
-        {"order/create", {{"address_id", guestAddressId()}, {"order_list", R"([{"items": []}])"}}},
-        {"order/create", {{"address_id", guestAddressId()}, {"order_list", "{broken"}}},
+        {"order/create", {{"address_id", shopperAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": "4040"}]}])"}}},
+        {"order/create", {{"address_id", shopperAddressId()}, {"order_list", R"([{"items": []}])"}}},
+        {"order/create", {{"address_id", shopperAddressId()}, {"order_list", "{broken"}}},
         {"order/create",
-         {{"address_id", guestAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5001"}]}])"}}},
-        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "99999"}}},
-        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "10001"}, {"count", "0"}}},
-        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "10001"}, {"color_id", "42"}, {"size", "S"}}},
-        {"order/create_new", {{"address_id", guestAddressId()}, {"product_id", "10001"}, {"color_id", "11"}, {"size", "M"}}},
+         {{"address_id", shopperAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5001"}]}])"}}},
+        {"order/create_new", {{"address_id", shopperAddressId()}, {"product_id", "99999"}}},
+        {"order/create_new", {{"address_id", shopperAddressId()}, {"product_id", "10001"}, {"count", "0"}}},
+        {"order/create_new", {{"address_id", shopperAddressId()}, {"product_id", "10001"}, {"color_id", "42"}, {"size", "S"}}},
+        {"order/create_new", {{"address_id", shopperAddressId()}, {"product_id", "10001"}, {"color_id", "11"}, {"size", "M"}}},
         {"order/create_new",
-         {{"address_id", guestAddressId()}, {"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}, {"glass_lens_id", "601"}}},
+         {{"address_id", shopperAddressId()}, {"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}, {"glass_lens_id", "601"}}},
         {"order/detail", {{"order_no", "KV-none"}}},
         {"order/order_cancel", {{"order_no", "KV-none"}}},
         {"api/payment/pay", {{"order_id", "1"}, {"order_no", "KV-none"}, {"pay_type", "30"}, {"total_price", "1"}}},
@@ -390,7 +397,7 @@ TEST_F(DemoStoreTest, ABuyNowOrderIsPaidWhenWeChatTellsTheShopAndAnUnpaidOneCanB
 TEST_F(DemoStoreTest, AnOrderIsPaidWhetherItsIdComesAsItsIdOrAsItsNumber) {
     auto buyNow = [this] {
         return dataOf("order/create_new", {{"product_id", "10003"}, {"color_id", "100031"}, {"size", "M"},
-                                           {"count", "1"}, {"address_id", guestAddressId()}});
+                                           {"count", "1"}, {"address_id", shopperAddressId()}});
     };
     const Json order = buyNow();
     const Json other = buyNow();
@@ -398,7 +405,7 @@ TEST_F(DemoStoreTest, AnOrderIsPaidWhetherItsIdComesAsItsIdOrAsItsNumber) {
     const std::string orderId = std::to_string(order["order_id"].get<std::int64_t>());
     const std::string otherNo = other["order_no"];
     const std::string otherId = std::to_string(other["order_id"].get<std::int64_t>());
-    const std::string guest = "demo-guest-token";
+    const std::string shopper = shopperToken();
     struct Case {
         const char* what;
         std::string orderId;
@@ -406,17 +413,18 @@ TEST_F(DemoStoreTest, AnOrderIsPaidWhetherItsIdComesAsItsIdOrAsItsNumber) {
         bool taken;
     };
     const Case cases[] = {
-        {"its id, as the pending list sends it", orderId, guest, true},
-        {"its number, as its detail sends it", orderNo, guest, true},
-        {"another order's id", otherId, guest, false},
-        {"another order's number", otherNo, guest, false},
-        {"no id", "", guest, false},
+        {"its id, as the pending list sends it", orderId, shopper, true},
+        {"its number, as its detail sends it", orderNo, shopper, true},
+        {"another order's id", otherId, shopper, false},
+        {"another order's number", otherNo, shopper, false},
+        {"no id", "", shopper, false},
         {"its number sent by another shopper", orderNo, DemoSignIn::kMemberToken, false},
         {"its id sent by another shopper", orderId, DemoSignIn::kMemberToken, false},
     };
     Json fromTheDetail;
     for (const auto& c : cases) {
-        for (const int payType : {DemoStore::kWeChatPay, DemoStore::kAlipay}) {
+        // WeChat Pay last: the order's last payment is the one its notice pays.
+        for (const int payType : {DemoStore::kAlipay, DemoStore::kWeChatPay}) {
             SCOPED_TRACE(std::string(c.what) + (payType == DemoStore::kAlipay ? " with Alipay" : " with WeChat Pay"));
             const Json reply = postSigned("api/payment/pay", {{"access_token", c.token}, {"order_id", c.orderId},
                                                               {"order_no", orderNo},
@@ -489,9 +497,11 @@ TEST_F(DemoStoreTest, ASharedOrdersLinkShowsItsGoodsAndNothingOfItsShopper) {
 // goods (each product's name and picture, its lens's name) and nothing of the shopper; the same goods keep their link,
 // other goods get their own, and the link still shows the goods once the order was placed from the checkout.
 TEST_F(DemoStoreTest, ACheckoutsShareLinkShowsItsGoodsAndNothingOfItsShopper) {
-    // The guest's cart: 经典复古圆框光学镜架 with lens 601 (line 5001) and the sunglasses 10004 (line 5002).
-    auto linkOf = [&](const std::string& products, const std::string& token = "demo-guest-token") {
-        return dataOf("version_three/share_order_deliver", {{"access_token", token}, {"product_ids", products}})
+    // The shopper's cart: 经典复古圆框光学镜架 with lens 601 (line 5001) and the sunglasses 10004 (line 5002).
+    const std::string shopper = shopperToken();
+    auto linkOf = [&](const std::string& products, const std::optional<std::string>& token = std::nullopt) {
+        return dataOf("version_three/share_order_deliver",
+                      {{"access_token", token.value_or(shopper)}, {"product_ids", products}})
             .value("share_url", "");
     };
     const std::string wholeCart = R"([{"product_id": "10001", "len_product_id": "601"}, {"product_id": 10004}])";
@@ -502,8 +512,8 @@ TEST_F(DemoStoreTest, ACheckoutsShareLinkShowsItsGoodsAndNothingOfItsShopper) {
     EXPECT_NE(linkOf(R"([{"product_id": 10004}])"), url);
     EXPECT_NE(linkOf(wholeCart, DemoSignIn::kMemberToken), url) << "another shopper's checkout has its own link";
 
-    // The guest orders the goods: the checkout is gone, its link stays.
-    dataOf("order/create", {{"address_id", guestAddressId()},
+    // The shopper orders the goods: the checkout is gone, its link stays.
+    dataOf("order/create", {{"address_id", shopperAddressId()},
                             {"order_list", R"([{"items": [{"cart_item_id": "5001"}, {"cart_item_id": "5002"}]}])"}});
     const std::string shown = get(url.substr(server->rootUrl().size()));
     for (const std::int64_t id : {10001, 10004}) {
@@ -515,7 +525,7 @@ TEST_F(DemoStoreTest, ACheckoutsShareLinkShowsItsGoodsAndNothingOfItsShopper) {
     const Json* lens = store.catalogue().lens(601);
     ASSERT_TRUE(lens);
     EXPECT_NE(shown.find(lens->value("name", "")), std::string::npos);
-    // Nothing of the guest's address (the member's street saved again) or order.
+    // Nothing of the shopper's address (the member's street saved again) or order.
     const Json order = dataOf("order/list")[0];
     for (const std::string& secret : {std::string("林晓"), std::string("13812345678"), std::string("衡山路"),
                                       order.value("order_no", "")}) {
@@ -547,7 +557,7 @@ TEST_F(DemoStoreTest, ABuyNowOrderCostsTheOfferedPrice) {
                                                          {"color_id", c.colourId},
                                                          {"count", "1"},
                                                          {"glass_lens_id", c.lensId},
-                                                         {"address_id", guestAddressId()}});
+                                                         {"address_id", shopperAddressId()}});
         ASSERT_TRUE(created.contains("order_no")) << c.productId;
         const std::string orderNo = created["order_no"];
         const std::string orderId = std::to_string(created["order_id"].get<std::int64_t>());
@@ -594,11 +604,6 @@ class DemoVoucherTest : public demoshop::DemoShopFixture {
 protected:
     const std::string member = DemoSignIn::kMemberToken;
 
-    // The member's cart holds the guest's lines, as after a sign-in.
-    void SetUp() override {
-        DemoShopFixture::SetUp();
-        store.cart().moveCart(store.ownerCheck().guest(), store.ownerCheck().member());
-    }
     std::map<std::string, int> listed() { return voucherStates(dataOf("promotion_code/listPromotion", {{"access_token", member}})); }
     std::set<std::string> usable() {
         std::set<std::string> codes;
@@ -732,7 +737,7 @@ TEST_F(DemoVoucherTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart)
         {"kvlens50", member, "801"},
         {" KVLENS50", member, "801"},
         {"KVGIFT30", member, "801"},                      // the shop's, not redeemed by the member
-        {"KVLENS50", "demo-guest-token", guestAddressId()}, // the member's, not the guest's
+        {"KVLENS50", shopperToken(), shopperAddressId()}, // the member's, not the other shopper's
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.voucher + (" for " + c.token));
@@ -747,7 +752,8 @@ TEST_F(DemoVoucherTest, AVoucherTheShopCannotTakeRefusesTheOrderAndKeepsTheCart)
                   "代金券不可用");
     }
     EXPECT_EQ(dataOf("version_three/cart_detail", {{"access_token", member}}), before);
-    EXPECT_TRUE(dataOf("promotion_code/listPromotion").empty()) << "the guest has no vouchers";
+    EXPECT_TRUE(dataOf("promotion_code/listPromotion", {{"access_token", newGuestToken()}}).empty())
+        << "a guest has no vouchers";
     // Without a voucher (or with an empty one) the order goes through.
     EXPECT_TRUE(dataOf("order/create", {{"access_token", member}, {"address_id", "801"}, {"promotion_code", ""},
                                         {"order_list", order}})
@@ -764,7 +770,9 @@ TEST_F(DemoVoucherTest, ACouponTakenIsTheMembersVoucherOnceAndItsThresholdHolds)
         EXPECT_LT(coupon.value("start_time", std::int64_t{0}), store.now());
         EXPECT_GT(coupon.value("end_time", std::int64_t{0}), store.now()) << "on show while valid";
     }
-    EXPECT_EQ(postSigned("version_three/coupon/receive", {{"coupon_id", "801"}}).value("code", 0), DemoStore::kRefused)
+    EXPECT_EQ(postSigned("version_three/coupon/receive", {{"access_token", newGuestToken()}, {"coupon_id", "801"}})
+                  .value("code", 0),
+              DemoStore::kRefused)
         << "a guest";
     for (const char* coupon : {"801", "802"}) {
         EXPECT_EQ(dataOf("version_three/coupon/receive", {{"access_token", member}, {"coupon_id", coupon}}).value("coupon_id", 0),
@@ -861,7 +869,7 @@ TEST_F(DemoStoreTest, AShareBelongsToTheCheckoutItWasMadeForAndGoesToItsOrder) {
     EXPECT_EQ(status(framesWithLens), 1) << "the share stayed with the checkout it was made for";
 
     dataOf("version_three/order_share");
-    const Json created = dataOf("order/create", {{"address_id", guestAddressId()},
+    const Json created = dataOf("order/create", {{"address_id", shopperAddressId()},
                                                  {"order_list", R"([{"items": [{"cart_item_id": "5001"}]}])"}});
     const Json unpaid = dataOf("order/unpay_list")["order_list"];
     ASSERT_FALSE(unpaid.empty());
@@ -875,12 +883,13 @@ TEST_F(DemoStoreTest, AShareBelongsToTheCheckoutItWasMadeForAndGoesToItsOrder) {
     }
 }
 
-// Every user has a cart of their own: the guest's is the fixtures', the member's starts empty, and what the guest
-// put in goes with them when they sign in. A token names the shopper the shop handed it to: the member's the member,
-// the guest's the guest; any other (the app's "0" before it has a user too) nobody, who has no cart.
+// Every user has a cart of their own: the fixture's lines (here the fixture's shopper's), an app's guest's that starts
+// empty, and what the guest put in goes with it when the app signs in. A token names the shopper the shop handed it
+// to; any other (the app's "0" before it has a user too) nobody, who has no cart.
 TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn) {
-    const std::string guest = "demo-guest-token"; // the guest of user/detail.json
+    const std::string guest = newGuestToken();
     const std::string member = DemoSignIn::kMemberToken;
+    const std::string shopper = shopperToken();
     auto cartOf = [this](const std::string& token) {
         return KVRCart3Info::CartInfo3WithDictionary(dataOf("version_three/cart_detail", {{"access_token", token}}));
     };
@@ -891,11 +900,12 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
         }
         return ids;
     };
-    EXPECT_EQ(idsIn(guest), (std::vector<std::string>{"5001", "5002"}));
+    EXPECT_EQ(idsIn(shopper), (std::vector<std::string>{"5001", "5002"}));
+    EXPECT_TRUE(idsIn(guest).empty());
     EXPECT_TRUE(idsIn(member).empty());
     EXPECT_EQ(postSigned("version_three/cart_detail", {{"access_token", "0"}}).value("message", ""), "请先登录");
 
-    // The member's own line: the guest neither sees nor changes nor orders it.
+    // The member's own line: neither the guest nor another shopper sees, changes or orders it.
     const Json added = dataOf("version_three/cart_add", {{"access_token", member}, {"product_id", "10002"}, {"count", "1"},
                                                          {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "M"},
                                                          {"optometry_id", "0"}});
@@ -908,23 +918,29 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
         {"version_three/cart_update", {{"cart_item_id", memberLine}, {"count", "5"}}},
         {"version_three/select_update", {{"cart_items", R"([{"cart_item_id": ")" + memberLine + R"(", "selected": "2"}])"}}},
         {"version_three/cart_delete", {{"cart_item_ids", memberLine}}},
-        {"order/create", {{"address_id", guestAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": ")" + memberLine + R"("}]}])"}}},
+        {"order/create", {{"address_id", shopperAddressId()}, {"order_list", R"([{"items": [{"cart_item_id": ")" + memberLine + R"("}]}])"}}},
     };
-    for (const auto& c : othersLine) {
-        auto fields = c.fields;
-        fields["access_token"] = guest;
-        EXPECT_EQ(postSigned(c.path, fields).value("message", ""), "购物车中没有这件商品") << c.path;
+    for (const auto& token : {guest, shopper}) {
+        for (const auto& c : othersLine) {
+            auto fields = c.fields;
+            fields["access_token"] = token;
+            const std::string refusal = token == guest && std::string(c.path) == "order/create" ? "请先登录"
+                                                                                                : "购物车中没有这件商品";
+            EXPECT_EQ(postSigned(c.path, fields).value("message", ""), refusal) << c.path;
+        }
     }
     EXPECT_EQ(idsIn(member), std::vector<std::string>{memberLine});
     EXPECT_EQ(cartOf(member)->cart_items->front()->count, "1");
-    EXPECT_EQ(idsIn(guest), (std::vector<std::string>{"5001", "5002"}));
+    EXPECT_EQ(idsIn(shopper), (std::vector<std::string>{"5001", "5002"}));
 
-    // The guest adds the member's choice too, then signs in: their lines go over, the same choice as one line.
-    dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10002"}, {"count", "2"},
-                                      {"is_ambitus", "1"}, {"color_id", "21"}, {"size", "M"},
-                                      {"optometry_id", "0"}});
+    // The guest adds the member's choice and another, then signs in: their lines go over, the same choice as one line.
+    for (const auto& [product, colour, size] : {std::tuple<const char*, const char*, const char*>{"10002", "21", "M"},
+                                                {"10001", "11", "S"}}) {
+        dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", product}, {"count", "2"},
+                                          {"is_ambitus", "1"}, {"color_id", colour}, {"size", size}, {"optometry_id", "0"}});
+    }
     const auto guestLines = idsIn(guest);
-    ASSERT_EQ(guestLines.size(), 3u);
+    ASSERT_EQ(guestLines.size(), 2u);
     EXPECT_EQ(dataOf("user/verify_code", {{"access_token", guest}, {"mobile", "13800138000"}, {"code", "246810"}})
                   .value("access_token", ""),
               member);
@@ -933,6 +949,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
     const auto joined = lineFor(*cartOf(member), "10002");
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->count, "3");
+    EXPECT_EQ(idsIn(shopper), (std::vector<std::string>{"5001", "5002"})) << "another app's cart stays its own";
     // A failed sign-in moves nothing.
     dataOf("version_three/cart_add", {{"access_token", guest}, {"product_id", "10007"}, {"count", "1"},
                                       {"color_id", "100071"}, {"size", "S"}});
@@ -940,7 +957,7 @@ TEST_F(DemoStoreTest, EachUserHasTheirOwnCartAndTheGuestsJoinsTheMembersAtSignIn
                   .value("code", 1),
               0);
     EXPECT_EQ(idsIn(guest).size(), 1u);
-    EXPECT_EQ(idsIn(member).size(), 3u);
+    EXPECT_EQ(idsIn(member).size(), 2u);
 }
 
 // A shipped order's parcel goes from the shop's warehouse in Shanghai to the city and district of the order's own
@@ -1030,7 +1047,7 @@ TEST_F(DemoStoreTest, AnOrderNotShippedYetSaysWhereItIsSinceWhen) {
     store.setShippingDelays({48 * 60 * minute, 24 * 60 * minute});
     auto buyNow = [this] {
         return dataOf("order/create_new", {{"product_id", "10008"}, {"size", "L"}, {"color_id", "100081"},
-                                           {"count", "1"}, {"address_id", guestAddressId()}})
+                                           {"count", "1"}, {"address_id", shopperAddressId()}})
             .value("order_no", "");
     };
     const std::int64_t placedAt = clock;
@@ -1106,7 +1123,7 @@ TEST(DemoStoreSeedTest, ASeedThatIsNotAReplyStopsTheShop) {
     std::filesystem::remove_all(folder / "address");
     DemoStore empty;
     ASSERT_TRUE(empty.open(folder, demoshop::kRegionTree, error)) << error;
-    EXPECT_TRUE(empty.cart().detail(empty.ownerCheck().guest()).data["cart_items"].empty());
+    EXPECT_TRUE(empty.cart().detail(empty.ownerCheck().member()).data["cart_items"].empty());
     EXPECT_TRUE(empty.orders().list(empty.ownerCheck().member()).data.empty());
     std::filesystem::remove_all(folder);
 }
@@ -1191,7 +1208,7 @@ TEST_F(DemoStoreTest, AShareGoesOnlyToAnOrderOfTheGoodsItWasTakenFor) {
         dataOf("version_three/order_share");
 
         auto fields = c.buyNow;
-        fields.insert({{"count", "1"}, {"address_id", guestAddressId()}});
+        fields.insert({{"count", "1"}, {"address_id", shopperAddressId()}});
         const Json created = dataOf("order/create_new", fields);
         ASSERT_TRUE(created.contains("order_no")) << created.dump();
         const Json unpaid = dataOf("order/unpay_list")["order_list"];

@@ -79,7 +79,7 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
     using Fields = std::map<std::string, std::string>;
     struct Step {
         const char* who;
-        const char* signInPath; // nullptr: no sign-in, the guest's token
+        const char* signInPath; // nullptr: no sign-in, an app's guest's token
         Fields signIn;
         bool bound;
     };
@@ -108,9 +108,9 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
         for (auto& task : tasks) task.erase("share_url");
         return tasks;
     };
-    const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet"));
+    Fields token = {{"access_token", newGuestToken()}};
+    const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet", token));
     ASSERT_EQ(guestTasks.size(), 5u);
-    Fields token;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.who);
         if (step.signInPath) {
@@ -266,7 +266,7 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
 // own share asks, "flow_function" when the share offered beside the task list asks. Anything but the id names no task
 // and earns nothing; the reward comes once a day.
 TEST_F(DemoWalletTest, TheSharingTaskIsNamedByItsIdUnderEitherKeyTheAppSends) {
-    const std::string guest = "demo-guest-token";
+    const std::string guest = newGuestToken();
     const std::string member = DemoSignIn::kMemberToken;
     struct Road {
         const char* key;

@@ -1,7 +1,6 @@
 #include "tools/shop-server/DemoChat.h"
 
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 
@@ -10,6 +9,7 @@
 #include "platform/testing/ChatServer.h"
 #include "tools/shop-server/DemoChatAccounts.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoSignIn.h"
 
 namespace {
@@ -37,10 +37,7 @@ void collectMerchants(const base::Json& value, std::set<std::string>& accounts) 
     }
 }
 
-std::string randomPassword() {
-    std::random_device random;
-    return "agent-" + std::to_string(random()) + std::to_string(random());
-}
+std::string randomPassword() { return "agent-" + demoSecretName(); }
 
 } // namespace
 
@@ -59,16 +56,7 @@ sdk::im::XmppSettings DemoChat::settings() const {
 }
 
 std::vector<std::pair<std::string, std::string>> DemoChat::customerAccounts() const {
-    std::vector<std::pair<std::string, std::string>> accounts = {{DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword}};
-    if (auto guest = readJsonFile(fixtures_ / "user" / "detail.json")) {
-        const base::Json* data = base::objectForKeyNotNull(*guest, "data");
-        const base::Json* id = data ? base::objectForKeyNotNull(*data, "user_im_id") : nullptr;
-        const base::Json* password = data ? base::objectForKeyNotNull(*data, "user_im_password") : nullptr;
-        if (id && id->is_string() && password && password->is_string()) {
-            accounts.emplace_back(id->get<std::string>(), password->get<std::string>());
-        }
-    }
-    return accounts;
+    return {{DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword}};
 }
 
 std::vector<std::string> DemoChat::serviceAccounts() const {

@@ -14,8 +14,8 @@ class ChatServer;
 class DemoChatAgent;
 
 // The demo shop's chat service: a prosody of its own on loopback (testing::ChatServer), the chat accounts the shop
-// hands out in its "user/detail" and sign-in replies (the guest's from the fixtures, the demo number's member's of
-// DemoSignIn, and, while it runs, each member's the sign-in makes, added as it is made: DemoChatAccounts),
+// hands out in its "user/detail" and sign-in replies (the demo number's member's of DemoSignIn, and, while it runs,
+// each guest's and each member's the shop makes, added as it is made: DemoChatAccounts),
 // a service agent signed in as "9" and as every merchant's chat account ("merchant_im_id" in the fixtures), and a
 // feedback agent signed in as the account the Mine tab's feedback row writes to. The server stops with this object.
 class DemoChat {
@@ -32,7 +32,7 @@ public:
     bool start(const std::string& pictureUrl, std::string& error);
     sdk::im::XmppSettings settings() const;
 
-    // The customers' chat accounts (account, password) the shop hands out from its start.
+    // The customers' chat accounts (account, password) the shop hands out from its start: the demo number's member's.
     std::vector<std::pair<std::string, std::string>> customerAccounts() const;
     // "9" and every "merchant_im_id" found in the fixtures' JSON files, once each.
     std::vector<std::string> serviceAccounts() const;

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <string>
 
-// Where the chat accounts of the members the sign-in makes in a run are made (DemoMembers): on the demo shop's chat
-// server while its chat service runs (DemoChat, which the program starts beside its shop), nowhere while none runs, so
-// that a member made then has no chat (the app says so when it signs in). One for the process, as the program runs
+// Where the chat accounts of the members and guests the shop makes in a run are made (DemoMembers, DemoGuests): on
+// the demo shop's chat server while its chat service runs (DemoChat, which the program starts beside its shop),
+// nowhere while none runs, so that a member made then has no chat (the app says so when it signs in). One for the process, as the program runs
 // one chat service beside one shop; a test that starts a chat service gets the accounts of the members its shop makes
 // while the service runs.
 class DemoChatAccounts {

@@ -138,6 +138,11 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
     if (shared_.ownedRows("orders", shopper.id()) >= kMostOrders) {
         return refused("订单数量已达上限，最多" + std::to_string(kMostOrders) + "个");
     }
+    const auto unpaid = shared_.db.query("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ?",
+                                         {shopper.id(), DemoStore::kAwaitingPayment});
+    if (!unpaid.empty() && columnInteger(unpaid.front(), "n") >= kMostUnpaidOrders) {
+        return refused("您有" + std::to_string(kMostUnpaidOrders) + "个待付款订单，请先付款或取消后再下单");
+    }
     if (auto refusal = DemoInput::textRefusal(comment, kRemark)) return refused(*refusal);
     // What each line sells at now, and whether the stock and the sales' units left cover them all.
     struct Priced {

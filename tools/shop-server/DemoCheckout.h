@@ -28,7 +28,7 @@ class DemoVouchers;
 // entry for each line of the checkout and no more entries than a cart holds lines (DemoCart::kMostLines), in a text
 // of at most kGoodsText's characters, which is refused before it is read; each shopper keeps the links of their latest
 // kMostShareLinks checkouts, an older one's page is no longer served. A shopper places at most kMostOrders orders in a
-// run.
+// run, and holds at most kMostUnpaidOrders waiting for their payment.
 class DemoCheckout {
 public:
     using Answer = DemoStoreShared::Answer;
@@ -47,6 +47,9 @@ CREATE TABLE checkout_share_links (code TEXT PRIMARY KEY, owner INTEGER NOT NULL
     // The share links one shopper keeps, and the orders one shopper may place in a run.
     static constexpr std::int64_t kMostShareLinks = 20;
     static constexpr std::int64_t kMostOrders = 100;
+    // The orders waiting for their payment one shopper may hold at once: their goods are out of stock for others
+    // until they are paid, cancelled or closed.
+    static constexpr std::int64_t kMostUnpaidOrders = 5;
 
     DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddressBook& addresses, DemoVouchers& vouchers,
                  DemoOrders& orders);

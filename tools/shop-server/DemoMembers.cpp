@@ -60,9 +60,7 @@ Json DemoMembers::withoutGrant(Json record) {
 std::optional<std::int64_t> DemoMembers::make(const std::string& mobile, const std::string& weChat,
                                               Json weChatFields) {
     if (members_.size() >= kMostMembers) return std::nullopt;
-    std::int64_t userId = nextUserId_++;
-    // User ids are the shop's one space: the guest's is taken.
-    if (userId == owners_.guest().id()) userId = nextUserId_++;
+    const std::int64_t userId = nextUserId_++;
     const std::string token = demoSecretName();
     Json record = memberRecord(userId, token, "", mobile, kChatAccountPrefix + std::to_string(userId),
                                demoSecretName());
@@ -113,32 +111,50 @@ std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::stri
 }
 
 std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& token, const std::string& mobile,
-                                                           const std::string& unionId) {
+                                                           const std::string& unionId, std::string& refusal) {
     std::optional<SignIn> signedIn;
     {
         std::lock_guard lock(mutex_);
+        const auto asking = owners_.shopperOfToken(token);
+        const auto caller = asking && asking->isMember() ? members_.find(asking->id()) : members_.end();
+        // The account bound is the caller's own: the shop signed the caller in with it (or bound it to the caller).
+        const std::string account = weChatKey("", unionId);
+        if (!unionId.empty()) {
+            const auto owner = byWeChat_.find(account);
+            if (caller == members_.end() || owner == byWeChat_.end() || owner->second != caller->first) {
+                refusal = kNotYourWeChatText;
+                return std::nullopt;
+            }
+        }
         std::int64_t userId = 0;
         bool isNew = false;
         if (const auto number = byMobile_.find(mobile); number != byMobile_.end()) {
             userId = number->second;
-        } else {
-            // The WeChat member who asks takes the number, unless it has one already.
-            const auto asking = owners_.shopperOfToken(token);
-            const auto member = asking && asking->isMember() ? members_.find(asking->id()) : members_.end();
-            if (member != members_.end() && member->second.record.value("mobile", "").empty()) {
-                userId = member->first;
-                member->second.record["mobile"] = mobile;
-                byMobile_[mobile] = userId;
-            } else {
-                const auto made = make(mobile, "", Json::object());
-                if (!made) return std::nullopt;
-                userId = *made;
-                isNew = true;
+            const std::string other = members_.at(userId).record.value("weixin_unionid", "");
+            if (!unionId.empty() && !other.empty() && other != unionId) {
+                refusal = kNumberHasWeChatText;
+                return std::nullopt;
             }
+        } else if (caller != members_.end() && caller->second.record.value("mobile", "").empty()) {
+            // The member who asks takes the number, unless it has one already.
+            userId = caller->first;
+            caller->second.record["mobile"] = mobile;
+            byMobile_[mobile] = userId;
+        } else {
+            const auto made = make(mobile, "", Json::object());
+            if (!made) return std::nullopt;
+            userId = *made;
+            isNew = true;
         }
-        if (!unionId.empty()) {
-            byWeChat_[weChatKey("", unionId)] = userId;
-            members_.at(userId).record["weixin_unionid"] = unionId;
+        // The account goes with the number to its member, and the caller no longer has it.
+        if (!unionId.empty() && userId != caller->first) {
+            byWeChat_[account] = userId;
+            Json& from = caller->second.record;
+            Json& to = members_.at(userId).record;
+            to["weixin_unionid"] = unionId;
+            to["weixin_openid"] = from.value("weixin_openid", "");
+            from["weixin_unionid"] = "";
+            from["weixin_openid"] = "";
         }
         signedIn = answer(userId, isNew, false);
     }
@@ -161,6 +177,16 @@ std::optional<Json> DemoMembers::update(std::int64_t userId, const Json& fields)
         for (const auto& [key, value] : fields.items()) member->second.record[key] = value;
     }
     return withoutGrant(member->second.record);
+}
+
+std::optional<std::string> DemoMembers::shownName(std::int64_t userId) const {
+    const auto record = current(userId);
+    if (!record) return std::nullopt;
+    const std::string nickName = record->value("nick_name", "");
+    if (!nickName.empty()) return nickName;
+    const std::string mobile = record->value("mobile", "");
+    if (mobile.size() == 11) return mobile.substr(0, 3) + "****" + mobile.substr(7);
+    return std::string(kNoNameText);
 }
 
 std::size_t DemoMembers::count() const {

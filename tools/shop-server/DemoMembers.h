@@ -21,7 +21,8 @@ class DemoOwnerCheck;
 // addresses, prescriptions, cart or shares: each unit keeps those by the member's user id). Signing in again gives the
 // same member, token and records back. The demo number's member (DemoSignIn::kDemoMobile, "演示会员") is the one the
 // seeds are for, with DemoSignIn::kMemberToken from the shop's start. A WeChat account is told apart by its union id,
-// or its open id where WeChat gives none; binding a number (bindMobile) makes that number's member the account's.
+// or its open id where WeChat gives none; binding a number (bindMobile) makes that number's member the account's, and
+// only the account's own member (the one its WeChat sign-in made, whose token the binding carries) can bind it.
 //
 // Each member's record is what the sign-ins answer and "user/detail" describes, with the profile changes made in the
 // run; each member's first sign-in of the run announces the new member's traffic (the gift its wallet opens with). A
@@ -31,6 +32,10 @@ class DemoMembers {
 public:
     static constexpr std::size_t kMostMembers = 2000;
     static constexpr const char* kFullText = "体验账号已满，请用已登录过的手机号或微信登录";
+    // A binding of a WeChat account that is not the one the binding's token signed in with.
+    static constexpr const char* kNotYourWeChatText = "请先用该微信账号登录，再绑定手机号";
+    // A binding to a number whose member has another WeChat account.
+    static constexpr const char* kNumberHasWeChatText = "该手机号已绑定其他微信账号";
     // The chat accounts of the members made in the run: this prefix and the user id.
     static constexpr const char* kChatAccountPrefix = "kvr_member_";
 
@@ -51,10 +56,18 @@ public:
     // Binds `mobile` for the member `token` names (a WeChat member without a number) and the WeChat account `unionId`
     // (none when empty): the number's member when the number has one, which the account then signs in as; else the
     // token's member when it has no number yet, which takes it; else a new member of the number. Announces no traffic.
-    std::optional<SignIn> bindMobile(const std::string& token, const std::string& mobile, const std::string& unionId);
+    // The account must be the token's member's own (the one its WeChat sign-in made it for), and the number's member
+    // may not have another: else nothing, with `refusal` saying why (kNotYourWeChatText, kNumberHasWeChatText);
+    // nothing with an empty `refusal` past kMostMembers.
+    std::optional<SignIn> bindMobile(const std::string& token, const std::string& mobile, const std::string& unionId,
+                                     std::string& refusal);
 
     // The member's record now, without a traffic grant; nothing for a user id that is no member's.
     std::optional<base::Json> current(std::int64_t userId) const;
+    // The name other shoppers see for the member (on their reviews): the nickname, else the number with its middle
+    // four digits hidden, else kNoNameText; nothing for a user id that is no member's.
+    std::optional<std::string> shownName(std::int64_t userId) const;
+    static constexpr const char* kNoNameText = "Kelvora会员";
     // Changes the given fields of the member's profile and returns the record now; nothing for no member's id.
     std::optional<base::Json> update(std::int64_t userId, const base::Json& fields);
     // How many members there are: the demo number's and those made in the run.

@@ -8,24 +8,27 @@
 #include "tools/shop-server/DemoShopper.h"
 #include "tools/shop-server/DemoSignIn.h"
 
-void DemoOwnerCheck::setGuest(std::int64_t userId, std::string token) {
-    guestId_ = userId;
-    guestToken_ = std::move(token);
-}
-
 DemoShopper DemoOwnerCheck::admitMember(std::int64_t userId, const std::string& token) {
     std::lock_guard lock(mutex_);
     memberTokens_[token] = userId;
     return {userId, true};
 }
 
+DemoShopper DemoOwnerCheck::admitGuest(std::int64_t userId, const std::string& token) {
+    std::lock_guard lock(mutex_);
+    guestTokens_[token] = userId;
+    return {userId, false};
+}
+
 std::optional<DemoShopper> DemoOwnerCheck::shopperOfToken(const std::string& token) const {
     if (token == DemoSignIn::kMemberToken) return member();
-    if (!guestToken_.empty() && token == guestToken_) return guest();
     std::lock_guard lock(mutex_);
-    const auto admitted = memberTokens_.find(token);
-    if (admitted == memberTokens_.end()) return std::nullopt;
-    return DemoShopper(admitted->second, true);
+    if (const auto admitted = memberTokens_.find(token); admitted != memberTokens_.end()) {
+        return DemoShopper(admitted->second, true);
+    }
+    const auto guest = guestTokens_.find(token);
+    if (guest == guestTokens_.end()) return std::nullopt;
+    return DemoShopper(guest->second, false);
 }
 
 std::optional<DemoShopper> DemoOwnerCheck::shopperOf(const Form& form) const {
@@ -34,8 +37,6 @@ std::optional<DemoShopper> DemoOwnerCheck::shopperOf(const Form& form) const {
 }
 
 DemoShopper DemoOwnerCheck::member() const { return {DemoSignIn::kMemberUserId, true}; }
-
-DemoShopper DemoOwnerCheck::guest() const { return {guestId_, false}; }
 
 void DemoOwnerCheck::route(testing::ShopServer& server, const std::string& path, Handler handler, Open open) {
     {

@@ -15,10 +15,11 @@
 // changes a shopper's records (orders, addresses, prescriptions, cart, vouchers, wallet, reviews, after-sales,
 // shares, messages, profile, uploads). It maps every token the shop handed out to its shopper: each member's, which
 // the sign-in hands out (DemoMembers: the demo number's member, whose the seeds are, has DemoSignIn::kMemberToken from
-// the start), and the guest's ("user/detail.json"), which "user/detail" gives every app that has no user yet. Any
-// other token, an empty one or none names nobody, and a route installed here answers such a request "请先登录" before
-// its handler runs; a route open to members only answers the guest the same. The handler is given the shopper, and
-// each unit answers from that shopper's records alone: another's record is answered as one that does not exist.
+// the start), and each guest's, which "user/detail" gives an app that has no user yet, a guest of its own
+// (DemoGuests). Any other token, an empty one or none names nobody, and a route installed here answers such a request
+// "请先登录" (code kRefused, whose message the app shows) before its handler runs; a route open to members only answers
+// a guest the same. The handler is given the shopper, and each unit answers from that shopper's records alone:
+// another's record is answered as one that does not exist.
 class DemoOwnerCheck {
 public:
     using Form = std::map<std::string, std::string>;
@@ -28,17 +29,16 @@ public:
     static constexpr int kRefused = 1001;
     static constexpr const char* kSignInFirst = "请先登录";
 
-    // The guest the shop hands out: its user id and token.
-    void setGuest(std::int64_t userId, std::string token);
     // A member the sign-in made (DemoMembers), whom `token` names from now on.
     DemoShopper admitMember(std::int64_t userId, const std::string& token);
+    // A guest "user/detail" made for an app (DemoGuests), whom `token` names from now on.
+    DemoShopper admitGuest(std::int64_t userId, const std::string& token);
 
     // The shopper the request's "access_token" names; nothing for a request that names nobody.
     std::optional<DemoShopper> shopperOf(const Form& form) const;
     std::optional<DemoShopper> shopperOfToken(const std::string& token) const;
-    // The demo number's member, whose the seeds are, and the guest themselves, for the shop's own seeding and sign-in.
+    // The demo number's member, whose the seeds are, for the shop's own seeding.
     DemoShopper member() const;
-    DemoShopper guest() const;
 
     // Installs `path` on `server` as a route to a shopper's records: `handler` runs only for a request whose token
     // names a shopper `open` admits, and is given that shopper.
@@ -47,10 +47,9 @@ public:
     std::map<std::string, Open> routes() const;
 
 private:
-    std::int64_t guestId_ = 0;
-    std::string guestToken_;
     mutable std::mutex mutex_;
     std::map<std::string, Open> routes_;
-    // The user ids of the members the sign-in made, by their tokens.
+    // The user ids of the members the sign-in made, and of the guests, by their tokens.
     std::map<std::string, std::int64_t> memberTokens_;
+    std::map<std::string, std::int64_t> guestTokens_;
 };

@@ -45,8 +45,10 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
     if (!payType) return refused("不支持的支付方式");
 
     const std::string sign = shared_.newToken();
+    // A new payment for the order replaces its last one, whose notification is no longer honoured.
+    shared_.db.execute("DELETE FROM payments WHERE order_no = ?", {orderNo});
     if (*payType == DemoStore::kAlipay) {
-        shared_.db.execute("INSERT INTO payments VALUES (?, ?, ?, '')", {orderNo, DemoStore::kAlipay, sign});
+        shared_.db.execute("INSERT INTO payments VALUES (?, ?, ?, '', ?)", {orderNo, DemoStore::kAlipay, sign, total});
         // Alipay's mobile order string: name="value" pairs, the notification address among them.
         std::string orderString;
         auto add = [&orderString](const std::string& name, const std::string& value) {
@@ -68,7 +70,8 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
         return ok(orderString);
     }
     const std::string prepayId = "wx" + shared_.newToken();
-    shared_.db.execute("INSERT INTO payments VALUES (?, ?, ?, ?)", {orderNo, DemoStore::kWeChatPay, sign, prepayId});
+    shared_.db.execute("INSERT INTO payments VALUES (?, ?, ?, ?, ?)",
+                       {orderNo, DemoStore::kWeChatPay, sign, prepayId, total});
     const std::string notifyUrl =
         base::percentEscape(notifyRoot + "/notify/wechat", base::UrlAllowedCharacters::formValue());
     return ok({{"appid", DemoStore::kWeChatAppId},
@@ -89,7 +92,9 @@ bool DemoPayments::settleAlipay(const Form& notification) {
                                           {orderNo, field(notification, "sign").value_or(""), DemoStore::kAlipay});
     const auto order = orders_.orderByNumber(orderNo);
     const std::string tradeNo = field(notification, "trade_no").value_or("");
-    if (payment.empty() || !order || amountField(notification, "total_fee") != DemoOrders::total(*order) ||
+    const std::int64_t issued = payment.empty() ? -1 : columnInteger(payment.front(), "amount");
+    if (payment.empty() || !order || amountField(notification, "total_fee") != issued ||
+        issued != DemoOrders::total(*order) ||
         DemoInput::textRefusal(tradeNo, kTransactionId) || columnInteger(*order, "status") == DemoStore::kClosed) {
         return false;
     }
@@ -112,7 +117,10 @@ bool DemoPayments::settleWeChat(const Form& notification) {
     if (payment.empty() || DemoInput::textRefusal(transactionId, kTransactionId)) return false;
     const std::string orderNo = columnText(payment.front(), "order_no");
     const auto order = orders_.orderByNumber(orderNo);
-    if (!order || columnInteger(*order, "status") == DemoStore::kClosed) return false;
+    if (!order || columnInteger(payment.front(), "amount") != DemoOrders::total(*order) ||
+        columnInteger(*order, "status") == DemoStore::kClosed) {
+        return false;
+    }
     if (columnInteger(*order, "status") == DemoStore::kAwaitingPayment) {
         shared_.db.execute(
             "UPDATE orders SET status = ?, pay_type = ?, pay_time = ?, transaction_id = ? WHERE order_no = ?",

@@ -63,13 +63,13 @@ std::optional<std::string> DemoPrescriptions::nameOf(std::int64_t userId, std::i
 
 void DemoPrescriptions::install() {
     using Request = testing::RecordedRequest;
+    // Prescriptions are a signed-in shopper's.
+    constexpr auto kMembers = DemoOwnerCheck::Open::ToMembers;
     owners_.route(server_, "optometry/list_new", [this](const Request&, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
         const auto own = records_.find(shopper.id());
         return answer(own == records_.end() ? base::Json::array() : own->second);
-    });
-    // Keeping prescriptions needs a member.
-    constexpr auto kMembers = DemoOwnerCheck::Open::ToMembers;
+    }, kMembers);
     owners_.route(server_, "optometry/add_new", [this](const Request& request, const DemoShopper& shopper) {
         const auto& form = request.form;
         const auto refused = [this](const std::string& message) { return answer(nullptr, 1002, message); };

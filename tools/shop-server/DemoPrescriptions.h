@@ -21,7 +21,7 @@ class DemoOwnerCheck;
 // "optometry/list_new.json": listing, adding or changing ("optometry/add_new"), deleting ("optometry/delete") and
 // the paper prescription's photo upload ("optometry/image/upload"), which answers with one of the shop's pictures.
 // The editor's own photo goes through the shop's image upload ("image/upload", DemoProfile). Each shopper's are their
-// own (DemoOwnerCheck; the seed's the member's): a guest has none, and may not add or delete any; another's
+// own (DemoOwnerCheck; the seed's the member's): a guest has none, and is asked to sign in; another's
 // prescription is answered as one that does not exist. A prescription's values, name and photo address are read by
 // DemoInput's rules (code 1002 with the rule's message when one is off them), and a member keeps at most kMostKept.
 class DemoPrescriptions {

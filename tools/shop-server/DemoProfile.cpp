@@ -53,9 +53,11 @@ void DemoProfile::install() {
 }
 
 void DemoProfile::installUploads(const std::string& path) {
-    store_.ownerCheck().route(server_, path, [this](const testing::RecordedRequest& request, const DemoShopper& shopper) {
-        return upload(request, shopper);
-    });
+    // Pictures are kept for signed-in shoppers, whose reviews, after-sales, prescriptions and profiles show them.
+    store_.ownerCheck().route(
+        server_, path,
+        [this](const testing::RecordedRequest& request, const DemoShopper& shopper) { return upload(request, shopper); },
+        DemoOwnerCheck::Open::ToMembers);
 }
 
 testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& request, const DemoShopper& shopper) {
@@ -124,6 +126,13 @@ testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& r
     keptBytes_ += bytes.size();
     const std::string url = "{{base}}" + path;
     return answer({{"url", url}, {"thumb", url}, {"image_url", url}});
+}
+
+bool DemoProfile::holds(std::int64_t userId, const std::string& path) {
+    std::lock_guard lock(mutex_);
+    const auto own = kept_.find(userId);
+    return own != kept_.end() &&
+           std::any_of(own->second.begin(), own->second.end(), [&path](const Upload& kept) { return kept.path == path; });
 }
 
 testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& request,

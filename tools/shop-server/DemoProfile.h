@@ -23,8 +23,8 @@ class DemoStore;
 // "/uploads/<name>.jpg", a name nobody can guess from another's (demoSecretName); "share/list" pages through the
 // shopper's shares (the demo number's member's are the fixture "share/list.json", its moments as old at every start
 // as when it was recorded; every other shopper has shared nothing yet) after "last_id". Every route goes through the
-// owner check (DemoOwnerCheck): the guest has no profile to change, and a request that names no shopper uploads
-// nothing.
+// owner check (DemoOwnerCheck): a guest has no profile to change and uploads nothing, nor does a request that names
+// no shopper. `holds` tells which pictures the shop keeps for a shopper (a review shows no other).
 //
 // Each shopper keeps at most kMaxUploads uploads of kMaxUploadBytes together: a newer one makes room by dropping that
 // shopper's oldest, never the one their profile shows as its avatar, and one shopper's uploads never push out
@@ -46,6 +46,9 @@ public:
     void installUploads(const std::string& path);
     // Keeps the request's picture for the shopper and answers with the address it is served back at.
     testing::ShopServer::Reply upload(const testing::RecordedRequest& request, const DemoShopper& shopper);
+    // Whether the picture at `path` (from the server's root, kUploadsPath and its name) is one the shop keeps among
+    // user `userId`'s uploads.
+    bool holds(std::int64_t userId, const std::string& path);
 
 private:
     testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "",

@@ -1,9 +1,13 @@
 #include "tools/shop-server/DemoReviews.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
 
@@ -14,19 +18,41 @@ using Json = base::Json;
 constexpr DemoInput::Number kReviewStars = {"评分", 1, 5};
 constexpr DemoInput::Text kReviewText = {"评论内容", DemoReviews::kMaxText};
 
+// Where a review keeps a photo the shop holds for its writer: the upload's path after the server's own address.
+constexpr const char* kBase = "{{base}}";
+
+// A review with the photos the shop still holds for its writer: an upload the writer's newer ones pushed out goes.
+Json keptPhotos(Json review, DemoStore& store) {
+    const Json* photos = base::objectForKeyNotNull(review, "image_urls");
+    if (!photos || !photos->is_array()) return review;
+    const std::int64_t writer = review.value(DemoReviews::kOwnerKey, std::int64_t{0});
+    const std::string uploads = std::string(kBase) + DemoProfile::kUploadsPath;
+    Json kept = Json::array();
+    for (const auto& photo : *photos) {
+        const std::string address = photo.is_string() ? photo.get<std::string>() : std::string();
+        if (!address.starts_with(uploads) || store.keepsPicture(writer, address.substr(std::string_view(kBase).size()))) {
+            kept.push_back(photo);
+        }
+    }
+    review["image_urls"] = std::move(kept);
+    return review;
+}
+
 // A review as its shopper's own replies show it, without the shopper it is kept for.
-Json shownReview(Json review) {
+Json shownReview(Json review, DemoStore& store) {
+    review = keptPhotos(std::move(review), store);
     review.erase(DemoReviews::kOwnerKey);
     return review;
 }
 
 // A review as a product's public list shows it: what a review row shows (the reviewer's name and picture, the stars,
 // the text, its moment, its photos and the product's picture), nothing that tells whose order it came from.
-Json publicReview(const Json& review) {
+Json publicReview(const Json& review, DemoStore& store) {
+    const Json kept = keptPhotos(review, store);
     Json shown = Json::object();
     for (const char* key : {"user_name", "user_headImage", "rate", "comment_content", "comment_createtime",
                             "image_urls", "product_image"}) {
-        if (review.contains(key)) shown[key] = review[key];
+        if (kept.contains(key)) shown[key] = kept[key];
     }
     return shown;
 }
@@ -127,16 +153,21 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
     if (!stars) return demoEnvelope(server_, nullptr, kRefused, "请给商品评分");
     if (content.empty()) return demoEnvelope(server_, nullptr, kRefused, "评论内容需在1到100字之间");
     if (auto refusal = DemoInput::textRefusal(content, kReviewText)) return demoEnvelope(server_, nullptr, kRefused, *refusal);
+    // The photos are the writer's own uploads, which the shop holds: an address anywhere else is refused.
     Json photos = Json::array();
     const std::string urls = request.field("image_urls").value_or("");
     if (withPhotos && !urls.empty()) {
         auto listed = DemoInput::json(urls);
         bool valid = listed && listed->is_array() && listed->size() <= kMaxPhotos;
+        const std::string uploads = server_.rootUrl() + DemoProfile::kUploadsPath;
         for (const auto& url : valid ? *listed : Json::array()) {
-            valid = valid && url.is_string() && !DemoInput::textRefusal(url.get_ref<const std::string&>(), DemoInput::kPictureUrl);
+            const std::string address = url.is_string() ? url.get<std::string>() : std::string();
+            const std::string path = address.substr(std::min(address.size(), server_.rootUrl().size()));
+            valid = valid && !DemoInput::textRefusal(address, DemoInput::kPictureUrl) && address.starts_with(uploads) &&
+                    store_.keepsPicture(shopper.id(), path);
+            photos.push_back(kBase + path);
         }
-        if (!valid) return demoEnvelope(server_, nullptr, kRefused, "图片地址不正确");
-        photos = std::move(*listed);
+        if (!valid) return demoEnvelope(server_, nullptr, kRefused, kForeignPhotoText);
     }
     std::lock_guard lock(mutex_);
     Json line;
@@ -146,8 +177,9 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
     if (!line.is_object()) return demoEnvelope(server_, nullptr, kRefused, "该商品不能评价");
     if (line.value("is_commented", 0) != 0) return demoEnvelope(server_, nullptr, kRefused, "您已评价过该商品");
     const Json pictures = line.value("products", Json::array());
-    reviews_[*lineId].push_back({{"user_name", "我"},
-                                 {"user_headImage", ""},
+    const DemoStore::Face writer = store_.faceOf(shopper.id());
+    reviews_[*lineId].push_back({{"user_name", writer.name},
+                                 {"user_headImage", writer.picture},
                                  {"rate", *stars},
                                  {"comment_content", content},
                                  {"comment_createtime", std::to_string(store_.now())},
@@ -174,7 +206,7 @@ testing::ShopServer::Reply DemoReviews::itemReviews(const testing::RecordedReque
         for (const auto& review : lineReviews) {
             if (productId && demoJsonInteger(review.value("product_id", Json())) == *productId &&
                 review.value("order_no", "") == orderNo && review.value(kOwnerKey, std::int64_t{0}) == owner) {
-                list.push_back(shownReview(review));
+                list.push_back(shownReview(review, store_));
             }
         }
     }
@@ -192,7 +224,7 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
     for (const std::int64_t line : reviewedThisRun_) {
         for (const auto& review : reviews_[line]) {
             if (!productId || demoJsonInteger(review.value("product_id", Json())) != *productId) continue;
-            written.push_back(publicReview(review));
+            written.push_back(publicReview(review, store_));
             name = review.value("product_name", "");
         }
     }

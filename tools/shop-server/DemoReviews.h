@@ -22,9 +22,10 @@ class DemoStore;
 // DemoStore::open), with its moments as old at every start as when the seed was recorded; the line's order, product
 // and picture are the store's. It answers the review centre ("order/uncommented_list"), the share report
 // ("order/share_success"), the review form and the quick review ("comment/add", "comment/comment_add", which check
-// the line, the stars, the text and the photo addresses), an item's reviews ("comment/order_comment_list") and a
-// product's reviews ("comment/list": the shop's, `shopReviews`, after the reviews written this run, each showing only
-// what a review row shows: no order's number). The items, the reviews of an item and the share report are the
+// the line, the stars, the text and the photos: only pictures the shop keeps among the writer's own uploads,
+// DemoProfile), an item's reviews ("comment/order_comment_list") and a product's reviews ("comment/list": the shop's,
+// `shopReviews`, after the reviews written this run, each showing only what a review row shows: its writer's name
+// and picture, no order's number; and of its photos those the shop still keeps). The items, the reviews of an item and the share report are the
 // requesting shopper's own (DemoOwnerCheck; those seeded the demo number's member's).
 class DemoReviews {
 public:
@@ -34,6 +35,8 @@ public:
     static constexpr std::size_t kMaxPhotos = 6;
     // Where a kept review holds its shopper's user id; never shown.
     static constexpr const char* kOwnerKey = "owner_user_id";
+    // A photo that is not one of the writer's own uploads.
+    static constexpr const char* kForeignPhotoText = "图片地址不正确";
 
     DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
     void install();

@@ -1,24 +1,43 @@
 #include "tools/shop-server/DemoSecret.h"
 
-#include <array>
-#include <cstdint>
-#include <random>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include <openssl/rand.h>
 
-std::string demoSecretName() {
-    std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        // OpenSSL's generator could not be seeded: the kernel's source, which std::random_device reads on Linux.
-        std::random_device device;
-        for (auto& byte : bytes) byte = static_cast<unsigned char>(device());
+namespace {
+
+// Fills `bytes` from OpenSSL's generator, else straight from the kernel's source; a shop that can get neither stops
+// rather than hand out a guessable value.
+void fillSecret(std::vector<unsigned char>& bytes) {
+    if (bytes.empty() || RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1) return;
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno != EINTR) {
+            std::abort();
+        }
     }
+}
+
+} // namespace
+
+std::string demoSecretName() { return demoSecretHex(16); }
+
+std::string demoSecretHex(std::size_t bytes) {
+    std::vector<unsigned char> secret(bytes);
+    fillSecret(secret);
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name;
-    name.reserve(bytes.size() * 2);
-    for (const unsigned char byte : bytes) {
-        name += kDigits[byte >> 4];
-        name += kDigits[byte & 0x0F];
+    std::string text;
+    text.reserve(secret.size() * 2);
+    for (const unsigned char byte : secret) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
     }
-    return name;
+    return text;
 }

@@ -1,6 +1,7 @@
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoPages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "tools/shop-server/DemoAddressBook.h"
 #include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoCheckout.h"
+#include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoMessages.h"
 #include "tools/shop-server/DemoOrders.h"
@@ -36,6 +38,7 @@ DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
       booking_(std::filesystem::path(server.options().fixtureRoot)),
       members_(std::make_shared<DemoMembers>(store.ownerCheck())),
+      guests_(std::make_shared<DemoGuests>(store.ownerCheck(), std::filesystem::path(server.options().fixtureRoot))),
       wallet_(std::make_shared<DemoWallet>(server, members_, store.ownerCheck())) {}
 
 testing::ShopServer::Reply DemoShop::answer(int code, const std::string& message, const std::string& dataJson,
@@ -220,9 +223,9 @@ void DemoShop::install() {
     // Its link opens the page an order's share opens, showing the checkout's goods.
     record("version_three/share_order_deliver", [&checkout, &server](const DemoShopper& who, const Form& form) {
         return checkout.shareStatus(who, form, server.baseUrl() + "/" + DemoOrders::kSharePagePath);
-    });
+    }, kMembers);
     record("version_three/order_share",
-           [&checkout](const DemoShopper& who, const Form&) { return checkout.reportShared(who); });
+           [&checkout](const DemoShopper& who, const Form&) { return checkout.reportShared(who); }, kMembers);
     // A guest has no vouchers: taking one, by a code or from the coupon centre, needs a member.
     DemoVouchers& vouchers = store_.vouchers();
     record("promotion_code/listPromotion",
@@ -240,27 +243,31 @@ void DemoShop::install() {
         const DemoStore::Answer result = vouchers.coupons();
         return answer(result.code, result.message, dumped(result.data));
     });
+    // Addresses, orders, payments and share-to-save are a signed-in shopper's, as a real shop's are: a guest is asked
+    // to sign in.
     DemoAddressBook& addresses = store_.addressBook();
-    record("address/list", [&addresses](const DemoShopper& who, const Form&) { return addresses.list(who); });
+    record("address/list", [&addresses](const DemoShopper& who, const Form&) { return addresses.list(who); }, kMembers);
     record("address/save",
-           [&addresses](const DemoShopper& who, const Form& form) { return addresses.save(who, form); });
+           [&addresses](const DemoShopper& who, const Form& form) { return addresses.save(who, form); }, kMembers);
     record("address/delete",
-           [&addresses](const DemoShopper& who, const Form& form) { return addresses.remove(who, form); });
+           [&addresses](const DemoShopper& who, const Form& form) { return addresses.remove(who, form); }, kMembers);
     DemoOrders& orders = store_.orders();
-    record("order/list", [&orders](const DemoShopper& who, const Form&) { return orders.list(who); });
-    record("order/detail", [&orders](const DemoShopper& who, const Form& form) { return orders.detail(who, form); });
+    record("order/list", [&orders](const DemoShopper& who, const Form&) { return orders.list(who); }, kMembers);
+    record("order/detail",
+           [&orders](const DemoShopper& who, const Form& form) { return orders.detail(who, form); }, kMembers);
     record("order/order_cancel",
-           [&orders](const DemoShopper& who, const Form& form) { return orders.cancel(who, form); });
-    record("order/unpay_list", [&orders](const DemoShopper& who, const Form&) { return orders.unpaid(who); });
+           [&orders](const DemoShopper& who, const Form& form) { return orders.cancel(who, form); }, kMembers);
+    record("order/unpay_list", [&orders](const DemoShopper& who, const Form&) { return orders.unpaid(who); }, kMembers);
     record("order/no_receipt_list",
-           [&orders](const DemoShopper& who, const Form&) { return orders.awaitingReceipt(who); });
+           [&orders](const DemoShopper& who, const Form&) { return orders.awaitingReceipt(who); }, kMembers);
     record("logistic/logistic_list",
-           [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); });
-    record("order/order_count", [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); });
+           [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); }, kMembers);
+    record("order/order_count",
+           [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); }, kMembers);
     // An order shared with friends: its link, and the page the link opens (a checkout's share link too), which shows
     // its goods and nothing of its shopper.
     record("order/share_order",
-           [&orders](const DemoShopper& who, const Form& form) { return orders.shareLink(who, form); });
+           [&orders](const DemoShopper& who, const Form& form) { return orders.shareLink(who, form); }, kMembers);
     server_.on(DemoOrders::kSharePagePath, [this, &orders, &checkout](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
         const bool read = request.method == "GET" || request.method == "HEAD";
@@ -269,19 +276,20 @@ void DemoShop::install() {
         if (!goods) return testing::ShopServer::notFound();
         return testing::ShopServer::raw(sharePage(*goods), "text/html; charset=utf-8");
     });
-    record("order/create",
-           [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); });
+    record(
+        "order/create",
+        [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); }, kMembers);
     record("order/create_new",
-           [&checkout](const DemoShopper& who, const Form& form) { return checkout.createNow(who, form); });
+           [&checkout](const DemoShopper& who, const Form& form) { return checkout.createNow(who, form); }, kMembers);
     // The API base ends in "/api" and the app appends "/api/payment/pay": the doubled path is the contract.
     DemoPayments& payments = store_.payments();
     record("api/payment/pay", [&payments, &server](const DemoShopper& who, const Form& form) {
         return payments.pay(who, form, server.rootUrl());
-    });
+    }, kMembers);
 
-    // What the guest put into the cart goes with them when they sign in; a new member gets the new member's
+    // What the app's guest put into the cart goes with it when the app signs in; a new member gets the new member's
     // vouchers.
-    DemoSignIn::install(server_, *members_, owners,
+    DemoSignIn::install(server_, *members_, *guests_, owners,
                         [&cart, &vouchers, &owners](const std::string& previousToken, bool isNew,
                                                     const std::string& memberToken) {
                             const auto member = owners.shopperOfToken(memberToken);
@@ -299,6 +307,17 @@ void DemoShop::install() {
     });
     profile_ = std::make_shared<DemoProfile>(server_, store_, members_);
     profile_->install();
+    // A review shows its writer's name, their avatar when it is a picture the shop keeps for them, and of its photos
+    // those the shop keeps for the writer.
+    store_.setShoppers(
+        [members = members_, profile = profile_, &server](std::int64_t user) {
+            const auto record = members->current(user);
+            const std::string avatar = record ? record->value("headimgurl", "") : std::string();
+            const std::string path = avatar.substr(std::min(avatar.size(), server.rootUrl().size()));
+            const bool kept = avatar.starts_with(server.rootUrl() + DemoProfile::kUploadsPath) && profile->holds(user, path);
+            return DemoStore::Face{members->shownName(user).value_or(""), kept ? "{{base}}" + path : std::string()};
+        },
+        [profile = profile_](std::int64_t user, const std::string& path) { return profile->holds(user, path); });
     // The wallet's 晒单分享 task shares the shopper's latest paid order as the order screens do.
     wallet_->setLatestOrderShare([&orders, &server](const DemoShopper& who) -> std::optional<std::string> {
         const auto page = orders.latestSharePage(who);

@@ -12,6 +12,7 @@
 #include "tools/shop-server/DemoBooking.h"
 #include "tools/shop-server/DemoProductReplies.h"
 
+class DemoGuests;
 class DemoMembers;
 class DemoMessages;
 class DemoProfile;
@@ -24,8 +25,9 @@ class DemoWallet;
 // from the app's signature and checked against the payments the shop handed out); every reply that quotes a product
 // (DemoProductReplies: the product pages' calls, the Mall grid, the searches, the function pages, the Home feed, the
 // flash sales, the new-user offers, the accessories) and the products' HTML detail pages; the sign-in (DemoSignIn:
-// every number and WeChat account a member of its own, DemoMembers; a guest's cart goes to the member signing in, and
-// a member made by the sign-in gets the new member's vouchers), the members' prescriptions (DemoPrescriptions, which
+// every number and WeChat account a member of its own, DemoMembers; every app without a user a guest of its own,
+// DemoGuests, whose cart goes to the member it signs in as; a member made by the sign-in gets the new member's
+// vouchers; addresses, orders, payments and share-to-save are the members'), the members' prescriptions (DemoPrescriptions, which
 // the cart's lines name) and the profile side (DemoProfile). Every route to a shopper's records goes through the store's owner check
 // (DemoOwnerCheck), which names the shopper its handler answers. Every other path stays with the server's fixture
 // files. Replies are the shop's envelope; "{{base}}" in the stored picture addresses becomes the
@@ -46,6 +48,8 @@ public:
     DemoProfile& profile() { return *profile_; }
     // The run's members (DemoMembers), whose chat accounts the chat service makes.
     DemoMembers& members() { return *members_; }
+    // The run's guests (DemoGuests), one for each app "user/detail" found without a user.
+    DemoGuests& guests() { return *guests_; }
 
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,
@@ -69,6 +73,7 @@ private:
     DemoBooking booking_;
     // The run's members, whom the sign-in makes and the profile, the wallet and "user/detail" describe.
     std::shared_ptr<DemoMembers> members_;
+    std::shared_ptr<DemoGuests> guests_;
     std::shared_ptr<DemoProfile> profile_;
     std::shared_ptr<DemoMessages> messages_;
     std::shared_ptr<DemoWallet> wallet_;

@@ -1,16 +1,14 @@
 #include "tools/shop-server/DemoSignIn.h"
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Crypto.h"
+#include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
@@ -73,7 +71,7 @@ std::string withMark(const std::string& text, const std::string& mark) { return 
 
 } // namespace
 
-void DemoSignIn::install(testing::ShopServer& server, DemoMembers& members, DemoOwnerCheck& owners,
+void DemoSignIn::install(testing::ShopServer& server, DemoMembers& members, DemoGuests& guests, DemoOwnerCheck& owners,
                          SignedIn signedIn) {
     const auto welcome = [signedIn](const testing::RecordedRequest& request,
                                     const std::optional<DemoMembers::SignIn>& member) {
@@ -83,17 +81,16 @@ void DemoSignIn::install(testing::ShopServer& server, DemoMembers& members, Demo
         }
         return signInEnvelope(member->record);
     };
-    // A member's token describes that member; any other token the guest of the fixtures.
-    const std::filesystem::path guestFile = std::filesystem::path(server.options().fixtureRoot) / "user" / "detail.json";
-    server.on("user/detail", [&members, &owners, guestFile](const testing::RecordedRequest& request) {
+    // A member's or a guest's token describes that shopper; any other token, or none, is an app without a user yet,
+    // which gets a guest of its own.
+    server.on("user/detail", [&members, &guests, &owners](const testing::RecordedRequest& request) {
         const auto shopper = owners.shopperOfToken(signInField(request, "access_token"));
-        const auto member = shopper && shopper->isMember() ? members.current(shopper->id()) : std::nullopt;
-        if (member) return signInEnvelope(*member);
-        std::ifstream in(guestFile, std::ios::binary);
-        std::stringstream guest;
-        guest << in.rdbuf();
-        if (!in) return signInEnvelope(nullptr, 0, "用户不存在");
-        return testing::ShopServer::raw(guest.str(), "application/json; charset=utf-8");
+        if (shopper) {
+            const auto record = shopper->isMember() ? members.current(shopper->id()) : guests.current(shopper->id());
+            if (record) return signInEnvelope(*record);
+        }
+        const auto guest = guests.admit();
+        return guest ? signInEnvelope(*guest) : signInEnvelope(nullptr, 0, DemoGuests::kFullText);
     });
 
     const auto sendCode = [](const testing::RecordedRequest& request) {
@@ -122,8 +119,11 @@ void DemoSignIn::install(testing::ShopServer& server, DemoMembers& members, Demo
             return signInEnvelope(nullptr, 0, "验证码错误");
         }
         if (auto refusal = weChatRefusal(request)) return signInEnvelope(nullptr, 0, *refusal);
-        return welcome(request, members.bindMobile(signInField(request, "access_token"), mobile,
-                                                   signInField(request, "weixin_unionid")));
+        std::string refusal;
+        auto bound = members.bindMobile(signInField(request, "access_token"), mobile,
+                                        signInField(request, "weixin_unionid"), refusal);
+        if (!bound && !refusal.empty()) return signInEnvelope(nullptr, 0, refusal);
+        return welcome(request, bound);
     });
 
     // WeChat's OAuth service, as far as the app's sign-in uses it.

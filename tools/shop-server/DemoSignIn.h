@@ -6,15 +6,17 @@
 
 #include "platform/testing/ShopServer.h"
 
+class DemoGuests;
 class DemoMembers;
 class DemoOwnerCheck;
 
 // The demo shop's sign-in: the code requests ("user/send_code", "user/send_code_sound"), the mobile sign-in
 // ("user/verify_code"), WeChat sign-in ("user/verify_code_weixin"), phone binding ("user/bound_mobile_weixin") and
-// the description of a token's user ("user/detail"), plus a stand-in for WeChat's OAuth web service
-// ("/sns/oauth2/access_token", "/sns/userinfo") that the app reaches when $KELVORA_WECHAT_OAUTH_BASE_URL names this
-// server. Any mainland number signs in with the code kDemoCode, each as a member of its own (DemoMembers), as does
-// each WeChat account.
+// the description of a token's user ("user/detail", which makes an app without a user a guest of its own,
+// DemoGuests), plus a stand-in for WeChat's OAuth web service ("/sns/oauth2/access_token", "/sns/userinfo") that the
+// app reaches when $KELVORA_WECHAT_OAUTH_BASE_URL names this server. Any mainland number signs in with the code
+// kDemoCode, each as a member of its own (DemoMembers), as does each WeChat account; a binding binds the WeChat
+// account its token signed in with, no other.
 //
 // The OAuth stand-in tells WeChat's users apart by the authorisation code the simulated WeChat app hands the app: its
 // own codes ("code-<n>", fresh for every authorisation) are the phone's one WeChat user ("demo-openid",
@@ -38,6 +40,6 @@ public:
     using SignedIn =
         std::function<void(const std::string& previousToken, bool isNew, const std::string& memberToken)>;
 
-    static void install(testing::ShopServer& server, DemoMembers& members, DemoOwnerCheck& owners,
+    static void install(testing::ShopServer& server, DemoMembers& members, DemoGuests& guests, DemoOwnerCheck& owners,
                         SignedIn signedIn = {});
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +58,30 @@ void DemoStore::setShippingDelays(DemoShipping::Delays delays) { orders_->shippi
 void DemoStore::setPrescriptions(PrescriptionNames names) {
     std::lock_guard lock(shared_.mutex);
     shared_.prescriptions = std::move(names);
+}
+
+void DemoStore::setShoppers(Faces faces, KeptPictures pictures) {
+    std::lock_guard lock(shared_.mutex);
+    faces_ = std::move(faces);
+    keptPictures_ = std::move(pictures);
+}
+
+DemoStore::Face DemoStore::faceOf(std::int64_t user) {
+    Faces faces;
+    {
+        std::lock_guard lock(shared_.mutex);
+        faces = faces_;
+    }
+    return faces ? faces(user) : Face{};
+}
+
+bool DemoStore::keepsPicture(std::int64_t user, const std::string& path) {
+    KeptPictures pictures;
+    {
+        std::lock_guard lock(shared_.mutex);
+        pictures = keptPictures_;
+    }
+    return pictures && pictures(user, path);
 }
 
 std::int64_t DemoStore::now() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,10 +32,10 @@ class DemoVouchers;
 // the shop's API: code 1 with data, or a refusal (code 1001 and a message) for a request the shop would not accept. Bad
 // input is refused, never trusted: a count that is not a whole number from 1 to a line's 99, an id that is not digits
 // or names nothing the shop has. Every record is a shopper's: the request's "access_token" names the shopper
-// (DemoOwnerCheck: each member's token that member, the token of "user/detail.json" the guest, whose cart the
-// fixtures' cart is), and the units answer that shopper from their own cart, addresses, vouchers and orders alone (the
-// seeded ones the demo number's member's): another shopper's is answered as one that does not exist. Thread-safe: the
-// server's threads call it concurrently.
+// (DemoOwnerCheck: each member's token that member, each guest's that app's own guest), and the units answer that
+// shopper from their own cart, addresses, vouchers and orders alone (the seeded ones, the fixtures' cart among them,
+// the demo number's member's): another shopper's is answered as one that does not exist. Thread-safe: the server's
+// threads call it concurrently.
 class DemoStore {
 public:
     using Form = DemoStoreShared::Form;
@@ -82,6 +83,19 @@ public:
     // Where the cart and the orders find the prescriptions their lines are made to (DemoPrescriptions); without it
     // no prescription is anyone's.
     void setPrescriptions(PrescriptionNames names);
+    // What another shopper sees of a shopper: the name and the picture their reviews show.
+    struct Face {
+        std::string name;
+        std::string picture;
+    };
+    using Faces = std::function<Face(std::int64_t user)>;
+    // Whether the shop keeps the picture at `path` (from its root, "/uploads/…") among user `user`'s own uploads.
+    using KeptPictures = std::function<bool(std::int64_t user, const std::string& path)>;
+    // Where the reviews find their writers' faces (DemoMembers) and the pictures kept for them (DemoProfile); without
+    // them a writer has no name and keeps no picture.
+    void setShoppers(Faces faces, KeptPictures pictures);
+    Face faceOf(std::int64_t user);
+    bool keepsPicture(std::int64_t user, const std::string& path);
     std::int64_t now();
     // How long before the shop opened a seed reply was recorded (its "server_time", milliseconds; 0 without one): what
     // its moments are moved by, so that they are as old at every start as when it was recorded.
@@ -120,4 +134,6 @@ private:
     std::unique_ptr<DemoCart> cart_;
     std::unique_ptr<DemoCheckout> checkout_;
     std::unique_ptr<DemoPayments> payments_;
+    Faces faces_;
+    KeptPictures keptPictures_;
 };

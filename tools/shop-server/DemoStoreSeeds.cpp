@@ -54,8 +54,7 @@ bool DemoStoreSeeds::seed(const std::filesystem::path& fixtures, std::string& er
     auto cart = readSeed(fixtures / "version_three/cart_detail.json", error);
     auto addressList = cart ? readSeed(fixtures / "address/list.json", error) : std::nullopt;
     auto orderList = addressList ? readSeedReply(fixtures / "order/list.json", error) : std::nullopt;
-    auto guest = orderList ? readSeed(fixtures / "user/detail.json", error) : std::nullopt;
-    auto owned = guest ? readSeedReply(fixtures / "promotion_code/listPromotion.json", error) : std::nullopt;
+    auto owned = orderList ? readSeedReply(fixtures / "promotion_code/listPromotion.json", error) : std::nullopt;
     auto redeemable = owned ? readSeedReply(fixtures / "promotion_code/exchange.json", error) : std::nullopt;
     auto coupons = redeemable ? readSeedReply(fixtures / "version_three/coupon/list.json", error) : std::nullopt;
     auto reviewed = coupons ? readSeed(fixtures / "order/uncommented_list.json", error) : std::nullopt;
@@ -64,9 +63,8 @@ bool DemoStoreSeeds::seed(const std::filesystem::path& fixtures, std::string& er
     shared_.openedAt = shared_.now();
     shared_.db.executeScript("BEGIN;");
     seedStock();
-    // The guest the shop hands out every app without a user, whose cart the cart of a fresh shop is.
-    if (guest->is_object()) shared_.owners.setGuest(integerAt(*guest, "user_id"), textOf(*guest, "access_token"));
-    seedCart(*cart, shared_.owners.guest().id());
+    // The cart of a fresh shop is the member's, like its orders; every other shopper's starts empty.
+    seedCart(*cart, shared_.owners.member().id());
     seedAddresses(*addressList);
     // The seed orders, vouchers and coupons are as old at every start as they were when their lists were recorded.
     const auto dataOf = [](const Json& reply) {

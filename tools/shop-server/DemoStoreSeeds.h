@@ -11,8 +11,8 @@ class DemoAddressBook;
 
 // What a fresh demo shop holds, from its catalogue and the demo fixtures (the replies a fresh shop gives: the cart, the
 // address list, the order list, the voucher lists, the coupons, the reviews): every choice's stock and the flash sales,
-// the guest the shop hands out ("user/detail.json") and its cart, the member's addresses, orders and vouchers, the
-// vouchers the shop's codes redeem and the coupons it gives away. The moments of the seed orders, vouchers and coupons
+// the member's cart, addresses, orders and vouchers, the vouchers the shop's codes redeem and the coupons it gives
+// away. The moments of the seed orders, vouchers and coupons
 // keep their distance from their list's "server_time", the moment the list was recorded, so they are as old at every
 // start (DemoStore::seedAge). A seed order is numbered from the moment it was placed as every order is, and made of the
 // catalogue's choices at what their pages charge without a flash sale, with the lens list's lenses; its lines that the

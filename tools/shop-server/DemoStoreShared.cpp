@@ -1,8 +1,8 @@
 #include "tools/shop-server/DemoStoreShared.h"
 
 #include <chrono>
-#include <cstdio>
 
+#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
 DemoStoreShared::DemoStoreShared() : catalogue(std::make_unique<DemoCatalogue>()) {}
@@ -29,9 +29,4 @@ std::int64_t DemoStoreShared::ownedRows(const char* table, std::int64_t owner) {
     return counted.empty() ? 0 : demostore::columnInteger(counted.front(), "n");
 }
 
-std::string DemoStoreShared::newToken() {
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),
-                  static_cast<unsigned long long>(nextToken++ & 0xFFFF));
-    return text;
-}
+std::string DemoStoreShared::newToken() { return demoSecretHex(16); }

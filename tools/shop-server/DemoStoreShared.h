@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -40,8 +39,7 @@ struct DemoStoreShared {
     std::int64_t now() const;
     // How long before the shop opened a seed reply was recorded (see DemoStore::seedAge).
     std::int64_t seedAge(const base::Json& seedReply) const;
-    // A code nobody can guess (payment signs and nonces, share links' codes): 16 random hexadecimal digits and 4 of the
-    // run's next serial, so that no two are the same. With the lock held.
+    // A code nobody can guess (payment signs, nonces and prepay ids, share links' codes): 128 bits of DemoSecret's.
     std::string newToken();
     // How many rows of the table `table` (one of the units' own names) belong to user `owner`: the records of one kind a
     // shopper keeps, which the units bound. With the lock held.
@@ -60,6 +58,4 @@ struct DemoStoreShared {
     DemoOwnerCheck owners;
     // The serial of the next order placed, after the seed orders.
     std::int64_t nextOrderSerial = 1;
-    std::uint64_t nextToken = 1;
-    std::mt19937_64 random{std::random_device{}()};
 };

@@ -1,0 +1,52 @@
+#include "tools/shop-server/DemoGuests.h"
+
+#include <utility>
+
+#include "tools/shop-server/DemoChatAccounts.h"
+#include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoSecret.h"
+
+namespace {
+
+base::Json guestRecord(const std::filesystem::path& fixtures) {
+    const base::Json reply = demoReadJsonFile(fixtures / "user" / "detail.json");
+    const base::Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
+    return data && data->is_object() ? *data : base::Json::object();
+}
+
+} // namespace
+
+DemoGuests::DemoGuests(DemoOwnerCheck& owners, const std::filesystem::path& fixtures)
+    : owners_(owners), template_(guestRecord(fixtures)) {}
+
+std::optional<base::Json> DemoGuests::admit() {
+    base::Json record = template_;
+    {
+        std::lock_guard lock(mutex_);
+        if (guests_.size() >= kMostGuests) return std::nullopt;
+        const std::int64_t userId = nextUserId_++;
+        const std::string token = demoSecretName();
+        record["user_id"] = userId;
+        record["access_token"] = token;
+        record["user_im_id"] = kChatAccountPrefix + std::to_string(userId);
+        record["user_im_password"] = demoSecretName();
+        guests_[userId] = record;
+        owners_.admitGuest(userId, token);
+    }
+    // Made outside the lock: the chat server takes a moment, and the other apps' requests go on meanwhile.
+    DemoChatAccounts::shared().make(record.value("user_im_id", ""), record.value("user_im_password", ""));
+    return record;
+}
+
+std::optional<base::Json> DemoGuests::current(std::int64_t userId) const {
+    std::lock_guard lock(mutex_);
+    const auto guest = guests_.find(userId);
+    if (guest == guests_.end()) return std::nullopt;
+    return guest->second;
+}
+
+std::size_t DemoGuests::count() const {
+    std::lock_guard lock(mutex_);
+    return guests_.size();
+}
