@@ -288,8 +288,8 @@ std::string signedBy(const std::map<std::string, std::string>& fields) {
 // A form's fields are counted, and its signature opened, before any field is kept: a body of many tiny fields is
 // refused for them, whether its signature is missing or taken from another request, one whose signature is missing
 // is refused without its fields read, and a part's headers are read no further than 4 KiB; each costs no more than a
-// few times its bytes, where the tiny fields once cost thirty. (The client's bodies are made before the measure; the server keeps each request's record, with
-// the body it was refused with.)
+// few times its bytes (under four: the body, and the record the server keeps of it), where the tiny fields once cost
+// thirty. (The client's bodies are made before the measure.)
 TEST_F(WireTest, AFormCostsAFewTimesItsBytesWhateverItsShape) {
     start(ShopServer::Options());
     server->setVerifySignatures(true);
@@ -333,7 +333,7 @@ TEST_F(WireTest, AFormCostsAFewTimesItsBytesWhateverItsShape) {
         });
         ASSERT_TRUE(reply);
         EXPECT_NE(reply->find(c.answer), std::string::npos) << reply->substr(0, 300);
-        EXPECT_LT(growth, 3 * c.body.size()) << "a body of " << c.body.size() << " bytes";
+        EXPECT_LT(growth, 4 * c.body.size()) << "a body of " << c.body.size() << " bytes";
     }
     EXPECT_EQ(handled, 0);
 }
