@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/testing/FormBody.h"
 #include "platform/testing/GuardedHttpServer.h"
+#include "platform/testing/FormBody.h"
 
 namespace testing {
 
