@@ -1,6 +1,7 @@
-// Runs a benchmark program's benchmarks and keeps each one's processor time per run, for programs whose own main
-// prints ratios after the table: five repetitions, interleaved, unless asked otherwise, so that a shared machine's
-// noise moves every figure alike and the ratios come from medians.
+// Runs a benchmark program's benchmarks and keeps each one's processor time per run (or its real time, for work
+// done on other threads), for programs whose own main prints ratios after the table: five repetitions, interleaved,
+// unless asked otherwise, so that a shared machine's noise moves every figure alike and the ratios come from
+// medians.
 
 #pragma once
 
@@ -13,6 +14,8 @@
 
 class MedianTimes : public benchmark::ConsoleReporter {
 public:
+    explicit MedianTimes(bool realTime = false) : realTime_(realTime) {}
+
     // Runs the benchmarks the arguments choose; false when an argument is unknown.
     bool run(int argc, char** argv) {
         std::vector<char*> arguments(argv, argv + argc);
@@ -34,8 +37,8 @@ public:
         return true;
     }
 
-    // The processor time of one run of the benchmark so named ("BM_X/arg"): the median of its repetitions, or its
-    // one run; 0 when it did not run.
+    // The processor (or real) time of one run of the benchmark so named ("BM_X/arg"): the median of its
+    // repetitions, or its one run; 0 when it did not run.
     double seconds(const std::string& name) const {
         const auto it = seconds_.find(name);
         return it == seconds_.end() ? 0.0 : it->second;
@@ -48,13 +51,16 @@ public:
             if (run.run_type == Run::RT_Aggregate && !median) continue;
             if (median) name = name.substr(0, name.size() - std::string("_median").size());
             if (run.iterations == 0) continue;
-            if (median || !medianSeen_[name]) seconds_[name] = run.GetAdjustedCPUTime();
+            if (median || !medianSeen_[name]) {
+                seconds_[name] = realTime_ ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            }
             if (median) medianSeen_[name] = true;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
 private:
+    bool realTime_;
     std::map<std::string, double> seconds_;
     std::map<std::string, bool> medianSeen_;
 };

@@ -44,14 +44,28 @@ void ConnectionClock::advance(std::chrono::milliseconds by) {
 }
 
 int ConnectionClock::poll(pollfd* fds, std::size_t count, TimePoint deadline) const {
-    if (manual_) return pollManually(fds, count, deadline);
+    if (manual_) return waitManually(deadline, [&](int milliseconds) { return ::poll(fds, count, milliseconds); });
     ++waiting_;
     const int ready = ::poll(fds, count, millisecondsUntil(deadline, now()));
     --waiting_;
     return ready;
 }
 
-int ConnectionClock::pollManually(pollfd* fds, std::size_t count, TimePoint deadline) const {
+bool ConnectionClock::waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                                TimePoint deadline, const std::function<bool()>& done) const {
+    if (manual_) {
+        return waitManually(deadline, [&](int milliseconds) {
+                   if (!done()) changed.wait_for(lock, std::chrono::milliseconds(milliseconds));
+                   return done() ? 1 : 0;
+               }) != 0;
+    }
+    ++waiting_;
+    const bool held = changed.wait_until(lock, deadline, done);
+    --waiting_;
+    return held;
+}
+
+int ConnectionClock::waitManually(TimePoint deadline, const std::function<int(int milliseconds)>& look) const {
     std::uint64_t wait = 0;
     {
         std::lock_guard lock(mutex_);
@@ -67,8 +81,7 @@ int ConnectionClock::pollManually(pollfd* fds, std::size_t count, TimePoint dead
             generation = generation_;
             current = manualStart_ + advanced_;
         }
-        const int ready =
-            ::poll(fds, count, std::min(kManualSliceMilliseconds, millisecondsUntil(deadline, current)));
+        const int ready = look(std::min(kManualSliceMilliseconds, millisecondsUntil(deadline, current)));
         const bool done = ready != 0 || current >= deadline;
         {
             std::lock_guard lock(mutex_);

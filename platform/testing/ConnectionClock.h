@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,12 +35,19 @@ public:
     // just before it unseen), -1 on an error (EINTR included). A manual clock notices its moves within a few
     // milliseconds.
     int poll(pollfd* fds, std::size_t count, TimePoint deadline) const;
+    // Waits on `changed`, with `lock` (its mutex) held on entry and return, until `done` holds or `deadline` has
+    // passed by this clock: whether `done` holds. Counted in `waiting` like `poll`, and on a manual clock as prompt
+    // to notice its moves.
+    bool waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                   const std::function<bool()>& done) const;
     // How many threads wait in `poll` now: a test on a manual clock can tell that the server waits for its client.
     std::size_t waiting() const { return waiting_.load(); }
 
 private:
     explicit ConnectionClock(TimePoint manualStart);
-    int pollManually(pollfd* fds, std::size_t count, TimePoint deadline) const;
+    // Calls `look` with the milliseconds it may block (none once the deadline has passed) until it returns non-zero
+    // or the deadline has passed by this manual clock, taking part in `advance` meanwhile: `look`'s last result.
+    int waitManually(TimePoint deadline, const std::function<int(int milliseconds)>& look) const;
 
     bool manual_ = false;
     TimePoint manualStart_{};

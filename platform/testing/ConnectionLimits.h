@@ -19,11 +19,18 @@ struct ConnectionLimits {
     // A connection kept open after a reply waits this long for the next request's first byte.
     std::chrono::milliseconds idleTime{5'000};
     // A request's body is read, and its reply written, within this time plus a second for every
-    // `minimumBytesPerSecond` bytes moved: a body or reader that trickles is cut off.
+    // `minimumBytesPerSecond` bytes moved (received of the body, and taken by the client of the reply, not merely
+    // handed to the system): a body or reader that trickles is cut off.
     std::chrono::milliseconds transferTime{10'000};
     std::size_t minimumBytesPerSecond = 64 * 1024;
-    // The longest head a request may have; a longer one is answered 431.
+    // A reply that its client takes nothing of for this long ends its connection at once, whatever time its
+    // transfer has left: a client that asks for a large reply and never reads it holds a worker no longer.
+    std::chrono::milliseconds replyStallTime{5'000};
+    // The longest head a request may have, the longest header field line in it (its CR LF included: the HTTP
+    // library reads none longer) and the most field lines; past any of them the request is answered 431.
     std::size_t headBytes = 32 * 1024;
+    std::size_t headFieldLineBytes = 8 * 1024;
+    std::size_t headFields = 100;
     // A chunked body's framing: a line (a chunk's size with its extensions, or a trailer) of at most
     // `chunkLineBytes`, and all of it together at most `chunkFramingBytes` plus an eighth of the data it carries.
     std::size_t chunkLineBytes = 1024;

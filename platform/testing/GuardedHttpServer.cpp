@@ -1,15 +1,16 @@
 #include "platform/testing/GuardedHttpServer.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "platform/testing/ChunkedBodyDecoder.h"
+#include "platform/testing/RequestHead.h"
 
 namespace testing {
 
@@ -42,11 +44,11 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 // How much a worker reads from a socket at a time, whatever the library asks for (it reads a line a byte at a time).
 constexpr std::size_t kReadBytes = 64 * 1024;
 
-// Thrown while the library reads a request whose head frames its body in a way HTTP/1.1 does not allow; the server
-// answers it without routing it or reading any of its body.
+// Thrown while the library reads a request whose head it read otherwise than its bytes say (RequestHead); the
+// server answers it without routing it or reading any of its body.
 class BadFraming : public std::runtime_error {
 public:
-    BadFraming() : std::runtime_error("request body framed ambiguously") {}
+    BadFraming() : std::runtime_error("request head read two ways") {}
 };
 
 // Best effort: the client may be gone or not reading.
@@ -76,20 +78,6 @@ bool endpoint(int fd, bool peer, std::string& address, int& port) {
     return true;
 }
 
-bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
-    return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-}
-
-// A Content-Length value: decimal digits only, and a number that fits.
-bool plainLength(const std::string& text, std::uint64_t& length) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), length);
-    return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
-}
-
 } // namespace
 
 // One client connection, owned by exactly one place at a time: the gate's waiting list, the ready queue or a worker.
@@ -114,13 +102,21 @@ struct GuardedHttpServer::Connection {
     Wait wait = Wait::Head;
     std::size_t served = 0;
     std::size_t discarded = 0;
+    // Closed with a reset rather than an orderly end, so that the system drops what it still holds for the client
+    // at once (a reply the client stopped taking).
+    bool reset = false;
 
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
         if (fd < 0) return;
-        ::shutdown(fd, SHUT_RDWR);
+        if (reset) {
+            const linger abort{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        } else {
+            ::shutdown(fd, SHUT_RDWR);
+        }
         ::close(fd);
     }
 
@@ -152,9 +148,15 @@ class GuardedHttpServer::ConnectionStream : public httplib::Stream {
 public:
     ConnectionStream(Connection& connection, const ConnectionLimits& limits, int stopSignal)
         : connection_(connection), limits_(limits), clock_(*limits.clock), stopSignal_(stopSignal),
-          started_(clock_.now()) {}
+          started_(clock_.now()),
+          head_(RequestHead::read(std::string_view(connection.buffer).substr(0, connection.headEnd),
+                                  {limits.headFieldLineBytes, limits.headFields})) {}
 
+    // The request's head as its bytes say, read before the library reads it.
+    const RequestHead& head() const { return head_; }
     bool broken() const { return broken_; }
+    // The client stopped taking the reply (see `waitFor`).
+    bool stalled() const { return stalled_; }
     // When the reply's last bytes were handed to the socket, before the client could have them.
     TimePoint lastWrite() const { return lastWrite_; }
     // The request's body has been read to its end (so the connection may carry another request).
@@ -167,27 +169,22 @@ public:
         return false;
     }
 
-    // Sets the stream to end the library's reads where the request's body ends, as its head declares it, once the
-    // library has read the head. A head that declares it in a way HTTP/1.1 does not allow (RFC 9112 §6.1, §6.3) is
-    // refused: both a length and a transfer coding, a coding other than chunked alone, more than one length, or one
-    // that is not a plain decimal number.
+    // Sets the stream to end the library's reads where the request's body ends, as its head's bytes declare it
+    // (RequestHead), once the library has read the head; a head the library read otherwise is refused.
     void frameBody(httplib::Request& request) {
         const std::size_t codings = request.headers.count("Transfer-Encoding");
         const std::size_t lengths = request.headers.count("Content-Length");
-        if (codings > 0) {
-            const bool chunkedAlone =
-                codings == 1 && equalsIgnoringCase(request.get_header_value("Transfer-Encoding"), "chunked");
-            if (lengths > 0 || !chunkedAlone) throw BadFraming();
+        const bool chunked = head_.body() == RequestHead::Body::Chunked;
+        const bool length = head_.body() == RequestHead::Body::Length;
+        if (codings != (chunked ? 1 : 0) || lengths != (length ? 1 : 0)) throw BadFraming();
+        if (chunked) {
             // Decoded here; the library reads it as a body without a declared length, to where this stream ends it.
             request.headers.erase("Transfer-Encoding");
             decoder_.emplace(limits_.chunkLineBytes, limits_.chunkFramingBytes);
             body_ = Body::Chunked;
             return;
         }
-        left_ = 0;
-        if (lengths > 0 && (lengths > 1 || !plainLength(request.get_header_value("Content-Length"), left_))) {
-            throw BadFraming();
-        }
+        left_ = head_.length();
         body_ = Body::Length;
     }
 
@@ -219,7 +216,9 @@ public:
             const ssize_t sent = ::send(connection_.fd, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0) {
                 done += static_cast<std::size_t>(sent);
-                moved_ += static_cast<std::size_t>(sent);
+                // The reply's stall is counted from its first byte.
+                if (sent_ == 0) lastTaken_ = clock_.now();
+                sent_ += static_cast<std::size_t>(sent);
                 continue;
             }
             if (sent < 0 && errno == EINTR) continue;
@@ -285,7 +284,7 @@ private:
             const ssize_t received = ::recv(connection.fd, connection.buffer.data(), kReadBytes, MSG_DONTWAIT);
             if (received > 0) {
                 connection.buffer.resize(static_cast<std::size_t>(received));
-                moved_ += static_cast<std::size_t>(received);
+                received_ += static_cast<std::size_t>(received);
                 return true;
             }
             if (received < 0 && errno == EINTR) continue;
@@ -300,21 +299,55 @@ private:
         }
     }
 
-    // Waits until the socket is ready for `events`; false once the transfer's time is up or the server stops. The
-    // time grows with every byte moved, so only a transfer slower than the minimum rate runs out of it.
+    // Of the reply's bytes handed to the system, those the client has taken: all but those the socket still holds
+    // (on loopback a byte leaves it once it is in the client's own socket, whose room the client frees by reading).
+    std::size_t takenBytes() const {
+        int held = 0;
+        if (::ioctl(connection_.fd, SIOCOUTQ, &held) != 0 || held < 0) return taken_;
+        return sent_ - std::min(sent_, static_cast<std::size_t>(held));
+    }
+
+    // Waits until the socket is ready for `events`; false once the transfer's time is up, the client has stopped
+    // taking the reply, or the server stops. The time grows with every byte moved (received, or taken by the
+    // client), so only a transfer slower than the minimum rate runs out of it. And a reply has stalled once its
+    // client has taken less than the minimum rate moves in `replyStallTime` for that long, however much of its time
+    // is left: less than that, not nothing, since the system takes a little more into a client's socket for a while
+    // after the client has stopped reading.
     bool waitFor(short events) const {
+        const bool sending = (events & POLLOUT) != 0;
         const std::size_t rate = std::max<std::size_t>(limits_.minimumBytesPerSecond, 1);
-        const auto allowed = limits_.transferTime + std::chrono::milliseconds(moved_ * 1000 / rate);
-        const TimePoint deadline = started_ + allowed;
+        const auto transferDeadline = [&] {
+            return started_ + limits_.transferTime + std::chrono::milliseconds((received_ + taken_) * 1000 / rate);
+        };
+        const auto deadline = [&] {
+            if (sending) noteTaken(rate);
+            return sending ? std::min(transferDeadline(), lastTaken_ + limits_.replyStallTime) : transferDeadline();
+        };
         for (;;) {
             pollfd watched[2] = {{connection_.fd, events, 0}, {stopSignal_, POLLIN, 0}};
-            const int ready = clock_.poll(watched, 2, deadline);
+            const int ready = clock_.poll(watched, 2, deadline());
             if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0 || watched[1].revents != 0) break;
-            if (watched[0].revents != 0) return true;
+            if (ready < 0 || (ready > 0 && watched[1].revents != 0)) break;
+            if (ready > 0) return true;
+            if (!sending) break;
+            // Time is up, unless what the client took meanwhile moves it on.
+            if (clock_.now() < deadline()) continue;
+            stalled_ = true;
+            break;
         }
         broken_ = true;
         return false;
+    }
+
+    // Looks at how much of the reply the client has taken: a stretch's worth at the minimum rate since the last
+    // mark (or the last byte of a short reply) is a mark of its own.
+    void noteTaken(std::size_t rate) const {
+        taken_ = takenBytes();
+        const auto stretch = static_cast<std::size_t>(limits_.replyStallTime.count()) * rate / 1000;
+        if (taken_ >= std::min(markedTaken_ + std::max<std::size_t>(stretch, 1), sent_)) {
+            markedTaken_ = taken_;
+            lastTaken_ = clock_.now();
+        }
     }
 
     Connection& connection_;
@@ -322,9 +355,17 @@ private:
     const ConnectionClock& clock_;
     int stopSignal_;
     TimePoint started_;
+    RequestHead head_;
     TimePoint lastWrite_ = started_;
-    std::size_t moved_ = 0;
+    // Bytes received (of the head and body), handed to the system for the client, and of those taken by the client
+    // as last seen, and at the last mark (`noteTaken`), when.
+    std::size_t received_ = 0;
+    std::size_t sent_ = 0;
+    mutable std::size_t taken_ = 0;
+    mutable std::size_t markedTaken_ = 0;
+    mutable TimePoint lastTaken_ = started_;
     mutable bool broken_ = false;
+    mutable bool stalled_ = false;
     bool ended_ = false;
     Body body_ = Body::Unframed;
     std::uint64_t left_ = 0;
@@ -573,6 +614,7 @@ private:
             broken = stream.broken();
             bodyRead = stream.bodyRead();
             replied = stream.lastWrite();
+            connection->reset = stream.stalled();
         }
         ++connection->served;
         if (!answered || broken) return;
@@ -651,6 +693,13 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
 }
 
 bool GuardedHttpServer::serveOne(ConnectionStream& stream, bool lastRequest, bool& clientClosed) {
+    if (stream.head().verdict() != RequestHead::Verdict::Readable) {
+        // Answered before the library reads any of it.
+        clientClosed = true;
+        const std::string_view answer =
+            stream.head().verdict() == RequestHead::Verdict::TooLarge ? kHeadTooLarge : kBadFraming;
+        return stream.write(answer.data(), answer.size()) > 0;
+    }
     try {
         return process_request(stream, lastRequest, clientClosed,
                                [&stream](httplib::Request& request) { stream.frameBody(request); });

@@ -13,12 +13,15 @@ namespace testing {
 // arrived whole; heads, bodies and replies each have their deadlines (ConnectionLimits), and workers are added as
 // requests arrive, so requests whose bodies come slowly leave threads for the others.
 //
-// What the library reads of a request is framed here, by the rules of HTTP/1.1 rather than the library's own: a
-// body of Content-Length bytes, a chunked body decoded by ChunkedBodyDecoder (the library sees it decoded, without
-// its Transfer-Encoding, as a body that ends where the stream does), or none at all when the head declares neither.
-// A head that declares its body both ways, or in a way the rules do not allow, is answered 400 before any of it is
-// read. A request whose body is left unread (a handler refused it from its head alone, or it was cut off) ends its
-// connection after the reply, so no byte of that body is ever read as a request of its own.
+// What the library reads of a request is framed here, by the rules of HTTP/1.1 rather than the library's own: its
+// head is read first from its bytes (RequestHead), and a head the rules do not allow, or that declares its body
+// both ways or in a way they do not allow, is answered 400 (a field line or head too large, 431) before the library
+// reads any of it. Then a body of Content-Length bytes, a chunked body decoded by ChunkedBodyDecoder (the library
+// sees it decoded, without its Transfer-Encoding, as a body that ends where the stream does), or none at all when
+// the head declares neither. A request whose body is left unread (a handler refused it from its head alone, or it
+// was cut off) ends its connection after the reply, so no byte of that body is ever read as a request of its own.
+// A reply's transfer has time for the bytes its client takes, not for those handed to the system, and a reply its
+// client stops taking ends its connection with a reset, so a client that never reads holds a worker only briefly.
 class GuardedHttpServer : public httplib::Server {
 public:
     explicit GuardedHttpServer(ConnectionLimits limits);

@@ -30,7 +30,8 @@ struct RecordedRequest {
     // ...and by name (a repeated name keeps its last value, as the signature check sees it).
     std::map<std::string, std::string> form;
     std::vector<RecordedFilePart> files;
-    // The body as received; empty for multipart bodies, whose parts are in `form` and `files`.
+    // The body as received; empty for multipart bodies, whose parts are in `form` and `files`. A form refused for its
+    // signature (while checking is on) has none of its fields read: only its body, unless multipart, is kept.
     std::string body;
     // Header names in lower case.
     std::map<std::string, std::string> headers;

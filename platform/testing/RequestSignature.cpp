@@ -7,7 +7,7 @@
 namespace testing {
 
 namespace {
-bool isUpperHex(const std::string& text) {
+bool isUpperHex(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
@@ -43,16 +43,26 @@ std::optional<std::string> RequestSignature::sign(const std::map<std::string, st
 }
 
 SignatureVerdict RequestSignature::verify(const std::map<std::string, std::string>& fields, std::string_view key) {
-    auto received = fields.find(std::string(fieldName));
-    if (received == fields.end() || received->second.empty()) return SignatureVerdict::Missing;
+    const auto received = fields.find(std::string(fieldName));
+    SignatureVerdict verdict = SignatureVerdict::Missing;
+    const auto text = received == fields.end() ? std::nullopt : open(received->second, key, verdict);
+    if (!text) return verdict;
+    return *text == canonicalText(fields) ? SignatureVerdict::Valid : SignatureVerdict::Mismatch;
+}
 
+std::optional<std::string> RequestSignature::open(std::string_view signature, std::string_view key,
+                                                  SignatureVerdict& verdict) {
+    verdict = SignatureVerdict::Missing;
+    if (signature.empty()) return std::nullopt;
     // The app always writes upper-case hex; lower-case or stray characters are a client fault worth reporting.
-    if (!isUpperHex(received->second)) return SignatureVerdict::Malformed;
-    auto cipher = base::crypto::fromHex(received->second);
-    if (!cipher || cipher->empty() || cipher->size() % 16 != 0) return SignatureVerdict::Malformed;
+    verdict = SignatureVerdict::Malformed;
+    if (!isUpperHex(signature)) return std::nullopt;
+    auto cipher = base::crypto::fromHex(signature);
+    if (!cipher || cipher->empty() || cipher->size() % 16 != 0) return std::nullopt;
     auto plain = base::crypto::aes256EcbDecrypt(*cipher, key);
-    if (!plain) return SignatureVerdict::Malformed;
-    return *plain == canonicalText(fields) ? SignatureVerdict::Valid : SignatureVerdict::Mismatch;
+    if (!plain) return std::nullopt;
+    verdict = SignatureVerdict::Valid;
+    return plain;
 }
 
 } // namespace testing

@@ -30,6 +30,9 @@ public:
     static std::optional<std::string> sign(const std::map<std::string, std::string>& fields, std::string_view key);
     // Decrypts the received signature and compares it with the canonical text rebuilt from the received fields.
     static SignatureVerdict verify(const std::map<std::string, std::string>& fields, std::string_view key);
+    // The first half of `verify`, which needs no field but the signature: the text a received signature was made
+    // from, or nothing when it is missing or malformed (`verdict` then says which).
+    static std::optional<std::string> open(std::string_view signature, std::string_view key, SignatureVerdict& verdict);
 };
 
 } // namespace testing

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/GuardedHttpServer.h"
+#include "platform/testing/FormBody.h"
 
 namespace testing {
 
@@ -32,78 +33,6 @@ std::string lowerCased(std::string text) {
 
 constexpr const char* kRawMultipartType = "application/x-kelvora-multipart";
 constexpr const char* kMultipartTypeHeader = "X-Kelvora-Multipart-Content-Type";
-
-struct MultipartPart {
-    std::string name;
-    bool namesFile = false;
-    std::string fileName;
-    std::string contentType;
-    std::string content;
-};
-
-// The value of `key="…"` (or an unquoted token) in a header's parameters; nothing when the key is absent.
-std::optional<std::string> headerParameter(std::string_view header, std::string_view key) {
-    std::size_t at = 0;
-    while ((at = header.find(key, at)) != std::string_view::npos) {
-        const bool startsWord = at == 0 || header[at - 1] == ';' || header[at - 1] == ' ' || header[at - 1] == '\t';
-        const std::size_t afterKey = at + key.size();
-        if (startsWord && afterKey < header.size() && header[afterKey] == '=') {
-            std::size_t from = afterKey + 1;
-            if (from < header.size() && header[from] == '"') {
-                const std::size_t close = header.find('"', from + 1);
-                if (close == std::string_view::npos) return std::nullopt;
-                return std::string(header.substr(from + 1, close - from - 1));
-            }
-            const std::size_t end = header.find(';', from);
-            return std::string(header.substr(from, end == std::string_view::npos ? end : end - from));
-        }
-        at = afterKey;
-    }
-    return std::nullopt;
-}
-
-// The parts of a multipart/form-data body; nothing when the boundary is missing or the body is malformed.
-std::optional<std::vector<MultipartPart>> splitMultipart(std::string_view body, std::string_view contentType) {
-    auto boundary = headerParameter(contentType, "boundary");
-    if (!boundary || boundary->empty()) return std::nullopt;
-    const std::string delimiter = "--" + *boundary;
-    std::vector<MultipartPart> parts;
-    std::size_t at = body.find(delimiter);
-    if (at == std::string_view::npos) return std::nullopt;
-    while (true) {
-        at += delimiter.size();
-        if (body.substr(at, 2) == "--") return parts; // closing delimiter
-        if (body.substr(at, 2) != "\r\n") return std::nullopt;
-        at += 2;
-        const std::size_t headersEnd = body.find("\r\n\r\n", at);
-        if (headersEnd == std::string_view::npos) return std::nullopt;
-        const std::size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
-        if (next == std::string_view::npos) return std::nullopt;
-        MultipartPart part;
-        std::string_view headers = body.substr(at, headersEnd - at);
-        while (!headers.empty()) {
-            const std::size_t lineEnd = headers.find("\r\n");
-            std::string_view line = headers.substr(0, lineEnd);
-            headers = lineEnd == std::string_view::npos ? std::string_view() : headers.substr(lineEnd + 2);
-            const std::size_t colon = line.find(':');
-            if (colon == std::string_view::npos) continue;
-            const std::string name = lowerCased(std::string(line.substr(0, colon)));
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-            if (name == "content-disposition") {
-                part.name = headerParameter(value, "name").value_or("");
-                auto fileName = headerParameter(value, "filename");
-                part.namesFile = fileName.has_value();
-                part.fileName = fileName.value_or("");
-            } else if (name == "content-type") {
-                part.contentType = std::string(value);
-            }
-        }
-        part.content = std::string(body.substr(headersEnd + 4, next - headersEnd - 4));
-        parts.push_back(std::move(part));
-        at = next + 2;
-    }
-}
 
 std::string contentTypeForFile(const std::string& file) {
     static const std::map<std::string, std::string> byExtension = {
@@ -131,25 +60,6 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return bytes.str();
 }
 
-// "a=1&b=%26" → [("a","1"), ("b","&")], keeping the order the client wrote.
-std::vector<std::pair<std::string, std::string>> parseUrlEncoded(const std::string& body) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        std::string pair = body.substr(start, end - start);
-        if (!pair.empty()) {
-            std::size_t equals = pair.find('=');
-            std::string key = pair.substr(0, equals);
-            std::string value = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
-            fields.emplace_back(httplib::detail::decode_url(key, true), httplib::detail::decode_url(value, true));
-        }
-        start = end + 1;
-    }
-    return fields;
-}
-
 // The body's length as the request declares it; false when it declares none (a chunked body) or no number.
 bool declaredLength(const httplib::Request& request, std::uint64_t& length) {
     const std::string declared = request.get_header_value("Content-Length");
@@ -165,21 +75,27 @@ void closeAfterReply(const httplib::Request& constRequest) {
     request.headers.emplace("Connection", "close");
 }
 
-void writeReply(const ShopServer::Reply& reply, httplib::Response& response) {
+void writeReply(ShopServer::Reply reply, httplib::Response& response) {
+    if (reply.sharedBody && reply.sharedBody->empty()) reply.sharedBody.reset();
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-    if (!reply.closeConnection && !reply.truncateBodyAt) {
-        response.set_content(reply.body, reply.contentType);
+    if (!reply.sharedBody && !reply.closeConnection && !reply.truncateBodyAt) {
+        response.body = std::move(reply.body);
+        response.set_header("Content-Type", reply.contentType);
         return;
     }
-    // Declare the whole body, send only a prefix, then fail the write so the server drops the connection.
-    auto body = std::make_shared<std::string>(reply.body.empty() ? std::string(" ") : reply.body);
-    std::size_t sent = reply.closeConnection ? 0 : std::min(*reply.truncateBodyAt, body->size());
+    // A shared body is sent from its one buffer, a block at a time. A transport fault declares the whole body, sends
+    // only a prefix, then fails the write so the server drops the connection.
+    auto body = reply.sharedBody ? reply.sharedBody
+                                 : std::make_shared<const std::string>(reply.body.empty() ? " " : reply.body);
+    const std::size_t sent =
+        reply.closeConnection ? 0 : std::min(reply.truncateBodyAt.value_or(body->size()), body->size());
     response.set_content_provider(
         body->size(), reply.contentType,
         [body, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            constexpr std::size_t kBlockBytes = 256 * 1024;
             if (offset >= sent) return false;
-            return sink.write(body->data() + offset, std::min(length, sent - offset));
+            return sink.write(body->data() + offset, std::min({length, sent - offset, kBlockBytes}));
         });
 }
 
@@ -190,7 +106,10 @@ ShopServer::Options::Options()
 
 ShopServer::ShopServer() : ShopServer(Options()) {}
 
-ShopServer::ShopServer(Options options) : options_(std::move(options)) {}
+ShopServer::ShopServer(Options options) : options_(std::move(options)) {
+    // The deadlines of the connections and of the large bodies' turns are kept on one clock.
+    if (!options_.connections.clock) options_.connections.clock = std::make_shared<ConnectionClock>();
+}
 
 ShopServer::~ShopServer() { stop(); }
 
@@ -265,9 +184,9 @@ bool ShopServer::start() {
         const BodyRead read = readBody(request, readContent, recorded);
         if (read != BodyRead::Complete) {
             // Recorded without its body, and no handler sees it.
+            const char* why = read == BodyRead::TooManyFields ? "too many form fields" : "unreadable request body";
             refuse(request, recorded,
-                   read == BodyRead::TooLarge ? bodyTooLarge()
-                                              : json({{"code", 400}, {"message", "unreadable request body"}}, 400),
+                   read == BodyRead::TooLarge ? bodyTooLarge() : json({{"code", 400}, {"message", why}}, 400),
                    response);
             return;
         }
@@ -436,6 +355,14 @@ ShopServer::Reply ShopServer::envelope(const base::Json& data, int code, const s
     return json(whole);
 }
 
+ShopServer::Reply ShopServer::shared(std::shared_ptr<const std::string> body, std::string contentType, int status) {
+    Reply reply;
+    reply.status = status;
+    reply.sharedBody = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
 ShopServer::Reply ShopServer::raw(std::string body, std::string contentType, int status) {
     Reply reply;
     reply.status = status;
@@ -470,8 +397,9 @@ bool ShopServer::takeLargeBodyTurn() {
     if (largeBodies_ >= atOnce) {
         if (largeBodyWaiters_ >= options_.largeBodiesWaiting) return false;
         ++largeBodyWaiters_;
-        const bool turn = largeBodyDone_.wait_for(lock, options_.connections.transferTime,
-                                                  [&] { return largeBodies_ < atOnce; });
+        const ConnectionClock& clock = *options_.connections.clock;
+        const bool turn = clock.waitUntil(largeBodyDone_, lock, clock.now() + options_.connections.transferTime,
+                                          [&] { return largeBodies_ < atOnce; });
         --largeBodyWaiters_;
         if (!turn) return false;
     }
@@ -536,31 +464,58 @@ ShopServer::BodyRead ShopServer::readBody(const httplib::Request& request, const
         return true;
     });
     if (tooLarge) return BodyRead::TooLarge;
+    if (!complete) return BodyRead::Unreadable;
 
-    if (request.has_header(kMultipartTypeHeader)) {
-        auto parts = splitMultipart(raw, request.get_header_value(kMultipartTypeHeader));
-        if (!parts) return BodyRead::Unreadable;
-        // A part that names a file (even with an empty name) or carries non-text content is a file; every other
-        // part is a text field, as the signature sees it.
-        for (auto& part : *parts) {
-            const std::string type = lowerCased(part.contentType);
-            const bool binaryContent = !type.empty() && !type.starts_with("text/");
-            if (!part.namesFile && !binaryContent) {
-                recorded.formFields.emplace_back(part.name, std::move(part.content));
-            } else {
-                recorded.files.push_back(RecordedFilePart{part.name, part.fileName, part.contentType,
-                                                          std::move(part.content)});
-            }
+    const bool multipart = request.has_header(kMultipartTypeHeader);
+    const bool urlEncoded =
+        !multipart &&
+        lowerCased(request.get_header_value("Content-Type")).starts_with("application/x-www-form-urlencoded");
+    if (!multipart && !urlEncoded) {
+        // Not a form: no fields, so no signature either.
+        recorded.signature = SignatureVerdict::Missing;
+        return BodyRead::Complete;
+    }
+    const std::string multipartType = multipart ? request.get_header_value(kMultipartTypeHeader) : std::string();
+    const FormBody form(target, multipart ? FormBody::Kind::Multipart : FormBody::Kind::UrlEncoded, multipartType,
+                        options_.formFieldLimit);
+    // The fields are counted, and the signature looked for, before any of them is kept: a body of many fields, or
+    // one that fails the check, costs no more than its bytes.
+    std::optional<std::string> signature;
+    const FormBody::Outcome counted = form.walk([&](const FormBody::Field& field) {
+        if (!field.isFile && form.named(field, RequestSignature::fieldName)) signature = form.content(field);
+    });
+    if (counted == FormBody::Outcome::TooManyFields) return BodyRead::TooManyFields;
+    if (counted == FormBody::Outcome::Malformed) return BodyRead::Unreadable;
+    SignatureVerdict verdict = SignatureVerdict::Missing;
+    const auto signedText = signature ? RequestSignature::open(*signature, options_.signingKey, verdict) : std::nullopt;
+    if (!signedText && checksSignature(recorded)) {
+        // Refused as it stands (`handle`): recorded with the verdict and, unless multipart, its body as it came.
+        recorded.signature = verdict;
+        return BodyRead::Complete;
+    }
+
+    // A part that names a file (even with an empty name) or carries non-text content is a file; every other part is
+    // a text field, as the signature sees it.
+    form.walk([&](const FormBody::Field& field) {
+        if (field.isFile) {
+            recorded.files.push_back(RecordedFilePart{form.name(field), std::string(field.fileName),
+                                                      std::string(field.contentType), form.content(field)});
+        } else {
+            recorded.formFields.emplace_back(form.name(field), form.content(field));
         }
-        for (const auto& [name, value] : recorded.formFields) recorded.form[name] = value;
-        return complete ? BodyRead::Complete : BodyRead::Unreadable;
+    });
+    for (const auto& [name, value] : recorded.formFields) recorded.form[name] = value;
+    if (signedText) {
+        verdict = *signedText == RequestSignature::canonicalText(recorded.form) ? SignatureVerdict::Valid
+                                                                                 : SignatureVerdict::Mismatch;
     }
+    recorded.signature = verdict;
+    return BodyRead::Complete;
+}
 
-    if (lowerCased(request.get_header_value("Content-Type")).starts_with("application/x-www-form-urlencoded")) {
-        recorded.formFields = parseUrlEncoded(recorded.body);
-        for (const auto& [name, value] : recorded.formFields) recorded.form[name] = value;
-    }
-    return complete ? BodyRead::Complete : BodyRead::Unreadable;
+bool ShopServer::checksSignature(const RecordedRequest& recorded) const {
+    std::lock_guard lock(mutex_);
+    return verifySignatures_ && !externalRoutes_.contains(recorded.fullPath);
 }
 
 ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
@@ -571,7 +526,6 @@ ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
         enforce = verifySignatures_;
         if (auto route = externalRoutes_.find(recorded.fullPath); route != externalRoutes_.end()) external = route->second;
     }
-    if (recorded.method == "POST") recorded.signature = RequestSignature::verify(recorded.form, options_.signingKey);
     if (external) {
         record(recorded, false);
         return external(recorded);

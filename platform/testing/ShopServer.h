@@ -29,17 +29,22 @@ namespace testing {
 
 // An in-process stand-in for the shop's API server, for integration tests and the developer server under tools/.
 // It listens on 127.0.0.1 on its own thread, checks the signature of every POST, answers from per-path handlers or
-// from fixture files, and records the requests it received (all of them unless told to keep fewer). A body declared
-// past its route's limit is refused with HTTP 413 before any of it is read, and one without a declared length
-// (chunked) from the byte past the limit; no handler sees either, and the connection ends with the answer. Slow, idle
-// or numerous connections never hold all the threads that serve requests (GuardedHttpServer, ConnectionLimits), and
-// only a few bodies past the default limit (photos) are held at once; their memory goes back to the system once
-// answered.
+// from fixture files, and records the requests it received (all of them unless told to keep fewer). A form's fields
+// are counted, and its signature opened, before any field is kept: a request costs a small multiple of its bytes
+// whatever its shape, and one that fails the check is recorded with its body alone. A body declared past its route's
+// limit is refused with HTTP 413 before any of it is read, and one without a declared length (chunked) from the byte
+// past the limit; no handler sees either, and the connection ends with the answer. Slow, idle or numerous
+// connections never hold all the threads that serve requests (GuardedHttpServer, ConnectionLimits), and only a few
+// bodies past the default limit (photos) are held at once; their memory goes back to the system once answered. A
+// large reply that many clients ask for is sent to each from one buffer (`Reply::sharedBody`).
 class ShopServer {
 public:
     struct Reply {
         int status = 200;
         std::string body;
+        // A body that many replies send (an uploaded picture), held once: it is sent from its one buffer, never
+        // copied for a request; `body` is then not used.
+        std::shared_ptr<const std::string> sharedBody;
         std::string contentType = "application/json; charset=utf-8";
         std::vector<std::pair<std::string, std::string>> headers; // e.g. Content-Disposition
         // Transport faults. Both send the status line and headers (Content-Length declares the whole body) and
@@ -71,6 +76,9 @@ public:
         std::size_t bodyLimitBytes = kDefaultBodyLimitBytes;
         // The largest body any route may be given.
         std::size_t largestBodyBytes = kLargestBodyBytes;
+        // The most fields (or multipart parts) a form's body may carry; one with more is answered 400, none of its
+        // fields kept.
+        std::size_t formFieldLimit = 256;
         // How many of the latest requests `requests`, `requestsTo` and `lastRequest` keep: every one for tests, none
         // for a long-running server (the counts and the observer still see them all).
         std::size_t keptRequests = std::numeric_limits<std::size_t>::max();
@@ -148,6 +156,8 @@ public:
                           bool hasMore = false);
     // Any body with its content type (aggregate initialisation of Reply trips -Wmissing-field-initializers).
     static Reply raw(std::string body, std::string contentType, int status = 200);
+    // A body shared by every reply that sends it (see `Reply::sharedBody`).
+    static Reply shared(std::shared_ptr<const std::string> body, std::string contentType, int status = 200);
     static Reply notFound();
     static Reply badSignature();
     static Reply bodyTooLarge();
@@ -158,10 +168,12 @@ public:
 
 private:
     RecordedRequest describe(const httplib::Request& request) const;
-    enum class BodyRead { Complete, Unreadable, TooLarge };
+    enum class BodyRead { Complete, Unreadable, TooLarge, TooManyFields };
     BodyRead readBody(const httplib::Request& request, const httplib::ContentReader& readContent,
                       RecordedRequest& recorded) const;
     std::size_t bodyLimitFor(const RecordedRequest& recorded) const;
+    // Whether the request's route refuses it unless it is signed (checking is on, and it is no external route).
+    bool checksSignature(const RecordedRequest& recorded) const;
     // A turn to read and hold a body longer than the default limit; false when none comes in time.
     bool takeLargeBodyTurn();
     // Ends the turn; the last one out hands the freed memory back to the system.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -119,8 +120,10 @@ testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& r
     }
     keptBytes_ -= droppedBytes;
     const std::string type = jpeg ? "image/jpeg" : "image/png";
-    server_.onExternal(path, [bytes, type](const testing::RecordedRequest&) {
-        return testing::ShopServer::raw(bytes, type);
+    // Kept once and sent from there to every client that asks, however many ask at once.
+    auto kept = std::make_shared<const std::string>(bytes);
+    server_.onExternal(path, [kept = std::move(kept), type](const testing::RecordedRequest&) {
+        return testing::ShopServer::shared(kept, type);
     });
     own.push_back({path, bytes.size()});
     keptBytes_ += bytes.size();

@@ -63,6 +63,10 @@ TEST(ChunkedBodyDecoderTest, ReadsTheDataOfAWellFormedBodyHoweverItArrives) {
         {"leading zeros", "0005\r\nhello\r\n000\r\n\r\n", "hello"},
         {"extensions", "5;name=value\r\nhello\r\n2 ; a=\"x;y\" ;b\r\nhi\r\n0;last\r\n\r\n", "hellohi"},
         {"trailers", "5\r\nhello\r\n0\r\nX-Checksum: 1234\r\nX-More: yes\r\n\r\n", "hello"},
+        // Each within a line's bound, together past it: the bound is a line's.
+        {"trailers longer together than a line",
+         "5\r\nhello\r\n0\r\nX-One: " + std::string(600, 'a') + "\r\nX-Two: " + std::string(600, 'b') + "\r\n\r\n",
+         "hello"},
         {"no data", "0\r\n\r\n", ""},
         {"data that looks like framing", "7\r\n0\r\n\r\n\r\n\r\n0\r\n\r\n", "0\r\n\r\n\r\n"},
     };

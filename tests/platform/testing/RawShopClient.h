@@ -33,7 +33,10 @@ inline constexpr auto kBound = 20s;
 
 class RawConnection {
 public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // `receiveBytes`, when given, is the room the connection's socket keeps for what the server sends (the system
+    // doubles it), so that a client that reads nothing leaves much of a large reply with the server.
+    explicit RawConnection(int port, int receiveBytes = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (receiveBytes > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -77,6 +80,21 @@ public:
             }
             if (!readMore()) return std::nullopt;
         }
+    }
+    // The next `bytes` bytes the server sends; nothing when they do not come in time.
+    std::optional<std::string> take(std::size_t bytes) {
+        while (received_.size() < bytes) {
+            if (!readMore()) return std::nullopt;
+        }
+        std::string taken = received_.substr(0, bytes);
+        received_.erase(0, bytes);
+        return taken;
+    }
+    // Whether the server has ended the connection (closed or reset it), waiting for that for a while when `wait`.
+    bool ended(bool wait = true) const {
+        pollfd watched{fd_, POLLRDHUP, 0};
+        const auto bound = wait ? static_cast<int>(std::chrono::milliseconds(kBound).count()) : 0;
+        return closed_ || (::poll(&watched, 1, bound) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)));
     }
     // Waits until the server's side has received everything sent (loopback acknowledges what reaches the peer's
     // socket); false when it has not in time.

@@ -204,6 +204,55 @@ TEST(ShopServerConnectionsTest, ABodyHasASecondMoreForEvery64KiBItMoves) {
     EXPECT_EQ(handled, 0);
 }
 
+// A reply its client takes nothing of for five seconds ends its connection, however much time its transfer has left
+// (a second more for every 64 KiB the client took, where it once counted what the server handed to the system):
+// clients that ask for a large reply and never read it hold the workers five seconds, and a request that waits for
+// a worker is then answered. A client that keeps taking its reply, however slowly, has it whole.
+TEST(ShopServerConnectionsTest, AReplyItsClientTakesNothingOfForFiveSecondsEndsItsConnection) {
+    const auto clock = ConnectionClock::manual();
+    ShopServer::Options options;
+    options.connections.clock = clock;
+    options.connections.workers = 3;
+    ShopServer server(options);
+    // Far more than the system holds for a connection, on either side.
+    constexpr std::size_t kPicture = 32 * 1024 * 1024;
+    server.reply("picture", ShopServer::raw(std::string(kPicture, 'p'), "image/jpeg"));
+    server.replyJson("ping", {{"pong", true}});
+    ASSERT_TRUE(server.start());
+
+    const std::string ask = "GET /api/picture HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    constexpr int kRoom = 64 * 1024;
+    RawConnection reader(server.port(), kRoom);
+    RawConnection stalled(server.port(), kRoom);
+    RawConnection alsoStalled(server.port(), kRoom);
+    for (RawConnection* connection : {&reader, &stalled, &alsoStalled}) ASSERT_TRUE(connection->send(ask));
+    // The three workers wait for their clients to take more, beside the thread that watches the connections.
+    expectWaiting(*clock, 4);
+    RawConnection waiting(server.port());
+    ASSERT_TRUE(waiting.send("GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+
+    clock->advance(5s - 1ms);
+    constexpr std::size_t kTaken = 1024 * 1024;
+    const auto first = reader.take(kTaken);
+    ASSERT_TRUE(first);
+    const std::size_t head = first->find("\r\n\r\n") + 4;
+    EXPECT_FALSE(stalled.ended(false));
+    EXPECT_FALSE(alsoStalled.ended(false));
+    clock->advance(1ms);
+    EXPECT_TRUE(stalled.ended());
+    EXPECT_TRUE(alsoStalled.ended());
+    EXPECT_EQ(statusOf(waiting.untilClosed()), 200) << "answered by a worker the stalled clients held";
+
+    // The reader takes a little now and then, past the transfer's first ten seconds, and then the rest.
+    for (int round = 0; round < 3; ++round) {
+        clock->advance(4s);
+        ASSERT_TRUE(reader.take(kTaken)) << "round " << round;
+    }
+    const auto rest = reader.untilClosed();
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(4 * kTaken - head + rest->size(), kPicture);
+}
+
 // A head longer than 32 KiB is answered 431 without waiting for its end; one just inside is served.
 TEST(ShopServerConnectionsTest, AHeadPast32KiBIsAnswered431) {
     ShopServer server;
@@ -274,10 +323,13 @@ TEST(ShopServerConnectionsTest, AKeptConnectionAnswersItsRequestsInOrderAlsoWhen
 }
 
 // Photos (bodies past the default limit) are held two at a time and four more wait for their turn, whether their
-// length is declared or they come chunked; any further one is answered 503 at once, while those four still wait,
-// and small bodies are served all along.
+// length is declared or they come chunked; any further one is answered 503 at once (the server's clock stands still
+// all along, so a further one that waited for a turn would never be answered), while those four still wait, and
+// small bodies are served all along.
 TEST(ShopServerConnectionsTest, TwoLargeBodiesAreHeldFourWaitAndAnyFurtherOneIsAnswered503AtOnce) {
-    ShopServer server;
+    ShopServer::Options options;
+    options.connections.clock = ConnectionClock::manual();
+    ShopServer server(options);
     server.setVerifySignatures(false);
     // Just past the default limit.
     constexpr std::size_t kPhoto = ShopServer::kDefaultBodyLimitBytes + 64 * 1024;

@@ -335,7 +335,9 @@ TEST_F(ShopServerTest, RecordsEveryRequestAndWaitsForFireAndForgetCalls) {
     auto registrations = server->requestsTo("device/register");
     ASSERT_EQ(registrations.size(), 2u);
     EXPECT_EQ(registrations[0].field("token"), "abc");
-    EXPECT_EQ(server->lastRequest("device/register")->field("token"), "unsigned");
+    // Refused before its fields were read: recorded with its body as it came.
+    EXPECT_EQ(server->lastRequest("device/register")->body, "token=unsigned");
+    EXPECT_TRUE(server->lastRequest("device/register")->formFields.empty());
     EXPECT_EQ(server->lastRequest("never/called"), std::nullopt);
     {
         std::lock_guard lock(observedMutex);

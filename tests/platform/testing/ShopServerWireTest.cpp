@@ -7,15 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace {
 
+using namespace std::string_literals;
 using base::Json;
 using rawshop::chunkedPost;
 using rawshop::clientOf;
@@ -128,6 +136,13 @@ TEST_F(WireTest, AHeadThatFramesItsBodyAmbiguouslyIsRefused400BeforeAnyOfItIsRea
         {"a hexadecimal length", "Content-Length: 0x5\r\n"},
         {"a length with more after it", "Content-Length: 5 5\r\n"},
         {"a length past 64 bits", "Content-Length: 99999999999999999999999\r\n"},
+        // A length field with no number is no length at all, not an empty body.
+        {"an empty length", "Content-Length:\r\n"},
+        {"a length of spaces", "Content-Length:   \r\n"},
+        {"an escaped length", "Content-Length: %35\r\n"},
+        {"an empty coding", "Transfer-Encoding:\r\n"},
+        // A name that is not "Content-Length" to one reader and is to another.
+        {"a space before a length's colon", "Content-Length : 5\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +163,63 @@ TEST_F(WireTest, AHeadThatFramesItsBodyAmbiguouslyIsRefused400BeforeAnyOfItIsRea
     ASSERT_TRUE(accepted);
     EXPECT_EQ(statusOf(accepted), 200) << *accepted;
     EXPECT_EQ(server->lastRequest("order/create")->body, "hello");
+}
+
+// A head is read by the rules before the library reads it: a field line longer than the library reads (8 KiB with
+// its CR LF), or more than a hundred fields, is answered 431 however far inside the head's own bound it stays; a
+// control byte (a NUL, a bare CR or LF) anywhere in it, or a field line that is not `name: value`, is answered 400.
+// Either way nothing after the head is read, and the connection ends; a head at the bounds is served.
+TEST_F(WireTest, HeadLinesPastTheirBoundsAre431AndLinesTheRulesDoNotAllow400) {
+    ShopServer::Options options;
+    options.keepAlive = true;
+    start(options);
+    server->replyJson("ping", "pong");
+    // A field line of exactly `bytes` bytes, its CR LF included.
+    const auto line = [](std::size_t bytes) { return "X-Pad: " + std::string(bytes - 9, 'p') + "\r\n"; };
+    const auto fields = [](int count) {
+        std::string lines;
+        for (int i = 0; i < count; ++i) lines += "X-" + std::to_string(i) + ": 1\r\n";
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        std::string requestLine;
+        std::string fields;
+        int status;
+    };
+    const std::string get = "GET /api/ping HTTP/1.1\r\n";
+    const Case cases[] = {
+        {"a line of 8 KiB", get, line(8 * 1024), 200},
+        {"a line of 8 KiB and a byte", get, line(8 * 1024 + 1), 431},
+        {"a line of 16 KiB", get, line(16 * 1024), 431},
+        {"a line of 31 KiB", get, line(31 * 1024), 431},
+        {"a hundred fields", get, fields(99), 200}, // and Host
+        {"a hundred and one fields", get, fields(100), 431},
+        {"a NUL in a value", get, "X-A: a\0b\r\n"s, 400},
+        {"a NUL in a name", get, "X-\0A: b\r\n"s, 400},
+        {"a NUL in the request line", "GET /api/ping\0 HTTP/1.1\r\n"s, "", 400},
+        {"a bare LF in a value", get, "X-A: a\nContent-Length: 5\r\n", 400},
+        {"a bare CR in a value", get, "X-A: a\rContent-Length: 5\r\n", 400},
+        {"a folded line", get, "X-A: a\r\n b\r\n", 400},
+        {"a line without a colon", get, "X-A\r\n", 400},
+        {"a line without a name", get, ": a\r\n", 400},
+        {"a name that is no token", get, "X(A): a\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(server->port());
+        // After a refused head comes what would be a request of its own, were it ever read as one.
+        const bool refused = c.status != 200;
+        ASSERT_TRUE(connection.send(c.requestLine + "Host: 127.0.0.1\r\n" + c.fields + "\r\n" +
+                                    (refused ? kSmuggled : "")));
+        const auto reply = connection.reply();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(statusOf(reply), c.status) << *reply;
+        if (refused) {
+            EXPECT_EQ(connection.untilClosed(), "") << "the connection ends with the answer";
+        }
+    }
+    EXPECT_EQ(smuggled, 0);
 }
 
 // A chunked body ends where its own framing says, extensions and trailers included: a request after it on the same
@@ -189,6 +261,149 @@ std::size_t memoryFigure(const std::string& name) {
         if (line.starts_with(name + ":")) return std::stoul(line.substr(name.size() + 1)) * 1024;
     }
     return 0;
+}
+
+// How far the resident memory rose above where it was while `work` ran (Linux: writing 5 to clear_refs resets the
+// peak).
+template <typename Work>
+std::size_t peakGrowth(Work work) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::size_t before = memoryFigure("VmRSS");
+    work();
+    const std::size_t peak = memoryFigure("VmHWM");
+    return peak > before ? peak - before : 0;
+}
+
+// `unit` repeated to at most `bytes` after `head`, then `tail`.
+std::string repeated(std::string head, const std::string& unit, std::size_t bytes, const std::string& tail = "") {
+    head.reserve(bytes);
+    while (head.size() + unit.size() + tail.size() <= bytes) head += unit;
+    return head + tail;
+}
+
+std::string signedBy(const std::map<std::string, std::string>& fields) {
+    return *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+}
+
+// A form's fields are counted, and its signature opened, before any field is kept: a body of many tiny fields is
+// refused for them, whether its signature is missing or taken from another request, one whose signature is missing
+// is refused without its fields read, and a part's headers are read no further than 4 KiB; each costs no more than a
+// few times its bytes (under four: the body, and the record the server keeps of it), where the tiny fields once cost
+// thirty. (The client's bodies are made before the measure.)
+TEST_F(WireTest, AFormCostsAFewTimesItsBytesWhateverItsShape) {
+    start(ShopServer::Options());
+    server->setVerifySignatures(true);
+    const std::size_t formBytes = ShopServer::kDefaultBodyLimitBytes;
+    const std::string captured = "secret_kvr=" + signedBy({{"access_token", "0"}});
+    const std::string tinyPart = "\r\n--B\r\nA:\r\n\r\n";
+    const std::string multipart = "multipart/form-data; boundary=B";
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string contentType;
+        std::string body;
+        const char* answer; // the reply's code and message
+    };
+    const Case cases[] = {
+        {"long fields", "order/create", "application/x-www-form-urlencoded",
+         repeated("", "comment=" + std::string(8000, 'c') + "&", formBytes), R"("code":1003)"},
+        {"empty fields", "order/create", "application/x-www-form-urlencoded", repeated("", "a&", formBytes),
+         "too many form fields"},
+        {"distinct names", "order/create", "application/x-www-form-urlencoded",
+         repeated("", "abcdefghijklmnop=&", formBytes), "too many form fields"},
+        {"empty fields behind a taken signature", "order/create", "application/x-www-form-urlencoded",
+         repeated(captured, "&a", formBytes), "too many form fields"},
+        {"tiny parts", "image/upload", multipart, repeated("--B\r\nA:\r\n\r\n", tinyPart, kPhotoLimit, "\r\n--B--"),
+         "too many form fields"},
+        {"tiny parts behind a taken signature", "image/upload", multipart,
+         repeated("--B\r\nContent-Disposition: form-data; name=\"secret_kvr\"\r\n\r\n" + captured.substr(11),
+                  tinyPart, kPhotoLimit, "\r\n--B--"),
+         "too many form fields"},
+        {"a part whose headers fill the body", "image/upload", multipart,
+         repeated("--B\r\n", "X-Part: header\r\n", kPhotoLimit, "\r\npart\r\n--B--"), "unreadable request body"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = "POST /api/" + std::string(c.path) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
+                                 c.contentType + "\r\nContent-Length: " + std::to_string(c.body.size()) + "\r\n\r\n";
+        std::optional<std::string> reply;
+        const std::size_t growth = peakGrowth([&] {
+            RawConnection connection(server->port());
+            if (connection.send(head) && connection.send(c.body)) reply = connection.untilClosed();
+        });
+        ASSERT_TRUE(reply);
+        EXPECT_NE(reply->find(c.answer), std::string::npos) << reply->substr(0, 300);
+        EXPECT_LT(growth, 4 * c.body.size()) << "a body of " << c.body.size() << " bytes";
+    }
+    EXPECT_EQ(handled, 0);
+}
+
+// A form may carry 256 fields (or parts), its signature's among them; one with more is refused.
+TEST_F(WireTest, AFormCarriesAtMost256Fields) {
+    start(ShopServer::Options());
+    server->setVerifySignatures(true);
+    const auto signedForm = [](std::size_t count) {
+        std::map<std::string, std::string> fields;
+        for (std::size_t i = 0; fields.size() + 1 < count; ++i) fields["f" + std::to_string(i)] = "v";
+        fields["secret_kvr"] = signedBy(fields);
+        return fields;
+    };
+    for (const std::size_t count : {std::size_t{256}, std::size_t{257}}) {
+        SCOPED_TRACE(count);
+        std::string body;
+        httplib::MultipartFormDataItems parts;
+        for (const auto& [name, value] : signedForm(count)) {
+            body += (body.empty() ? "" : "&") + name + "=" + value;
+            parts.push_back({name, value, "", ""});
+        }
+        const bool within = count <= 256;
+        const auto form = clientOf(*server)->Post("/api/order/create", body, "application/x-www-form-urlencoded");
+        const auto multipart = clientOf(*server)->Post("/api/image/upload", parts);
+        for (const auto& reply : {&form, &multipart}) {
+            ASSERT_TRUE(*reply);
+            EXPECT_EQ((*reply)->status, within ? 200 : 400) << (*reply)->body;
+            if (!within) {
+                EXPECT_EQ(Json::parse((*reply)->body)["message"], "too many form fields");
+            }
+        }
+    }
+    EXPECT_EQ(handled, 2);
+}
+
+// A reply that many clients ask for at once (an uploaded picture) is sent to each from its one buffer: eight
+// clients that have not yet read it hold the server's workers, not eight copies of it. Each then has it whole.
+TEST_F(WireTest, ALargeReplyIsSentToEveryClientFromItsOneBuffer) {
+    ShopServer::Options options;
+    const auto clock = ConnectionClock::manual();
+    options.connections.clock = clock;
+    start(options);
+    constexpr std::size_t kPicture = 16 * 1024 * 1024;
+    auto picture = std::make_shared<std::string>(kPicture, 'p');
+    for (std::size_t at = 0; at < kPicture; at += 4096) (*picture)[at] = static_cast<char>('a' + at / 4096 % 26);
+    const std::shared_ptr<const std::string> kept = picture;
+    server->on("picture", [kept](const RecordedRequest&) { return ShopServer::shared(kept, "image/jpeg"); });
+
+    constexpr int kClients = 8;
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    const std::size_t growth = peakGrowth([&] {
+        for (int i = 0; i < kClients; ++i) {
+            clients.push_back(std::make_unique<RawConnection>(server->port(), 64 * 1024));
+            ASSERT_TRUE(clients.back()->send("GET /api/picture HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        }
+        // Every worker waits for its client to take more, beside the thread that watches the connections.
+        const auto until = std::chrono::steady_clock::now() + rawshop::kBound;
+        while (clock->waiting() < kClients + 1 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_GE(clock->waiting(), kClients + 1u);
+    });
+    EXPECT_LT(growth, kPicture) << "resident memory rose by " << growth;
+    for (auto& client : clients) {
+        const auto reply = client->untilClosed();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(statusOf(reply), 200);
+        EXPECT_TRUE(reply->ends_with("\r\n\r\n" + *kept)) << "the picture arrives whole";
+    }
 }
 
 // A chunk's size line is refused once it passes its bound, however long the client would make it: the server reads
