@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/base/RunLoop.h"
+#include "platform/sdk/im/NetworkThread.h"
 
 namespace testing {
 
@@ -267,6 +268,8 @@ sdk::im::XmppSettings ScriptedChatServer::settings() const {
 }
 
 void ScriptedChatServer::run() {
+    // A client gone mid-write (TLS writes cannot be told not to raise it) ends a script, never the test.
+    sdk::im::blockBrokenPipeSignalOnThisThread();
     while (!stopping_) {
         pollfd waiting{listenFd_, POLLIN, 0};
         if (::poll(&waiting, 1, 20) <= 0) continue;

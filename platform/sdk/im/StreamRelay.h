@@ -28,7 +28,8 @@ namespace sdk::im {
 // header): the scanner starts over there, which the service may only have reached between two stanzas; anything it
 // sent between its last stanza and the library's new stream header ends the connection.
 //
-// Not thread-safe: one thread (the transport's) calls everything.
+// Not thread-safe: one thread (the transport's) calls everything, and it blocks SIGPIPE (NetworkThread.h), since a
+// TLS write to a service that has just gone cannot be told not to raise it.
 class StreamRelay {
 public:
     struct Options {
