@@ -193,7 +193,9 @@ bool ScriptedChatServer::Connection::signIn(const std::string& features) {
 
 void ScriptedChatServer::Connection::answer(const std::string& piece) {
     if (pieceStartsWith(piece, "<enable")) {
-        send("<failed xmlns='urn:xmpp:sm:3'/>");
+        send("<enabled xmlns='urn:xmpp:sm:3'/>");
+    } else if (pieceStartsWith(piece, "<r ") || pieceStartsWith(piece, "<r/")) {
+        send("<a xmlns='urn:xmpp:sm:3' h='0'/>");
     } else if (pieceStartsWith(piece, "<iq")) {
         const std::string type = attributeOf(piece, "type");
         if (type == "get" || type == "set") send("<iq type='result' id='" + attributeOf(piece, "id") + "'/>");

@@ -20,7 +20,7 @@ struct ssl_st;
 namespace testing {
 
 // A chat service of a test's own on 127.0.0.1, for what prosody would never send: it speaks just enough XMPP for
-// the app's chat client to sign in (PLAIN, resource binding, stream management refused, pings answered) and then
+// the app's chat client to sign in (PLAIN, resource binding, stream management, pings answered) and then
 // sends what the test writes, byte for byte, however large, deep or endless. Connections are taken one after the
 // other, each served by the script of its turn on the server's thread (the last script serves every later one).
 class ScriptedChatServer {
@@ -47,7 +47,7 @@ public:
         // reads.
         static std::string featuresOfSize(std::size_t bytes);
         // Signs the client in: the stream, `features` (default: PLAIN), its <auth/> answered with success, the new
-        // stream, resource binding; then its first stanzas (stream management refused, its presence, its ping
+        // stream, resource binding; then its first stanzas (stream management enabled, its presence, its ping
         // answered), so that it is online with nothing under way. False when the client left or failed.
         bool signIn(const std::string& features = featuresElement(kSaslMechanisms));
 

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -171,7 +172,7 @@ void StreamRelay::pump(int waitMilliseconds) {
     if (serverFd_ >= 0) {
         short events = 0;
         if (server_ == Server::Connecting || !toServer_.empty() || handshakeWantsWrite_) events |= POLLOUT;
-        if (server_ != Server::Connecting && toClient_.size() < kBufferBytes) events |= POLLIN;
+        if (server_ != Server::Connecting && !refusing_ && toClient_.size() < kBufferBytes) events |= POLLIN;
         fds[count++] = {serverFd_, events, 0};
     }
     if (tls_ && SSL_pending(tls_) > 0) waitMilliseconds = 0;
@@ -187,6 +188,11 @@ void StreamRelay::pump(int waitMilliseconds) {
 
     // Closing: what the library sent still goes to the service; what the service sent still goes to the library.
     if (clientEnded_ && toServer_.empty()) closeServer();
+    if (refusing_ && finishing_ && toServer_.empty() && !libraryHasMore()) {
+        // The library's last words went out: the connection ends.
+        serverEnded_ = true;
+        closeServer();
+    }
     if (serverEnded_ && clientFd_ >= 0 && toClient_.empty() && !clientEnded_ && !clientShutDown_) {
         // The library reads what it was given, then the end; the relay waits for it to close its side.
         ::shutdown(clientFd_, SHUT_WR);
@@ -194,6 +200,15 @@ void StreamRelay::pump(int waitMilliseconds) {
     }
     if (serverEnded_ && clientFd_ < 0) closeListener();
     if (clientEnded_ && (serverEnded_ || serverFd_ < 0)) closeClient();
+}
+
+void StreamRelay::finish() {
+    finishing_ = true;
+}
+
+bool StreamRelay::libraryHasMore() const {
+    int unread = 0;
+    return clientFd_ >= 0 && !clientEnded_ && ::ioctl(clientFd_, FIONREAD, &unread) == 0 && unread > 0;
 }
 
 void StreamRelay::finishConnecting() {
@@ -251,7 +266,8 @@ void StreamRelay::readClient() {
     if (!discarding && server_ != Server::Relaying) return;
     char buffer[kReadBytes];
     for (;;) {
-        const std::size_t room = discarding ? sizeof buffer : std::min(sizeof buffer, kBufferBytes - toServer_.size());
+        const std::size_t room =
+            discarding ? sizeof buffer : std::min(sizeof buffer, kBufferBytes - std::min(kBufferBytes, toServer_.size()));
         if (room == 0) return;
         const ssize_t got = ::recv(clientFd_, buffer, room, 0);
         if (got < 0 && wouldBlock()) return;
@@ -306,12 +322,13 @@ void StreamRelay::writeServer() {
 }
 
 void StreamRelay::readServer() {
-    if (serverFd_ < 0) return;
+    if (serverFd_ < 0 || refusing_) return;
     if (server_ != Server::Greeting && server_ != Server::AskingTls && server_ != Server::Relaying) return;
     char buffer[kReadBytes];
     while (serverFd_ >= 0) {
         const bool relaying = server_ == Server::Relaying;
-        const std::size_t room = relaying ? std::min(sizeof buffer, kBufferBytes - toClient_.size()) : sizeof buffer;
+        const std::size_t room =
+            relaying ? std::min(sizeof buffer, kBufferBytes - std::min(kBufferBytes, toClient_.size())) : sizeof buffer;
         if (room == 0) return;
         std::size_t got = 0;
         bool ended = false;
@@ -347,16 +364,44 @@ void StreamRelay::readServer() {
 bool StreamRelay::scan(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t taken = scanner_.feed(bytes);
-        toClient_.append(bytes.substr(0, taken));
+        const std::string_view piece = bytes.substr(0, taken);
+        toClient_.append(piece);
         bytes.remove_prefix(taken);
         if (scanner_.failed()) {
-            // The library gets the pieces that were whole and nothing of the one that broke the stream.
+            // The library gets the pieces that were whole and nothing of the one that broke the stream; the service
+            // is read no more, and the library may still say it handled the refused stanza before the end.
+            notePieceStart(piece);
             toClient_.resize(toClient_.size() - std::min(scanner_.itemBytes(), toClient_.size()));
-            fail(verdictText(scanner_.verdict(), options_.limits));
+            if (!failure_) failure_ = verdictText(scanner_.verdict(), options_.limits);
+            refusing_ = true;
             return false;
+        }
+        if (scanner_.betweenItems()) {
+            pieceStart_.clear();
+        } else {
+            notePieceStart(piece);
         }
     }
     return true;
+}
+
+void StreamRelay::notePieceStart(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (pieceStart_.size() >= kPieceStartBytes) return;
+        if (pieceStart_.empty() && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) continue;
+        pieceStart_ += c;
+    }
+}
+
+bool StreamRelay::refusedStanza() const {
+    if (!refusing_) return false;
+    for (const std::string_view name : {"<message", "<presence", "<iq"}) {
+        if (pieceStart_.size() > name.size() && pieceStart_.compare(0, name.size(), name) == 0) {
+            const char next = pieceStart_[name.size()];
+            if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' || next == '/') return true;
+        }
+    }
+    return false;
 }
 
 // Before TLS: the service's stream header, its features, and its answer to <starttls/>.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/sdk/im/StreamScanner.h"
 
@@ -16,8 +17,10 @@ namespace sdk::im {
 // stanza whole in its own parser and has no bound of its own, so it never reads the service's socket: it connects to
 // a loopback port of the relay's, and the relay to the service. Every byte the service sends passes a StreamScanner
 // before the library sees it; a stream that breaks its bounds (a stanza too large or too deep, XML the scanner cannot
-// follow) ends there: the relay closes the service's side at once, hands the library only the pieces that were
-// whole, and closes the library's side, so nothing of the offending stanza is ever parsed.
+// follow) ends there: the relay reads the service no more and hands the library only the pieces that were whole, so
+// nothing of the offending stanza is ever parsed. The library may still say its last words (that it handled the
+// refused stanza, so that the service does not hand it over again at the next sign-in); when the relay is told to
+// finish, it closes both sides.
 //
 // Where the connection must be private (any host but this machine), the relay speaks TLS itself, since the library's
 // own TLS would hide the stream from the scanner: it opens a stream, asks for STARTTLS, checks the service's
@@ -54,6 +57,15 @@ public:
     void expectClient(int fd) { expectedClient_ = fd; }
     // Moves what can move in both directions, waiting up to `waitMilliseconds` for one of its sockets first.
     void pump(int waitMilliseconds);
+    // The service's stream broke its bounds while the library's stream went through: the relay waits for finish().
+    bool refusing() const { return refusing_; }
+    // What the relay refused is a stanza the service counts (a message, a presence or an iq).
+    bool refusedStanza() const;
+    // Everything whole the service sent has gone to the library's socket.
+    bool deliveredAll() const { return toClient_.empty(); }
+    // Ends a refused connection once what the library has written is on its way to the service.
+    void finish();
+    bool finishing() const { return finishing_; }
 
     // Why the relay ended the connection; nothing while it has not (either side closing is no failure).
     const std::optional<std::string>& failure() const { return failure_; }
@@ -66,6 +78,7 @@ public:
 
     // Bytes either buffer holds at most: reading stops while one is full.
     static constexpr std::size_t kBufferBytes = 64 * 1024;
+    static constexpr std::size_t kPieceStartBytes = 16;
 
 private:
     enum class Server {
@@ -88,6 +101,8 @@ private:
     void startTls();
     void handshake();
     void writeClient();
+    void notePieceStart(std::string_view bytes);
+    bool libraryHasMore() const;
     // Takes what the service sent through the scanner into the library's buffer; false once the stream failed.
     bool scan(std::string_view bytes);
     void fail(std::string why);
@@ -116,6 +131,9 @@ private:
     std::string toClient_;
     std::string negotiation_; // the piece of the service's stream under way, while the relay negotiates TLS
     std::string clientTail_;  // the last bytes from the library, for a declaration split across reads
+    std::string pieceStart_;  // the first bytes of the piece under way (its element's name)
+    bool refusing_ = false;
+    bool finishing_ = false;
     std::optional<std::string> failure_;
 };
 

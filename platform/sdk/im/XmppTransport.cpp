@@ -280,9 +280,24 @@ void XmppTransport::turn(int milliseconds) {
     int unread = 0;
     if (librarySocket_ >= 0 && ::ioctl(librarySocket_, FIONREAD, &unread) == 0 && unread > 0) milliseconds = 0;
     if (relay_) relay_->pump(milliseconds);
+    if (relay_ && relay_->refusing() && !relay_->finishing()) answerRefusal();
     std::unique_lock<std::mutex> signingIn;
     if (state_ == State::Connecting) signingIn = std::unique_lock(signInTurn());
     xmpp_run_once(ctx_, 0);
+}
+
+// The relay refused what the server sent. Once the library has handled everything whole before it, a refused stanza
+// is acknowledged (stream management) as handled, so that the server never hands it over again: a message larger than
+// the bound would otherwise come back at every sign-in and end every connection. Then the connection ends.
+void XmppTransport::answerRefusal() {
+    int unread = 0;
+    const bool libraryBehind = librarySocket_ >= 0 && ::ioctl(librarySocket_, FIONREAD, &unread) == 0 && unread > 0;
+    if (!relay_->deliveredAll() || libraryBehind) return;
+    if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
+        ++receivedCount_;
+        xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+    }
+    relay_->finish();
 }
 
 void XmppTransport::releaseConnection() {

@@ -33,7 +33,8 @@ class StreamRelay;
 // - What the server sends reaches the XMPP library only through a StreamRelay, which bounds each stanza as its bytes
 //   arrive (XmppStanzas::kMaxStanzaBytes, kMaxStanzaDepth), before sign-in and after: a server that sends a larger
 //   or deeper one loses the connection, which is tried again after the usual pause, and nothing of that stanza is
-//   read. The relay speaks the TLS, so that the bound holds inside it too.
+//   read. A refused stanza is acknowledged first, so the server does not hand it over again at the next sign-in. The
+//   relay speaks the TLS, so that the bound holds inside it too.
 // - Messages are acknowledged by the server through stream management (XEP-0198): a send completes when the server
 //   has counted it, fails when the connection drops first, and a message the server returns is refused.
 // - Read acknowledgements are chat markers (XEP-0333, "displayed").
@@ -106,6 +107,7 @@ private:
     void connect();
     void disconnect();
     void releaseConnection();
+    void answerRefusal();
     void connectionEvent(int event, int error, int streamError, bool hasStreamError);
     void stanzaArrived(_xmpp_stanza_t* stanza);
     void messageArrived(_xmpp_stanza_t* stanza);

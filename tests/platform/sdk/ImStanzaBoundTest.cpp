@@ -116,11 +116,13 @@ protected:
 TEST_F(ImStanzaBoundTest, AfterSignInAStanzaPastTheBoundEndsTheConnectionAndNothingOfItIsKept) {
     std::atomic<bool> finished{false};
     std::atomic<std::uint64_t> endlessSent{0};
+    std::vector<std::string> heard;
     testing::ScriptedChatServer server({
-        [](Connection& connection) {
+        [&](Connection& connection) {
             if (!connection.signIn()) return;
             connection.send(messageOfSize("under", kBound) + messageOfSize("over", kBound + 1));
             connection.serveUntilClosed();
+            heard = connection.received();
         },
         [&](Connection& connection) {
             if (!connection.signIn()) return;
@@ -140,6 +142,10 @@ TEST_F(ImStanzaBoundTest, AfterSignInAStanzaPastTheBoundEndsTheConnectionAndNoth
     ASSERT_TRUE(waitFor([&] { return !delegate_->received.empty(); }));
     EXPECT_EQ(receivedIds(), std::vector<std::string>{"under"});
     ASSERT_TRUE(waitFor([&] { return server.finished() == 1; })) << "the client ended the connection";
+    // Its last words: the refused message counts as handled (after the ping's answer and "under"), so the service
+    // never hands it over again.
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "<a xmlns='urn:xmpp:sm:3' h='3'/>");
     expectComesBackAfter(1, 1, server);
     ASSERT_TRUE(waitFor([&] { return server.finished() == 2; })) << "the client ended the connection";
     expectComesBackAfter(1, 2, server);
@@ -216,24 +222,29 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
         std::string opening; // then, for `endless`, filler without end
         bool endless;
         std::string reason;
+        std::string lastWords; // what the client says last: a refused stanza counted as handled
     };
     std::string nested = messageOpening("deep");
     // Far more levels than the library's recursive release survives, yet within the bound's bytes.
     for (int level = 0; level < 270'000; ++level) nested += "<a>";
     ASSERT_LE(nested.size(), kBound);
+    const std::string handled = "<a xmlns='urn:xmpp:sm:3' h='2'/>";
     const std::vector<Hostile> shapes = {
         {"nested past the bound's levels", nested, false,
          "the chat service sent a stanza nested deeper than " + std::to_string(XmppStanzas::kMaxStanzaDepth) +
-             " levels"},
-        {"an element's end in a quoted value", messageOpening("quoted") + "<x a='/>' b=\"'\">", true, kTooLarge},
-        {"its end tag in a comment", messageOpening("commented") + "<!-- </message> ", true, kTooLarge},
+             " levels",
+         handled},
+        {"an element's end in a quoted value", messageOpening("quoted") + "<x a='/>' b=\"'\">", true, kTooLarge,
+         handled},
+        {"its end tag in a comment", messageOpening("commented") + "<!-- </message> ", true, kTooLarge, handled},
         {"a document type", "<!DOCTYPE message [<!ENTITY a 'aaaaaaaa'>]>", false,
-         "the chat service sent XML that is not a stream of stanzas"},
+         "the chat service sent XML that is not a stream of stanzas", ""},
     };
+    std::vector<std::string> lastWords(shapes.size());
     std::atomic<bool> finished{false};
     std::vector<testing::ScriptedChatServer::Script> scripts;
-    for (const auto& shape : shapes) {
-        scripts.push_back([&shape](Connection& connection) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        scripts.push_back([&shape = shapes[i], &said = lastWords[i]](Connection& connection) {
             if (!connection.signIn()) return;
             if (shape.endless) {
                 connection.sendEndless(shape.opening, kFiller, kEndlessBytes);
@@ -243,6 +254,7 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
                 connection.endSending();
             }
             connection.serveUntilClosed();
+            said = connection.received().back();
         });
     }
     scripts.push_back([&](Connection& connection) {
@@ -259,6 +271,9 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
         SCOPED_TRACE(shapes[i].what);
         ASSERT_TRUE(waitForRecords("xmppConnectionRefused", i + 1));
         EXPECT_EQ(refusals().back(), shapes[i].reason);
+        ASSERT_TRUE(waitFor([&] { return server.finished() == static_cast<int>(i) + 1; }));
+        if (!shapes[i].lastWords.empty()) EXPECT_EQ(lastWords[i], shapes[i].lastWords);
+        if (shapes[i].lastWords.empty()) EXPECT_NE(lastWords[i].rfind("<a ", 0), 0u) << "nothing to count as handled";
         expectComesBackAfter(1, i + 1, server);
     }
     ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 1; }));

@@ -99,6 +99,8 @@ public:
     ~Library() { ::close(fd_); }
 
     void send(const std::string& bytes) { pending_ += bytes; }
+    // Everything given to send() is in the socket.
+    bool pendingSent() const { return pending_.empty(); }
 
     // Pumps the relay (and this end's writes and reads) until `done`, the relay's end of the stream, or a few
     // seconds.
@@ -158,28 +160,40 @@ TEST_F(ImStreamRelayTest, OverTlsTheLibrarysStreamPassesBothWaysAndEachStanzaIsS
     service.write(trust);
     const auto context = service.serverContext();
     std::atomic<bool> secured{false};
-    std::string heard;
+    std::vector<std::string> heard;
     testing::ScriptedChatServer server({[&](Connection& connection) {
         if (!negotiate(connection, kProceed) || !connection.acceptTls(context.get())) return;
         secured = true;
         // Inside TLS: the library's own stream, a stanza each way, then one a byte past the bound.
         if (!connection.openStream() || !connection.send(Connection::featuresElement("<bind/>"))) return;
-        heard = connection.readPiece();
+        connection.readPiece();
         const std::string opening = "<message id='big'><body>";
         const std::string closing = "</body></message>";
-        connection.send("<iq type='result' id='1'/>" + opening + std::string(kRelayBound + 1 - opening.size() - closing.size(), 'b') +
-                        closing);
+        connection.send("<iq type='result' id='1'/>" + opening +
+                        std::string(kRelayBound + 1 - opening.size() - closing.size(), 'b') + closing);
         connection.serveUntilClosed();
+        heard = connection.received();
     }});
     StreamRelay relay(options(server.port(), trust));
     ASSERT_TRUE(relay.start()) << relay.failure().value_or("");
     Library library(relay);
     library.send(kLibraryHeader + "<iq type='get' id='1'><ping xmlns='urn:xmpp:ping'/></iq>");
 
+    // Refused: the relay reads the service no more but carries the library's last words before it ends.
+    ASSERT_TRUE(library.pumpUntil([&] { return relay.refusing(); })) << library.received;
+    EXPECT_TRUE(relay.refusedStanza()) << "a message is a stanza the service counts";
+    library.send("<a xmlns='urn:xmpp:sm:3' h='2'/>");
+    ASSERT_TRUE(library.pumpUntil([&] { return library.pendingSent(); }));
+    relay.finish();
     ASSERT_TRUE(library.pumpUntil([&] { return library.ended && server.finished() == 1; })) << library.received;
     EXPECT_TRUE(secured);
     EXPECT_TRUE(relay.secured());
-    EXPECT_EQ(heard, "<iq type='get' id='1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    // The service heard the relay's own stream and request, then, inside TLS, the library's stream and stanzas.
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard[1], "<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+    EXPECT_EQ(heard[2], kLibraryHeader);
+    EXPECT_EQ(heard[3], "<iq type='get' id='1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_EQ(heard[4], "<a xmlns='urn:xmpp:sm:3' h='2'/>");
     // The library got the service's stream inside TLS, the answer, and nothing of the stanza past the bound.
     EXPECT_NE(library.received.find("<stream:features><bind/></stream:features><iq type='result' id='1'/>"),
               std::string::npos)
