@@ -43,6 +43,13 @@ std::string messageOfSize(const std::string& id, std::size_t bytes) {
     return opening + std::string(bytes - opening.size() - closing.size(), 'p') + closing;
 }
 
+// A connection that signs in, delivers a message `id` well under the bound and stays until the test ends.
+void signInAndStay(Connection& connection, const std::string& id) {
+    if (!connection.signIn()) return;
+    connection.send(messageOfSize(id, 1024));
+    connection.serveUntil([] { return false; });
+}
+
 class ImStanzaBoundTest : public imtest::ImTest {
 protected:
     // The app's client on a connection to `server`; its pauses and deadlines read the test's manual clock.
@@ -114,7 +121,6 @@ protected:
 // After sign-in: a message of exactly the bound arrives; one a byte past it, and one without end, end the connection,
 // and the client comes back after a second each time.
 TEST_F(ImStanzaBoundTest, AfterSignInAStanzaPastTheBoundEndsTheConnectionAndNothingOfItIsKept) {
-    std::atomic<bool> finished{false};
     std::atomic<std::uint64_t> endlessSent{0};
     std::vector<std::string> heard;
     testing::ScriptedChatServer server({
@@ -129,13 +135,8 @@ TEST_F(ImStanzaBoundTest, AfterSignInAStanzaPastTheBoundEndsTheConnectionAndNoth
             endlessSent = connection.sendEndless(messageOpening("endless"), kFiller, kEndlessBytes);
             connection.serveUntilClosed();
         },
-        [&](Connection& connection) {
-            if (!connection.signIn()) return;
-            connection.send(messageOfSize("after", 1024));
-            connection.serveUntil([&] { return finished.load(); });
-        },
+        [](Connection& connection) { signInAndStay(connection, "after"); },
     });
-    const std::shared_ptr<void> release(nullptr, [&](void*) { finished = true; });
     useServer(server);
 
     ASSERT_FALSE(signIn());
@@ -166,7 +167,6 @@ TEST_F(ImStanzaBoundTest, AfterSignInAStanzaPastTheBoundEndsTheConnectionAndNoth
 // features of exactly the bound sign in; and while reconnecting, features a byte past it or without end end each
 // attempt, the pauses doubling as they do for a service that keeps failing the sign-in.
 TEST_F(ImStanzaBoundTest, BeforeSignInTheSameBoundHoldsAndReconnectingTakesTheUsualPauses) {
-    std::atomic<bool> finished{false};
     std::atomic<std::uint64_t> endlessSent{0};
     const auto featuresOfSize = [](std::size_t bytes) {
         return [bytes](Connection& connection) {
@@ -187,13 +187,8 @@ TEST_F(ImStanzaBoundTest, BeforeSignInTheSameBoundHoldsAndReconnectingTakesTheUs
                 kEndlessBytes);
             connection.serveUntilClosed();
         },
-        [&](Connection& connection) {
-            if (!connection.signIn()) return;
-            connection.send(messageOfSize("after", 1024));
-            connection.serveUntil([&] { return finished.load(); });
-        },
+        [](Connection& connection) { signInAndStay(connection, "after"); },
     });
-    const std::shared_ptr<void> release(nullptr, [&](void*) { finished = true; });
     useServer(server);
 
     const auto refused = signIn();
@@ -241,7 +236,6 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
          "the chat service sent XML that is not a stream of stanzas", ""},
     };
     std::vector<std::string> lastWords(shapes.size());
-    std::atomic<bool> finished{false};
     std::vector<testing::ScriptedChatServer::Script> scripts;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         scripts.push_back([&shape = shapes[i], &said = lastWords[i]](Connection& connection) {
@@ -257,13 +251,8 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
             said = connection.received().back();
         });
     }
-    scripts.push_back([&](Connection& connection) {
-        if (!connection.signIn()) return;
-        connection.send(messageOfSize("after", 1024));
-        connection.serveUntil([&] { return finished.load(); });
-    });
+    scripts.push_back([](Connection& connection) { signInAndStay(connection, "after"); });
     testing::ScriptedChatServer server(std::move(scripts));
-    const std::shared_ptr<void> release(nullptr, [&](void*) { finished = true; });
     useServer(server);
 
     ASSERT_FALSE(signIn());
