@@ -261,8 +261,11 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
         ASSERT_TRUE(waitForRecords("xmppConnectionRefused", i + 1));
         EXPECT_EQ(refusals().back(), shapes[i].reason);
         ASSERT_TRUE(waitFor([&] { return server.finished() == static_cast<int>(i) + 1; }));
-        if (!shapes[i].lastWords.empty()) EXPECT_EQ(lastWords[i], shapes[i].lastWords);
-        if (shapes[i].lastWords.empty()) EXPECT_NE(lastWords[i].rfind("<a ", 0), 0u) << "nothing to count as handled";
+        if (shapes[i].lastWords.empty()) {
+            EXPECT_NE(lastWords[i].rfind("<a ", 0), 0u) << "nothing to count as handled";
+        } else {
+            EXPECT_EQ(lastWords[i], shapes[i].lastWords);
+        }
         expectComesBackAfter(1, i + 1, server);
     }
     ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 1; }));

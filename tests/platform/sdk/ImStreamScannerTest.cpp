@@ -98,7 +98,8 @@ TEST(ImStreamScannerTest, FindsEachStanzasEndWhateverHidesItAndRefusesWhatItCann
         {"text before the header", "hello" + kHeader, Verdict::Malformed, 0, false},
         {"an end tag before the header", "</m>", Verdict::Malformed, 0, false},
         {"a NUL byte", kHeader + "<m>a" + std::string(1, '\0') + "</m>", Verdict::Malformed, 0, false},
-        {"a UTF-16 byte order mark", "\xFF\xFE<\0?\0", Verdict::Malformed, 0, false},
+        {"UTF-16, little-endian", std::string("\xFF\xFE<\0?\0", 6), Verdict::Malformed, 0, false},
+        {"UTF-16 without a byte order mark", std::string("<\0s\0", 4), Verdict::Malformed, 0, false},
         {"'<' in a quoted value", kHeader + "<m a='<'/>", Verdict::Malformed, 0, false},
         {"'<' in a start tag", kHeader + "<m <n>", Verdict::Malformed, 0, false},
         {"a space after '<'", kHeader + "< m/>", Verdict::Malformed, 0, false},
@@ -128,7 +129,9 @@ TEST(ImStreamScannerTest, FindsEachStanzasEndWhateverHidesItAndRefusesWhatItCann
         const Scan whole = scan(shape.input, shape.input.size());
         EXPECT_STREQ(name(whole.verdict), name(shape.verdict));
         EXPECT_EQ(whole.elements, shape.elements);
-        if (whole.verdict == Verdict::Open) EXPECT_EQ(whole.betweenItems, shape.betweenItems);
+        if (whole.verdict == Verdict::Open) {
+            EXPECT_EQ(whole.betweenItems, shape.betweenItems);
+        }
         // Where a stanza ends never depends on how its bytes arrived.
         for (std::size_t slice : {1, 2, 7}) {
             const Scan sliced = scan(shape.input, slice);
