@@ -117,14 +117,20 @@ void ScriptedChatServer::Connection::endSending() {
 bool ScriptedChatServer::Connection::fill() {
     char buffer[kScriptReadBytes];
     ssize_t got = 0;
+    bool silent = false;
     if (tls_) {
         std::size_t read = 0;
         ERR_clear_error();
         got = SSL_read_ex(tls_, buffer, sizeof buffer, &read) == 1 ? static_cast<ssize_t>(read) : -1;
+        silent = got < 0 && SSL_get_error(tls_, 0) == SSL_ERROR_WANT_READ;
     } else {
         got = ::recv(fd_, buffer, sizeof buffer, 0);
+        silent = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
-    if (got <= 0) return false;
+    if (got <= 0) {
+        closed_ = !silent; // a receive time-out leaves the connection open
+        return false;
+    }
     buffer_.append(buffer, static_cast<std::size_t>(got));
     return true;
 }
@@ -205,13 +211,7 @@ void ScriptedChatServer::Connection::answer(const std::string& piece) {
 bool ScriptedChatServer::Connection::serveUntilClosed() {
     for (;;) {
         const std::string piece = readPiece();
-        if (piece.empty()) {
-            // Gone, or silent: silence is a receive time-out, and the connection is still open.
-            char probe = 0;
-            const ssize_t peek = tls_ ? (SSL_pending(tls_) > 0 ? 1 : ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT))
-                                      : ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-            return peek == 0 || (peek < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-        }
+        if (piece.empty()) return closed_;
         answer(piece);
     }
 }

@@ -86,6 +86,7 @@ public:
         std::string buffer_;  // read from the client, not yet scanned
         std::string partial_; // scanned, of a piece not yet complete
         std::vector<std::string> received_;
+        bool closed_ = false; // the client closed the connection (or it failed)
     };
     using Script = std::function<void(Connection&)>;
 
