@@ -364,40 +364,35 @@ void StreamRelay::readServer() {
 bool StreamRelay::scan(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t taken = scanner_.feed(bytes);
-        const std::string_view piece = bytes.substr(0, taken);
-        toClient_.append(piece);
+        piece_.append(bytes.substr(0, taken));
         bytes.remove_prefix(taken);
         if (scanner_.failed()) {
-            // The library gets the pieces that were whole and nothing of the one that broke the stream; the service
-            // is read no more, and the library may still say it handled the refused stanza before the end.
-            notePieceStart(piece);
-            toClient_.resize(toClient_.size() - std::min(scanner_.itemBytes(), toClient_.size()));
+            // Nothing of the piece that broke the stream reaches the library; the service is read no more, and the
+            // library may still say it handled the refused stanza before the end.
             if (!failure_) failure_ = verdictText(scanner_.verdict(), options_.limits);
             refusing_ = true;
             return false;
         }
         if (scanner_.betweenItems()) {
-            pieceStart_.clear();
-        } else {
-            notePieceStart(piece);
+            // A whole piece: the library parses it in one go.
+            if (toClient_.empty()) {
+                toClient_.swap(piece_);
+            } else {
+                toClient_ += piece_;
+            }
+            piece_.clear();
         }
     }
     return true;
 }
 
-void StreamRelay::notePieceStart(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (pieceStart_.size() >= kPieceStartBytes) return;
-        if (pieceStart_.empty() && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) continue;
-        pieceStart_ += c;
-    }
-}
-
 bool StreamRelay::refusedStanza() const {
     if (!refusing_) return false;
+    const auto start = piece_.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
     for (const std::string_view name : {"<message", "<presence", "<iq"}) {
-        if (pieceStart_.size() > name.size() && pieceStart_.compare(0, name.size(), name) == 0) {
-            const char next = pieceStart_[name.size()];
+        if (piece_.size() > start + name.size() && piece_.compare(start, name.size(), name) == 0) {
+            const char next = piece_[start + name.size()];
             if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' || next == '/') return true;
         }
     }

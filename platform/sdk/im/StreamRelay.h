@@ -16,9 +16,9 @@ namespace sdk::im {
 // The chat connection's bytes on their way between the service and the XMPP library. The library builds each
 // stanza whole in its own parser and has no bound of its own, so it never reads the service's socket: it connects to
 // a loopback port of the relay's, and the relay to the service. Every byte the service sends passes a StreamScanner
-// before the library sees it; a stream that breaks its bounds (a stanza too large or too deep, XML the scanner cannot
-// follow) ends there: the relay reads the service no more and hands the library only the pieces that were whole, so
-// nothing of the offending stanza is ever parsed. The library may still say its last words (that it handled the
+// before the library sees it, and the library gets each piece of the stream (its opening, each stanza) once it is
+// whole. A stream that breaks its bounds (a stanza too large or too deep, XML the scanner cannot follow) ends there:
+// the relay reads the service no more, and nothing of the offending stanza is ever parsed. The library may still say its last words (that it handled the
 // refused stanza, so that the service does not hand it over again at the next sign-in); when the relay is told to
 // finish, it closes both sides.
 //
@@ -61,7 +61,7 @@ public:
     bool refusing() const { return refusing_; }
     // What the relay refused is a stanza the service counts (a message, a presence or an iq).
     bool refusedStanza() const;
-    // Everything whole the service sent has gone to the library's socket.
+    // Every whole piece the service sent has gone to the library's socket.
     bool deliveredAll() const { return toClient_.empty(); }
     // Ends a refused connection once what the library has written is on its way to the service.
     void finish();
@@ -78,7 +78,6 @@ public:
 
     // Bytes either buffer holds at most: reading stops while one is full.
     static constexpr std::size_t kBufferBytes = 64 * 1024;
-    static constexpr std::size_t kPieceStartBytes = 16;
 
 private:
     enum class Server {
@@ -101,7 +100,6 @@ private:
     void startTls();
     void handshake();
     void writeClient();
-    void notePieceStart(std::string_view bytes);
     bool libraryHasMore() const;
     // Takes what the service sent through the scanner into the library's buffer; false once the stream failed.
     bool scan(std::string_view bytes);
@@ -131,7 +129,7 @@ private:
     std::string toClient_;
     std::string negotiation_; // the piece of the service's stream under way, while the relay negotiates TLS
     std::string clientTail_;  // the last bytes from the library, for a declaration split across reads
-    std::string pieceStart_;  // the first bytes of the piece under way (its element's name)
+    std::string piece_;       // the piece of the service's stream under way: the library gets it once it is whole
     bool refusing_ = false;
     bool finishing_ = false;
     std::optional<std::string> failure_;

@@ -31,6 +31,8 @@ constexpr const char* kDiscoInfo = "http://jabber.org/protocol/disco#info";
 constexpr const char* kUpload = "urn:xmpp:http:upload:0";
 // How long one turn of the event loop may wait for the network before it looks at calls handed over to it.
 constexpr unsigned long kLoopTurnMilliseconds = 5;
+// How many times a turn lets the library read what the relay handed it (a read takes a few KiB).
+constexpr int kLibraryRunsPerTurn = 16;
 
 void initialiseLibraryOnce() {
     static std::once_flag once;
@@ -275,24 +277,27 @@ XmppTransport::Clock::time_point XmppTransport::now() const {
     return clock_ ? clock_() : Clock::now();
 }
 
+bool XmppTransport::libraryHasUnread() const {
+    int unread = 0;
+    return librarySocket_ >= 0 && ::ioctl(librarySocket_, FIONREAD, &unread) == 0 && unread > 0;
+}
+
 void XmppTransport::turn(int milliseconds) {
     // While the library has bytes in its socket that it has not read yet, nothing waits for the network.
-    int unread = 0;
-    if (librarySocket_ >= 0 && ::ioctl(librarySocket_, FIONREAD, &unread) == 0 && unread > 0) milliseconds = 0;
-    if (relay_) relay_->pump(milliseconds);
+    if (relay_) relay_->pump(libraryHasUnread() ? 0 : milliseconds);
     if (relay_ && relay_->refusing() && !relay_->finishing()) answerRefusal();
     std::unique_lock<std::mutex> signingIn;
     if (state_ == State::Connecting) signingIn = std::unique_lock(signInTurn());
+    // The library reads a few KiB a run: a large stanza takes several.
     xmpp_run_once(ctx_, 0);
+    for (int run = 1; run < kLibraryRunsPerTurn && libraryHasUnread(); ++run) xmpp_run_once(ctx_, 0);
 }
 
 // The relay refused what the server sent. Once the library has handled everything whole before it, a refused stanza
 // is acknowledged (stream management) as handled, so that the server never hands it over again: a message larger than
 // the bound would otherwise come back at every sign-in and end every connection. Then the connection ends.
 void XmppTransport::answerRefusal() {
-    int unread = 0;
-    const bool libraryBehind = librarySocket_ >= 0 && ::ioctl(librarySocket_, FIONREAD, &unread) == 0 && unread > 0;
-    if (!relay_->deliveredAll() || libraryBehind) return;
+    if (!relay_->deliveredAll() || libraryHasUnread()) return;
     if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
         ++receivedCount_;
         xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);

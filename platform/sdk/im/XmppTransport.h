@@ -104,6 +104,7 @@ private:
     // One turn of the connection: the relay moves bytes (waiting up to `milliseconds` for the network), then the
     // library handles what arrived and sends what it has.
     void turn(int milliseconds);
+    bool libraryHasUnread() const;
     void connect();
     void disconnect();
     void releaseConnection();

@@ -659,7 +659,13 @@ TEST_F(ImXmppTest, AStanzaTheServiceWritesPastTheBoundEndsOneConnectionAndIsNotH
         }
         return true;
     };
+    // Each message goes to an available session, not to what the service keeps for an account that is away: sent once
+    // the session's start (its presence, then what was kept) is over.
+    const auto sessionStarted = [&](std::size_t sessions) {
+        return waitFor([&] { return delegate_->offlineFinished.size() == sessions; });
+    };
     ASSERT_TRUE(signIn("alice"));
+    ASSERT_TRUE(sessionStarted(1));
     RawXmppClient bob(server_->settings(), "bob");
     ASSERT_TRUE(bob.connect());
 
@@ -676,11 +682,11 @@ TEST_F(ImXmppTest, AStanzaTheServiceWritesPastTheBoundEndsOneConnectionAndIsNotH
         ASSERT_TRUE(recorded("xmppReconnectScheduled", i + 1));
         clock_->advance(XmppTransport::kFirstReconnectDelaySeconds);
         ASSERT_TRUE(recorded("xmppConnected", i + 2));
+        ASSERT_TRUE(sessionStarted(i + 2));
     }
     ASSERT_TRUE(bob.flush());
     bob.send("<message type='chat' id='after' to='alice@" + server_->domain() + "'><body>后来</body></message>");
     ASSERT_TRUE(bob.flush());
-    // It comes live or, sent while the session was starting, with what the service kept.
     ASSERT_TRUE(waitFor([&] {
         auto conversation = client().conversationForChatter("bob");
         return conversation && conversation->loadMessage("after");
