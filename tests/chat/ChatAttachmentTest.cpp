@@ -10,6 +10,7 @@
 #include "app/chat/EMChatBaseBubbleView.h"
 #include "app/chat/UIResponderRouter.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/RunLoop.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/testing/ShopServer.h"
@@ -39,6 +40,7 @@ public:
         server_.onExternal(path, [state, name, answer, bytes, type](const testing::RecordedRequest&) {
             std::unique_lock lock(state->mutex);
             ++state->requests[name];
+            base::RunLoop::main().wake(); // a test may be waiting for the fetch
             if (answer == Answer::Refuse) return testing::ShopServer::notFound();
             if (answer == Answer::Hold) state->released.wait(lock, [&] { return state->open; });
             return testing::ShopServer::raw(bytes, type);
@@ -308,7 +310,8 @@ TEST_F(ChatAttachmentTest, FilesOnTheirWayOrMissingShowTheirHints) {
         driver.advance(ui::ViewController::kTransitionDuration);
         clearHints();
     }
-    // The held voice was not fetched twice.
+    // The held voice was not fetched twice. Its fetch reaches the server after its state shows it under way.
+    ASSERT_TRUE(waitUntil([&] { return files->requests("f.amr") >= 1; }));
     EXPECT_EQ(files->requests("f.amr"), 1);
     files->release();
 }

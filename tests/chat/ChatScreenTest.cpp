@@ -44,18 +44,19 @@ protected:
         media::ImagePicker::resetForTesting();
     }
 
-    // Fills the conversation from the service side, `count` texts ten seconds apart.
+    // Fills the conversation from the service side, `count` texts ten seconds apart: each is in the store before the
+    // clock moves on (the server has a text before the app does), so each keeps its own time.
     void receiveTexts(int count) {
         for (int i = 1; i <= count; ++i) {
             driver.advance(10);
             ASSERT_TRUE(peer->sendText(customer, "第" + std::to_string(i) + "条"));
+            auto conversation = sdk::im::Client::shared().conversationForChatter(service);
+            ASSERT_TRUE(conversation);
+            ASSERT_TRUE(waitUntil([&] {
+                return conversation->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), count + 1).size() ==
+                       static_cast<std::size_t>(i);
+            }));
         }
-        auto conversation = sdk::im::Client::shared().conversationForChatter(service);
-        ASSERT_TRUE(conversation);
-        ASSERT_TRUE(waitUntil([&] {
-            return conversation->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), count + 1).size() ==
-                   static_cast<std::size_t>(count);
-        }));
     }
 };
 

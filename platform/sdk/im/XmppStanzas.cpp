@@ -11,6 +11,9 @@
 
 namespace sdk::im {
 
+static_assert(XmppStanzas::kMaxStanzaBytes == 6 * (PayloadCodec::kMaxBytes + XmppStanzas::kMaxBodyBytes) + 32 * 1024,
+              "the stanza bound holds a payload and a fallback text of the largest size, each byte a six-byte entity");
+
 namespace {
 
 using stanza::attribute;

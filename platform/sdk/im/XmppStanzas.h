@@ -20,6 +20,16 @@ public:
     static constexpr const char* kMarkersNamespace = "urn:xmpp:chat-markers:0";
     static constexpr std::size_t kMaxIdLength = 128;
     static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+    // The largest stanza the app takes from the service, counted as its bytes arrive (before and after sign-in
+    // alike; a larger one ends the connection). It is sized from the largest the app meets, a chat message: its
+    // payload (at most 64 KiB: the bodies, a card, a location) and its plain-text fallback (at most kMaxBodyBytes)
+    // make 128 KiB of text; the service writes each byte of text as it likes, a quote as "&quot;" or "&apos;", six
+    // bytes, so 768 KiB; and 32 KiB for the rest (addresses of up to 3 KiB each, the id, chat markers, the service's
+    // delay and archive stamps).
+    static constexpr std::size_t kMaxStanzaBytes = 6 * (64 * 1024 + kMaxBodyBytes) + 32 * 1024;
+    // Levels of elements in a stanza, the stanza itself being the first. The app's own are at most four deep, a
+    // forwarded message in an archive result twice that; the XMPP library frees a stanza's elements recursively.
+    static constexpr std::size_t kMaxStanzaDepth = 32;
 
     // What an incoming <message/> turned out to be.
     struct Incoming {

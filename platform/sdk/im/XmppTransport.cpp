@@ -1,6 +1,10 @@
 #include "platform/sdk/im/XmppTransport.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strophe.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +17,7 @@
 #include "platform/sdk/im/EventRecording.h"
 #include "platform/sdk/im/NetworkThread.h"
 #include "platform/sdk/im/StanzaAccess.h"
+#include "platform/sdk/im/StreamRelay.h"
 #include "platform/sdk/im/XmppStanzas.h"
 
 namespace sdk::im {
@@ -26,6 +31,8 @@ constexpr const char* kDiscoInfo = "http://jabber.org/protocol/disco#info";
 constexpr const char* kUpload = "urn:xmpp:http:upload:0";
 // How long one turn of the event loop may wait for the network before it looks at calls handed over to it.
 constexpr unsigned long kLoopTurnMilliseconds = 5;
+// How many times a turn lets the library read what the relay handed it (a read takes a few KiB).
+constexpr int kLibraryRunsPerTurn = 16;
 
 void initialiseLibraryOnce() {
     static std::once_flag once;
@@ -40,6 +47,10 @@ std::mutex& signInTurn() {
     static std::mutex turn;
     return turn;
 }
+
+// The transport whose connection the library is opening on this thread (the library reports its new socket from
+// within xmpp_connect_client).
+thread_local XmppTransport* connectingTransport = nullptr;
 
 std::chrono::milliseconds seconds(double value) {
     return std::chrono::milliseconds(static_cast<std::int64_t>(value * 1000));
@@ -64,9 +75,21 @@ struct XmppCallbacks {
         static_cast<XmppTransport*>(self)->stanzaArrived(stanza);
         return 1;
     }
+    // The library's socket, before it connects to the relay: the relay takes that connection and no other.
+    static int socketCreated(xmpp_conn_t*, void* socket) {
+        const int fd = *static_cast<int*>(socket);
+        const int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        if (auto* transport = connectingTransport; transport && transport->relay_) {
+            transport->librarySocket_ = fd;
+            transport->relay_->expectClient(fd);
+        }
+        return 0;
+    }
 };
 
-XmppTransport::XmppTransport(XmppSettings settings) : settings_(std::move(settings)) {
+XmppTransport::XmppTransport(XmppSettings settings, WaitClock clock)
+    : settings_(std::move(settings)), clock_(std::move(clock)) {
     initialiseLibraryOnce();
     std::random_device random;
     idPrefix_ = "k" + std::to_string(random() % 1000000) + "-";
@@ -101,7 +124,7 @@ void XmppTransport::login(const std::string& username, const std::string& passwo
         account_ = username;
         password_ = password;
         loginCompletion_ = std::move(completion);
-        loginDeadline_ = Clock::now() + seconds(kLoginTimeoutSeconds);
+        loginDeadline_ = now() + seconds(kLoginTimeoutSeconds);
         reconnectAttempts_ = 0;
         connect();
     });
@@ -198,16 +221,11 @@ void XmppTransport::run() {
                 xmpp_send_raw_string(conn_, "<r xmlns='%s'/>", kStreamManagement);
             }
             ackRequestDue_ = false;
-            std::unique_lock<std::mutex> turn;
-            if (state_ == State::Connecting) turn = std::unique_lock(signInTurn());
-            xmpp_run_once(ctx_, kLoopTurnMilliseconds);
+            turn(static_cast<int>(kLoopTurnMilliseconds));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kLoopTurnMilliseconds));
         }
-        if (conn_ && connectionEnded_) {
-            xmpp_conn_release(conn_);
-            conn_ = nullptr;
-        }
+        if (connectionEnded_) releaseConnection();
         checkDeadlines();
     }
     // Leaving: sign off cleanly so the server keeps what arrives for the account from now on.
@@ -217,12 +235,11 @@ void XmppTransport::run() {
         xmpp_send(conn_, unavailable);
         xmpp_stanza_release(unavailable);
         xmpp_disconnect(conn_);
-        for (int turn = 0; turn < 50 && !connectionEnded_; ++turn) xmpp_run_once(ctx_, 10);
+        for (int turns = 0; turns < 50 && !connectionEnded_; ++turns) turn(10);
     }
     state_ = State::Idle;
     failPending({ErrorCode::ServerNotReachable, "the connection was closed"});
-    if (conn_) xmpp_conn_release(conn_);
-    conn_ = nullptr;
+    releaseConnection();
     xmpp_ctx_free(ctx_);
     ctx_ = nullptr;
 }
@@ -256,31 +273,79 @@ std::string XmppTransport::ownJid() const {
     return account_ + "@" + settings_.domain + "/" + settings_.resource;
 }
 
-void XmppTransport::connect() {
-    if (conn_) {
-        xmpp_conn_release(conn_);
-        conn_ = nullptr;
+XmppTransport::Clock::time_point XmppTransport::now() const {
+    return clock_ ? clock_() : Clock::now();
+}
+
+bool XmppTransport::libraryHasUnread() const {
+    int unread = 0;
+    return librarySocket_ >= 0 && ::ioctl(librarySocket_, FIONREAD, &unread) == 0 && unread > 0;
+}
+
+void XmppTransport::turn(int milliseconds) {
+    // While the library has bytes in its socket that it has not read yet, nothing waits for the network.
+    if (relay_) relay_->pump(libraryHasUnread() ? 0 : milliseconds);
+    if (relay_ && relay_->refusing() && !relay_->finishing()) answerRefusal();
+    std::unique_lock<std::mutex> signingIn;
+    if (state_ == State::Connecting) signingIn = std::unique_lock(signInTurn());
+    // The library reads a few KiB a run: a large stanza takes several.
+    xmpp_run_once(ctx_, 0);
+    for (int run = 1; run < kLibraryRunsPerTurn && libraryHasUnread(); ++run) xmpp_run_once(ctx_, 0);
+}
+
+// The relay refused what the server sent. Once the library has handled everything whole before it, a refused stanza
+// is acknowledged (stream management) as handled, so that the server never hands it over again: a message larger than
+// the bound would otherwise come back at every sign-in and end every connection. Then the connection ends.
+void XmppTransport::answerRefusal() {
+    if (!relay_->deliveredAll() || libraryHasUnread()) return;
+    if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
+        ++receivedCount_;
+        xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
     }
-    conn_ = xmpp_conn_new(ctx_);
+    relay_->finish();
+}
+
+void XmppTransport::releaseConnection() {
+    if (conn_) xmpp_conn_release(conn_);
+    conn_ = nullptr;
+    relay_.reset();
+    librarySocket_ = -1;
+}
+
+void XmppTransport::connect() {
+    releaseConnection();
     connectionEnded_ = false;
-    // Stream management is ours (we need to know which stanza the server acknowledged); TLS is required for any
-    // host but this machine.
-    long flags = XMPP_CONN_FLAG_DISABLE_SM;
-    if (!settings_.isLoopback()) flags |= XMPP_CONN_FLAG_MANDATORY_TLS;
-    xmpp_conn_set_flags(conn_, flags);
-    xmpp_conn_set_jid(conn_, ownJid().c_str());
-    xmpp_conn_set_pass(conn_, password_.c_str());
-    xmpp_conn_set_sockopt_callback(conn_, xmpp_sockopt_cb_keepalive);
-    xmpp_handler_add(conn_, &XmppCallbacks::stanza, nullptr, nullptr, nullptr, this);
     state_ = State::Connecting;
     // Every attempt has its deadline: a server that takes the connection but never answers (one shutting down or
     // starting up) would otherwise hold a reconnection until the socket's keep-alive gives up, a minute or more.
-    loginDeadline_ = Clock::now() + seconds(kLoginTimeoutSeconds);
+    loginDeadline_ = now() + seconds(kLoginTimeoutSeconds);
     record("xmppConnect", {{"account", account_}, {"host", settings_.host}, {"port", settings_.port}});
-    if (xmpp_connect_client(conn_, settings_.host.c_str(), static_cast<unsigned short>(settings_.port),
-                            &XmppCallbacks::connection, this) != XMPP_EOK) {
+
+    // The library connects to the relay, which connects to the server; TLS is the relay's, required for any host
+    // but this machine.
+    StreamRelay::Options relaying;
+    relaying.host = settings_.host;
+    relaying.port = settings_.port;
+    relaying.domain = settings_.domain;
+    relaying.requireTls = !settings_.isLoopback();
+    relaying.limits = {XmppStanzas::kMaxStanzaBytes, XmppStanzas::kMaxStanzaDepth};
+    relay_ = std::make_unique<StreamRelay>(std::move(relaying));
+    if (!relay_->start()) {
         connectionEvent(XMPP_CONN_FAIL, 1, 0, false);
+        return;
     }
+    conn_ = xmpp_conn_new(ctx_);
+    // Stream management is ours (we need to know which stanza the server acknowledged).
+    xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+    xmpp_conn_set_jid(conn_, ownJid().c_str());
+    xmpp_conn_set_pass(conn_, password_.c_str());
+    xmpp_conn_set_sockopt_callback(conn_, &XmppCallbacks::socketCreated);
+    xmpp_handler_add(conn_, &XmppCallbacks::stanza, nullptr, nullptr, nullptr, this);
+    connectingTransport = this;
+    const int started = xmpp_connect_client(conn_, "127.0.0.1", static_cast<unsigned short>(relay_->localPort()),
+                                            &XmppCallbacks::connection, this);
+    connectingTransport = nullptr;
+    if (started != XMPP_EOK) connectionEvent(XMPP_CONN_FAIL, 1, 0, false);
 }
 
 void XmppTransport::disconnect() {
@@ -288,7 +353,7 @@ void XmppTransport::disconnect() {
     if (conn_ && !connectionEnded_) {
         state_ = State::Closing;
         xmpp_disconnect(conn_);
-        for (int turn = 0; turn < 50 && !connectionEnded_; ++turn) xmpp_run_once(ctx_, 10);
+        for (int turns = 0; turns < 50 && !connectionEnded_; ++turns) turn(10);
     }
     state_ = State::Idle;
 }
@@ -316,7 +381,7 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
         ackingRefused_ = false;
         ackingRequested_ = true;
         xmpp_send_raw_string(conn_, "<enable xmlns='%s'/>", kStreamManagement);
-        record("xmppConnected", {{"account", account_}, {"secured", xmpp_conn_is_secured(conn_) != 0}});
+        record("xmppConnected", {{"account", account_}, {"secured", relay_ && relay_->secured()}});
         if (reconnected) {
             if (auto changed = events().connectionChanged) changed(true);
         } else {
@@ -338,9 +403,13 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
     const bool wasOnline = state_ == State::Online;
     const State previous = state_;
     online_ = false;
+    // The relay's reason when it ended the connection: the server could not be reached or sent what the app does
+    // not take (a stanza past its bound, XML that is not a stream of stanzas, no TLS).
+    const std::optional<std::string> ended = relay_ ? relay_->failure() : std::nullopt;
     handOverOfflineBatch(true);
     failPending({ErrorCode::ServerNotReachable, "the connection to the chat service was lost"});
     record("xmppDisconnected", {{"account", account_}, {"error", error}, {"streamError", hasStreamError ? streamError : -1}});
+    if (ended) record("xmppConnectionRefused", {{"account", account_}, {"reason", *ended}});
 
     if (previous == State::Closing || stopping_) {
         state_ = State::Idle;
@@ -365,7 +434,9 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
         // The sign-in itself failed. A stream closed during negotiation without a socket error is the server
         // refusing the account or its password.
         state_ = State::Idle;
-        if (error != 0 || event == XMPP_CONN_FAIL) {
+        if (ended) {
+            finishLogin(Error{ErrorCode::ServerNotReachable, *ended});
+        } else if (error != 0 || event == XMPP_CONN_FAIL) {
             finishLogin(Error{ErrorCode::ServerNotReachable, "cannot reach the chat service"});
         } else {
             finishLogin(Error{ErrorCode::ServerAuthenticationFailure, "the chat service refused the account"});
@@ -383,11 +454,12 @@ void XmppTransport::scheduleReconnect() {
     const double delay =
         std::min(kMaxReconnectDelaySeconds, kFirstReconnectDelaySeconds * std::ldexp(1.0, std::min(reconnectAttempts_, 8)));
     ++reconnectAttempts_;
-    reconnectAt_ = Clock::now() + seconds(delay);
+    reconnectAt_ = now() + seconds(delay);
+    record("xmppReconnectScheduled", {{"account", account_}, {"seconds", delay}});
 }
 
 void XmppTransport::checkDeadlines() {
-    const auto now = Clock::now();
+    const auto now = this->now();
     if (state_ == State::WaitingToReconnect && now >= reconnectAt_) connect();
     if (state_ == State::Connecting && loginCompletion_ && now >= loginDeadline_) {
         finishLogin(Error{ErrorCode::ServerTimeout, "the chat service did not answer"});
@@ -445,7 +517,7 @@ void XmppTransport::expectAck(const std::string& stanzaId, const std::string& pe
         });
         return;
     }
-    acks_.push_back({sentCount_, stanzaId, peer, std::move(completion), Clock::now() + seconds(kAckTimeoutSeconds)});
+    acks_.push_back({sentCount_, stanzaId, peer, std::move(completion), now() + seconds(kAckTimeoutSeconds)});
     ackRequestDue_ = true;
 }
 
@@ -472,7 +544,7 @@ void XmppTransport::streamManagement(xmpp_stanza_t* stanza) {
 void XmppTransport::sendRequest(xmpp_stanza_t* iq, std::function<void(xmpp_stanza_t*)> handler) {
     const std::string id = nextId();
     xmpp_stanza_set_id(iq, id.c_str());
-    requests_[id] = {std::move(handler), Clock::now() + seconds(kRequestTimeoutSeconds)};
+    requests_[id] = {std::move(handler), now() + seconds(kRequestTimeoutSeconds)};
     send(iq);
     xmpp_stanza_release(iq);
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,11 +23,18 @@ struct _xmpp_stanza_t;
 
 namespace sdk::im {
 
+class StreamRelay;
+
 // The app's connection to its chat service over XMPP (libstrophe), on a thread of its own: every call is handed to
 // that thread and every answer and event comes from it.
 //
-// - Sign-in with the account's password: TLS whenever the server offers it, and required for any host that is
-//   not this machine (so a password never crosses a network in the clear).
+// - Sign-in with the account's password, in TLS for any host that is not this machine (so a password never crosses
+//   a network in the clear); connections to this machine are plain.
+// - What the server sends reaches the XMPP library only through a StreamRelay, which bounds each stanza as its bytes
+//   arrive (XmppStanzas::kMaxStanzaBytes, kMaxStanzaDepth), before sign-in and after: a server that sends a larger
+//   or deeper one loses the connection, which is tried again after the usual pause, and nothing of that stanza is
+//   read. A refused stanza is acknowledged first, so the server does not hand it over again at the next sign-in. The
+//   relay speaks the TLS, so that the bound holds inside it too.
 // - Messages are acknowledged by the server through stream management (XEP-0198): a send completes when the server
 //   has counted it, fails when the connection drops first, and a message the server returns is refused.
 // - Read acknowledgements are chat markers (XEP-0333, "displayed").
@@ -43,7 +51,11 @@ public:
     static constexpr double kFirstReconnectDelaySeconds = 1;
     static constexpr double kMaxReconnectDelaySeconds = 30;
 
-    explicit XmppTransport(XmppSettings settings);
+    // Where the transport's waits read the time (the sign-in's, replies' and acknowledgements' deadlines, the pauses
+    // before reconnecting): a steady clock unless a test hands in one it moves itself.
+    using WaitClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit XmppTransport(XmppSettings settings, WaitClock clock = {});
     ~XmppTransport() override;
     XmppTransport(const XmppTransport&) = delete;
     XmppTransport& operator=(const XmppTransport&) = delete;
@@ -88,8 +100,15 @@ private:
     void runTasks();
     // Hands what the server kept for the account to the client and closes the window it arrives in.
     void handOverOfflineBatch(bool sessionEnded);
+    Clock::time_point now() const;
+    // One turn of the connection: the relay moves bytes (waiting up to `milliseconds` for the network), then the
+    // library handles what arrived and sends what it has.
+    void turn(int milliseconds);
+    bool libraryHasUnread() const;
     void connect();
     void disconnect();
+    void releaseConnection();
+    void answerRefusal();
     void connectionEvent(int event, int error, int streamError, bool hasStreamError);
     void stanzaArrived(_xmpp_stanza_t* stanza);
     void messageArrived(_xmpp_stanza_t* stanza);
@@ -119,9 +138,13 @@ private:
     std::atomic<bool> online_{false};
     HttpFileTransfer files_;
 
+    const WaitClock clock_;
+
     // Owned by the connection's thread.
     _xmpp_ctx_t* ctx_ = nullptr;
     _xmpp_conn_t* conn_ = nullptr;
+    std::unique_ptr<StreamRelay> relay_; // the bytes of conn_'s connection
+    int librarySocket_ = -1;             // conn_'s own socket, connected to the relay
     bool connectionEnded_ = false;
     State state_ = State::Idle;
     std::string account_;

@@ -11,6 +11,8 @@
 
 #include "platform/base/AtomicFile.h"
 #include "platform/net/DownloadLimits.h"
+#include "platform/sdk/EventLog.h"
+#include "platform/sdk/im/XmppStanzas.h"
 #include "platform/sdk/im/XmppTransport.h"
 #include "platform/testing/ChatPeer.h"
 #include "platform/testing/ChatServer.h"
@@ -635,6 +637,64 @@ TEST_F(ImXmppTest, MessagesKeptWhileAwayStayWhenTheSessionEndsAsSoonAsItBegan) {
     const auto stored = conversation->loadMessagesBefore(kLatest, 20);
     ASSERT_EQ(stored.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(stored[i]->messageId, "away" + std::to_string(i + 1));
+}
+
+
+// The service writes out what another account sent as it likes: a text of apostrophes (within the service's own bound
+// for what an account sends) becomes six times larger, and nothing stops elements nested past the app's levels. Such
+// a stanza ends the app's connection once; it is acknowledged as handled, so the service does not hand it over again
+// (as it would, at every sign-in, a stanza its receiver never acknowledged), and the app stays connected.
+TEST_F(ImXmppTest, AStanzaTheServiceWritesPastTheBoundEndsOneConnectionAndIsNotHandedOverAgain) {
+    const auto clock = clock_;
+    client().setTransport(std::make_shared<XmppTransport>(server_->settings(), [clock] {
+        using namespace std::chrono;
+        return steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double>(clock->now())));
+    }));
+    // The connection's thread records without waking the main loop: the wait looks again every few milliseconds.
+    const auto recorded = [](const char* operation, std::size_t count) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kNetworkSeconds));
+        while (sdk::EventLog::shared().entriesFor("im", operation).size() < count) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            base::RunLoop::main().runUntil([] { return false; }, 0.005);
+        }
+        return true;
+    };
+    // Each message goes to an available session, not to what the service keeps for an account that is away: sent once
+    // the session's start (its presence, then what was kept) is over.
+    const auto sessionStarted = [&](std::size_t sessions) {
+        return waitFor([&] { return delegate_->offlineFinished.size() == sessions; });
+    };
+    ASSERT_TRUE(signIn("alice"));
+    ASSERT_TRUE(sessionStarted(1));
+    RawXmppClient bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.connect());
+
+    std::string nested = "<body>x</body>";
+    for (std::size_t level = 0; level <= sdk::im::XmppStanzas::kMaxStanzaDepth; ++level) nested += "<a>";
+    for (std::size_t level = 0; level <= sdk::im::XmppStanzas::kMaxStanzaDepth; ++level) nested += "</a>";
+    const std::vector<std::string> contents = {"<body>" + std::string(200 * 1024, '\'') + "</body>", nested};
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        bob.send("<message type='chat' id='past-" + std::to_string(i) + "' to='alice@" + server_->domain() + "'>" +
+                 contents[i] + "</message>");
+        ASSERT_TRUE(bob.flush());
+        ASSERT_TRUE(recorded("xmppConnectionRefused", i + 1));
+        ASSERT_TRUE(recorded("xmppReconnectScheduled", i + 1));
+        clock_->advance(XmppTransport::kFirstReconnectDelaySeconds);
+        ASSERT_TRUE(recorded("xmppConnected", i + 2));
+        ASSERT_TRUE(sessionStarted(i + 2));
+    }
+    ASSERT_TRUE(bob.flush());
+    bob.send("<message type='chat' id='after' to='alice@" + server_->domain() + "'><body>后来</body></message>");
+    ASSERT_TRUE(bob.flush());
+    ASSERT_TRUE(waitFor([&] {
+        auto conversation = client().conversationForChatter("bob");
+        return conversation && conversation->loadMessage("after");
+    }));
+    EXPECT_EQ(sdk::EventLog::shared().entriesFor("im", "xmppConnectionRefused").size(), 2u)
+        << "neither stanza was handed over again";
+    EXPECT_FALSE(client().conversationForChatter("bob")->loadMessage("past-0"));
+    EXPECT_FALSE(client().conversationForChatter("bob")->loadMessage("past-1"));
 }
 
 } // namespace

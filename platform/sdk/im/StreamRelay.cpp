@@ -1,0 +1,520 @@
+#include "platform/sdk/im/StreamRelay.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <regex>
+
+namespace sdk::im {
+
+namespace {
+
+constexpr std::size_t kReadBytes = 16 * 1024;
+constexpr std::string_view kDeclaration = "<?xml";
+// A dead connection to the service shows after a minute of silence and three unanswered probes.
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 30;
+constexpr int kKeepAliveProbes = 3;
+
+bool wouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+void setOption(int fd, int level, int name, int value) {
+    ::setsockopt(fd, level, name, &value, sizeof value);
+}
+
+std::string attributeValue(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '\'': out += "&apos;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The service's answer to <starttls/> that lets TLS begin (RFC 6120, 5.4.2.3).
+bool isProceed(std::string_view piece) {
+    const auto first = piece.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return false;
+    piece.remove_prefix(first);
+    if (piece.size() > 256) return false;
+    static const std::regex proceed(
+        R"re(<proceed\s+xmlns\s*=\s*(['"])urn:ietf:params:xml:ns:xmpp-tls\1\s*(/>|>\s*</proceed\s*>))re");
+    return std::regex_match(piece.begin(), piece.end(), proceed);
+}
+
+std::string verdictText(StreamScanner::Verdict verdict, const StreamScanner::Limits& limits) {
+    switch (verdict) {
+    case StreamScanner::Verdict::TooLarge:
+        return "the chat service sent a stanza larger than " + std::to_string(limits.maxItemBytes) + " bytes";
+    case StreamScanner::Verdict::TooDeep:
+        return "the chat service sent a stanza nested deeper than " + std::to_string(limits.maxDepth) + " levels";
+    case StreamScanner::Verdict::Malformed:
+        return "the chat service sent XML that is not a stream of stanzas";
+    case StreamScanner::Verdict::Open:
+        break;
+    }
+    return "the chat service's stream failed";
+}
+
+bool sameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
+    if (a.ss_family != b.ss_family) return false;
+    if (a.ss_family == AF_INET) {
+        const auto& x = reinterpret_cast<const sockaddr_in&>(a);
+        const auto& y = reinterpret_cast<const sockaddr_in&>(b);
+        return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
+    }
+    return false;
+}
+
+} // namespace
+
+StreamRelay::StreamRelay(Options options) : options_(std::move(options)), scanner_(options_.limits) {}
+
+StreamRelay::~StreamRelay() {
+    closeServer();
+    closeClient();
+    closeListener();
+    if (addresses_) ::freeaddrinfo(addresses_);
+    if (tlsContext_) SSL_CTX_free(tlsContext_);
+}
+
+bool StreamRelay::start() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::listen(listenFd_, 1) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        fail("cannot open the chat connection's loopback port");
+        return false;
+    }
+    localPort_ = ntohs(local.sin_port);
+
+    if (options_.requireTls) {
+        tlsContext_ = SSL_CTX_new(TLS_client_method());
+        const bool trusted = tlsContext_ && SSL_CTX_set_min_proto_version(tlsContext_, TLS1_2_VERSION) == 1 &&
+                             (options_.trustFile.empty()
+                                  ? SSL_CTX_set_default_verify_paths(tlsContext_) == 1
+                                  : SSL_CTX_load_verify_locations(tlsContext_, options_.trustFile.c_str(), nullptr) == 1);
+        if (!trusted) {
+            ERR_clear_error();
+            fail("cannot read the certificates the chat service is checked against");
+            return false;
+        }
+        SSL_CTX_set_verify(tlsContext_, SSL_VERIFY_PEER, nullptr);
+    }
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    const std::string port = std::to_string(options_.port);
+    if (::getaddrinfo(options_.host.c_str(), port.c_str(), &hints, &addresses_) != 0) addresses_ = nullptr;
+    nextAddress_ = addresses_;
+    if (!connectNextAddress()) {
+        fail("cannot reach the chat service");
+        return false;
+    }
+    return true;
+}
+
+bool StreamRelay::connectNextAddress() {
+    while (nextAddress_) {
+        const addrinfo* address = nextAddress_;
+        nextAddress_ = nextAddress_->ai_next;
+        const int fd = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
+        setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+        setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
+        setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes);
+        setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+        if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) {
+            serverFd_ = fd;
+            server_ = Server::Connecting;
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+void StreamRelay::pump(int waitMilliseconds) {
+    if (finished()) return;
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (listenFd_ >= 0) fds[count++] = {listenFd_, POLLIN, 0};
+    if (clientFd_ >= 0) {
+        short events = 0;
+        if (!toClient_.empty()) events |= POLLOUT;
+        if (serverEnded_ || (server_ == Server::Relaying && toServer_.size() < kBufferBytes)) events |= POLLIN;
+        fds[count++] = {clientFd_, events, 0};
+    }
+    if (serverFd_ >= 0) {
+        short events = 0;
+        if (server_ == Server::Connecting || !toServer_.empty() || handshakeWantsWrite_) events |= POLLOUT;
+        if (server_ != Server::Connecting && !refusing_ && toClient_.size() < kBufferBytes) events |= POLLIN;
+        fds[count++] = {serverFd_, events, 0};
+    }
+    if (tls_ && SSL_pending(tls_) > 0) waitMilliseconds = 0;
+    ::poll(fds, count, waitMilliseconds);
+
+    acceptClient();
+    if (server_ == Server::Connecting) finishConnecting();
+    if (server_ == Server::Handshaking) handshake();
+    readClient();
+    writeServer();
+    readServer();
+    writeClient();
+
+    // Closing: what the library sent still goes to the service; what the service sent still goes to the library.
+    if (clientEnded_ && toServer_.empty()) closeServer();
+    if (refusing_ && finishing_ && toServer_.empty() && !libraryHasMore()) {
+        // The library's last words went out: the connection ends.
+        serverEnded_ = true;
+        closeServer();
+    }
+    if (serverEnded_ && clientFd_ >= 0 && toClient_.empty() && !clientEnded_ && !clientShutDown_) {
+        // The library reads what it was given, then the end; the relay waits for it to close its side.
+        ::shutdown(clientFd_, SHUT_WR);
+        clientShutDown_ = true;
+    }
+    if (serverEnded_ && clientFd_ < 0) closeListener();
+    if (clientEnded_ && (serverEnded_ || serverFd_ < 0)) closeClient();
+}
+
+void StreamRelay::finish() {
+    finishing_ = true;
+}
+
+bool StreamRelay::libraryHasMore() const {
+    int unread = 0;
+    return clientFd_ >= 0 && !clientEnded_ && ::ioctl(clientFd_, FIONREAD, &unread) == 0 && unread > 0;
+}
+
+void StreamRelay::finishConnecting() {
+    pollfd ready{serverFd_, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) <= 0) return;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(serverFd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    if (error == 0) {
+        connected();
+        return;
+    }
+    ::close(serverFd_);
+    serverFd_ = -1;
+    if (!connectNextAddress()) fail("cannot reach the chat service");
+}
+
+void StreamRelay::connected() {
+    if (!options_.requireTls) {
+        server_ = Server::Relaying;
+        return;
+    }
+    toServer_ = "<?xml version='1.0'?><stream:stream to='" + attributeValue(options_.domain) +
+                "' version='1.0' xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>";
+    server_ = Server::Greeting;
+}
+
+void StreamRelay::acceptClient() {
+    if (listenFd_ < 0 || clientFd_ >= 0) return;
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        sockaddr_storage expected{};
+        socklen_t expectedLength = sizeof expected;
+        const bool ours = expectedClient_ < 0 ||
+                          (::getsockname(expectedClient_, reinterpret_cast<sockaddr*>(&expected), &expectedLength) == 0 &&
+                           sameAddress(peer, expected));
+        if (!ours) {
+            ::close(fd); // another program on this machine: it never joins the chat's connection
+            continue;
+        }
+        setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+        clientFd_ = fd;
+        closeListener();
+        return;
+    }
+}
+
+void StreamRelay::readClient() {
+    if (clientFd_ < 0 || clientEnded_) return;
+    const bool discarding = serverEnded_;
+    // The library's bytes wait in its socket until the service's side is ready for them.
+    if (!discarding && server_ != Server::Relaying) return;
+    char buffer[kReadBytes];
+    for (;;) {
+        const std::size_t room =
+            discarding ? sizeof buffer : std::min(sizeof buffer, kBufferBytes - std::min(kBufferBytes, toServer_.size()));
+        if (room == 0) return;
+        const ssize_t got = ::recv(clientFd_, buffer, room, 0);
+        if (got < 0 && wouldBlock()) return;
+        if (got <= 0) {
+            clientEnded_ = true;
+            return;
+        }
+        if (discarding) continue;
+        const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+        // The library opens a stream with an XML declaration, and nowhere else writes "<?" (it escapes '<' in
+        // texts and attribute values): the service's stream begins anew here.
+        std::string window = clientTail_;
+        window.append(bytes);
+        if (window.find(kDeclaration) != std::string::npos) {
+            if (!scanner_.betweenItems()) {
+                fail("the chat service sent more before the stream began anew");
+                return;
+            }
+            scanner_.restart();
+        }
+        clientTail_ = window.substr(window.size() - std::min(window.size(), kDeclaration.size() - 1));
+        toServer_.append(bytes);
+    }
+}
+
+void StreamRelay::writeServer() {
+    if (serverFd_ < 0 || toServer_.empty()) return;
+    if (server_ != Server::Greeting && server_ != Server::AskingTls && server_ != Server::Relaying) return;
+    while (!toServer_.empty()) {
+        std::size_t written = 0;
+        if (tls_) {
+            ERR_clear_error();
+            if (SSL_write_ex(tls_, toServer_.data(), toServer_.size(), &written) != 1) {
+                const int error = SSL_get_error(tls_, 0);
+                if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
+                serverEnded_ = true;
+                closeServer();
+                return;
+            }
+        } else {
+            const ssize_t sent = ::send(serverFd_, toServer_.data(), toServer_.size(), MSG_NOSIGNAL);
+            if (sent < 0 && wouldBlock()) return;
+            if (sent <= 0) {
+                serverEnded_ = true;
+                closeServer();
+                return;
+            }
+            written = static_cast<std::size_t>(sent);
+        }
+        toServer_.erase(0, written);
+    }
+}
+
+void StreamRelay::readServer() {
+    if (serverFd_ < 0 || refusing_) return;
+    if (server_ != Server::Greeting && server_ != Server::AskingTls && server_ != Server::Relaying) return;
+    char buffer[kReadBytes];
+    while (serverFd_ >= 0) {
+        const bool relaying = server_ == Server::Relaying;
+        const std::size_t room =
+            relaying ? std::min(sizeof buffer, kBufferBytes - std::min(kBufferBytes, toClient_.size())) : sizeof buffer;
+        if (room == 0) return;
+        std::size_t got = 0;
+        bool ended = false;
+        if (tls_) {
+            ERR_clear_error();
+            if (SSL_read_ex(tls_, buffer, room, &got) != 1) {
+                const int error = SSL_get_error(tls_, 0);
+                if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
+                ended = true;
+            }
+        } else {
+            const ssize_t read = ::recv(serverFd_, buffer, room, 0);
+            if (read < 0 && wouldBlock()) return;
+            if (read <= 0) ended = true;
+            else got = static_cast<std::size_t>(read);
+        }
+        if (ended) {
+            if (!relaying) fail("the chat service ended the connection before TLS was set up");
+            serverEnded_ = true;
+            closeServer();
+            return;
+        }
+        const std::string_view bytes(buffer, got);
+        if (relaying) {
+            if (!scan(bytes)) return;
+        } else {
+            negotiate(bytes);
+            if (failure_ || (server_ != Server::Greeting && server_ != Server::AskingTls)) return;
+        }
+    }
+}
+
+bool StreamRelay::scan(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t taken = scanner_.feed(bytes);
+        piece_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (scanner_.failed()) {
+            // Nothing of the piece that broke the stream reaches the library; the service is read no more, and the
+            // library may still say it handled the refused stanza before the end.
+            if (!failure_) failure_ = verdictText(scanner_.verdict(), options_.limits);
+            refusing_ = true;
+            return false;
+        }
+        if (scanner_.betweenItems()) {
+            // A whole piece: the library parses it in one go.
+            if (toClient_.empty()) {
+                toClient_.swap(piece_);
+            } else {
+                toClient_ += piece_;
+            }
+            piece_.clear();
+        }
+    }
+    return true;
+}
+
+bool StreamRelay::refusedStanza() const {
+    if (!refusing_) return false;
+    const auto start = piece_.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
+    for (const std::string_view name : {"<message", "<presence", "<iq"}) {
+        if (piece_.size() > start + name.size() && piece_.compare(start, name.size(), name) == 0) {
+            const char next = piece_[start + name.size()];
+            if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' || next == '/') return true;
+        }
+    }
+    return false;
+}
+
+// Before TLS: the service's stream header, its features, and its answer to <starttls/>.
+void StreamRelay::negotiate(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t taken = scanner_.feed(bytes);
+        negotiation_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (scanner_.failed()) {
+            fail(verdictText(scanner_.verdict(), options_.limits));
+            return;
+        }
+        if (!scanner_.betweenItems()) continue;
+        const std::string piece = std::move(negotiation_);
+        negotiation_.clear();
+        if (!scanner_.streamOpen()) {
+            fail("the chat service ended the stream before TLS was set up");
+            return;
+        }
+        if (scanner_.elementsCompleted() == 0) continue; // the stream's header
+        if (server_ == Server::Greeting) {
+            // Whatever the features say: a service that offers no TLS refuses the request and the relay gives up.
+            toServer_ += "<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>";
+            server_ = Server::AskingTls;
+            continue;
+        }
+        if (!isProceed(piece)) {
+            fail("the chat service did not agree to TLS");
+            return;
+        }
+        // Bytes after <proceed/> and before the handshake would pass as the secured stream's own.
+        if (!bytes.empty() || !toServer_.empty()) {
+            fail("the chat service sent more after agreeing to TLS");
+            return;
+        }
+        startTls();
+        return;
+    }
+}
+
+void StreamRelay::startTls() {
+    tls_ = SSL_new(tlsContext_);
+    if (!tls_ || SSL_set_fd(tls_, serverFd_) != 1 || SSL_set_tlsext_host_name(tls_, options_.domain.c_str()) != 1 ||
+        SSL_set1_host(tls_, options_.domain.c_str()) != 1) {
+        ERR_clear_error();
+        fail("cannot set up TLS with the chat service");
+        return;
+    }
+    SSL_set_mode(tls_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    SSL_set_connect_state(tls_);
+    server_ = Server::Handshaking;
+    handshake();
+}
+
+void StreamRelay::handshake() {
+    ERR_clear_error();
+    const int result = SSL_do_handshake(tls_);
+    handshakeWantsWrite_ = false;
+    if (result == 1) {
+        secured_ = true;
+        server_ = Server::Relaying;
+        return;
+    }
+    const int error = SSL_get_error(tls_, result);
+    if (error == SSL_ERROR_WANT_READ) return;
+    if (error == SSL_ERROR_WANT_WRITE) {
+        handshakeWantsWrite_ = true;
+        return;
+    }
+    const long verified = SSL_get_verify_result(tls_);
+    ERR_clear_error();
+    if (verified != X509_V_OK) {
+        fail("the chat service's certificate is not valid for " + options_.domain + ": " +
+             X509_verify_cert_error_string(verified));
+    } else {
+        fail("the TLS handshake with the chat service failed");
+    }
+}
+
+void StreamRelay::writeClient() {
+    while (clientFd_ >= 0 && !toClient_.empty()) {
+        const ssize_t sent = ::send(clientFd_, toClient_.data(), toClient_.size(), MSG_NOSIGNAL);
+        if (sent < 0 && wouldBlock()) return;
+        if (sent <= 0) {
+            clientEnded_ = true;
+            toClient_.clear();
+            return;
+        }
+        toClient_.erase(0, static_cast<std::size_t>(sent));
+    }
+}
+
+void StreamRelay::fail(std::string why) {
+    if (!failure_) failure_ = std::move(why);
+    serverEnded_ = true;
+    closeServer();
+    // Before the library's stream went through, it has nothing whole to be given.
+    if (server_ != Server::Relaying) toClient_.clear();
+    server_ = Server::Closed;
+}
+
+void StreamRelay::closeServer() {
+    if (tls_) {
+        SSL_free(tls_);
+        tls_ = nullptr;
+    }
+    if (serverFd_ >= 0) ::close(serverFd_);
+    serverFd_ = -1;
+}
+
+void StreamRelay::closeClient() {
+    if (clientFd_ >= 0) ::close(clientFd_);
+    clientFd_ = -1;
+}
+
+void StreamRelay::closeListener() {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+}
+
+} // namespace sdk::im
