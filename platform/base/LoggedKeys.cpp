@@ -293,7 +293,7 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"url", ListedKind::Address},
     // What the SDK event log records of the app's own calls to the services: whether a call went through, how a
     // partner app answered (WeChat's errCode; Alipay's resultStatus is a state above), a picture's size, a screen's
-    // name.
+    // name, the chat's pause before it connects again.
     {"accepted", ListedKind::State},
     {"enabled", ListedKind::State},
     {"errCode", ListedKind::State},
@@ -301,6 +301,7 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"handled", ListedKind::State},
     {"pageName", ListedKind::State},
     {"patchesApplied", ListedKind::Count},
+    {"seconds", ListedKind::Count},
     {"secured", ListedKind::State},
     {"sent", ListedKind::State},
     {"started", ListedKind::State},

@@ -455,7 +455,8 @@ void XmppTransport::scheduleReconnect() {
         std::min(kMaxReconnectDelaySeconds, kFirstReconnectDelaySeconds * std::ldexp(1.0, std::min(reconnectAttempts_, 8)));
     ++reconnectAttempts_;
     reconnectAt_ = now() + seconds(delay);
-    record("xmppReconnectScheduled", {{"account", account_}, {"seconds", delay}});
+    // Whole seconds, so the event log shows the pause as a count.
+    record("xmppReconnectScheduled", {{"account", account_}, {"seconds", std::llround(delay)}});
 }
 
 void XmppTransport::checkDeadlines() {
