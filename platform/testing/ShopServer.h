@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/testing/ClaimedPort.h"
 #include "platform/testing/ConnectionLimits.h"
 #include "platform/testing/RecordedRequest.h"
+#include "platform/testing/ReplyGate.h"
 
 namespace httplib {
 class Server;
@@ -55,7 +57,8 @@ public:
         std::string fixtureRoot;  // default: the source tree's tests/fixtures
         std::string signingKey;   // default: the build's signing key
         std::string apiPrefix = "/api";
-        int port = 0;             // 0 picks a free port
+        // 0 claims a port for the server's life (ClaimedPort): a restart listens where its clients look.
+        int port = 0;
         // Lets clients reuse connections (for up to kRequestsPerKeptConnection requests, idle for up to
         // `connections.idleTime` between them); `stop` closes idle ones at once.
         bool keepAlive = false;
@@ -86,10 +89,12 @@ public:
     ShopServer(const ShopServer&) = delete;
     ShopServer& operator=(const ShopServer&) = delete;
 
-    // Binds and returns once the server accepts connections; false if the port could not be bound.
+    // Binds and returns once the server accepts connections; false if the port could not be bound. Starts again
+    // after `stop` on the same port.
     bool start();
     void stop();
     bool isRunning() const;
+    // The port, once started (and still while stopped).
     int port() const { return port_; }
     // "http://127.0.0.1:<port>/api"
     std::string baseUrl() const;
@@ -120,6 +125,12 @@ public:
     void replyFixture(const std::string& path, const std::string& file);
     // Answers with a fixed reply (status codes, non-JSON bodies, transport faults).
     void reply(const std::string& path, Reply reply);
+
+    // Holds the replies of a route, so that a test can act while its request is in flight: each of the next `count`
+    // requests to it (every one by default) is received, recorded and handled as usual, but its reply waits at the
+    // server until the test opens the returned gate. Holding the route again, or stopping the server, opens the
+    // gate it had.
+    std::shared_ptr<ReplyGate> holdReplies(const std::string& path, std::size_t count = ReplyGate::kEveryRequest);
 
     // When off, POSTs reach their handlers whatever their signature (for tests of raw HTTP behaviour).
     void setVerifySignatures(bool verify);
@@ -170,6 +181,11 @@ private:
     void refuse(const httplib::Request& request, const RecordedRequest& recorded, const Reply& reply,
                 httplib::Response& response);
     Reply handle(RecordedRequest recorded);
+    // The reply of `handle`, once the route's gate lets it go.
+    Reply answer(RecordedRequest recorded);
+    void openGates();
+    // Binds to the given or claimed port; the port bound, or -1.
+    int bindPort(httplib::Server& server);
     void record(const RecordedRequest& recorded, bool badSignature);
     Reply fixtureReply(const std::string& file) const;
     std::optional<std::string> fixturePathFor(const std::string& routePath) const;
@@ -178,6 +194,10 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    ClaimedPort claimed_;
+
+    std::mutex gatesMutex_;
+    std::map<std::string, std::shared_ptr<ReplyGate>> gates_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
