@@ -580,11 +580,20 @@ ShopServer::BodyRead ShopServer::readBody(const httplib::Request& request, const
 }
 
 std::shared_ptr<ReplyGate> ShopServer::holdReplies(const std::string& path, std::size_t count) {
+    return holdRepliesAt(routeKey(path), count);
+}
+
+std::shared_ptr<ReplyGate> ShopServer::holdExternalReplies(const std::string& fullPath, std::size_t count) {
+    return holdRepliesAt(fullPath, count);
+}
+
+// Requests are matched by their recorded path: the route key below the prefix, the full path outside it.
+std::shared_ptr<ReplyGate> ShopServer::holdRepliesAt(const std::string& key, std::size_t count) {
     auto gate = std::make_shared<ReplyGate>(count);
     std::shared_ptr<ReplyGate> previous;
     {
         std::lock_guard lock(gatesMutex_);
-        previous = std::exchange(gates_[routeKey(path)], gate);
+        previous = std::exchange(gates_[key], gate);
     }
     if (previous) previous->open();
     return gate;

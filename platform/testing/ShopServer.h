@@ -131,6 +131,9 @@ public:
     // server until the test opens the returned gate. Holding the route again, or stopping the server, opens the
     // gate it had.
     std::shared_ptr<ReplyGate> holdReplies(const std::string& path, std::size_t count = ReplyGate::kEveryRequest);
+    // The same for a route outside the API prefix, by its full path (as `onExternal` names it).
+    std::shared_ptr<ReplyGate> holdExternalReplies(const std::string& fullPath,
+                                                   std::size_t count = ReplyGate::kEveryRequest);
 
     // When off, POSTs reach their handlers whatever their signature (for tests of raw HTTP behaviour).
     void setVerifySignatures(bool verify);
@@ -183,6 +186,7 @@ private:
     Reply handle(RecordedRequest recorded);
     // The reply of `handle`, once the route's gate lets it go.
     Reply answer(RecordedRequest recorded);
+    std::shared_ptr<ReplyGate> holdRepliesAt(const std::string& key, std::size_t count);
     void openGates();
     // Binds to the given or claimed port; the port bound, or -1.
     int bindPort(httplib::Server& server);
