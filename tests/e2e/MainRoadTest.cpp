@@ -53,6 +53,7 @@ protected:
         fs::create_directories(home);
     }
     void TearDown() override {
+        DemoShopFixture::TearDown();
         if (chat) {
             ::unsetenv("KELVORA_IM_HOST");
             ::unsetenv("KELVORA_IM_PORT");
@@ -60,7 +61,6 @@ protected:
             chat.reset();
         }
         fs::remove_all(home);
-        DemoShopFixture::TearDown();
     }
 
     // Starts the demo shop's chat server with its service agents and points the program at it.
