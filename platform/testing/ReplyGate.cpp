@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/base/RunLoop.h"
+
 namespace testing {
 
 bool ReplyGate::waitUntilHeld(std::size_t count, double realTimeoutSeconds) {
@@ -34,6 +36,8 @@ void ReplyGate::pass() {
     if (open_ || held_ >= count_) return;
     ++held_;
     changed_.notify_all();
+    // A test running the app's loop until a request is held looks again now: nothing is posted for it.
+    base::RunLoop::main().wake();
     changed_.wait(lock, [this] { return open_; });
 }
 

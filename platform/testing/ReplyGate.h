@@ -22,7 +22,8 @@ public:
     // Blocks until at least `count` requests are held here (true), or the real time is up: a generous bound that
     // only a broken test reaches.
     bool waitUntilHeld(std::size_t count = 1, double realTimeoutSeconds = 30.0);
-    // The requests held here so far (those let go included).
+    // The requests held here so far (those let go included). Each one that arrives wakes the app's main run loop,
+    // so a test can also run the app until a request is held.
     std::size_t held() const;
     // Lets every held reply go, and every later request through.
     void open();

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/RunLoop.h"
 #include "platform/testing/GuardedHttpServer.h"
 
 namespace testing {
@@ -663,6 +664,8 @@ void ShopServer::record(const RecordedRequest& recorded, bool badSignature) {
         observer = observer_;
     }
     arrived_.notify_all();
+    // A test running the app's loop until a request arrives looks again now: the arrival posts nothing to it.
+    base::RunLoop::main().wake();
     if (observer) observer(recorded);
 }
 
