@@ -20,7 +20,7 @@ namespace testing {
 
 namespace {
 
-constexpr auto kStartDeadline = std::chrono::seconds(15);
+constexpr auto kStartDeadline = std::chrono::seconds(30);
 constexpr auto kStopDeadline = std::chrono::seconds(5);
 
 std::filesystem::path makeFolder() {

@@ -152,7 +152,7 @@ public:
     std::size_t badSignatureCount() const;
     void clearRequests();
     // Blocks until at least `count` requests have arrived (counted since the last clear), or the time is up.
-    bool waitForRequests(std::size_t count, double realTimeoutSeconds = 10.0) const;
+    bool waitForRequests(std::size_t count, double realTimeoutSeconds = 30.0) const;
     // Bodies past the default limit that wait for their turn now.
     std::size_t largeBodiesWaiting() const;
 

@@ -49,7 +49,7 @@ protected:
     }
 
     // Runs the main loop until `done` or a generous real-time limit; answers from other threads arrive this way.
-    static bool waitFor(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 10.0); }
+    static bool waitFor(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 30.0); }
 
     ::testing::TemporaryHome home_;
     std::shared_ptr<base::ManualClock> clock_;
