@@ -20,7 +20,7 @@ namespace testing {
 
 namespace {
 
-constexpr auto kStartDeadline = std::chrono::seconds(15);
+constexpr auto kStartDeadline = std::chrono::seconds(30);
 constexpr auto kStopDeadline = std::chrono::seconds(5);
 
 std::filesystem::path makeFolder() {
@@ -30,23 +30,6 @@ std::filesystem::path makeFolder() {
     std::string pattern = (base / "kelvora-chat-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder for the chat server");
     return pattern;
-}
-
-// A port nobody listens on right now (the kernel's choice for a socket bound to port 0).
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
 }
 
 bool accepts(int port) {
@@ -131,7 +114,7 @@ ChatServer::~ChatServer() {
 sdk::im::XmppSettings ChatServer::settings() const {
     sdk::im::XmppSettings settings;
     settings.host = host();
-    settings.port = clientPort_;
+    settings.port = clientPort();
     settings.domain = options_.domain;
     return settings;
 }
@@ -148,14 +131,14 @@ bool ChatServer::writeConfig() {
         << "certificates = " << path("certs") << "\n"
         << "log = { info = " << path("prosody.log") << " }\n"
         << "interfaces = { \"127.0.0.1\" }\n"
-        << "c2s_ports = { " << clientPort_ << " }\n"
+        << "c2s_ports = { " << clientPort() << " }\n"
         << "c2s_interfaces = { \"127.0.0.1\" }\n"
         << "s2s_ports = { }\n"
         << "component_ports = { }\n"
-        << "http_ports = { " << httpPort_ << " }\n"
+        << "http_ports = { " << httpPort() << " }\n"
         << "http_interfaces = { \"127.0.0.1\" }\n"
         << "https_ports = { }\n"
-        << "http_external_url = \"http://127.0.0.1:" << httpPort_ << "/\"\n"
+        << "http_external_url = \"http://127.0.0.1:" << httpPort() << "/\"\n"
         // Requests name the server by its address: they are the upload service's.
         << "http_default_host = " << quoted(uploadService()) << "\n"
         // Plain sign-in is fine on loopback; a real deployment requires TLS (see docs/chat-service.md).
@@ -209,14 +192,12 @@ bool ChatServer::writeWordFilter() const {
 bool ChatServer::start() {
     if (pid_ > 0) return true;
     error_.clear();
-    if (clientPort_ == 0) {
-        clientPort_ = freePort();
-        httpPort_ = freePort();
-        while (httpPort_ == clientPort_ && httpPort_ != 0) httpPort_ = freePort();
-    }
-    if (clientPort_ == 0 || httpPort_ == 0) {
-        error_ = "no free port on 127.0.0.1";
-        return false;
+    if (!clientPort_.claimed()) {
+        auto client = ClaimedPort::claim(error_);
+        auto http = client ? ClaimedPort::claim(error_) : std::nullopt;
+        if (!client || !http) return false;
+        clientPort_ = std::move(*client);
+        httpPort_ = std::move(*http);
     }
     std::error_code fileError;
     std::filesystem::create_directories(folder_ / "data", fileError);
@@ -247,10 +228,11 @@ bool ChatServer::waitUntilListening() {
             error_ = options_.prosody + " ended while starting (is prosody installed?)";
             return false;
         }
-        if (accepts(clientPort_) && accepts(httpPort_)) return true;
+        if (accepts(clientPort()) && accepts(httpPort())) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    error_ = options_.prosody + " did not listen on 127.0.0.1:" + std::to_string(clientPort_) + " in time";
+    error_ = options_.prosody + " did not listen on 127.0.0.1:" + std::to_string(clientPort()) + " and " +
+             std::to_string(httpPort()) + " in time";
     return false;
 }
 

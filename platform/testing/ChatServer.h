@@ -8,10 +8,12 @@
 #include <sys/types.h>
 
 #include "platform/sdk/im/XmppSettings.h"
+#include "platform/testing/ClaimedPort.h"
 
 namespace testing {
 
-// A chat server of its own for tests and the demo shop: prosody, listening on 127.0.0.1 only, on free ports, with
+// A chat server of its own for tests and the demo shop: prosody, listening on 127.0.0.1 only, on ports claimed for
+// this object's life (ClaimedPort, so that a restart gets them back whatever runs beside it), with
 // its configuration, data and log in a temporary folder. The generated configuration keeps messages for accounts
 // that are away (offline storage), acknowledges stanzas (stream management), offers HTTP File Upload and lets no
 // one register from outside: accounts are made here, with prosodyctl.
@@ -63,8 +65,8 @@ public:
 
     const std::string& domain() const { return options_.domain; }
     std::string host() const { return "127.0.0.1"; }
-    int clientPort() const { return clientPort_; }
-    int httpPort() const { return httpPort_; }
+    int clientPort() const { return clientPort_.number(); }
+    int httpPort() const { return httpPort_.number(); }
     std::string uploadService() const { return "upload." + options_.domain; }
     // Where the app's client finds this server.
     sdk::im::XmppSettings settings() const;
@@ -81,8 +83,8 @@ private:
 
     Options options_;
     std::filesystem::path folder_;
-    int clientPort_ = 0;
-    int httpPort_ = 0;
+    ClaimedPort clientPort_;
+    ClaimedPort httpPort_;
     pid_t pid_ = -1;
     std::string error_;
 };

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/RunLoop.h"
 #include "platform/testing/GuardedHttpServer.h"
 #include "platform/testing/FormBody.h"
 
@@ -144,7 +145,7 @@ bool ShopServer::start() {
     });
     server->Get(kEveryPath, [this](const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded = describe(request);
-        writeReply(handle(std::move(recorded)), response);
+        writeReply(answer(std::move(recorded)), response);
     });
     // A client that asks before it sends its body (Expect: 100-continue) is told at once when it would be refused.
     server->set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -190,11 +191,10 @@ bool ShopServer::start() {
                    response);
             return;
         }
-        writeReply(handle(std::move(recorded)), response);
+        writeReply(answer(std::move(recorded)), response);
     });
 
-    int boundPort = options_.port == 0 ? server->bind_to_any_port(kLoopbackHost)
-                                       : (server->bind_to_port(kLoopbackHost, options_.port) ? options_.port : -1);
+    const int boundPort = bindPort(*server);
     if (boundPort <= 0) return false;
 
     httplib::Server* listening = server.get();
@@ -213,10 +213,27 @@ bool ShopServer::start() {
 }
 
 void ShopServer::stop() {
+    openGates();
     if (!server_) return;
     server_->stop();
     if (thread_.joinable()) thread_.join();
     server_.reset();
+}
+
+int ShopServer::bindPort(httplib::Server& server) {
+    if (options_.port != 0) return server.bind_to_port(kLoopbackHost, options_.port) ? options_.port : -1;
+    if (claimed_.number() != 0) return server.bind_to_port(kLoopbackHost, claimed_.number()) ? claimed_.number() : -1;
+    // A program that takes ports without claiming them may bind the claimed one first: then another is claimed.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string error;
+        auto port = ClaimedPort::claim(error);
+        if (!port) return -1;
+        if (server.bind_to_port(kLoopbackHost, port->number())) {
+            claimed_ = std::move(*port);
+            return claimed_.number();
+        }
+    }
+    return -1;
 }
 
 bool ShopServer::isRunning() const { return server_ && server_->is_running(); }
@@ -518,6 +535,46 @@ bool ShopServer::checksSignature(const RecordedRequest& recorded) const {
     return verifySignatures_ && !externalRoutes_.contains(recorded.fullPath);
 }
 
+std::shared_ptr<ReplyGate> ShopServer::holdReplies(const std::string& path, std::size_t count) {
+    return holdRepliesAt(routeKey(path), count);
+}
+
+std::shared_ptr<ReplyGate> ShopServer::holdExternalReplies(const std::string& fullPath, std::size_t count) {
+    return holdRepliesAt(fullPath, count);
+}
+
+// Requests are matched by their recorded path: the route key below the prefix, the full path outside it.
+std::shared_ptr<ReplyGate> ShopServer::holdRepliesAt(const std::string& key, std::size_t count) {
+    auto gate = std::make_shared<ReplyGate>(count);
+    std::shared_ptr<ReplyGate> previous;
+    {
+        std::lock_guard lock(gatesMutex_);
+        previous = std::exchange(gates_[key], gate);
+    }
+    if (previous) previous->open();
+    return gate;
+}
+
+void ShopServer::openGates() {
+    std::map<std::string, std::shared_ptr<ReplyGate>> gates;
+    {
+        std::lock_guard lock(gatesMutex_);
+        gates.swap(gates_);
+    }
+    for (const auto& [route, gate] : gates) gate->open();
+}
+
+ShopServer::Reply ShopServer::answer(RecordedRequest recorded) {
+    std::shared_ptr<ReplyGate> gate;
+    {
+        std::lock_guard lock(gatesMutex_);
+        if (const auto found = gates_.find(recorded.path); found != gates_.end()) gate = found->second;
+    }
+    Reply reply = handle(std::move(recorded));
+    if (gate) gate->pass();
+    return reply;
+}
+
 ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
     bool enforce;
     Handler external;
@@ -561,6 +618,8 @@ void ShopServer::record(const RecordedRequest& recorded, bool badSignature) {
         observer = observer_;
     }
     arrived_.notify_all();
+    // A test running the app's loop until a request arrives looks again now: the arrival posts nothing to it.
+    base::RunLoop::main().wake();
     if (observer) observer(recorded);
 }
 

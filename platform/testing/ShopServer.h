@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/testing/ClaimedPort.h"
 #include "platform/testing/ConnectionLimits.h"
 #include "platform/testing/RecordedRequest.h"
+#include "platform/testing/ReplyGate.h"
 
 namespace httplib {
 class Server;
@@ -60,7 +62,8 @@ public:
         std::string fixtureRoot;  // default: the source tree's tests/fixtures
         std::string signingKey;   // default: the build's signing key
         std::string apiPrefix = "/api";
-        int port = 0;             // 0 picks a free port
+        // 0 claims a port for the server's life (ClaimedPort): a restart listens where its clients look.
+        int port = 0;
         // Lets clients reuse connections (for up to kRequestsPerKeptConnection requests, idle for up to
         // `connections.idleTime` between them); `stop` closes idle ones at once.
         bool keepAlive = false;
@@ -94,10 +97,12 @@ public:
     ShopServer(const ShopServer&) = delete;
     ShopServer& operator=(const ShopServer&) = delete;
 
-    // Binds and returns once the server accepts connections; false if the port could not be bound.
+    // Binds and returns once the server accepts connections; false if the port could not be bound. Starts again
+    // after `stop` on the same port.
     bool start();
     void stop();
     bool isRunning() const;
+    // The port, once started (and still while stopped).
     int port() const { return port_; }
     // "http://127.0.0.1:<port>/api"
     std::string baseUrl() const;
@@ -129,6 +134,15 @@ public:
     // Answers with a fixed reply (status codes, non-JSON bodies, transport faults).
     void reply(const std::string& path, Reply reply);
 
+    // Holds the replies of a route, so that a test can act while its request is in flight: each of the next `count`
+    // requests to it (every one by default) is received, recorded and handled as usual, but its reply waits at the
+    // server until the test opens the returned gate. Holding the route again, or stopping the server, opens the
+    // gate it had.
+    std::shared_ptr<ReplyGate> holdReplies(const std::string& path, std::size_t count = ReplyGate::kEveryRequest);
+    // The same for a route outside the API prefix, by its full path (as `onExternal` names it).
+    std::shared_ptr<ReplyGate> holdExternalReplies(const std::string& fullPath,
+                                                   std::size_t count = ReplyGate::kEveryRequest);
+
     // When off, POSTs reach their handlers whatever their signature (for tests of raw HTTP behaviour).
     void setVerifySignatures(bool verify);
     // Called on the server's thread with each request once it is recorded (the developer server logs with it).
@@ -146,7 +160,7 @@ public:
     std::size_t badSignatureCount() const;
     void clearRequests();
     // Blocks until at least `count` requests have arrived (counted since the last clear), or the time is up.
-    bool waitForRequests(std::size_t count, double realTimeoutSeconds = 10.0) const;
+    bool waitForRequests(std::size_t count, double realTimeoutSeconds = 30.0) const;
     // Bodies past the default limit that wait for their turn now.
     std::size_t largeBodiesWaiting() const;
 
@@ -182,6 +196,12 @@ private:
     void refuse(const httplib::Request& request, const RecordedRequest& recorded, const Reply& reply,
                 httplib::Response& response);
     Reply handle(RecordedRequest recorded);
+    // The reply of `handle`, once the route's gate lets it go.
+    Reply answer(RecordedRequest recorded);
+    std::shared_ptr<ReplyGate> holdRepliesAt(const std::string& key, std::size_t count);
+    void openGates();
+    // Binds to the given or claimed port; the port bound, or -1.
+    int bindPort(httplib::Server& server);
     void record(const RecordedRequest& recorded, bool badSignature);
     Reply fixtureReply(const std::string& file) const;
     std::optional<std::string> fixturePathFor(const std::string& routePath) const;
@@ -190,6 +210,10 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    ClaimedPort claimed_;
+
+    std::mutex gatesMutex_;
+    std::map<std::string, std::shared_ptr<ReplyGate>> gates_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;

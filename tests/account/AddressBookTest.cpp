@@ -1,4 +1,3 @@
-#include <future>
 #include <memory>
 
 #include "MineTestApp.h"
@@ -9,7 +8,6 @@
 #include "app/account/TTAdressTool.h"
 #include "app/api/records/KVRAddress.h"
 #include "app/kit/TTCacheUtil.h"
-#include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -253,29 +251,14 @@ TEST_F(AddressBookTest, AddressFilesAreOneUsersDataAndGoWithTheUser) {
 }
 
 TEST_F(AddressBookTest, AListAnsweredAfterAnotherUserSignedInIsDropped) {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    server().on("address/list", [gate](const testing::RecordedRequest&) {
-        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
-        gate.wait();
-        return testing::ShopServer::envelope(base::Json::array({addressEntry(801, "甲")}));
-    });
-    // The server's thread is never left waiting, whatever fails.
-    struct Opener {
-        std::promise<void>& promise;
-        bool opened = false;
-        void open() {
-            if (!opened) promise.set_value();
-            opened = true;
-        }
-        ~Opener() { open(); }
-    } opener{release};
-    auto list = openList(ManageAddressViewController::kActionManage);
-    ASSERT_TRUE(until([&] { return requestsTo("address/list") == 1; }));
+    server().replyJson("address/list", base::Json::array({addressEntry(801, "甲")}));
+    const auto list = server().holdReplies("address/list");
+    auto screen = openList(ManageAddressViewController::kActionManage);
+    ASSERT_TRUE(until([&] { return list->held() == 1; }));
     signIn(43, "另一位", "13900000000");
-    opener.open();
+    list->open();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(list->addressArray.empty());
+    EXPECT_TRUE(screen->addressArray.empty());
     EXPECT_FALSE(TTCacheUtil::objectsFromFile<KVRAddress>(TTAdressTool::kAddressListCacheFileName));
     EXPECT_FALSE(TTAdressTool::sharedAdressTool().defaultAddress());
 }

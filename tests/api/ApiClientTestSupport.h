@@ -70,7 +70,7 @@ protected:
     }
 
     // Waits (real time) until `done` holds, running the main loop meanwhile.
-    static bool waitFor(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 10.0); }
+    static bool waitFor(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 30.0); }
 
     void signIn(bool isLogin, std::optional<std::string> token = "user-token-7f3a",
                 std::optional<std::string> deviceId = "server-device-42") {

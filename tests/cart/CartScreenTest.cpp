@@ -1,4 +1,3 @@
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "app/product/KVRMerchandiseDetailViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/base/Json.h"
-#include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -393,30 +391,16 @@ TEST_F(CartScreenTest, CheckoutTakesTheTickedLinesOnceAndNeedsAMember) {
 
 TEST_F(CartScreenTest, AnOlderCartAnsweredLateDoesNotReplaceANewerOne) {
     auto cart = openCart(cartData(base::Json::array({cartLine("5001", "10001", "1", "1")})));
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    // The server's thread is never left waiting, whatever fails.
-    struct Releaser {
-        std::promise<void>& promise;
-        bool released = false;
-        void open() {
-            if (!released) promise.set_value();
-            released = true;
-        }
-        ~Releaser() { open(); }
-    } releaser{release};
-    server().on("version_three/cart_detail", [gate](const testing::RecordedRequest&) {
-        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
-        gate.wait();
-        return testing::ShopServer::envelope(cartData(base::Json::array({cartLine("5001", "10001", "1", "1")})));
-    });
+    server().replyJson("version_three/cart_detail", cartData(base::Json::array({cartLine("5001", "10001", "1", "1")})));
+    const auto detail = server().holdReplies("version_three/cart_detail");
     server().replyJson("version_three/cart_update", cartData(base::Json::array({cartLine("5001", "10001", "1", "2")})));
     const auto asked = requestsTo("version_three/cart_detail");
     cart->requestCartDetail();
-    ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_detail") == asked + 1; }));
+    ASSERT_TRUE(until([&] { return detail->held() == 1; }));
+    EXPECT_EQ(requestsTo("version_three/cart_detail"), asked + 1);
     tap(row(*cart, 0)->plusButton);
     ASSERT_TRUE(until([&] { return cart->listArray.size() == 1 && cart->listArray[0]->count == "2"; }));
-    releaser.open();
+    detail->open();
     ASSERT_TRUE(settled());
     EXPECT_EQ(cart->listArray[0]->count, "2");
     EXPECT_FALSE(driver.isShowing(Cart3ViewController::kLoadFailedText));

@@ -1,6 +1,3 @@
-#include <atomic>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,24 +210,17 @@ TEST_F(OrderCreationTest, NothingToPayIsDecidedByTheServersOrderState) {
 // has come, taps on the submit button (the "提交成功" overlay has long gone) create nothing more.
 TEST_F(OrderCreationTest, AFreeOrderIsCreatedOnceWhileItsStateIsAsked) {
     server().replyJson("order/create", {{"status", 0}, {"order_id", 9004}, {"order_no", "KV9004"}});
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> asked{false};
-    server().on("order/detail", [released, &asked](const testing::RecordedRequest&) {
-        asked = true;
-        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
-        released.wait_for(std::chrono::seconds(10));
-        return testing::ShopServer::envelope({{"order_no", "KV9004"}, {"order_statu", 10}});
-    });
+    server().replyJson("order/detail", {{"order_no", "KV9004"}, {"order_statu", 10}});
+    const auto state = server().holdReplies("order/detail");
     auto checkout = open({creationLine("5001", "1", "0")}, 0, "0", "0");
     ASSERT_TRUE(driver.tap(checkout->commitButton));
-    ASSERT_TRUE(until([&] { return asked.load(); }));
+    ASSERT_TRUE(until([&] { return state->held() == 1; }));
     driver.advance(3);
     EXPECT_EQ(app->navigation->topViewController(), checkout);
     EXPECT_TRUE(driver.tap(checkout->commitButton));
     EXPECT_TRUE(driver.tap(checkout->commitButton));
     driver.runUntilIdle();
-    release.set_value();
+    state->open();
     ASSERT_TRUE(settled());
     EXPECT_EQ(requestsTo("order/create"), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<Cart3SuccessViewController>(app->navigation->presentedViewController()));

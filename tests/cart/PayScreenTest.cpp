@@ -1,6 +1,4 @@
-#include <chrono>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -144,18 +142,14 @@ TEST_F(PayScreenTest, ShowsAndSendsTheSameAmountAndAlipayPaidRoutesToSuccess) {
     OrderDetailOpening::setMaker(
         [](int type, const std::string& orderNo) { return std::make_shared<MadeDetail>(type, orderNo); });
     // The reply is held until both taps are made, so that the second one surely comes while the request runs.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    server().on("api/payment/pay", [released](const testing::RecordedRequest&) {
-        released.wait_for(std::chrono::seconds(10));
-        return testing::ShopServer::envelope("partner=\"2088\"&out_trade_no=\"KV9001\"&sign=\"x\"");
-    });
+    server().replyJson("api/payment/pay", "partner=\"2088\"&out_trade_no=\"KV9001\"&sign=\"x\"");
+    const auto payment = server().holdReplies("api/payment/pay");
     auto pay = openPay(std::make_shared<TTBaseViewController>());
     EXPECT_EQ(pay->countLabel->text(), "共3件");
     EXPECT_EQ(pay->priceLabel->text(), "12.50元");
     tap(pay->alipayButton);
     tap(pay->alipayButton); // ignored while the request runs
-    release.set_value();
+    payment->open();
     ASSERT_TRUE(settled());
     const auto requests = server().requestsTo("api/payment/pay");
     ASSERT_EQ(requests.size(), 1u);

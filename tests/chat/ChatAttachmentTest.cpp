@@ -4,7 +4,6 @@
 
 #include "tests/chat/ChatScreenTestSupport.h"
 
-#include <condition_variable>
 #include <map>
 
 #include "app/chat/EMChatBaseBubbleView.h"
@@ -24,8 +23,8 @@ namespace chatscreen {
 namespace {
 
 // The files the other side's messages point at, served by the loopback shop server: each one answered, refused
-// (404) or held until the test lets it go. The state is shared with the server's threads, which may still answer
-// a late fetch after the test has ended.
+// (404) or held at the server until the test lets it go. The counts are shared with the server's threads, which may
+// still answer a late fetch after the test has ended.
 class FileService {
 public:
     explicit FileService(testing::ShopServer& server) : server_(server), state_(std::make_shared<State>()) {}
@@ -38,22 +37,21 @@ public:
         const std::string path = "/files/" + name;
         auto state = state_;
         server_.onExternal(path, [state, name, answer, bytes, type](const testing::RecordedRequest&) {
-            std::unique_lock lock(state->mutex);
-            ++state->requests[name];
-            base::RunLoop::main().wake(); // a test may be waiting for the fetch
+            {
+                std::lock_guard lock(state->mutex);
+                ++state->requests[name];
+            }
             if (answer == Answer::Refuse) return testing::ShopServer::notFound();
-            if (answer == Answer::Hold) state->released.wait(lock, [&] { return state->open; });
             return testing::ShopServer::raw(bytes, type);
         });
+        if (answer == Answer::Hold) held_[name] = server_.holdExternalReplies(path);
         return server_.rootUrl() + path;
     }
+    // Waits until a fetch of the held file `name` is held at the server.
+    bool waitUntilHeld(const std::string& name) { return held_.count(name) && held_[name]->waitUntilHeld(); }
     // Lets every held file go.
     void release() {
-        {
-            std::lock_guard lock(state_->mutex);
-            state_->open = true;
-        }
-        state_->released.notify_all();
+        for (const auto& [name, gate] : held_) gate->open();
     }
     int requests(const std::string& name) const {
         std::lock_guard lock(state_->mutex);
@@ -63,12 +61,11 @@ public:
 private:
     struct State {
         std::mutex mutex;
-        std::condition_variable released;
-        bool open = false;
         std::map<std::string, int> requests;
     };
     testing::ShopServer& server_;
     std::shared_ptr<State> state_;
+    std::map<std::string, std::shared_ptr<testing::ReplyGate>> held_;
 };
 
 class ChatAttachmentTest : public ChatScreenTest {
@@ -310,8 +307,8 @@ TEST_F(ChatAttachmentTest, FilesOnTheirWayOrMissingShowTheirHints) {
         driver.advance(ui::ViewController::kTransitionDuration);
         clearHints();
     }
-    // The held voice was not fetched twice. Its fetch reaches the server after its state shows it under way.
-    ASSERT_TRUE(waitUntil([&] { return files->requests("f.amr") >= 1; }));
+    // The held voice was not fetched twice.
+    ASSERT_TRUE(files->waitUntilHeld("f.amr"));
     EXPECT_EQ(files->requests("f.amr"), 1);
     files->release();
 }

@@ -32,6 +32,8 @@ protected:
         std::filesystem::create_directories(home);
     }
     void TearDown() override {
+        // The shop stops first: its routes may still be answering a late request and reach the chat.
+        ShopFixture::TearDown();
         if (chat) {
             ::unsetenv("KELVORA_IM_HOST");
             ::unsetenv("KELVORA_IM_PORT");
@@ -39,7 +41,6 @@ protected:
             chat.reset();
         }
         std::filesystem::remove_all(home);
-        ShopFixture::TearDown();
     }
 
     // Starts the demo shop's chat server with its service agents and points the program at it.

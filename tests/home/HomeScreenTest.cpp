@@ -6,9 +6,7 @@
 #include <algorithm>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <iostream>
 
 #include "app/home/HomeItemThemeCell.h"
@@ -100,28 +98,23 @@ TEST_F(HomeScreenTest, FailuresShowTheirTextAndKeepWhatIsShown) {
 }
 
 TEST_F(HomeScreenTest, TheLatestRequestsAnswerWinsOverAnEarlierOneArrivingLater) {
-    std::promise<void> release;
-    auto released = release.get_future().share();
-    std::atomic<int> calls{0};
-    driver.server()->on("version_three/home", [&, released](const testing::RecordedRequest&) {
-        if (calls.fetch_add(1) == 0) {
-            base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
-            released.wait_for(std::chrono::seconds(20));
-            return testing::ShopServer::envelope({{"spike", base::Json::array()}});
-        }
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    driver.server()->on("version_three/home", [calls](const testing::RecordedRequest&) {
+        if (calls->fetch_add(1) == 0) return testing::ShopServer::envelope({{"spike", base::Json::array()}});
         return testing::ShopServer::envelope({{"theme", homeTestReply()["theme"]}, {"function", base::Json::array()}});
     });
+    const auto first = driver.server()->holdReplies("version_three/home", 1);
     int replies = 0;
     ApiLog::setSink([&](const std::string& line) {
         if (line.starts_with("reply ") && line.find("version_three/home") != std::string::npos) ++replies;
     });
     app->home->getHomeDecData(); // held by the server
     // The second request leaves only once the first has arrived, so the server holds the earlier one.
-    ASSERT_TRUE(driver.runUntil([&] { return calls.load() >= 1; }));
+    ASSERT_TRUE(driver.runUntil([&] { return first->held() == 1; }));
     app->home->getHomeDecData(); // answered at once
     const auto before = app->home->answeredRequests();
     ASSERT_TRUE(driver.runUntil([&] { return app->home->answeredRequests() >= before + 1; }));
-    release.set_value();
+    first->open();
     ASSERT_TRUE(driver.runUntil([&] { return app->home->answeredRequests() >= before + 2; }));
     EXPECT_EQ(replies, 2);
     driver.runUntilIdle();

@@ -145,8 +145,8 @@ TEST_F(WebPageLinkTest, APageRefusedBeforeItsLayoutChangesNothingOnScreenAndLogs
 
     // Refused as the first page: the page stays empty under the title it opened with.
     auto first = std::make_shared<KVRWebPageViewController>();
-    server().onExternal("/act/deep.html", [&](const testing::RecordedRequest&) {
-        return testing::ShopServer::raw(cases[0].html, "text/html; charset=utf-8");
+    server().onExternal("/act/deep.html", [html = std::string(cases[0].html)](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw(html, "text/html; charset=utf-8");
     });
     ::testing::internal::CaptureStderr();
     first->loadLocalViewName("活动");

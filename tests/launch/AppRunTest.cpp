@@ -123,6 +123,13 @@ public:
     }
 
     bool logContains(const std::string& text) const { return log().find(text) != std::string::npos; }
+    // How many lines of the log start with `text`.
+    std::size_t linesStartingWith(const std::string& text) const {
+        const std::string all = "\n" + log();
+        std::size_t count = 0;
+        for (auto at = all.find("\n" + text); at != std::string::npos; at = all.find("\n" + text, at + 1)) ++count;
+        return count;
+    }
 
     // Sends Ctrl-C and waits for the exit; the seconds it took (or -1 when it did not end within `limit`).
     double interrupt(double limit = 10) {
@@ -310,7 +317,10 @@ TEST_P(BadReplyRunTest, FailsCleanlyInBoundedMemoryAndQuitsWithinASecond) {
                                               kDeadline + 15))
                 << "expected \"" << c.logged << "\" in the log:\n" << app.log().substr(0, 20000);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // Nothing to look for but the replies themselves: the app has handled the first two.
+            EXPECT_TRUE(AppProcess::waitUntil([&] { return app.linesStartingWith("reply ") >= 2 || !app.running(); },
+                                              20))
+                << app.log().substr(0, 20000);
         }
         ASSERT_TRUE(app.running()) << "the app ended by itself: " << app.exitDescription() << "\n" << app.log();
         quit = app.interrupt();

@@ -292,13 +292,10 @@ TEST_F(LaunchStartUpTest, SkipBackupMarkNeedsAnExistingFile) {
 }
 
 TEST_F(LaunchStartUpTest, PendingWorkLastsWhileARequestIsInFlight) {
-    auto gate = std::make_shared<launchtest::Gate>();
-    server().on(KVRUserRestore::kDetailPath, [gate](const testing::RecordedRequest&) {
-        gate->wait();
-        return testing::ShopServer::envelope(userData(42, "anon-token"));
-    });
+    server().replyJson(KVRUserRestore::kDetailPath, userData(42, "anon-token"));
+    const auto gate = server().holdReplies(KVRUserRestore::kDetailPath);
     launch();
-    ASSERT_TRUE(driver.runUntil([this] { return !server().requestsTo(KVRUserRestore::kDetailPath).empty(); }));
+    ASSERT_TRUE(driver.runUntil([&] { return gate->held() == 1; }));
     EXPECT_TRUE(KVRAppServices::hasPendingWork());
     gate->open();
     EXPECT_TRUE(driver.runUntil([] { return !KVRAppServices::hasPendingWork(); }));

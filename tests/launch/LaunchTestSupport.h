@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,27 +51,6 @@ inline void resetAppWorld() {
     media::SystemSound::resetForTesting();
     ApiLog::setSink(nullptr);
 }
-
-// A gate a server handler waits at until the test opens it (or a time-out passes, so a failing test never hangs).
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 inline std::shared_ptr<KVRUser> storedUser(std::optional<std::string> token, bool isLogin,
                                            std::int64_t userId = 7001) {

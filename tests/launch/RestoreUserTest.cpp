@@ -9,7 +9,6 @@
 
 namespace {
 
-using launchtest::Gate;
 using launchtest::storedUser;
 using launchtest::userData;
 using State = KVRUserRestore::State;
@@ -298,13 +297,10 @@ TEST_F(RestoreUserTest, AGivenUpRestoreStartsAgainOnReturnToTheForeground) {
 }
 
 TEST_F(RestoreUserTest, AnAnswerArrivingAfterALoginIsDropped) {
-    auto gate = std::make_shared<Gate>();
-    server().on(kDetail, [gate](const testing::RecordedRequest&) {
-        gate->wait();
-        return testing::ShopServer::envelope(userData(42, "anon-token"));
-    });
+    server().replyJson(kDetail, userData(42, "anon-token"));
+    const auto gate = server().holdReplies(kDetail);
     launch();
-    ASSERT_TRUE(driver.runUntil([this] { return !server().requestsTo(kDetail).empty(); }));
+    ASSERT_TRUE(driver.runUntil([&] { return gate->held() == 1; }));
 
     // A login screen sets its member while the anonymous fetch is under way.
     auto member = storedUser("member-token", true, 9001);

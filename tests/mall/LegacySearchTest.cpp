@@ -173,7 +173,10 @@ TEST_F(LegacySearchTest, AnEmptyFirstPageShowsTheEmptyViewAndNoMoreData) {
 TEST_F(LegacySearchTest, APullUpWhileARequestRunsShowsNoMoreDataAndSendsNothing) {
     auto results = pushResults("墨镜");
     const auto asked = productRequests().size();
+    // The refresh's reply waits at the shop until the pulls are done.
+    const auto refresh = server().holdReplies("home/product_price_list", 1);
     pullDown(*results->collectionView());
+    ASSERT_TRUE(refresh->waitUntilHeld());
     // The refresh's spinner takes every touch, so no finger can pull while it runs; the list still guards against
     // a load-more it hears meanwhile.
     auto grid = results->collectionView();
@@ -181,6 +184,7 @@ TEST_F(LegacySearchTest, APullUpWhileARequestRunsShowsNoMoreDataAndSendsNothing)
     EXPECT_FALSE(driver.drag(grid, {0, -60}));
     grid->simulateDrag({0, -60});
     EXPECT_EQ(results->footer()->state(), ui::RefreshState::NoMoreData);
+    refresh->open();
     settle();
     EXPECT_EQ(productRequests().size(), asked + 1) << "the refresh only";
     // Once the refresh is in, more pages can be loaded again.

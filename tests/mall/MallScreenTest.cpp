@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -59,10 +58,7 @@ protected:
         registerMallStoryboards();
         server().on(kMallPath, [this](const testing::RecordedRequest& request) {
             const std::string page = request.form.count("page_index") ? request.form.at("page_index") : "";
-            // Wakes the app's loop, which waits only for posted work, so it sees the request arrive.
-            base::RunLoop::main().post([] {});
-            std::unique_lock lock(mutex);
-            if (page == holdPage) released.wait(lock, [this] { return !holding; });
+            std::lock_guard lock(mutex);
             auto found = pages.find(page);
             return found == pages.end() ? testing::ShopServer::envelope(base::Json::array()) : found->second;
         });
@@ -72,7 +68,8 @@ protected:
         settled();
     }
     void TearDown() override {
-        release();
+        // The route's handler reads this fixture's pages: the server stops before they go.
+        server().stop();
         APIClient::resetForTesting();
     }
 
@@ -85,19 +82,9 @@ protected:
         std::lock_guard lock(mutex);
         pages[std::to_string(page)] = std::move(reply);
     }
-    // Holds the shop's answers to `page` until release().
-    void hold(int page) {
-        std::lock_guard lock(mutex);
-        holdPage = std::to_string(page);
-        holding = true;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex);
-            holding = false;
-        }
-        released.notify_all();
-    }
+    // Holds the shop's answer to the next request until release().
+    void holdNext() { held = server().holdReplies(kMallPath, 1); }
+    void release() { held->open(); }
     void settled() { EXPECT_TRUE(driver.runUntilRepliesHandled()); }
     std::size_t asked() { return server().requestsTo(kMallPath).size(); }
     std::map<std::string, std::string> lastFields() {
@@ -151,10 +138,8 @@ protected:
     std::shared_ptr<KitTestApp> app;
 
     std::mutex mutex;
-    std::condition_variable released;
     std::map<std::string, testing::ShopServer::Reply> pages;
-    std::string holdPage;
-    bool holding = false;
+    std::shared_ptr<testing::ReplyGate> held;
 };
 
 TEST_F(MallScreenTest, FirstLoadAsksPageOneWithEveryNumberAndShowsATwoColumnGrid) {
@@ -251,7 +236,7 @@ TEST_F(MallScreenTest, PagesFollowTheHeldCountAndTheFooterFollowsHasMore) {
 
 TEST_F(MallScreenTest, AnOldNextPageNeverLandsInANewlySortedList) {
     setPage(2, mallProducts(20, 2000), true);
-    hold(2);
+    holdNext();
     auto grid = mall->collectionView();
     grid->setContentOffset(grid->maximumContentOffset());
     EXPECT_TRUE(driver.drag(grid, {0, -60}));
@@ -270,7 +255,7 @@ TEST_F(MallScreenTest, AnOldNextPageNeverLandsInANewlySortedList) {
     EXPECT_FALSE(mall->footer()->isRefreshing());
 
     // A pull-up while a first page is on its way asks for nothing.
-    hold(1);
+    holdNext();
     const auto first = asked();
     mall->loadProductsWithRefreshPos(0);
     ASSERT_TRUE(driver.runUntil([&] { return asked() == first + 1; }));

@@ -1,12 +1,8 @@
 #include "tests/mall/MallSearchTestSupport.h"
 #include "tests/api/HandledReplies.h"
 
-#include <condition_variable>
-#include <mutex>
-
 #include "app/mall/SearchResultCell.h"
 #include "app/product/KVRProductDetailViewController.h"
-#include "platform/base/RunLoop.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Image.h"
 
@@ -77,31 +73,21 @@ TEST_F(SearchResultTest, OnlyAListReplacesTheRowsAndOtherRepliesLeaveThemAsTheyW
 
 TEST_F(SearchResultTest, OnlyTheLatestRequestsReplyIsShown) {
     // The first request (sort 0) is held until the second one (sort 2) has been answered.
-    std::mutex mutex;
-    std::condition_variable released;
-    bool secondAnswered = false;
-    server().on("keyword/search_words_result", [&](const testing::RecordedRequest& request) {
-        base::RunLoop::main().post([] {}); // wakes the app's loop, which waits for this request to arrive
-        const bool first = request.form.at("sort_type") == "0";
-        if (first) {
-            std::unique_lock lock(mutex);
-            released.wait(lock, [&] { return secondAnswered; });
+    server().on("keyword/search_words_result", [](const testing::RecordedRequest& request) {
+        if (request.form.at("sort_type") == "0") {
             return testing::ShopServer::json({{"code", 1}, {"data", base::Json::array({searchRow(1, "旧", "1")})}});
         }
         return testing::ShopServer::json({{"code", 1}, {"data", base::Json::array({searchRow(2, "新", "2"), searchRow(3, "新2", "3")})}});
     });
+    const auto first = server().holdReplies("keyword/search_words_result", 1);
     const apitest::HandledReplies replies("keyword/search_words_result");
     auto results = std::make_shared<SearchResultViewController>();
     results->setKeyword("镜");
     app->navigation()->pushViewController(results, false);
-    ASSERT_TRUE(driver.runUntil([&] { return server().requestsTo("keyword/search_words_result").size() >= 1; }));
+    ASSERT_TRUE(driver.runUntil([&] { return first->held() == 1; }));
     results->weightButtonClicked();
     ASSERT_TRUE(driver.runUntil([&] { return results->dataArray().size() == 2; }));
-    {
-        std::lock_guard lock(mutex);
-        secondAnswered = true;
-    }
-    released.notify_all();
+    first->open();
     // The held reply reaches the client after the newer one and must change nothing.
     EXPECT_TRUE(driver.runUntil([&] { return replies.count() >= 2; }));
     driver.runUntilIdle();

@@ -83,16 +83,16 @@ TEST_F(ProductPageLoadTest, FailureTextsAppearAndStayWhileTheOtherRepliesArrive)
         SCOPED_TRACE(c.name);
         answer("product/detail_new", c.reply);
         // The other three answer only after the detail's failure is on screen.
-        auto comments = hold("comment/list", "1001");
-        auto history = hold("product/product_history", "1001");
-        auto similar = hold("product/similar_list", "1001");
+        auto comments = hold("comment/list");
+        auto history = hold("product/product_history");
+        auto similar = hold("product/similar_list");
         auto page = makePage("1001");
         app->navigation->pushViewController(page, false);
         ASSERT_TRUE(driver.runUntil([&] { return !messages().empty(); }));
         EXPECT_EQ(messages(), std::vector<std::string>{c.message});
-        comments->release();
-        history->release();
-        similar->release();
+        comments->open();
+        history->open();
+        similar->open();
         settle();
         EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << "a completion hides spinners only";
         EXPECT_FALSE(page->detailLoaded());
@@ -119,8 +119,7 @@ TEST_F(ProductPageLoadTest, FailureTextsAppearAndStayWhileTheOtherRepliesArrive)
 
 TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProductAreDropped) {
     signIn();
-    auto firstDetail = hold("product/detail_new", "1001");
-    auto firstLenses = hold("glass_lenses/list_new", "1001");
+    auto firstDetail = hold("product/detail_new");
     auto page = makePage("1001");
     app->navigation->pushViewController(page, false);
     ASSERT_TRUE(driver.runUntil([&] { return page->historyArr().size() == 1; }));
@@ -137,8 +136,7 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     EXPECT_EQ(page->dict->value("name", ""), "超轻钛架");
 
     // The old product's detail arrives late: it must not replace the one shown.
-    firstDetail->release();
-    firstLenses->release();
+    firstDetail->open();
     settle();
     EXPECT_EQ(page->dict->value("name", ""), "超轻钛架");
     EXPECT_EQ(page->detailView()->tittleLable()->text(), "超轻钛架");
@@ -153,9 +151,9 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     EXPECT_EQ(cart->field("product_id"), "1002");
 
     // A price asked for this product whose answer comes after the shopper moved on opens no checkout.
-    auto price = hold("version_three/discount_price", "1002");
+    auto price = hold("version_three/discount_price");
     page->buyNowBtnPress();
-    ASSERT_TRUE(waitUntilEntered(*price));
+    ASSERT_TRUE(price->waitUntilHeld());
     // The similar strip leads to a product the shop no longer has: its detail fails. While the price is asked
     // the loading HUD takes every touch, so the strip's choice is made as the overlay reports a tapped tile.
     page->similarityBtnPress();
@@ -163,7 +161,7 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     const base::Json similar = page->similarArr().at(0).at("product_id");
     page->historyDidSelectWithProId(&similar);
     EXPECT_EQ(page->proID, "1003");
-    price->release();
+    price->open();
     settle();
     EXPECT_EQ(app->navigation->topViewController(), page) << "the late price is dropped";
     EXPECT_FALSE(page->detailLoaded());

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,27 +60,6 @@ public:
     std::string totalPrice;
     std::string deliveryFee;
     std::uint64_t from = 0;
-};
-
-// Holds a server reply until the test lets it go (or the test ends).
-class ProductPageGate {
-public:
-    void wait() {
-        entered_ = true;
-        released_.wait_for(std::chrono::seconds(20));
-    }
-    // Whether a request has reached the gate (the server records a request only once it is answered).
-    bool entered() const { return entered_; }
-    void release() {
-        std::call_once(once_, [this] { promise_.set_value(); });
-    }
-    ~ProductPageGate() { release(); }
-
-private:
-    std::promise<void> promise_;
-    std::shared_future<void> released_ = promise_.get_future().share();
-    std::once_flag once_;
-    std::atomic<bool> entered_{false};
 };
 
 // A frame product: two colours, "C1" with sizes "52" (stock 3) and "54" (stock 0), "C2" with "50" (stock 5).
@@ -150,7 +126,8 @@ protected:
                                         [] { return std::make_shared<OptometryListViewController>(); });
     }
     void TearDown() override {
-        for (auto& [path, gate] : gates) gate->release();
+        // The routes read this fixture's products: the server stops (letting every held reply go) before they go.
+        driver.server()->stop();
         sdk::wechat::Api::resetForTesting();
         TTInstantMessage::sharedInstantMessage().resetForTesting();
         APIClient::resetForTesting();
@@ -168,20 +145,8 @@ protected:
         std::lock_guard lock(mutex);
         details[id] = std::move(detail);
     }
-    // Holds replies to `path` until the returned gate is released.
-    std::shared_ptr<ProductPageGate> hold(const std::string& path, const std::string& productId) {
-        auto gate = std::make_shared<ProductPageGate>();
-        std::lock_guard lock(mutex);
-        gates[path + "#" + productId] = gate;
-        return gate;
-    }
-    // Runs the app until a request has reached the gate (nothing wakes the run loop when it does, so poll).
-    bool waitUntilEntered(const ProductPageGate& gate) {
-        for (int turn = 0; turn < 400 && !gate.entered(); ++turn) {
-            driver.runUntil([&gate] { return gate.entered(); }, 0.05);
-        }
-        return gate.entered();
-    }
+    // Holds the reply to the next request to `path` at the shop until the returned gate opens.
+    std::shared_ptr<testing::ReplyGate> hold(const std::string& path) { return driver.server()->holdReplies(path, 1); }
     void answer(const std::string& path, testing::ShopServer::Handler handler) {
         std::lock_guard lock(mutex);
         overrides[path] = std::move(handler);
@@ -191,14 +156,11 @@ protected:
         const auto route = [this](const std::string& path, std::function<testing::ShopServer::Reply(const std::string&)> body) {
             driver.server()->on(path, [this, path, body](const testing::RecordedRequest& request) {
                 const std::string id = request.field("product_id").value_or("");
-                std::shared_ptr<ProductPageGate> gate;
                 testing::ShopServer::Handler override;
                 {
                     std::lock_guard lock(mutex);
-                    if (auto found = gates.find(path + "#" + id); found != gates.end()) gate = found->second;
                     if (auto found = overrides.find(path); found != overrides.end()) override = found->second;
                 }
-                if (gate) gate->wait();
                 if (override) return override(request);
                 return body(id);
             });
@@ -328,7 +290,6 @@ protected:
     std::shared_ptr<ProductPageTestApp> app;
     std::mutex mutex;
     std::map<std::string, base::Json> details;
-    std::map<std::string, std::shared_ptr<ProductPageGate>> gates;
     std::map<std::string, testing::ShopServer::Handler> overrides;
     base::Json lenses;
     base::Json history;

@@ -137,12 +137,13 @@ TEST_F(ExtractFlowTest, AWrongCaptchaKeepsTheFormAndTheRightOneExtractsOnce) {
     testing::ShopServer::Reply picture = testing::ShopServer::raw(captchaPicture(), "image/png");
     picture.headers.emplace_back("Content-Disposition", "attachment; filename=\"../../captcha.png\"");
     server().reply("app/getVerifyCode", picture);
-    std::atomic<int> extractions = 0;
-    server().on("flow/extract", [&](const testing::RecordedRequest& request) {
+    // Shared with the server's thread, which may answer a late request after the test.
+    const auto extractions = std::make_shared<std::atomic<int>>(0);
+    server().on("flow/extract", [extractions](const testing::RecordedRequest& request) {
         if (request.field("code_verificate") != "4321") {
             return testing::ShopServer::envelope(nullptr, 1001, "验证码错误，请重新输入");
         }
-        ++extractions;
+        ++*extractions;
         return testing::ShopServer::envelope({{"flow", 110}});
     });
     int refreshes = 0;
@@ -182,7 +183,7 @@ TEST_F(ExtractFlowTest, AWrongCaptchaKeepsTheFormAndTheRightOneExtractsOnce) {
     extraction->sureButtonClicked();
     settled();
     EXPECT_EQ(requestsTo("flow/extract"), 2u);
-    EXPECT_EQ(extractions.load(), 1);
+    EXPECT_EQ(extractions->load(), 1);
     const auto sent = server().lastRequest("flow/extract");
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->field("phone_nu"), "13800138000");

@@ -68,12 +68,12 @@ TEST_F(InvitationTest, RedeemingPassesTheLoginGateFirst) {
 
 TEST_F(InvitationTest, ARefusalKeepsThePopupAndASuccessShowsTheMembersOwnCode) {
     signIn();
-    std::atomic<bool> withLink = true;
-    server().on("flow/invitation_code/input/get", [&](const testing::RecordedRequest& request) {
+    const auto withLink = std::make_shared<std::atomic<bool>>(true);
+    server().on("flow/invitation_code/input/get", [withLink](const testing::RecordedRequest& request) {
         if (request.field("code_verificate") != "8642")
             return testing::ShopServer::envelope(nullptr, 1001, "验证码错误");
         base::Json data = {{"invitation_code", "KVR888"}, {"flow", 999}};
-        if (withLink) data["share_url"] = "https://www.kelvora.example/invite?code=KVR888";
+        if (*withLink) data["share_url"] = "https://www.kelvora.example/invite?code=KVR888";
         return testing::ShopServer::envelope(data);
     });
     auto entry = openEntry();

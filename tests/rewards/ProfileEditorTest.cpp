@@ -4,8 +4,6 @@
 #include "tests/rewards/ProfileTestSupport.h"
 #include "tests/api/HandledReplies.h"
 
-#include <atomic>
-#include <future>
 
 #include "app/account/KVRBindingPhoneNumVController.h"
 #include "app/account/KVRPhoneNumViewController.h"
@@ -326,34 +324,33 @@ TEST_F(ProfileEditorTest, AProfileReloadAnsweringAfterTheUploadLeavesTheNewAvata
     ASSERT_TRUE(settled());
     const std::string picture = server().rootUrl() + "/up/2.jpg";
     server().replyJson("image/upload", {{"url", picture}, {"thumb", picture + "?thumb"}});
-    // The second reload is held until the shop is asked to store the avatar; the store's answer waits for the test.
-    std::promise<void> updateAsked, releaseUpdate;
-    std::shared_future<void> updateArrived = updateAsked.get_future().share();
-    std::shared_future<void> updateReleased = releaseUpdate.get_future().share();
-    auto reloadsSeen = std::make_shared<std::atomic<int>>(0);
-    server().on("user/detail", [updateArrived, reloadsSeen](const testing::RecordedRequest&) {
-        if (++*reloadsSeen == 2) updateArrived.wait_for(std::chrono::seconds(20));
-        return testing::ShopServer::envelope(userReply(7, "小林"));
-    });
-    server().on("user/update", [&updateAsked, updateReleased, picture](const testing::RecordedRequest&) {
-        updateAsked.set_value();
-        updateReleased.wait_for(std::chrono::seconds(20));
-        base::Json updated = userReply(7, "小林");
-        updated["headimgurl"] = picture;
-        return testing::ShopServer::envelope(updated);
-    });
+    base::Json updated = userReply(7, "小林");
+    updated["headimgurl"] = picture;
+    server().replyJson("user/update", updated);
+    // The upload answers once both reloads are asked; they answer once the shop is asked to store the new avatar,
+    // and that answer waits for the test.
+    const auto upload = server().holdReplies("image/upload");
+    const auto reloads = server().holdReplies("user/detail");
+    const auto update = server().holdReplies("user/update");
     const apitest::HandledReplies reloadsHandled("user/detail");
 
     media::ImagePicker::setNextPick(ui::Image::solid(ui::Color::fromRGB255(20, 90, 200), {32, 32}, 1.0));
     tapRow(*screen, 0, 0);
     ASSERT_TRUE(driver.tapAlertButton("相册"));
-    for (int step = 0; step < 10 && requestsTo("user/update") == 0; ++step) driver.advance(0.25);
+    // The sheet goes away before its button's action runs; then the picker comes up, answers at once and goes.
+    driver.advance(2.5);
+    ASSERT_TRUE(until([&] { return upload->held() == 1 && reloads->held() == 2; }))
+        << upload->held() << " uploads and " << reloads->held() << " reloads asked";
+    upload->open();
+    ASSERT_TRUE(until([&] { return update->held() == 1; }));
+    EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
+    reloads->open();
     ASSERT_TRUE(until([&] { return reloadsHandled.count() == 2; })) << reloadsHandled.count() << " reloads answered";
     driver.runUntilIdle();
     EXPECT_EQ(requestsTo("user/update"), 1u);
     EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");
 
-    releaseUpdate.set_value();
+    update->open();
     ASSERT_TRUE(settled());
     EXPECT_EQ(currentUser()->headImageUrl, picture);
     EXPECT_EQ(screen->avatarItem->detailImageURL, picture + "?thumb");

@@ -145,8 +145,8 @@ TEST_F(SettingsTableTest, TapsRunTheBlockOrOpenArrowDestinationsOnly) {
 TEST_F(SettingsTableTest, ImageArrowCellLoadsItsPictureOverThePlaceholderAndIsRound) {
     const auto png = ui::Image::solid(ui::Color::fromRGB255(10, 120, 200), {40, 40}, 1.0)->pngData();
     ASSERT_TRUE(png);
-    server().onExternal("/avatar.png", [&](const testing::RecordedRequest&) {
-        return testing::ShopServer::raw(*png, "image/png");
+    server().onExternal("/avatar.png", [picture = *png](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw(picture, "image/png");
     });
     auto cell = TTImageArrowCell::cellFromNib();
     cell->setFrame({0, 100, 375, 75});

@@ -185,23 +185,24 @@ TEST_F(WalletTest, EachTaskDoesWhatItsTypeSays) {
 
 TEST_F(WalletTest, SignsInWheneverTheLabelDoesNotSaySoAndNeverTwiceAtOnce) {
     signIn();
-    std::atomic<int> checks = 0;
-    std::atomic<bool> attended = false;
+    // Shared with the server's thread, which may answer a late request after the test.
+    const auto checks = std::make_shared<std::atomic<int>>(0);
+    const auto attended = std::make_shared<std::atomic<bool>>(false);
     server().on("version_three/my_wallet", [this](const testing::RecordedRequest&) {
         // The shop's calendar never shows today as signed: the wallet's label alone says whether to ask.
         return testing::ShopServer::envelope(walletData(120, week(today(), false)));
     });
-    server().on("version_three/check", [&](const testing::RecordedRequest&) {
-        ++checks;
+    server().on("version_three/check", [this, checks, attended](const testing::RecordedRequest&) {
+        ++*checks;
         base::Json data = walletData(125, week(today(), true));
-        data["is_attendance"] = attended.load();
+        data["is_attendance"] = attended->load();
         return testing::ShopServer::envelope(data);
     });
 
     // Opened from the home feed: one sign-in after the first wallet reply, even for a tap in between.
     auto wallet = openWallet(true);
     ASSERT_TRUE(wallet);
-    EXPECT_EQ(checks.load(), 1);
+    EXPECT_EQ(checks->load(), 1);
     EXPECT_FALSE(wallet->first);
     EXPECT_EQ(wallet->checkLabel->text(), "已签到");
     EXPECT_FALSE(wallet->checkButton->isUserInteractionEnabled());
@@ -210,7 +211,7 @@ TEST_F(WalletTest, SignsInWheneverTheLabelDoesNotSaySoAndNeverTwiceAtOnce) {
     EXPECT_TRUE(toastShows("签到成功"));
     wallet->signInClick();
     settled();
-    EXPECT_EQ(checks.load(), 1) << "a signed-in label stops the tap";
+    EXPECT_EQ(checks->load(), 1) << "a signed-in label stops the tap";
 
     // A reload refreshes the header but never signs in again, and leaves the table alone.
     const auto wallets = requestsTo("version_three/my_wallet");
@@ -218,19 +219,19 @@ TEST_F(WalletTest, SignsInWheneverTheLabelDoesNotSaySoAndNeverTwiceAtOnce) {
     settled();
     EXPECT_EQ(requestsTo("version_three/my_wallet"), wallets + 1);
     EXPECT_EQ(wallet->myFlowLabel->text(), "120M");
-    EXPECT_EQ(checks.load(), 1);
+    EXPECT_EQ(checks->load(), 1);
 
     // Another visit the same day whose calendar does not show today signed: the button asks the shop again, which
     // says it was already done (no toast), and the wallet marks the day. Nothing is kept on the phone about it.
     backTo(app->root);
     driver.advance(60);
-    attended = true;
+    *attended = true;
     auto again = openWallet();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->checkLabel->text(), "签到");
     ASSERT_TRUE(driver.tap(again->checkButton));
     settled();
-    EXPECT_EQ(checks.load(), 2);
+    EXPECT_EQ(checks->load(), 2);
     EXPECT_EQ(again->checkLabel->text(), "已签到");
     EXPECT_FALSE(again->checkButton->isUserInteractionEnabled());
     EXPECT_FALSE(base::UserDefaults::standard().objectForKey("KVRFlowSignedInDays"));
@@ -244,7 +245,7 @@ TEST_F(WalletTest, SignsInWheneverTheLabelDoesNotSaySoAndNeverTwiceAtOnce) {
     ASSERT_TRUE(driver.tap(nextDay->checkButton));
     nextDay->signInClick();
     settled();
-    EXPECT_EQ(checks.load(), 3);
+    EXPECT_EQ(checks->load(), 3);
     EXPECT_EQ(nextDay->checkLabel->text(), "已签到");
     EXPECT_FALSE(nextDay->checkButton->isUserInteractionEnabled());
     EXPECT_FALSE(toastShows("签到成功"));
@@ -324,10 +325,10 @@ TEST_F(WalletTest, TheOlderRewardCallNamesItsTaskAsFlowFunctionAndAppliesTheWall
 
 TEST_F(WalletTest, AFailedFirstReplyLeavesTheSignInToTheNextGoodOne) {
     signIn();
-    std::atomic<int> wallets = 0;
-    server().on("version_three/my_wallet", [&](const testing::RecordedRequest&) {
+    const auto wallets = std::make_shared<std::atomic<int>>(0);
+    server().on("version_three/my_wallet", [this, wallets](const testing::RecordedRequest&) {
         // The first two (the header's and the table's) fail.
-        if (++wallets <= 2) return testing::ShopServer::envelope(nullptr, 1001, "服务繁忙");
+        if (++*wallets <= 2) return testing::ShopServer::envelope(nullptr, 1001, "服务繁忙");
         return testing::ShopServer::envelope(walletData(120, week(today(), false)));
     });
     server().replyJson("version_three/check", walletData(125, week(today(), true)));

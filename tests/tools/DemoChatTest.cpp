@@ -80,7 +80,7 @@ private:
     template <class Done>
     bool wait(Done done) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), done);
+        return changed_.wait_for(lock, std::chrono::seconds(30), done);
     }
 
     std::mutex mutex_;

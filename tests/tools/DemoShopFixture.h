@@ -76,6 +76,11 @@ protected:
         ASSERT_TRUE(server->start());
         client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
     }
+    // The server stops before the shop and the routes it serves go: a request still arriving (from a program the test
+    // ended) is answered by routes that are all still there.
+    void TearDown() override {
+        if (server) server->stop();
+    }
 
     // The whole reply envelope of a signed post (with the app's common parameters) as the shopper whose token the
     // fields carry, else as shopperToken()'s; an empty object (and a test failure) when there is none.
@@ -244,11 +249,6 @@ protected:
         afterSales = std::make_unique<DemoAfterSales>(*server, store, kDemoFolder);
         afterSales->install();
     }
-    void TearDown() override {
-        server->stop();
-        DemoShopFixture::TearDown();
-    }
-
     std::unique_ptr<DemoReviews> reviews;
     std::unique_ptr<DemoAfterSales> afterSales;
 };

@@ -291,7 +291,8 @@ int backgroundShutDownScenario() {
     std::atomic<int> laterRan = 0;
     base::dispatch::background([&] {
         started = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Still running once the shut-down has begun.
+        while (!base::dispatch::backgroundShuttingDown()) std::this_thread::yield();
         finished = true;
     });
     while (!started) std::this_thread::yield();

@@ -27,10 +27,12 @@ namespace fs = std::filesystem;
 
 // The status the program leaves with on its own way out.
 constexpr int kOwnStatus = 3;
-// How long a stuck call holds the main thread at most: the 3 s within which a stop signal ends the program even then.
-// A process still running when the hold is over ends with kHeldToTheEnd, so that a watcher that ends it late, or
-// never, shows as that status rather than as a test that never ends.
-constexpr auto kHold = std::chrono::seconds(3);
+// How long a stuck call holds the main thread at most: far past every deadline below, so that only a watcher that
+// never ends the program lets it run out, whatever the machine's load. Such a process ends with kHeldToTheEnd, which
+// shows as that status rather than as a test that never ends. That the default deadline is within the 3 s a stop
+// signal may take is seen in what the process says as it ends.
+constexpr auto kHold = std::chrono::seconds(30);
+static_assert(base::StopSignalWatcher::kDeadlineSeconds <= 3);
 constexpr int kHeldToTheEnd = 99;
 // The watcher asks to stop as soon as the signal comes; one that has not within this long never will. A stop that is
 // never asked shows as kNeverAsked, whether the main thread waits for it in the run loop or in a call of its own.
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                  128 + SIGINT, "still running 0.2 s after SIGINT", false},
         StopCase{"SIGTERM with the main thread held: the default deadline ends it within 3 s", MainThread::Stuck,
                  SIGTERM, base::StopSignalWatcher::kDeadlineSeconds, 128 + SIGTERM,
-                 "still running [0-9.]+ s after SIGTERM", false},
+                 "still running 2.5 s after SIGTERM", false},
         StopCase{"a second signal ends it at once, long before the deadline", MainThread::StuckThroughASecondSignal,
                  SIGTERM, kNoDeadline, 128 + SIGINT, "second stop signal \\(SIGINT\\)", false},
         StopCase{"held after its own way out: the deadline ends it with the program's status",

@@ -154,10 +154,11 @@ protected:
             response.set_chunked_content_provider("application/octet-stream",
                                                   [this](size_t, httplib::DataSink& sink) {
                 trickling = true;
-                // A test waiting on the run loop for the trickle to start is woken: nothing is posted for it.
-                base::RunLoop::main().wake();
                 for (int i = 0; i < 200; ++i) {
                     if (!sink.write(i == 0 ? "[" : " ", 1)) return false;
+                    ++trickledBytes;
+                    // A test waiting on the run loop for the trickle is woken: nothing is posted for it.
+                    base::RunLoop::main().wake();
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
                 sink.done();
@@ -172,6 +173,7 @@ protected:
     std::string disposition;
     std::map<std::string, httplib::MultipartFormData> receivedParts;
     std::atomic<bool> trickling = false;
+    std::atomic<int> trickledBytes = 0; // bytes of the trickle written
     // Last, so it stops (and its handlers end) before the members they use go.
     nettest::LoopbackServer server;
 };
@@ -319,11 +321,12 @@ TEST_F(HttpClientTest, SilentServerTimesOut) {
     Record record;
     auto task = client.get("/blocked", jsonInto(record), failureInto(record));
     ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+    // On a busy machine the server's thread may take the request only after the client gave up on it.
+    EXPECT_TRUE(gate.waitForArrivals(1)) << "the request did reach the server";
     gate.open();
     ASSERT_EQ(record.failures, 1);
     EXPECT_EQ(record.error->kind, HttpError::Kind::TimedOut);
     EXPECT_EQ(task->state(), HttpTask::State::Failed);
-    EXPECT_EQ(gate.waiting(), 1) << "the request did reach the server";
 }
 
 TEST_F(HttpClientTest, JsonRepliesAboveTheCapFailAsTransportErrors) {
@@ -358,31 +361,35 @@ TEST_F(HttpClientTest, JsonRepliesAboveTheCapFailAsTransportErrors) {
     EXPECT_EQ(data.data.size(), HttpClient::kMaxJsonReplyBytes + 1);
 }
 
-// The idle time-out never fires while a server trickles its reply; the deadline ends the request all the same.
+// The idle time-out never fires while a server trickles its reply, however long it goes on; the deadline (on the
+// app's clock) ends the request all the same.
 TEST_F(HttpClientTest, ATricklingReplyFailsAtTheDeadline) {
     startServer();
-    HttpClient client(server.base());
-    EXPECT_DOUBLE_EQ(client.deadline(), HttpClient::kDefaultDeadlineSeconds);
-    client.setTimeout(0.3);
-    client.setDeadline(1.0);
-    client.setDeadline(0); // ignored
-    EXPECT_DOUBLE_EQ(client.deadline(), 1.0);
-    Record record;
-    const auto started = std::chrono::steady_clock::now();
-    auto task = client.get("/trickle", jsonInto(record), failureInto(record));
-    ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_TRUE(trickling);
-    ASSERT_EQ(record.failures, 1);
-    EXPECT_EQ(record.error->kind, HttpError::Kind::Transport) << record.error->message;
-    EXPECT_NE(record.error->message.find("took longer than 1 s"), std::string::npos) << record.error->message;
-    EXPECT_EQ(task->state(), HttpTask::State::Failed);
-    EXPECT_GE(took, 0.9);
-    EXPECT_LT(took, 5.0);
-    // Nothing more arrives for it, and no timer of it stays behind.
-    base::RunLoop::main().runUntil([] { return false; }, 0.3);
-    EXPECT_EQ(record.calls(), 1);
-    EXPECT_FALSE(base::RunLoop::main().nextDeadline().has_value());
+    auto clock = std::make_shared<base::ManualClock>();
+    base::Clock::setCurrent(clock);
+    {
+        HttpClient client(server.base());
+        EXPECT_DOUBLE_EQ(client.deadline(), HttpClient::kDefaultDeadlineSeconds);
+        client.setTimeout(2.0);
+        client.setDeadline(5.0);
+        client.setDeadline(0); // ignored
+        EXPECT_DOUBLE_EQ(client.deadline(), 5.0);
+        Record record;
+        auto task = client.get("/trickle", jsonInto(record), failureInto(record));
+        // Twice the idle time-out of trickling (four seconds of bytes 50 ms apart) ends nothing.
+        ASSERT_TRUE(waitFor([&] { return trickledBytes >= 80 || record.calls() > 0; }));
+        EXPECT_EQ(record.calls(), 0) << (record.error ? record.error->message : "");
+        clock->advance(5.0);
+        ASSERT_EQ(record.failures, 1);
+        EXPECT_EQ(record.error->kind, HttpError::Kind::Transport) << record.error->message;
+        EXPECT_NE(record.error->message.find("took longer than 5 s"), std::string::npos) << record.error->message;
+        EXPECT_EQ(task->state(), HttpTask::State::Failed);
+        // Nothing more arrives for it, and no timer of it stays behind.
+        base::RunLoop::main().runUntil([] { return false; }, 0.3);
+        EXPECT_EQ(record.calls(), 1);
+        EXPECT_FALSE(base::RunLoop::main().nextDeadline().has_value());
+    }
+    base::Clock::setCurrent(nullptr);
 }
 
 // The deadline runs on the app's clock: a test advances it instead of waiting a minute.

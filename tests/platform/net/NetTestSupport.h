@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +14,7 @@
 #include <httplib.h>
 
 #include "platform/base/RunLoop.h"
+#include "platform/testing/ClaimedPort.h"
 
 namespace nettest {
 
@@ -55,18 +51,16 @@ private:
     std::thread thread_;
 };
 
-// A port on 127.0.0.1 that nothing listens on: bound, read and closed again.
+// A port on 127.0.0.1 that nothing listens on: claimed for the whole test program and never listened on, so that no
+// server (of this program or another) takes it meanwhile, as one could take a port that was merely free a moment ago.
 inline int closedLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    static const testing::ClaimedPort port = [] {
+        std::string error;
+        auto claimed = testing::ClaimedPort::claim(error);
+        EXPECT_TRUE(claimed) << error;
+        return claimed ? std::move(*claimed) : testing::ClaimedPort();
+    }();
+    return port.number();
 }
 
 // A gate a server handler waits at until the test opens it; opening is idempotent.
@@ -90,7 +84,7 @@ public:
     // Blocks the test until `count` handlers have arrived (false after a generous limit).
     bool waitForArrivals(int count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(15), [&] { return waiting_ >= count; });
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ >= count; });
     }
 
 private:
@@ -120,7 +114,7 @@ private:
 // Waits on the main run loop for `done`, with a generous wall-clock limit so a broken test fails instead of hanging.
 template <class Predicate>
 bool waitFor(Predicate done) {
-    return base::RunLoop::main().runUntil(done, 15.0);
+    return base::RunLoop::main().runUntil(done, 30.0);
 }
 
 } // namespace nettest

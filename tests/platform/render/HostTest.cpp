@@ -17,6 +17,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "tests/platform/net/NetTestSupport.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -36,7 +37,6 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <future>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -123,7 +123,7 @@ TEST_F(RenderHostTest, SettledOnlyWithoutPendingWorkAnimationsOrDueTasks) {
     ui::View::animate(0.3, [&] { view->setAlpha(0.5); });
     EXPECT_FALSE(host.isSettledNow());
     clock->advance(0.3);
-    EXPECT_TRUE(host.runUntilSettled(5));
+    EXPECT_TRUE(host.runUntilSettled(30));
 
     // Work due now keeps it busy; a timer due later does not.
     base::RunLoop::main().post([] {});
@@ -164,7 +164,7 @@ TEST_F(RenderHostTest, SettlingLaysOutFirstAndWaitsForBackgroundWork) {
     });
     EXPECT_FALSE(host.isSettledNow()) << "background work running";
     release = true;
-    EXPECT_TRUE(host.runUntilSettled(5));
+    EXPECT_TRUE(host.runUntilSettled(30));
     window->setHidden(true);
 }
 
@@ -196,7 +196,7 @@ TEST_F(RenderHostTest, SettlingDecodesThePicturesOnShowOnceRepliesAreIn) {
     base::dispatch::waitForBackgroundIdle();
     EXPECT_FALSE(shown->currentBackgroundImage()->isDecoded());
     repliesPending = false;
-    EXPECT_TRUE(host.runUntilSettled(5));
+    EXPECT_TRUE(host.runUntilSettled(30));
     EXPECT_TRUE(shown->currentBackgroundImage()->isDecoded());
     EXPECT_FALSE(covered->currentBackgroundImage()->isDecoded());
     window->setHidden(true);
@@ -208,15 +208,14 @@ TEST_F(RenderHostTest, SettlingWaitsForPicturesArrivingOnShowOnly) {
     std::string home = (std::filesystem::temp_directory_path() / "kelvora-host-pictures-XXXXXX").string();
     ASSERT_NE(::mkdtemp(home.data()), nullptr);
     base::sandbox::setHome(home);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    nettest::Gate covering;
     const std::string png = *base::Bitmap::filled(8, 8, 0x00FF00FFu).encodePng();
     httplib::Server server;
     server.Get("/shown.png", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content(png, "image/png");
     });
-    server.Get("/covered.png", [&, released](const httplib::Request&, httplib::Response& response) {
-        released.wait_for(std::chrono::seconds(10));
+    server.Get("/covered.png", [&](const httplib::Request&, httplib::Response& response) {
+        covering.wait();
         response.set_content(png, "image/png");
     });
     server.set_keep_alive_max_count(1);
@@ -242,12 +241,12 @@ TEST_F(RenderHostTest, SettlingWaitsForPicturesArrivingOnShowOnly) {
         covered->setImageWithURL(base + "/covered.png");
         shown->setImageWithURL(base + "/shown.png");
         EXPECT_FALSE(host.isSettledNow()) << "the picture on show is on its way";
-        EXPECT_TRUE(host.runUntilSettled(5));
+        EXPECT_TRUE(host.runUntilSettled(30));
         EXPECT_FALSE(shown->isLoadingImage());
         EXPECT_TRUE(shown->image() && shown->image()->isDecoded());
         EXPECT_TRUE(covered->isLoadingImage()) << "settled without the covered picture";
-        release.set_value();
-        EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return !covered->isLoadingImage(); }, 10));
+        covering.open();
+        EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return !covered->isLoadingImage(); }, 30));
         window->setHidden(true);
     }
     server.stop();

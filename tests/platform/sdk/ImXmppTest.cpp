@@ -31,7 +31,7 @@ using sdk::im::MessagePtr;
 using sdk::im::TextBody;
 using sdk::im::XmppTransport;
 
-constexpr double kNetworkSeconds = 10;
+constexpr double kNetworkSeconds = 30;
 
 // The other side of the chat: an account on its own connection, recording what reaches it.
 class Peer : public testing::ChatPeer {

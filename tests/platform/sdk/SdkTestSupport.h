@@ -54,7 +54,7 @@ protected:
     }
 
     // Runs the main loop until `done` or a generous real-time limit; answers from other threads arrive this way.
-    static bool waitFor(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 10.0); }
+    static bool waitFor(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 30.0); }
 
     // The arguments of the event log file's latest line for `operation` of `service`, as the file shows them (an
     // empty object when there is none).

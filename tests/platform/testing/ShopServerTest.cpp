@@ -448,6 +448,56 @@ TEST(ShopServerFixtureTest, FixturesPointAtTheServerAndTheFallbackAnswersTheRest
     }
 }
 
+// A held route records and handles its requests, but their replies wait at the server until the test opens the
+// gate; other routes, and the route's requests past the count held, answer at once.
+TEST_F(ShopServerTest, HeldRepliesWaitAtTheServerUntilTheGateOpens) {
+    server->replyJson("user/detail", {{"nickname", "小明"}});
+    auto gate = server->holdReplies("/api/user/detail", 2);
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> clients;
+    const std::shared_ptr<void> joinAtEnd(nullptr, [&](void*) {
+        gate->open();
+        for (auto& client : clients) client.join();
+    });
+    for (int i = 0; i < 3; ++i) {
+        clients.emplace_back([&] {
+            httplib::Client own("127.0.0.1", server->port());
+            if (own.Post("/api/user/detail", params(signedFields({{"page_index", "1"}})))) ++answered;
+        });
+    }
+    ASSERT_TRUE(gate->waitUntilHeld(2));
+    ASSERT_TRUE(server->waitForRequests(3, 30));
+    EXPECT_TRUE(postSigned("/api/order/cancel")) << "another route answers";
+    // Two of the three are held; the third passed, so only it can have been answered.
+    EXPECT_EQ(gate->held(), 2u);
+    EXPECT_LE(answered, 1);
+    EXPECT_EQ(server->requestsTo("user/detail").size(), 3u) << "held requests are recorded as they arrive";
+    gate->open();
+    for (auto& client : clients) client.join();
+    clients.clear();
+    EXPECT_EQ(answered, 3);
+    EXPECT_TRUE(postSigned("/api/user/detail")) << "an open gate holds nothing";
+}
+
+// Stopping the server, or holding the route anew, lets the replies held go.
+TEST_F(ShopServerTest, StoppingOrHoldingAgainOpensTheGate) {
+    auto first = server->holdReplies("user/detail");
+    std::thread waiting([&] { postSigned("/api/user/detail"); });
+    const std::shared_ptr<void> joinAtEnd(nullptr, [&](void*) {
+        server->stop();
+        if (waiting.joinable()) waiting.join();
+    });
+    ASSERT_TRUE(first->waitUntilHeld());
+    auto second = server->holdReplies("user/detail");
+    EXPECT_TRUE(first->isOpen());
+    waiting.join();
+
+    waiting = std::thread([&] { postSigned("/api/user/detail"); });
+    ASSERT_TRUE(second->waitUntilHeld());
+    server->stop();
+    EXPECT_TRUE(second->isOpen());
+}
+
 TEST(ShopServerPortTest, TwoServersGetTheirOwnPorts) {
     ShopServer first;
     ShopServer second;

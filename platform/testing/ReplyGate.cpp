@@ -1,0 +1,44 @@
+#include "platform/testing/ReplyGate.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/base/RunLoop.h"
+
+namespace testing {
+
+bool ReplyGate::waitUntilHeld(std::size_t count, double realTimeoutSeconds) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, realTimeoutSeconds)),
+                             [&] { return held_ >= count; });
+}
+
+std::size_t ReplyGate::held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+void ReplyGate::open() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool ReplyGate::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+void ReplyGate::pass() {
+    std::unique_lock lock(mutex_);
+    if (open_ || held_ >= count_) return;
+    ++held_;
+    changed_.notify_all();
+    // A test running the app's loop until a request is held looks again now: nothing is posted for it.
+    base::RunLoop::main().wake();
+    changed_.wait(lock, [this] { return open_; });
+}
+
+} // namespace testing
