@@ -5,6 +5,7 @@
 
 #include "app/kit/IWTextView.h"
 #include "app/kit/JsonHelper.h"
+#include "app/reviews/KVRAddCommentImageCell.h"
 #include "app/reviews/KVRAddCommentImageView.h"
 #include "app/reviews/KVRCommentAddViewController.h"
 #include "app/reviews/KVRInputPanel.h"
@@ -12,6 +13,7 @@
 #include "app/reviews/KVRUploadImageMaster.h"
 #include "app/reviews/StartLevelView.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Keyboard.h"
 
 namespace {
@@ -334,6 +336,55 @@ TEST_F(PhotoSlotTest, WithTheKeyboardUpTheAddSlotsAlbumOpensThePickerAndTheFormC
     EXPECT_TRUE(driver.isOnScreen(form->productname));
     EXPECT_TRUE(driver.isOnScreen(form->rateView));
     EXPECT_EQ(form->textView->text(), "镜片清楚");
+}
+
+// The same with clicks at points of the window, as a person makes them. While the text box edits, the keyboard and
+// its bar cover the bottom of the window and take the clicks that land there; a click above them lands on what
+// shows there now, the form having moved up: where the add slot was before the move is now the empty slot under it,
+// whose sheet offers the album but opens none. The add slot where it shows opens the album, and the picked photo
+// fills it.
+TEST_F(PhotoSlotTest, WithTheKeyboardUpAClickLandsOnWhatShowsWhereItFalls) {
+    auto form = openForm();
+    auto grid = form->addCommentImageView->orderImages;
+    auto slot = [&grid](int index) { return grid->cellForItem(ui::IndexPath::forItem(index, 0)); };
+    const ui::Point addSlotBeforeEditing = driver.screenCentre(*slot(0));
+    ASSERT_TRUE(driver.tap(form->textView));
+    ASSERT_TRUE(driver.typeIntoFocused("abc"));
+    const double editingOffset = form->bgView->contentOffset().y;
+    ASSERT_EQ(editingOffset, form->textView->frame().y());
+
+    // The keyboard's own area, under its bar: nothing beneath hears the click.
+    auto panel = driver.findById(KVRInputPanel::kIdentifier);
+    ASSERT_TRUE(panel);
+    const ui::Rect keyboard = panel->convertRectTo(panel->bounds(), nullptr);
+    ASSERT_TRUE(driver.tapAt({addSlotBeforeEditing.x, keyboard.maxY() - ui::Keyboard::kHeight / 2}));
+    EXPECT_EQ(driver.lastTouchedView(), panel);
+    EXPECT_FALSE(presented()) << "no sheet";
+    EXPECT_TRUE(form->textView->isFirstResponder());
+    EXPECT_EQ(form->bgView->contentOffset().y, editingOffset) << "the form stays where editing put it";
+
+    // The add slot's place before the move lies above the keyboard, on the empty slot under the add slot.
+    ASSERT_LT(addSlotBeforeEditing.y, keyboard.y());
+    ASSERT_TRUE(driver.tapAt(addSlotBeforeEditing));
+    ASSERT_TRUE(driver.lastTouchedView());
+    EXPECT_TRUE(driver.lastTouchedView()->isDescendantOf(slot(3).get()));
+    ASSERT_TRUE(presentedOf<ui::AlertController>()) << "any slot shows the sheet";
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, 0}));
+    ASSERT_TRUE(answerAlert("相册"));
+    EXPECT_FALSE(presented()) << "an empty slot after the add slot opens no album";
+
+    // The add slot, where it shows now.
+    auto picked = photo(1);
+    media::MultiPhotoPicker::setNextPickImages({picked});
+    ASSERT_TRUE(driver.tapAt(driver.screenCentre(*slot(0))));
+    ASSERT_TRUE(answerAlert("相册"));
+    driver.advance(1);
+    EXPECT_FALSE(presented()) << "the picker answered and closed";
+    ASSERT_EQ(form->addCommentImageView->getImageArr(), (std::vector<std::shared_ptr<ui::Image>>{picked}));
+    auto filled = std::dynamic_pointer_cast<KVRAddCommentImageCell>(slot(0));
+    ASSERT_TRUE(filled && filled->imageView);
+    EXPECT_EQ(filled->imageView->image(), picked);
 }
 
 } // namespace

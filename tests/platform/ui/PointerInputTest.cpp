@@ -374,4 +374,33 @@ TEST_F(UiPointerInput, KeyboardGoesToTheFirstResponder) {
     EXPECT_EQ(textView->text(), "第一行\n第二行");
 }
 
+// A touch belongs to the view it began on, as on the phone: what the layout brings under the finger before it lifts
+// hears nothing of it. A view laid over the others (the keyboard's area) keeps the touch when it goes away, and a
+// button that slides away from the finger ends its touch outside.
+TEST_F(UiPointerInput, ATouchStaysWithTheViewItBeganOnWhenTheLayoutMovesUnderTheFinger) {
+    int beneathInside = 0, beneathOutside = 0;
+    addButton({20, 150, 80, 40}, beneathInside, beneathOutside);
+    auto cover = ui::View::create({0, 100, 200, 200});
+    window->addSubview(cover);
+    const ui::Point point{60, 20 + 170}; // screen points, on the button's centre under the cover
+    input->press(point, clock->now());
+    cover->removeFromSuperview();
+    input->release(point, clock->now() + 0.05);
+    EXPECT_EQ(beneathInside, 0) << "the view uncovered during the touch";
+    EXPECT_EQ(beneathOutside, 0);
+
+    clock->advance(1);
+    int movedInside = 0, movedOutside = 0;
+    auto moved = addButton({20, 10, 80, 40}, movedInside, movedOutside);
+    const ui::Point onMoved{60, 20 + 30};
+    input->press(onMoved, clock->now());
+    moved->setFrame({20, 250, 80, 40});
+    int arrivedInside = 0, arrivedOutside = 0;
+    addButton({20, 10, 80, 40}, arrivedInside, arrivedOutside);
+    input->release(onMoved, clock->now() + 0.05);
+    EXPECT_EQ(movedInside, 0);
+    EXPECT_EQ(movedOutside, 1) << "the finger lifted away from the button it pressed";
+    EXPECT_EQ(arrivedInside + arrivedOutside, 0) << "the button that slid under the finger";
+}
+
 } // namespace
