@@ -29,9 +29,11 @@ public:
     void open();
     bool isOpen() const;
 
-    // Called by the server with a request's reply ready: returns at once, or once the gate opens when it holds
-    // this request.
-    void pass();
+    // Called by the server as it records a request, in the order requests arrive: whether the gate holds its reply
+    // (it counts as held from then on).
+    bool admit();
+    // Called by the server with a held request's reply ready: returns once the gate opens.
+    void waitUntilOpen();
 
 private:
     mutable std::mutex mutex_;

@@ -565,17 +565,13 @@ void ShopServer::openGates() {
 }
 
 ShopServer::Reply ShopServer::answer(RecordedRequest recorded) {
-    std::shared_ptr<ReplyGate> gate;
-    {
-        std::lock_guard lock(gatesMutex_);
-        if (const auto found = gates_.find(recorded.path); found != gates_.end()) gate = found->second;
-    }
-    Reply reply = handle(std::move(recorded));
-    if (gate) gate->pass();
+    std::shared_ptr<ReplyGate> held;
+    Reply reply = handle(std::move(recorded), held);
+    if (held) held->waitUntilOpen();
     return reply;
 }
 
-ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
+ShopServer::Reply ShopServer::handle(RecordedRequest recorded, std::shared_ptr<ReplyGate>& held) {
     bool enforce;
     Handler external;
     {
@@ -584,11 +580,11 @@ ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
         if (auto route = externalRoutes_.find(recorded.fullPath); route != externalRoutes_.end()) external = route->second;
     }
     if (external) {
-        record(recorded, false);
+        record(recorded, false, &held);
         return external(recorded);
     }
     bool rejected = enforce && recorded.signature && *recorded.signature != SignatureVerdict::Valid;
-    record(recorded, rejected);
+    record(recorded, rejected, &held);
     if (rejected) return badSignature();
 
     Handler handler;
@@ -605,10 +601,15 @@ ShopServer::Reply ShopServer::handle(RecordedRequest recorded) {
     return notFound();
 }
 
-void ShopServer::record(const RecordedRequest& recorded, bool badSignature) {
+void ShopServer::record(const RecordedRequest& recorded, bool badSignature, std::shared_ptr<ReplyGate>* held) {
     RequestObserver observer;
     {
         std::lock_guard lock(mutex_);
+        if (held) {
+            std::lock_guard gatesLock(gatesMutex_);
+            const auto found = gates_.find(recorded.path);
+            if (found != gates_.end() && found->second->admit()) *held = found->second;
+        }
         ++received_;
         if (options_.keptRequests > 0) {
             requests_.push_back(recorded);

@@ -195,14 +195,18 @@ private:
     // Answers a request without reading its body (or the rest of it), recorded without it; its connection ends.
     void refuse(const httplib::Request& request, const RecordedRequest& recorded, const Reply& reply,
                 httplib::Response& response);
-    Reply handle(RecordedRequest recorded);
+    // The reply; `held` is the gate that holds it, chosen as the request was recorded.
+    Reply handle(RecordedRequest recorded, std::shared_ptr<ReplyGate>& held);
     // The reply of `handle`, once the route's gate lets it go.
     Reply answer(RecordedRequest recorded);
     std::shared_ptr<ReplyGate> holdRepliesAt(const std::string& key, std::size_t count);
     void openGates();
     // Binds to the given or claimed port; the port bound, or -1.
     int bindPort(httplib::Server& server);
-    void record(const RecordedRequest& recorded, bool badSignature);
+    // Records a request in the order requests arrive. With `held`, it also asks the route's gate in that same order
+    // whether the reply waits, so a gate holding the next N requests holds the first N recorded, however the
+    // server's threads then race to their replies.
+    void record(const RecordedRequest& recorded, bool badSignature, std::shared_ptr<ReplyGate>* held = nullptr);
     Reply fixtureReply(const std::string& file) const;
     std::optional<std::string> fixturePathFor(const std::string& routePath) const;
 

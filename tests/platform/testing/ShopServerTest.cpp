@@ -7,8 +7,11 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -477,6 +480,50 @@ TEST_F(ShopServerTest, HeldRepliesWaitAtTheServerUntilTheGateOpens) {
     clients.clear();
     EXPECT_EQ(answered, 3);
     EXPECT_TRUE(postSigned("/api/user/detail")) << "an open gate holds nothing";
+}
+
+// The gate holds the requests that arrived first, not those whose handlers happen to finish first: here the first
+// request's handler finishes only after the second one has been answered, as a busy machine may have it.
+TEST_F(ShopServerTest, TheGateHoldsTheFirstRequestsToArriveHoweverTheirHandlersRace) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondAnswered = false;
+    server->on("user/detail", [&](const RecordedRequest& request) {
+        if (request.form.count("page_index") && request.form.at("page_index") == "1") {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return secondAnswered; });
+        }
+        return ShopServer::envelope({{"nickname", "小明"}});
+    });
+    auto gate = server->holdReplies("user/detail", 1);
+    std::atomic<bool> firstAnswered = false;
+    std::thread first([&] {
+        httplib::Client own("127.0.0.1", server->port());
+        firstAnswered = static_cast<bool>(own.Post("/api/user/detail", params(signedFields({{"page_index", "1"}}))));
+    });
+    const std::shared_ptr<void> joinAtEnd(nullptr, [&](void*) {
+        {
+            std::lock_guard lock(mutex);
+            secondAnswered = true;
+        }
+        changed.notify_all();
+        gate->open();
+        if (first.joinable()) first.join();
+    });
+    ASSERT_TRUE(gate->waitUntilHeld(1)) << "the first request is held as it arrives";
+    ASSERT_TRUE(server->waitForRequests(1, 30));
+
+    EXPECT_TRUE(postSigned("/api/user/detail", {{"page_index", "2"}})) << "the second passes the gate";
+    {
+        std::lock_guard lock(mutex);
+        secondAnswered = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(gate->held(), 1u);
+    EXPECT_FALSE(firstAnswered) << "the first stays held until the gate opens";
+    gate->open();
+    first.join();
+    EXPECT_TRUE(firstAnswered);
 }
 
 // Stopping the server, or holding the route anew, lets the replies held go.
