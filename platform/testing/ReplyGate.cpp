@@ -32,18 +32,20 @@ bool ReplyGate::isOpen() const {
 }
 
 bool ReplyGate::admit() {
+    std::lock_guard lock(mutex_);
+    if (open_ || admitted_ >= count_) return false;
+    ++admitted_;
+    return true;
+}
+
+void ReplyGate::waitUntilOpen() {
     {
         std::lock_guard lock(mutex_);
-        if (open_ || held_ >= count_) return false;
         ++held_;
     }
     changed_.notify_all();
     // A test running the app's loop until a request is held looks again now: nothing is posted for it.
     base::RunLoop::main().wake();
-    return true;
-}
-
-void ReplyGate::waitUntilOpen() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return open_; });
 }

@@ -1,10 +1,12 @@
 #include "platform/testing/TemporaryHome.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/base/Sandbox.h"
 #include "platform/base/UserDefaults.h"
@@ -12,6 +14,8 @@
 namespace testing {
 
 namespace {
+
+constexpr int kRemovalPasses = 50;
 
 std::mutex& activeMutex() {
     static std::mutex mutex;
@@ -55,8 +59,14 @@ TemporaryHome::~TemporaryHome() {
     }
     base::sandbox::setHome(previous_ ? previous_->path() : std::filesystem::path());
     base::UserDefaults::standard().resetForTesting();
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
+    // A thread of the app still winding down can write a file into a folder as it is being removed, which fails
+    // that folder's removal; a later pass removes what it wrote.
+    for (int pass = 0; pass < kRemovalPasses; ++pass) {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+        if (!std::filesystem::exists(path_, error) && !error) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace testing

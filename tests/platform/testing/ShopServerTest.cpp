@@ -510,8 +510,8 @@ TEST_F(ShopServerTest, TheGateHoldsTheFirstRequestsToArriveHoweverTheirHandlersR
         gate->open();
         if (first.joinable()) first.join();
     });
-    ASSERT_TRUE(gate->waitUntilHeld(1)) << "the first request is held as it arrives";
     ASSERT_TRUE(server->waitForRequests(1, 30));
+    EXPECT_EQ(gate->held(), 0u) << "a request counts as held only once its handler is done";
 
     EXPECT_TRUE(postSigned("/api/user/detail", {{"page_index", "2"}})) << "the second passes the gate";
     {
@@ -519,6 +519,7 @@ TEST_F(ShopServerTest, TheGateHoldsTheFirstRequestsToArriveHoweverTheirHandlersR
         secondAnswered = true;
     }
     changed.notify_all();
+    ASSERT_TRUE(gate->waitUntilHeld(1)) << "the first is held, the request that arrived first";
     EXPECT_EQ(gate->held(), 1u);
     EXPECT_FALSE(firstAnswered) << "the first stays held until the gate opens";
     gate->open();
