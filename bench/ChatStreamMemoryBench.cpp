@@ -61,8 +61,9 @@ int main(int argc, char** argv) {
     const long residentBefore = statusKilobytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     {
-        sdk::im::XmppTransport transport(server.settings());
+        // Declared first, so it outlives a sign-in answer given as the transport shuts down.
         std::atomic<bool> signedIn{false};
+        sdk::im::XmppTransport transport(server.settings());
         transport.login("alice", "pw", [&](std::optional<std::string>, std::optional<sdk::im::Error> error) {
             signedIn = !error;
         });

@@ -112,8 +112,6 @@ void ClaimedPort::release() {
     port_ = 0;
 }
 
-ClaimedPort ClaimedPort::given(int port) { return ClaimedPort(port, -1); }
-
 std::optional<ClaimedPort> ClaimedPort::claim(std::string& error) {
     if (!claimFolderReady(error)) return std::nullopt;
     const std::vector<PortRange> ranges = claimablePorts();
@@ -135,9 +133,10 @@ std::optional<ClaimedPort> ClaimedPort::claim(std::string& error) {
         const std::string file = fileOf(port);
         const int lock = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (lock < 0) continue;
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && isNamedBy(lock, file) && listenable(port)) {
-            return ClaimedPort(port, lock);
-        }
+        const bool ours = ::flock(lock, LOCK_EX | LOCK_NB) == 0 && isNamedBy(lock, file);
+        if (ours && listenable(port)) return ClaimedPort(port, lock);
+        // A port in use by something else leaves no file of ours behind, as a claim's end does not.
+        if (ours) ::unlink(file.c_str());
         ::close(lock);
     }
     error = "no port left to claim in " + std::string(kFolder);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -30,8 +29,6 @@ public:
     // A port no other claim holds and nothing listens on now; nothing, with `error` set, when none is left or the
     // folder cannot be used.
     static std::optional<ClaimedPort> claim(std::string& error);
-    // A port the caller chose: used as it is, not claimed.
-    static ClaimedPort given(int port);
 
     int number() const { return port_; }
     bool claimed() const { return lock_ >= 0; }

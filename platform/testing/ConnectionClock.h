@@ -40,7 +40,7 @@ public:
     // to notice its moves.
     bool waitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, TimePoint deadline,
                    const std::function<bool()>& done) const;
-    // How many threads wait in `poll` now: a test on a manual clock can tell that the server waits for its client.
+    // How many threads wait in `poll` or `waitUntil` now: a test on a manual clock can tell that the server waits.
     std::size_t waiting() const { return waiting_.load(); }
 
 private:

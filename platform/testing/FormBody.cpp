@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/testing/AsciiCase.h"
+
 namespace testing {
 
 namespace {
@@ -13,16 +15,6 @@ constexpr std::string_view kPartLineEnd = "\r\n";
 constexpr std::string_view kPartHeadersEnd = "\r\n\r\n";
 // A part's headers name it, its file and its type: a few hundred bytes, never more than this.
 constexpr std::size_t kPartHeadersBytes = 4 * 1024;
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view lower) {
-    return text.size() >= lower.size() &&
-           std::equal(lower.begin(), lower.end(), text.begin(),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
-}
-
-bool partHeaderIs(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && startsWithIgnoringCase(text, lower);
-}
 
 // The value of `key="…"` (or an unquoted token) in a header's parameters; nothing when the key is absent.
 std::optional<std::string_view> headerParameter(std::string_view header, std::string_view key) {
@@ -125,12 +117,12 @@ FormBody::Outcome FormBody::walkMultipart(const std::function<void(const Field&)
             const std::string_view name = line.substr(0, colon);
             std::string_view value = line.substr(colon + 1);
             while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-            if (partHeaderIs(name, "content-disposition")) {
+            if (equalsIgnoringCase(name, "content-disposition")) {
                 part.name = headerParameter(value, "name").value_or(std::string_view());
                 const auto fileName = headerParameter(value, "filename");
                 namesFile = fileName.has_value();
                 part.fileName = fileName.value_or(std::string_view());
-            } else if (partHeaderIs(name, "content-type")) {
+            } else if (equalsIgnoringCase(name, "content-type")) {
                 part.contentType = value;
             }
         }

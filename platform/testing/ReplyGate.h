@@ -19,8 +19,8 @@ public:
     ReplyGate(const ReplyGate&) = delete;
     ReplyGate& operator=(const ReplyGate&) = delete;
 
-    // Blocks until at least `count` requests are held here, their handlers done (true), or the real time is up: a generous bound that
-    // only a broken test reaches.
+    // Blocks until at least `count` requests are held here, their handlers done (true), or the real time is up: a
+    // generous bound that only a broken test reaches.
     bool waitUntilHeld(std::size_t count = 1, double realTimeoutSeconds = 30.0);
     // The requests held here so far (those let go included). Each one that arrives wakes the app's main run loop,
     // so a test can also run the app until a request is held.

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/testing/AsciiCase.h"
+
 namespace testing {
 
 namespace {
@@ -29,11 +31,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
-    return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
 }
 
 // A Content-Length value: decimal digits only, and a number that fits.

@@ -40,10 +40,6 @@ std::string attributeOf(const std::string& piece, const std::string& name) {
     return {};
 }
 
-bool pieceStartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The account in a PLAIN sign-in's message (authorization id, account and password, each ended by a NUL).
 std::string accountOfPlain(const std::string& auth) {
     const auto start = auth.find('>');
@@ -171,13 +167,13 @@ bool ScriptedChatServer::Connection::openStream() {
 bool ScriptedChatServer::Connection::signIn(const std::string& features) {
     if (!openStream() || !send(features)) return false;
     const std::string auth = readPiece();
-    if (!pieceStartsWith(auth, "<auth")) return false;
+    if (!auth.starts_with("<auth")) return false;
     const std::string account = accountOfPlain(auth);
     if (!send("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>")) return false;
     scanner_.restart(); // the client's next bytes open a new stream
     if (!openStream() || !send(featuresElement("<bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>"))) return false;
     const std::string bind = readPiece();
-    if (!pieceStartsWith(bind, "<iq")) return false;
+    if (!bind.starts_with("<iq")) return false;
     const auto resourceStart = bind.find("<resource>");
     const auto resourceEnd = bind.find("</resource>");
     const std::string resource = resourceStart == std::string::npos || resourceEnd == std::string::npos
@@ -193,16 +189,16 @@ bool ScriptedChatServer::Connection::signIn(const std::string& features) {
         const std::string piece = readPiece();
         if (piece.empty()) return false;
         answer(piece);
-        if (pieceStartsWith(piece, "<iq") && piece.find("urn:xmpp:ping") != std::string::npos) return true;
+        if (piece.starts_with("<iq") && piece.find("urn:xmpp:ping") != std::string::npos) return true;
     }
 }
 
 void ScriptedChatServer::Connection::answer(const std::string& piece) {
-    if (pieceStartsWith(piece, "<enable")) {
+    if (piece.starts_with("<enable")) {
         send("<enabled xmlns='urn:xmpp:sm:3'/>");
-    } else if (pieceStartsWith(piece, "<r ") || pieceStartsWith(piece, "<r/")) {
+    } else if (piece.starts_with("<r ") || piece.starts_with("<r/")) {
         send("<a xmlns='urn:xmpp:sm:3' h='0'/>");
-    } else if (pieceStartsWith(piece, "<iq")) {
+    } else if (piece.starts_with("<iq")) {
         const std::string type = attributeOf(piece, "type");
         if (type == "get" || type == "set") send("<iq type='result' id='" + attributeOf(piece, "id") + "'/>");
     }
@@ -247,6 +243,7 @@ ScriptedChatServer::ScriptedChatServer(std::vector<Script> scripts, std::string 
     socklen_t length = sizeof address;
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listenFd_, 4) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listenFd_ >= 0) ::close(listenFd_);
         throw std::runtime_error("the scripted chat server cannot listen on 127.0.0.1");
     }
     port_ = ntohs(address.sin_port);
@@ -255,7 +252,11 @@ ScriptedChatServer::ScriptedChatServer(std::vector<Script> scripts, std::string 
 
 ScriptedChatServer::~ScriptedChatServer() {
     stopping_ = true;
-    if (const int fd = currentFd_.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    {
+        // Under the lock the connection's descriptor is still open, never one a closed connection left to be reused.
+        std::lock_guard lock(currentMutex_);
+        if (currentFd_ >= 0) ::shutdown(currentFd_, SHUT_RDWR);
+    }
     thread_.join();
     ::close(listenFd_);
 }
@@ -280,15 +281,21 @@ void ScriptedChatServer::run() {
         const timeval patience{kScriptPatienceSeconds, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-        currentFd_ = fd;
+        {
+            std::lock_guard lock(currentMutex_);
+            currentFd_ = fd;
+        }
         const int index = connections_++;
         base::RunLoop::main().wake();
         if (!stopping_ && !scripts_.empty()) {
             Connection connection(fd, index, domain_);
             scripts_[std::min<std::size_t>(static_cast<std::size_t>(index), scripts_.size() - 1)](connection);
         }
-        currentFd_ = -1;
-        ::close(fd);
+        {
+            std::lock_guard lock(currentMutex_);
+            currentFd_ = -1;
+            ::close(fd);
+        }
         ++finished_;
         base::RunLoop::main().wake();
     }

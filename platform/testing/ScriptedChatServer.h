@@ -113,7 +113,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::atomic<int> finished_{0};
-    std::atomic<int> currentFd_{-1};
+    std::mutex currentMutex_;
+    int currentFd_ = -1; // the connection being served
     std::thread thread_;
 };
 

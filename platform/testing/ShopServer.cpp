@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/RunLoop.h"
+#include "platform/testing/AsciiCase.h"
 #include "platform/testing/GuardedHttpServer.h"
 #include "platform/testing/FormBody.h"
 
@@ -157,7 +158,7 @@ bool ShopServer::start() {
     });
     server->Post(kEveryPath, [this](const httplib::Request& request, httplib::Response& response,
                                     const httplib::ContentReader& readContent) {
-        // Ended after everything below, the body included, is gone.
+        // Ended once the body is gone (at the latest when the request ends).
         struct Turn {
             ShopServer* server = nullptr;
             ~Turn() {
@@ -191,7 +192,15 @@ bool ShopServer::start() {
                    response);
             return;
         }
-        writeReply(answer(std::move(recorded)), response);
+        std::shared_ptr<ReplyGate> held;
+        Reply reply = handle(std::move(recorded), held);
+        // The body went with the handler: a reply held at a gate keeps no other large body waiting.
+        if (turn.server) {
+            endLargeBodyTurn();
+            turn.server = nullptr;
+        }
+        if (held) held->waitUntilOpen();
+        writeReply(std::move(reply), response);
     });
 
     const int boundPort = bindPort(*server);
@@ -486,7 +495,7 @@ ShopServer::BodyRead ShopServer::readBody(const httplib::Request& request, const
     const bool multipart = request.has_header(kMultipartTypeHeader);
     const bool urlEncoded =
         !multipart &&
-        lowerCased(request.get_header_value("Content-Type")).starts_with("application/x-www-form-urlencoded");
+        startsWithIgnoringCase(request.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
     if (!multipart && !urlEncoded) {
         // Not a form: no fields, so no signature either.
         recorded.signature = SignatureVerdict::Missing;

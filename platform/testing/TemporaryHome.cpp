@@ -1,12 +1,10 @@
 #include "platform/testing/TemporaryHome.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "platform/base/Sandbox.h"
 #include "platform/base/UserDefaults.h"
@@ -15,7 +13,7 @@ namespace testing {
 
 namespace {
 
-constexpr int kRemovalPasses = 50;
+constexpr int kRemovalPasses = 3;
 
 std::mutex& activeMutex() {
     static std::mutex mutex;
@@ -61,11 +59,9 @@ TemporaryHome::~TemporaryHome() {
     base::UserDefaults::standard().resetForTesting();
     // A thread of the app still winding down can write a file into a folder as it is being removed, which fails
     // that folder's removal; a later pass removes what it wrote.
-    for (int pass = 0; pass < kRemovalPasses; ++pass) {
-        std::error_code error;
+    std::error_code error;
+    for (int pass = 0; pass < kRemovalPasses && std::filesystem::exists(path_, error); ++pass) {
         std::filesystem::remove_all(path_, error);
-        if (!std::filesystem::exists(path_, error) && !error) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
 namespace sdk::im {
 
@@ -13,6 +14,12 @@ inline void blockBrokenPipeSignalOnThisThread() {
     sigemptyset(&brokenPipe);
     sigaddset(&brokenPipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+}
+
+// Whether bytes wait unread in a socket's receive buffer.
+inline bool hasUnreadBytes(int fd) {
+    int unread = 0;
+    return ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
 }
 
 } // namespace sdk::im

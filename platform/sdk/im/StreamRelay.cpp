@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <regex>
+
+#include "platform/base/Regex.h"
+#include "platform/sdk/im/NetworkThread.h"
 
 namespace sdk::im {
 
@@ -55,9 +57,9 @@ bool isProceed(std::string_view piece) {
     if (first == std::string_view::npos) return false;
     piece.remove_prefix(first);
     if (piece.size() > 256) return false;
-    static const std::regex proceed(
+    static const auto proceed = base::Regex::compile(
         R"re(<proceed\s+xmlns\s*=\s*(['"])urn:ietf:params:xml:ns:xmpp-tls\1\s*(/>|>\s*</proceed\s*>))re");
-    return std::regex_match(piece.begin(), piece.end(), proceed);
+    return proceed && proceed->matches(piece);
 }
 
 std::string verdictText(StreamScanner::Verdict verdict, const StreamScanner::Limits& limits) {
@@ -207,8 +209,7 @@ void StreamRelay::finish() {
 }
 
 bool StreamRelay::libraryHasMore() const {
-    int unread = 0;
-    return clientFd_ >= 0 && !clientEnded_ && ::ioctl(clientFd_, FIONREAD, &unread) == 0 && unread > 0;
+    return clientFd_ >= 0 && !clientEnded_ && hasUnreadBytes(clientFd_);
 }
 
 void StreamRelay::finishConnecting() {
@@ -493,8 +494,6 @@ void StreamRelay::fail(std::string why) {
     if (!failure_) failure_ = std::move(why);
     serverEnded_ = true;
     closeServer();
-    // Before the library's stream went through, it has nothing whole to be given.
-    if (server_ != Server::Relaying) toClient_.clear();
     server_ = Server::Closed;
 }
 

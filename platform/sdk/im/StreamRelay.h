@@ -18,9 +18,9 @@ namespace sdk::im {
 // a loopback port of the relay's, and the relay to the service. Every byte the service sends passes a StreamScanner
 // before the library sees it, and the library gets each piece of the stream (its opening, each stanza) once it is
 // whole. A stream that breaks its bounds (a stanza too large or too deep, XML the scanner cannot follow) ends there:
-// the relay reads the service no more, and nothing of the offending stanza is ever parsed. The library may still say its last words (that it handled the
-// refused stanza, so that the service does not hand it over again at the next sign-in); when the relay is told to
-// finish, it closes both sides.
+// the relay reads the service no more, and nothing of the offending stanza is ever parsed. The library may still say
+// its last words (that it handled the refused stanza, so that the service does not hand it over again at the next
+// sign-in); when the relay is told to finish, it closes both sides.
 //
 // Where the connection must be private (any host but this machine), the relay speaks TLS itself, since the library's
 // own TLS would hide the stream from the scanner: it opens a stream, asks for STARTTLS, checks the service's
@@ -69,8 +69,6 @@ public:
 
     // Why the relay ended the connection; nothing while it has not (either side closing is no failure).
     const std::optional<std::string>& failure() const { return failure_; }
-    // What the scanner made of the service's stream.
-    StreamScanner::Verdict verdict() const { return scanner_.verdict(); }
     // Whether the service's bytes travel in TLS.
     bool secured() const { return secured_; }
     // Both sides are closed: nothing more will move.

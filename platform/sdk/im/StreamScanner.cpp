@@ -129,12 +129,7 @@ bool StreamScanner::step(unsigned char c) {
         state_ = State::Comment;
         return false;
     case State::Comment:
-        if (c == '-') {
-            if (run_ < 2) ++run_;
-        } else {
-            if (c == '>' && run_ == 2) state_ = State::Text;
-            run_ = 0;
-        }
+        endSectionAfter(c, '-', 2);
         return false;
     case State::CdataOpen:
         if (c != static_cast<unsigned char>(kCdataOpening[run_])) return fail(Verdict::Malformed);
@@ -144,19 +139,22 @@ bool StreamScanner::step(unsigned char c) {
         }
         return false;
     case State::Cdata:
-        if (c == ']') {
-            if (run_ < 2) ++run_;
-        } else {
-            if (c == '>' && run_ == 2) state_ = State::Text;
-            run_ = 0;
-        }
+        endSectionAfter(c, ']', 2);
         return false;
     case State::Instruction:
-        if (c == '>' && run_ == 1) state_ = State::Text;
-        run_ = c == '?' ? 1 : 0;
+        endSectionAfter(c, '?', 1);
         return false;
     }
     return false;
+}
+
+void StreamScanner::endSectionAfter(unsigned char c, unsigned char mark, std::uint8_t count) {
+    if (c == mark) {
+        if (run_ < count) ++run_;
+        return;
+    }
+    if (c == '>' && run_ == count) state_ = State::Text;
+    run_ = 0;
 }
 
 // The '>' of a start tag.

@@ -66,6 +66,9 @@ private:
     bool opened();
     bool emptyElement();
     bool closed();
+    // A byte of a section that ends with `count` `mark` bytes (more may come before them) and '>': "-->", "]]>",
+    // "?>". Back to text after the '>'.
+    void endSectionAfter(unsigned char c, unsigned char mark, std::uint8_t count);
     bool fail(Verdict verdict);
 
     Limits limits_;

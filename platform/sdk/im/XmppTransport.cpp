@@ -88,7 +88,7 @@ struct XmppCallbacks {
     }
 };
 
-XmppTransport::XmppTransport(XmppSettings settings, WaitClock clock)
+XmppTransport::XmppTransport(XmppSettings settings, std::shared_ptr<const base::Clock> clock)
     : settings_(std::move(settings)), clock_(std::move(clock)) {
     initialiseLibraryOnce();
     std::random_device random;
@@ -274,12 +274,13 @@ std::string XmppTransport::ownJid() const {
 }
 
 XmppTransport::Clock::time_point XmppTransport::now() const {
-    return clock_ ? clock_() : Clock::now();
+    if (!clock_) return Clock::now();
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clock_->now())));
 }
 
 bool XmppTransport::libraryHasUnread() const {
-    int unread = 0;
-    return librarySocket_ >= 0 && ::ioctl(librarySocket_, FIONREAD, &unread) == 0 && unread > 0;
+    return librarySocket_ >= 0 && hasUnreadBytes(librarySocket_);
 }
 
 void XmppTransport::turn(int milliseconds) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "platform/sdk/im/HttpFileTransfer.h"
 #include "platform/sdk/im/Transport.h"
 #include "platform/sdk/im/XmppSettings.h"
@@ -51,11 +52,9 @@ public:
     static constexpr double kFirstReconnectDelaySeconds = 1;
     static constexpr double kMaxReconnectDelaySeconds = 30;
 
-    // Where the transport's waits read the time (the sign-in's, replies' and acknowledgements' deadlines, the pauses
-    // before reconnecting): a steady clock unless a test hands in one it moves itself.
-    using WaitClock = std::function<std::chrono::steady_clock::time_point()>;
-
-    explicit XmppTransport(XmppSettings settings, WaitClock clock = {});
+    // `clock`: where the transport's waits read the time (the sign-in's, replies' and acknowledgements' deadlines, the
+    // pauses before reconnecting); a steady clock unless a test hands in one it moves itself.
+    explicit XmppTransport(XmppSettings settings, std::shared_ptr<const base::Clock> clock = nullptr);
     ~XmppTransport() override;
     XmppTransport(const XmppTransport&) = delete;
     XmppTransport& operator=(const XmppTransport&) = delete;
@@ -138,7 +137,7 @@ private:
     std::atomic<bool> online_{false};
     HttpFileTransfer files_;
 
-    const WaitClock clock_;
+    const std::shared_ptr<const base::Clock> clock_;
 
     // Owned by the connection's thread.
     _xmpp_ctx_t* ctx_ = nullptr;

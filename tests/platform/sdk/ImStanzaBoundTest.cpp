@@ -54,11 +54,7 @@ class ImStanzaBoundTest : public imtest::ImTest {
 protected:
     // The app's client on a connection to `server`; its pauses and deadlines read the test's manual clock.
     void useServer(const testing::ScriptedChatServer& server) {
-        const auto clock = clock_;
-        client().setTransport(std::make_shared<sdk::im::XmppTransport>(server.settings(), [clock] {
-            using namespace std::chrono;
-            return steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double>(clock->now())));
-        }));
+        client().setTransport(std::make_shared<sdk::im::XmppTransport>(server.settings(), clock_));
     }
 
     // Signs alice in; the sign-in's error, if any.

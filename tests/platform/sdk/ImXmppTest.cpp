@@ -645,11 +645,7 @@ TEST_F(ImXmppTest, MessagesKeptWhileAwayStayWhenTheSessionEndsAsSoonAsItBegan) {
 // a stanza ends the app's connection once; it is acknowledged as handled, so the service does not hand it over again
 // (as it would, at every sign-in, a stanza its receiver never acknowledged), and the app stays connected.
 TEST_F(ImXmppTest, AStanzaTheServiceWritesPastTheBoundEndsOneConnectionAndIsNotHandedOverAgain) {
-    const auto clock = clock_;
-    client().setTransport(std::make_shared<XmppTransport>(server_->settings(), [clock] {
-        using namespace std::chrono;
-        return steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double>(clock->now())));
-    }));
+    client().setTransport(std::make_shared<XmppTransport>(server_->settings(), clock_));
     // The connection's thread records without waking the main loop: the wait looks again every few milliseconds.
     const auto recorded = [](const char* operation, std::size_t count) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kNetworkSeconds));

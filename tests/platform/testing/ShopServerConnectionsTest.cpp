@@ -322,6 +322,41 @@ TEST(ShopServerConnectionsTest, AKeptConnectionAnswersItsRequestsInOrderAlsoWhen
     EXPECT_NE(last->find("\"data\":3"), std::string::npos) << *last;
 }
 
+// A photo's reply held at a gate holds no turn: its body went with the handler, so further photos are read and
+// answered while it waits (the server's clock stands still, so one that waited for a turn would never be answered).
+TEST(ShopServerConnectionsTest, PhotoRepliesHeldAtAGateKeepNoOtherPhotoWaiting) {
+    ShopServer::Options options;
+    options.connections.clock = ConnectionClock::manual();
+    ShopServer server(options);
+    server.setVerifySignatures(false);
+    constexpr std::size_t kPhoto = ShopServer::kDefaultBodyLimitBytes + 64 * 1024;
+    server.setBodyLimit("image/upload", 10 * 1024 * 1024);
+    server.on("image/upload", [](const RecordedRequest& request) {
+        return ShopServer::envelope(static_cast<std::int64_t>(request.body.size()));
+    });
+    const auto gate = server.holdReplies("image/upload", 2);
+    ASSERT_TRUE(server.start());
+    const std::string photo = urlEncodedBody(kPhoto);
+    const auto upload = [&server, &photo] {
+        return clientOf(server)->Post("/api/image/upload", photo, "application/x-www-form-urlencoded");
+    };
+
+    auto first = std::async(std::launch::async, upload);
+    auto second = std::async(std::launch::async, upload);
+    const std::shared_ptr<void> openAtEnd(nullptr, [&gate](void*) { gate->open(); });
+    ASSERT_TRUE(gate->waitUntilHeld(2));
+    const auto third = upload();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->status, 200);
+
+    gate->open();
+    for (auto* held : {&first, &second}) {
+        const auto reply = held->get();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(Json::parse(reply->body, nullptr, false)["data"], kPhoto);
+    }
+}
+
 // Photos (bodies past the default limit) are held two at a time and four more wait for their turn, whether their
 // length is declared or they come chunked; any further one is answered 503 at once (the server's clock stands still
 // all along, so a further one that waited for a turn would never be answered), while those four still wait, and
