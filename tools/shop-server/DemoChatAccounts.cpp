@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "tools/shop-server/DemoSecret.h"
+
 DemoChatAccounts& DemoChatAccounts::shared() {
     static DemoChatAccounts accounts;
     return accounts;
@@ -12,8 +16,12 @@ void DemoChatAccounts::setMaker(Maker maker) {
     maker_ = std::move(maker);
 }
 
-bool DemoChatAccounts::make(const std::string& account, const std::string& password) {
+base::Json DemoChatAccounts::newAccount(const char* prefix, std::int64_t userId) {
+    return {{"user_im_id", prefix + std::to_string(userId)}, {"user_im_password", demoSecretName()}};
+}
+
+bool DemoChatAccounts::make(const base::Json& record) {
     // Held while the account is made, so a chat service that stops never has one made on its stopped server.
     std::lock_guard lock(mutex_);
-    return maker_ && maker_(account, password);
+    return maker_ && maker_(record.value("user_im_id", ""), record.value("user_im_password", ""));
 }

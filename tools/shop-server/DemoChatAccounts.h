@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+
+#include "platform/base/Json.h"
 
 // Where the chat accounts of the members and guests the shop makes in a run are made (DemoMembers, DemoGuests): on
 // the demo shop's chat server while its chat service runs (DemoChat, which the program starts beside its shop),
@@ -18,8 +21,12 @@ public:
 
     // The running chat service's maker, or none once it stops (which waits for an account being made).
     void setMaker(Maker maker);
-    // Makes a new member's chat account where a chat service runs; false when none runs or it failed.
-    bool make(const std::string& account, const std::string& password);
+    // A new shopper's chat account as the fields of its record: "user_im_id", `prefix` and the user id, and
+    // "user_im_password", one nobody can guess.
+    static base::Json newAccount(const char* prefix, std::int64_t userId);
+    // Makes the chat account of a new shopper's `record` (its "user_im_id" and "user_im_password") where a chat
+    // service runs; false when none runs or it failed.
+    bool make(const base::Json& record);
 
 private:
     DemoChatAccounts() = default;

@@ -15,6 +15,7 @@
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoPrices.h"
+#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoStoreValues.h"
 #include "tools/shop-server/DemoVouchers.h"
@@ -80,7 +81,7 @@ DemoCheckout::Answer DemoCheckout::shareStatus(const DemoShopper& shopper, const
         shared_.db.query("SELECT code FROM checkout_share_links WHERE owner = ? AND goods = ?", {owner, checkout});
     std::string code = linked.empty() ? std::string() : columnText(linked.front(), "code");
     if (code.empty()) {
-        code = shared_.newToken();
+        code = demoSecretName();
         shared_.db.execute("INSERT INTO checkout_share_links VALUES (?, ?, ?)", {code, owner, checkout});
         // The shopper's latest links are kept; the oldest makes room.
         shared_.db.execute("DELETE FROM checkout_share_links WHERE owner = ? AND rowid NOT IN (SELECT rowid FROM "
@@ -138,9 +139,7 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
     if (shared_.ownedRows("orders", shopper.id()) >= kMostOrders) {
         return refused("订单数量已达上限，最多" + std::to_string(kMostOrders) + "个");
     }
-    const auto unpaid = shared_.db.query("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ?",
-                                         {shopper.id(), DemoStore::kAwaitingPayment});
-    if (!unpaid.empty() && columnInteger(unpaid.front(), "n") >= kMostUnpaidOrders) {
+    if (orders_.unpaidCount(shopper) >= kMostUnpaidOrders) {
         return refused("您有" + std::to_string(kMostUnpaidOrders) + "个待付款订单，请先付款或取消后再下单");
     }
     if (auto refusal = DemoInput::textRefusal(comment, kRemark)) return refused(*refusal);

@@ -29,13 +29,12 @@ std::optional<base::Json> DemoGuests::admit() {
         const std::string token = demoSecretName();
         record["user_id"] = userId;
         record["access_token"] = token;
-        record["user_im_id"] = kChatAccountPrefix + std::to_string(userId);
-        record["user_im_password"] = demoSecretName();
+        record.update(DemoChatAccounts::newAccount(kChatAccountPrefix, userId));
         guests_[userId] = record;
         owners_.admitGuest(userId, token);
     }
     // Made outside the lock: the chat server takes a moment, and the other apps' requests go on meanwhile.
-    DemoChatAccounts::shared().make(record.value("user_im_id", ""), record.value("user_im_password", ""));
+    DemoChatAccounts::shared().make(record);
     return record;
 }
 
@@ -44,9 +43,4 @@ std::optional<base::Json> DemoGuests::current(std::int64_t userId) const {
     const auto guest = guests_.find(userId);
     if (guest == guests_.end()) return std::nullopt;
     return guest->second;
-}
-
-std::size_t DemoGuests::count() const {
-    std::lock_guard lock(mutex_);
-    return guests_.size();
 }

@@ -38,7 +38,6 @@ public:
     std::optional<base::Json> admit();
     // The record of the guest `userId`; nothing for a user id that is no guest's.
     std::optional<base::Json> current(std::int64_t userId) const;
-    std::size_t count() const;
 
 private:
     DemoOwnerCheck& owners_;

@@ -12,9 +12,10 @@ namespace {
 
 using base::Json;
 
+// A member's record; `chatAccount` gives its "user_im_id" and "user_im_password".
 Json memberRecord(std::int64_t userId, const std::string& token, const std::string& nickName, const std::string& mobile,
-                  const std::string& imId, const std::string& imPassword) {
-    return {{"user_id", userId},
+                  const Json& chatAccount) {
+    Json record = {{"user_id", userId},
             {"access_token", token},
             {"nick_name", nickName},
             {"headimgurl", ""},
@@ -24,12 +25,12 @@ Json memberRecord(std::int64_t userId, const std::string& token, const std::stri
             {"mobile", mobile},
             {"status", 1},
             {"type", 1},
-            {"user_im_id", imId},
-            {"user_im_password", imPassword},
             {"weixin_unionid", ""},
             {"weixin_openid", ""},
             {"is_flow", 0},
             {"flow_count", 0}};
+    record.update(chatAccount);
+    return record;
 }
 
 std::string weChatKey(const std::string& openId, const std::string& unionId) {
@@ -42,13 +43,8 @@ DemoMembers::DemoMembers(DemoOwnerCheck& owners) : owners_(owners), nextUserId_(
     // The demo number's member, whose the seeds are, is there from the start with its own token.
     members_[DemoSignIn::kMemberUserId].record =
         memberRecord(DemoSignIn::kMemberUserId, DemoSignIn::kMemberToken, "演示会员", DemoSignIn::kDemoMobile,
-                     DemoSignIn::kMemberImId, DemoSignIn::kMemberImPassword);
+                     {{"user_im_id", DemoSignIn::kMemberImId}, {"user_im_password", DemoSignIn::kMemberImPassword}});
     byMobile_[DemoSignIn::kDemoMobile] = DemoSignIn::kMemberUserId;
-}
-
-void DemoMembers::makeChatAccount(const Json& record) {
-    // Made outside the lock: the chat server takes a moment, and the other sign-ins go on meanwhile.
-    DemoChatAccounts::shared().make(record.value("user_im_id", ""), record.value("user_im_password", ""));
 }
 
 Json DemoMembers::withoutGrant(Json record) {
@@ -62,8 +58,8 @@ std::optional<std::int64_t> DemoMembers::make(const std::string& mobile, const s
     if (members_.size() >= kMostMembers) return std::nullopt;
     const std::int64_t userId = nextUserId_++;
     const std::string token = demoSecretName();
-    Json record = memberRecord(userId, token, "", mobile, kChatAccountPrefix + std::to_string(userId),
-                               demoSecretName());
+    Json record =
+        memberRecord(userId, token, "", mobile, DemoChatAccounts::newAccount(kChatAccountPrefix, userId));
     for (const auto& [key, value] : weChatFields.items()) record[key] = value;
     members_[userId].record = std::move(record);
     if (!mobile.empty()) byMobile_[mobile] = userId;
@@ -95,7 +91,8 @@ std::optional<DemoMembers::SignIn> DemoMembers::signIn(const std::map<std::strin
         if (!made) return std::nullopt;
         signedIn = answer(*made, true, true);
     }
-    makeChatAccount(signedIn->record);
+    // Made outside the lock: the chat server takes a moment, and the other sign-ins go on meanwhile.
+    DemoChatAccounts::shared().make(signedIn->record);
     return signedIn;
 }
 
@@ -158,7 +155,7 @@ std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& to
         }
         signedIn = answer(userId, isNew, false);
     }
-    if (signedIn->isNew) makeChatAccount(signedIn->record);
+    if (signedIn->isNew) DemoChatAccounts::shared().make(signedIn->record);
     return signedIn;
 }
 

@@ -89,8 +89,6 @@ private:
     // The sign-in's answer for member `userId`, announcing the traffic at the member's first sign-in when `announce`.
     SignIn answer(std::int64_t userId, bool isNew, bool announce);
     static base::Json withoutGrant(base::Json record);
-    // Makes the chat account of the member of `record`, made just now.
-    static void makeChatAccount(const base::Json& record);
 
     DemoOwnerCheck& owners_;
     mutable std::mutex mutex_;

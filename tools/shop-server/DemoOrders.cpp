@@ -1,5 +1,7 @@
 #include "tools/shop-server/DemoOrders.h"
 
+#include <algorithm>
+#include <span>
 
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
@@ -245,14 +247,19 @@ DemoOrders::Answer DemoOrders::counts(const DemoShopper& shopper) {
         const auto rows = shared_.db.query(sql, values);
         return rows.empty() ? 0 : columnInteger(rows.front(), "n");
     };
-    return ok({{"payment", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ?",
-                                 {owner, DemoStore::kAwaitingPayment})},
+    return ok({{"payment", unpaidCount(shopper)},
                {"receiving", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status IN (?, ?)",
                                    {owner, DemoStore::kAwaitingShipment, DemoStore::kAwaitingReceipt})},
                {"comment", count("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ? AND EXISTS (SELECT 1 "
                                  "FROM order_items WHERE order_items.order_id = orders.order_id AND comment_status = 0)",
                                  {owner, DemoStore::kReceived})},
                {"aftermarket", 0}});
+}
+
+std::int64_t DemoOrders::unpaidCount(const DemoShopper& shopper) {
+    const auto rows = shared_.db.query("SELECT COUNT(*) AS n FROM orders WHERE owner = ? AND status = ?",
+                                       {shopper.id(), DemoStore::kAwaitingPayment});
+    return rows.empty() ? 0 : columnInteger(rows.front(), "n");
 }
 
 void DemoOrders::release(const Json& order) {
@@ -293,13 +300,7 @@ std::string DemoOrders::shareCodeOf(std::int64_t orderId) const {
     unsigned int length = 0;
     HMAC(EVP_sha256(), shareKey_.data(), static_cast<int>(shareKey_.size()),
          reinterpret_cast<const unsigned char*>(id.data()), id.size(), digest, &length);
-    std::string code = id + "-";
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (unsigned int i = 0; i < 8 && i < length; ++i) {
-        code += kDigits[digest[i] >> 4];
-        code += kDigits[digest[i] & 0x0F];
-    }
-    return code;
+    return id + "-" + demoHex(std::span<const unsigned char>(digest, std::min(length, 8U)));
 }
 
 std::string DemoOrders::sharePageOf(std::int64_t orderId) const {

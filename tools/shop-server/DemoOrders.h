@@ -83,6 +83,8 @@ CREATE TABLE order_items (
     // Gives back what an order that will not be paid took: its goods, its flash-sale units and its voucher.
     void release(const base::Json& order);
     std::optional<base::Json> orderByNumber(const std::string& orderNo);
+    // How many of the shopper's orders await their payment.
+    std::int64_t unpaidCount(const DemoShopper& shopper);
     // The order numbered `orderNo` when it is the shopper's.
     std::optional<base::Json> ownOrder(const DemoShopper& shopper, const std::string& orderNo);
     // What the order costs its buyer, by the price rule the checkout shows.

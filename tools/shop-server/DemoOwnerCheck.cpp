@@ -8,27 +8,26 @@
 #include "tools/shop-server/DemoShopper.h"
 #include "tools/shop-server/DemoSignIn.h"
 
-DemoShopper DemoOwnerCheck::admitMember(std::int64_t userId, const std::string& token) {
+DemoShopper DemoOwnerCheck::admit(const std::string& token, DemoShopper shopper) {
     std::lock_guard lock(mutex_);
-    memberTokens_[token] = userId;
-    return {userId, true};
+    shoppers_.insert_or_assign(token, shopper);
+    return shopper;
+}
+
+DemoShopper DemoOwnerCheck::admitMember(std::int64_t userId, const std::string& token) {
+    return admit(token, {userId, true});
 }
 
 DemoShopper DemoOwnerCheck::admitGuest(std::int64_t userId, const std::string& token) {
-    std::lock_guard lock(mutex_);
-    guestTokens_[token] = userId;
-    return {userId, false};
+    return admit(token, {userId, false});
 }
 
 std::optional<DemoShopper> DemoOwnerCheck::shopperOfToken(const std::string& token) const {
     if (token == DemoSignIn::kMemberToken) return member();
     std::lock_guard lock(mutex_);
-    if (const auto admitted = memberTokens_.find(token); admitted != memberTokens_.end()) {
-        return DemoShopper(admitted->second, true);
-    }
-    const auto guest = guestTokens_.find(token);
-    if (guest == guestTokens_.end()) return std::nullopt;
-    return DemoShopper(guest->second, false);
+    const auto admitted = shoppers_.find(token);
+    if (admitted == shoppers_.end()) return std::nullopt;
+    return admitted->second;
 }
 
 std::optional<DemoShopper> DemoOwnerCheck::shopperOf(const Form& form) const {

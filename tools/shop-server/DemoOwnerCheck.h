@@ -47,9 +47,11 @@ public:
     std::map<std::string, Open> routes() const;
 
 private:
+    // The shopper `token` names from now on.
+    DemoShopper admit(const std::string& token, DemoShopper shopper);
+
     mutable std::mutex mutex_;
     std::map<std::string, Open> routes_;
-    // The user ids of the members the sign-in made, and of the guests, by their tokens.
-    std::map<std::string, std::int64_t> memberTokens_;
-    std::map<std::string, std::int64_t> guestTokens_;
+    // The members the sign-in made and the guests, by their tokens.
+    std::map<std::string, DemoShopper> shoppers_;
 };

@@ -6,6 +6,7 @@
 #include "platform/base/UrlEscaping.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOrders.h"
+#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
@@ -44,7 +45,7 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
     const auto payType = DemoInput::formNumber(form, "pay_type", kPayType);
     if (!payType) return refused("不支持的支付方式");
 
-    const std::string sign = shared_.newToken();
+    const std::string sign = demoSecretName();
     // A new payment for the order replaces its last one, whose notification is no longer honoured.
     shared_.db.execute("DELETE FROM payments WHERE order_no = ?", {orderNo});
     if (*payType == DemoStore::kAlipay) {
@@ -69,7 +70,7 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
         add("sign_type", "RSA");
         return ok(orderString);
     }
-    const std::string prepayId = "wx" + shared_.newToken();
+    const std::string prepayId = "wx" + demoSecretName();
     shared_.db.execute("INSERT INTO payments VALUES (?, ?, ?, ?, ?)",
                        {orderNo, DemoStore::kWeChatPay, sign, prepayId, total});
     const std::string notifyUrl =
@@ -78,7 +79,7 @@ DemoPayments::Answer DemoPayments::pay(const DemoShopper& shopper, const Form& f
                {"partnerid", "1230000109"},
                {"prepayid", prepayId},
                {"package", "Sign=WXPay&notify_url=" + notifyUrl},
-               {"noncestr", shared_.newToken()},
+               {"noncestr", demoSecretName()},
                {"timestamp", std::to_string(shared_.now() / 1000)},
                {"sign", sign}});
 }

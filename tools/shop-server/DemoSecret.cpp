@@ -8,12 +8,11 @@
 
 #include <openssl/rand.h>
 
-namespace {
-
-// Fills `bytes` from OpenSSL's generator, else straight from the kernel's source; a shop that can get neither stops
-// rather than hand out a guessable value.
-void fillSecret(std::vector<unsigned char>& bytes) {
-    if (bytes.empty() || RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1) return;
+std::vector<unsigned char> demoSecretBytes(std::size_t count) {
+    // OpenSSL's generator, else straight from the kernel's source; a shop that can get neither stops rather than hand
+    // out a guessable value.
+    std::vector<unsigned char> bytes(count);
+    if (bytes.empty() || RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1) return bytes;
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
@@ -23,19 +22,16 @@ void fillSecret(std::vector<unsigned char>& bytes) {
             std::abort();
         }
     }
+    return bytes;
 }
 
-} // namespace
+std::string demoSecretName() { return demoHex(demoSecretBytes(16)); }
 
-std::string demoSecretName() { return demoSecretHex(16); }
-
-std::string demoSecretHex(std::size_t bytes) {
-    std::vector<unsigned char> secret(bytes);
-    fillSecret(secret);
+std::string demoHex(std::span<const unsigned char> bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
-    text.reserve(secret.size() * 2);
-    for (const unsigned char byte : secret) {
+    text.reserve(bytes.size() * 2);
+    for (const unsigned char byte : bytes) {
         text += kDigits[byte >> 4];
         text += kDigits[byte & 0x0F];
     }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
-// A name nobody can guess from any other the shop handed out (a member's token, an upload's address): 128 bits from
-// the system's cryptographic random source, as 32 lower-case hexadecimal digits.
+// `count` bytes from the system's cryptographic random source: every value a client must not guess comes from here.
+std::vector<unsigned char> demoSecretBytes(std::size_t count);
+
+// A name nobody can guess from any other the shop handed out (a member's token, an upload's address, payment signs,
+// nonces and prepay ids, share links' codes): 128 bits of demoSecretBytes, as 32 lower-case hexadecimal digits.
 std::string demoSecretName();
 
-// `bytes` bytes from the same source as 2 × `bytes` lower-case hexadecimal digits: every value a client must not guess
-// (payment signs, nonces and prepay ids, share links' codes) comes from here.
-std::string demoSecretHex(std::size_t bytes);
+// `bytes` as lower-case hexadecimal digits, two a byte.
+std::string demoHex(std::span<const unsigned char> bytes);

@@ -48,8 +48,6 @@ public:
     DemoProfile& profile() { return *profile_; }
     // The run's members (DemoMembers), whose chat accounts the chat service makes.
     DemoMembers& members() { return *members_; }
-    // The run's guests (DemoGuests), one for each app "user/detail" found without a user.
-    DemoGuests& guests() { return *guests_; }
 
 private:
     testing::ShopServer::Reply answer(int code, const std::string& message, const std::string& dataJson,

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
 DemoStoreShared::DemoStoreShared() : catalogue(std::make_unique<DemoCatalogue>()) {}
@@ -28,5 +27,3 @@ std::int64_t DemoStoreShared::ownedRows(const char* table, std::int64_t owner) {
     const auto counted = db.query("SELECT COUNT(*) AS n FROM " + std::string(table) + " WHERE owner = ?", {owner});
     return counted.empty() ? 0 : demostore::columnInteger(counted.front(), "n");
 }
-
-std::string DemoStoreShared::newToken() { return demoSecretHex(16); }

@@ -39,8 +39,6 @@ struct DemoStoreShared {
     std::int64_t now() const;
     // How long before the shop opened a seed reply was recorded (see DemoStore::seedAge).
     std::int64_t seedAge(const base::Json& seedReply) const;
-    // A code nobody can guess (payment signs, nonces and prepay ids, share links' codes): 128 bits of DemoSecret's.
-    std::string newToken();
     // How many rows of the table `table` (one of the units' own names) belong to user `owner`: the records of one kind a
     // shopper keeps, which the units bound. With the lock held.
     std::int64_t ownedRows(const char* table, std::int64_t owner);

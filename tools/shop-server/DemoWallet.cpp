@@ -58,15 +58,13 @@ constexpr DemoInput::Number kMobilePrefix = {"号段", 130, 199};
 // The letters and digits of the invitation codes the shop makes: none that reads as another (0 and O, 1 and I).
 constexpr std::string_view kCodeCharacters = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 
-// A new member's invitation code: "KV" and six characters drawn from the shop's secure source.
+// A byte picks a character with no bias only when the characters divide its 256 values evenly.
+static_assert(256 % kCodeCharacters.size() == 0);
+
+// A new member's invitation code: "KV" and six characters drawn from the shop's secure source, a byte each.
 std::string newInvitationCode() {
-    const std::string secret = demoSecretName();
     std::string code = "KV";
-    for (std::size_t i = 0; i < 6; ++i) {
-        // Two hexadecimal digits a character: eight bits, of which five choose it.
-        const auto byte = std::stoul(secret.substr(2 * i, 2), nullptr, 16);
-        code += kCodeCharacters[byte % kCodeCharacters.size()];
-    }
+    for (const unsigned char byte : demoSecretBytes(6)) code += kCodeCharacters[byte % kCodeCharacters.size()];
     return code;
 }
 

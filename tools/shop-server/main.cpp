@@ -68,16 +68,22 @@ std::optional<int> parsePort(const std::string& text) {
     return port;
 }
 
+// The delays `text` gives, as `source` (the option or the environment variable) takes them; nothing, after printing
+// why, when there is no text or it is not two numbers of seconds.
+std::optional<DemoShipping::Delays> readShippingDelays(const std::string& source,
+                                                       const std::optional<std::string>& text) {
+    auto read = text ? DemoShipping::readDelays(*text) : std::nullopt;
+    if (!read) std::cerr << "kelvora-shop-server: " << source << " needs two numbers of seconds, as 600,3000\n";
+    return read;
+}
+
 // Nothing (after printing why) when the command line is unusable.
 std::optional<Arguments> parseArguments(int argc, char** argv) {
     Arguments arguments;
     bool haveFixtures = false;
     if (const char* delays = std::getenv(kShippingDelaysVariable); delays && *delays) {
-        const auto read = DemoShipping::readDelays(delays);
-        if (!read) {
-            std::cerr << "kelvora-shop-server: " << kShippingDelaysVariable << " needs two numbers of seconds, as 600,3000\n";
-            return std::nullopt;
-        }
+        const auto read = readShippingDelays(kShippingDelaysVariable, std::string(delays));
+        if (!read) return std::nullopt;
         arguments.shipping = *read;
     }
     for (int i = 1; i < argc; ++i) {
@@ -120,12 +126,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
             }
             arguments.regions = *file;
         } else if (option == "--shipping-delays") {
-            const auto text = value();
-            const auto read = text ? DemoShipping::readDelays(*text) : std::nullopt;
-            if (!read) {
-                std::cerr << "kelvora-shop-server: --shipping-delays needs two numbers of seconds, as 600,3000\n";
-                return std::nullopt;
-            }
+            const auto read = readShippingDelays("--shipping-delays", value());
+            if (!read) return std::nullopt;
             arguments.shipping = *read;
         } else if (option == "--chat") {
             arguments.chat = true;
