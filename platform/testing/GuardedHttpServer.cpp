@@ -150,7 +150,15 @@ public:
         : connection_(connection), limits_(limits), clock_(*limits.clock), stopSignal_(stopSignal),
           started_(clock_.now()),
           head_(RequestHead::read(std::string_view(connection.buffer).substr(0, connection.headEnd),
-                                  {limits.headFieldLineBytes, limits.headFields})) {}
+                                  {limits.headFieldLineBytes, limits.headFields})) {
+        // The library never reads the Range fields: it would build every range they name into the reply, in memory.
+        // They reach the handlers once it has read the head (`frameBody`).
+        const auto& ranges = head_.ranges();
+        for (auto line = ranges.rbegin(); line != ranges.rend(); ++line) {
+            connection.buffer.erase(line->at, line->size);
+            connection.headEnd -= line->size;
+        }
+    }
 
     // The request's head as its bytes say, read before the library reads it.
     const RequestHead& head() const { return head_; }
@@ -170,8 +178,10 @@ public:
     }
 
     // Sets the stream to end the library's reads where the request's body ends, as its head's bytes declare it
-    // (RequestHead), once the library has read the head; a head the library read otherwise is refused.
+    // (RequestHead), once the library has read the head; a head the library read otherwise is refused. The head's
+    // Range fields, which the library did not read, join the request's headers.
     void frameBody(httplib::Request& request) {
+        for (const auto& range : head_.ranges()) request.headers.emplace("Range", range.value);
         const std::size_t codings = request.headers.count("Transfer-Encoding");
         const std::size_t lengths = request.headers.count("Content-Length");
         const bool chunked = head_.body() == RequestHead::Body::Chunked;

@@ -1,0 +1,89 @@
+// The demo shop's program as hostile clients find it, each test with a shop process of its own: a Range field never
+// makes it build more than its reply.
+
+#include "DemoShopProgram.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/platform/testing/RawShopClient.h"
+
+namespace {
+
+using demoshop::DemoShopProgram;
+using rawshop::kBound;
+
+// The app's common fields and `fields`, as a form (the programs here run with --no-verify: no signature).
+httplib::Params appForm(std::map<std::string, std::string> fields) {
+    fields.emplace("device_id", "demo");
+    fields.emplace("platform_name", "ios");
+    return {fields.begin(), fields.end()};
+}
+
+// The status and the size of the body of the reply to `request`, the body dropped as it arrives.
+std::pair<int, std::size_t> replySize(int port, httplib::Request request) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(kBound);
+    std::size_t bytes = 0;
+    request.content_receiver = [&bytes](const char*, std::size_t length, std::uint64_t, std::uint64_t) {
+        bytes += length;
+        return true;
+    };
+    httplib::Response response;
+    httplib::Error error = httplib::Error::Success;
+    if (!client.send(request, response, error)) return {-1, bytes};
+    return {response.status, bytes};
+}
+
+// A GET of the shop's launch picture and a post of the catalogue's product list, each with a Range field of the
+// 2 700 ranges a field line holds and asked four at a time: each is answered with its whole body, and the shop's
+// peak memory rises by less than its replies of ranges once took (it built every range into the reply in memory:
+// 150 MB for the picture, 42.7 MB for the list, each).
+TEST(DemoProgramTest, ARangeFieldNeverMakesTheShopBuildMoreThanItsReply) {
+    DemoShopProgram shop({"--no-verify"});
+    ASSERT_NE(shop.port(), 0);
+    std::string ranges = "bytes=0-";
+    for (int n = 1; n < 2700; ++n) ranges += ",0-";
+    ASSERT_LE(ranges.size() + std::string("Range: \r\n").size(), std::size_t{8 * 1024});
+
+    const auto picture = [] {
+        httplib::Request request;
+        request.method = "GET";
+        request.path = "/images/launch_ad.png";
+        return request;
+    };
+    const auto productList = [] {
+        httplib::Request request;
+        request.method = "POST";
+        request.path = "/api/filter/product_list";
+        request.body = httplib::detail::params_to_query_str(appForm({{"access_token", "0"}, {"page_index", "0"}}));
+        request.set_header("Content-Type", "application/x-www-form-urlencoded");
+        return request;
+    };
+    for (const auto& [what, make] : {std::pair{"the picture", std::function<httplib::Request()>(picture)},
+                                     std::pair{"the product list", std::function<httplib::Request()>(productList)}}) {
+        SCOPED_TRACE(what);
+        const auto [status, whole] = replySize(shop.port(), make());
+        ASSERT_EQ(status, 200);
+        const std::size_t before = shop.memoryFigure("VmHWM");
+        std::vector<std::future<std::pair<int, std::size_t>>> asked;
+        for (int n = 0; n < 4; ++n) {
+            httplib::Request request = make();
+            request.set_header("Range", ranges);
+            asked.push_back(std::async(std::launch::async, replySize, shop.port(), std::move(request)));
+        }
+        for (auto& reply : asked) EXPECT_EQ(reply.get(), std::pair(200, whole)) << "the whole body, once";
+        // The list's own work takes some (62 MiB under the address sanitizer, which keeps what is freed for a while).
+        EXPECT_LT(shop.memoryFigure("VmHWM") - before, std::size_t{128} << 20) << "the shop's peak memory rose";
+    }
+}
+
+} // namespace
