@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,6 +51,25 @@ class BadFraming : public std::runtime_error {
 public:
     BadFraming() : std::runtime_error("request head read two ways") {}
 };
+
+// Descriptors the process keeps besides the server's connections and the files its workers read: the standard
+// streams, the listening socket and the server's signals, a store, a chat server's pipes and sockets.
+constexpr std::size_t kOwnDescriptors = 64;
+
+// `limits` with no more workers and waiting connections than the process's open files (RLIMIT_NOFILE) allow: each
+// worker holds its connection and a file it serves, and the connections waiting for their requests have the rest,
+// so the oldest waiting connection makes room for a new one before the descriptors run out.
+ConnectionLimits fittedToOpenFiles(ConnectionLimits limits) {
+    rlimit openFiles{};
+    if (::getrlimit(RLIMIT_NOFILE, &openFiles) != 0 || openFiles.rlim_cur == RLIM_INFINITY) return limits;
+    const auto files = static_cast<std::size_t>(openFiles.rlim_cur);
+    const std::size_t room = files > kOwnDescriptors ? files - kOwnDescriptors : 0;
+    limits.workers = std::min(std::max<std::size_t>(limits.workers, 1), std::max<std::size_t>(room / 4, 1));
+    const std::size_t left = room - std::min(room, 2 * limits.workers);
+    limits.waitingConnections =
+        std::min(std::max<std::size_t>(limits.waitingConnections, 1), std::max<std::size_t>(left, 1));
+    return limits;
+}
 
 // Best effort: the client may be gone or not reading.
 void sendQuietly(int fd, std::string_view bytes) {
@@ -675,7 +695,7 @@ private:
     std::vector<std::thread> finished_;
 };
 
-GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(std::move(limits)) {
+GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(fittedToOpenFiles(std::move(limits))) {
     limits_.requestsPerConnection = std::max<std::size_t>(limits_.requestsPerConnection, 1);
     if (!limits_.clock) limits_.clock = std::make_shared<ConnectionClock>();
     // What the replies' Keep-Alive header tells the client.

@@ -25,6 +25,8 @@ namespace testing {
 // and answer them as they choose.
 // A reply's transfer has time for the bytes its client takes, not for those handed to the system, and a reply its
 // client stops taking ends its connection with a reset, so a client that never reads holds a worker only briefly.
+// The workers and the connections let wait are no more than the process's open files allow (RLIMIT_NOFILE, read as
+// the server is made), with room left for the files the workers read and the process's own.
 class GuardedHttpServer : public httplib::Server {
 public:
     explicit GuardedHttpServer(ConnectionLimits limits);

@@ -1,5 +1,6 @@
 // The demo shop's program as hostile clients find it, each test with a shop process of its own: a Range field never
-// makes it build more than its reply.
+// makes it build more than its reply, and a low limit of open files never keeps a new request waiting behind idle
+// connections.
 
 #include "DemoShopProgram.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,8 @@ namespace {
 
 using demoshop::DemoShopProgram;
 using rawshop::kBound;
+using rawshop::RawConnection;
+using rawshop::statusOf;
 
 // The app's common fields and `fields`, as a form (the programs here run with --no-verify: no signature).
 httplib::Params appForm(std::map<std::string, std::string> fields) {
@@ -84,6 +88,39 @@ TEST(DemoProgramTest, ARangeFieldNeverMakesTheShopBuildMoreThanItsReply) {
         // The list's own work takes some (62 MiB under the address sanitizer, which keeps what is freed for a while).
         EXPECT_LT(shop.memoryFigure("VmHWM") - before, std::size_t{128} << 20) << "the shop's peak memory rose";
     }
+}
+
+// Under a low limit of open files (a soft 128 under a hard 256), the shop raises its own to the hard limit and lets
+// wait only as many connections as its descriptors leave room for: 300 clients that sent part of a head each keep
+// no new request waiting, which is answered before any of them has waited the ten seconds a head has (once it waited
+// for them, and they were told 408). The oldest of them are closed to make room.
+TEST(DemoProgramTest, UnderALowLimitOfOpenFilesIdleConnectionsNeverKeepANewRequestWaiting) {
+    DemoShopProgram shop({}, rlimit{128, 256});
+    ASSERT_NE(shop.port(), 0);
+    EXPECT_EQ(shop.openFilesLimit(), 256u) << "the soft limit raised to the hard one";
+    constexpr int kIdle = 300;
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int n = 0; n < kIdle; ++n) {
+        idle.push_back(std::make_unique<RawConnection>(shop.port()));
+        ASSERT_TRUE(idle.back()->connected() && idle.back()->send("GET /images/launch_ad.png HTTP/1.1\r\n")) << n;
+    }
+    RawConnection request(shop.port());
+    ASSERT_TRUE(request.send("GET /images/launch_ad.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto reply = request.untilClosed();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(statusOf(reply), 200);
+
+    int waiting = 0;
+    for (auto& connection : idle) {
+        if (connection->quiet()) {
+            ++waiting;
+            continue;
+        }
+        // Closed to make room, told nothing.
+        EXPECT_EQ(connection->untilClosed().value_or(""), "");
+    }
+    EXPECT_GT(waiting, 0);
+    EXPECT_LT(waiting, 256) << "no more wait than the shop's descriptors allow";
 }
 
 } // namespace
