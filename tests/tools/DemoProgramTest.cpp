@@ -1,6 +1,6 @@
 // The demo shop's program as hostile clients find it, each test with a shop process of its own: a Range field never
-// makes it build more than its reply, and a low limit of open files never keeps a new request waiting behind idle
-// connections.
+// makes it build more than its reply, a low limit of open files never keeps a new request waiting behind idle
+// connections, and two shops hand out secrets of their own.
 
 #include "DemoShopProgram.h"
 
@@ -12,14 +12,20 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/platform/testing/RawShopClient.h"
+#include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoStore.h"
 
 namespace {
 
+using base::Json;
 using demoshop::DemoShopProgram;
 using rawshop::kBound;
 using rawshop::RawConnection;
@@ -30,6 +36,17 @@ httplib::Params appForm(std::map<std::string, std::string> fields) {
     fields.emplace("device_id", "demo");
     fields.emplace("platform_name", "ios");
     return {fields.begin(), fields.end()};
+}
+
+// The "data" of the shop's answer to a post of `fields` to the API's `path`; null when it gave none.
+Json dataOf(int port, const std::string& path, const std::map<std::string, std::string>& fields) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(kBound);
+    const auto reply = client.Post("/api/" + path, appForm(fields));
+    EXPECT_TRUE(reply && reply->status == 200) << path;
+    const Json answer = reply ? Json::parse(reply->body, nullptr, false) : Json();
+    EXPECT_TRUE(answer.is_object() && answer.value("code", 0) == 1) << path << ": " << (reply ? reply->body : "");
+    return answer.is_object() ? answer.value("data", Json()) : Json();
 }
 
 // The status and the size of the body of the reply to `request`, the body dropped as it arrives.
@@ -121,6 +138,44 @@ TEST(DemoProgramTest, UnderALowLimitOfOpenFilesIdleConnectionsNeverKeepANewReque
     }
     EXPECT_GT(waiting, 0);
     EXPECT_LT(waiting, 256) << "no more wait than the shop's descriptors allow";
+}
+
+// Every secret comes from the system's random source: two shops started alike hand out different first guest tokens
+// and different signs for the same first payment (a generator of a fixed seed made them the same).
+TEST(DemoProgramTest, TwoShopsHandOutSecretsOfTheirOwn) {
+    struct Secrets {
+        std::string guest;
+        std::string sign;
+    };
+    const auto secretsOf = [](const DemoShopProgram& shop) {
+        const std::string member = DemoSignIn::kMemberToken;
+        Secrets secrets;
+        secrets.guest = dataOf(shop.port(), "user/detail", {{"access_token", "0"}}).value("access_token", "");
+        const Json unpaid = dataOf(shop.port(), "order/unpay_list", {{"access_token", member}})["order_list"];
+        if (!unpaid.is_array() || unpaid.empty()) {
+            ADD_FAILURE() << "the member has no unpaid order";
+            return secrets;
+        }
+        const std::string orderNo = unpaid[0].value("order_no", "");
+        secrets.sign = dataOf(shop.port(), "api/payment/pay",
+                              {{"access_token", member},
+                               {"order_no", orderNo},
+                               {"order_id", orderNo},
+                               {"pay_type", std::to_string(DemoStore::kWeChatPay)},
+                               {"total_price", unpaid[0].value("order_price", "")}})
+                           .value("sign", "");
+        return secrets;
+    };
+    DemoShopProgram first({"--no-verify"});
+    DemoShopProgram second({"--no-verify"});
+    ASSERT_TRUE(first.port() != 0 && second.port() != 0);
+    const Secrets one = secretsOf(first);
+    const Secrets other = secretsOf(second);
+    for (const std::string& secret : {one.guest, one.sign, other.guest, other.sign}) {
+        EXPECT_TRUE(std::regex_match(secret, std::regex("[0-9a-f]{32}"))) << secret;
+    }
+    EXPECT_NE(one.guest, other.guest);
+    EXPECT_NE(one.sign, other.sign);
 }
 
 } // namespace
