@@ -24,7 +24,7 @@ namespace {
 constexpr int kScriptPatienceSeconds = 10;
 constexpr std::size_t kScriptReadBytes = 16 * 1024;
 // The client's own stanzas are read with bounds no client of the app comes near.
-constexpr sdk::im::StreamScanner::Limits kClientLimits{16 * 1024 * 1024, 64};
+constexpr sdk::im::StreamScanner::Limits kClientLimits{16 * 1024 * 1024, 64, 16 * 1024 * 1024};
 
 // The value of `name` in the first start tag of `piece` (quoted either way), or empty.
 std::string attributeOf(const std::string& piece, const std::string& name) {
