@@ -671,6 +671,7 @@ void XmppTransport::discoverUploadService() {
         auto* query = reply ? xmpp_stanza_get_child_by_name_and_ns(reply, "query", kDiscoItems) : nullptr;
         for (auto* item = query ? xmpp_stanza_get_children(query) : nullptr; item; item = xmpp_stanza_get_next(item)) {
             if (named(item, "item") && !attribute(item, "jid").empty()) candidates.push_back(attribute(item, "jid"));
+            if (candidates.size() == kMaxUploadCandidates) break;
         }
         if (candidates.empty()) {
             finish(std::nullopt);

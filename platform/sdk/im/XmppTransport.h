@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -42,7 +43,8 @@ class StreamRelay;
 // - Read acknowledgements are chat markers (XEP-0333, "displayed").
 // - After each sign-in, what the server kept while the account was away arrives as one batch of offline messages
 //   (everything stamped with a delay before the answer to a ping sent right after the initial presence).
-// - Attachments go through HTTP File Upload (XEP-0363) to the upload service found by service discovery.
+// - Attachments go through HTTP File Upload (XEP-0363) to the upload service found by service discovery (among the
+//   first few items the domain lists).
 // - A lost connection is retried with growing pauses; the account signing in elsewhere (stream conflict) or being
 //   deleted ends the session for good.
 class XmppTransport : public Transport {
@@ -52,6 +54,9 @@ public:
     static constexpr double kRequestTimeoutSeconds = 15;
     static constexpr double kFirstReconnectDelaySeconds = 1;
     static constexpr double kMaxReconnectDelaySeconds = 30;
+    // The items of the domain asked whether they are the upload service: a domain's services are a handful (uploads,
+    // rooms, proxies), and each item asked costs a question.
+    static constexpr std::size_t kMaxUploadCandidates = 8;
 
     // `clock`: where the transport's waits read the time (the sign-in's, replies' and acknowledgements' deadlines, the
     // pauses before reconnecting); a steady clock unless a test hands in one it moves itself.

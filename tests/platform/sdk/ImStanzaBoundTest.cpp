@@ -451,4 +451,37 @@ TEST_F(ImStanzaBoundTest, XmlTheLibrarysParserRefusesEndsTheConnectionAndTheNext
     }
 }
 
+// The upload service is looked for among the first few items the domain lists, however many it lists.
+TEST_F(ImStanzaBoundTest, ServiceDiscoveryAsksOnlyTheFirstFewItems) {
+    constexpr int kItems = 200;
+    std::atomic<int> asked{0};
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        for (std::string piece = connection.readPiece(); !piece.empty(); piece = connection.readPiece()) {
+            const std::string id = Connection::attributeOf(piece, "id");
+            if (piece.find("disco#items") != std::string::npos) {
+                std::string items;
+                for (int i = 0; i < kItems; ++i) items += "<item jid='c" + std::to_string(i) + ".kelvora.test'/>";
+                connection.send("<iq type='result' from='kelvora.test' id='" + id +
+                                "'><query xmlns='http://jabber.org/protocol/disco#items'>" + items + "</query></iq>");
+            } else if (piece.find("disco#info") != std::string::npos) {
+                ++asked;
+                const std::string to = Connection::attributeOf(piece, "to");
+                const std::string feature =
+                    to == "c3.kelvora.test" ? "<feature var='urn:xmpp:http:upload:0'/>" : "<feature var='x'/>";
+                connection.send("<iq type='result' from='" + to + "' id='" + id +
+                                "'><query xmlns='http://jabber.org/protocol/disco#info'>" + feature + "</query></iq>");
+            }
+        }
+    }});
+    auto settings = server.settings();
+    settings.uploadService.clear();
+    client().setTransport(std::make_shared<sdk::im::XmppTransport>(settings, clock_));
+
+    ASSERT_FALSE(signIn());
+    ASSERT_TRUE(waitForRecords("xmppUploadService", 1));
+    EXPECT_EQ(recorded("xmppUploadService").front().args().at("found"), true);
+    EXPECT_EQ(asked.load(), static_cast<int>(sdk::im::XmppTransport::kMaxUploadCandidates));
+}
+
 } // namespace
