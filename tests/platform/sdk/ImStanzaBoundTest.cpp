@@ -451,6 +451,33 @@ TEST_F(ImStanzaBoundTest, XmlTheLibrarysParserRefusesEndsTheConnectionAndTheNext
     }
 }
 
+// Only this machine is reached without TLS. A host the app does not take for this machine (an address in a short form
+// that only the resolver reads as 127.0.0.1) is asked for TLS before anything else, and a service that cannot give it
+// never hears the password.
+TEST_F(ImStanzaBoundTest, AnyOtherHostMustAgreeToTlsBeforeThePasswordGoesOut) {
+    std::string heard;
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.openStream() ||
+            !connection.send(Connection::featuresElement(testing::ScriptedChatServer::kSaslMechanisms))) {
+            return;
+        }
+        heard = connection.readPiece();
+        connection.send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-tls'/></stream:stream>");
+        connection.serveUntilClosed();
+    }});
+    auto settings = server.settings();
+    settings.host = "127.1";
+    ASSERT_FALSE(sdk::im::XmppSettings::isLoopbackHost(settings.host));
+    client().setTransport(std::make_shared<sdk::im::XmppTransport>(settings, clock_));
+
+    const auto refused = signIn();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, ErrorCode::ServerNotReachable);
+    EXPECT_EQ(refused->description, "the chat service did not agree to TLS");
+    EXPECT_EQ(heard, "<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+    EXPECT_EQ(refusals(), std::vector<std::string>{"tlsRefused"});
+}
+
 // The upload service is looked for among the first few items the domain lists, however many it lists.
 TEST_F(ImStanzaBoundTest, ServiceDiscoveryAsksOnlyTheFirstFewItems) {
     constexpr int kItems = 200;

@@ -98,9 +98,11 @@ TEST(ImStreamScannerTest, FindsEachStanzasEndWhateverHidesItAndRefusesWhatItCann
         // What would hide a stanza's end from a reader that only looked for tags.
         {"'/>' inside a quoted value", kHeader + "<m a='/>'>", Verdict::Open, 0, false},
         {"an end tag inside a comment", kHeader + "<m><!-- </m> --></m>", Verdict::Open, 1, true},
+        {"a comment that seems to end at '->'", kHeader + "<m><!-- a-> </m> --></m><n/>", Verdict::Open, 2, true},
         {"a comment with dashes", kHeader + "<m><!-- a->b - c ---></m>", Verdict::Open, 1, true},
         {"an end tag inside CDATA", kHeader + "<m><![CDATA[</m><n>]]></m>", Verdict::Open, 1, true},
         {"brackets before CDATA's end", kHeader + "<m><![CDATA[x]]]]></m>", Verdict::Open, 1, true},
+        {"CDATA that seems to end at ']>'", kHeader + "<m><![CDATA[ ]> </m> ]]></m><n/>", Verdict::Open, 2, true},
         {"an unfinished comment", kHeader + "<m><!-- </m> -->", Verdict::Open, 0, false},
         {"an unfinished CDATA section", kHeader + "<m><![CDATA[</m>]>", Verdict::Open, 0, false},
         {"CDATA between stanzas", kHeader + "<![CDATA[x]]><a/>", Verdict::Open, 1, true},
