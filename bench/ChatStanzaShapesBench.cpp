@@ -172,10 +172,10 @@ const std::vector<Shape>& shapes() {
                                     XmppStanzas::kMaxStanzaTextPieces / perElement - 1);
         }());
         add("long_text_then_newlines", [] {
-            // The text, then three quarters of the line breaks the bytes walked allow: each walks the whole text
-            // (and so does every read the text arrives in).
+            // The text, then seven eighths of the line breaks the bytes walked allow: each walks the whole text (and
+            // so does every read the text arrives in).
             const std::size_t text = kBound - 64 * 1024;
-            const std::size_t breaks = XmppStanzas::kMaxStanzaTextWork / text * 3 / 4;
+            const std::size_t breaks = XmppStanzas::kMaxStanzaTextWork / text * 7 / 8;
             return kOpening + "<body>" + std::string(text, 'x') + std::string(breaks, '\n') + "</body>" + kClosing;
         }());
         add("comments_between_children", filled(kOpening + "<a/>", "<!-- -->", "<a/>" + kClosing));

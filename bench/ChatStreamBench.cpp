@@ -2,8 +2,8 @@
 // a stanza, 16 KiB a tag), on 8 MiB of stanzas as a service writes them and in the shapes that make a reader of XML
 // work hardest: the smallest elements, nesting at the bound, quotes of both kinds with '>' and "/>" inside them,
 // comments full of dashes, CDATA sections full of brackets, many attributes, entity references, whitespace between
-// stanzas. Every stanza stays within the bounds, so each shape is read to its end. Its own main prints, after the table, each
-// shape's time against the plain stream's (goal: at most 2x).
+// stanzas. Every stanza stays within the bounds, so each shape is read to its end. Its own main prints, after the
+// table, each shape's time against the plain stream's (goal: at most 2x).
 // Build with the release preset: build/release/bench/chat_stream_bench.
 
 #include <benchmark/benchmark.h>

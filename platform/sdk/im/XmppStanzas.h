@@ -46,8 +46,8 @@ public:
     // quote (an entity, as servers write it) in every line, make about 10 000.
     static constexpr std::size_t kMaxStanzaTextPieces = 32 * 1024;
     // Bytes of text the library walks to append those pieces, each to its element's text so far: such a message
-    // walks about 160 MiB.
-    static constexpr std::uint64_t kMaxStanzaTextWork = 256ull * 1024 * 1024;
+    // walks about 300 MiB.
+    static constexpr std::uint64_t kMaxStanzaTextWork = 512ull * 1024 * 1024;
     // A namespace's name, copied into every element and attribute in its scope: XMPP's are a few dozen bytes.
     static constexpr std::size_t kMaxNamespaceBytes = 256;
     // A tag, comment or declaration, which the library's parser reads again from its start with every read that

@@ -296,11 +296,12 @@ TEST_F(ImStanzaBoundTest, StanzasPastTheLibrarysWorkBoundsEndTheConnectionAndTho
     // A message holds two elements and one piece of text of its own (its body).
     constexpr std::size_t kOwnElements = 2;
     constexpr std::size_t kOwnPieces = 1;
-    // Line breaks, each a piece of its own, in one element: the n-th is appended to n - 1 bytes.
-    const auto lineBreaksWalking = [](std::uint64_t bytes) {
+    // References to a character of four bytes in UTF-8, each a piece of its own, in one element: the n-th is appended
+    // to 4 (n - 1) bytes. The most whose walk stays within `bytes`:
+    const auto referencesWalking = [](std::uint64_t bytes) {
         std::uint64_t count = 0;
-        while ((count + 1) * count / 2 <= bytes) ++count;
-        return count; // the most whose walk stays within `bytes`
+        while (2 * (count + 1) * count <= bytes) ++count;
+        return count;
     };
     // Pieces of text at their bound in elements of 256 each stay within the bound of elements.
     static_assert(XmppStanzas::kMaxStanzaTextPieces / 256 + 1 + kOwnElements <= XmppStanzas::kMaxStanzaElements);
@@ -339,8 +340,9 @@ TEST_F(ImStanzaBoundTest, StanzasPastTheLibrarysWorkBoundsEndTheConnectionAndTho
              return inner;
          },
          XmppStanzas::kMaxStanzaTextPieces, "tooMuchText"},
-        {"bytes walked to join pieces of text", [](std::size_t count) { return "<p>" + std::string(count, '\n') + "</p>"; },
-         lineBreaksWalking(XmppStanzas::kMaxStanzaTextWork), "tooMuchText"},
+        {"bytes walked to join pieces of text",
+         [](std::size_t count) { return "<p>" + repeated("&#x10000;", count) + "</p>"; },
+         referencesWalking(XmppStanzas::kMaxStanzaTextWork), "tooMuchText"},
         {"a namespace's name",
          [](std::size_t count) { return "<a xmlns='urn:" + std::string(count - 4, 'u') + "'/>"; },
          XmppStanzas::kMaxNamespaceBytes, "namespaceTooLong"},
@@ -351,8 +353,8 @@ TEST_F(ImStanzaBoundTest, StanzasPastTheLibrarysWorkBoundsEndTheConnectionAndTho
          },
          XmppStanzas::kMaxMarkupBytes, "markupTooLarge"},
     };
-    ASSERT_LT(lineBreaksWalking(XmppStanzas::kMaxStanzaTextWork), XmppStanzas::kMaxStanzaTextPieces)
-        << "the bytes walked are what the line breaks pass";
+    ASSERT_LT(referencesWalking(XmppStanzas::kMaxStanzaTextWork) + kOwnPieces, XmppStanzas::kMaxStanzaTextPieces)
+        << "the bytes walked are what the references pass";
 
     std::vector<std::string> lastWords(bounds.size());
     std::vector<testing::ScriptedChatServer::Script> scripts;
