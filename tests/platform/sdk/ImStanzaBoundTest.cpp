@@ -114,6 +114,14 @@ protected:
         ASSERT_TRUE(waitFor([&] { return server.connections() == before + 1; })) << "no connection after the pause";
     }
 
+    // The client's `nth` connection (from 1) refused, for `reason` as the log names it, and the service's script for it
+    // ended (what the client said last on it is in).
+    void expectRefused(std::size_t nth, const std::string& reason, const testing::ScriptedChatServer& server) {
+        ASSERT_TRUE(waitForRecords("xmppConnectionRefused", nth)) << "the connection stayed open";
+        EXPECT_EQ(refusals().back(), reason);
+        ASSERT_TRUE(waitFor([&] { return server.finished() == static_cast<int>(nth); }));
+    }
+
     // What the client stored of bob's messages, by id.
     bool stored(const std::string& id) {
         auto conversation = client().conversationForChatter("bob");
@@ -273,9 +281,7 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
     ASSERT_FALSE(signIn());
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(shapes[i].what);
-        ASSERT_TRUE(waitForRecords("xmppConnectionRefused", i + 1));
-        EXPECT_EQ(refusals().back(), shapes[i].reason);
-        ASSERT_TRUE(waitFor([&] { return server.finished() == static_cast<int>(i) + 1; }));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(i + 1, shapes[i].reason, server));
         if (shapes[i].lastWords.empty()) {
             EXPECT_NE(lastWords[i].rfind("<a ", 0), 0u) << "nothing to count as handled";
         } else {
@@ -381,9 +387,7 @@ TEST_F(ImStanzaBoundTest, StanzasPastTheLibrarysWorkBoundsEndTheConnectionAndTho
     ASSERT_FALSE(signIn());
     for (std::size_t i = 0; i < bounds.size(); ++i) {
         SCOPED_TRACE(bounds[i].what);
-        ASSERT_TRUE(waitForRecords("xmppConnectionRefused", i + 1));
-        EXPECT_EQ(refusals().back(), bounds[i].reason);
-        ASSERT_TRUE(waitFor([&] { return server.finished() == static_cast<int>(i) + 1; }));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(i + 1, bounds[i].reason, server));
         EXPECT_EQ(lastWords[i], acknowledging(2)) << "the refused stanza counts as handled";
         expectComesBackAfter(1, i + 1, server);
     }
@@ -440,9 +444,7 @@ TEST_F(ImStanzaBoundTest, XmlTheLibrarysParserRefusesEndsTheConnectionAndTheNext
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(shapes[i].first);
-        ASSERT_TRUE(waitForRecords("xmppConnectionRefused", i + 1)) << "the connection stayed open";
-        EXPECT_EQ(refusals().back(), "unreadableXml");
-        ASSERT_TRUE(waitFor([&] { return server.finished() == static_cast<int>(i) + 1; }));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(i + 1, "unreadableXml", server));
         // Handled: the ping's answer, the message after the last refusal, the refused one.
         EXPECT_EQ(lastWords[i], acknowledging(i == 0 ? 2 : 3));
         expectComesBackAfter(1, i + 1, server);
