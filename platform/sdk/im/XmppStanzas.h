@@ -49,7 +49,7 @@ public:
     // walks about 300 MiB.
     static constexpr std::uint64_t kMaxStanzaTextWork = 512ull * 1024 * 1024;
     // A namespace's name, copied into every element and attribute in its scope: XMPP's are a few dozen bytes.
-    static constexpr std::size_t kMaxNamespaceBytes = 256;
+    static constexpr std::size_t kMaxNamespaceBytes = 128;
     // A tag, comment or declaration, which the library's parser reads again from its start with every read that
     // brings more of it: a message's start tag holds two addresses of at most 3 KiB and an id.
     static constexpr std::size_t kMaxMarkupBytes = 16 * 1024;
