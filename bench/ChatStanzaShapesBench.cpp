@@ -171,11 +171,10 @@ const std::vector<Shape>& shapes() {
             return countedThenPlain("<p>" + repeated("&amp;", perElement) + "</p>",
                                     XmppStanzas::kMaxStanzaTextPieces / perElement - 1);
         }());
-        add("long_text_then_newlines", [] {
-            // The text, then seven eighths of the line breaks the bytes walked allow: each walks the whole text (and
-            // so does every read the text arrives in).
+        add("long_text_then_newlines_at_bound", [] {
+            // The text, then as many line breaks as the bytes walked allow: each walks the whole text.
             const std::size_t text = kBound - 64 * 1024;
-            const std::size_t breaks = XmppStanzas::kMaxStanzaTextWork / text * 7 / 8;
+            const std::size_t breaks = XmppStanzas::kMaxStanzaTextWork / (text + 32 * 1024);
             return kOpening + "<body>" + std::string(text, 'x') + std::string(breaks, '\n') + "</body>" + kClosing;
         }());
         add("comments_between_children", filled(kOpening + "<a/>", "<!-- -->", "<a/>" + kClosing));

@@ -8,16 +8,18 @@ struct XML_ParserStruct;
 
 namespace sdk::im {
 
-// Reads the chat service's stream, as it arrives and ahead of the XMPP library, with the XML parser the library
-// builds its stanzas with (expat, set up as the library sets it up), so that what that parser refuses never reaches
-// the library: the library would answer with a stream error and stay connected, deaf to everything after it. It
-// also bounds, stanza by stanza, the work the library does that grows faster than the stanza's bytes:
+// Reads the chat service's stream ahead of the XMPP library (StreamRelay hands it each piece once whole) with the XML
+// parser the library builds its stanzas with (expat, set up as the library sets it up), so that what that parser
+// refuses never reaches the library: the library would answer with a stream error and stay connected, deaf to
+// everything after it. It also bounds, stanza by stanza, the work the library does that grows faster than the
+// stanza's bytes:
 // - elements: the library walks a parent's whole list of children to add one;
 // - attributes of an element (namespace declarations included): kept in a hash of eight buckets, which names chosen
 //   for it fill one bucket of, each new one compared with all before it;
 // - pieces of character data (the parser hands over text in pieces: runs between markup, each line break, each
 //   reference, each bracket of a CDATA section): each is appended to the element's text so far by a walk over all of
-//   it, so both their number and the bytes walked (the text's length at every piece) are counted;
+//   it, so both their number and the bytes walked (the text's length at every piece) are counted (a text fed in
+//   parts comes in more pieces: the relay feeds whole stanzas);
 // - the length of a namespace name, which is copied into every element and attribute in its scope.
 // Counts start again with every stanza. The stream's own element is read for the parser's sake and its attributes
 // counted; text between stanzas, which the library drops, costs nothing.

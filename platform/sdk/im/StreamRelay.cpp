@@ -404,7 +404,6 @@ bool StreamRelay::scan(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t taken = scanner_.feed(bytes);
         piece_.append(bytes.substr(0, taken));
-        const bool checked = check_.feed(bytes.substr(0, taken));
         bytes.remove_prefix(taken);
         // Nothing of the piece that broke the stream reaches the library; the service is read no more, and the
         // library may still say it handled the refused stanza before the end.
@@ -413,13 +412,14 @@ bool StreamRelay::scan(std::string_view bytes) {
             refuse(reason, std::move(why));
             return false;
         }
-        if (!checked) {
-            auto [reason, why] = refusalOf(check_.verdict(), options_.parsing);
-            refuse(reason, std::move(why));
-            return false;
-        }
         if (scanner_.betweenItems()) {
-            // A whole piece: the library parses it in one go.
+            // A whole piece, read first with the library's parser in one go (so that what it counts never depends
+            // on how the bytes arrived); then the library parses it in one go.
+            if (!check_.feed(piece_)) {
+                auto [reason, why] = refusalOf(check_.verdict(), options_.parsing);
+                refuse(reason, std::move(why));
+                return false;
+            }
             if (toClient_.empty()) {
                 toClient_.swap(piece_);
             } else {

@@ -16,9 +16,9 @@ namespace sdk::im {
 
 // The chat connection's bytes on their way between the service and the XMPP library. The library builds each
 // stanza whole in its own parser and has no bound of its own, so it never reads the service's socket: it connects to
-// a loopback port of the relay's, and the relay to the service. Every byte the service sends passes a StreamScanner
-// and a StreamParseCheck before the library sees it, and the library gets each piece of the stream (its opening, each
-// stanza) once it is whole. A stream that breaks its bounds (a stanza too large or too deep, markup too long, XML the
+// a loopback port of the relay's, and the relay to the service. Every byte the service sends passes a StreamScanner as
+// it arrives, each piece of the stream (its opening, each stanza) passes a StreamParseCheck once it is whole, and only
+// then does the library get it. A stream that breaks its bounds (a stanza too large or too deep, markup too long, XML the
 // scanner cannot follow or the library's parser would refuse, a stanza that would cost the library more work than
 // its bounds allow) ends there: the relay reads the service no more, and nothing of the offending stanza is ever
 // parsed by the library. The library may still say its last words (that it handled the refused stanza, so that the
