@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/MedianTimes.h"
@@ -62,20 +63,26 @@ std::string repeated(const std::string& unit, std::size_t count) {
     return text;
 }
 
-// Attribute names of four letters that libstrophe's eight-bucket hash (an XOR of every fourth byte) puts in one
-// bucket: the first letter fixed, the three after it free.
-std::string oneBucketName(std::size_t index, const std::string& prefix = "") {
-    std::string name = prefix + "a";
-    for (int i = 0; i < 3; ++i) {
-        name += static_cast<char>('a' + index % 26);
-        index /= 26;
-    }
+// Attribute names that libstrophe's eight-bucket hash (an XOR of the name's bytes, shifted by 0, 8, 16 and 24 bits in
+// turn) puts in one bucket: every fourth byte, the only ones that reach the bucket's three bits, is 'a'; the three
+// after each spell the index in the 65 characters a name may hold. A prefix of `prefixBytes` more a's lengthens them.
+std::string oneBucketName(std::size_t index, std::size_t prefixBytes = 0) {
+    static constexpr std::string_view kNameCharacters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-";
+    std::string name(prefixBytes, 'a');
+    do {
+        name += 'a';
+        for (int i = 0; i < 3; ++i) {
+            name += kNameCharacters[index % kNameCharacters.size()];
+            index /= kNameCharacters.size();
+        }
+    } while (index > 0);
     return name;
 }
 
-std::string oneBucketAttributes(std::size_t count, const std::string& value, const std::string& prefix = "") {
+std::string oneBucketAttributes(std::size_t count, const std::string& value, std::size_t prefixBytes = 0) {
     std::string attributes;
-    for (std::size_t i = 0; i < count; ++i) attributes += " " + oneBucketName(i, prefix) + "='" + value + "'";
+    for (std::size_t i = 0; i < count; ++i) attributes += " " + oneBucketName(i, prefixBytes) + "='" + value + "'";
     return attributes;
 }
 
@@ -124,7 +131,7 @@ const std::vector<Shape>& shapes() {
             countedThenPlain("<a" + oneBucketAttributes(kAttributes, "") + "/>", kChildren));
         add("attribute_names_long_one_bucket_at_bound",
             filled(kOpening,
-                   "<a" + oneBucketAttributes(kAttributes, "", std::string(kMarkup / kAttributes - 16, 'n')) + "/>",
+                   "<a" + oneBucketAttributes(kAttributes, "", kMarkup / kAttributes - 16) + "/>",
                    kClosing));
         add("namespace_declarations_at_bound", countedThenPlain("<a" + [] {
             std::string declarations;
