@@ -322,8 +322,9 @@ void StreamRelay::readClient() {
             scanner_.restart();
             check_.restart();
         }
-        // Nor does it write a stream error but when its parser refused what it read: the connection ends.
-        if (!libraryRefused_ && window.find(kStreamError) != std::string::npos) {
+        // Nor does it write a stream error but when its parser refused what it read: the connection ends (unless it
+        // is ending already, for a stanza of the relay's refusal).
+        if (!refusing_ && window.find(kStreamError) != std::string::npos) {
             libraryRefused_ = true;
             refuse("libraryRefusedStream", "the chat library could not read what the chat service sent");
         }
