@@ -65,7 +65,8 @@ void jpegOutputMessage(j_common_ptr) {}
 // Called by libjpeg as it reads the file: stops a picture of more than Bitmap::kMaxJpegScans scans, as an error.
 void jpegCountScans(j_common_ptr info) {
     if (!info->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > Bitmap::kMaxJpegScans) info->err->error_exit(info);
+    const int scan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    if (scan > Bitmap::kMaxJpegScans) info->err->error_exit(info);
 }
 
 void installErrorManager(JpegErrorManager& manager, j_common_ptr info) {

@@ -148,6 +148,13 @@ protected:
     static bool hasState(const sdk::im::Attachment* attachment, sdk::im::AttachmentDownloadStatus state) {
         return attachment && attachment->downloadStatus == state;
     }
+    // Whether the message's own file (a voice's sound) has come.
+    bool fetched(const ChatViewController& chat, const std::string& id) const {
+        const auto model = modelOf(chat, id);
+        return model && hasState(fileOf(*model), sdk::im::AttachmentDownloadStatus::Succeeded);
+    }
+    // Whether the message's row shows it playing.
+    bool playing(const ChatViewController& chat, const std::string& id) const { return modelOf(chat, id)->isPlaying; }
     // Raises a bubble's tap event, as the bubble does when tapped, on the row as it is once the rows made again
     // for files that arrived are in.
     void tapBubble(ChatViewController& chat, const std::string& id, const char* event) {
@@ -323,13 +330,8 @@ TEST_F(ChatAttachmentTest, AnotherVoiceTakesOverAndASecondTapStopsThePlayingOne)
     const std::string b = service + "-voiceB";
     ASSERT_TRUE(receive(a, voice(files->file("a.amr", Answer::Serve, amr("a", 2), "audio/amr"), 2)));
     ASSERT_TRUE(receive(b, voice(files->file("b.amr", Answer::Serve, amr("b", 4), "audio/amr"), 4)));
-    ASSERT_TRUE(waitUntil([&] {
-        const auto first = modelOf(*chat, a);
-        const auto second = modelOf(*chat, b);
-        return first && second && hasState(fileOf(*first), sdk::im::AttachmentDownloadStatus::Succeeded) &&
-               hasState(fileOf(*second), sdk::im::AttachmentDownloadStatus::Succeeded);
-    }));
-    const auto playing = [&](const std::string& id) { return modelOf(*chat, id)->isPlaying; };
+    ASSERT_TRUE(waitUntil([&] { return fetched(*chat, a) && fetched(*chat, b); }));
+    const auto playing = [&](const std::string& id) { return this->playing(*chat, id); };
     auto& sensor = media::ProximitySensor::shared();
 
     tapBubble(*chat, a, kRouterEventAudioBubbleTapEventName);
@@ -377,12 +379,8 @@ TEST_F(ChatAttachmentTest, AVoiceShowsAsPlayingOnceDecodedAndOneTooLongNeverDoes
     ASSERT_TRUE(receive(shortId, voice(files->file("short.amr", Answer::Serve, amr("short", 2), "audio/amr"), 2)));
     ASSERT_TRUE(receive(longId, voice(files->file("long.amr", Answer::Serve, tooLong, "audio/amr"), 2701)));
     ASSERT_TRUE(receive(lastId, voice(files->file("last.amr", Answer::Serve, amr("last", 2), "audio/amr"), 2)));
-    const auto fetched = [&](const std::string& id) {
-        const auto model = modelOf(*chat, id);
-        return model && hasState(fileOf(*model), sdk::im::AttachmentDownloadStatus::Succeeded);
-    };
-    ASSERT_TRUE(waitUntil([&] { return fetched(shortId) && fetched(longId) && fetched(lastId); }));
-    const auto playing = [&](const std::string& id) { return modelOf(*chat, id)->isPlaying; };
+    ASSERT_TRUE(waitUntil([&] { return fetched(*chat, shortId) && fetched(*chat, longId) && fetched(*chat, lastId); }));
+    const auto playing = [&](const std::string& id) { return this->playing(*chat, id); };
     const auto wavOf = [&](const std::string& id) {
         return std::filesystem::path(fileOf(*modelOf(*chat, id))->localPath).replace_extension("wav");
     };

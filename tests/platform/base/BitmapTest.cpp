@@ -102,8 +102,10 @@ std::string jpegWithExif(bool bigEndian, std::uint16_t tag, std::uint16_t type, 
     return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
 }
 
-// A flat JPEG in a colour space our own encoder never writes (grey, or CMYK stored inverted as Adobe does).
-std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8_t> sample) {
+// A flat JPEG of `side` × `side` in a colour space our own encoder never writes (grey, or CMYK stored inverted as
+// Adobe does), or in scans of increasing detail (progressive) as our own encoder never writes either.
+std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8_t> sample, int side = 16,
+                     bool progressive = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -111,15 +113,16 @@ std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 16;
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row;
-    for (int x = 0; x < 16; ++x) row.insert(row.end(), sample.begin(), sample.end());
+    for (int x = 0; x < side; ++x) row.insert(row.end(), sample.begin(), sample.end());
     while (info.next_scanline < info.image_height) {
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -338,30 +341,7 @@ TEST(BitmapTest, DecodingStaysWithinWhatTheAppCanShow) {
 // A flat progressive JPEG as libjpeg's encoder writes one (about ten scans), and the same with its last scan repeated
 // until it has `scans`: each copy is a few bytes that make the decoder go over every block once more.
 std::string progressiveJpeg(int size) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&info, &buffer, &length);
-    info.image_width = JDIMENSION(size);
-    info.image_height = JDIMENSION(size);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    const std::vector<std::uint8_t> row(std::size_t(size) * 3, 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {const_cast<std::uint8_t*>(row.data())};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string jpeg(reinterpret_cast<const char*>(buffer), length);
-    std::free(buffer);
-    return jpeg;
+    return flatJpeg(JCS_RGB, 3, {128, 128, 128}, size, true);
 }
 int scansOf(const std::string& jpeg) {
     int scans = 0;

@@ -192,7 +192,8 @@ inline bool writeSoundFirst(const std::filesystem::path& path, int soundPackets)
         ok = av_interleaved_write_frame(output, packet) >= 0;
     }
     // The pictures start once the sound has ended.
-    const std::int64_t start = av_rescale_q(static_cast<std::int64_t>(soundPackets) * 80, {1, 8000}, picture->time_base);
+    const std::int64_t start =
+        av_rescale_q(static_cast<std::int64_t>(soundPackets) * 80, {1, 8000}, picture->time_base);
     while (ok && av_read_frame(input, packet) >= 0) {
         packet->stream_index = picture->index;
         av_packet_rescale_ts(packet, input->streams[0]->time_base, picture->time_base);
