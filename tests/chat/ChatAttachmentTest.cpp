@@ -215,6 +215,7 @@ TEST_F(ChatAttachmentTest, PicturesVoicesAndVideosAreAcknowledgedOnlyWhenOpened)
     tapBubble(*chat, voiceId, kRouterEventAudioBubbleTapEventName);
     expected.push_back(voiceId);
     EXPECT_EQ(peer->waitForDisplayed(4), expected);
+    ASSERT_TRUE(waitUntil([&] { return playing(*chat, voiceId); })) << "once decoded";
     driver.advance(3);
     ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); }));
 
