@@ -72,20 +72,59 @@ TEST_F(DemoWalletTest, TheFirstSignInsTrafficIsWhatTheWalletHolds) {
     EXPECT_EQ(dataOf("version_three/my_wallet", memberToken).value("flow", -1LL), announced);
 }
 
+// The wallet is a member's: a guest asking for it, its sign-in, its tasks, its history, an extraction or a friend's
+// invitation code is told to sign in, as for its orders, and earns nothing; the gift comes with the sign-in, once,
+// to the member the guest's app signs in as.
+TEST_F(DemoWalletTest, AGuestIsAskedToSignInForEveryPartOfTheWallet) {
+    using Fields = std::map<std::string, std::string>;
+    const std::string guest = newGuestToken();
+    const Fields extraction = {{"phone_nu", "13800138000"}, {"phone_nu_type", "1"}, {"extract_amount", "200"},
+                               {"code_verificate", "2468"}};
+    const std::pair<const char*, Fields> asks[] = {
+        {"version_three/my_wallet", {}},
+        {"version_three/check", {}},
+        {"version_three/flow_function", {{"flow_function_id", "6"}}},
+        {"version_three/flow_function", {{"flow_function", "6"}}},
+        {"version_three/flow_detail", {}},
+        {"flow/extract", extraction},
+        {"flow/invitation_code/input/get", {{"code_invite", DemoWallet::kMemberInvitationCode}, {"code_verificate", "2468"}}},
+    };
+    for (const auto& [path, fields] : asks) {
+        SCOPED_TRACE(path);
+        fetchCaptcha("2468");
+        Fields asked = fields;
+        asked["access_token"] = guest;
+        const base::Json reply = postSigned(path, asked);
+        EXPECT_EQ(reply.value("code", 0), DemoOwnerCheck::kRefused) << reply.dump();
+        EXPECT_EQ(reply.value("message", ""), DemoOwnerCheck::kSignInFirst);
+        EXPECT_TRUE(reply.contains("data") && reply["data"].is_null()) << reply.dump();
+    }
+    // The member the guest's app signs in as has the gift and nothing the guest asked for.
+    const base::Json member =
+        dataOf("user/verify_code", {{"access_token", guest}, {"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}});
+    const Fields memberToken = {{"access_token", member.value("access_token", "")}};
+    EXPECT_EQ(dataOf("version_three/my_wallet", memberToken).value("flow", -1LL), DemoWallet::kNewMemberFlow);
+    const base::Json history = dataOf("version_three/flow_detail", memberToken);
+    ASSERT_EQ(history.size(), 1u) << history.dump();
+    EXPECT_EQ(history[0]["action"], "新会员礼包");
+    EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}}).value("flow", -1LL),
+              DemoWallet::kNewMemberFlow)
+        << "no friend's code taken for the demo member's";
+}
+
 // The phone-binding task is done (nothing to click, its caption says so) exactly while the member's record has a
-// phone number: a guest and a WeChat member without one are still offered it; the other tasks read the same for all
-// (the 晒单分享 task aside, which depends on the shopper's orders).
+// phone number: a WeChat member without one is still offered it; the other tasks read the same for all (the 晒单分享
+// task aside, which depends on the shopper's orders).
 TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
     using Fields = std::map<std::string, std::string>;
     struct Step {
         const char* who;
-        const char* signInPath; // nullptr: no sign-in, an app's guest's token
+        const char* signInPath;
         Fields signIn;
         bool bound;
     };
     const Fields wechat = {{"weixin_openid", "demo-openid"}, {"weixin_unionid", "demo-union"}};
     const Step steps[] = {
-        {"a guest", nullptr, {}, false},
         {"a member signed in with a mobile number", "user/verify_code",
          {{"mobile", DemoSignIn::kDemoMobile}, {"code", DemoSignIn::kDemoCode}}, true},
         {"a new number's member", "user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}, true},
@@ -108,24 +147,23 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
         for (auto& task : tasks) task.erase("share_url");
         return tasks;
     };
+    // Signed in first from an app's guest, then each from the previous user's app, as the binding screen is.
     Fields token = {{"access_token", newGuestToken()}};
-    const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet", token));
-    ASSERT_EQ(guestTasks.size(), 5u);
+    std::optional<base::Json> firstTasks;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.who);
-        if (step.signInPath) {
-            // Signed in from the previous user's app, as the binding screen is.
-            Fields fields = step.signIn;
-            fields.insert(token.begin(), token.end());
-            token = {{"access_token", dataOf(step.signInPath, fields).value("access_token", "")}};
-        }
+        Fields fields = step.signIn;
+        fields.insert(token.begin(), token.end());
+        token = {{"access_token", dataOf(step.signInPath, fields).value("access_token", "")}};
         const base::Json wallet = dataOf("version_three/my_wallet", token);
+        if (!firstTasks) firstTasks = otherTasks(wallet);
+        ASSERT_EQ(firstTasks->size(), 5u);
         const base::Json task = bindingTask(wallet);
         ASSERT_TRUE(task.is_object());
         EXPECT_EQ(task["is_click"], step.bound ? 0 : 1);
         EXPECT_EQ(task["action_text"], std::string(step.bound ? "已绑定" : "去绑定"));
         EXPECT_EQ(task["title"], "绑定手机号");
-        EXPECT_EQ(otherTasks(wallet), guestTasks);
+        EXPECT_EQ(otherTasks(wallet), *firstTasks);
         // The sign-in's reply shows the tasks as the wallet does.
         EXPECT_EQ(bindingTask(dataOf("version_three/check", token)), task);
     }
@@ -266,13 +304,12 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
 // own share asks, "flow_function" when the share offered beside the task list asks. Anything but the id names no task
 // and earns nothing; the reward comes once a day.
 TEST_F(DemoWalletTest, TheSharingTaskIsNamedByItsIdUnderEitherKeyTheAppSends) {
-    const std::string guest = newGuestToken();
     const std::string member = DemoSignIn::kMemberToken;
     struct Road {
         const char* key;
         std::string token;
     };
-    for (const Road& road : {Road{"flow_function_id", guest}, Road{"flow_function", member}}) {
+    for (const Road& road : {Road{"flow_function_id", shopperToken()}, Road{"flow_function", member}}) {
         SCOPED_TRACE(road.key);
         const long long flow = dataOf("version_three/my_wallet", {{"access_token", road.token}})["flow"];
         for (const char* id : {"6abc", "6.0", "-6", "6e0", " 6", "", "1"}) {

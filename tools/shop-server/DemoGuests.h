@@ -18,8 +18,8 @@ class DemoOwnerCheck;
 // names nobody) a guest of its own: a user id, a token nobody can guess (demoSecretName) and a chat account of its own
 // (DemoChatAccounts makes it where a chat service runs), the rest of its record the fixture's guest's
 // ("user/detail.json": 游客). What a guest keeps (its cart, its chat) is that app's alone, and goes with the guest
-// when the app signs in (DemoSignIn); addresses, orders, prescriptions, payments and uploads wait for a sign-in
-// (DemoOwnerCheck::Open::ToMembers). A run makes at most kMostGuests: past that "user/detail" refuses a new one with
+// when the app signs in (DemoSignIn); addresses, orders, prescriptions, payments, uploads and the wallet wait for a
+// sign-in (DemoOwnerCheck::Open::ToMembers). A run makes at most kMostGuests: past that "user/detail" refuses a new one with
 // kFullText, while every guest made before keeps its token. Used from the server's threads.
 class DemoGuests {
 public:

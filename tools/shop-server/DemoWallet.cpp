@@ -396,9 +396,12 @@ bool DemoWallet::takeCaptcha(const std::string& typed, bool consume) {
 }
 
 void DemoWallet::install() {
-    // The wallet's own routes reach the wallet of the shopper the request's token names.
+    // The wallet's own routes reach the wallet of the member the request's token names: the gift, the sign-in, the
+    // tasks, extraction and the history are a member's, and a guest is asked to sign in, as for its orders.
     using Request = testing::RecordedRequest;
-    auto own = [this](const char* path, DemoOwnerCheck::Handler handler) { owners_.route(server_, path, handler); };
+    auto own = [this](const char* path, DemoOwnerCheck::Handler handler) {
+        owners_.route(server_, path, std::move(handler), DemoOwnerCheck::Open::ToMembers);
+    };
     own("version_three/my_wallet", [this](const Request&, const DemoShopper& shopper) {
         const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
@@ -484,8 +487,7 @@ void DemoWallet::install() {
         return walletEnvelope({{"flow", kInvitationFlow}});
     });
     // A guest has no code of its own to be given for a friend's: taking one needs a member, as the app's gate does.
-    owners_.route(
-        server_, "flow/invitation_code/input/get",
+    own("flow/invitation_code/input/get",
         [this](const Request& request, const DemoShopper& shopper) {
             std::lock_guard lock(mutex_);
             const std::string code = walletField(request, "code_invite");
@@ -504,8 +506,7 @@ void DemoWallet::install() {
             // Both earn, as the tasks and the pages promise.
             record(member(inviter->second), 0, "好友输入邀请码", kInvitationFlow);
             return walletEnvelope({{"invitation_code", mine}, {"share_url", invitePage(mine)}});
-        },
-        DemoOwnerCheck::Open::ToMembers);
+        });
 
     // The share-for-gift page of the member its address's token names, with that member's code; a guest is asked to
     // sign in for one.

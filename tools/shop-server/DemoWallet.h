@@ -15,8 +15,9 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
-// The demo shop's traffic wallet, kept per shopper for the run: a wallet opens with the new member's gift
-// (the traffic the first sign-in announces, so both name one figure); the balance with a sign-in calendar of
+// The demo shop's traffic wallet, kept per member for the run (a guest asking for any of it is told to sign in: the
+// gift and what is earned are a member's): a wallet opens with the new member's gift (the traffic the first sign-in
+// announces, so both name one figure); the balance with a sign-in calendar of
 // yesterday, today and the five days ahead ("version_three/my_wallet", "version_three/check"), earning tasks of
 // every type with a reward for a moments share ("version_three/flow_function"), the phone-binding task done for a
 // member whose record ("user/detail") has a phone number, the operators' package sizes
