@@ -119,6 +119,8 @@ std::optional<std::string> DemoShop::pageText(std::string_view name) const {
 }
 
 void DemoShop::install() {
+    // Each route answers its own method alone: the app's calls are signed POSTs, its pages and pictures GETs.
+    server_.setOneMethodPerRoute(true);
     // The app squeezes its photos (review, after-sales and prescription photos, the avatar) under 1 MiB when it can
     // and sends the last try whatever its size; the try-on screenshot goes at full quality.
     for (const char* upload : {"image/upload", "optometry/image/upload", "share/create/trylive"}) {
@@ -199,9 +201,8 @@ void DemoShop::install() {
         const std::string path = DemoCatalogue::detailPagePath(id);
         std::error_code missing;
         if (std::filesystem::exists(pages / path.substr(1), missing)) continue;
-        server_.onExternal(path, [this, id](const testing::RecordedRequest& request) {
-            auto page =
-                request.method == "GET" || request.method == "HEAD" ? store_.catalogue().detailPage(id) : std::nullopt;
+        server_.onExternal(path, [this, id](const testing::RecordedRequest&) {
+            auto page = store_.catalogue().detailPage(id);
             return page ? testing::ShopServer::raw(std::move(*page), "text/html; charset=utf-8")
                         : testing::ShopServer::notFound();
         });
@@ -270,12 +271,11 @@ void DemoShop::install() {
            [&orders](const DemoShopper& who, const Form& form) { return orders.shareLink(who, form); }, kMembers);
     server_.on(DemoOrders::kSharePagePath, [this, &orders, &checkout](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
-        const bool read = request.method == "GET" || request.method == "HEAD";
-        auto goods = read && code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
-        if (!goods && read && code != request.query.end()) goods = checkout.sharedGoods(code->second);
+        auto goods = code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
+        if (!goods && code != request.query.end()) goods = checkout.sharedGoods(code->second);
         if (!goods) return testing::ShopServer::notFound();
         return testing::ShopServer::raw(sharePage(*goods), "text/html; charset=utf-8");
-    });
+    }, testing::ShopServer::Method::Get);
     record(
         "order/create",
         [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); }, kMembers);
@@ -330,11 +330,11 @@ void DemoShop::install() {
         return payments.settleAlipay(request.form)
                    ? testing::ShopServer::raw("success", "text/plain; charset=utf-8")
                    : testing::ShopServer::raw("fail", "text/plain; charset=utf-8", 400);
-    });
+    }, testing::ShopServer::Method::Post);
     server_.onExternal(kWeChatNotifyPath, [&payments](const testing::RecordedRequest& request) {
         const bool settled = payments.settleWeChat(request.form);
         return testing::ShopServer::raw(
             std::string("<xml><return_code>") + (settled ? "SUCCESS" : "FAIL") + "</return_code></xml>",
             "text/xml; charset=utf-8", settled ? 200 : 400);
-    });
+    }, testing::ShopServer::Method::Post);
 }

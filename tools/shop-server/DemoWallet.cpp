@@ -464,7 +464,7 @@ void DemoWallet::install() {
                                    std::string("attachment; filename=\"") + kCaptchaFileName + "\"");
         reply.headers.emplace_back("Cache-Control", "no-store");
         return reply;
-    });
+    }, testing::ShopServer::Method::Get);
     own("flow/extract", [this](const Request& request, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
         Member& owner = member(shopper);
@@ -530,14 +530,14 @@ void DemoWallet::install() {
                 "\">分享给微信好友</a>\n<a href=\"" +
                 walletShareLink("配眼镜送流量，快来Kelvora", "你配眼镜我贴流量", invite, icon) +
                 "\">分享到朋友圈</a>\n"));
-    });
+    }, testing::ShopServer::Method::Get);
     server_.on("reward/how_to", [](const testing::RecordedRequest&) {
         return walletPage(walletHtml("赚取更多流量",
                                      "<ol><li>新会员首次登录，送" + std::to_string(kNewMemberFlow) +
                                          "M流量</li><li>每天签到，领5M流量</li><li>绑定手机号，送10M流量</li>"
                                      "<li>邀请好友输入你的邀请码，各得30M流量</li><li>分享到朋友圈，每天得10M流量</li>"
                                      "<li>晒单分享，得20M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
-    });
+    }, testing::ShopServer::Method::Get);
     server_.on("reward/invite", [this](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
         // The page shows only a code a member has, never whatever else a link carries.
@@ -551,5 +551,5 @@ void DemoWallet::install() {
                                      given ? "<p>下载Kelvora，输入邀请码 <b>" + code->second + "</b>，立得" + flow +
                                                  "M流量。</p>\n"
                                            : "<p>下载Kelvora，输入好友的邀请码，立得" + flow + "M流量。</p>\n"));
-    });
+    }, testing::ShopServer::Method::Get);
 }
