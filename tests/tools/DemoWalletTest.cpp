@@ -5,6 +5,7 @@
 #include "tests/tools/DemoShopFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -269,9 +270,10 @@ TEST_F(DemoWalletTest, TheCaptchaIsAPictureOfTheCodeTheShopExpects) {
 
 TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     const long long flow = dataOf("version_three/my_wallet")["flow"];
-    fetchCaptcha("1357");
+    // Each try on a picture of its own.
     const auto extract = [&](const std::string& code, const std::string& phone, const std::string& type,
                              const std::string& amount) {
+        fetchCaptcha("1357");
         return postSigned(
             "flow/extract",
             {{"phone_nu", phone}, {"phone_nu_type", type}, {"extract_amount", amount}, {"code_verificate", code}});
@@ -293,7 +295,6 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     ASSERT_EQ(done.value("code", 0), 1);
     EXPECT_EQ(done["data"]["flow"], flow - 10);
     EXPECT_EQ(dataOf("version_three/my_wallet")["flow"], flow - 10);
-    EXPECT_EQ(extract("1357", "13800138000", "1", "10").value("code", 0), 1001) << "a captcha serves once";
     const base::Json latest = dataOf("version_three/flow_detail")[0];
     EXPECT_EQ(latest["type"], 1);
     EXPECT_EQ(latest["count"], 10);
@@ -417,27 +418,46 @@ TEST_F(DemoWalletTest, EachMemberHasACodeOfItsOwnThatAnotherTakesOnce) {
     EXPECT_EQ(history[0]["action"], "好友输入邀请码");
 }
 
-// The picture code serves one answer: a right one uses it up, and after a few wrong ones it is thrown away, so that
-// guessing every code takes a new picture every few tries.
-TEST_F(DemoWalletTest, APictureCodeIsThrownAwayAfterAFewWrongAnswers) {
-    const auto extract = [this](const std::string& code) {
+// A picture code answers one try, right or wrong, whatever else the request then fails on: the next try, the right
+// code included, is refused until a new picture is fetched, so guessing a friend's invitation code (or a picture's
+// code) takes a picture a guess.
+TEST_F(DemoWalletTest, APictureCodeAnswersOneTry) {
+    const auto extract = [this](const std::string& code, const std::string& amount) {
         return postSigned("flow/extract", {{"access_token", DemoSignIn::kMemberToken},
                                            {"phone_nu", "13800138000"},
                                            {"phone_nu_type", "1"},
-                                           {"extract_amount", "1"},
-                                           {"code_verificate", code}})
-            .value("code", 0);
+                                           {"extract_amount", amount},
+                                           {"code_verificate", code}});
     };
-    fetchCaptcha("2468");
-    for (int wrong = 1; wrong < DemoWallet::kMostCaptchaTries; ++wrong) EXPECT_EQ(extract("1111"), 1001) << wrong;
-    EXPECT_EQ(extract("2468"), 1) << "fewer wrong answers keep the picture";
-
+    const auto invite = [this](const std::string& code, const std::string& invitation) {
+        return postSigned("flow/invitation_code/input/get",
+                          {{"access_token", shopperToken()}, {"code_invite", invitation}, {"code_verificate", code}});
+    };
+    struct Case {
+        const char* what;
+        std::function<base::Json()> first; // the picture's one try
+        int firstCode;
+    };
+    const Case cases[] = {
+        {"a wrong answer", [&] { return extract("1111", "1"); }, 1001},
+        {"the right answer to a refused extraction", [&] { return extract("2468", "1000000"); }, 1003},
+        {"a wrong answer with a friend's code", [&] { return invite("1111", DemoWallet::kMemberInvitationCode); }, 1001},
+        {"the right answer with a code nobody has", [&] { return invite("2468", "KVNOBODY"); }, 1004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fetchCaptcha("2468");
+        EXPECT_EQ(c.first().value("code", 0), c.firstCode);
+        EXPECT_EQ(wallet().expectedCaptchaCode(), "");
+        const base::Json again = extract("2468", "1");
+        EXPECT_EQ(again.value("code", 0), 1001);
+        EXPECT_EQ(again.value("message", ""), DemoWallet::kCaptchaRefusedText);
+        EXPECT_EQ(invite("2468", DemoWallet::kMemberInvitationCode).value("code", 0), 1001);
+    }
     fetchCaptcha("1357");
-    for (int wrong = 1; wrong <= DemoWallet::kMostCaptchaTries; ++wrong) EXPECT_EQ(extract("1111"), 1001) << wrong;
-    EXPECT_EQ(wallet().expectedCaptchaCode(), "");
-    EXPECT_EQ(extract("1357"), 1001) << "the thrown-away picture's code";
+    EXPECT_EQ(extract("1357", "1").value("code", 0), 1) << "a new picture's";
     fetchCaptcha("1357");
-    EXPECT_EQ(extract("1357"), 1) << "a new picture's";
+    EXPECT_EQ(invite("1357", DemoWallet::kMemberInvitationCode).value("code", 0), 1) << "a new picture's";
 }
 
 TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {

@@ -372,27 +372,15 @@ std::string DemoWallet::issueCaptcha(unsigned& seed) {
     } else {
         expectedCode_ = std::to_string(std::uniform_int_distribution<int>(1000, 9999)(random_));
     }
-    wrongCaptchaTries_ = 0;
     seed = static_cast<unsigned>(random_());
     return expectedCode_;
 }
 
-bool DemoWallet::takeCaptcha(const std::string& typed, bool consume) {
-    // Called with the lock held.
-    if (expectedCode_.empty()) return false;
-    if (typed != expectedCode_) {
-        // A few wrong answers, and the picture is thrown away: guessing codes takes a new picture every few tries.
-        if (++wrongCaptchaTries_ >= kMostCaptchaTries) {
-            expectedCode_.clear();
-            wrongCaptchaTries_ = 0;
-        }
-        return false;
-    }
-    if (consume) {
-        expectedCode_.clear();
-        wrongCaptchaTries_ = 0;
-    }
-    return true;
+bool DemoWallet::takeCaptcha(const std::string& typed) {
+    // Called with the lock held. Any answer uses the picture up, so guessing codes takes a new picture a guess.
+    const bool right = !expectedCode_.empty() && typed == expectedCode_;
+    expectedCode_.clear();
+    return right;
 }
 
 void DemoWallet::install() {
@@ -470,16 +458,13 @@ void DemoWallet::install() {
         Member& owner = member(shopper);
         const std::string phone = walletField(request, "phone_nu");
         const auto amount = DemoInput::formNumber(request.form, "extract_amount", kExtractAmount);
-        if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
-            return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
-        }
+        if (!takeCaptcha(walletField(request, "code_verificate"))) return walletEnvelope(nullptr, 1001, kCaptchaRefusedText);
         const auto operatorType = DemoInput::formNumber(request.form, "phone_nu_type", kOperatorType);
         if (operatorOf(phone) == 0 || operatorType != operatorOf(phone)) {
             return walletEnvelope(nullptr, 1002, "手机号与运营商不符");
         }
         if (!amount) return walletEnvelope(nullptr, 1003, DemoInput::numberRefusal(kExtractAmount));
         if (*amount > owner.flow) return walletEnvelope(nullptr, 1003, "可提取流量不足");
-        takeCaptcha(walletField(request, "code_verificate"), true);
         record(owner, 1, "提取到" + phone.substr(0, 3) + "****" + phone.substr(7), *amount);
         return walletEnvelope({{"flow", owner.flow}}, 1, "兑换成功");
     });
@@ -491,8 +476,8 @@ void DemoWallet::install() {
         [this](const Request& request, const DemoShopper& shopper) {
             std::lock_guard lock(mutex_);
             const std::string code = walletField(request, "code_invite");
-            if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
-                return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
+            if (!takeCaptcha(walletField(request, "code_verificate"))) {
+                return walletEnvelope(nullptr, 1001, kCaptchaRefusedText);
             }
             const std::string mine = ownCode(shopper);
             if (code == mine) return walletEnvelope(nullptr, 1005, "不能输入自己的邀请码");
@@ -500,7 +485,6 @@ void DemoWallet::install() {
             if (inviter == codeOwners_.end()) return walletEnvelope(nullptr, 1004, "邀请码不存在");
             Member& invitee = member(shopper);
             if (invitee.invited) return walletEnvelope(nullptr, 1006, "您已经使用过邀请码了");
-            takeCaptcha(walletField(request, "code_verificate"), true);
             invitee.invited = true;
             record(invitee, 0, "输入邀请码", kInvitationFlow);
             // Both earn, as the tasks and the pages promise.
