@@ -298,24 +298,24 @@ void DemoShop::install() {
                             const auto guest = owners.shopperOfToken(previousToken);
                             if (guest && !guest->isMember()) cart.moveCart(*guest, *member);
                         });
-    // The member's prescriptions, to which the cart's and the orders' lines are made.
+    profile_ = std::make_shared<DemoProfile>(server_, store_, members_);
+    profile_->install();
+    // The member's prescriptions, to which the cart's and the orders' lines are made; their photos are the member's.
     auto prescriptions = std::make_shared<DemoPrescriptions>(
-        server_, std::filesystem::path(server_.options().fixtureRoot), store_.ownerCheck());
+        server_, std::filesystem::path(server_.options().fixtureRoot), store_.ownerCheck(),
+        [profile = profile_](std::int64_t user, const std::string& url) { return profile->ownsPicture(user, url); });
     prescriptions->install();
     store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
         return prescriptions->nameOf(user, optometryId);
     });
-    profile_ = std::make_shared<DemoProfile>(server_, store_, members_);
-    profile_->install();
     // A review shows its writer's name, their avatar when it is a picture the shop keeps for them, and of its photos
     // those the shop keeps for the writer.
     store_.setShoppers(
         [members = members_, profile = profile_, &server](std::int64_t user) {
             const auto record = members->current(user);
-            const std::string avatar = record ? record->value("headimgurl", "") : std::string();
-            const std::string path = avatar.substr(std::min(avatar.size(), server.rootUrl().size()));
-            const bool kept = avatar.starts_with(server.rootUrl() + DemoProfile::kUploadsPath) && profile->holds(user, path);
-            return DemoStore::Face{members->shownName(user).value_or(""), kept ? "{{base}}" + path : std::string()};
+            const auto path = DemoProfile::uploadPath(record ? record->value("headimgurl", "") : "", server.rootUrl());
+            const bool kept = path && profile->holds(user, *path);
+            return DemoStore::Face{members->shownName(user).value_or(""), kept ? "{{base}}" + *path : std::string()};
         },
         [profile = profile_](std::int64_t user, const std::string& path) { return profile->holds(user, path); });
     // The wallet's 晒单分享 task shares the shopper's latest paid order as the order screens do.
