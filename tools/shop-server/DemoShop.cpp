@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,7 @@ std::string dumped(const base::Json& data) {
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
       booking_(std::filesystem::path(server.options().fixtureRoot)),
+      views_(std::filesystem::path(server.options().fixtureRoot), store.ownerCheck().member().id()),
       members_(std::make_shared<DemoMembers>(store.ownerCheck())),
       guests_(std::make_shared<DemoGuests>(store.ownerCheck(), std::filesystem::path(server.options().fixtureRoot))),
       wallet_(std::make_shared<DemoWallet>(server, members_, store.ownerCheck())) {}
@@ -142,10 +144,23 @@ void DemoShop::install() {
             },
             open);
     };
-    // The product pages: detail, history, similar products, lenses, buy-now price and share link.
+    // The product pages: detail (a view by the shopper the token names), the shopper's history, similar products,
+    // lenses, buy-now price and share link.
+    server_.on("product/detail_new", [this](const testing::RecordedRequest& request) {
+        return productReply(request, [this, &request](std::int64_t id) {
+            auto detail = replies_.detail(id);
+            const auto shopper = store_.ownerCheck().shopperOf(request.form);
+            if (detail && shopper) views_.viewed(*shopper, id);
+            return detail;
+        });
+    });
+    server_.on("product/product_history", [this](const testing::RecordedRequest& request) {
+        return productReply(request, [this, &request](std::int64_t id) {
+            const auto shopper = store_.ownerCheck().shopperOf(request.form);
+            return replies_.history(id, shopper ? views_.of(*shopper) : std::vector<std::int64_t>());
+        });
+    });
     const std::pair<const char*, std::function<std::optional<base::Json>(std::int64_t)>> productCalls[] = {
-        {"product/detail_new", [this](std::int64_t id) { return replies_.detail(id); }},
-        {"product/product_history", [this](std::int64_t id) { return replies_.history(id); }},
         {"product/similar_list", [this](std::int64_t id) { return replies_.similar(id); }},
         {"glass_lenses/list_new", [this](std::int64_t id) { return replies_.lenses(id); }},
         {"version_three/discount_price", [this](std::int64_t id) { return replies_.buyNowPrice(id); }},

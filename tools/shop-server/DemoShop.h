@@ -11,6 +11,7 @@
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoBooking.h"
 #include "tools/shop-server/DemoProductReplies.h"
+#include "tools/shop-server/DemoViews.h"
 
 class DemoGuests;
 class DemoMembers;
@@ -69,6 +70,8 @@ private:
     DemoStore& store_;
     DemoProductReplies replies_;
     DemoBooking booking_;
+    // What each member looked at, for the product pages' history.
+    DemoViews views_;
     // The run's members, whom the sign-in makes and the profile, the wallet and "user/detail" describe.
     std::shared_ptr<DemoMembers> members_;
     std::shared_ptr<DemoGuests> guests_;
