@@ -12,6 +12,7 @@
 #include "tools/shop-server/DemoAddressBook.h"
 #include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoCheckout.h"
+#include "tools/shop-server/DemoCourierPage.h"
 #include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoMessages.h"
@@ -278,6 +279,8 @@ void DemoShop::install() {
            [&orders](const DemoShopper& who, const Form&) { return orders.awaitingReceipt(who); }, kMembers);
     record("logistic/logistic_list",
            [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); }, kMembers);
+    // The courier's tracking page the order list's 查看物流 opens.
+    DemoCourierPage::install(server_, orders);
     record("order/order_count",
            [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); }, kMembers);
     // An order shared with friends: its link, and the page the link opens (a checkout's share link too), which shows
