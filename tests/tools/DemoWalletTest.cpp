@@ -503,6 +503,54 @@ TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
     EXPECT_NE(howTo->body.find("赚取更多流量"), std::string::npos);
 }
 
+// The wallet's texts promise only what it gives: the how-to page, the tasks and the share-for-gift page quote the
+// traffic of the ways that earn it (the first sign-in, the day's sign-in, an invitation, the moments share), each at
+// the figure the wallet grants, and binding a phone or sharing an order, which earn nothing, promise nothing.
+TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
+    const std::regex figure("([0-9]+)M");
+    const auto figuresIn = [&figure](const std::string& text) {
+        std::set<long long> figures;
+        for (std::sregex_iterator it(text.begin(), text.end(), figure), end; it != end; ++it) {
+            figures.insert(std::stoll((*it)[1].str()));
+        }
+        return figures;
+    };
+    const std::string howTo = get("/api/reward/how_to");
+    EXPECT_EQ(figuresIn(howTo), (std::set<long long>{DemoWallet::kNewMemberFlow, DemoWallet::kSignInFlow,
+                                                     DemoWallet::kInvitationFlow, DemoWallet::kMomentsFlow}))
+        << howTo;
+    const std::regex item("<li>([^<]*)</li>");
+    for (std::sregex_iterator it(howTo.begin(), howTo.end(), item), end; it != end; ++it) {
+        const std::string line = (*it)[1].str();
+        if (line.find("晒单") != std::string::npos || line.find("绑定") != std::string::npos) {
+            EXPECT_TRUE(figuresIn(line).empty()) << line;
+        }
+    }
+    // Each task quotes what it earns, and no more.
+    const std::map<int, std::set<long long>> earns = {{3, {DemoWallet::kInvitationFlow}}, {6, {DemoWallet::kMomentsFlow}}};
+    for (const auto& task : dataOf("version_three/my_wallet")["flow_function"]) {
+        const int type = task.value("type", -1);
+        const auto earned = earns.find(type);
+        EXPECT_EQ(figuresIn(task.value("name", "")), earned == earns.end() ? std::set<long long>() : earned->second)
+            << task.dump();
+    }
+    const std::string sharePage = get("/api/reward/share?access_token=demo-member-token");
+    EXPECT_EQ(figuresIn(sharePage), std::set<long long>{DemoWallet::kInvitationFlow}) << sharePage;
+    EXPECT_EQ(sharePage.find("优惠券"), std::string::npos) << sharePage;
+
+    // Binding a phone indeed earns nothing.
+    const std::string weChat =
+        dataOf("user/verify_code_weixin", {{"weixin_openid", "demo-openid"}, {"weixin_unionid", "demo-union"}})
+            .value("access_token", "");
+    const long long before = dataOf("version_three/my_wallet", {{"access_token", weChat}}).value("flow", -1LL);
+    const std::string bound = dataOf("user/bound_mobile_weixin", {{"access_token", weChat},
+                                                                  {"mobile", "13912345678"},
+                                                                  {"code", DemoSignIn::kDemoCode},
+                                                                  {"weixin_unionid", "demo-union"}})
+                                  .value("access_token", "");
+    EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", bound}}).value("flow", -1LL), before);
+}
+
 TEST(DemoWalletOperators, NumbersBelongToTheirOperators) {
     const std::pair<const char*, int> numbers[] = {{"13800138000", 1}, {"18712345678", 1}, {"13012345678", 2},
                                                    {"18612345678", 2}, {"18912345678", 3}, {"13312345678", 3},

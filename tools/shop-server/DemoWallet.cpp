@@ -78,16 +78,27 @@ bool isInvitationCode(std::string_view code) {
 constexpr int kBindPhoneTask = 1;
 constexpr int kShareOrderTask = 4;
 
-// One task of every type the app knows (0 to 6).
+// One task of every type the app knows (0 to 6). Only the sign-in, the invitation and the moments share earn traffic
+// (their names quote it, see taskName); binding a phone, sharing an order and the orders earn none, and their names
+// promise none.
+constexpr int kInviteTask = 3;
+constexpr int kMomentsTask = 6;
 constexpr std::array<WalletTask, 7> kWalletTasks = {{
     {1, 0, "每日签到", "每天签到，流量天天领", "已开启", false, "flow_task_sign.png", false},
-    {2, 1, "绑定手机号", "绑定手机号，送10M流量", "去绑定", true, "flow_task_phone.png", false},
+    {2, 1, "绑定手机号", "绑定手机号，登录找回更方便", "去绑定", true, "flow_task_phone.png", false},
     {3, 2, "发送邀请码", "把你的邀请码发给好友", "去发送", true, "flow_task_code.png", true},
-    {4, 3, "邀请好友", "好友输入你的邀请码，各得30M", "去邀请", true, "flow_task_invite.png", true},
+    {4, kInviteTask, "邀请好友", "", "去邀请", true, "flow_task_invite.png", true},
     {5, 4, "晒单分享", "把你的订单分享给好友", "去晒单", true, "flow_task_order.png", true},
-    {6, 6, "分享到朋友圈", "每天分享一次，得10M流量", "去分享", true, "flow_task_moments.png", true},
-    {7, 5, "我的订单", "确认收货后评价也能赚流量", "去看看", true, "flow_task_orders.png", false},
+    {6, kMomentsTask, "分享到朋友圈", "", "去分享", true, "flow_task_moments.png", true},
+    {7, 5, "我的订单", "查看你的订单和物流", "去看看", true, "flow_task_orders.png", false},
 }};
+
+// A task's name, quoting the traffic the task earns from the figures the wallet grants.
+std::string taskName(const WalletTask& task) {
+    if (task.type == kInviteTask) return "好友输入你的邀请码，各得" + std::to_string(DemoWallet::kInvitationFlow) + "M";
+    if (task.type == kMomentsTask) return "每天分享一次，得" + std::to_string(DemoWallet::kMomentsFlow) + "M流量";
+    return task.name;
+}
 
 WalletReply walletEnvelope(const base::Json& data, int code = 1, const std::string& message = "", bool hasMore = false) {
     base::Json whole = {{"code", code}, {"message", message}, {"has_more", hasMore}, {"data", data}};
@@ -339,7 +350,7 @@ base::Json DemoWallet::walletData(const Member& member, const std::string& code,
         base::Json entry = {{"id", task.id},
                             {"img_url", root + "/images/" + task.picture},
                             {"title", task.title},
-                            {"name", task.name},
+                            {"name", taskName(task)},
                             {"action_text", done ? kPhoneBoundText : task.action},
                             {"is_click", task.clickable && !done ? 1 : 0},
                             {"type", task.type}};
@@ -421,7 +432,7 @@ void DemoWallet::install() {
         const auto id = DemoInput::formNumber(request.form, key, DemoInput::kId);
         const auto task = std::find_if(kWalletTasks.begin(), kWalletTasks.end(),
                                        [id](const WalletTask& each) { return id && each.id == *id; });
-        if (task == kWalletTasks.end() || task->type != 6) return walletEnvelope(nullptr, 1001, "任务不存在");
+        if (task == kWalletTasks.end() || task->type != kMomentsTask) return walletEnvelope(nullptr, 1001, "任务不存在");
         if (sharer.momentsRewardedDay != walletDay()) {
             sharer.momentsRewardedDay = walletDay();
             record(sharer, 0, "分享到朋友圈", kMomentsFlow);
@@ -508,7 +519,7 @@ void DemoWallet::install() {
         return walletPage(walletHtml(
             "邀请好友，得好礼",
             "<p>好友下载Kelvora并输入你的邀请码" + code + "，你们各得" + std::to_string(kInvitationFlow) +
-                "M流量；好友首单完成，你再得一副镜片优惠券。</p>\n<a href=\"" +
+                "M流量。</p>\n<a href=\"" +
                 walletShareLink("送你" + std::to_string(kInvitationFlow) + "M流量，配眼镜还包邮",
                                 "输入我的邀请码" + code + "，一起领流量", invite, icon) +
                 "\">分享给微信好友</a>\n<a href=\"" +
@@ -516,11 +527,13 @@ void DemoWallet::install() {
                 "\">分享到朋友圈</a>\n"));
     }, testing::ShopServer::Method::Get);
     server_.on("reward/how_to", [](const testing::RecordedRequest&) {
-        return walletPage(walletHtml("赚取更多流量",
-                                     "<ol><li>新会员首次登录，送" + std::to_string(kNewMemberFlow) +
-                                         "M流量</li><li>每天签到，领5M流量</li><li>绑定手机号，送10M流量</li>"
-                                     "<li>邀请好友输入你的邀请码，各得30M流量</li><li>分享到朋友圈，每天得10M流量</li>"
-                                     "<li>晒单分享，得20M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
+        // What the wallet grants, and nothing it does not.
+        return walletPage(walletHtml(
+            "赚取更多流量", "<ol><li>新会员首次登录，送" + std::to_string(kNewMemberFlow) + "M流量</li><li>每天签到，领" +
+                                std::to_string(kSignInFlow) + "M流量</li><li>邀请好友输入你的邀请码，各得" +
+                                std::to_string(kInvitationFlow) + "M流量</li><li>分享到朋友圈，每天得" +
+                                std::to_string(kMomentsFlow) +
+                                "M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
     }, testing::ShopServer::Method::Get);
     server_.on("reward/invite", [this](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
