@@ -57,6 +57,8 @@ export KELVORA_API_BASE_URL="$base_url"
 export KELVORA_WECHAT_OAUTH_BASE_URL="${base_url%/api}"
 # It serves the shop's static web pages (the lens guide), whose command links the app obeys from its host.
 export KELVORA_STATIC_WEB_HOST="${base_url%/api}"
+# It answers the courier's tracking page too, which 我的订单 → 查看物流 opens with an order's parcel steps.
+export KELVORA_COURIER_TRACKING_HOST="${base_url%/api}"
 export KELVORA_WEB_COMMAND_HOSTS="127.0.0.1"
 # It answers the map service's reverse geocoding too, for positions in and around Shanghai, where the computer
 # stands in the demo (on 张江路 in Pudong), so the location sent from the chat carries its street address.

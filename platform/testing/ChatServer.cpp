@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -16,12 +17,16 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/testing/ChatAdminSocket.h"
+
 namespace testing {
 
 namespace {
 
 constexpr auto kStartDeadline = std::chrono::seconds(30);
 constexpr auto kStopDeadline = std::chrono::seconds(5);
+// How long the running server may take over a batch of accounts (or a deletion).
+constexpr auto kAccountsDeadline = std::chrono::seconds(30);
 
 std::filesystem::path makeFolder() {
     std::error_code error;
@@ -111,6 +116,11 @@ ChatServer::~ChatServer() {
     std::filesystem::remove_all(folder_, error);
 }
 
+std::string ChatServer::error() const {
+    std::lock_guard lock(errorMutex_);
+    return error_;
+}
+
 sdk::im::XmppSettings ChatServer::settings() const {
     sdk::im::XmppSettings settings;
     settings.host = host();
@@ -128,6 +138,7 @@ bool ChatServer::writeConfig() {
         << "daemonize = false\n"
         << "pidfile = " << path("prosody.pid") << "\n"
         << "data_path = " << path("data") << "\n"
+        << "admin_socket = " << quoted(adminSocket().string()) << "\n"
         << "certificates = " << path("certs") << "\n"
         << "log = { info = " << path("prosody.log") << " }\n"
         << "interfaces = { \"127.0.0.1\" }\n"
@@ -228,7 +239,8 @@ bool ChatServer::waitUntilListening() {
             error_ = options_.prosody + " ended while starting (is prosody installed?)";
             return false;
         }
-        if (accepts(clientPort()) && accepts(httpPort())) return true;
+        // The console too, through which accounts are made.
+        if (accepts(clientPort()) && accepts(httpPort()) && ChatAdminSocket::isListening(adminSocket())) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     error_ = options_.prosody + " did not listen on 127.0.0.1:" + std::to_string(clientPort()) + " and " +
@@ -259,6 +271,15 @@ void ChatServer::kill() {
 }
 
 bool ChatServer::createAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
+    if (pid_ > 0) {
+        // Made by the running server itself, through its console: no program is started.
+        std::vector<std::string> commands;
+        for (const auto& [account, password] : accounts) {
+            commands.push_back("user:create(" + ChatAdminSocket::luaString(account + "@" + options_.domain) + ", " +
+                               ChatAdminSocket::luaString(password) + ")");
+        }
+        return runConsole(commands, "could not create every account");
+    }
     if (!std::filesystem::exists(configFile()) && !writeConfig()) return false;
     std::vector<pid_t> runs;
     for (const auto& [account, password] : accounts) {
@@ -274,17 +295,26 @@ bool ChatServer::createAccounts(const std::vector<std::pair<std::string, std::st
             made = false;
         }
     }
-    if (!made) error_ = "prosodyctl could not create every account";
+    if (!made) {
+        std::lock_guard lock(errorMutex_);
+        error_ = "prosodyctl could not create every account";
+    }
     return made;
 }
 
 bool ChatServer::deleteAccount(const std::string& account) {
     if (pid_ <= 0) return false;
-    const pid_t run = spawn({options_.prosodyctl, "--config", configFile().string(), "shell", "user", "delete",
-                             account + "@" + options_.domain},
-                            {});
-    int status = 0;
-    return run > 0 && waitFor(run, std::chrono::seconds(30), &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runConsole({"user:delete(" + ChatAdminSocket::luaString(account + "@" + options_.domain) + ")"},
+                      "could not delete " + account);
+}
+
+bool ChatServer::runConsole(const std::vector<std::string>& commands, const std::string& failure) {
+    std::string error;
+    const auto results = ChatAdminSocket::run(adminSocket(), commands, kAccountsDeadline, error);
+    if (results && std::find(results->begin(), results->end(), false) == results->end()) return true;
+    std::lock_guard lock(errorMutex_);
+    error_ = results ? "the chat server " + failure : error;
+    return false;
 }
 
 std::vector<std::string> ChatServer::signedInAccounts() const {

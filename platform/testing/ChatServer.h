@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,8 @@ namespace testing {
 // this object's life (ClaimedPort, so that a restart gets them back whatever runs beside it), with
 // its configuration, data and log in a temporary folder. The generated configuration keeps messages for accounts
 // that are away (offline storage), acknowledges stanzas (stream management), offers HTTP File Upload and lets no
-// one register from outside: accounts are made here, with prosodyctl.
+// one register from outside: accounts are made here, by the running server's own console over its admin socket
+// (ChatAdminSocket), so making one starts no program (prosodyctl only while the server is stopped).
 //
 // start() runs prosody in the foreground as a child process and returns once it accepts connections; stop() ends
 // it by its process id. A test that needs the server fails (it does not skip) when it cannot start.
@@ -48,9 +50,11 @@ public:
     // Ends the server at once (SIGKILL), as a crash would: clients see their connections drop.
     void kill();
     bool isRunning() const { return pid_ > 0; }
-    const std::string& error() const { return error_; }
+    // Why the last call failed.
+    std::string error() const;
 
-    // Creates accounts (several prosodyctl runs side by side); false when any cannot be made.
+    // Creates accounts: through the running server's console, else with prosodyctl runs side by side; false when any
+    // cannot be made (one that exists already included). While the server runs, safe to call from several threads at once.
     bool createAccounts(const std::vector<std::pair<std::string, std::string>>& accounts);
     bool createAccount(const std::string& account, const std::string& password) {
         return createAccounts({{account, password}});
@@ -73,6 +77,8 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path configFile() const { return folder_ / "prosody.cfg.lua"; }
     std::filesystem::path logFile() const { return folder_ / "prosody.log"; }
+    // The running server's console (mod_admin_socket).
+    std::filesystem::path adminSocket() const { return folder_ / "admin.sock"; }
 
 private:
     bool writeConfig();
@@ -80,12 +86,16 @@ private:
     bool writeWordFilter() const;
     std::string refusedWordList() const;
     bool waitUntilListening();
+    // Runs console commands on the running server; false, with error() saying `failure`, unless every one succeeded.
+    bool runConsole(const std::vector<std::string>& commands, const std::string& failure);
 
     Options options_;
     std::filesystem::path folder_;
     ClaimedPort clientPort_;
     ClaimedPort httpPort_;
     pid_t pid_ = -1;
+    // Written by start() alone, or under the lock while accounts are made from several threads.
+    mutable std::mutex errorMutex_;
     std::string error_;
 };
 

@@ -274,14 +274,14 @@ std::string ShopServer::routeKey(const std::string& path) const {
     return key;
 }
 
-void ShopServer::on(const std::string& path, Handler handler) {
+void ShopServer::on(const std::string& path, Handler handler, Method method) {
     std::lock_guard lock(mutex_);
-    routes_[routeKey(path)] = std::move(handler);
+    routes_[routeKey(path)] = {std::move(handler), method};
 }
 
-void ShopServer::onExternal(const std::string& fullPath, Handler handler) {
+void ShopServer::onExternal(const std::string& fullPath, Handler handler, Method method) {
     std::lock_guard lock(mutex_);
-    externalRoutes_[fullPath] = std::move(handler);
+    externalRoutes_[fullPath] = {std::move(handler), method};
 }
 
 void ShopServer::removeExternal(const std::string& fullPath) {
@@ -323,6 +323,11 @@ void ShopServer::reply(const std::string& path, Reply reply) {
 void ShopServer::setVerifySignatures(bool verify) {
     std::lock_guard lock(mutex_);
     verifySignatures_ = verify;
+}
+
+void ShopServer::setOneMethodPerRoute(bool oneMethod) {
+    std::lock_guard lock(mutex_);
+    oneMethodPerRoute_ = oneMethod;
 }
 
 void ShopServer::setRequestObserver(RequestObserver observer) {
@@ -419,6 +424,22 @@ ShopServer::Reply ShopServer::badSignature() { return json({{"code", 1003}, {"me
 ShopServer::Reply ShopServer::bodyTooLarge() { return json({{"code", 413}, {"message", "请求内容过大"}}, 413); }
 
 ShopServer::Reply ShopServer::busy() { return json({{"code", 503}, {"message", "服务器繁忙，请稍后再试"}}, 503); }
+
+ShopServer::Reply ShopServer::methodNotAllowed(Method allowed) {
+    Reply reply = json({{"code", 405}, {"message", "method not allowed"}}, 405);
+    reply.headers.emplace_back("Allow", allowed == Method::Get ? "GET, HEAD" : "POST");
+    return reply;
+}
+
+std::optional<ShopServer::Reply> ShopServer::otherMethod(const std::string& method, Method route) const {
+    {
+        std::lock_guard lock(mutex_);
+        if (!oneMethodPerRoute_) return std::nullopt;
+    }
+    const bool taken = route == Method::Get ? method == "GET" || method == "HEAD" : method == "POST";
+    if (taken) return std::nullopt;
+    return methodNotAllowed(route);
+}
 
 void ShopServer::refuse(const httplib::Request& request, const RecordedRequest& recorded, const Reply& reply,
                         httplib::Response& response) {
@@ -597,7 +618,7 @@ ShopServer::Reply ShopServer::answer(RecordedRequest recorded) {
 
 ShopServer::Reply ShopServer::handle(RecordedRequest recorded, std::shared_ptr<ReplyGate>& held) {
     bool enforce;
-    Handler external;
+    std::optional<Route> external;
     {
         std::lock_guard lock(mutex_);
         enforce = verifySignatures_;
@@ -605,22 +626,28 @@ ShopServer::Reply ShopServer::handle(RecordedRequest recorded, std::shared_ptr<R
     }
     if (external) {
         record(recorded, false, &held);
-        return external(recorded);
+        if (auto refused = otherMethod(recorded.method, external->method)) return *refused;
+        return external->handler(recorded);
     }
     bool rejected = enforce && recorded.signature && *recorded.signature != SignatureVerdict::Valid;
     record(recorded, rejected, &held);
     if (rejected) return badSignature();
 
-    Handler handler;
+    std::optional<Route> route;
     Handler fallback;
     {
         std::lock_guard lock(mutex_);
-        auto route = routes_.find(recorded.path);
-        if (route != routes_.end()) handler = route->second;
+        if (auto found = routes_.find(recorded.path); found != routes_.end()) route = found->second;
         fallback = fallback_;
     }
-    if (handler) return handler(recorded);
-    if (auto fixture = fixturePathFor(recorded.path)) return fixtureReply(*fixture);
+    if (route) {
+        if (auto refused = otherMethod(recorded.method, route->method)) return *refused;
+        return route->handler(recorded);
+    }
+    if (auto fixture = fixturePathFor(recorded.path)) {
+        if (auto refused = otherMethod(recorded.method, Method::Post)) return *refused;
+        return fixtureReply(*fixture);
+    }
     if (fallback) return fallback(recorded);
     return notFound();
 }

@@ -112,15 +112,19 @@ public:
     std::string rootUrl() const;
     const Options& options() const { return options_; }
 
+    // The method of a route, which it alone answers once `setOneMethodPerRoute` is on: the app's calls are POSTs,
+    // pages and pictures GETs (a HEAD asks as a GET does).
+    enum class Method { Post, Get };
+
     // Routes, by path below the prefix: "user/detail", "/user/detail" and "/api/user/detail" are the same route;
     // "api/payment/pay" and "/api/api/payment/pay" name the doubled path. A new handler replaces the old one, also
     // while the server runs. Handlers run on the server's threads.
-    void on(const std::string& path, Handler handler);
+    void on(const std::string& path, Handler handler, Method method = Method::Post);
     void remove(const std::string& path);
     // Routes for callers other than the app, such as a payment service's notifications: matched on the full path
     // (outside the API prefix, e.g. "/notify/alipay") and exempt from the app's request signature, which such
     // callers cannot make; the handler checks the caller's own proof.
-    void onExternal(const std::string& fullPath, Handler handler);
+    void onExternal(const std::string& fullPath, Handler handler, Method method = Method::Get);
     void removeExternal(const std::string& fullPath);
     // The largest body the route takes (at most `Options::largestBodyBytes`), for routes that receive photos; a
     // route without one takes `Options::bodyLimitBytes`.
@@ -147,6 +151,9 @@ public:
 
     // When off, POSTs reach their handlers whatever their signature (for tests of raw HTTP behaviour).
     void setVerifySignatures(bool verify);
+    // When on, every route answers only its own method (a fixture file's path POSTs) and a request of another is
+    // answered 405 with the method it takes; when off (the default), a route answers GET and POST alike.
+    void setOneMethodPerRoute(bool oneMethod);
     // Called on the server's thread with each request once it is recorded (the developer server logs with it).
     void setRequestObserver(RequestObserver observer);
     // Answers what no route and no fixture file answers, in place of the 404 envelope (the developer server serves
@@ -178,6 +185,7 @@ public:
     static Reply badSignature();
     static Reply bodyTooLarge();
     static Reply busy();
+    static Reply methodNotAllowed(Method allowed);
 
     // The route key of a path as `on` understands it.
     std::string routeKey(const std::string& path) const;
@@ -223,12 +231,19 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
-    std::map<std::string, Handler> routes_;
-    std::map<std::string, Handler> externalRoutes_;
+    struct Route {
+        Handler handler;
+        Method method = Method::Post;
+    };
+    // A request of `method` to a route of `route`'s method, unless that route takes another now: the 405 to answer.
+    std::optional<Reply> otherMethod(const std::string& method, Method route) const;
+    std::map<std::string, Route> routes_;
+    std::map<std::string, Route> externalRoutes_;
     std::map<std::string, std::size_t> bodyLimits_;
     RequestObserver observer_;
     Handler fallback_;
     bool verifySignatures_ = true;
+    bool oneMethodPerRoute_ = false;
     std::deque<RecordedRequest> requests_;
     std::size_t received_ = 0;
     std::size_t badSignatures_ = 0;

@@ -31,6 +31,7 @@
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
+#include "tools/shop-server/DemoCourierPage.h"
 #include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoCatalogue.h"
 #include "tools/shop-server/DemoPhotoUploads.h"
@@ -668,6 +669,28 @@ TEST_F(MainRoadTest, TheWalletsSignInAndAnExtractionWithTheCaptcha) {
     // The new member's gift the sign-in announced, 5M for the day's sign-in, 70M extracted.
     const auto wallet = dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}});
     EXPECT_EQ(wallet.value("flow", -1), DemoWallet::kNewMemberFlow + DemoWallet::kSignInFlow - 70);
+    EXPECT_EQ(server->badSignatureCount(), 0u);
+}
+
+// 我的订单 → 查看物流 for the demo member's order on its way opens the courier's tracking page, which the demo shop
+// answers with that order's carrier, waybill and parcel steps.
+TEST_F(MainRoadTest, TheOrderListsParcelTrackingOpensTheCouriersPage) {
+    const auto run = runScript("parcel-tracking");
+    ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
+    expectScreenshots("parcel-tracking", {"orders", "tracking"});
+    std::vector<testing::RecordedRequest> asked;
+    for (const auto& request : server->requests()) {
+        if (request.fullPath == DemoCourierPage::kPath) asked.push_back(request);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].query.count("type") ? asked[0].query.at("type") : "", "shunfeng");
+    EXPECT_EQ(asked[0].query.count("postid") ? asked[0].query.at("postid") : "", "SF1402376691027");
+    // What the page showed: the order's carrier, waybill and parcel steps.
+    const auto page = client->Get(std::string(DemoCourierPage::kPath) + "?type=shunfeng&postid=SF1402376691027");
+    ASSERT_TRUE(page && page->status == 200);
+    for (const char* shown : {"顺丰速运", "SF1402376691027", "【上海市】Kelvora仓库已揽收"}) {
+        EXPECT_NE(page->body.find(shown), std::string::npos) << shown;
+    }
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 

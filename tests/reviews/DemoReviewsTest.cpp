@@ -115,9 +115,13 @@ TEST_F(DemoReviewsTest, AnApplicationGoesFromApplyToTheWaybill) {
     EXPECT_EQ(states, (std::set<int>{10, 20, 30})) << "one application in each state";
 
     const std::string received = memberOrderNo(3002);
+    // The application's photo is one the member uploaded.
+    const std::string photo =
+        uploadAs("optometry/image/upload", *base::Bitmap::filled(8, 8, 0x3366CCFF).encodeJpeg(90), kMember)["data"]
+            .value("url", "");
     std::map<std::string, std::string> apply = {{"access_token", kMember}, {"order_no", received}, {"product_id", "10003"},
                                                 {"order_item_id", "9021"}, {"type", "1"}, {"desc", "镜腿松了"},
-                                                {"img0", "http://x/1.jpeg"}};
+                                                {"img0", photo}};
     auto awaiting = apply;
     awaiting["order_no"] = memberOrderNo(3004);
     awaiting["order_item_id"] = "9041";

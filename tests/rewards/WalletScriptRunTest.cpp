@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/tools/DemoShopFixture.h"
 #include "tests/tools/KelvoraProgramRun.h"
@@ -39,9 +41,9 @@ protected:
         return (out && *out ? fs::path(out) : fs::path(KELVORA_WALLET_SCRIPT_OUTPUT)) / script;
     }
 
-    // Runs tests/rewards/scripts/<script>.kvs, the shop drawing `captcha` on its next captcha picture.
-    demoshop::ProgramRun runScript(const std::string& script, const std::string& captcha) {
-        shop->wallet().setCaptchaCodes({captcha});
+    // Runs tests/rewards/scripts/<script>.kvs, the shop drawing `captchas` on its next captcha pictures.
+    demoshop::ProgramRun runScript(const std::string& script, std::vector<std::string> captchas) {
+        shop->wallet().setCaptchaCodes(std::move(captchas));
         fs::remove_all(output(script));
         demoshop::KelvoraRunOptions options;
         options.program = KELVORA_PROGRAM;
@@ -62,15 +64,17 @@ protected:
 };
 
 TEST_F(WalletScriptRunTest, MineToTheWalletSignInExtractionAndHistory) {
-    const auto run = runScript("traffic-wallet", "2468");
+    const auto run = runScript("traffic-wallet", {"2468", "3690"});
     ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
 
-    // What the shop was told: one sign-in, the wrong code and then one extraction of 30 MB to the member's number.
+    // What the shop was told: one sign-in, the wrong code, a second picture and then one extraction of 30 MB to the
+    // member's number with that picture's code.
     EXPECT_EQ(server->requestsTo("version_three/check").size(), 1u);
+    EXPECT_EQ(server->requestsTo("app/getVerifyCode").size(), 2u);
     const auto extractions = server->requestsTo("flow/extract");
     ASSERT_EQ(extractions.size(), 2u);
     EXPECT_EQ(extractions[0].field("code_verificate"), "0000");
-    EXPECT_EQ(extractions[1].field("code_verificate"), "2468");
+    EXPECT_EQ(extractions[1].field("code_verificate"), "3690");
     EXPECT_EQ(extractions[1].field("extract_amount"), "30");
     EXPECT_EQ(extractions[1].field("phone_nu"), DemoSignIn::kDemoMobile);
     // The whole history came from one request, however far it was scrolled.
@@ -82,7 +86,7 @@ TEST_F(WalletScriptRunTest, MineToTheWalletSignInExtractionAndHistory) {
 }
 
 TEST_F(WalletScriptRunTest, InvitationCodeSharesAndTheRewardPages) {
-    const auto run = runScript("invitation-and-pages", "1357");
+    const auto run = runScript("invitation-and-pages", {"1357"});
     ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
 
     const auto redemptions = server->requestsTo("flow/invitation_code/input/get");

@@ -456,10 +456,12 @@ TEST_F(WalletTest, LeadsToTheHowToPageTheExtractionAndTheHistory) {
 
 // Both ways the wallet asks for the moments reward earn it from the demo shop's wallet: the task's own share, which
 // names the task by "flow_function_id", and the share offered beside the task list, which names it by
-// "flow_function". Each shopper's wallet shows the reward once it comes.
+// "flow_function". Each member's wallet shows the reward once it comes. A guest that reaches the wallet (no screen
+// opens it without a sign-in) is told to sign in and shown no balance and no task, and nothing is asked again.
 TEST_F(WalletTest, BothWaysOfAskingForTheMomentsRewardEarnItFromTheDemoShop) {
     DemoOwnerCheck owners;
     owners.admitGuest(4242, "demo-guest-token");
+    owners.admitMember(4343, "second-member-token");
     DemoWallet shop(server(), std::make_shared<DemoMembers>(owners), owners);
     shop.install();
     const std::string rewarded = std::to_string(DemoWallet::kNewMemberFlow + DemoWallet::kMomentsFlow) + "M";
@@ -470,13 +472,16 @@ TEST_F(WalletTest, BothWaysOfAskingForTheMomentsRewardEarnItFromTheDemoShop) {
         }
         return -1;
     };
+    const auto signInAs = [this](std::int64_t id, const std::string& token, bool member) {
+        auto user = std::make_shared<KVRUser>();
+        user->userID = id;
+        user->access_token = token;
+        user->isLogin = member;
+        app->setUser(user);
+    };
 
     // The member shares from the task's row.
-    auto member = std::make_shared<KVRUser>();
-    member->userID = DemoSignIn::kMemberUserId;
-    member->access_token = DemoSignIn::kMemberToken;
-    member->isLogin = true;
-    app->setUser(member);
+    signInAs(DemoSignIn::kMemberUserId, DemoSignIn::kMemberToken, true);
     auto wallet = openWallet();
     ASSERT_TRUE(wallet);
     EXPECT_EQ(wallet->myFlowLabel->text(), std::to_string(DemoWallet::kNewMemberFlow) + "M");
@@ -489,11 +494,8 @@ TEST_F(WalletTest, BothWaysOfAskingForTheMomentsRewardEarnItFromTheDemoShop) {
     EXPECT_EQ(wallet->myFlowLabel->text(), rewarded);
     backTo(app->root);
 
-    // The guest's wallet asks the other way.
-    auto guest = std::make_shared<KVRUser>();
-    guest->userID = 4242;
-    guest->access_token = "demo-guest-token";
-    app->setUser(guest);
+    // Another member's wallet asks the other way.
+    signInAs(4343, "second-member-token", true);
     wallet = openWallet();
     ASSERT_TRUE(wallet);
     EXPECT_EQ(wallet->myFlowLabel->text(), std::to_string(DemoWallet::kNewMemberFlow) + "M");
@@ -502,6 +504,19 @@ TEST_F(WalletTest, BothWaysOfAskingForTheMomentsRewardEarnItFromTheDemoShop) {
     settled();
     EXPECT_TRUE(server().lastRequest("version_three/flow_function")->field("flow_function"));
     EXPECT_EQ(wallet->myFlowLabel->text(), rewarded);
+    backTo(app->root);
+
+    signInAs(4242, "demo-guest-token", false);
+    const std::size_t asked = requestsTo("version_three/my_wallet");
+    wallet = openWallet();
+    ASSERT_TRUE(wallet);
+    EXPECT_TRUE(toastShows(DemoOwnerCheck::kSignInFirst));
+    EXPECT_EQ(wallet->myFlowLabel->text(), "");
+    EXPECT_TRUE(wallet->traffics.empty());
+    driver.advance(60);
+    settled();
+    EXPECT_EQ(requestsTo("version_three/my_wallet"), asked + 2) << "the two of the wallet's loading, nothing more";
+    EXPECT_EQ(top(), wallet);
 }
 
 } // namespace

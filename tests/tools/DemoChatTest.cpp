@@ -8,6 +8,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <regex>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -236,33 +239,48 @@ TEST(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
     EXPECT_EQ(kept.sent.size(), DemoChatAgent::kInboxKept);
 }
 
-// Each member the sign-in makes while the chat service runs has a chat account of its own on its server: the member
-// signs in to it, and another's password opens nothing. A member made while no chat service runs has none, and
-// making one no longer reaches a service that stopped.
-TEST(DemoChatTest, EveryMemberMadeWhileTheChatRunsHasAChatAccountOfItsOwn) {
+// Each member the sign-in makes and each guest "user/detail" makes while the chat service runs has a chat account of
+// its own on its server, made by the running server itself (no program runs for it: this server has no prosodyctl to
+// run), guests made side by side included: the shopper signs in to it, and another's password opens nothing. A member
+// made while no chat service runs has none, and making one no longer reaches a service that stopped.
+TEST(DemoChatTest, EveryShopperMadeWhileTheChatRunsHasAChatAccountOfItsOwnMadeByTheRunningServer) {
     DemoOwnerCheck owners;
     DemoMembers members(owners);
+    DemoGuests guests(owners, demoshop::kDemoFolder);
     const auto before = members.signInWithMobile("13700137000");
     ASSERT_TRUE(before);
-    auto chat = std::make_unique<DemoChat>(demoshop::kDemoFolder);
+    testing::ChatServer::Options noProgram;
+    noProgram.prosodyctl = "/nonexistent/prosodyctl";
+    auto chat = std::make_unique<DemoChat>(demoshop::kDemoFolder, noProgram);
     std::string error;
     ASSERT_TRUE(chat->start("", error)) << error;
     const auto number = members.signInWithMobile("13900139000");
     const auto account = members.signInWithWeChat("demo-openid", "demo-union", "微信用户");
     ASSERT_TRUE(number && account);
-    const auto accountOf = [](const DemoMembers::SignIn& member) {
-        return std::pair{member.record.value("user_im_id", ""), member.record.value("user_im_password", "")};
-    };
-    for (const auto& member : {*number, *account}) {
-        const auto [id, password] = accountOf(member);
+    std::vector<base::Json> records = {number->record, account->record};
+    constexpr std::size_t kGuestsAtOnce = 6;
+    std::vector<base::Json> guestRecords(kGuestsAtOnce);
+    {
+        std::vector<std::thread> apps;
+        for (auto& record : guestRecords) apps.emplace_back([&guests, &record] { record = guests.admit().value_or(base::Json()); });
+        for (auto& app : apps) app.join();
+    }
+    records.insert(records.end(), guestRecords.begin(), guestRecords.end());
+    std::set<std::string> ids;
+    for (const auto& record : records) {
+        const std::string id = record.value("user_im_id", ""), password = record.value("user_im_password", "");
+        ASSERT_FALSE(id.empty()) << record.dump();
         EXPECT_NE(id, DemoSignIn::kMemberImId);
+        ids.insert(id);
         Customer customer(chat->settings());
         EXPECT_FALSE(customer.login(id, password)) << id;
         Customer impostor(chat->settings());
         EXPECT_TRUE(impostor.login(DemoSignIn::kMemberImId, password)) << "another's password opens nothing";
     }
+    EXPECT_EQ(ids.size(), records.size()) << "each an account of its own";
     Customer early(chat->settings());
-    EXPECT_TRUE(early.login(accountOf(*before).first, accountOf(*before).second)) << "made before the service ran";
+    EXPECT_TRUE(early.login(before->record.value("user_im_id", ""), before->record.value("user_im_password", "")))
+        << "made before the service ran";
 
     chat.reset();
     EXPECT_TRUE(members.signInWithMobile("13600136000")) << "a member is made while no chat service runs";

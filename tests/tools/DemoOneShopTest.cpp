@@ -99,7 +99,8 @@ TEST_F(DemoOneShopTest, EveryListQuotesTheRegularPriceAndTheStockOfTheProductsPa
           "merchandise_price");
     quote(quotes, "price tiers", dataOf("home/product_price_list", {{"price", "0"}, {"page_num", "1"}, {"page_count", "100"}})["products"],
           "product_id", "product_price", "inventory");
-    quote(quotes, "history", dataOf("product/product_history", {{"product_id", "10005"}}), "product_id", "product_price");
+    quote(quotes, "history", dataOf("product/product_history", {{"access_token", DemoSignIn::kMemberToken}, {"product_id", "10005"}}),
+          "product_id", "product_price");
     quote(quotes, "similar", dataOf("product/similar_list", {{"product_id", "10005"}}), "product_id", "product_price");
     quote(quotes, "similar sunglasses", dataOf("product/similar_list", {{"product_id", "10004"}}), "product_id",
           "product_price");

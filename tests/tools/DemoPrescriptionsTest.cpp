@@ -4,6 +4,7 @@
 
 #include "app/api/APIClient.h"
 #include "app/api/records/KVROptometry.h"
+#include "platform/base/Bitmap.h"
 #include "tools/shop-server/DemoPrescriptions.h"
 #include "tools/shop-server/DemoSignIn.h"
 
@@ -140,11 +141,14 @@ TEST_F(DemoPrescriptionsTest, NamesAndPhotoAddressesAreBoundedAndAMemberKeepsAtM
     while (thirty.size() < 29 * 3) thirty += "名";
     thirty += "😀";
     ASSERT_EQ(add({{"name", thirty}}).value("code", 0), 1) << "thirty characters, one of them an emoji";
-    const std::string photo = "https://img.kelvora.example/" + std::string(1024 - 28, 'p');
+    // The photo is the member's own upload; an address past the bound is refused for its length.
+    const std::string photo = uploadAs("image/upload", *base::Bitmap::filled(8, 8, 0x3366CCFF).encodeJpeg(90),
+                                       DemoSignIn::kMemberToken)["data"]
+                                  .value("url", "");
     ASSERT_EQ(add({{"name", "照片"}, {"image_has", "1"}, {"optometry_image", photo}}).value("code", 0), 1);
     for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
              {"name", thirty + "名"}, {"name", std::string(100'000, 'n')}, {"name", "\xFF\xFE"},
-             {"optometry_image", photo + "p"}}) {
+             {"optometry_image", photo + std::string(1024, 'p')}}) {
         const Json refused = add({{field, text}});
         EXPECT_EQ(refused.value("code", 0), 1002) << field << " of " << text.size() << " bytes";
         EXPECT_FALSE(refused.value("message", "").empty());

@@ -64,10 +64,12 @@ TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
         fields["access_token"] = member;
         EXPECT_EQ(postSigned("user/update", fields).value("code", 0), code) << testing::PrintToString(fields);
     }
-    // The longest the app's fields allow is kept, an emoji counting as one character.
-    const auto longest = postSigned("user/update", {{"access_token", member}, {"nick_name", twenty}, {"avatar", picture}});
+    // The longest the app's fields allow is kept, an emoji counting as one character; the avatar is the member's own
+    // upload.
+    const std::string avatar = server->rootUrl() + uploadedPath(uploadAs("image/upload", jpeg(0x3366CCFF), member));
+    const auto longest = postSigned("user/update", {{"access_token", member}, {"nick_name", twenty}, {"avatar", avatar}});
     EXPECT_EQ(longest.value("code", 0), 1);
-    EXPECT_EQ(longest["data"]["headimgurl"], picture);
+    EXPECT_EQ(longest["data"]["headimgurl"], avatar);
     ASSERT_EQ(postSigned("user/update", {{"access_token", member}, {"nick_name", "新名字"}}).value("code", 0), 1);
 
     // The member as restored shows the changes, also after signing in again; a guest is untouched.
@@ -80,6 +82,74 @@ TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
               1);
     EXPECT_EQ(detail(member)["nick_name"], "新名字");
     EXPECT_EQ(detail("0")["nick_name"], "游客");
+}
+
+// A nickname is never one of the names the shop uses for itself, however it is written (case, full-width forms,
+// spaces, punctuation, invisible characters), nor one a WeChat sign-in brings; names that only share a word with them
+// are a shopper's to take.
+TEST_F(DemoProfileTest, ANicknameIsNeverOneTheShopUsesForItself) {
+    const std::string member = DemoSignIn::kMemberToken;
+    const std::string before = dataOf("user/detail", {{"access_token", member}}).value("nick_name", "");
+    for (const char* name : {"演示会员", " 演示会员 ", "演示\u200B会员", "演示·会员", "游客", "Kelvora", "ＫＥＬＶＯＲＡ",
+                             "kelvora会员", "Kelvora 官方旗舰店", "Kelvora物流", "官方KELVORA客服"}) {
+        SCOPED_TRACE(name);
+        const base::Json refused = postSigned("user/update", {{"access_token", member}, {"nick_name", name}});
+        EXPECT_EQ(refused.value("code", 0), 1002);
+        EXPECT_EQ(refused.value("message", ""), DemoProfile::kShopsNameText);
+    }
+    EXPECT_EQ(dataOf("user/detail", {{"access_token", member}}).value("nick_name", ""), before);
+    for (const char* name : {"演示", "会员小林", "游客甲", "Kelvin"}) {
+        EXPECT_EQ(postSigned("user/update", {{"access_token", member}, {"nick_name", name}}).value("code", 0), 1) << name;
+    }
+    // A WeChat account named as the demo member signs in as a member without a nickname, shown as other members.
+    const base::Json weChat = dataOf("user/verify_code_weixin", {{"weixin_openid", "open-posing"},
+                                                                 {"weixin_unionid", "union-posing"},
+                                                                 {"weixin_nickname", "演示会员"}});
+    EXPECT_EQ(weChat.value("nick_name", "?"), "");
+    const auto posing = store.ownerCheck().shopperOfToken(weChat.value("access_token", ""));
+    ASSERT_TRUE(posing);
+    EXPECT_EQ(store.faceOf(posing->id()).name, DemoMembers::kNoNameText);
+}
+
+// An avatar and a prescription's photo are pictures of the shopper's own: an upload the shop keeps for them or one of
+// the shop's own pictures, never another shopper's upload, an address elsewhere, a script or one that leaves the
+// shop's pictures.
+TEST_F(DemoProfileTest, AShoppersPicturesAreTheirOwnUploadsOrTheShops) {
+    const std::string member = DemoSignIn::kMemberToken;
+    const std::string root = server->rootUrl();
+    const std::string own = root + uploadedPath(uploadAs("image/upload", jpeg(0x3366CCFF), member));
+    const std::string another = root + uploadedPath(uploadAs("image/upload", jpeg(0xCC6633FF), shopperToken()));
+    const std::string shops = root + "/images/brand_story.png";
+    const auto avatar = [&](const std::string& url) {
+        return postSigned("user/update", {{"access_token", member}, {"avatar", url}}).value("code", 0);
+    };
+    const auto prescription = [&](const std::string& url) {
+        return postSigned("optometry/add_new", {{"access_token", member},
+                                                {"optometry_id", "0"},
+                                                {"name", "照片验光单"},
+                                                {"image_has", "1"},
+                                                {"optometry_image", url}})
+            .value("code", 0);
+    };
+    const std::string foreign[] = {another,
+                                   "javascript:alert(document.cookie)",
+                                   "https://img.kelvora.example/p.png",
+                                   root + DemoProfile::kUploadsPath + "0123456789abcdef0123456789abcdef.jpg",
+                                   root + "/images/../catalogue/products.json",
+                                   root + "/images/none.png",
+                                   "{{base}}" + own.substr(root.size()),
+                                   own + "?"};
+    for (const auto& url : foreign) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(avatar(url), 1005);
+        EXPECT_EQ(prescription(url), 1002);
+    }
+    for (const auto& url : {own, shops}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(avatar(url), 1);
+        EXPECT_EQ(prescription(url), 1);
+    }
+    EXPECT_EQ(dataOf("user/detail", {{"access_token", member}}).value("headimgurl", ""), shops);
 }
 
 TEST_F(DemoProfileTest, AnUploadedPictureIsServedBack) {

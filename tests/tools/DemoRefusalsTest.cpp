@@ -469,13 +469,13 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
         {"image/upload", {}, Guest::SignInFirst, {}, {}, Guest::Own, false, upload("image/upload")},
         {"optometry/image/upload", {}, Guest::SignInFirst, {}, {}, Guest::Own, false, upload("optometry/image/upload")},
         {"share/list", {{"last_id", "0"}, {"page_size", "20"}}, Guest::Own},
-        {"version_three/my_wallet", {}, Guest::Own},
-        {"version_three/check", {}, Guest::Own},
-        {"version_three/flow_function", {{"flow_function_id", "6"}}, Guest::Own},
-        {"version_three/flow_detail", {}, Guest::Own},
+        {"version_three/my_wallet", {}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"version_three/check", {}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"version_three/flow_function", {{"flow_function_id", "6"}}, Guest::SignInFirst, {}, {}, Guest::Own},
+        {"version_three/flow_detail", {}, Guest::SignInFirst, {}, {}, Guest::Own},
         {"flow/extract", {{"phone_nu", "13800138000"}, {"phone_nu_type", "1"}, {"extract_amount", "10"},
                           {"code_verificate", "2468"}},
-         Guest::Own, {}, captcha},
+         Guest::SignInFirst, {}, captcha, Guest::Own},
         {"flow/invitation_code/input/get", {{"code_invite", thirdCode}, {"code_verificate", "2468"}},
          Guest::SignInFirst, {}, captcha, Guest::Own},
     };
@@ -633,6 +633,9 @@ TEST_F(DemoRefusalsTest, ReviewAndAfterSalesTextsAndPhotoAddressesAreBounded) {
     };
     const std::string photo = "https://img.kelvora.example/" + std::string(DemoInput::kPictureUrl.most - 28, 'p');
     const std::string tooLongPhoto = photo + "p";
+    const std::string othersPhoto =
+        uploadAs("optometry/image/upload", *base::Bitmap::filled(8, 8, 0x6633CCFF).encodeJpeg(90), shopperToken())["data"]
+            .value("url", "");
     const auto photos = [](std::size_t count, const std::string& url) {
         Json list = Json::array();
         for (std::size_t i = 0; i < count; ++i) list.push_back(url);
@@ -656,6 +659,10 @@ TEST_F(DemoRefusalsTest, ReviewAndAfterSalesTextsAndPhotoAddressesAreBounded) {
         {"comment/add", with(with(review, "comment_content", "好"), "image_urls", photos(7, photo)), "图片地址不正确"},
         {"afterSales/allpy", with(apply, "desc", characters(301, "松")), "问题描述不能超过300个字"},
         {"afterSales/allpy", with(with(apply, "desc", "松了"), "img0", tooLongPhoto), "图片地址不正确"},
+        // An application's photos are the member's own uploads too.
+        {"afterSales/allpy", with(with(apply, "desc", "松了"), "img0", photo), "图片地址不正确"},
+        {"afterSales/allpy", with(with(apply, "desc", "松了"), "img1", othersPhoto), "图片地址不正确"},
+        {"afterSales/allpy", with(with(apply, "desc", "松了"), "img2", "javascript:alert(1)"), "图片地址不正确"},
     };
     for (const auto& c : refused) {
         const Json reply = postSigned(c.path, c.fields);
@@ -674,7 +681,7 @@ TEST_F(DemoRefusalsTest, ReviewAndAfterSalesTextsAndPhotoAddressesAreBounded) {
                   .value("code", 0),
               1);
     Fields threePhotos = with(apply, "desc", characters(299, "松") + "😀");
-    for (const char* key : {"img0", "img1", "img2"}) threePhotos[key] = photo;
+    for (const char* key : {"img0", "img1", "img2"}) threePhotos[key] = sixPhotos[0].get<std::string>();
     EXPECT_EQ(postSigned("afterSales/allpy", threePhotos).value("code", 0), 1);
 }
 

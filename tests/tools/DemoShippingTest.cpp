@@ -217,4 +217,54 @@ TEST(DemoShippingDelaysTest, TheDelaysAreTwoWholeNumbersOfSeconds) {
     }
 }
 
+// The courier's page the order list's 查看物流 opens shows the parcel of the order with that carrier and waybill: the
+// carrier, the waybill and the steps the order's own parcel call gives, newest first, to whoever has the waybill, as a
+// courier's page does. A waybill or a carrier the shop never handed out finds nothing, and waybills are drawn at
+// random, not from the moment and the order's id: two orders shipped at one moment do not share their first digits
+// (one chance in a million that random ones do).
+TEST_F(DemoShippingTest, TheCouriersPageShowsTheParcelOfItsWaybill) {
+    store.setShippingDelays({10 * kMinute, 50 * kMinute});
+    const std::string newcomer = newMember("13900139000"), another = newMember("13900139005");
+    const std::string first = paidOrder(newcomer), second = paidOrder(another);
+    now += 10 * kMinute + 50 * kMinute / 7;
+    const Seen order = seen(newcomer, first);
+    ASSERT_EQ(order.steps.size(), 2u);
+    std::string com;
+    for (const auto& listed : dataOf("order/list", {{"access_token", newcomer}})) {
+        if (listed["order_no"] == first) com = listed.value("com", "");
+    }
+    ASSERT_FALSE(com.empty());
+    const auto page = [this](const std::string& type, const std::string& postid) {
+        return client->Get("/index_all.html?type=" + type + "&postid=" + postid);
+    };
+    const auto shown = page(com, order.waybill);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 200);
+    EXPECT_NE(shown->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    const std::string& html = shown->body;
+    EXPECT_NE(html.find(order.company), std::string::npos) << html;
+    EXPECT_NE(html.find(order.waybill), std::string::npos) << html;
+    EXPECT_LT(html.find(order.steps[0]), html.find(order.steps[1])) << "newest first: " << html;
+    EXPECT_EQ(html.find("13900139000"), std::string::npos) << "nothing of the shopper";
+
+    const std::string waybill = seen(another, second).waybill;
+    ASSERT_EQ(waybill.size(), order.waybill.size());
+    const std::string digits = order.waybill.substr(order.waybill.size() - 13);
+    const std::string others = waybill.substr(waybill.size() - 13);
+    EXPECT_NE(digits.substr(0, 6), others.substr(0, 6)) << order.waybill << " " << waybill;
+
+    const std::pair<std::string, std::string> nothing[] = {
+        {com, order.waybill.substr(0, order.waybill.size() - 1) + (order.waybill.back() == '0' ? "1" : "0")},
+        {com == "yunda" ? "shunfeng" : "yunda", order.waybill},
+        {com, ""},
+        {"", ""},
+    };
+    for (const auto& [type, postid] : nothing) {
+        const auto missing = page(type, postid);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << type << " " << postid;
+        EXPECT_EQ(missing->body.find("<li>"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/base/Bitmap.h"
 #include "platform/testing/RequestSignature.h"
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/DemoGuests.h"
+#include "tools/shop-server/DemoWallet.h"
 #include "tools/shop-server/StaticFolder.h"
 #include "KelvoraSourceDir.h"
 
@@ -67,6 +69,62 @@ TEST_F(DemoShopTest, EveryDemoReplyIsASignedSuccessWhosePicturesTheServerServes)
     auto unsigned_ = client->Post("/api/user/detail", httplib::Params{{"access_token", "0"}});
     ASSERT_TRUE(unsigned_);
     EXPECT_EQ(Json::parse(unsigned_->body, nullptr, false).value("code", 0), 1003);
+}
+
+// Each route answers its own method alone: the app's calls are signed POSTs, so a GET of one (which carries no
+// signature) is refused with 405 before it does anything (no guest made, no record read); the picture code, the
+// shop's pages and pictures are GETs, and a POST to one is refused the same way; the payment services' notices are
+// POSTs.
+TEST_F(DemoShopTest, EachRouteAnswersOnlyItsOwnMethod) {
+    shop->wallet().setCaptchaCodes({"1357"});
+    ASSERT_EQ(client->Get("/api/app/getVerifyCode")->status, 200);
+    const auto signedPost = [this](const std::string& path) {
+        std::map<std::string, std::string> fields = {{"device_id", "demo"}, {"platform_name", "ios"}};
+        fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+        return client->Post(path, httplib::Params(fields.begin(), fields.end()));
+    };
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* allowed; // nullptr: the method is the route's
+    };
+    const Case cases[] = {
+        {"GET", "/api/user/detail", "POST"},
+        {"GET", "/api/user/detail?access_token=0", "POST"},
+        {"GET", "/api/version_three/my_wallet?access_token=demo-member-token", "POST"},
+        {"GET", "/api/address/list?access_token=demo-member-token", "POST"},
+        {"GET", "/api/device/register", "POST"},
+        {"GET", "/api/flow/extract?access_token=demo-member-token&phone_nu=13800138000&phone_nu_type=1&extract_amount=1"
+                "&code_verificate=1357",
+         "POST"},
+        {"POST", "/api/app/getVerifyCode", "GET, HEAD"},
+        {"POST", "/api/reward/how_to", "GET, HEAD"},
+        {"GET", DemoShop::kAlipayNotifyPath, "POST"},
+        {"POST", "/pages/product/10001.html", "GET, HEAD"},
+        {"POST", "/pages/news.html", "GET, HEAD"},
+        {"GET", "/api/reward/how_to", nullptr},
+        {"HEAD", "/api/reward/how_to", nullptr},
+        {"POST", "/api/version_three/home", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        const std::string method = c.method;
+        const auto reply = method == "GET"    ? client->Get(c.path)
+                           : method == "HEAD" ? client->Head(c.path)
+                                              : signedPost(c.path);
+        ASSERT_TRUE(reply);
+        if (!c.allowed) {
+            EXPECT_EQ(reply->status, 200);
+            continue;
+        }
+        EXPECT_EQ(reply->status, 405) << reply->body;
+        EXPECT_EQ(reply->get_header_value("Allow"), c.allowed);
+        EXPECT_EQ(reply->body.find("access_token"), std::string::npos) << reply->body;
+    }
+    EXPECT_EQ(shop->wallet().expectedCaptchaCode(), "1357") << "the picture stays";
+    // No guest was made by a GET: the first one the shop makes is the first of the run.
+    const Json guest = postAs("user/detail", {}, std::nullopt);
+    EXPECT_EQ(guest["data"].value("user_id", std::int64_t{0}), DemoGuests::kFirstUserId) << guest.dump();
 }
 
 TEST_F(DemoShopTest, TheAppsRecordsReadTheDemoReplies) {

@@ -1,10 +1,12 @@
 // What one shopper can make the demo shop keep, and what of it the others see: a product's public reviews show no
 // shopper's order; a checkout's share names goods the shop has, and each shopper keeps the links of their latest
 // checkouts; a cart holds a bounded number of lines and a shopper places a bounded number of orders; the new
-// member's voucher and a coupon's are each member's own.
+// member's voucher and a coupon's are each member's own; the products a member looked at are that member's history.
 
 #include "DemoShopFixture.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSignIn.h"
+#include "tools/shop-server/DemoViews.h"
 
 namespace {
 
@@ -343,6 +346,55 @@ TEST_F(DemoShoppersTest, AVoucherOfOneCodeIsEachMembersOwn) {
                   "已经领取过了");
         EXPECT_EQ(statusOf(token, "KVC801"), DemoStore::kVoucherActive);
     }
+}
+
+// A product page's history (浏览记录) is the shopper's own views, newest first and each once, without the product the
+// page shows: a new member starts with none, the demo member with the seeded list, one member's views never show in
+// another's, a guest and a request without a token keep none, and a member keeps the latest few.
+TEST_F(DemoShoppersTest, AProductPagesHistoryIsTheShoppersOwnViews) {
+    const auto view = [this](const std::optional<std::string>& token, const char* product) {
+        EXPECT_EQ(postAs("product/detail_new", {{"product_id", product}}, token).value("code", 0), 1) << product;
+    };
+    const auto history = [this](const std::optional<std::string>& token, const char* product) {
+        const Json reply = postAs("product/product_history", {{"product_id", product}}, token);
+        EXPECT_EQ(reply.value("code", 0), 1) << reply.dump();
+        std::vector<std::int64_t> ids;
+        for (const auto& entry : reply.value("data", Json::array())) ids.push_back(entry.value("product_id", std::int64_t{0}));
+        return ids;
+    };
+    const std::string member = DemoSignIn::kMemberToken;
+    std::vector<std::int64_t> seeded;
+    for (const auto& id : demoshop::readFixture("product/product_history/default.json")) seeded.push_back(id.get<std::int64_t>());
+    ASSERT_GE(seeded.size(), 2u);
+    EXPECT_EQ(history(member, "10005"), seeded);
+
+    const std::string a = newMember("13900139000"), b = newMember("13900139001");
+    EXPECT_TRUE(history(a, "10001").empty()) << "a new member has looked at nothing";
+    view(a, "10003");
+    view(a, "10005");
+    view(a, "10003");
+    EXPECT_EQ(history(a, "10001"), (std::vector<std::int64_t>{10003, 10005}));
+    EXPECT_EQ(history(a, "10003"), (std::vector<std::int64_t>{10005})) << "without the product the page shows";
+    EXPECT_TRUE(history(b, "10001").empty()) << "another member's views are not b's";
+    EXPECT_EQ(history(member, "10005"), seeded) << "nor the demo member's";
+
+    const std::string guest = newGuestToken();
+    view(guest, "10003");
+    view(std::nullopt, "10003");
+    EXPECT_TRUE(history(guest, "10001").empty());
+    EXPECT_TRUE(history(std::nullopt, "10001").empty());
+
+    // The latest few, once each.
+    std::vector<std::int64_t> viewed;
+    for (const auto& product : store.catalogue().products()) {
+        view(b, std::to_string(product.id).c_str());
+        viewed.insert(viewed.begin(), product.id);
+    }
+    ASSERT_GT(viewed.size(), DemoViews::kMostKept);
+    viewed.resize(DemoViews::kMostKept);
+    const auto latest = history(b, "10001");
+    viewed.erase(std::remove(viewed.begin(), viewed.end(), 10001), viewed.end());
+    EXPECT_EQ(latest, viewed);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/tools/DemoShopFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -72,20 +73,59 @@ TEST_F(DemoWalletTest, TheFirstSignInsTrafficIsWhatTheWalletHolds) {
     EXPECT_EQ(dataOf("version_three/my_wallet", memberToken).value("flow", -1LL), announced);
 }
 
+// The wallet is a member's: a guest asking for it, its sign-in, its tasks, its history, an extraction or a friend's
+// invitation code is told to sign in, as for its orders, and earns nothing; the gift comes with the sign-in, once,
+// to the member the guest's app signs in as.
+TEST_F(DemoWalletTest, AGuestIsAskedToSignInForEveryPartOfTheWallet) {
+    using Fields = std::map<std::string, std::string>;
+    const std::string guest = newGuestToken();
+    const Fields extraction = {{"phone_nu", "13800138000"}, {"phone_nu_type", "1"}, {"extract_amount", "200"},
+                               {"code_verificate", "2468"}};
+    const std::pair<const char*, Fields> asks[] = {
+        {"version_three/my_wallet", {}},
+        {"version_three/check", {}},
+        {"version_three/flow_function", {{"flow_function_id", "6"}}},
+        {"version_three/flow_function", {{"flow_function", "6"}}},
+        {"version_three/flow_detail", {}},
+        {"flow/extract", extraction},
+        {"flow/invitation_code/input/get", {{"code_invite", DemoWallet::kMemberInvitationCode}, {"code_verificate", "2468"}}},
+    };
+    for (const auto& [path, fields] : asks) {
+        SCOPED_TRACE(path);
+        fetchCaptcha("2468");
+        Fields asked = fields;
+        asked["access_token"] = guest;
+        const base::Json reply = postSigned(path, asked);
+        EXPECT_EQ(reply.value("code", 0), DemoOwnerCheck::kRefused) << reply.dump();
+        EXPECT_EQ(reply.value("message", ""), DemoOwnerCheck::kSignInFirst);
+        EXPECT_TRUE(reply.contains("data") && reply["data"].is_null()) << reply.dump();
+    }
+    // The member the guest's app signs in as has the gift and nothing the guest asked for.
+    const base::Json member =
+        dataOf("user/verify_code", {{"access_token", guest}, {"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}});
+    const Fields memberToken = {{"access_token", member.value("access_token", "")}};
+    EXPECT_EQ(dataOf("version_three/my_wallet", memberToken).value("flow", -1LL), DemoWallet::kNewMemberFlow);
+    const base::Json history = dataOf("version_three/flow_detail", memberToken);
+    ASSERT_EQ(history.size(), 1u) << history.dump();
+    EXPECT_EQ(history[0]["action"], "新会员礼包");
+    EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", DemoSignIn::kMemberToken}}).value("flow", -1LL),
+              DemoWallet::kNewMemberFlow)
+        << "no friend's code taken for the demo member's";
+}
+
 // The phone-binding task is done (nothing to click, its caption says so) exactly while the member's record has a
-// phone number: a guest and a WeChat member without one are still offered it; the other tasks read the same for all
-// (the 晒单分享 task aside, which depends on the shopper's orders).
+// phone number: a WeChat member without one is still offered it; the other tasks read the same for all (the 晒单分享
+// task aside, which depends on the shopper's orders).
 TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
     using Fields = std::map<std::string, std::string>;
     struct Step {
         const char* who;
-        const char* signInPath; // nullptr: no sign-in, an app's guest's token
+        const char* signInPath;
         Fields signIn;
         bool bound;
     };
     const Fields wechat = {{"weixin_openid", "demo-openid"}, {"weixin_unionid", "demo-union"}};
     const Step steps[] = {
-        {"a guest", nullptr, {}, false},
         {"a member signed in with a mobile number", "user/verify_code",
          {{"mobile", DemoSignIn::kDemoMobile}, {"code", DemoSignIn::kDemoCode}}, true},
         {"a new number's member", "user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}, true},
@@ -108,24 +148,23 @@ TEST_F(DemoWalletTest, ThePhoneBindingTaskIsDoneForAMemberWhosePhoneIsBound) {
         for (auto& task : tasks) task.erase("share_url");
         return tasks;
     };
+    // Signed in first from an app's guest, then each from the previous user's app, as the binding screen is.
     Fields token = {{"access_token", newGuestToken()}};
-    const base::Json guestTasks = otherTasks(dataOf("version_three/my_wallet", token));
-    ASSERT_EQ(guestTasks.size(), 5u);
+    std::optional<base::Json> firstTasks;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.who);
-        if (step.signInPath) {
-            // Signed in from the previous user's app, as the binding screen is.
-            Fields fields = step.signIn;
-            fields.insert(token.begin(), token.end());
-            token = {{"access_token", dataOf(step.signInPath, fields).value("access_token", "")}};
-        }
+        Fields fields = step.signIn;
+        fields.insert(token.begin(), token.end());
+        token = {{"access_token", dataOf(step.signInPath, fields).value("access_token", "")}};
         const base::Json wallet = dataOf("version_three/my_wallet", token);
+        if (!firstTasks) firstTasks = otherTasks(wallet);
+        ASSERT_EQ(firstTasks->size(), 5u);
         const base::Json task = bindingTask(wallet);
         ASSERT_TRUE(task.is_object());
         EXPECT_EQ(task["is_click"], step.bound ? 0 : 1);
         EXPECT_EQ(task["action_text"], std::string(step.bound ? "已绑定" : "去绑定"));
         EXPECT_EQ(task["title"], "绑定手机号");
-        EXPECT_EQ(otherTasks(wallet), guestTasks);
+        EXPECT_EQ(otherTasks(wallet), *firstTasks);
         // The sign-in's reply shows the tasks as the wallet does.
         EXPECT_EQ(bindingTask(dataOf("version_three/check", token)), task);
     }
@@ -231,9 +270,10 @@ TEST_F(DemoWalletTest, TheCaptchaIsAPictureOfTheCodeTheShopExpects) {
 
 TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     const long long flow = dataOf("version_three/my_wallet")["flow"];
-    fetchCaptcha("1357");
+    // Each try on a picture of its own.
     const auto extract = [&](const std::string& code, const std::string& phone, const std::string& type,
                              const std::string& amount) {
+        fetchCaptcha("1357");
         return postSigned(
             "flow/extract",
             {{"phone_nu", phone}, {"phone_nu_type", type}, {"extract_amount", amount}, {"code_verificate", code}});
@@ -255,7 +295,6 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
     ASSERT_EQ(done.value("code", 0), 1);
     EXPECT_EQ(done["data"]["flow"], flow - 10);
     EXPECT_EQ(dataOf("version_three/my_wallet")["flow"], flow - 10);
-    EXPECT_EQ(extract("1357", "13800138000", "1", "10").value("code", 0), 1001) << "a captcha serves once";
     const base::Json latest = dataOf("version_three/flow_detail")[0];
     EXPECT_EQ(latest["type"], 1);
     EXPECT_EQ(latest["count"], 10);
@@ -266,13 +305,12 @@ TEST_F(DemoWalletTest, ExtractionChecksTheCodeTheNumberAndTheBalance) {
 // own share asks, "flow_function" when the share offered beside the task list asks. Anything but the id names no task
 // and earns nothing; the reward comes once a day.
 TEST_F(DemoWalletTest, TheSharingTaskIsNamedByItsIdUnderEitherKeyTheAppSends) {
-    const std::string guest = newGuestToken();
     const std::string member = DemoSignIn::kMemberToken;
     struct Road {
         const char* key;
         std::string token;
     };
-    for (const Road& road : {Road{"flow_function_id", guest}, Road{"flow_function", member}}) {
+    for (const Road& road : {Road{"flow_function_id", shopperToken()}, Road{"flow_function", member}}) {
         SCOPED_TRACE(road.key);
         const long long flow = dataOf("version_three/my_wallet", {{"access_token", road.token}})["flow"];
         for (const char* id : {"6abc", "6.0", "-6", "6e0", " 6", "", "1"}) {
@@ -380,27 +418,46 @@ TEST_F(DemoWalletTest, EachMemberHasACodeOfItsOwnThatAnotherTakesOnce) {
     EXPECT_EQ(history[0]["action"], "好友输入邀请码");
 }
 
-// The picture code serves one answer: a right one uses it up, and after a few wrong ones it is thrown away, so that
-// guessing every code takes a new picture every few tries.
-TEST_F(DemoWalletTest, APictureCodeIsThrownAwayAfterAFewWrongAnswers) {
-    const auto extract = [this](const std::string& code) {
+// A picture code answers one try, right or wrong, whatever else the request then fails on: the next try, the right
+// code included, is refused until a new picture is fetched, so guessing a friend's invitation code (or a picture's
+// code) takes a picture a guess.
+TEST_F(DemoWalletTest, APictureCodeAnswersOneTry) {
+    const auto extract = [this](const std::string& code, const std::string& amount) {
         return postSigned("flow/extract", {{"access_token", DemoSignIn::kMemberToken},
                                            {"phone_nu", "13800138000"},
                                            {"phone_nu_type", "1"},
-                                           {"extract_amount", "1"},
-                                           {"code_verificate", code}})
-            .value("code", 0);
+                                           {"extract_amount", amount},
+                                           {"code_verificate", code}});
     };
-    fetchCaptcha("2468");
-    for (int wrong = 1; wrong < DemoWallet::kMostCaptchaTries; ++wrong) EXPECT_EQ(extract("1111"), 1001) << wrong;
-    EXPECT_EQ(extract("2468"), 1) << "fewer wrong answers keep the picture";
-
+    const auto invite = [this](const std::string& code, const std::string& invitation) {
+        return postSigned("flow/invitation_code/input/get",
+                          {{"access_token", shopperToken()}, {"code_invite", invitation}, {"code_verificate", code}});
+    };
+    struct Case {
+        const char* what;
+        std::function<base::Json()> first; // the picture's one try
+        int firstCode;
+    };
+    const Case cases[] = {
+        {"a wrong answer", [&] { return extract("1111", "1"); }, 1001},
+        {"the right answer to a refused extraction", [&] { return extract("2468", "1000000"); }, 1003},
+        {"a wrong answer with a friend's code", [&] { return invite("1111", DemoWallet::kMemberInvitationCode); }, 1001},
+        {"the right answer with a code nobody has", [&] { return invite("2468", "KVNOBODY"); }, 1004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fetchCaptcha("2468");
+        EXPECT_EQ(c.first().value("code", 0), c.firstCode);
+        EXPECT_EQ(wallet().expectedCaptchaCode(), "");
+        const base::Json again = extract("2468", "1");
+        EXPECT_EQ(again.value("code", 0), 1001);
+        EXPECT_EQ(again.value("message", ""), DemoWallet::kCaptchaRefusedText);
+        EXPECT_EQ(invite("2468", DemoWallet::kMemberInvitationCode).value("code", 0), 1001);
+    }
     fetchCaptcha("1357");
-    for (int wrong = 1; wrong <= DemoWallet::kMostCaptchaTries; ++wrong) EXPECT_EQ(extract("1111"), 1001) << wrong;
-    EXPECT_EQ(wallet().expectedCaptchaCode(), "");
-    EXPECT_EQ(extract("1357"), 1001) << "the thrown-away picture's code";
+    EXPECT_EQ(extract("1357", "1").value("code", 0), 1) << "a new picture's";
     fetchCaptcha("1357");
-    EXPECT_EQ(extract("1357"), 1) << "a new picture's";
+    EXPECT_EQ(invite("1357", DemoWallet::kMemberInvitationCode).value("code", 0), 1) << "a new picture's";
 }
 
 TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
@@ -444,6 +501,54 @@ TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
     auto howTo = client->Get("/api/reward/how_to");
     ASSERT_TRUE(howTo && howTo->status == 200);
     EXPECT_NE(howTo->body.find("赚取更多流量"), std::string::npos);
+}
+
+// The wallet's texts promise only what it gives: the how-to page, the tasks and the share-for-gift page quote the
+// traffic of the ways that earn it (the first sign-in, the day's sign-in, an invitation, the moments share), each at
+// the figure the wallet grants, and binding a phone or sharing an order, which earn nothing, promise nothing.
+TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
+    const std::regex figure("([0-9]+)M");
+    const auto figuresIn = [&figure](const std::string& text) {
+        std::set<long long> figures;
+        for (std::sregex_iterator it(text.begin(), text.end(), figure), end; it != end; ++it) {
+            figures.insert(std::stoll((*it)[1].str()));
+        }
+        return figures;
+    };
+    const std::string howTo = get("/api/reward/how_to");
+    EXPECT_EQ(figuresIn(howTo), (std::set<long long>{DemoWallet::kNewMemberFlow, DemoWallet::kSignInFlow,
+                                                     DemoWallet::kInvitationFlow, DemoWallet::kMomentsFlow}))
+        << howTo;
+    const std::regex item("<li>([^<]*)</li>");
+    for (std::sregex_iterator it(howTo.begin(), howTo.end(), item), end; it != end; ++it) {
+        const std::string line = (*it)[1].str();
+        if (line.find("晒单") != std::string::npos || line.find("绑定") != std::string::npos) {
+            EXPECT_TRUE(figuresIn(line).empty()) << line;
+        }
+    }
+    // Each task quotes what it earns, and no more.
+    const std::map<int, std::set<long long>> earns = {{3, {DemoWallet::kInvitationFlow}}, {6, {DemoWallet::kMomentsFlow}}};
+    for (const auto& task : dataOf("version_three/my_wallet")["flow_function"]) {
+        const int type = task.value("type", -1);
+        const auto earned = earns.find(type);
+        EXPECT_EQ(figuresIn(task.value("name", "")), earned == earns.end() ? std::set<long long>() : earned->second)
+            << task.dump();
+    }
+    const std::string sharePage = get("/api/reward/share?access_token=demo-member-token");
+    EXPECT_EQ(figuresIn(sharePage), std::set<long long>{DemoWallet::kInvitationFlow}) << sharePage;
+    EXPECT_EQ(sharePage.find("优惠券"), std::string::npos) << sharePage;
+
+    // Binding a phone indeed earns nothing.
+    const std::string weChat =
+        dataOf("user/verify_code_weixin", {{"weixin_openid", "demo-openid"}, {"weixin_unionid", "demo-union"}})
+            .value("access_token", "");
+    const long long before = dataOf("version_three/my_wallet", {{"access_token", weChat}}).value("flow", -1LL);
+    const std::string bound = dataOf("user/bound_mobile_weixin", {{"access_token", weChat},
+                                                                  {"mobile", "13912345678"},
+                                                                  {"code", DemoSignIn::kDemoCode},
+                                                                  {"weixin_unionid", "demo-union"}})
+                                  .value("access_token", "");
+    EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", bound}}).value("flow", -1LL), before);
 }
 
 TEST(DemoWalletOperators, NumbersBelongToTheirOperators) {

@@ -68,9 +68,12 @@ inline ProgramRun runKelvoraProgram(const KelvoraRunOptions& options) {
     }
     environment.push_back("KELVORA_HOME=" + options.home.string());
     environment.push_back("KELVORA_API_BASE_URL=" + options.apiBaseUrl);
-    // The demo shop serves the static web pages too.
-    if (options.apiBaseUrl.ends_with("/api") && !std::getenv("KELVORA_STATIC_WEB_HOST")) {
-        environment.push_back("KELVORA_STATIC_WEB_HOST=" + options.apiBaseUrl.substr(0, options.apiBaseUrl.size() - 4));
+    // The demo shop serves the static web pages and the courier's tracking page too.
+    for (const char* variable : {"KELVORA_STATIC_WEB_HOST", "KELVORA_COURIER_TRACKING_HOST"}) {
+        if (options.apiBaseUrl.ends_with("/api") && !std::getenv(variable)) {
+            environment.push_back(std::string(variable) + "=" +
+                                  options.apiBaseUrl.substr(0, options.apiBaseUrl.size() - 4));
+        }
     }
     // In sanitizer builds: fontconfig keeps the fonts it matched for the life of the process, and libstrophe the
     // state of a chat sign-in the server cut off (see tests/LeakSuppressions.cpp); the program's own allocations

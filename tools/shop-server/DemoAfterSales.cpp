@@ -8,6 +8,7 @@
 #include "tools/shop-server/DemoCarrier.h"
 #include "tools/shop-server/DemoOrders.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
 
@@ -187,9 +188,11 @@ testing::ShopServer::Reply DemoAfterSales::apply(const testing::RecordedRequest&
         return demoEnvelope(server_, nullptr, kRefused, *refusal);
     }
     if (form.count("img3")) return demoEnvelope(server_, nullptr, kRefused, "最多可上传三张照片");
+    // The photos are the shopper's own uploads, which the shop holds: an address anywhere else is refused.
     for (const char* key : kApplicationPhotos) {
         const auto url = request.field(key);
-        if (url && DemoInput::textRefusal(*url, DemoInput::kPictureUrl)) {
+        const auto path = url ? DemoProfile::uploadPath(*url, server_.rootUrl()) : std::nullopt;
+        if (url && (!path || !store_.keepsPicture(shopper.id(), *path))) {
             return demoEnvelope(server_, nullptr, kRefused, "图片地址不正确");
         }
     }

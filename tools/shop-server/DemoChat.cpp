@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/testing/ChatServer.h"
 #include "tools/shop-server/DemoChatAccounts.h"
 #include "tools/shop-server/DemoChatAgent.h"
 #include "tools/shop-server/DemoSecret.h"
@@ -41,8 +40,8 @@ std::string randomPassword() { return "agent-" + demoSecretName(); }
 
 } // namespace
 
-DemoChat::DemoChat(std::filesystem::path fixtures)
-    : fixtures_(std::move(fixtures)), server_(std::make_unique<testing::ChatServer>()) {}
+DemoChat::DemoChat(std::filesystem::path fixtures, testing::ChatServer::Options server)
+    : fixtures_(std::move(fixtures)), server_(std::make_unique<testing::ChatServer>(std::move(server))) {}
 
 DemoChat::~DemoChat() {
     // No member's account is made on a server that stops.

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "platform/sdk/im/XmppSettings.h"
+#include "platform/testing/ChatServer.h"
 
-namespace testing {
-class ChatServer;
-}
 class DemoChatAgent;
 
 // The demo shop's chat service: a prosody of its own on loopback (testing::ChatServer), the chat accounts the shop
@@ -22,7 +20,8 @@ class DemoChat {
 public:
     static constexpr const char* kFeedbackAccount = "kvrpm";
 
-    explicit DemoChat(std::filesystem::path fixtures);
+    // `server`: how the chat server runs (its domain, its programs).
+    explicit DemoChat(std::filesystem::path fixtures, testing::ChatServer::Options server = {});
     ~DemoChat();
     DemoChat(const DemoChat&) = delete;
     DemoChat& operator=(const DemoChat&) = delete;

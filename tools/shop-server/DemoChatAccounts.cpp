@@ -1,5 +1,7 @@
 #include "tools/shop-server/DemoChatAccounts.h"
 
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -12,7 +14,8 @@ DemoChatAccounts& DemoChatAccounts::shared() {
 }
 
 void DemoChatAccounts::setMaker(Maker maker) {
-    std::lock_guard lock(mutex_);
+    // Waits for the accounts being made.
+    std::unique_lock lock(mutex_);
     maker_ = std::move(maker);
 }
 
@@ -21,7 +24,8 @@ base::Json DemoChatAccounts::newAccount(const char* prefix, std::int64_t userId)
 }
 
 bool DemoChatAccounts::make(const base::Json& record) {
-    // Held while the account is made, so a chat service that stops never has one made on its stopped server.
-    std::lock_guard lock(mutex_);
+    // Held (shared with the other requests' makes) while the account is made, so a chat service that stops never has
+    // one made on its stopped server.
+    std::shared_lock lock(mutex_);
     return maker_ && maker_(record.value("user_im_id", ""), record.value("user_im_password", ""));
 }

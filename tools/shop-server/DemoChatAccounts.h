@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "platform/base/Json.h"
@@ -31,6 +31,6 @@ public:
 private:
     DemoChatAccounts() = default;
 
-    std::mutex mutex_;
+    std::shared_mutex mutex_;
     Maker maker_;
 };

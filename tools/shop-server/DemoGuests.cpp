@@ -12,7 +12,9 @@ namespace {
 base::Json guestRecord(const std::filesystem::path& fixtures) {
     const base::Json reply = demoReadJsonFile(fixtures / "user" / "detail.json");
     const base::Json* data = reply.is_object() ? base::objectForKeyNotNull(reply, "data") : nullptr;
-    return data && data->is_object() ? *data : base::Json::object();
+    base::Json record = data && data->is_object() ? *data : base::Json::object();
+    record["nick_name"] = DemoGuests::kNickName;
+    return record;
 }
 
 } // namespace

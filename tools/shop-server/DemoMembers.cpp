@@ -5,6 +5,7 @@
 #include "tools/shop-server/DemoChatAccounts.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSecret.h"
+#include "tools/shop-server/DemoShopNames.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoWallet.h"
 
@@ -42,7 +43,7 @@ std::string weChatKey(const std::string& openId, const std::string& unionId) {
 DemoMembers::DemoMembers(DemoOwnerCheck& owners) : owners_(owners), nextUserId_(DemoSignIn::kMemberUserId + 1) {
     // The demo number's member, whose the seeds are, is there from the start with its own token.
     members_[DemoSignIn::kMemberUserId].record =
-        memberRecord(DemoSignIn::kMemberUserId, DemoSignIn::kMemberToken, "演示会员", DemoSignIn::kDemoMobile,
+        memberRecord(DemoSignIn::kMemberUserId, DemoSignIn::kMemberToken, kDemoMemberName, DemoSignIn::kDemoMobile,
                      {{"user_im_id", DemoSignIn::kMemberImId}, {"user_im_password", DemoSignIn::kMemberImPassword}});
     byMobile_[DemoSignIn::kDemoMobile] = DemoSignIn::kMemberUserId;
 }
@@ -103,8 +104,11 @@ std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::stri
 std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::string& openId, const std::string& unionId,
                                                                  const std::string& nickName) {
     const std::string account = weChatKey(openId, unionId);
+    // A WeChat nickname the shop uses for itself is not taken: the member has none yet.
     return signIn(byWeChat_, account, "", account,
-                  {{"nick_name", nickName}, {"weixin_unionid", unionId}, {"weixin_openid", openId}});
+                  {{"nick_name", DemoShopNames::isShops(nickName) ? std::string() : nickName},
+                   {"weixin_unionid", unionId},
+                   {"weixin_openid", openId}});
 }
 
 std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& token, const std::string& mobile,

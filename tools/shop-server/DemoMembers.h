@@ -36,6 +36,8 @@ public:
     static constexpr const char* kNotYourWeChatText = "请先用该微信账号登录，再绑定手机号";
     // A binding to a number whose member has another WeChat account.
     static constexpr const char* kNumberHasWeChatText = "该手机号已绑定其他微信账号";
+    // The demo number's member's nickname.
+    static constexpr const char* kDemoMemberName = "演示会员";
     // The chat accounts of the members made in the run: this prefix and the user id.
     static constexpr const char* kChatAccountPrefix = "kvr_member_";
 

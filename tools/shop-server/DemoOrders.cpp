@@ -233,10 +233,23 @@ DemoOrders::Answer DemoOrders::parcel(const DemoShopper& shopper, const Form& fo
     closeOverdue();
     const auto order = ownOrder(shopper, field(form, "order_no").value_or(""));
     if (!order) return refused("订单不存在");
-    const auto* carrier = DemoCarrier::byCode(columnText(*order, "com"));
-    return ok({{"company", carrier ? carrier->name : std::string()},
-               {"logistic_no", columnText(*order, "nu")},
-               {"infos", shipping_.parcelSteps(*order, shared_.now())}});
+    return ok(parcelOf(*order));
+}
+
+std::optional<Json> DemoOrders::parcelOfWaybill(const std::string& com, const std::string& nu) {
+    std::lock_guard lock(shared_.mutex);
+    closeOverdue();
+    if (com.empty() || nu.empty()) return std::nullopt;
+    const auto rows = shared_.db.query("SELECT * FROM orders WHERE com = ? AND nu = ?", {com, nu});
+    if (rows.empty()) return std::nullopt;
+    return parcelOf(rows.front());
+}
+
+Json DemoOrders::parcelOf(const Json& row) {
+    const auto* carrier = DemoCarrier::byCode(columnText(row, "com"));
+    return {{"company", carrier ? carrier->name : std::string()},
+            {"logistic_no", columnText(row, "nu")},
+            {"infos", shipping_.parcelSteps(row, shared_.now())}};
 }
 
 DemoOrders::Answer DemoOrders::counts(const DemoShopper& shopper) {

@@ -54,6 +54,10 @@ CREATE TABLE order_items (
     Answer awaitingReceipt(const DemoShopper& shopper);
     // The parcel of a shipped order: its carrier, waybill number and a timeline, newest first.
     Answer parcel(const DemoShopper& shopper, const Form& form);
+    // The same of the shipped order whose carrier's code is `com` and waybill `nu`, whoever placed it, as a courier
+    // shows it to anyone who has the waybill (the shop draws waybills at random, DemoShipping); nothing for a waybill
+    // the shop never handed out.
+    std::optional<base::Json> parcelOfWaybill(const std::string& com, const std::string& nu);
     Answer counts(const DemoShopper& shopper);
     // Whether the order numbered `orderNo` is the shopper's.
     bool ownsOrder(const DemoShopper& shopper, const std::string& orderNo);
@@ -108,6 +112,8 @@ private:
         std::int64_t at = 0;
     };
     DeliveryLine deliveryLine(const base::Json& row, std::int64_t now);
+    // The parcel of the order `row` as "logistic/logistic_list" answers it.
+    base::Json parcelOf(const base::Json& row);
 
     DemoStoreShared& shared_;
     DemoShipping shipping_;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +36,8 @@ const DemoPrescriptions::Value kPrescriptionValues[] = {
 std::span<const DemoPrescriptions::Value> DemoPrescriptions::values() { return kPrescriptionValues; }
 
 DemoPrescriptions::DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures,
-                                     DemoOwnerCheck& owners)
-    : server_(server), owners_(owners) {
+                                     DemoOwnerCheck& owners, Pictures pictures)
+    : server_(server), owners_(owners), pictures_(std::move(pictures)) {
     std::ifstream file(fixtures / "optometry" / "list_new.json");
     std::stringstream text;
     text << file.rdbuf();
@@ -86,6 +87,7 @@ void DemoPrescriptions::install() {
         }
         if (auto image = request.field("optometry_image")) {
             if (auto refusal = DemoInput::textRefusal(*image, DemoInput::kPictureUrl)) return refused(*refusal);
+            if (!pictures_ || !pictures_(shopper.id(), *image)) return refused("验光单照片须是你上传的图片");
             record["optometry_image_url"] = *image;
         }
         std::lock_guard lock(mutex_);

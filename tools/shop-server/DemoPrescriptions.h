@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -22,8 +23,9 @@ class DemoOwnerCheck;
 // the paper prescription's photo upload ("optometry/image/upload"), which answers with one of the shop's pictures.
 // The editor's own photo goes through the shop's image upload ("image/upload", DemoProfile). Each shopper's are their
 // own (DemoOwnerCheck; the seed's the member's): a guest has none, and is asked to sign in; another's
-// prescription is answered as one that does not exist. A prescription's values, name and photo address are read by
-// DemoInput's rules (code 1002 with the rule's message when one is off them), and a member keeps at most kMostKept.
+// prescription is answered as one that does not exist. A prescription's values and name are read by DemoInput's rules
+// (code 1002 with the rule's message when one is off them), its photo is a picture of the shopper's own (`Pictures`),
+// and a member keeps at most kMostKept.
 class DemoPrescriptions {
 public:
     static constexpr std::size_t kMostKept = 30;
@@ -36,7 +38,11 @@ public:
     // Every value the shop keeps of a prescription, in the order it reads them.
     static std::span<const Value> values();
 
-    DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures, DemoOwnerCheck& owners);
+    // Whether a photo's address is a picture of the user's own (DemoProfile::ownsPicture).
+    using Pictures = std::function<bool(std::int64_t user, const std::string& url)>;
+
+    DemoPrescriptions(testing::ShopServer& server, const std::filesystem::path& fixtures, DemoOwnerCheck& owners,
+                      Pictures pictures);
     void install();
     // The name of the prescription `optometryId` of user `userId`; nothing when that user has no such prescription.
     std::optional<std::string> nameOf(std::int64_t userId, std::int64_t optometryId);
@@ -46,6 +52,7 @@ private:
 
     testing::ShopServer& server_;
     DemoOwnerCheck& owners_;
+    Pictures pictures_;
     std::mutex mutex_;
     // Each shopper's prescriptions, by user id.
     std::map<std::int64_t, base::Json> records_;

@@ -430,12 +430,13 @@ std::optional<base::Json> DemoProductReplies::similar(std::int64_t productId) co
     return store_.catalogue().similar(productId);
 }
 
-std::optional<base::Json> DemoProductReplies::history(std::int64_t productId) const {
+std::optional<base::Json> DemoProductReplies::history(std::int64_t productId,
+                                                      const std::vector<std::int64_t>& viewed) const {
     if (!store_.catalogue().product(productId)) return std::nullopt;
-    const Json browsed = seed("product/product_history/default.json");
     Json list = Json::array();
-    for (const auto* product : productsNamed(store_.catalogue(), &browsed)) {
-        if (product->id == productId) continue;
+    for (const std::int64_t id : viewed) {
+        const auto* product = store_.catalogue().product(id);
+        if (!product || product->id == productId) continue;
         list.push_back({{"product_id", product->id},
                         {"product_name", product->name},
                         {"product_price", demoPriceText(product->priceFen)},

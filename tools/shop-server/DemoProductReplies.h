@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,8 +20,8 @@ class DemoStore;
 // price-tier list) quote its regular price and its stock as it is now; its page, its buy-now price and the new-user
 // offers quote what it sells at now (its running flash sale, else its page's offer, else its regular price); the
 // flash-sale list and the Home feed's flash strip quote each sale with its units left. The curated parts (which
-// products a function page, the hot list, the history and the new-user activity show, and their texts) come from
-// the fixtures' seed files. Replies are "data" with "{{base}}" still in their picture addresses.
+// products a function page, the hot list and the new-user activity show, and their texts) come from the fixtures'
+// seed files; the history is the shopper's own views (DemoViews). Replies are "data" with "{{base}}" still in their picture addresses.
 class DemoProductReplies {
 public:
     using Form = std::map<std::string, std::string>;
@@ -71,7 +72,8 @@ public:
     std::optional<base::Json> detail(std::int64_t productId) const;
     std::optional<base::Json> buyNowPrice(std::int64_t productId) const;
     std::optional<base::Json> similar(std::int64_t productId) const;
-    std::optional<base::Json> history(std::int64_t productId) const;
+    // The products of `viewed` (a shopper's views, newest first) but `productId`'s own.
+    std::optional<base::Json> history(std::int64_t productId, const std::vector<std::int64_t>& viewed) const;
     std::optional<base::Json> lenses(std::int64_t productId) const;
     std::optional<base::Json> shareLink(std::int64_t productId) const;
     // The price a product's page shows big, as the page writes it ("128.0", "99.5", "49.95").

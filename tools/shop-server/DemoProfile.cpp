@@ -15,6 +15,7 @@
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSecret.h"
+#include "tools/shop-server/DemoShopNames.h"
 #include "tools/shop-server/DemoStore.h"
 
 namespace {
@@ -33,7 +34,8 @@ bool isDigits(const std::string& text, std::size_t length) {
 } // namespace
 
 DemoProfile::DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMembers> members)
-    : server_(server), store_(store), members_(std::move(members)) {}
+    : server_(server), store_(store), members_(std::move(members)),
+      pictures_("/images/", std::filesystem::path(server.options().fixtureRoot) / "images") {}
 
 testing::ShopServer::Reply DemoProfile::answer(const base::Json& data, int code, const std::string& message,
                                                bool hasMore) const {
@@ -67,6 +69,7 @@ testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& r
         const std::string trimmed = base::trimWhitespaceAndNewlines(*nickName);
         if (trimmed.empty()) return answer(nullptr, 1002, "昵称格式不正确");
         if (auto refusal = DemoInput::textRefusal(trimmed, kProfileNickName)) return answer(nullptr, 1002, *refusal);
+        if (DemoShopNames::isShops(trimmed)) return answer(nullptr, 1002, kShopsNameText);
         changes["nick_name"] = trimmed;
     }
     if (request.field("gender")) {
@@ -79,7 +82,7 @@ testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& r
         changes["birthday"] = *birthday;
     }
     if (auto avatar = request.field("avatar")) {
-        if (avatar->empty() || DemoInput::textRefusal(*avatar, DemoInput::kPictureUrl)) return answer(nullptr, 1005, "头像地址不正确");
+        if (!ownsPicture(shopper.id(), *avatar)) return answer(nullptr, 1005, "头像地址不正确");
         changes["headimgurl"] = *avatar;
     }
     if (changes.empty()) return answer(nullptr, 1006, "没有要修改的资料");
@@ -136,6 +139,18 @@ bool DemoProfile::holds(std::int64_t userId, const std::string& path) {
     const auto own = kept_.find(userId);
     return own != kept_.end() &&
            std::any_of(own->second.begin(), own->second.end(), [&path](const Upload& kept) { return kept.path == path; });
+}
+
+std::optional<std::string> DemoProfile::uploadPath(const std::string& url, const std::string& root) {
+    if (DemoInput::textRefusal(url, DemoInput::kPictureUrl) || !url.starts_with(root + kUploadsPath)) return std::nullopt;
+    return url.substr(root.size());
+}
+
+bool DemoProfile::ownsPicture(std::int64_t userId, const std::string& url) {
+    const std::string root = server_.rootUrl();
+    if (const auto upload = uploadPath(url, root)) return holds(userId, *upload);
+    return !DemoInput::textRefusal(url, DemoInput::kPictureUrl) && url.starts_with(root + "/") &&
+           pictures_.serves(url.substr(root.size()));
 }
 
 testing::ShopServer::Reply DemoProfile::shares(const testing::RecordedRequest& request,

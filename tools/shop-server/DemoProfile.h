@@ -7,18 +7,21 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
+#include "tools/shop-server/StaticFolder.h"
 
 class DemoMembers;
 class DemoShopper;
 class DemoStore;
 
-// The demo shop's profile side for one run: "user/update" changes the signed-in member's nickname, gender, birthday
-// or avatar (kept for the run, so "user/detail" shows them); "image/upload" (and the photo uploads, see
+// The demo shop's profile side for one run: "user/update" changes the signed-in member's nickname (never to a name
+// the shop uses for itself, DemoShopNames), gender, birthday or avatar (a picture of the member's own, `ownsPicture`),
+// kept for the run, so "user/detail" shows them; "image/upload" (and the photo uploads, see
 // DemoPhotoUploads) keeps the uploaded picture for the shopper whose token sent it and serves it to anyone at
 // "/uploads/<name>.jpg", a name nobody can guess from another's (demoSecretName); "share/list" pages through the
 // shopper's shares (the demo number's member's are the fixture "share/list.json", its moments as old at every start
@@ -39,6 +42,8 @@ public:
     // What the shop keeps of every shopper's uploads together.
     static constexpr std::size_t kMaxShopUploadBytes = 128 * 1024 * 1024;
     static constexpr const char* kStoreFullText = "图片空间已满，请稍后再试";
+    // A nickname the shop uses for itself (DemoShopNames).
+    static constexpr const char* kShopsNameText = "该昵称为本店专用，请换一个";
 
     DemoProfile(testing::ShopServer& server, DemoStore& store, std::shared_ptr<DemoMembers> members);
     void install();
@@ -49,6 +54,13 @@ public:
     // Whether the picture at `path` (from the server's root, kUploadsPath and its name) is one the shop keeps among
     // user `userId`'s uploads.
     bool holds(std::int64_t userId, const std::string& path);
+    // Whether `url` is a picture of user `userId`'s own, as a client sends it back: an upload the shop keeps for them
+    // or one of the shop's own pictures ("/images/…"), at this server's address. Never another shopper's upload, an
+    // address elsewhere or any other scheme.
+    bool ownsPicture(std::int64_t userId, const std::string& url);
+    // The path from the server's root (kUploadsPath and a name) of an upload's address `url` on the server at `root`;
+    // nothing for any other address.
+    static std::optional<std::string> uploadPath(const std::string& url, const std::string& root);
 
 private:
     testing::ShopServer::Reply answer(const base::Json& data, int code = 1, const std::string& message = "",
@@ -64,6 +76,8 @@ private:
     testing::ShopServer& server_;
     DemoStore& store_;
     std::shared_ptr<DemoMembers> members_;
+    // The shop's own pictures, which a shopper may show too.
+    StaticFolder pictures_;
     std::mutex mutex_;
     // Each shopper's kept uploads, oldest first, by user id.
     std::map<std::int64_t, std::deque<Upload>> kept_;

@@ -159,13 +159,11 @@ testing::ShopServer::Reply DemoReviews::addReview(const testing::RecordedRequest
     if (withPhotos && !urls.empty()) {
         auto listed = DemoInput::json(urls);
         bool valid = listed && listed->is_array() && listed->size() <= kMaxPhotos;
-        const std::string uploads = server_.rootUrl() + DemoProfile::kUploadsPath;
         for (const auto& url : valid ? *listed : Json::array()) {
-            const std::string address = url.is_string() ? url.get<std::string>() : std::string();
-            const std::string path = address.substr(std::min(address.size(), server_.rootUrl().size()));
-            valid = valid && !DemoInput::textRefusal(address, DemoInput::kPictureUrl) && address.starts_with(uploads) &&
-                    store_.keepsPicture(shopper.id(), path);
-            photos.push_back(kBase + path);
+            const auto path = DemoProfile::uploadPath(url.is_string() ? url.get<std::string>() : std::string(),
+                                                      server_.rootUrl());
+            valid = valid && path && store_.keepsPicture(shopper.id(), *path);
+            photos.push_back(kBase + path.value_or(""));
         }
         if (!valid) return demoEnvelope(server_, nullptr, kRefused, kForeignPhotoText);
     }

@@ -9,6 +9,7 @@
 
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoReply.h"
+#include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/DemoStoreValues.h"
 
@@ -28,6 +29,15 @@ struct Courier {
     const char* prefix;
 };
 constexpr std::array<Courier, 4> kCouriers = {{{"shunfeng", "SF"}, {"zhongtong", "ZT"}, {"yuantong", "YT"}, {"yunda", ""}}};
+
+// Thirteen decimal digits from the shop's secure source.
+std::string waybillDigits() {
+    std::uint64_t drawn = 0;
+    for (const unsigned char byte : demoSecretBytes(8)) drawn = drawn << 8 | byte;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%013llu", static_cast<unsigned long long>(drawn % 10'000'000'000'000ULL));
+    return digits;
+}
 
 // A delay in whole seconds, as the shop's option writes it.
 constexpr DemoInput::Number kDelaySeconds = {"延时", 0, DemoShipping::kLongestDelayMilliseconds / 1000};
@@ -66,12 +76,14 @@ void DemoShipping::advance() {
         if (shippedAt > now) continue;
         const std::int64_t orderId = columnInteger(order, "order_id");
         const Courier& courier = kCouriers[static_cast<std::size_t>(orderId) % kCouriers.size()];
-        // Thirteen digits: the second it left and the order's id, so no two parcels share one.
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%06lld%07lld", static_cast<long long>(shippedAt / 1000 % 1000000),
-                      static_cast<long long>(orderId % 10000000));
+        // Thirteen digits nobody can guess from another parcel's (anyone with a waybill sees its parcel's steps, as
+        // on a courier's page), drawn again in the rare case another parcel has them.
+        std::string waybill;
+        do {
+            waybill = courier.prefix + waybillDigits();
+        } while (!shared_.db.query("SELECT 1 FROM orders WHERE nu = ?", {waybill}).empty());
         shared_.db.execute("UPDATE orders SET status = ?, com = ?, nu = ? WHERE order_id = ?",
-                           {DemoStore::kAwaitingReceipt, courier.code, std::string(courier.prefix) + digits, orderId});
+                           {DemoStore::kAwaitingReceipt, courier.code, waybill, orderId});
         shared_.db.execute("INSERT OR REPLACE INTO shipments VALUES (?, ?, ?)",
                            {orderId, shippedAt, shippedAt + delays_.toDeliverMilliseconds});
     }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/shop-server/DemoAddressBook.h"
 #include "tools/shop-server/DemoCart.h"
 #include "tools/shop-server/DemoCheckout.h"
+#include "tools/shop-server/DemoCourierPage.h"
 #include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoMessages.h"
@@ -37,6 +39,7 @@ std::string dumped(const base::Json& data) {
 DemoShop::DemoShop(testing::ShopServer& server, DemoStore& store)
     : server_(server), store_(store), replies_(store, std::filesystem::path(server.options().fixtureRoot)),
       booking_(std::filesystem::path(server.options().fixtureRoot)),
+      views_(std::filesystem::path(server.options().fixtureRoot), store.ownerCheck().member().id()),
       members_(std::make_shared<DemoMembers>(store.ownerCheck())),
       guests_(std::make_shared<DemoGuests>(store.ownerCheck(), std::filesystem::path(server.options().fixtureRoot))),
       wallet_(std::make_shared<DemoWallet>(server, members_, store.ownerCheck())) {}
@@ -119,6 +122,8 @@ std::optional<std::string> DemoShop::pageText(std::string_view name) const {
 }
 
 void DemoShop::install() {
+    // Each route answers its own method alone: the app's calls are signed POSTs, its pages and pictures GETs.
+    server_.setOneMethodPerRoute(true);
     // The app squeezes its photos (review, after-sales and prescription photos, the avatar) under 1 MiB when it can
     // and sends the last try whatever its size; the try-on screenshot goes at full quality.
     for (const char* upload : {"image/upload", "optometry/image/upload", "share/create/trylive"}) {
@@ -140,10 +145,23 @@ void DemoShop::install() {
             },
             open);
     };
-    // The product pages: detail, history, similar products, lenses, buy-now price and share link.
+    // The product pages: detail (a view by the shopper the token names), the shopper's history, similar products,
+    // lenses, buy-now price and share link.
+    server_.on("product/detail_new", [this](const testing::RecordedRequest& request) {
+        return productReply(request, [this, &request](std::int64_t id) {
+            auto detail = replies_.detail(id);
+            const auto shopper = store_.ownerCheck().shopperOf(request.form);
+            if (detail && shopper) views_.viewed(*shopper, id);
+            return detail;
+        });
+    });
+    server_.on("product/product_history", [this](const testing::RecordedRequest& request) {
+        return productReply(request, [this, &request](std::int64_t id) {
+            const auto shopper = store_.ownerCheck().shopperOf(request.form);
+            return replies_.history(id, shopper ? views_.of(*shopper) : std::vector<std::int64_t>());
+        });
+    });
     const std::pair<const char*, std::function<std::optional<base::Json>(std::int64_t)>> productCalls[] = {
-        {"product/detail_new", [this](std::int64_t id) { return replies_.detail(id); }},
-        {"product/product_history", [this](std::int64_t id) { return replies_.history(id); }},
         {"product/similar_list", [this](std::int64_t id) { return replies_.similar(id); }},
         {"glass_lenses/list_new", [this](std::int64_t id) { return replies_.lenses(id); }},
         {"version_three/discount_price", [this](std::int64_t id) { return replies_.buyNowPrice(id); }},
@@ -199,9 +217,8 @@ void DemoShop::install() {
         const std::string path = DemoCatalogue::detailPagePath(id);
         std::error_code missing;
         if (std::filesystem::exists(pages / path.substr(1), missing)) continue;
-        server_.onExternal(path, [this, id](const testing::RecordedRequest& request) {
-            auto page =
-                request.method == "GET" || request.method == "HEAD" ? store_.catalogue().detailPage(id) : std::nullopt;
+        server_.onExternal(path, [this, id](const testing::RecordedRequest&) {
+            auto page = store_.catalogue().detailPage(id);
             return page ? testing::ShopServer::raw(std::move(*page), "text/html; charset=utf-8")
                         : testing::ShopServer::notFound();
         });
@@ -262,6 +279,8 @@ void DemoShop::install() {
            [&orders](const DemoShopper& who, const Form&) { return orders.awaitingReceipt(who); }, kMembers);
     record("logistic/logistic_list",
            [&orders](const DemoShopper& who, const Form& form) { return orders.parcel(who, form); }, kMembers);
+    // The courier's tracking page the order list's 查看物流 opens.
+    DemoCourierPage::install(server_, orders);
     record("order/order_count",
            [&orders](const DemoShopper& who, const Form&) { return orders.counts(who); }, kMembers);
     // An order shared with friends: its link, and the page the link opens (a checkout's share link too), which shows
@@ -270,12 +289,11 @@ void DemoShop::install() {
            [&orders](const DemoShopper& who, const Form& form) { return orders.shareLink(who, form); }, kMembers);
     server_.on(DemoOrders::kSharePagePath, [this, &orders, &checkout](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
-        const bool read = request.method == "GET" || request.method == "HEAD";
-        auto goods = read && code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
-        if (!goods && read && code != request.query.end()) goods = checkout.sharedGoods(code->second);
+        auto goods = code != request.query.end() ? orders.sharedGoods(code->second) : std::nullopt;
+        if (!goods && code != request.query.end()) goods = checkout.sharedGoods(code->second);
         if (!goods) return testing::ShopServer::notFound();
         return testing::ShopServer::raw(sharePage(*goods), "text/html; charset=utf-8");
-    });
+    }, testing::ShopServer::Method::Get);
     record(
         "order/create",
         [&checkout](const DemoShopper& who, const Form& form) { return checkout.createFromCart(who, form); }, kMembers);
@@ -298,24 +316,24 @@ void DemoShop::install() {
                             const auto guest = owners.shopperOfToken(previousToken);
                             if (guest && !guest->isMember()) cart.moveCart(*guest, *member);
                         });
-    // The member's prescriptions, to which the cart's and the orders' lines are made.
+    profile_ = std::make_shared<DemoProfile>(server_, store_, members_);
+    profile_->install();
+    // The member's prescriptions, to which the cart's and the orders' lines are made; their photos are the member's.
     auto prescriptions = std::make_shared<DemoPrescriptions>(
-        server_, std::filesystem::path(server_.options().fixtureRoot), store_.ownerCheck());
+        server_, std::filesystem::path(server_.options().fixtureRoot), store_.ownerCheck(),
+        [profile = profile_](std::int64_t user, const std::string& url) { return profile->ownsPicture(user, url); });
     prescriptions->install();
     store_.setPrescriptions([prescriptions](std::int64_t user, std::int64_t optometryId) {
         return prescriptions->nameOf(user, optometryId);
     });
-    profile_ = std::make_shared<DemoProfile>(server_, store_, members_);
-    profile_->install();
     // A review shows its writer's name, their avatar when it is a picture the shop keeps for them, and of its photos
     // those the shop keeps for the writer.
     store_.setShoppers(
         [members = members_, profile = profile_, &server](std::int64_t user) {
             const auto record = members->current(user);
-            const std::string avatar = record ? record->value("headimgurl", "") : std::string();
-            const std::string path = avatar.substr(std::min(avatar.size(), server.rootUrl().size()));
-            const bool kept = avatar.starts_with(server.rootUrl() + DemoProfile::kUploadsPath) && profile->holds(user, path);
-            return DemoStore::Face{members->shownName(user).value_or(""), kept ? "{{base}}" + path : std::string()};
+            const auto path = DemoProfile::uploadPath(record ? record->value("headimgurl", "") : "", server.rootUrl());
+            const bool kept = path && profile->holds(user, *path);
+            return DemoStore::Face{members->shownName(user).value_or(""), kept ? "{{base}}" + *path : std::string()};
         },
         [profile = profile_](std::int64_t user, const std::string& path) { return profile->holds(user, path); });
     // The wallet's 晒单分享 task shares the shopper's latest paid order as the order screens do.
@@ -330,11 +348,11 @@ void DemoShop::install() {
         return payments.settleAlipay(request.form)
                    ? testing::ShopServer::raw("success", "text/plain; charset=utf-8")
                    : testing::ShopServer::raw("fail", "text/plain; charset=utf-8", 400);
-    });
+    }, testing::ShopServer::Method::Post);
     server_.onExternal(kWeChatNotifyPath, [&payments](const testing::RecordedRequest& request) {
         const bool settled = payments.settleWeChat(request.form);
         return testing::ShopServer::raw(
             std::string("<xml><return_code>") + (settled ? "SUCCESS" : "FAIL") + "</return_code></xml>",
             "text/xml; charset=utf-8", settled ? 200 : 400);
-    });
+    }, testing::ShopServer::Method::Post);
 }

@@ -11,6 +11,7 @@
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoBooking.h"
 #include "tools/shop-server/DemoProductReplies.h"
+#include "tools/shop-server/DemoViews.h"
 
 class DemoGuests;
 class DemoMembers;
@@ -28,7 +29,8 @@ class DemoWallet;
 // every number and WeChat account a member of its own, DemoMembers; every app without a user a guest of its own,
 // DemoGuests, whose cart goes to the member it signs in as; a member made by the sign-in gets the new member's
 // vouchers; addresses, orders, payments and share-to-save are the members'), the members' prescriptions (DemoPrescriptions, which
-// the cart's lines name) and the profile side (DemoProfile). Every route to a shopper's records goes through the store's owner check
+// the cart's lines name), the profile side (DemoProfile) and the courier's tracking page an order's 查看物流 opens
+// (DemoCourierPage). Every route to a shopper's records goes through the store's owner check
 // (DemoOwnerCheck), which names the shopper its handler answers. Every other path stays with the server's fixture
 // files. Replies are the shop's envelope; "{{base}}" in the stored picture addresses becomes the
 // server's own address.
@@ -69,6 +71,8 @@ private:
     DemoStore& store_;
     DemoProductReplies replies_;
     DemoBooking booking_;
+    // What each member looked at, for the product pages' history.
+    DemoViews views_;
     // The run's members, whom the sign-in makes and the profile, the wallet and "user/detail" describe.
     std::shared_ptr<DemoMembers> members_;
     std::shared_ptr<DemoGuests> guests_;

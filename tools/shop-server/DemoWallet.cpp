@@ -78,16 +78,27 @@ bool isInvitationCode(std::string_view code) {
 constexpr int kBindPhoneTask = 1;
 constexpr int kShareOrderTask = 4;
 
-// One task of every type the app knows (0 to 6).
+// One task of every type the app knows (0 to 6). Only the sign-in, the invitation and the moments share earn traffic
+// (their names quote it, see taskName); binding a phone, sharing an order and the orders earn none, and their names
+// promise none.
+constexpr int kInviteTask = 3;
+constexpr int kMomentsTask = 6;
 constexpr std::array<WalletTask, 7> kWalletTasks = {{
     {1, 0, "每日签到", "每天签到，流量天天领", "已开启", false, "flow_task_sign.png", false},
-    {2, 1, "绑定手机号", "绑定手机号，送10M流量", "去绑定", true, "flow_task_phone.png", false},
+    {2, 1, "绑定手机号", "绑定手机号，登录找回更方便", "去绑定", true, "flow_task_phone.png", false},
     {3, 2, "发送邀请码", "把你的邀请码发给好友", "去发送", true, "flow_task_code.png", true},
-    {4, 3, "邀请好友", "好友输入你的邀请码，各得30M", "去邀请", true, "flow_task_invite.png", true},
+    {4, kInviteTask, "邀请好友", "", "去邀请", true, "flow_task_invite.png", true},
     {5, 4, "晒单分享", "把你的订单分享给好友", "去晒单", true, "flow_task_order.png", true},
-    {6, 6, "分享到朋友圈", "每天分享一次，得10M流量", "去分享", true, "flow_task_moments.png", true},
-    {7, 5, "我的订单", "确认收货后评价也能赚流量", "去看看", true, "flow_task_orders.png", false},
+    {6, kMomentsTask, "分享到朋友圈", "", "去分享", true, "flow_task_moments.png", true},
+    {7, 5, "我的订单", "查看你的订单和物流", "去看看", true, "flow_task_orders.png", false},
 }};
+
+// A task's name, quoting the traffic the task earns from the figures the wallet grants.
+std::string taskName(const WalletTask& task) {
+    if (task.type == kInviteTask) return "好友输入你的邀请码，各得" + std::to_string(DemoWallet::kInvitationFlow) + "M";
+    if (task.type == kMomentsTask) return "每天分享一次，得" + std::to_string(DemoWallet::kMomentsFlow) + "M流量";
+    return task.name;
+}
 
 WalletReply walletEnvelope(const base::Json& data, int code = 1, const std::string& message = "", bool hasMore = false) {
     base::Json whole = {{"code", code}, {"message", message}, {"has_more", hasMore}, {"data", data}};
@@ -339,7 +350,7 @@ base::Json DemoWallet::walletData(const Member& member, const std::string& code,
         base::Json entry = {{"id", task.id},
                             {"img_url", root + "/images/" + task.picture},
                             {"title", task.title},
-                            {"name", task.name},
+                            {"name", taskName(task)},
                             {"action_text", done ? kPhoneBoundText : task.action},
                             {"is_click", task.clickable && !done ? 1 : 0},
                             {"type", task.type}};
@@ -372,33 +383,24 @@ std::string DemoWallet::issueCaptcha(unsigned& seed) {
     } else {
         expectedCode_ = std::to_string(std::uniform_int_distribution<int>(1000, 9999)(random_));
     }
-    wrongCaptchaTries_ = 0;
     seed = static_cast<unsigned>(random_());
     return expectedCode_;
 }
 
-bool DemoWallet::takeCaptcha(const std::string& typed, bool consume) {
-    // Called with the lock held.
-    if (expectedCode_.empty()) return false;
-    if (typed != expectedCode_) {
-        // A few wrong answers, and the picture is thrown away: guessing codes takes a new picture every few tries.
-        if (++wrongCaptchaTries_ >= kMostCaptchaTries) {
-            expectedCode_.clear();
-            wrongCaptchaTries_ = 0;
-        }
-        return false;
-    }
-    if (consume) {
-        expectedCode_.clear();
-        wrongCaptchaTries_ = 0;
-    }
-    return true;
+bool DemoWallet::takeCaptcha(const std::string& typed) {
+    // Called with the lock held. Any answer uses the picture up, so guessing codes takes a new picture a guess.
+    const bool right = !expectedCode_.empty() && typed == expectedCode_;
+    expectedCode_.clear();
+    return right;
 }
 
 void DemoWallet::install() {
-    // The wallet's own routes reach the wallet of the shopper the request's token names.
+    // The wallet's own routes reach the wallet of the member the request's token names: the gift, the sign-in, the
+    // tasks, extraction and the history are a member's, and a guest is asked to sign in, as for its orders.
     using Request = testing::RecordedRequest;
-    auto own = [this](const char* path, DemoOwnerCheck::Handler handler) { owners_.route(server_, path, handler); };
+    auto own = [this](const char* path, DemoOwnerCheck::Handler handler) {
+        owners_.route(server_, path, std::move(handler), DemoOwnerCheck::Open::ToMembers);
+    };
     own("version_three/my_wallet", [this](const Request&, const DemoShopper& shopper) {
         const Outside seen = outside(shopper);
         std::lock_guard lock(mutex_);
@@ -430,7 +432,7 @@ void DemoWallet::install() {
         const auto id = DemoInput::formNumber(request.form, key, DemoInput::kId);
         const auto task = std::find_if(kWalletTasks.begin(), kWalletTasks.end(),
                                        [id](const WalletTask& each) { return id && each.id == *id; });
-        if (task == kWalletTasks.end() || task->type != 6) return walletEnvelope(nullptr, 1001, "任务不存在");
+        if (task == kWalletTasks.end() || task->type != kMomentsTask) return walletEnvelope(nullptr, 1001, "任务不存在");
         if (sharer.momentsRewardedDay != walletDay()) {
             sharer.momentsRewardedDay = walletDay();
             record(sharer, 0, "分享到朋友圈", kMomentsFlow);
@@ -461,22 +463,19 @@ void DemoWallet::install() {
                                    std::string("attachment; filename=\"") + kCaptchaFileName + "\"");
         reply.headers.emplace_back("Cache-Control", "no-store");
         return reply;
-    });
+    }, testing::ShopServer::Method::Get);
     own("flow/extract", [this](const Request& request, const DemoShopper& shopper) {
         std::lock_guard lock(mutex_);
         Member& owner = member(shopper);
         const std::string phone = walletField(request, "phone_nu");
         const auto amount = DemoInput::formNumber(request.form, "extract_amount", kExtractAmount);
-        if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
-            return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
-        }
+        if (!takeCaptcha(walletField(request, "code_verificate"))) return walletEnvelope(nullptr, 1001, kCaptchaRefusedText);
         const auto operatorType = DemoInput::formNumber(request.form, "phone_nu_type", kOperatorType);
         if (operatorOf(phone) == 0 || operatorType != operatorOf(phone)) {
             return walletEnvelope(nullptr, 1002, "手机号与运营商不符");
         }
         if (!amount) return walletEnvelope(nullptr, 1003, DemoInput::numberRefusal(kExtractAmount));
         if (*amount > owner.flow) return walletEnvelope(nullptr, 1003, "可提取流量不足");
-        takeCaptcha(walletField(request, "code_verificate"), true);
         record(owner, 1, "提取到" + phone.substr(0, 3) + "****" + phone.substr(7), *amount);
         return walletEnvelope({{"flow", owner.flow}}, 1, "兑换成功");
     });
@@ -484,13 +483,12 @@ void DemoWallet::install() {
         return walletEnvelope({{"flow", kInvitationFlow}});
     });
     // A guest has no code of its own to be given for a friend's: taking one needs a member, as the app's gate does.
-    owners_.route(
-        server_, "flow/invitation_code/input/get",
+    own("flow/invitation_code/input/get",
         [this](const Request& request, const DemoShopper& shopper) {
             std::lock_guard lock(mutex_);
             const std::string code = walletField(request, "code_invite");
-            if (!takeCaptcha(walletField(request, "code_verificate"), false)) {
-                return walletEnvelope(nullptr, 1001, "验证码错误，请重新输入");
+            if (!takeCaptcha(walletField(request, "code_verificate"))) {
+                return walletEnvelope(nullptr, 1001, kCaptchaRefusedText);
             }
             const std::string mine = ownCode(shopper);
             if (code == mine) return walletEnvelope(nullptr, 1005, "不能输入自己的邀请码");
@@ -498,14 +496,12 @@ void DemoWallet::install() {
             if (inviter == codeOwners_.end()) return walletEnvelope(nullptr, 1004, "邀请码不存在");
             Member& invitee = member(shopper);
             if (invitee.invited) return walletEnvelope(nullptr, 1006, "您已经使用过邀请码了");
-            takeCaptcha(walletField(request, "code_verificate"), true);
             invitee.invited = true;
             record(invitee, 0, "输入邀请码", kInvitationFlow);
             // Both earn, as the tasks and the pages promise.
             record(member(inviter->second), 0, "好友输入邀请码", kInvitationFlow);
             return walletEnvelope({{"invitation_code", mine}, {"share_url", invitePage(mine)}});
-        },
-        DemoOwnerCheck::Open::ToMembers);
+        });
 
     // The share-for-gift page of the member its address's token names, with that member's code; a guest is asked to
     // sign in for one.
@@ -523,20 +519,22 @@ void DemoWallet::install() {
         return walletPage(walletHtml(
             "邀请好友，得好礼",
             "<p>好友下载Kelvora并输入你的邀请码" + code + "，你们各得" + std::to_string(kInvitationFlow) +
-                "M流量；好友首单完成，你再得一副镜片优惠券。</p>\n<a href=\"" +
+                "M流量。</p>\n<a href=\"" +
                 walletShareLink("送你" + std::to_string(kInvitationFlow) + "M流量，配眼镜还包邮",
                                 "输入我的邀请码" + code + "，一起领流量", invite, icon) +
                 "\">分享给微信好友</a>\n<a href=\"" +
                 walletShareLink("配眼镜送流量，快来Kelvora", "你配眼镜我贴流量", invite, icon) +
                 "\">分享到朋友圈</a>\n"));
-    });
+    }, testing::ShopServer::Method::Get);
     server_.on("reward/how_to", [](const testing::RecordedRequest&) {
-        return walletPage(walletHtml("赚取更多流量",
-                                     "<ol><li>新会员首次登录，送" + std::to_string(kNewMemberFlow) +
-                                         "M流量</li><li>每天签到，领5M流量</li><li>绑定手机号，送10M流量</li>"
-                                     "<li>邀请好友输入你的邀请码，各得30M流量</li><li>分享到朋友圈，每天得10M流量</li>"
-                                     "<li>晒单分享，得20M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
-    });
+        // What the wallet grants, and nothing it does not.
+        return walletPage(walletHtml(
+            "赚取更多流量", "<ol><li>新会员首次登录，送" + std::to_string(kNewMemberFlow) + "M流量</li><li>每天签到，领" +
+                                std::to_string(kSignInFlow) + "M流量</li><li>邀请好友输入你的邀请码，各得" +
+                                std::to_string(kInvitationFlow) + "M流量</li><li>分享到朋友圈，每天得" +
+                                std::to_string(kMomentsFlow) +
+                                "M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
+    }, testing::ShopServer::Method::Get);
     server_.on("reward/invite", [this](const testing::RecordedRequest& request) {
         const auto code = request.query.find("code");
         // The page shows only a code a member has, never whatever else a link carries.
@@ -550,5 +548,5 @@ void DemoWallet::install() {
                                      given ? "<p>下载Kelvora，输入邀请码 <b>" + code->second + "</b>，立得" + flow +
                                                  "M流量。</p>\n"
                                            : "<p>下载Kelvora，输入好友的邀请码，立得" + flow + "M流量。</p>\n"));
-    });
+    }, testing::ShopServer::Method::Get);
 }

@@ -15,8 +15,9 @@
 #include "platform/base/Json.h"
 #include "platform/testing/ShopServer.h"
 
-// The demo shop's traffic wallet, kept per shopper for the run: a wallet opens with the new member's gift
-// (the traffic the first sign-in announces, so both name one figure); the balance with a sign-in calendar of
+// The demo shop's traffic wallet, kept per member for the run (a guest asking for any of it is told to sign in: the
+// gift and what is earned are a member's): a wallet opens with the new member's gift (the traffic the first sign-in
+// announces, so both name one figure); the balance with a sign-in calendar of
 // yesterday, today and the five days ahead ("version_three/my_wallet", "version_three/check"), earning tasks of
 // every type with a reward for a moments share ("version_three/flow_function"), the phone-binding task done for a
 // member whose record ("user/detail") has a phone number, the operators' package sizes
@@ -31,8 +32,8 @@
 // Every member has an invitation code of its own, made at its first use (the demo number's member has
 // kMemberInvitationCode), unique in the run and kept for it. A member takes another member's code once, for
 // kInvitationFlow, and the member whose code it was earns as much; the member's own code, a code no member has and a
-// second code are refused. The picture code serves one use: a right answer uses it up, and kMostCaptchaTries wrong
-// answers throw it away, so a new picture must be fetched.
+// second code are refused. A picture code answers one try, right or wrong (whatever else the request then fails on):
+// the next try needs a new picture.
 class DemoMembers;
 class DemoOwnerCheck;
 class DemoShopper;
@@ -45,8 +46,8 @@ public:
     static constexpr long long kMomentsFlow = 10;
     static constexpr long long kInvitationFlow = 30;
     static constexpr const char* kMemberInvitationCode = "KVR888";
-    // The wrong answers a picture code takes before the shop throws it away.
-    static constexpr int kMostCaptchaTries = 3;
+    // A picture code's refusal: wrong, or already used by a try.
+    static constexpr const char* kCaptchaRefusedText = "验证码错误，请点击图片换一张";
     // The phone-binding task's caption once the member's phone is bound.
     static constexpr const char* kPhoneBoundText = "已绑定";
     // The 晒单分享 task's text and caption for a shopper who has no order to share.
@@ -69,8 +70,7 @@ public:
     // The codes the next captchas draw, in order (afterwards random four-digit codes): scripts that must type a
     // captcha choose it here.
     void setCaptchaCodes(std::vector<std::string> codes);
-    // The code the shop expects now; empty before the first captcha, after a successful use and after
-    // kMostCaptchaTries wrong answers.
+    // The code the shop expects now; empty before the first captcha and after a try.
     std::string expectedCaptchaCode() const;
     // The invitation code of the member `shopper` names, made now when it has none; empty for a guest.
     std::string invitationCodeOf(const DemoShopper& shopper);
@@ -109,7 +109,8 @@ private:
     std::optional<std::string> latestOrderShare(const DemoShopper& shopper) const;
     void record(Member& member, int type, const std::string& action, long long count);
     std::string issueCaptcha(unsigned& seed);
-    bool takeCaptcha(const std::string& typed, bool consume);
+    // Whether `typed` is the picture's code; the picture is used up either way.
+    bool takeCaptcha(const std::string& typed);
 
     testing::ShopServer& server_;
     std::shared_ptr<DemoMembers> members_;
@@ -120,7 +121,6 @@ private:
     std::map<std::int64_t, Member> wallets_;
     std::deque<std::string> chosenCodes_;
     std::string expectedCode_;
-    int wrongCaptchaTries_ = 0;
     // The user id of the member each invitation code handed out is.
     std::map<std::string, std::int64_t> codeOwners_;
     std::mt19937 random_;

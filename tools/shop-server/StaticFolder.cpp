@@ -30,20 +30,27 @@ bool isPlainFileName(const std::string& name) {
 StaticFolder::StaticFolder(std::string urlPrefix, std::filesystem::path folder)
     : urlPrefix_(std::move(urlPrefix)), folder_(std::move(folder)) {}
 
+std::optional<std::filesystem::path> StaticFolder::pictureAt(const std::string& fullPath) const {
+    if (!fullPath.starts_with(urlPrefix_)) return std::nullopt;
+    const std::string name = fullPath.substr(urlPrefix_.size());
+    if (!isPlainFileName(name) || !pictureContentType(name)) return std::nullopt;
+    const auto path = folder_ / name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    return path;
+}
+
+bool StaticFolder::serves(const std::string& fullPath) const { return pictureAt(fullPath).has_value(); }
+
 std::optional<testing::ShopServer::Reply> StaticFolder::reply(const testing::RecordedRequest& request) const {
     if ((request.method != "GET" && request.method != "HEAD") || !request.fullPath.starts_with(urlPrefix_)) {
         return std::nullopt;
     }
-    const std::string name = request.fullPath.substr(urlPrefix_.size());
-    const auto contentType = pictureContentType(name);
-    if (!isPlainFileName(name) || !contentType) return testing::ShopServer::notFound();
-
-    const auto path = folder_ / name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return testing::ShopServer::notFound();
-    std::ifstream in(path, std::ios::binary);
+    const auto path = pictureAt(request.fullPath);
+    if (!path) return testing::ShopServer::notFound();
+    std::ifstream in(*path, std::ios::binary);
     if (!in) return testing::ShopServer::notFound();
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return testing::ShopServer::raw(bytes.str(), *contentType);
+    return testing::ShopServer::raw(bytes.str(), *pictureContentType(path->filename().string()));
 }

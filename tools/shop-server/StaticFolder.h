@@ -16,8 +16,13 @@ public:
     // names that would leave the folder, hidden files and files that are not pictures). Nothing for any other
     // request, which is not this folder's business.
     std::optional<testing::ShopServer::Reply> reply(const testing::RecordedRequest& request) const;
+    // Whether a GET of `fullPath` is answered with one of the folder's pictures.
+    bool serves(const std::string& fullPath) const;
 
 private:
+    // The picture file `fullPath` names, below the prefix; nothing for any other path or name.
+    std::optional<std::filesystem::path> pictureAt(const std::string& fullPath) const;
+
     std::string urlPrefix_;
     std::filesystem::path folder_;
 };
