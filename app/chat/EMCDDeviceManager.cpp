@@ -109,8 +109,7 @@ void EMCDDeviceManager::asyncStopRecordingWithCompletion(StopCompletion completi
                 if (recordPath) {
                     const std::string amr = withExtension(*recordPath, "amr");
                     if (convertWAV(*recordPath, amr)) {
-                        std::error_code ignored;
-                        std::filesystem::remove(*recordPath, ignored);
+                        base::PrivateFiles::remove(*recordPath);
                         amrPath = amr;
                     }
                 }
