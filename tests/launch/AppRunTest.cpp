@@ -3,7 +3,10 @@
 //   50 MB, a reply that never ends, a reply that arrives while the app quits) fails cleanly, keeps memory and the
 //   log small, and the app still quits within a second;
 // - a corrupted user file or preferences file (truncated, random, wrong kinds, a key holding U+0000, a folder in
-//   the file's place) never stops the app from starting, and quitting stays clean.
+//   the file's place) never stops the app from starting, and quitting stays clean;
+// - a FIFO, a link out of the home, a second name of a file outside or a folder at every file the app keeps at
+//   start-up and exit, or a link or FIFO in place of the home's folders: the app starts, writes nothing outside its
+//   home, and quits at once.
 // Every run is bounded in time; each case prints one line of the outcome table.
 
 #include <gtest/gtest.h>
@@ -31,8 +34,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
 #include "platform/base/Coder.h"
 #include "platform/testing/ShopServer.h"
+#include "tests/PlantedFiles.h"
 #include "KelvoraSourceDir.h"
 
 namespace {
@@ -446,6 +452,97 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptFileCase{"preferences NUL key", false, Damage::NulKey},
                       CorruptFileCase{"preferences is a folder", false, Damage::Folder}),
     [](const ::testing::TestParamInfo<CorruptFileCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p != '\0'; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        }
+        return name;
+    });
+
+// ---- Planted files -------------------------------------------------------------------------------------------
+
+// The files the app opens at start-up and at exit, relative to its home: the member, the launch page, the settings,
+// the device's identifiers, the SDK's event log, and the rollback journal of the object store (which SQLite reads
+// back by name when the store has pages).
+const char* const kKeptFiles[] = {
+    "Documents/com.kelvora.user.plist",      "Documents/KVRADPage.plist",
+    "Documents/Kelvora.sqlite-journal",      "Library/Preferences/com.kelvora.app.plist",
+    "Library/Preferences/device-identifiers.json", "Library/Logs/sdk-events.jsonl",
+};
+// The folders that hold them.
+const char* const kKeptFolders[] = {"Documents", "Library/Preferences", "Library/Logs", "Library/Caches"};
+
+struct PlantedCase {
+    const char* name;
+    testing::Planted planted;
+    bool atFolders; // in place of the folders, else of the files
+};
+
+class PlantedFileRunTest : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedFileRunTest, TheAppStartsWritesNothingOutsideItsHomeAndQuitsAtOnce) {
+    const PlantedCase& c = GetParam();
+    testing::ShopServer::Options options;
+    options.fixtureRoot = (fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo").string();
+    testing::ShopServer server(options);
+    server.setFallback([](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
+    ASSERT_TRUE(server.start());
+
+    AppProcess app;
+    testing::OutsideFolder outside;
+    if (c.atFolders) {
+        for (const char* folder : kKeptFolders) {
+            const fs::path where = app.home() / folder;
+            fs::create_directories(where.parent_path());
+            if (c.planted == testing::Planted::Fifo) {
+                ASSERT_EQ(::mkfifo(where.c_str(), 0600), 0) << folder;
+            } else {
+                fs::create_directory_symlink(outside.path(), where);
+            }
+        }
+    } else {
+        // A store with pages, so that SQLite looks for its journal.
+        fs::create_directories(app.documents());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((app.documents() / "Kelvora.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kept (x); INSERT INTO kept VALUES (1);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        for (const char* file : kKeptFiles) {
+            const fs::path where = app.home() / file;
+            fs::create_directories(where.parent_path());
+            ASSERT_TRUE(outside.plant(where, c.planted)) << file;
+        }
+    }
+    app.start(server.baseUrl(), 60);
+
+    EXPECT_TRUE(AppProcess::waitUntil([&] { return app.logContains("start-up: user restored") || !app.running(); },
+                                      20))
+        << app.log();
+    ASSERT_TRUE(app.running()) << app.exitDescription() << "\n" << app.log();
+    const double quit = app.interrupt();
+    printRow("planted", c.name, outside.untouched() ? "nothing written outside" : "WROTE OUTSIDE", app, quit);
+    ASSERT_GE(quit, 0) << "did not quit within 10 s";
+    EXPECT_TRUE(app.exitedCleanly()) << app.exitDescription() << "\n" << app.log().substr(0, 20000);
+    EXPECT_LT(quit, kMaxQuitSeconds);
+    EXPECT_TRUE(outside.untouched()) << "the app wrote through what was planted";
+    if (c.planted != testing::Planted::Folder) {
+        // What was planted is out of the way and the member is kept in a file of the app's own.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(app.documents() / "com.kelvora.user.plist")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPlant, PlantedFileRunTest,
+    ::testing::Values(PlantedCase{"FIFO at every kept file", testing::Planted::Fifo, false},
+                      PlantedCase{"link to a file outside at every kept file", testing::Planted::LinkToAFile, false},
+                      PlantedCase{"link to nothing outside at every kept file", testing::Planted::LinkToNothing, false},
+                      PlantedCase{"second name of a file outside at every kept file", testing::Planted::SecondName,
+                                  false},
+                      PlantedCase{"folder at every kept file", testing::Planted::Folder, false},
+                      PlantedCase{"link out of the home at every folder", testing::Planted::LinkToAFile, true},
+                      PlantedCase{"FIFO at every folder", testing::Planted::Fifo, true}),
+    [](const ::testing::TestParamInfo<PlantedCase>& info) {
         std::string name;
         for (const char* p = info.param.name; *p != '\0'; ++p) {
             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
