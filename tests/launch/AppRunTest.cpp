@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -477,6 +478,8 @@ struct PlantedCase {
     testing::Planted planted;
     bool atFolders; // in place of the folders, else of the files
 };
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.name; }
 
 class PlantedFileRunTest : public ::testing::TestWithParam<PlantedCase> {};
 
