@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -178,6 +179,39 @@ constexpr double kMaxQuitSeconds = 3.0;
 #else
 constexpr double kMaxQuitSeconds = 1.0;
 #endif
+
+// A test's name made of its case's name: the letters and digits of it.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    }
+    return name;
+}
+
+// The demo shop's fixtures on loopback (not started yet), every other request not found.
+std::unique_ptr<testing::ShopServer> demoShop() {
+    testing::ShopServer::Options options;
+    options.fixtureRoot = (fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo").string();
+    auto server = std::make_unique<testing::ShopServer>(options);
+    server->setFallback([](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
+    return server;
+}
+
+// Starts the program against `server`, lets start-up reach the shop and settle on a user of its own, then ends it
+// with Ctrl-C: the seconds quitting took, or -1 when it ended before (a failure says how) or did not end within 10 s.
+double startUpThenInterrupt(AppProcess& app, const testing::ShopServer& server) {
+    app.start(server.baseUrl(), 60);
+    EXPECT_TRUE(AppProcess::waitUntil([&] { return app.logContains("start-up: user restored") || !app.running(); },
+                                      20))
+        << app.log();
+    if (!app.running()) {
+        ADD_FAILURE() << "the app ended by itself: " << app.exitDescription() << "\n" << app.log();
+        return -1;
+    }
+    return app.interrupt();
+}
 
 void printRow(const std::string& table, const std::string& name, const std::string& outcome, AppProcess& app,
               double quitSeconds) {
@@ -353,13 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReplyCase{"50 MB body", Behaviour::Huge, "the reply is larger than"},
                       BadReplyCase{"never ends", Behaviour::NeverEnds, "the request took longer than 2 s"},
                       BadReplyCase{"late reply during exit", Behaviour::LateDuringExit, ""}),
-    [](const ::testing::TestParamInfo<BadReplyCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        }
-        return name;
-    });
+    caseName<BadReplyCase>);
 
 // ---- Corrupted files ----------------------------------------------------------------------------------------
 
@@ -403,11 +431,8 @@ class CorruptFileRunTest : public ::testing::TestWithParam<CorruptFileCase> {};
 
 TEST_P(CorruptFileRunTest, TheAppStartsAndQuitsCleanly) {
     const CorruptFileCase& c = GetParam();
-    testing::ShopServer::Options options;
-    options.fixtureRoot = (fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo").string();
-    testing::ShopServer server(options);
-    server.setFallback([](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
-    ASSERT_TRUE(server.start());
+    const auto server = demoShop();
+    ASSERT_TRUE(server->start());
 
     AppProcess app;
     const fs::path file = c.userFile ? app.documents() / "com.kelvora.user.plist" : app.preferences();
@@ -417,14 +442,7 @@ TEST_P(CorruptFileRunTest, TheAppStartsAndQuitsCleanly) {
     } else {
         std::ofstream(file, std::ios::binary) << damagedBytes(c.damage);
     }
-    app.start(server.baseUrl(), 60);
-
-    // Start-up reaches the shop and settles on a user of its own.
-    EXPECT_TRUE(AppProcess::waitUntil([&] { return app.logContains("start-up: user restored") || !app.running(); },
-                                      20))
-        << app.log();
-    ASSERT_TRUE(app.running()) << app.exitDescription() << "\n" << app.log();
-    const double quit = app.interrupt();
+    const double quit = startUpThenInterrupt(app, *server);
     std::string outcome = "starts, restores a user";
     if (c.userFile && c.damage != Damage::Folder) {
         outcome += base::Coder::unarchiveValueFromFile(file) ? ", file replaced by a good one" : ", file left as is";
@@ -452,13 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptFileCase{"preferences wrong kinds", false, Damage::WrongKinds},
                       CorruptFileCase{"preferences NUL key", false, Damage::NulKey},
                       CorruptFileCase{"preferences is a folder", false, Damage::Folder}),
-    [](const ::testing::TestParamInfo<CorruptFileCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        }
-        return name;
-    });
+    caseName<CorruptFileCase>);
 
 // ---- Planted files -------------------------------------------------------------------------------------------
 
@@ -485,11 +497,8 @@ class PlantedFileRunTest : public ::testing::TestWithParam<PlantedCase> {};
 
 TEST_P(PlantedFileRunTest, TheAppStartsWritesNothingOutsideItsHomeAndQuitsAtOnce) {
     const PlantedCase& c = GetParam();
-    testing::ShopServer::Options options;
-    options.fixtureRoot = (fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo").string();
-    testing::ShopServer server(options);
-    server.setFallback([](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
-    ASSERT_TRUE(server.start());
+    const auto server = demoShop();
+    ASSERT_TRUE(server->start());
 
     AppProcess app;
     testing::OutsideFolder outside;
@@ -517,13 +526,7 @@ TEST_P(PlantedFileRunTest, TheAppStartsWritesNothingOutsideItsHomeAndQuitsAtOnce
             ASSERT_TRUE(outside.plant(where, c.planted)) << file;
         }
     }
-    app.start(server.baseUrl(), 60);
-
-    EXPECT_TRUE(AppProcess::waitUntil([&] { return app.logContains("start-up: user restored") || !app.running(); },
-                                      20))
-        << app.log();
-    ASSERT_TRUE(app.running()) << app.exitDescription() << "\n" << app.log();
-    const double quit = app.interrupt();
+    const double quit = startUpThenInterrupt(app, *server);
     printRow("planted", c.name, outside.untouched() ? "nothing written outside" : "WROTE OUTSIDE", app, quit);
     ASSERT_GE(quit, 0) << "did not quit within 10 s";
     EXPECT_TRUE(app.exitedCleanly()) << app.exitDescription() << "\n" << app.log().substr(0, 20000);
@@ -545,12 +548,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedCase{"folder at every kept file", testing::Planted::Folder, false},
                       PlantedCase{"link out of the home at every folder", testing::Planted::LinkToAFile, true},
                       PlantedCase{"FIFO at every folder", testing::Planted::Fifo, true}),
-    [](const ::testing::TestParamInfo<PlantedCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        }
-        return name;
-    });
+    caseName<PlantedCase>);
 
 } // namespace
