@@ -1,9 +1,9 @@
 // What bounding the chat service's stream costs (sdk::im::StreamScanner with the app's bounds: 800 KiB and 32 levels
-// a stanza), on 8 MiB of stanzas as a service writes them and in the shapes that make a reader of XML work hardest:
-// the smallest elements, nesting at the bound, quotes of both kinds with '>' and "/>" inside them, comments full of
-// dashes, CDATA sections full of brackets, many attributes, entity references, whitespace between stanzas. Every
-// stanza stays within the bounds, so each shape is read to its end. Its own main prints, after the table, each
-// shape's time against the plain stream's (goal: at most 2x).
+// a stanza, 16 KiB a tag), on 8 MiB of stanzas as a service writes them and in the shapes that make a reader of XML
+// work hardest: the smallest elements, nesting at the bound, quotes of both kinds with '>' and "/>" inside them,
+// comments full of dashes, CDATA sections full of brackets, many attributes, entity references, whitespace between
+// stanzas. Every stanza stays within the bounds, so each shape is read to its end. Its own main prints, after the
+// table, each shape's time against the plain stream's (goal: at most 2x).
 // Build with the release preset: build/release/bench/chat_stream_bench.
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,10 @@ namespace {
 using sdk::im::StreamScanner;
 
 constexpr std::size_t kStreamBytes = 8 * 1024 * 1024;
-constexpr StreamScanner::Limits kLimits{sdk::im::XmppStanzas::kMaxStanzaBytes, sdk::im::XmppStanzas::kMaxStanzaDepth};
+constexpr StreamScanner::Limits kLimits{sdk::im::XmppStanzas::kMaxStanzaBytes, sdk::im::XmppStanzas::kMaxStanzaDepth,
+                                        sdk::im::XmppStanzas::kMaxMarkupBytes};
+// What fills a tag or comment to near the bound of markup.
+constexpr std::size_t kMarkupFill = sdk::im::XmppStanzas::kMaxMarkupBytes - 64;
 
 std::string repeat(const std::string& unit, std::size_t bytes) {
     std::string text;
@@ -43,10 +46,10 @@ const std::vector<Shape>& shapes() {
                       "</body><markable xmlns='urn:xmpp:chat-markers:0'/></message>"},
         {"tiny_elements", "<a/>"},
         {"nested_at_the_bound", repeat("<a>", 3 * 32) + repeat("</a>", 4 * 32)},
-        {"quotes", "<m" + repeat(" a='\">/>' b=\"'>/>\"", 64 * 1024) + "/>"},
-        {"comment_dashes", "<m><!--" + repeat("- -> ", 64 * 1024) + "--></m>"},
+        {"quotes", "<m" + repeat(" a='\">/>' b=\"'>/>\"", kMarkupFill) + "/>"},
+        {"comment_dashes", "<m><!--" + repeat("- -> ", kMarkupFill) + "--></m>"},
         {"cdata_brackets", "<m><![CDATA[" + repeat("] ]> ", 64 * 1024) + "]]></m>"},
-        {"attributes", "<m" + repeat(" a='x'", 64 * 1024) + "/>"},
+        {"attributes", "<m" + repeat(" a='x'", kMarkupFill) + "/>"},
         {"entities", "<m>" + repeat("&amp;&#x5b57;", 32 * 1024) + "</m>"},
         {"whitespace", repeat(" ", 64 * 1024) + "<a/>"},
     };

@@ -11,6 +11,8 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
 pkg_check_modules(STROPHE REQUIRED IMPORTED_TARGET libstrophe)
+# The XML parser libstrophe builds its stanzas with: the chat relay reads the stream with it first.
+find_package(EXPAT REQUIRED)
 
 find_library(PHONENUMBER_LIBRARY NAMES phonenumber REQUIRED)
 find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumberutil.h REQUIRED)

@@ -80,6 +80,7 @@ std::vector<std::shared_ptr<KVRDistrict>> EditAddressViewController::districts()
 
 void EditAddressViewController::viewDidLoad() {
     TTBaseTableViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setBackButton();
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     tableView()->setTableFooterView(ui::View::create());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseTableViewController.h"
 #include "platform/base/Json.h"
 #include "platform/ui/PickerView.h"
@@ -28,7 +29,8 @@ class EditAddressViewController : public TTBaseTableViewController,
                                   public ui::TextFieldDelegate,
                                   public ui::TextViewDelegate,
                                   public ui::PickerViewDataSource,
-                                  public ui::PickerViewDelegate {
+                                  public ui::PickerViewDelegate,
+                                  public KVRUserRecordsScreen {
 public:
     static constexpr int kActionAdd = 2;
     static constexpr int kActionEdit = 3;

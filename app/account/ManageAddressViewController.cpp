@@ -42,6 +42,7 @@ int ManageAddressViewController::rowCountForAddressCount(std::int64_t count) {
 
 void ManageAddressViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     TTAdressTool::registerUserData();
     setTitle(kTitle);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/account/KVRAddressTableViewCell.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -31,7 +32,8 @@ public:
 class ManageAddressViewController : public TTBaseViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate,
-                                    public KVRAddressTableViewCellDelegate {
+                                    public KVRAddressTableViewCellDelegate,
+                                    public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Address";
     static constexpr const char* kIdentifier = "ManageAddressViewController";

@@ -60,6 +60,7 @@ bool MyPromotionCodeViewController::isSelectable(std::int64_t status) { return s
 
 void MyPromotionCodeViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setTitle(kTitle);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     setBackButton();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -26,7 +27,8 @@ class TextField;
 // With no vouchers an empty view shows a button that depends on the user's state.
 class MyPromotionCodeViewController : public TTBaseViewController,
                                       public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate {
+                                      public ui::TableViewDelegate,
+                                      public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Mine";
     static constexpr const char* kIdentifier = "MyPromotionCodeViewController";

@@ -19,7 +19,9 @@
 #include "app/cart/OrderDetailOpening.h"
 #include "app/cart/Order3Cell.h"
 #include "app/cart/Order3ProductCell.h"
+#include "app/kit/AppDelegate.h"
 #include "app/kit/KVRBuildSettings.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/NSStringEmoji.h"
 #include "app/kit/UIColorHelp.h"
 #include "app/kit/UIViewControllerLoading.h"
@@ -214,6 +216,9 @@ void Cart3OrderViewController::viewDidLoad() {
     base::NotificationCenter::defaultCenter().addObserver(
         std::static_pointer_cast<Cart3OrderViewController>(shared_from_this()),
         &Cart3OrderViewController::defaultAddressLoaded, TTAdressTool::kDefaultAddressLoadedNotification);
+    base::NotificationCenter::defaultCenter().addObserver(
+        std::static_pointer_cast<Cart3OrderViewController>(shared_from_this()), &Cart3OrderViewController::userChanged,
+        AppDelegate::kUserChangedNotification);
     reloadAllViews();
     requestCouponNumber();
     requestShareStatus();
@@ -503,11 +508,13 @@ void Cart3OrderViewController::updateAddressViews() {
 // --- Requests.
 
 void Cart3OrderViewController::requestCouponNumber() {
+    const std::uint64_t serial = ++couponSerial_;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     KvrApi::sharedKvrApi().promotionCodeListWithMerchantId(
-        kMerchantId, orderPrice, [weak](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
+        kMerchantId, orderPrice, [weak, serial](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
             auto self = std::dynamic_pointer_cast<Cart3OrderViewController>(weak.lock());
-            if (!self) return;
+            // A count asked for the previous shopper is not this shopper's.
+            if (!self || serial != self->couponSerial_) return;
             if (!error && data && data->is_null()) return;
             if (!error && data && data->is_array()) {
                 self->couponNumber = std::to_string(data->size());
@@ -544,6 +551,35 @@ void Cart3OrderViewController::applyShareStatus(const base::Json& data) {
     shareStatusLabel->setText(isShare ? "已分享" : "未分享");
     rebuildPriceLines();
     reloadAllViews();
+}
+
+void Cart3OrderViewController::userChanged(const base::Notification&) {
+    if (from_ != kFromBuyNow) {
+        KVRUserRecordsScreen::close(*this);
+        return;
+    }
+    address.reset();
+    couponPrice.reset();
+    promotionCode.reset();
+    couponNumber = "0";
+    sharePrice.reset();
+    shareURL.reset();
+    isShare = false;
+    // Copies: the opener may still hold the lines it handed over.
+    for (auto& line : orderArray_) {
+        if (!line) continue;
+        auto own = std::make_shared<KVRCart3ItemInfo>(*line);
+        own->optometry_id = "0";
+        own->eye_examine_name = "";
+        line = std::move(own);
+    }
+    shareStatusLabel->setText("未分享");
+    buildGoodsEntries();
+    rebuildPriceLines();
+    updateAddressViews();
+    reloadAllViews();
+    requestCouponNumber();
+    requestShareStatus();
 }
 
 // --- Actions.

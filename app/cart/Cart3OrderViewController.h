@@ -124,6 +124,11 @@ public:
     void defaultAddressLoaded(const base::Notification& notification);
     // Asks the share status (at load and at every appearance).
     void requestShareStatus();
+    // Another shopper is held. A cart order's lines are the previous shopper's cart, so the screen closes; a
+    // buy-now order keeps its product, frame, lens and count but drops what was the previous shopper's: the
+    // address, the voucher, the share discount and the line's prescription. The voucher count and the share status
+    // are asked again, for the new shopper.
+    void userChanged(const base::Notification& notification);
 
     // KVRShareMasterDelegate.
     void shareResult(bool succeeded) override;
@@ -211,6 +216,7 @@ private:
     std::shared_ptr<ui::View> topBar_;
     std::shared_ptr<ui::View> bottomBar_;
     std::uint64_t shareSerial_ = 0;
+    std::uint64_t couponSerial_ = 0;
     bool shareReportRunning_ = false;
     bool submitting_ = false;
     TTHiddenNavigationBar hiddenBar_;

@@ -64,6 +64,7 @@ KVRMoney Cart3PayViewController::amount() const { return KVRMoney::fromText(orde
 
 void Cart3PayViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
+    closeOnUserChange(*this);
     buildViews();
     maskView->setAlpha(0);
     maskView->setHidden(true);

@@ -7,6 +7,7 @@
 #include "app/api/KvrError.h"
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/KVRMoney.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 
@@ -23,7 +24,8 @@ class View;
 // The amount shown and the amount sent are the same KVRMoney, sent as two decimals. A payment reply of the wrong
 // kind is refused before anything reaches a payment app, and the screen is the pay object's delegate before the
 // WeChat request leaves, so that no answer can be missed.
-class Cart3PayViewController : public KVRPageTrackingViewController, public TTPayObjectDelegate {
+class Cart3PayViewController : public KVRPageTrackingViewController, public TTPayObjectDelegate,
+                               public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Cart3.0";
     static constexpr const char* kIdentifier = "Cart3PayViewController";

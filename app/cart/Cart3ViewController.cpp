@@ -93,6 +93,9 @@ void Cart3ViewController::viewDidLoad() {
     isFirstRequest = "1";
     buildViews();
     reloadViews();
+    base::NotificationCenter::defaultCenter().addObserver(
+        std::static_pointer_cast<Cart3ViewController>(shared_from_this()), &Cart3ViewController::userChanged,
+        AppDelegate::kUserChangedNotification);
 }
 
 void Cart3ViewController::viewWillAppear(bool animated) {
@@ -235,6 +238,20 @@ bool Cart3ViewController::isMarked(const KVRCart3ItemInfo& line) const {
     return line.cart_item_id && std::any_of(deleteArray.begin(), deleteArray.end(), [&line](const auto& marked) {
                return marked->cart_item_id == line.cart_item_id;
            });
+}
+
+void Cart3ViewController::userChanged(const base::Notification&) {
+    appliedSerial_ = ++requestSerial_;
+    cartInfo.reset();
+    listArray.clear();
+    deleteArray.clear();
+    orderListArray.clear();
+    totalPrice.reset();
+    totalCount.reset();
+    deliveryFee.reset();
+    selectedIndexPath.reset();
+    reloadViews();
+    if (isVisible()) requestCartDetail();
 }
 
 // --- Requests.

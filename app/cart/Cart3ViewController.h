@@ -10,6 +10,7 @@
 #include "app/kit/KVRPageTrackingViewController.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -55,6 +56,10 @@ public:
 
     // Asks for the whole cart ("first_request" is "1" until the first cart reply, then "2").
     void requestCartDetail();
+    // Another shopper is held: the previous shopper's lines, ticks and marks leave the screen at once (neither
+    // lines nor the empty cart show until the new shopper's cart arrives), and answers to what was asked before are
+    // dropped. The new shopper's cart is asked for at once when the cart is on screen, else at its next appearance.
+    void userChanged(const base::Notification& notification);
 
     // The quantity the minus or plus button asks for, from the line's count (kept within 1 to 99).
     static std::int64_t nextCount(std::int64_t count, bool plus);

@@ -14,6 +14,7 @@
 
 void ExpressListViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
+    closeOnUserChange(*this);
     buildScene();
     tableView->setHidden(true);
     loadList();

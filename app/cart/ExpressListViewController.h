@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
@@ -20,7 +21,8 @@ class KVRExpressInfo;
 // Storyboard "Cart3.0", identifier "ExpressListViewController".
 class ExpressListViewController : public KVRPageTrackingViewController,
                                   public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate {
+                                  public ui::TableViewDelegate,
+                                  public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Cart3.0";
     static constexpr const char* kIdentifier = "ExpressListViewController";

@@ -33,6 +33,7 @@ std::string waitReceivingText(const base::Json& order, const char* key) {
 
 void KVRWaitReceivingViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
+    closeOnUserChange(*this);
     const auto screen = ui::Screen::main().size();
     view()->setBackgroundColor(ui::Color::white());
     topView = KVRDTopView::create();

@@ -7,6 +7,7 @@
 #include "app/account/KVRShareMaster.h"
 #include "app/api/KvrError.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,8 @@ class KVRDTopView;
 class KVRWaitReceivingViewController : public KVRPageTrackingViewController,
                                        public ui::TableViewDataSource,
                                        public ui::TableViewDelegate,
-                                       public KVRShareMasterDelegate {
+                                       public KVRShareMasterDelegate,
+                                       public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Cart3.0";
     static constexpr const char* kIdentifier = "KVRWaitReceivingViewController";

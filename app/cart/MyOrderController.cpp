@@ -85,6 +85,7 @@ std::string MyOrderController::amountToPay(const KVROrder& order) {
 
 void MyOrderController::viewDidLoad() {
     TTBaseTableViewController::viewDidLoad();
+    closeOnUserChange(*this);
     registerUserData();
     auto table = tableView();
     table->setTableFooterView(ui::View::create());

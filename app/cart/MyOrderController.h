@@ -8,6 +8,7 @@
 
 #include "app/account/TTPayObject.h"
 #include "app/cart/NewOrderCellDelegate.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseTableViewController.h"
 #include "app/reviews/addCommentDelegate.h"
 #include "platform/base/Json.h"
@@ -20,7 +21,8 @@ class KVROrder;
 class MyOrderController : public TTBaseTableViewController,
                           public NewOrderCellDelegate,
                           public addCommentDelegate,
-                          public TTPayObjectDelegate {
+                          public TTPayObjectDelegate,
+                          public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "MyOrder";
     static constexpr const char* kIdentifier = "MyOrderController";

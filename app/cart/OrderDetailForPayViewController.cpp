@@ -66,6 +66,7 @@ std::string orderDetailTime(const std::optional<std::string>& milliseconds) {
 
 void OrderDetailForPayViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
+    closeOnUserChange(*this);
     buildScene();
     tableView->setHidden(true);
     footerView->setHidden(true);

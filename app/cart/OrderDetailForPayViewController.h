@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include <nlohmann/json.hpp>
 
@@ -30,7 +31,8 @@ class OrderDetailForPayViewController : public KVRPageTrackingViewController,
                                         public ui::TableViewDataSource,
                                         public ui::TableViewDelegate,
                                         public ui::CollectionViewDataSource,
-                                        public ui::CollectionViewDelegate {
+                                        public ui::CollectionViewDelegate,
+                                        public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Cart3.0";
     static constexpr const char* kIdentifier = "OrderDetailForPayViewController";

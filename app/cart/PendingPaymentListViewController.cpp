@@ -42,6 +42,7 @@ std::string pendingText(const base::Json& object, const char* key) {
 
 void PendingPaymentListViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setTitle(kTitle);
     const auto bounds = view()->bounds();
     view()->setBackgroundColor(ui::Color::fromRGB255(245, 245, 245));

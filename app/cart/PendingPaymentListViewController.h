@@ -9,6 +9,7 @@
 #include "app/account/KVRShareMaster.h"
 #include "app/api/KvrError.h"
 #include "app/kit/KVRPageTrackingViewController.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
@@ -25,7 +26,8 @@ class CollectionView;
 class PendingPaymentListViewController : public KVRPageTrackingViewController,
                                          public ui::CollectionViewDataSource,
                                          public ui::CollectionViewDelegateFlowLayout,
-                                         public KVRShareMasterDelegate {
+                                         public KVRShareMasterDelegate,
+                                         public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Cart3.0";
     static constexpr const char* kIdentifier = "PendingPaymentListViewController";

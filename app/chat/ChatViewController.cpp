@@ -128,6 +128,7 @@ void ChatViewController::waitForMessageQueueForTesting() {
 
 void ChatViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
+    closeOnUserChange(*this);
     registerBecomeActive();
     view()->setBackgroundColor(kBackgroundColor);
     EMCDDeviceManager::sharedInstance().setDelegate(std::weak_ptr<EMCDDeviceManagerDelegate>(sharedSelf()));

@@ -13,6 +13,7 @@
 #include "app/chat/DXMessageToolBar.h"
 #include "app/chat/EMCDDeviceManager.h"
 #include "app/chat/LocationViewController.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/sdk/im/ClientDelegate.h"
@@ -55,7 +56,8 @@ class ChatViewController : public ui::ViewController,
                            public DXMessageToolBarDelegate,
                            public DXChatBarMoreViewDelegate,
                            public LocationViewDelegate,
-                           public EMCDDeviceManagerDelegate {
+                           public EMCDDeviceManagerDelegate,
+                           public KVRUserRecordsScreen {
 public:
     static constexpr int kPageSize = 20;
     static constexpr double kTimeRowHeight = 40;

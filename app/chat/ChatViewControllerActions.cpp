@@ -133,23 +133,41 @@ void ChatViewController::chatAudioCellBubblePressed(const std::shared_ptr<Messag
         if (self && !self->closed_ && (previous || current) && self->tableView_) self->tableView_->reloadData();
     };
     auto& device = EMCDDeviceManager::sharedInstance();
-    if (!MessageReadManager::defaultManager().prepareMessageAudioModel(model, reloadRows)) {
+    auto& reader = MessageReadManager::defaultManager();
+    const std::string path = model->chatVoice ? model->chatVoice->audio.localPath : voice->audio.localPath;
+    // Tapped again while its sound is being decoded: it plays once decoded.
+    if (!model->isPlaying && device.isPreparingToPlay(path)) return;
+    if (model->isPlaying) {
+        // The playing voice tapped again: it stops.
+        reader.prepareMessageAudioModel(model, reloadRows);
         isPlayingAudio_ = false;
         return;
     }
+    // The voice playing before stops now; this one shows as playing once its sound is decoded and starts.
+    if (const auto previous = reader.stopMessageAudioModel()) reloadRows(previous, nullptr);
     isPlayingAudio_ = true;
     device.enableProximitySensor();
-    const std::string path = model->chatVoice ? model->chatVoice->audio.localPath : voice->audio.localPath;
-    device.asyncPlayingWithPath(path, [weakSelf](const std::optional<ui::Error>&) {
-        MessageReadManager::defaultManager().stopMessageAudioModel();
-        base::dispatch::onMain([weakSelf] {
-            auto self = weakSelf.lock();
-            if (!self || self->closed_) return;
-            if (self->tableView_) self->tableView_->reloadData();
-            self->isPlayingAudio_ = false;
-            EMCDDeviceManager::sharedInstance().disableProximitySensor();
-        });
-    });
+    auto started = [weakSelf, model, reloadRows] {
+        auto self = weakSelf.lock();
+        if (!self || self->closed_) {
+            EMCDDeviceManager::sharedInstance().stopPlaying();
+            return;
+        }
+        MessageReadManager::defaultManager().prepareMessageAudioModel(model, reloadRows);
+    };
+    device.asyncPlayingWithPath(
+        path,
+        [weakSelf](const std::optional<ui::Error>&) {
+            MessageReadManager::defaultManager().stopMessageAudioModel();
+            base::dispatch::onMain([weakSelf] {
+                auto self = weakSelf.lock();
+                if (!self || self->closed_) return;
+                if (self->tableView_) self->tableView_->reloadData();
+                self->isPlayingAudio_ = false;
+                EMCDDeviceManager::sharedInstance().disableProximitySensor();
+            });
+        },
+        std::move(started));
 }
 
 void ChatViewController::proximitySensorChanged(bool isCloseToUser) {

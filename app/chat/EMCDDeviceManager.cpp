@@ -136,19 +136,51 @@ bool EMCDDeviceManager::isRecording() const {
     return EMAudioRecorderUtil::isRecording();
 }
 
-void EMCDDeviceManager::asyncPlayingWithPath(const std::string& path, Completion completion) {
+void EMCDDeviceManager::asyncPlayingWithPath(const std::string& path, Completion completion,
+                                             std::function<void()> started) {
+    const std::uint64_t request = ++playRequest_;
+    preparing_.reset();
     if (isPlaying()) EMAudioPlayerUtil::stopCurrentPlaying();
     else setupAudioSessionCategory(kPlayback, true);
 
     const std::string wav = withExtension(path, "wav");
-    std::error_code ignored;
-    if (std::filesystem::exists(wav, ignored) || convertAMR(path, wav)) {
-        EMAudioPlayerUtil::asyncPlayingWithPath(wav, [this, completion](const std::optional<ui::Error>& error) {
-            resetAudioSession();
-            if (completion) completion(error);
-        });
+    std::error_code error;
+    const auto wavBytes = std::filesystem::file_size(wav, error);
+    if (!error && wavBytes <= media::AmrCodec::kMaxWavBytes) {
+        playWav(wav, request, completion, started);
         return;
     }
+    // A twin past the bound (left by an older version) is not kept: the voice is converted again, within it.
+    if (!error) std::filesystem::remove(wav, error);
+    if (!std::filesystem::exists(path, error)) {
+        cannotPlay(completion);
+        return;
+    }
+    // Converting takes a moment for a long voice, so it stays off the main thread.
+    preparing_ = path;
+    base::dispatch::background([this, path, wav, request, completion = std::move(completion),
+                                started = std::move(started)]() mutable {
+        const bool converted = convertAMR(path, wav);
+        base::dispatch::onMain([this, wav, request, converted, completion = std::move(completion),
+                                started = std::move(started)] {
+            if (request != playRequest_) return; // another voice, or a stop, came first
+            preparing_.reset();
+            if (converted) playWav(wav, request, completion, started);
+            else cannotPlay(completion);
+        });
+    });
+}
+
+void EMCDDeviceManager::playWav(const std::string& wav, std::uint64_t request, const Completion& completion,
+                                const std::function<void()>& started) {
+    EMAudioPlayerUtil::asyncPlayingWithPath(wav, [this, completion](const std::optional<ui::Error>& error) {
+        resetAudioSession();
+        if (completion) completion(error);
+    });
+    if (started && request == playRequest_ && isPlaying()) started();
+}
+
+void EMCDDeviceManager::cannotPlay(const Completion& completion) {
     resetAudioSession();
     if (completion) completion(EMDeviceErrors::make(EMDeviceErrors::kCannotDecode, "error.initRecorderFail"));
 }
@@ -158,6 +190,8 @@ void EMCDDeviceManager::stopPlaying() {
 }
 
 void EMCDDeviceManager::stopPlayingWithChangeCategory(bool changeCategory) {
+    ++playRequest_;
+    preparing_.reset();
     EMAudioPlayerUtil::stopCurrentPlaying();
     if (changeCategory) resetAudioSession();
 }
@@ -287,6 +321,8 @@ void EMCDDeviceManager::playVibration() {
 void EMCDDeviceManager::resetForTesting() {
     EMAudioRecorderUtil::cancelCurrentRecording();
     EMAudioPlayerUtil::stopCurrentPlaying();
+    ++playRequest_;
+    preparing_.reset();
     recorderStartDate_.reset();
     recorderEndDate_.reset();
     currCategory_.reset();

@@ -58,12 +58,18 @@ public:
     static double recordMinDuration() { return 1.0; }
 
     // Plays a voice file through its WAV twin (made from the AMR file on first play and kept); -101 when neither
-    // the WAV file exists nor the file converts.
-    void asyncPlayingWithPath(const std::string& path, Completion completion);
-    // Stops playing (the stopped file's completion is not called) and returns the session to ambient, inactive.
+    // the WAV file exists nor the file converts. The conversion runs in the background, within the voice bound of
+    // media::AmrCodec (a longer voice gets -101, and a twin past the bound is removed and made again), and the sound
+    // starts once it is done; `started` is told on the main run loop when the sound starts. A later play or a stop
+    // meanwhile drops the file unplayed and neither callback is called.
+    void asyncPlayingWithPath(const std::string& path, Completion completion, std::function<void()> started = {});
+    // Stops playing, or the conversion of the file about to play (the stopped file's completion is not called), and
+    // returns the session to ambient, inactive.
     void stopPlaying();
     void stopPlayingWithChangeCategory(bool changeCategory);
     bool isPlaying() const;
+    // Whether the voice file `path` is being converted to play, its sound not started yet.
+    bool isPreparingToPlay(const std::string& path) const { return preparing_ && *preparing_ == path; }
 
     std::optional<ui::Error> setupAudioSessionCategory(int kind, bool isActive);
     static bool convertAMR(const std::string& amrPath, const std::string& wavPath);
@@ -105,6 +111,11 @@ private:
     void probeProximitySensor();
     void proximityStateChanged();
     void resetAudioSession();
+    // Ends a play request whose voice cannot be converted: -101.
+    void cannotPlay(const Completion& completion);
+    // Plays a WAV file that is ready, for the play request `request`.
+    void playWav(const std::string& wav, std::uint64_t request, const Completion& completion,
+                 const std::function<void()>& started);
 
     std::optional<double> recorderStartDate_;
     std::optional<double> recorderEndDate_;
@@ -114,6 +125,10 @@ private:
     bool isCloseToUser_ = false;
     // A stop was asked for and the recorder has not ended yet.
     bool stopping_ = false;
+    // Counts play requests and stops: a conversion that ends after another one was made plays nothing.
+    std::uint64_t playRequest_ = 0;
+    // The voice file whose conversion the current play request waits for.
+    std::optional<std::string> preparing_;
     std::weak_ptr<EMCDDeviceManagerDelegate> delegate_;
     base::ObserverToken proximityObserver_;
 };

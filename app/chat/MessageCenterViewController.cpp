@@ -18,6 +18,7 @@ MessageCenterViewController::~MessageCenterViewController() { sdk::im::Client::s
 
 void MessageCenterViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setTitle(kTitle);
     view()->setBackgroundColor(ui::Color::fromRGB255(240, 240, 240));
     setBackButton();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/sdk/im/ClientDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -23,7 +24,8 @@ class TableView;
 class MessageCenterViewController : public TTBaseViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate,
-                                    public sdk::im::ClientDelegate {
+                                    public sdk::im::ClientDelegate,
+                                    public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Message";
     static constexpr const char* kIdentifier = "MessageCenterViewController";

@@ -55,6 +55,10 @@ void AppDelegate::removeUserData() {
     for (const auto& cleaner : registry.cleaners) cleaner();
 }
 
+void AppDelegate::postUserChanged() {
+    base::NotificationCenter::defaultCenter().post(kUserChangedNotification, nullptr);
+}
+
 void AppDelegate::storeUser() {
     if (user_) {
         TTCacheUtil::writeObject(user_.get(), kUserFileName);

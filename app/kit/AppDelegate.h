@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/kit/AppLaunchServices.h"
 #include "app/kit/TTCacheUtil.h"
@@ -36,6 +37,10 @@ public:
     static constexpr const char* kUserFileName = "com.kelvora.user.plist";
     // Posted (object nil) on every push, local notification and incoming chat message; unread marks refresh on it.
     static constexpr const char* kMessageStateRefreshNotification = "com_kvr_message_state_refresh_notification";
+    // Posted (object nil) when another shopper is held: another member, a sign-in or a sign-out. It comes once the
+    // previous shopper's files are removed and the new user is held and stored, so whatever an observer asks the
+    // server is asked for the new shopper. Open screens drop what they hold of the previous shopper's records.
+    static constexpr const char* kUserChangedNotification = "com_kvr_user_changed_notification";
     // A new-message sound and vibration plays at most once in this many seconds.
     static constexpr double kSoundThrottleSeconds = 3.0;
 
@@ -61,19 +66,22 @@ public:
 
     // Holds the new user, then archives it, or removes the file for nothing. The write's result is not needed:
     // the held user stays current either way, and a failed write keeps the previous file.
-    // When the new user is another member than the one held (or signs out), every registered one-user file and
-    // cleaner is dropped first, so the next user never sees or sends the previous user's data.
+    // When the new user is another shopper than the one held (another member, or a sign-in or sign-out: a guest and
+    // a member are two shoppers even under one id), every registered one-user file and cleaner is dropped first,
+    // and kUserChangedNotification is posted last, so the next user never sees or sends the previous user's data.
     template <class User = KVRUser>
     void setUser(std::shared_ptr<User> user) {
         const std::shared_ptr<User> previous = this->user<User>();
-        const auto identity = [](const std::shared_ptr<User>& u) {
-            return u ? std::optional<std::int64_t>(u->userID) : std::nullopt;
+        const auto shopper = [](const std::shared_ptr<User>& u) {
+            return u ? std::optional<std::pair<std::int64_t, bool>>(std::pair(u->userID, u->isLogin)) : std::nullopt;
         };
-        if (identity(previous) != identity(user)) removeUserData();
+        const bool anotherShopper = shopper(previous) != shopper(user);
+        if (anotherShopper) removeUserData();
         user_ = std::move(user);
         ++userGeneration_;
         storeUser();
         if (services_) services_->didReplaceUser(*this);
+        if (anotherShopper) postUserChanged();
     }
 
     // One user's data: a file of the documents folder (as TTCacheUtil names it), or a cleaner for data kept
@@ -147,6 +155,7 @@ public:
 
 private:
     void storeUser();
+    static void postUserChanged();
     void checkVisible(const std::function<bool(const ui::ViewController&)>& isWanted, const NavigationBlock& block);
 
     std::shared_ptr<ui::Window> window_;

@@ -65,6 +65,7 @@ AddOptometryListViewController::~AddOptometryListViewController() = default;
 
 void AddOptometryListViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     view()->setBackgroundColor(ui::Color::fromRGB255(245, 245, 245));
     buildForm();
     buildWheel();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/ui/Button.h"
@@ -28,7 +29,8 @@ class AddOptometryListViewController : public TTBaseViewController,
                                        public ui::TableViewDataSource,
                                        public ui::TableViewDelegate,
                                        public ui::TextFieldDelegate,
-                                       public media::ImagePickerDelegate {
+                                       public media::ImagePickerDelegate,
+                                       public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "AddOptometryListViewController";
     static constexpr const char* kSavePath = "optometry/add_new";

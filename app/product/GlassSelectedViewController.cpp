@@ -80,6 +80,7 @@ bool GlassSelectedViewController::isPhotoPrescription(const KVROptometry& optome
 }
 
 void GlassSelectedViewController::viewDidLoad() {
+    closeOnUserChange(*this);
     buildScreen();
     optometryCollectionView_->setHidden(true);
     addOptometryView_->setHidden(true);

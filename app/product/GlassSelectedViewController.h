@@ -20,6 +20,7 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 
 class CheckButton;
@@ -35,7 +36,8 @@ class GlassSelectedViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate,
                                     public ui::TextFieldDelegate,
-                                    public ui::ImageViewerDataSource {
+                                    public ui::ImageViewerDataSource,
+                                    public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Glass";
     static constexpr const char* kIdentifier = "GlassSelectedViewController";

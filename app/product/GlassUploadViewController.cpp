@@ -17,6 +17,7 @@
 #include "platform/ui/Screen.h"
 
 void GlassUploadViewController::viewDidLoad() {
+    closeOnUserChange(*this);
     const double W = ui::Screen::main().size().width;
     view()->setBackgroundColor(ui::Color::white());
     auto titleView = ui::View::create({0, 0, W, 64});

@@ -7,11 +7,13 @@
 #include "platform/media/ImagePicker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTHiddenNavigationBar.h"
 
 // Photographs a paper prescription or picks a photo of one, uploads it ("/optometry/image/upload") and hands the
 // picture's address to the opener, then closes a second later. Draws its own title bar.
-class GlassUploadViewController : public ui::ViewController, public media::ImagePickerDelegate {
+class GlassUploadViewController : public ui::ViewController, public media::ImagePickerDelegate,
+                                  public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Glass";
     static constexpr const char* kIdentifier = "GlassUploadViewController";

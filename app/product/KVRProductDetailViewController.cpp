@@ -14,6 +14,7 @@
 #include "app/api/records/RecordReading.h"
 #include "app/chat/TTInstantMessage.h"
 #include "app/chat/TTMessageCentreObject.h"
+#include "app/kit/AppDelegate.h"
 #include "app/kit/KVRBuildSettings.h"
 #include "app/kit/KVRCustomBtn.h"
 #include "app/kit/TTSystemService.h"
@@ -83,6 +84,8 @@ std::shared_ptr<KVRDetailView> KVRProductDetailViewController::detailView() cons
 void KVRProductDetailViewController::viewDidLoad() {
     KVRPageTrackingViewController::viewDidLoad();
     initUI();
+    base::NotificationCenter::defaultCenter().addObserver(sharedSelf(), &KVRProductDetailViewController::userChanged,
+                                                          AppDelegate::kUserChangedNotification);
     loadAll();
 }
 
@@ -641,6 +644,15 @@ void KVRProductDetailViewController::selectOptometry(const std::shared_ptr<KVROp
     optometryData_ = optometry;
     if (auto table = detailView()) {
         table->setDefaultOptometryName(optometry->name);
+        table->reloadData();
+    }
+}
+
+void KVRProductDetailViewController::userChanged(const base::Notification&) {
+    if (!optometryData_) return;
+    optometryData_.reset();
+    if (auto table = detailView()) {
+        table->setDefaultOptometryName(std::nullopt);
         table->reloadData();
     }
 }

@@ -20,6 +20,7 @@
 #include "app/product/KVRdetailSelectGlassDelegate.h"
 #include "app/product/historyDidSelect.h"
 #include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Geometry.h"
 
 namespace ui {
@@ -132,6 +133,9 @@ public:
     // What the prescription list hands back in its select mode: the prescription for the next cart or buy-now
     // action, shown by name in the prescription row; nothing changes nothing.
     void selectOptometry(const std::shared_ptr<KVROptometry>& optometry);
+    // Another shopper is held: the prescription, a record of the previous shopper, is dropped from the page (its row
+    // and the next cart or buy-now action); the frame, size and lens stay chosen.
+    void userChanged(const base::Notification& notification);
     void setBottomBarStyle();
     void howToSelectGlassBtn();
     // Whether add to cart and buy now take taps (the bar's stock state).

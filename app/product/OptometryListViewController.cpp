@@ -74,6 +74,7 @@ void OptometryListViewController::storeDefaultOptometryOfList(const std::shared_
 
 void OptometryListViewController::viewDidLoad() {
     TTBaseTableViewController::viewDidLoad();
+    closeOnUserChange(*this);
     registerUserData();
     setBackButton();
     // "新增": a grey title button followed by a flexible space.

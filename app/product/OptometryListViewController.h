@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseTableViewController.h"
 #include "app/product/OptometryCellDelegate.h"
 #include "platform/base/Json.h"
@@ -19,7 +20,8 @@ class KVROptometry;
 //
 // The class also fronts the app-wide default prescription store (KVRDefaultOptometryStore), and keeps the list
 // in a cache file; both are one user's data and go when the user changes.
-class OptometryListViewController : public TTBaseTableViewController, public OptometryCellDelegate {
+class OptometryListViewController : public TTBaseTableViewController, public OptometryCellDelegate,
+                                    public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "OptometryList";
     static constexpr const char* kIdentifier = "OptometryListViewController";

@@ -29,6 +29,7 @@ ui::Color placeholderGrey() { return ui::Color::fromRGB255(170, 170, 170); }
 
 void KVRAddCommentController::viewDidLoad() {
     KVRTopBarViewController::viewDidLoad();
+    closeOnUserChange(*this);
     const double W = ui::Screen::main().size().width;
     const double s = W / 320;
     view()->setBackgroundColor(ui::Color::white());

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/reviews/KVRTopBarViewController.h"
 #include "app/reviews/addCommentDelegate.h"
 #include "platform/ui/Button.h"
@@ -15,7 +16,8 @@ class StartLevelView;
 // The quick review ("评价") the order list opens for a completed order: the first item's picture, five stars to
 // choose and a text of at most 100 characters (the placeholder sentence stands in the text view, in grey, while
 // nothing is typed). On success ("/comment/comment_add") it closes and tells its delegate the product's id.
-class KVRAddCommentController : public KVRTopBarViewController, public ui::TextViewDelegate {
+class KVRAddCommentController : public KVRTopBarViewController, public ui::TextViewDelegate,
+                                public KVRUserRecordsScreen {
 public:
     static constexpr const char* kTitle = "评价";
     static constexpr const char* kPlaceHolder = "说说你和这件小礼物的故事吧（限100字评论）";

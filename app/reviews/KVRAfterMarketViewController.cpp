@@ -46,6 +46,7 @@ base::Json KVRAfterMarketViewController::afterSalesChatDict(const base::Json& ap
 
 void KVRAfterMarketViewController::viewDidLoad() {
     KVRTwoListViewController::viewDidLoad();
+    closeOnUserChange(*this);
     view()->setBackgroundColor(ui::Color::white());
     addTopView(kTitle);
     auto self = std::dynamic_pointer_cast<KVRAfterMarketViewController>(shared_from_this());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/reviews/KVRAfterMarketLeftView.h"
 #include "app/reviews/KVRAfterMarketRightView.h"
 #include "app/reviews/KVRTwoListViewController.h"
@@ -20,7 +21,8 @@ class KVRAfterSalesUploadNoVIew;
 // "KVRAfterMarketViewController".
 class KVRAfterMarketViewController : public KVRTwoListViewController,
                                      public KVRAfterMarketLeftViewToComment,
-                                     public KVRAfterMarketRightViewDelegate {
+                                     public KVRAfterMarketRightViewDelegate,
+                                     public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Mine";
     static constexpr const char* kIdentifier = "KVRAfterMarketViewController";

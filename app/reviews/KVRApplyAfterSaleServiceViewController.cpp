@@ -32,6 +32,7 @@ std::shared_ptr<ui::Label> applyCaption(const ui::Rect& frame, const char* text)
 
 void KVRApplyAfterSaleServiceViewController::viewDidLoad() {
     KVRTopBarViewController::viewDidLoad();
+    closeOnUserChange(*this);
     const ui::Size screen = ui::Screen::main().size();
     const double W = screen.width;
     const auto red = ui::Color::fromRGB255(221, 39, 39);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/reviews/KVRTopBarViewController.h"
 #include <nlohmann/json.hpp>
 
@@ -20,7 +21,8 @@ class KVRAfterMarketingSaleServiceAddImageView;
 // description of 1 to 300 characters and up to three photos. "提交" uploads the photos one after another, then posts
 // the application ("/afterSales/allpy") with their addresses; the shop's confirmation closes the screen. Nothing is
 // posted without all its photos, and a second tap while a submission runs does nothing.
-class KVRApplyAfterSaleServiceViewController : public KVRTopBarViewController, public ui::TextViewDelegate {
+class KVRApplyAfterSaleServiceViewController : public KVRTopBarViewController, public ui::TextViewDelegate,
+                                               public KVRUserRecordsScreen {
 public:
     static constexpr const char* kTitle = "申请售后服务";
     static constexpr const char* kPlaceholder = "请在此描述详细问题";

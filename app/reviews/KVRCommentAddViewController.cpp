@@ -30,6 +30,7 @@ const ui::Color& commentAddDark() {
 
 void KVRCommentAddViewController::viewDidLoad() {
     KVRTopBarViewController::viewDidLoad();
+    closeOnUserChange(*this);
     const ui::Size screen = ui::Screen::main().size();
     const double W = screen.width;
     const double H = screen.height;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/api/KvrError.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/reviews/KVRTopBarViewController.h"
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,8 @@ class StartLevelView;
 // a text of up to 100 characters and up to six photos from the album or the camera. "提交" uploads the photos one
 // after another, then posts the review ("/comment/add") with their addresses in slot order, and closes on success.
 // Nothing is posted without all its photos, and a second tap while a submission runs does nothing.
-class KVRCommentAddViewController : public KVRTopBarViewController, public ui::TextViewDelegate {
+class KVRCommentAddViewController : public KVRTopBarViewController, public ui::TextViewDelegate,
+                                    public KVRUserRecordsScreen {
 public:
     static constexpr const char* kTitle = "添加评论";
     static constexpr const char* kPlaceholder = "说说你和这件小礼物的故事吧（限100字评论）";

@@ -19,6 +19,7 @@ KVRWaitCommentViewController::KVRWaitCommentViewController() : shareURL(KVRBuild
 
 void KVRWaitCommentViewController::viewDidLoad() {
     KVRTwoListViewController::viewDidLoad();
+    closeOnUserChange(*this);
     view()->setBackgroundColor(ui::Color::white());
     addTopView(kTitle);
     addTabBar(kLeftTitleFormat, kRightTitleFormat);

@@ -7,6 +7,7 @@
 
 #include "app/account/KVRShareMaster.h"
 #include "app/api/KvrError.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/reviews/KVRTwoListViewController.h"
 #include "app/reviews/KVRWaitCommentLeftView.h"
 #include "app/reviews/KVRWaitCommentRightView.h"
@@ -23,7 +24,8 @@ class KVRWaitCommentScrollView;
 class KVRWaitCommentViewController : public KVRTwoListViewController,
                                      public KVRWaitCommentLeftViewToComment,
                                      public KVRWaitCommentRightViewToComment,
-                                     public KVRShareMasterDelegate {
+                                     public KVRShareMasterDelegate,
+                                     public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "Mine";
     static constexpr const char* kIdentifier = "KVRWaitCommentViewController";

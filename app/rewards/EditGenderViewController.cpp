@@ -11,6 +11,7 @@
 
 void EditGenderViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setTitle(kTitle);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     setBackButton();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -16,7 +17,8 @@ class TableView;
 // sends it at once.
 class EditGenderViewController : public TTBaseViewController,
                                  public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate {
+                                 public ui::TableViewDelegate,
+                                 public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "EditGenderViewController";
     static constexpr const char* kTitle = "修改性别";

@@ -11,6 +11,7 @@
 
 void EditNickNameViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setBackButton();
     setTitle(kTitle);
     view()->setBackgroundColor(ui::Color::fromRGB255(240, 240, 240));

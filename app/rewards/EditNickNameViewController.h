@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/ui/TextField.h"
 
 // Changes the signed-in user's nickname (storyboard "Mine"): one field, checked and sent with "确定".
-class EditNickNameViewController : public TTBaseViewController, public ui::TextFieldDelegate {
+class EditNickNameViewController : public TTBaseViewController, public ui::TextFieldDelegate,
+                                   public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "EditNickNameViewController";
     static constexpr const char* kTitle = "修改昵称";

@@ -62,6 +62,7 @@ std::string KVRExtractFlowViewController::extractAmount(const std::string& capti
 
 void KVRExtractFlowViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setBackButton();
     buildViews();
     textView->setCornerRadius(3);

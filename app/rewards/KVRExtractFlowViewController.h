@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/base/Json.h"
 
@@ -25,7 +26,7 @@ class TextField;
 // goes out with the characters of an image captcha. The wallet sets `mineFlowCount` before pushing it, and hears
 // "kFlowRefreshNotification" after a successful extraction. One extraction is posted per tap: the confirm button
 // does nothing while one is on its way.
-class KVRExtractFlowViewController : public TTBaseViewController {
+class KVRExtractFlowViewController : public TTBaseViewController, public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "KVRExtractFlowViewController";
     static constexpr const char* kTitle = "流量提取";

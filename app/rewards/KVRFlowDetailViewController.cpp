@@ -12,6 +12,7 @@
 
 void KVRFlowDetailViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setBackButton();
     view()->setBackgroundColor(ui::Color::white());
     flowDetailtableView = ui::TableView::create(view()->bounds());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "platform/base/Json.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -20,7 +21,8 @@ class TableView;
 // when the screen loads; there is no paging, no retry and no pull-to-refresh.
 class KVRFlowDetailViewController : public TTBaseViewController,
                                     public ui::TableViewDataSource,
-                                    public ui::TableViewDelegate {
+                                    public ui::TableViewDelegate,
+                                    public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "KVRFlowDetailViewController";
     static constexpr const char* kTitle = "流量明细";

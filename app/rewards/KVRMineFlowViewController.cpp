@@ -69,6 +69,7 @@ void KVRMineFlowViewController::setHomeRouteValue(const std::string& setter, con
 
 void KVRMineFlowViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
+    closeOnUserChange(*this);
     first = true;
     setBackButton();
     buildViews();

@@ -8,6 +8,7 @@
 
 #include "app/account/KVRShareMaster.h"
 #include "app/kit/KVRHomeRouteTarget.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseViewController.h"
 #include "app/rewards/KVRTrafficDetailTableViewCell.h"
 #include "platform/base/Json.h"
@@ -36,7 +37,8 @@ class KVRMineFlowViewController : public TTBaseViewController,
                                   public ui::TableViewDelegate,
                                   public KVRTrafficDetailCellDelegate,
                                   public KVRShareMasterDelegate,
-                                  public KVRHomeRouteTarget {
+                                  public KVRHomeRouteTarget,
+                                  public KVRUserRecordsScreen {
 public:
     static constexpr const char* kStoryboardName = "MineSub";
     static constexpr const char* kIdentifier = "KVRMineFlowViewController";

@@ -33,6 +33,7 @@ std::string KVRShareGetGiftViewController::pageURL() {
 
 void KVRShareGetGiftViewController::viewDidLoad() {
     KVRRewardWebViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setTitle(kTitle);
     loadPage(pageURL());
     shareTitle = shareDescription = shareURL = shareImageURL = std::string();

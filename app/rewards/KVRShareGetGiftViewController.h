@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/account/KVRShareMaster.h"
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/rewards/KVRRewardWebViewController.h"
 
 namespace ui {
@@ -16,7 +17,8 @@ class ImageView;
 // ("kvr_client_share" with its arguments after "data="), the app opens the WeChat share sheet with the page's
 // title, description, link and icon, and the page itself does not move. Commands are obeyed only in the main frame
 // of a page on the API server's own host.
-class KVRShareGetGiftViewController : public KVRRewardWebViewController, public KVRShareMasterDelegate {
+class KVRShareGetGiftViewController : public KVRRewardWebViewController, public KVRShareMasterDelegate,
+                                      public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "KVRShareGetGiftViewController";
     static constexpr const char* kTitle = "邀请好友，得好礼";

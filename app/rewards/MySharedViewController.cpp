@@ -55,6 +55,7 @@ double MySharedViewController::heightForType(std::int64_t type) {
 
 void MySharedViewController::viewDidLoad() {
     TTBaseTableViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setBackButton();
     setTitle(kTitle);
     lastID = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/kit/TTBaseTableViewController.h"
 #include "app/rewards/MineShareCellDelegates.h"
 
@@ -22,7 +23,8 @@ class RefreshHeader;
 // kept in "kelvora_myShares_caches.plist" (one user's file) and shown at once while the first page loads.
 class MySharedViewController : public TTBaseTableViewController,
                                public MineTrySingleShareTableViewCellDelegate,
-                               public MineTryFourShareTableViewCellDelegate {
+                               public MineTryFourShareTableViewCellDelegate,
+                               public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "MySharedViewController";
     static constexpr const char* kTitle = "我的分享";

@@ -54,6 +54,7 @@ std::optional<std::string> UserInfoViewController::birthdayText(const std::strin
 
 void UserInfoViewController::viewDidLoad() {
     TTBaseSettingTableViewController::viewDidLoad();
+    closeOnUserChange(*this);
     setBackButton();
     setTitle(kTitle);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);

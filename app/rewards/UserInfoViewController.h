@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/kit/KVRUserRecordsScreen.h"
 #include "app/rewards/TTBaseSettingTableViewController.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/ui/TextField.h"
@@ -26,7 +27,8 @@ class View;
 // view and rebuilds its rows from the user then held; every change it sends makes the reply's user current.
 class UserInfoViewController : public TTBaseSettingTableViewController,
                                public media::ImagePickerDelegate,
-                               public ui::TextFieldDelegate {
+                               public ui::TextFieldDelegate,
+                               public KVRUserRecordsScreen {
 public:
     static constexpr const char* kIdentifier = "UserInfoViewController";
     static constexpr const char* kStoryboardName = "Mine";

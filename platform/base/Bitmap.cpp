@@ -1,10 +1,12 @@
 #include "platform/base/Bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <png.h>
 #include <zlib.h>
@@ -59,6 +61,13 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 }
 
 void jpegOutputMessage(j_common_ptr) {}
+
+// Called by libjpeg as it reads the file: stops a picture of more than Bitmap::kMaxJpegScans scans, as an error.
+void jpegCountScans(j_common_ptr info) {
+    if (!info->is_decompressor) return;
+    const int scan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    if (scan > Bitmap::kMaxJpegScans) info->err->error_exit(info);
+}
 
 void installErrorManager(JpegErrorManager& manager, j_common_ptr info) {
     info->err = jpeg_std_error(&manager.base);
@@ -127,12 +136,15 @@ struct JpegDecodeResult {
 bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeResult* out) {
     jpeg_decompress_struct info;
     JpegErrorManager errors;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegCountScans;
     installErrorManager(errors, reinterpret_cast<j_common_ptr>(&info));
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, data, size);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
@@ -215,6 +227,161 @@ bool encodeJpegInto(const std::uint8_t* pixels, int width, int height, int quali
 }
 
 // ---- PNG --------------------------------------------------------------------------------------------------------
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+enum class ChunkWalk { Next, Stop, Bad };
+
+// Hands each chunk of PNG data (name, payload, payload length) to `visit` in order until it says Stop (true) or Bad
+// (false); false too for data that is not PNG, a chunk that runs past the end, data that ends first, and, with
+// `checkCrc`, a chunk whose CRC is wrong.
+template <class Visit>
+bool walkPngChunks(std::string_view bytes, bool checkCrc, Visit visit) {
+    if (!bytes.starts_with(kPngSignature)) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = kPngSignature.size();
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(data + at);
+        if (length > bytes.size() - at - 12) return false;
+        const unsigned char* type = data + at + 4;
+        if (checkCrc && crc32(crc32(0, nullptr, 0), type, 4 + length) != bigEndian32(type + 4 + length)) return false;
+        switch (visit(std::string_view(reinterpret_cast<const char*>(type), 4), type + 4, length)) {
+        case ChunkWalk::Next: break;
+        case ChunkWalk::Stop: return true;
+        case ChunkWalk::Bad: return false;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
+// What PNG data may inflate to is checked before libpng reads it (see Bitmap::kMaxPngMetadataBytes). Image data may
+// make what its rows take and this much more: what a careless encoder may leave, which costs nothing to skip.
+constexpr std::uint64_t kPngImageDataSlack = 64 * 1024;
+
+// One zlib stream inflated part by part and thrown away, counting what it makes; `feed` is false once that is more
+// than the budget, after at most one buffer past it. Damaged data ends the count: libpng reports it.
+class CountedInflation {
+public:
+    explicit CountedInflation(std::uint64_t budget) : budget_(budget) {
+        ready_ = inflateInit(&stream_) == Z_OK;
+        if (ready_) inflateValidate(&stream_, 0); // the checksum is libpng's to check
+    }
+    ~CountedInflation() {
+        if (ready_) inflateEnd(&stream_);
+    }
+    CountedInflation(const CountedInflation&) = delete;
+    CountedInflation& operator=(const CountedInflation&) = delete;
+
+    bool feed(const unsigned char* data, std::size_t size) {
+        if (!ready_ || ended_) return true;
+        std::array<Bytef, 32 * 1024> scratch;
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = static_cast<uInt>(size);
+        do {
+            stream_.next_out = scratch.data();
+            stream_.avail_out = static_cast<uInt>(scratch.size());
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            made_ += scratch.size() - stream_.avail_out;
+            if (made_ > budget_) return false;
+            if (status != Z_OK) {
+                ended_ = status != Z_BUF_ERROR; // Z_BUF_ERROR: this part is used up
+                break;
+            }
+        } while (stream_.avail_in > 0 || stream_.avail_out == 0);
+        return true;
+    }
+    std::uint64_t made() const { return made_; }
+
+private:
+    z_stream stream_{};
+    std::uint64_t budget_;
+    std::uint64_t made_ = 0;
+    bool ready_ = false;
+    bool ended_ = false;
+};
+
+// The bytes of a PNG's rows as its image data holds them (a filter byte and the packed samples of each row, of each
+// of the seven passes when interlaced), from its header chunk; nothing for a colour type PNG does not have.
+std::optional<std::uint64_t> pngImageDataBytes(const unsigned char* header) {
+    const std::uint64_t width = bigEndian32(header);
+    const std::uint64_t height = bigEndian32(header + 4);
+    const unsigned depth = header[8];
+    unsigned channels = 0;
+    switch (header[9]) {
+    case 0: channels = 1; break; // grey
+    case 2: channels = 3; break; // colour
+    case 3: channels = 1; break; // palette
+    case 4: channels = 2; break; // grey and alpha
+    case 6: channels = 4; break; // colour and alpha
+    default: return std::nullopt;
+    }
+    const auto rows = [&](std::uint64_t columns, std::uint64_t count) {
+        return columns == 0 || count == 0 ? 0 : count * (1 + (columns * channels * depth + 7) / 8);
+    };
+    if (header[12] == 0) return rows(width, height);
+    // Adam7: each pass's first column and row, and its steps.
+    constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::uint64_t total = 0;
+    for (const auto& pass : kPasses) {
+        const auto along = [](std::uint64_t size, int start, int step) {
+            return size > std::uint64_t(start) ? (size - std::uint64_t(start) + std::uint64_t(step) - 1) / step : 0;
+        };
+        total += rows(along(width, pass[0], pass[2]), along(height, pass[1], pass[3]));
+    }
+    return total;
+}
+
+// Where a compressed text or colour profile's zlib stream starts in its chunk's payload; nothing for a chunk of
+// another kind, an uncompressed text, or one too malformed for libpng to inflate.
+std::optional<std::size_t> pngMetadataStream(std::string_view name, std::string_view payload) {
+    const std::size_t keywordEnd = payload.find('\0');
+    if (keywordEnd == std::string_view::npos) return std::nullopt;
+    if (name == "zTXt" || name == "iCCP") return keywordEnd + 2; // after the compression method
+    if (name != "iTXt" || payload.size() < keywordEnd + 3 || payload[keywordEnd + 1] != 1) return std::nullopt;
+    const std::size_t languageEnd = payload.find('\0', keywordEnd + 3);
+    if (languageEnd == std::string_view::npos) return std::nullopt;
+    const std::size_t translatedEnd = payload.find('\0', languageEnd + 1);
+    if (translatedEnd == std::string_view::npos) return std::nullopt;
+    return translatedEnd + 1;
+}
+
+// Whether PNG data inflates within the bounds above: its compressed texts and colour profiles and, with `imageData`,
+// its image data. Refused too: a header over the decoding bounds. Anything else malformed is left to libpng.
+bool pngInflatesWithinBounds(std::string_view bytes, bool imageData) {
+    std::optional<CountedInflation> image;
+    std::uint64_t metadata = 0;
+    bool headerSeen = false;
+    bool refused = false;
+    const auto refuse = [&refused] {
+        refused = true;
+        return ChunkWalk::Stop;
+    };
+    walkPngChunks(bytes, false, [&](std::string_view name, const unsigned char* payload, std::uint32_t length) {
+        if (!headerSeen) {
+            if (name != "IHDR" || length != 13) return ChunkWalk::Stop;
+            headerSeen = true;
+            if (!decodableSize(bigEndian32(payload), bigEndian32(payload + 4))) return refuse();
+            if (const auto rows = pngImageDataBytes(payload); rows && imageData) {
+                image.emplace(*rows + kPngImageDataSlack);
+            }
+            return ChunkWalk::Next;
+        }
+        if (name == "IDAT") return !image || image->feed(payload, length) ? ChunkWalk::Next : refuse();
+        if (name == "IEND") return ChunkWalk::Stop;
+        const std::string_view text(reinterpret_cast<const char*>(payload), length);
+        if (const auto start = pngMetadataStream(name, text); start && *start < text.size()) {
+            CountedInflation inflation(Bitmap::kMaxPngMetadataBytes - metadata);
+            if (!inflation.feed(payload + *start, length - *start)) return refuse();
+            metadata += inflation.made();
+        }
+        return ChunkWalk::Next;
+    });
+    return !refused;
+}
 
 // libpng's errors jump back to the encoder, which then reports failure; warnings are silenced.
 void pngErrorExit(png_structp png, png_const_charp) {
@@ -371,6 +538,7 @@ std::optional<Bitmap> Bitmap::decode(std::string_view bytes) {
 
 bool Bitmap::hasPictureHeader(std::string_view bytes) {
     if (bytes.starts_with(kPngSignature)) {
+        if (!pngInflatesWithinBounds(bytes, false)) return false;
         png_image image;
         std::memset(&image, 0, sizeof image);
         image.version = PNG_IMAGE_VERSION;
@@ -387,6 +555,7 @@ bool Bitmap::hasPictureHeader(std::string_view bytes) {
 }
 
 std::optional<Bitmap> Bitmap::decodePng(std::string_view bytes) {
+    if (!pngInflatesWithinBounds(bytes, true)) return std::nullopt;
     // The simplified API keeps libpng's errors inside (it returns 0 and fills `message`), so nothing here can
     // leave the process.
     png_image image;
@@ -609,6 +778,7 @@ std::optional<Bitmap> Bitmap::decodeForDrawing(std::string_view bytes) {
         if (bitmap) bitmap->prepareForDrawing();
         return bitmap;
     }
+    if (!pngInflatesWithinBounds(bytes, true)) return std::nullopt;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -666,35 +836,6 @@ std::optional<Bitmap> Bitmap::decodeForDrawing(std::string_view bytes) {
 }
 
 namespace {
-
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-}
-
-enum class ChunkWalk { Next, Stop, Bad };
-
-// Hands each chunk of PNG data (name, payload, payload length) to `visit` in order until it says Stop (true) or Bad
-// (false); false too for data that is not PNG, a chunk that runs past the end, data that ends first, and, with
-// `checkCrc`, a chunk whose CRC is wrong.
-template <class Visit>
-bool walkPngChunks(std::string_view bytes, bool checkCrc, Visit visit) {
-    if (!bytes.starts_with(kPngSignature)) return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t at = kPngSignature.size();
-    while (bytes.size() - at >= 12) {
-        const std::uint32_t length = bigEndian32(data + at);
-        if (length > bytes.size() - at - 12) return false;
-        const unsigned char* type = data + at + 4;
-        if (checkCrc && crc32(crc32(0, nullptr, 0), type, 4 + length) != bigEndian32(type + 4 + length)) return false;
-        switch (visit(std::string_view(reinterpret_cast<const char*>(type), 4), type + 4, length)) {
-        case ChunkWalk::Next: break;
-        case ChunkWalk::Stop: return true;
-        case ChunkWalk::Bad: return false;
-        }
-        at += 12 + length;
-    }
-    return false;
-}
 
 // The width and height of a PNG whose chunks are all whole: the header chunk first, each chunk inside the data with
 // its checksum right, up to the end chunk. Nothing for anything else (a truncated or damaged file among them).

@@ -53,6 +53,15 @@ public:
     // declare any size, so the bounds are checked before anything is allocated.
     static constexpr int kMaxDecodedSide = 4096;
     static constexpr std::size_t kMaxDecodedBytes = 32u * 1024 * 1024;
+    // Decoding costs what the pixels need, whatever else a file holds. A progressive JPEG is read over every block
+    // once per scan, so a scan of a few bytes costs as much as a real one: more scans than this (encoders write
+    // about ten) are refused. libpng inflates whatever a PNG's image data holds past its last row, only to throw it
+    // away, and every compressed text and colour profile (up to 8 MB each), so a few megabytes of deflated zeros
+    // would cost it minutes: PNG data is inflated once before libpng reads it, and refused when its image data
+    // makes more than its rows take (beyond a little slack) or its compressed texts and colour profiles (zTXt,
+    // iTXt, iCCP) together more than kMaxPngMetadataBytes, libpng's own bound for one of them.
+    static constexpr int kMaxJpegScans = 100;
+    static constexpr std::uint64_t kMaxPngMetadataBytes = 8'000'000;
 
     Bitmap() = default;
 

@@ -322,10 +322,12 @@ ArchiveNode archiveNodeFromPlist(plist_t node) {
     }
 }
 
-// libplist reads XML without recursion but frees any tree recursively, so XML nesting is bounded as well. Counts
-// the open <array> and <dict> elements; comments and CDATA sections are skipped so they cannot hide tags.
-bool xmlNestingWithinLimit(std::string_view text) {
+// libplist reads XML without recursion but frees any tree recursively, so XML nesting is bounded as well, and it
+// builds the whole tree, so the elements are bounded (Coder::kMaxXmlElements). Counts the elements and the open
+// <array> and <dict> ones; comments and CDATA sections are skipped so they cannot hide tags.
+bool xmlWithinBounds(std::string_view text) {
     int depth = 0;
+    std::size_t elements = 0;
     std::size_t position = 0;
     while ((position = text.find('<', position)) != std::string_view::npos) {
         const std::string_view rest = text.substr(position);
@@ -351,6 +353,8 @@ bool xmlNestingWithinLimit(std::string_view text) {
         const std::string_view name = rest.substr(nameStart, nameEnd - nameStart);
         const auto tagEnd = rest.find('>');
         if (tagEnd == std::string_view::npos) return true;
+        const bool declaration = rest.size() > 1 && (rest[1] == '?' || rest[1] == '!');
+        if (!closing && !declaration && ++elements > Coder::kMaxXmlElements) return false;
         if (name == "array" || name == "dict") {
             const bool empty = rest[tagEnd - 1] == '/';
             if (closing) {
@@ -371,7 +375,7 @@ public:
     explicit OpenedArchive(std::string_view bytes) {
         if (bytes.empty() || bytes.size() > kMaxArchiveBytes) return;
         if (!bytes.starts_with("bplist")) {
-            if (!xmlNestingWithinLimit(bytes)) return;
+            if (!xmlWithinBounds(bytes)) return;
             plist_t root = nullptr;
             plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
             const OwnedPlist owned(root);

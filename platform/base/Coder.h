@@ -49,12 +49,17 @@ public:
 // Reading is forgiving: a missing key, or a key holding another kind of value, gives the empty value (0, false,
 // "", nothing, an empty list). Integers, reals and booleans count as numbers and read as one another (a real read
 // as an integer is cut toward zero, saturating). A missing, empty, truncated or corrupt archive, or one whose top
-// level is of the wrong kind, gives nothing; so does an archive nested deeper than 256 levels, or a binary one whose
-// shared references would expand to millions of values. Plist dates (not written by us) read as JSON seconds since
-// 1970.
+// level is of the wrong kind, gives nothing; so does an archive nested deeper than 256 levels, a binary one whose
+// shared references would expand to millions of values, or an XML one of more than kMaxXmlElements elements. Plist
+// dates (not written by us) read as JSON seconds since 1970.
 class Coder {
 public:
     using Factory = std::function<std::shared_ptr<Codable>()>;
+
+    // Elements an XML archive may have. libplist builds an XML one whole, a few hundred bytes an element (`<true/>`
+    // is seven bytes of the file: a 28 MB file took a gigabyte), so they are counted before it is handed over: twice
+    // the values and keys of the largest reply, more than any archive of ours holds. A binary one is read in place.
+    static constexpr std::size_t kMaxXmlElements = 2 * kMaxJsonValues;
 
     // An empty coder that an object encodes itself into.
     Coder();

@@ -293,7 +293,8 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"url", ListedKind::Address},
     // What the SDK event log records of the app's own calls to the services: whether a call went through, how a
     // partner app answered (WeChat's errCode; Alipay's resultStatus is a state above), a picture's size, a screen's
-    // name, the chat's pause before it connects again.
+    // name, the chat's pause before it connects again and why it ended a connection (a name of the chat relay's own
+    // list; the chat library's other reasons are sentences, which show as their size).
     {"accepted", ListedKind::State},
     {"enabled", ListedKind::State},
     {"errCode", ListedKind::State},
@@ -301,6 +302,7 @@ constexpr LoggedKey kLoggedKeys[] = {
     {"handled", ListedKind::State},
     {"pageName", ListedKind::State},
     {"patchesApplied", ListedKind::Count},
+    {"reason", ListedKind::State},
     {"seconds", ListedKind::Count},
     {"secured", ListedKind::State},
     {"sent", ListedKind::State},

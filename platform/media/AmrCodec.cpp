@@ -59,15 +59,10 @@ std::string AmrCodec::encode(std::span<const std::int16_t> samples) {
 
 AmrDecodeResult AmrCodec::decode(std::string_view bytes) {
     if (!bytes.starts_with(kMagic)) return {std::nullopt, 0, "not an AMR file: it does not begin with \"#!AMR\\n\""};
-    std::unique_ptr<void, DecoderDeleter> decoder(Decoder_Interface_init());
-    if (!decoder) return {std::nullopt, 0, "the AMR decoder could not be made"};
 
-    std::vector<std::int16_t> samples;
-    samples.reserve((bytes.size() / kFrameBytes122 + 1) * kSamplesPerFrame);
-    std::array<short, kSamplesPerFrame> block{};
+    // The frames are walked by their headers first: what the data holds is known before a sample is made.
     std::size_t frames = 0;
-    std::size_t at = kMagic.size();
-    while (at < bytes.size()) {
+    for (std::size_t at = kMagic.size(); at < bytes.size();) {
         const auto header = static_cast<std::uint8_t>(bytes[at]);
         const std::size_t size = frameBytes(header);
         if (size == 0) {
@@ -76,13 +71,24 @@ AmrDecodeResult AmrCodec::decode(std::string_view bytes) {
                         std::to_string(header)};
         }
         if (at + size > bytes.size()) break; // a last frame cut short
-        Decoder_Interface_Decode(decoder.get(), reinterpret_cast<const unsigned char*>(bytes.data() + at),
-                                 block.data(), 0);
-        samples.insert(samples.end(), block.begin(), block.end());
+        if (frames == kMaxFrames) {
+            return {std::nullopt, frames,
+                    "longer than a voice message: more than " + std::to_string(kMaxSeconds) + " seconds of sound"};
+        }
         ++frames;
         at += size;
     }
     if (frames == 0) return {std::nullopt, 0, "the AMR file holds no whole frame"};
+
+    std::unique_ptr<void, DecoderDeleter> decoder(Decoder_Interface_init());
+    if (!decoder) return {std::nullopt, 0, "the AMR decoder could not be made"};
+    std::vector<std::int16_t> samples(frames * kSamplesPerFrame);
+    std::size_t at = kMagic.size();
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        Decoder_Interface_Decode(decoder.get(), reinterpret_cast<const unsigned char*>(bytes.data() + at),
+                                 samples.data() + frame * kSamplesPerFrame, 0);
+        at += frameBytes(static_cast<std::uint8_t>(bytes[at]));
+    }
     return {std::move(samples), frames, {}};
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/media/WavFile.h"
 #include "platform/net/DownloadLimits.h"
 
 namespace media {
@@ -33,12 +34,21 @@ public:
     // Longest AMR file decoded: a voice message's, whose download stops there (three quarters of an hour at the
     // highest rate), so a file no voice message could be is never read.
     static constexpr std::uintmax_t kMaxFileBytes = net::DownloadLimits::kChatVoiceBytes;
+    // Longest sound a voice message is decoded to. Its file's bound filled with frames of the rate the app records
+    // at is 43.7 minutes, so every voice message the app can fetch fits; the same bytes as "no data" frames (one
+    // byte for 20 ms) would be 23 hours. The frames are counted before any is decoded, so a longer file is refused
+    // without a sample made.
+    static constexpr std::size_t kMaxSeconds = 45 * 60;
+    static constexpr std::size_t kMaxFrames = kMaxSeconds * kSampleRate / kSamplesPerFrame;
+    static_assert((kMaxFileBytes - kMagic.size()) / kFrameBytes122 <= kMaxFrames);
+    // The largest WAV file a voice message decodes to: its header and kMaxFrames frames of 16-bit samples.
+    static constexpr std::uintmax_t kMaxWavBytes = WavFile::kHeaderBytes + kMaxFrames * kSamplesPerFrame * 2;
 
     // The storage format of the samples in the 12.2 kbit/s mode; a last partial frame is filled up with silence.
     static std::string encode(std::span<const std::int16_t> samples);
     // Every whole frame of the data. Refused: data without the magic, a frame of a kind voice messages never hold
-    // (anything but the eight speech modes, comfort noise and "no data"), or no whole frame at all; a last frame cut
-    // short is left out.
+    // (anything but the eight speech modes, comfort noise and "no data"), no whole frame at all, or more than
+    // kMaxFrames; a last frame cut short is left out.
     static AmrDecodeResult decode(std::string_view bytes);
     // Bytes of a frame, header byte included, by its header byte; 0 for a header voice messages never hold.
     static std::size_t frameBytes(std::uint8_t header);

@@ -17,9 +17,21 @@ extern "C" {
 #include <system_error>
 #include <vector>
 
+#include "platform/media/MovieFile.h"
 #include "platform/media/MovieModuleApi.h"
 
 namespace {
+
+// What reading a movie may cost, whatever its file says. FFmpeg's decoders make a frame of any size up to 16384 a
+// side (a gigabyte or two) before we could look at it, so each decoder, those the file's streams are probed with
+// included, is told the most pixels a picture may have: maxSide × maxSide, MovieFile::kMaxSide for a copy. And a
+// first picture comes with the first few packets of a real movie, so the packets read for it, of any stream, are
+// bounded: a file of packets that give no picture is not decoded to its end.
+constexpr int kMaxPacketsBeforeFirstFrame = 256;
+
+std::int64_t maxPixels(int maxSide) {
+    return static_cast<std::int64_t>(maxSide) * maxSide;
+}
 
 // The library's objects, freed however a function ends.
 struct InputDeleter {
@@ -47,14 +59,18 @@ struct OutputDeleter {
 };
 using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
 
-Input open(const char* path) {
+Input open(const char* path, int maxSide) {
     // The libraries' own reports (broken files, guesses) would only repeat what the results say.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     AVFormatContext* context = nullptr;
     if (avformat_open_input(&context, path, nullptr, nullptr) < 0) return nullptr;
     Input input(context);
-    if (avformat_find_stream_info(context, nullptr) < 0) return nullptr;
+    std::vector<AVDictionary*> bounds(context->nb_streams, nullptr);
+    for (auto& bound : bounds) av_dict_set_int(&bound, "max_pixels", maxPixels(maxSide), 0);
+    const int found = avformat_find_stream_info(context, bounds.data());
+    for (auto& bound : bounds) av_dict_free(&bound);
+    if (found < 0) return nullptr;
     return input;
 }
 
@@ -67,7 +83,7 @@ bool sensibleSize(int width, int height, int maxSide) {
 }
 
 bool probe(const char* path, int maxSide, KelvoraMovieInfo& info) {
-    auto input = open(path);
+    auto input = open(path, maxSide);
     if (!input) return false;
     const int index = videoStream(*input);
     if (index < 0) return false;
@@ -84,24 +100,27 @@ bool probe(const char* path, int maxSide, KelvoraMovieInfo& info) {
 }
 
 bool firstFrame(const char* path, int maxSide, KelvoraMovieFrameSink sink, void* context) {
-    auto input = open(path);
+    auto input = open(path, maxSide);
     if (!input) return false;
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return false;
+    const AVCodecParameters* parameters = input->streams[index]->codecpar;
+    if (parameters->width > maxSide || parameters->height > maxSide) return false;
     std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        return false;
-    }
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0) return false;
+    decoder->max_pixels = maxPixels(maxSide);
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     if (!frame || !packet) return false;
 
     bool decoded = false;
     bool draining = false;
+    int packets = 0;
     while (!decoded) {
         if (!draining) {
+            if (++packets > kMaxPacketsBeforeFirstFrame) return false;
             const int read = av_read_frame(input.get(), packet.get());
             if (read < 0) {
                 draining = true;
@@ -142,7 +161,7 @@ bool firstFrame(const char* path, int maxSide, KelvoraMovieFrameSink sink, void*
 bool exportMp4(const std::filesystem::path& inputPath, const std::filesystem::path& outputPath) {
     std::error_code sameError;
     if (std::filesystem::equivalent(inputPath, outputPath, sameError)) return false;
-    auto input = open(inputPath.c_str());
+    auto input = open(inputPath.c_str(), media::MovieFile::kMaxSide);
     if (!input || videoStream(*input) < 0) return false;
     AVFormatContext* made = nullptr;
     if (avformat_alloc_output_context2(&made, nullptr, "mp4", outputPath.c_str()) < 0 || !made) return false;

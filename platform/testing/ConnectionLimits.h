@@ -35,7 +35,8 @@ struct ConnectionLimits {
     // `chunkLineBytes`, and all of it together at most `chunkFramingBytes` plus an eighth of the data it carries.
     std::size_t chunkLineBytes = 1024;
     std::size_t chunkFramingBytes = 64 * 1024;
-    // Connections waiting for their request; past this the oldest waiting one is closed.
+    // Connections waiting for their request; past this the oldest waiting one is closed. Fewer when the process's
+    // open files allow fewer (GuardedHttpServer), as are the workers below.
     std::size_t waitingConnections = 1024;
     // Threads serving requests whose heads have arrived: one more for each such request that finds none free, up
     // to `workers`, beyond which a request waits for one; a thread without work for `workerIdleTime` ends, down to

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,6 +51,25 @@ class BadFraming : public std::runtime_error {
 public:
     BadFraming() : std::runtime_error("request head read two ways") {}
 };
+
+// Descriptors the process keeps besides the server's connections and the files its workers read: the standard
+// streams, the listening socket and the server's signals, a store, a chat server's pipes and sockets.
+constexpr std::size_t kOwnDescriptors = 64;
+
+// `limits` with no more workers and waiting connections than the process's open files (RLIMIT_NOFILE) allow: each
+// worker holds its connection and a file it serves, and the connections waiting for their requests have the rest,
+// so the oldest waiting connection makes room for a new one before the descriptors run out.
+ConnectionLimits fittedToOpenFiles(ConnectionLimits limits) {
+    rlimit openFiles{};
+    if (::getrlimit(RLIMIT_NOFILE, &openFiles) != 0 || openFiles.rlim_cur == RLIM_INFINITY) return limits;
+    const auto files = static_cast<std::size_t>(openFiles.rlim_cur);
+    const std::size_t room = files > kOwnDescriptors ? files - kOwnDescriptors : 0;
+    limits.workers = std::min(std::max<std::size_t>(limits.workers, 1), std::max<std::size_t>(room / 4, 1));
+    const std::size_t left = room - std::min(room, 2 * limits.workers);
+    limits.waitingConnections =
+        std::min(std::max<std::size_t>(limits.waitingConnections, 1), std::max<std::size_t>(left, 1));
+    return limits;
+}
 
 // Best effort: the client may be gone or not reading.
 void sendQuietly(int fd, std::string_view bytes) {
@@ -150,7 +170,15 @@ public:
         : connection_(connection), limits_(limits), clock_(*limits.clock), stopSignal_(stopSignal),
           started_(clock_.now()),
           head_(RequestHead::read(std::string_view(connection.buffer).substr(0, connection.headEnd),
-                                  {limits.headFieldLineBytes, limits.headFields})) {}
+                                  {limits.headFieldLineBytes, limits.headFields})) {
+        // The library never reads the Range fields: it would build every range they name into the reply, in memory.
+        // They reach the handlers once it has read the head (`frameBody`).
+        const auto& ranges = head_.ranges();
+        for (auto line = ranges.rbegin(); line != ranges.rend(); ++line) {
+            connection.buffer.erase(line->at, line->size);
+            connection.headEnd -= line->size;
+        }
+    }
 
     // The request's head as its bytes say, read before the library reads it.
     const RequestHead& head() const { return head_; }
@@ -170,8 +198,10 @@ public:
     }
 
     // Sets the stream to end the library's reads where the request's body ends, as its head's bytes declare it
-    // (RequestHead), once the library has read the head; a head the library read otherwise is refused.
+    // (RequestHead), once the library has read the head; a head the library read otherwise is refused. The head's
+    // Range fields, which the library did not read, join the request's headers.
     void frameBody(httplib::Request& request) {
+        for (const auto& range : head_.ranges()) request.headers.emplace("Range", range.value);
         const std::size_t codings = request.headers.count("Transfer-Encoding");
         const std::size_t lengths = request.headers.count("Content-Length");
         const bool chunked = head_.body() == RequestHead::Body::Chunked;
@@ -665,7 +695,7 @@ private:
     std::vector<std::thread> finished_;
 };
 
-GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(std::move(limits)) {
+GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(fittedToOpenFiles(std::move(limits))) {
     limits_.requestsPerConnection = std::max<std::size_t>(limits_.requestsPerConnection, 1);
     if (!limits_.clock) limits_.clock = std::make_shared<ConnectionClock>();
     // What the replies' Keep-Alive header tells the client.

@@ -20,8 +20,13 @@ namespace testing {
 // sees it decoded, without its Transfer-Encoding, as a body that ends where the stream does), or none at all when
 // the head declares neither. A request whose body is left unread (a handler refused it from its head alone, or it
 // was cut off) ends its connection after the reply, so no byte of that body is ever read as a request of its own.
+// The library never reads a request's Range fields (it would build every range they name, as many as a field line
+// holds, into one reply in memory): the handlers find them among the request's headers, its `ranges` left empty,
+// and answer them as they choose.
 // A reply's transfer has time for the bytes its client takes, not for those handed to the system, and a reply its
 // client stops taking ends its connection with a reset, so a client that never reads holds a worker only briefly.
+// The workers and the connections let wait are no more than the process's open files allow (RLIMIT_NOFILE, read as
+// the server is made), with room left for the files the workers read and the process's own.
 class GuardedHttpServer : public httplib::Server {
 public:
     explicit GuardedHttpServer(ConnectionLimits limits);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/testing/AsciiCase.h"
 
@@ -64,7 +65,9 @@ RequestHead RequestHead::read(std::string_view head, const Limits& limits) {
     std::size_t codings = 0;
     std::string_view length;
     std::string_view coding;
+    std::vector<FieldLine> ranges;
     for (;;) {
+        const std::size_t lineStart = at;
         const auto line = nextLine();
         if (!line) return malformed;
         if (line->empty()) break;
@@ -83,11 +86,14 @@ RequestHead RequestHead::read(std::string_view head, const Limits& limits) {
         } else if (equalsIgnoringCase(name, "transfer-encoding")) {
             ++codings;
             coding = trimmed(value);
+        } else if (equalsIgnoringCase(name, "range")) {
+            ranges.push_back({lineStart, at - lineStart, std::string(trimmed(value))});
         }
     }
     if (at != head.size()) return malformed;
 
     RequestHead readable(Verdict::Readable);
+    readable.ranges_ = std::move(ranges);
     if (codings > 0) {
         // Chunked alone, named once, and no length beside it.
         if (codings > 1 || lengths > 0 || !equalsIgnoringCase(coding, "chunked")) return malformed;

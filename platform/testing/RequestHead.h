@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing {
 
@@ -13,7 +15,8 @@ namespace testing {
 // field nor the request line holds a control byte (a NUL, a CR or LF other than the line's end); anything else is
 // malformed. A field line longer than `fieldLineBytes` (its CR LF included), or more than `fields` of them, is too
 // large. The body's framing is read from the same bytes: a Content-Length of plain digits, or Transfer-Encoding
-// "chunked" alone, never both, each at most once (RFC 9112 §6.1, §6.3).
+// "chunked" alone, never both, each at most once (RFC 9112 §6.1, §6.3). The Range fields are noted where they lie, so
+// that the server can keep them from the library (GuardedHttpServer).
 class RequestHead {
 public:
     enum class Verdict {
@@ -30,6 +33,13 @@ public:
         std::size_t fieldLineBytes;
         std::size_t fields;
     };
+    // A field line of the head: where it starts, its size (its CR LF included) and its value without the spaces
+    // around it.
+    struct FieldLine {
+        std::size_t at = 0;
+        std::size_t size = 0;
+        std::string value;
+    };
 
     // `head` runs from the request line to the CR LF of the empty line, both included.
     static RequestHead read(std::string_view head, const Limits& limits);
@@ -37,6 +47,8 @@ public:
     Verdict verdict() const { return verdict_; }
     Body body() const { return body_; }
     std::uint64_t length() const { return length_; }
+    // The Range field lines of a readable head, in order.
+    const std::vector<FieldLine>& ranges() const { return ranges_; }
 
 private:
     explicit RequestHead(Verdict verdict) : verdict_(verdict) {}
@@ -44,6 +56,7 @@ private:
     Verdict verdict_;
     Body body_ = Body::None;
     std::uint64_t length_ = 0;
+    std::vector<FieldLine> ranges_;
 };
 
 } // namespace testing

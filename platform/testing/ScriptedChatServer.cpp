@@ -24,21 +24,7 @@ namespace {
 constexpr int kScriptPatienceSeconds = 10;
 constexpr std::size_t kScriptReadBytes = 16 * 1024;
 // The client's own stanzas are read with bounds no client of the app comes near.
-constexpr sdk::im::StreamScanner::Limits kClientLimits{16 * 1024 * 1024, 64};
-
-// The value of `name` in the first start tag of `piece` (quoted either way), or empty.
-std::string attributeOf(const std::string& piece, const std::string& name) {
-    const auto tagEnd = piece.find('>');
-    for (std::size_t at = piece.find(' ' + name + '='); at != std::string::npos && at < tagEnd;
-         at = piece.find(' ' + name + '=', at + 1)) {
-        const std::size_t quote = at + name.size() + 2;
-        if (quote >= piece.size()) break;
-        const char mark = piece[quote];
-        const auto end = piece.find(mark, quote + 1);
-        if (end != std::string::npos) return piece.substr(quote + 1, end - quote - 1);
-    }
-    return {};
-}
+constexpr sdk::im::StreamScanner::Limits kClientLimits{16 * 1024 * 1024, 64, 16 * 1024 * 1024};
 
 // The account in a PLAIN sign-in's message (authorization id, account and password, each ended by a NUL).
 std::string accountOfPlain(const std::string& auth) {
@@ -58,6 +44,19 @@ std::string accountOfPlain(const std::string& auth) {
 }
 
 } // namespace
+
+std::string ScriptedChatServer::Connection::attributeOf(const std::string& piece, const std::string& name) {
+    const auto tagEnd = piece.find('>');
+    for (std::size_t at = piece.find(' ' + name + '='); at != std::string::npos && at < tagEnd;
+         at = piece.find(' ' + name + '=', at + 1)) {
+        const std::size_t quote = at + name.size() + 2;
+        if (quote >= piece.size()) break;
+        const char mark = piece[quote];
+        const auto end = piece.find(mark, quote + 1);
+        if (end != std::string::npos) return piece.substr(quote + 1, end - quote - 1);
+    }
+    return {};
+}
 
 ScriptedChatServer::Connection::Connection(int fd, int index, std::string domain)
     : fd_(fd), index_(index), domain_(std::move(domain)), scanner_(kClientLimits) {}

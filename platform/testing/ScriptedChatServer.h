@@ -65,6 +65,8 @@ public:
         bool serveUntil(const std::function<bool()>& stop);
         // The client's stanzas so far, as they arrived.
         const std::vector<std::string>& received() const { return received_; }
+        // The value of `name` in the first start tag of a piece the client sent (quoted either way), or empty.
+        static std::string attributeOf(const std::string& piece, const std::string& name);
 
         // Starts TLS as the server (after the client asked with <starttls/> and was told to proceed).
         bool acceptTls(ssl_ctx_st* context);

@@ -17,6 +17,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/testing/AsciiCase.h"
+#include "platform/testing/ByteRange.h"
 #include "platform/testing/GuardedHttpServer.h"
 #include "platform/testing/FormBody.h"
 
@@ -77,11 +78,24 @@ void closeAfterReply(const httplib::Request& constRequest) {
     request.headers.emplace("Connection", "close");
 }
 
-void writeReply(ShopServer::Reply reply, httplib::Response& response) {
+void writeReply(const httplib::Request& request, ShopServer::Reply reply, httplib::Response& response) {
     if (reply.sharedBody && reply.sharedBody->empty()) reply.sharedBody.reset();
-    response.status = reply.status;
+    const bool fault = reply.closeConnection || reply.truncateBodyAt.has_value();
+    const std::size_t size = reply.sharedBody ? reply.sharedBody->size() : reply.body.size();
+    // A GET's Range field (GuardedHttpServer hands it over unread) gets the one range it asks for of a whole reply;
+    // any other gets the whole body.
+    const auto range = !fault && reply.status == 200 && request.method == "GET" &&
+                               request.get_header_value_count("Range") == 1
+                           ? ByteRange::of(request.get_header_value("Range"), size)
+                           : std::nullopt;
+    response.status = range ? 206 : reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-    if (!reply.sharedBody && !reply.closeConnection && !reply.truncateBodyAt) {
+    if (range) response.set_header("Content-Range", range->contentRange(size));
+    if (!reply.sharedBody && !fault) {
+        if (range) {
+            reply.body.erase(range->offset + range->length);
+            reply.body.erase(0, range->offset);
+        }
         response.body = std::move(reply.body);
         response.set_header("Content-Type", reply.contentType);
         return;
@@ -90,14 +104,15 @@ void writeReply(ShopServer::Reply reply, httplib::Response& response) {
     // only a prefix, then fails the write so the server drops the connection.
     auto body = reply.sharedBody ? reply.sharedBody
                                  : std::make_shared<const std::string>(reply.body.empty() ? " " : reply.body);
-    const std::size_t sent =
-        reply.closeConnection ? 0 : std::min(reply.truncateBodyAt.value_or(body->size()), body->size());
+    const std::size_t first = range ? range->offset : 0;
+    const std::size_t declared = range ? range->length : body->size();
+    const std::size_t sent = reply.closeConnection ? 0 : std::min(reply.truncateBodyAt.value_or(declared), declared);
     response.set_content_provider(
-        body->size(), reply.contentType,
-        [body, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        declared, reply.contentType,
+        [body, first, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             constexpr std::size_t kBlockBytes = 256 * 1024;
             if (offset >= sent) return false;
-            return sink.write(body->data() + offset, std::min({length, sent - offset, kBlockBytes}));
+            return sink.write(body->data() + first + offset, std::min({length, sent - offset, kBlockBytes}));
         });
 }
 
@@ -146,7 +161,7 @@ bool ShopServer::start() {
     });
     server->Get(kEveryPath, [this](const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded = describe(request);
-        writeReply(answer(std::move(recorded)), response);
+        writeReply(request, answer(std::move(recorded)), response);
     });
     // A client that asks before it sends its body (Expect: 100-continue) is told at once when it would be refused.
     server->set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -200,7 +215,7 @@ bool ShopServer::start() {
             turn.server = nullptr;
         }
         if (held) held->waitUntilOpen();
-        writeReply(std::move(reply), response);
+        writeReply(request, std::move(reply), response);
     });
 
     const int boundPort = bindPort(*server);
@@ -409,7 +424,7 @@ void ShopServer::refuse(const httplib::Request& request, const RecordedRequest& 
                         httplib::Response& response) {
     record(recorded, false);
     closeAfterReply(request);
-    writeReply(reply, response);
+    writeReply(request, reply, response);
 }
 
 std::size_t ShopServer::largeBodiesWaiting() const {

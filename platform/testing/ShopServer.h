@@ -38,7 +38,9 @@ namespace testing {
 // past the limit; no handler sees either, and the connection ends with the answer. Slow, idle or numerous
 // connections never hold all the threads that serve requests (GuardedHttpServer, ConnectionLimits), and only a few
 // bodies past the default limit (photos) are held at once; their memory goes back to the system once answered. A
-// large reply that many clients ask for is sent to each from one buffer (`Reply::sharedBody`).
+// large reply that many clients ask for is sent to each from one buffer (`Reply::sharedBody`). A GET whose Range
+// field asks for one range of a whole reply gets that range (206); any other request with a Range field gets the
+// whole reply (ByteRange), so no Range makes a reply larger than its body.
 class ShopServer {
 public:
     struct Reply {

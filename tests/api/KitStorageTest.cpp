@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "app/kit/KeptFile.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Coder.h"
 #include "platform/base/DeviceIdentifiers.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Sandbox.h"
 #include "platform/net/DownloadLimits.h"
 #include "platform/net/HttpClient.h"
@@ -246,7 +249,7 @@ TEST_F(AppDelegateUserTest, UserIsReadLazilyAndArchivedWhenReplaced) {
     EXPECT_FALSE(delegate->user());
 }
 
-TEST_F(AppDelegateUserTest, AnotherMemberOrSignOutRemovesTheRegisteredUserData) {
+TEST_F(AppDelegateUserTest, AnotherShopperRemovesTheRegisteredUserDataThenTellsTheScreens) {
     const std::string addresses = "com.kelvora.test.addresses.plist";
     AppDelegate::registerUserFile(addresses);
     AppDelegate::registerUserFile(addresses);
@@ -254,29 +257,51 @@ TEST_F(AppDelegateUserTest, AnotherMemberOrSignOutRemovesTheRegisteredUserData) 
     auto cleaned = std::make_shared<int>(0);
     AppDelegate::registerUserDataCleaner([cleaned] { ++*cleaned; });
     const auto writeAddresses = [&] { ASSERT_TRUE(TTCacheUtil::writeJson(base::Json::array(), addresses)); };
+    // What the held user was, and whether the file was gone, when each notification came.
+    std::vector<std::pair<std::optional<std::string>, bool>> told;
+    auto observation = base::NotificationCenter::defaultCenter().addObserver(
+        AppDelegate::kUserChangedNotification, nullptr, [&](const base::Notification&) {
+            auto held = delegate->user();
+            told.emplace_back(held ? held->nickName : std::nullopt,
+                              !std::filesystem::exists(documentsFile(addresses)));
+        });
 
     struct Step {
         const char* what;
-        std::int64_t userID; // 0: sign out
-        bool removed;
+        std::int64_t userID; // 0: nobody
+        bool signedIn;
+        bool anotherShopper;
     };
     const Step steps[] = {
-        {"first sign-in after none", 5000000001, true},
-        {"the same member refreshed", 5000000001, false},
-        {"another member signs in", 5000000002, true},
-        {"sign out", 0, true},
+        {"first user after none", 5000000001, true, true},
+        {"the same member refreshed", 5000000001, true, false},
+        {"another member signs in", 5000000002, true, true},
+        {"signed out to a guest under the same id", 5000000002, false, true},
+        {"the same guest refreshed", 5000000002, false, false},
+        {"the guest signs in under its id", 5000000002, true, true},
+        {"nobody", 0, false, true},
     };
     for (const auto& step : steps) {
         writeAddresses();
         const int before = *cleaned;
+        told.clear();
         std::shared_ptr<KVRUser> user;
         if (step.userID != 0) {
             user = userNamed(step.what);
             user->userID = step.userID;
+            user->isLogin = step.signedIn;
         }
         delegate->setUser(user);
-        EXPECT_EQ(!std::filesystem::exists(documentsFile(addresses)), step.removed) << step.what;
-        EXPECT_EQ(*cleaned - before, step.removed ? 1 : 0) << step.what;
+        EXPECT_EQ(!std::filesystem::exists(documentsFile(addresses)), step.anotherShopper) << step.what;
+        EXPECT_EQ(*cleaned - before, step.anotherShopper ? 1 : 0) << step.what;
+        if (!step.anotherShopper) {
+            EXPECT_TRUE(told.empty()) << step.what;
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u) << step.what;
+        EXPECT_EQ(told[0].first, step.userID != 0 ? std::optional<std::string>(step.what) : std::nullopt)
+            << step.what << ": the new user is held when the screens hear of it";
+        EXPECT_TRUE(told[0].second) << step.what << ": after the previous shopper's files went";
     }
 }
 

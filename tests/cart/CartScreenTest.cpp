@@ -406,4 +406,42 @@ TEST_F(CartScreenTest, AnOlderCartAnsweredLateDoesNotReplaceANewerOne) {
     EXPECT_FALSE(driver.isShowing(Cart3ViewController::kLoadFailedText));
 }
 
+// The Cart tab while one member signs out and another signs in: the previous member's lines, ticks and marks leave
+// the screen at once, an answer asked for that member before the change is dropped, and a reload that fails shows
+// none of them again; the next cart drawn is the new shopper's.
+TEST_F(CartScreenTest, AnotherShopperSeesNoneOfThePreviousShoppersCart) {
+    auto cart = openCart(
+        cartData(base::Json::array({cartLine("5001", "10001", "1"), cartLine("5002", "10004", "1")}), "256", "2"));
+    tap(cart->editAllButton);
+    tap(row(*cart, 0)->selectedButton);
+    ASSERT_EQ(cart->deleteArray.size(), 1u);
+    const auto asked = requestsTo("version_three/cart_detail");
+    const auto late = server().holdReplies("version_three/cart_detail", 1);
+    cart->requestCartDetail();
+    ASSERT_TRUE(until([&] { return late->held() == 1; }));
+
+    // The new shopper's cart cannot be loaded at first.
+    server().reply("version_three/cart_detail", testing::ShopServer::raw("<html>down</html>", "text/html", 502));
+    signIn(43);
+    EXPECT_TRUE(cart->listArray.empty());
+    EXPECT_TRUE(cart->deleteArray.empty());
+    EXPECT_EQ(cart->tableView->numberOfRows(0), 0);
+    EXPECT_TRUE(cart->emptyView->isHidden()) << "not the new shopper's cart either: nothing says it is empty";
+    EXPECT_FALSE(cart->balanceButton->isEnabled());
+    ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_detail") == asked + 2; }))
+        << "the cart on screen asks for the new shopper's cart at once";
+    late->open();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(cart->listArray.empty()) << "neither the answer asked for the previous member nor a failed reload";
+    EXPECT_TRUE(driver.isShowing(Cart3ViewController::kLoadFailedText));
+
+    driver.advance(3);
+    server().replyJson("version_three/cart_detail", cartData(base::Json::array({cartLine("7001", "10002", "1")})));
+    cart->viewWillAppear(false);
+    ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_detail") == asked + 3; }));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(cart->listArray.size(), 1u);
+    EXPECT_EQ(cart->listArray[0]->cart_item_id, "7001");
+}
+
 } // namespace

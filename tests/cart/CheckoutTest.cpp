@@ -1,10 +1,12 @@
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CartTestApp.h"
 #include "app/account/ShareView.h"
 #include "app/account/TTAdressTool.h"
+#include "app/api/Cart3OrderReceiver.h"
 #include "app/api/records/KVRAddress.h"
 #include "app/api/records/KVRCart3ItemInfo.h"
 #include "app/api/records/KVRPromotionCode.h"
@@ -53,12 +55,13 @@ protected:
     }
 
     std::shared_ptr<Cart3OrderViewController> openCheckout(std::vector<std::shared_ptr<KVRCart3ItemInfo>> lines,
-                                                           const std::string& total, const std::string& delivery) {
+                                                           const std::string& total, const std::string& delivery,
+                                                           std::uint64_t from = 0) {
         auto checkout = std::make_shared<Cart3OrderViewController>();
         checkout->setOrderArray(std::move(lines));
         checkout->setTotalPrice(total);
         checkout->setDeliveryFee(delivery);
-        checkout->setFrom(0);
+        checkout->setFrom(from);
         push(checkout);
         EXPECT_TRUE(until([&] { return requestsTo("version_three/share_order_deliver") >= 2; }));
         EXPECT_TRUE(settled());
@@ -358,6 +361,88 @@ TEST_F(CheckoutTest, RemarkIsTakenAtSubmitAndKeptFreeOfEmoji) {
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_EQ(field->text(), "周末送");
     EXPECT_EQ(checkout->message, "周末送");
+}
+
+// Buy now left open in a tab while another shopper signs in: the product, frame, lens and count stay, but the address,
+// voucher, share discount and prescription were the previous shopper's records and go, so the order the new shopper
+// submits carries none of them. The voucher count and share status are the new shopper's.
+TEST_F(CheckoutTest, BuyNowKeepsItsLineButDropsThePreviousShoppersAddressVoucherShareAndPrescription) {
+    shareStatus(0, "10");
+    server().replyJson("promotion_code/listPromotion_merchant", base::Json::array({1, 2}));
+    TTAdressTool::sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(addressEntry(801, "林晓")));
+    auto line = orderLine("1", "601");
+    line->cart_item_id = "0";
+    line->optometry_id = "55";
+    line->eye_examine_name = "办公";
+    auto checkout = openCheckout({line}, "188", "10", Cart3OrderReceiver::kFromBuyNow);
+    ASSERT_TRUE(settled());
+    checkout->applyPromotionCode(voucher("20", "V20"));
+    ASSERT_TRUE(checkout->address);
+    ASSERT_TRUE(checkout->isShare);
+    ASSERT_EQ(checkout->couponNumberLabel->text(), "2张可用");
+    ASSERT_EQ(checkout->orderPrice, "168.00");
+
+    shareStatus(1, "0");
+    server().replyJson("promotion_code/listPromotion_merchant", base::Json::array());
+    const auto countsAsked = requestsTo("promotion_code/listPromotion_merchant");
+    const auto sharesAsked = requestsTo("version_three/share_order_deliver");
+    signIn(43);
+    ASSERT_TRUE(until([&] {
+        return requestsTo("promotion_code/listPromotion_merchant") == countsAsked + 1 &&
+               requestsTo("version_three/share_order_deliver") == sharesAsked + 1;
+    }));
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(app->navigation->topViewController(), checkout);
+    EXPECT_FALSE(checkout->address);
+    EXPECT_FALSE(checkout->emptyView->isHidden());
+    EXPECT_TRUE(checkout->addressView->isHidden());
+    EXPECT_FALSE(checkout->commitButton->isEnabled());
+    EXPECT_FALSE(checkout->couponPrice);
+    EXPECT_FALSE(checkout->promotionCode);
+    EXPECT_EQ(checkout->couponStatusLabel->text(), "未使用");
+    EXPECT_EQ(checkout->couponNumberLabel->text(), "无可用");
+    EXPECT_FALSE(checkout->isShare);
+    EXPECT_EQ(checkout->sharePrice.value_or(KVRMoney()), KVRMoney()) << "the new shopper has not shared";
+    EXPECT_EQ(checkout->shareStatusLabel->text(), "未分享");
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(priceLines(*checkout), (Lines{{"商品金额", "￥188.00"}, {"运费", "+  ￥10.00"}}));
+    EXPECT_EQ(checkout->orderPrice, "198.00");
+    ASSERT_EQ(checkout->orderArray().size(), 1u);
+    const auto& kept = *checkout->orderArray()[0];
+    EXPECT_EQ(kept.optometry_id, "0");
+    EXPECT_EQ(kept.eye_examine_name, "");
+    EXPECT_EQ(kept.product_id, "10001");
+    EXPECT_EQ(kept.color_id, "11");
+    EXPECT_EQ(kept.lens_product_id, "601");
+    EXPECT_EQ(kept.count, "1");
+    EXPECT_EQ(line->optometry_id, "55") << "the opener's line is its own";
+    EXPECT_EQ(checkout->productArray.size(), 2u);
+
+    server().replyJson("order/create_new", nullptr, 1001, "稍后再试");
+    checkout->applyAddress(KVRAddress::addressWithDict(addressEntry(901, "王磊")));
+    tap(checkout->commitButton);
+    ASSERT_TRUE(until([&] { return requestsTo("order/create_new") == 1; }));
+    ASSERT_TRUE(settled());
+    const auto order = server().requestsTo("order/create_new").back();
+    EXPECT_EQ(order.field("optometry_id"), "0");
+    EXPECT_EQ(order.field("address_id"), "901");
+    EXPECT_EQ(order.field("promotion_code"), std::nullopt);
+    EXPECT_EQ(order.field("glass_lens_id"), "601");
+}
+
+// A checkout of the cart holds nothing but the previous shopper's cart lines: it closes when another shopper is
+// held, and stays while the same member is only refreshed.
+TEST_F(CheckoutTest, ACartCheckoutClosesForAnotherShopperOnly) {
+    shareStatus(1, "0");
+    TTAdressTool::sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(addressEntry(801, "林晓")));
+    auto checkout = openCheckout({orderLine("1", "0")}, "100", "10");
+    signIn(42);
+    driver.runUntilIdle();
+    EXPECT_EQ(app->navigation->topViewController(), checkout) << "the same member";
+    signIn(43);
+    driver.runUntilIdle();
+    EXPECT_EQ(app->navigation->topViewController(), app->root);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/chat/EMChatBaseBubbleView.h"
 #include "app/chat/UIResponderRouter.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/MoviePlayerViewController.h"
@@ -147,6 +148,13 @@ protected:
     static bool hasState(const sdk::im::Attachment* attachment, sdk::im::AttachmentDownloadStatus state) {
         return attachment && attachment->downloadStatus == state;
     }
+    // Whether the message's own file (a voice's sound) has come.
+    bool fetched(const ChatViewController& chat, const std::string& id) const {
+        const auto model = modelOf(chat, id);
+        return model && hasState(fileOf(*model), sdk::im::AttachmentDownloadStatus::Succeeded);
+    }
+    // Whether the message's row shows it playing.
+    bool playing(const ChatViewController& chat, const std::string& id) const { return modelOf(chat, id)->isPlaying; }
     // Raises a bubble's tap event, as the bubble does when tapped, on the row as it is once the rows made again
     // for files that arrived are in.
     void tapBubble(ChatViewController& chat, const std::string& id, const char* event) {
@@ -207,6 +215,7 @@ TEST_F(ChatAttachmentTest, PicturesVoicesAndVideosAreAcknowledgedOnlyWhenOpened)
     tapBubble(*chat, voiceId, kRouterEventAudioBubbleTapEventName);
     expected.push_back(voiceId);
     EXPECT_EQ(peer->waitForDisplayed(4), expected);
+    ASSERT_TRUE(waitUntil([&] { return playing(*chat, voiceId); })) << "once decoded";
     driver.advance(3);
     ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); }));
 
@@ -322,24 +331,19 @@ TEST_F(ChatAttachmentTest, AnotherVoiceTakesOverAndASecondTapStopsThePlayingOne)
     const std::string b = service + "-voiceB";
     ASSERT_TRUE(receive(a, voice(files->file("a.amr", Answer::Serve, amr("a", 2), "audio/amr"), 2)));
     ASSERT_TRUE(receive(b, voice(files->file("b.amr", Answer::Serve, amr("b", 4), "audio/amr"), 4)));
-    ASSERT_TRUE(waitUntil([&] {
-        const auto first = modelOf(*chat, a);
-        const auto second = modelOf(*chat, b);
-        return first && second && hasState(fileOf(*first), sdk::im::AttachmentDownloadStatus::Succeeded) &&
-               hasState(fileOf(*second), sdk::im::AttachmentDownloadStatus::Succeeded);
-    }));
-    const auto playing = [&](const std::string& id) { return modelOf(*chat, id)->isPlaying; };
+    ASSERT_TRUE(waitUntil([&] { return fetched(*chat, a) && fetched(*chat, b); }));
+    const auto playing = [&](const std::string& id) { return this->playing(*chat, id); };
     auto& sensor = media::ProximitySensor::shared();
 
     tapBubble(*chat, a, kRouterEventAudioBubbleTapEventName);
-    EXPECT_TRUE(playing(a));
     EXPECT_TRUE(chat->isPlayingAudio());
+    ASSERT_TRUE(waitUntil([&] { return playing(a); })) << "once decoded";
 
     // B while A plays: A stops, B plays, and A's end does not reset the screen.
     driver.advance(1);
     tapBubble(*chat, b, kRouterEventAudioBubbleTapEventName);
     EXPECT_FALSE(playing(a));
-    EXPECT_TRUE(playing(b));
+    ASSERT_TRUE(waitUntil([&] { return playing(b); }));
     driver.advance(1.5); // past the end A would have had
     driver.settle();
     EXPECT_TRUE(chat->isPlayingAudio());
@@ -359,6 +363,70 @@ TEST_F(ChatAttachmentTest, AnotherVoiceTakesOverAndASecondTapStopsThePlayingOne)
     // Each was acknowledged once, on its first tap.
     ASSERT_TRUE(peer->sendText(customer, "收到"));
     EXPECT_EQ(peer->waitForDisplayed(3), (std::vector<std::string>{a, b, service + "-1"}));
+}
+
+// A voice shows as playing only once its sound is decoded, off the main thread. One longer than a voice holds
+// (media::AmrCodec::kMaxSeconds) never shows as playing and leaves no WAV file, and a decoding whose voice was
+// replaced by another, or whose chat closed, starts nothing.
+TEST_F(ChatAttachmentTest, AVoiceShowsAsPlayingOnceDecodedAndOneTooLongNeverDoes) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    using Answer = FileService::Answer;
+    const std::string shortId = service + "-short";
+    const std::string longId = service + "-long";
+    const std::string lastId = service + "-last";
+    const std::string tooLong = tonefiles::noDataAmr(media::AmrCodec::kMaxFrames + 1);
+    ASSERT_TRUE(receive(shortId, voice(files->file("short.amr", Answer::Serve, amr("short", 2), "audio/amr"), 2)));
+    ASSERT_TRUE(receive(longId, voice(files->file("long.amr", Answer::Serve, tooLong, "audio/amr"), 2701)));
+    ASSERT_TRUE(receive(lastId, voice(files->file("last.amr", Answer::Serve, amr("last", 2), "audio/amr"), 2)));
+    ASSERT_TRUE(waitUntil([&] { return fetched(*chat, shortId) && fetched(*chat, longId) && fetched(*chat, lastId); }));
+    const auto playing = [&](const std::string& id) { return this->playing(*chat, id); };
+    const auto wavOf = [&](const std::string& id) {
+        return std::filesystem::path(fileOf(*modelOf(*chat, id))->localPath).replace_extension("wav");
+    };
+    auto& device = EMCDDeviceManager::sharedInstance();
+
+    tapBubble(*chat, shortId, kRouterEventAudioBubbleTapEventName);
+    EXPECT_FALSE(playing(shortId)) << "not before its sound is decoded";
+    EXPECT_FALSE(device.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return playing(shortId) && device.isPlaying(); }));
+    driver.advance(2.1);
+    ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); }));
+
+    tapBubble(*chat, longId, kRouterEventAudioBubbleTapEventName);
+    EXPECT_TRUE(chat->isPlayingAudio());
+    ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); })) << "the playback failed";
+    EXPECT_FALSE(playing(longId));
+    EXPECT_FALSE(device.isPlaying());
+    EXPECT_FALSE(std::filesystem::exists(wavOf(longId)));
+
+    // The long voice, then at once the short one (decoded already), before the long one's decoding has ended.
+    const auto tapAtOnce = [&](const std::string& id) {
+        routerEventWithName(*cellOf(*chat, *modelOf(*chat, lastId))->bubbleView(), kRouterEventAudioBubbleTapEventName,
+                            {{kRouterUserInfoMessageKey, modelOf(*chat, id)}});
+    };
+    ASSERT_TRUE(cellOf(*chat, *modelOf(*chat, lastId)));
+    tapAtOnce(longId);
+    tapAtOnce(shortId);
+    EXPECT_TRUE(playing(shortId));
+    base::dispatch::waitForBackgroundIdle();
+    driver.settle();
+    EXPECT_TRUE(playing(shortId)) << "the long voice's failure is not this playback's";
+    EXPECT_TRUE(chat->isPlayingAudio());
+    tapBubble(*chat, shortId, kRouterEventAudioBubbleTapEventName);
+    EXPECT_FALSE(device.isPlaying());
+
+    // The chat closed while a voice is decoded: nothing plays.
+    const auto last = modelOf(*chat, lastId);
+    tapAtOnce(lastId);
+    chat->back();
+    driver.advance(ui::ViewController::kTransitionDuration);
+    chat.reset();
+    base::dispatch::waitForBackgroundIdle();
+    driver.settle();
+    EXPECT_FALSE(device.isPlaying());
+    EXPECT_FALSE(last->isPlaying);
 }
 
 TEST_F(ChatAttachmentTest, ALongPressOnAPictureOffersOnlyDelete) {

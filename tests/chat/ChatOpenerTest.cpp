@@ -203,5 +203,26 @@ TEST_F(ChatOpenerTest, WithAProductAndAnOrderOnlyTheProductCardIsSent) {
     }
 }
 
+// A chat holds the previous shopper's conversation: it goes when another shopper is held, and stays while the same
+// member is only refreshed.
+TEST_F(ChatOpenerTest, AChatClosesWhenAnotherShopperIsHeld) {
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    auto refreshed = std::make_shared<KVRUser>(*app->user());
+    refreshed->nickName = "小林同学";
+    app->setUser(refreshed);
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(visibleChat(), chat) << "the same member";
+
+    auto another = std::make_shared<KVRUser>();
+    another->userID = 100003;
+    another->isLogin = true;
+    app->setUser(another);
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_FALSE(app->navigation->presentedViewController());
+    EXPECT_EQ(driver.visibleViewController(), app->home);
+}
+
 } // namespace
 } // namespace chatscreen

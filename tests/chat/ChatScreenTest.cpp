@@ -315,7 +315,7 @@ TEST_F(ChatScreenFlowTest, AVoiceHeldOnTheTalkButtonGoesOutAndPlaysBackAndAShort
     ASSERT_TRUE(cell && cell->bubbleView());
     routerEventWithName(*cell->bubbleView(), kRouterEventAudioBubbleTapEventName, {{kRouterUserInfoMessageKey, voice}});
     EXPECT_TRUE(chat->isPlayingAudio());
-    EXPECT_TRUE(EMCDDeviceManager::sharedInstance().isPlaying());
+    ASSERT_TRUE(waitUntil([] { return EMCDDeviceManager::sharedInstance().isPlaying(); })) << "once decoded";
     EXPECT_TRUE(media::ProximitySensor::shared().isMonitoringEnabled());
     media::ProximitySensor::shared().simulateProximity(true);
     EXPECT_EQ(media::AudioSession::shared().category(), media::AudioSessionCategory::PlayAndRecord);

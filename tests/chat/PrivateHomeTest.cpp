@@ -105,10 +105,19 @@ TEST_F(PrivateHomeTest, EverythingASignedInChatLeavesInTheHomeIsPrivate) {
                                     {"img_url", driver.server()->rootUrl() + "/images/card.jpg"},
                                     {"item_url", driver.server()->rootUrl() + "/detail/1.html"}}}}}}));
     ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 7; }));
-    // The received voice plays (decoded beside the chat's buffers).
-    auto cell = cellOf(*chat, *voice);
+    // The received voice plays, decoded into a WAV file beside it, tapped on its row as the row is once its file
+    // came (the row is made again then).
+    chat->waitForMessageQueueForTesting();
+    driver.settle();
+    const auto voiceRow = chat->rows().indexOfMessage(service + "-voice");
+    ASSERT_TRUE(voiceRow);
+    const auto shownVoice = chat->rows().modelAt(*voiceRow);
+    ASSERT_TRUE(shownVoice);
+    auto cell = cellOf(*chat, *shownVoice);
     ASSERT_TRUE(cell && cell->bubbleView());
-    routerEventWithName(*cell->bubbleView(), kRouterEventAudioBubbleTapEventName, {{kRouterUserInfoMessageKey, voice}});
+    routerEventWithName(*cell->bubbleView(), kRouterEventAudioBubbleTapEventName,
+                        {{kRouterUserInfoMessageKey, shownVoice}});
+    ASSERT_TRUE(waitUntil([] { return EMCDDeviceManager::sharedInstance().isPlaying(); })) << "once decoded";
     driver.advance(4);
     ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); }));
     const fs::path imageCache = driver.home().path() / "Library" / "Caches" / "ImageCache";
@@ -134,6 +143,7 @@ TEST_F(PrivateHomeTest, EverythingASignedInChatLeavesInTheHomeIsPrivate) {
         {"Library/IM/", "messages.sqlite-wal"},
         {"Library/IM/", ".jpg"},
         {"Library/IM/", ".amr"},
+        {"Library/IM/", ".wav"},
         {"tmp/", ".mp4"},
         {"Library/appdata/chatbuffer/", ".amr"},
         {"Library/Logs/sdk-events.jsonl", ""},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,12 @@ protected:
             playback->error = error;
         });
         return playback;
+    }
+
+    // Lets the background conversion of the voices asked to play end and its answer reach the main run loop.
+    static void waitForConversions() {
+        base::dispatch::waitForBackgroundIdle();
+        base::RunLoop::main().runUntilIdle();
     }
 
     fs::path voiceAmr(const std::string& name, double seconds) {
@@ -246,9 +253,10 @@ TEST_F(VoiceServicesTest, LevelMeterFollowsTheLoudestSample) {
 }
 
 TEST_F(VoiceServicesTest, PlayingGoesThroughTheWavTwin) {
-    // An AMR file is converted on first play and its WAV file kept for the next.
+    // An AMR file is converted on first play, off the main thread, and its WAV file kept for the next.
     const fs::path amr = voiceAmr("voice", 2.0);
     auto first = play(amr);
+    waitForConversions();
     EXPECT_TRUE(manager().isPlaying());
     EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), (home_.path() / "voice.wav").string());
     EXPECT_EQ(media::AudioSession::shared().category(), Session::Playback);
@@ -273,13 +281,16 @@ TEST_F(VoiceServicesTest, PlayingGoesThroughTheWavTwin) {
 
     // A second voice stops the first, whose completion is never called.
     auto one = play(voiceAmr("one", 5.0));
+    waitForConversions();
     auto two = play(voiceAmr("two", 1.0));
+    waitForConversions();
     clock_->advance(6);
     EXPECT_FALSE(one->ended);
     EXPECT_TRUE(two->ended);
 
     // Stopping: nobody is told, and the session goes quiet.
     auto stopped = play(voiceAmr("stopped", 1.0));
+    waitForConversions();
     manager().stopPlaying();
     clock_->advance(2);
     EXPECT_FALSE(stopped->ended);
@@ -307,7 +318,8 @@ TEST_F(VoiceServicesTest, VoicesThatCannotPlayGetTheirErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         auto playback = play(home_.path() / c.file);
-        ASSERT_TRUE(playback->ended) << "told at once";
+        waitForConversions();
+        ASSERT_TRUE(playback->ended) << "told once the conversion has failed";
         EXPECT_EQ(playback->error.value_or(ui::Error{}).code, c.code);
         EXPECT_FALSE(manager().isPlaying());
         EXPECT_FALSE(media::AudioSession::shared().isActive());
@@ -316,10 +328,87 @@ TEST_F(VoiceServicesTest, VoicesThatCannotPlayGetTheirErrors) {
 
     // Sound that stops decoding while it plays.
     auto playback = play(voiceAmr("voice", 2.0));
+    waitForConversions();
     EMAudioPlayerUtil::player()->simulateDecodeError();
     ASSERT_TRUE(playback->ended);
     EXPECT_EQ(playback->error.value_or(ui::Error{}).code, EMDeviceErrors::kPlayFail);
     EXPECT_EQ(playback->error->description, "error.palyFail");
+}
+
+// A voice holds at most media::AmrCodec::kMaxSeconds of sound. One longer is converted off the main thread, which
+// goes on meanwhile, then refused as a voice that cannot be converted, and nothing of it is kept; a WAV twin past the
+// bound (an older version's) is not played but made again from its voice.
+TEST_F(VoiceServicesTest, AVoicePastTheBoundIsRefusedOffTheMainThreadAndNothingOfItIsKept) {
+    const fs::path amr = home_.path() / "long.amr";
+    ASSERT_TRUE(base::AtomicFile::write(amr, tonefiles::noDataAmr(media::AmrCodec::kMaxFrames + 1)));
+    auto playback = play(amr);
+    EXPECT_FALSE(playback->ended);
+    EXPECT_FALSE(manager().isPlaying()) << "nothing plays before the voice is converted";
+    EXPECT_TRUE(manager().isPreparingToPlay(amr.string()));
+    waitForConversions();
+    ASSERT_TRUE(playback->ended);
+    EXPECT_EQ(playback->error.value_or(ui::Error{}).code, EMDeviceErrors::kCannotDecode);
+    EXPECT_FALSE(manager().isPlaying());
+    EXPECT_FALSE(manager().isPreparingToPlay(amr.string()));
+    EXPECT_FALSE(media::AudioSession::shared().isActive());
+    for (const auto& entry : fs::directory_iterator(home_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("long.wav"), std::string::npos) << entry.path();
+    }
+
+    const fs::path kept = voiceAmr("kept", 1.0);
+    const fs::path twin = home_.path() / "kept.wav";
+    std::ofstream(twin, std::ios::binary) << "RIFF";
+    fs::resize_file(twin, media::AmrCodec::kMaxWavBytes + 1);
+    auto again = play(kept);
+    waitForConversions();
+    EXPECT_TRUE(manager().isPlaying());
+    EXPECT_EQ(fs::file_size(twin), media::WavFile::kHeaderBytes + 50 * 160 * 2) << "a second of sound";
+    clock_->advance(1.1);
+    ASSERT_TRUE(again->ended);
+    EXPECT_EQ(again->error, std::nullopt);
+}
+
+// What a voice that is still being converted gives way to: a later voice plays in its place, and after a stop
+// nothing plays; either way its completion and its start are never called.
+TEST_F(VoiceServicesTest, AVoiceBeingConvertedGivesWayToALaterOneAndToAStop) {
+    struct Heard {
+        int started = 0;
+        bool ended = false;
+    };
+    const auto playHeard = [&](const fs::path& path) {
+        auto heard = std::make_shared<Heard>();
+        manager().asyncPlayingWithPath(
+            path.string(), [heard](const std::optional<ui::Error>&) { heard->ended = true; },
+            [heard] { ++heard->started; });
+        return heard;
+    };
+
+    const fs::path first = voiceAmr("first", 2.0);
+    auto one = playHeard(first);
+    EXPECT_FALSE(manager().isPlaying()) << "converting";
+    auto two = playHeard(voiceAmr("second", 1.0));
+    EXPECT_FALSE(manager().isPreparingToPlay(first.string()));
+    waitForConversions();
+    EXPECT_EQ(one->started, 0);
+    EXPECT_EQ(two->started, 1);
+    EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), (home_.path() / "second.wav").string());
+    clock_->advance(2.5);
+    EXPECT_FALSE(one->ended);
+    EXPECT_TRUE(two->ended);
+
+    // A voice whose WAV twin is there starts at once.
+    auto three = playHeard(first);
+    EXPECT_EQ(three->started, 1);
+    manager().stopPlaying();
+
+    auto stopped = playHeard(voiceAmr("stopped", 1.0));
+    manager().stopPlaying();
+    waitForConversions();
+    EXPECT_FALSE(manager().isPlaying());
+    EXPECT_EQ(stopped->started, 0);
+    clock_->advance(2);
+    EXPECT_FALSE(stopped->ended);
+    EXPECT_FALSE(media::AudioSession::shared().isActive());
 }
 
 TEST_F(VoiceServicesTest, AudioSessionChangesOnlyWhatDiffers) {

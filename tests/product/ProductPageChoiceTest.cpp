@@ -186,4 +186,63 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
     EXPECT_EQ(checkout()->orderArray.at(0)->eye_examine_name, "办公");
 }
 
+// A page left open in a tab while one member signs out and another signs in: the prescription was the previous
+// member's record and goes (its row, the cart request, the buy-now line), as the list of that member's prescriptions
+// pushed over the page does; the frame, size and lens chosen on the page stay.
+TEST_F(ProductPageChoiceTest, AnotherShopperKeepsTheFrameAndLensButNotThePreviousPrescription) {
+    signIn();
+    driver.server()->replyJson(OptometryListViewController::kListPath,
+                               base::Json::array({{{"optometry_id", 55}, {"name", "办公"}, {"left_sphere", -2.5},
+                                                   {"right_sphere", -2.75}, {"pupil_distance", 62}}}));
+    auto page = openPage("1001");
+    const auto openList = [&] {
+        EXPECT_TRUE(driver.tapRow(page->detailView(), {0, 2}));
+        driver.advance(1);
+        settle();
+        return std::dynamic_pointer_cast<OptometryListViewController>(app->navigation->topViewController());
+    };
+    auto list = openList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(driver.tapRow(list->tableView(), {0, 0}));
+    driver.advance(1);
+    ASSERT_TRUE(page->optometryData());
+    page->detailSelectFrameViewWithSize("50", "C2");
+    page->detailViewDidSelectDelegateIndex(1);
+    ASSERT_TRUE(driver.tapRow(page->selectGlassView()->mainTableView(), {0, 1}));
+    page->selectGlassView()->enSureBtnPress();
+    ASSERT_TRUE(openList()) << "the member's prescriptions over the page";
+
+    auto guest = std::make_shared<KVRUser>();
+    guest->userID = 8;
+    app->setUser(guest);
+    auto member = std::make_shared<KVRUser>();
+    member->userID = 9;
+    member->isLogin = true;
+    app->setUser(member);
+    driver.advance(1);
+
+    EXPECT_EQ(app->navigation->topViewController(), page) << "the previous member's prescriptions are gone";
+    EXPECT_FALSE(page->optometryData());
+    EXPECT_EQ(page->detailView()->defaultOptometryName(), std::nullopt);
+    EXPECT_EQ(page->defaultColorId(), "C2");
+    EXPECT_EQ(page->defaultSizeId(), "50");
+    EXPECT_EQ(page->defaultLensId(), "302");
+    EXPECT_EQ(page->detailView()->defaultLensName(), "1.60 超薄");
+
+    page->addCartPress();
+    settle();
+    const auto added = driver.server()->lastRequest("version_three/cart_add");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->field("optometry_id"), "0");
+    EXPECT_EQ(added->field("color_id"), "C2");
+    EXPECT_EQ(added->field("size"), "50");
+    EXPECT_EQ(added->field("lens_product_id"), "302");
+    page->buyNowBtnPress();
+    settle();
+    ASSERT_TRUE(checkout());
+    EXPECT_EQ(checkout()->orderArray.at(0)->optometry_id, "0");
+    EXPECT_EQ(checkout()->orderArray.at(0)->eye_examine_name, "");
+    EXPECT_EQ(checkout()->orderArray.at(0)->lens_product_id, "302");
+}
+
 } // namespace

@@ -235,6 +235,10 @@ TEST_F(SettingsScreenTest, TheContactAndAboutPagesShowTheirBundledPagesUnderThei
     auto about = std::dynamic_pointer_cast<KVRAboutUsViewController>(top());
     ASSERT_TRUE(about);
     EXPECT_TRUE(driver.isShowing("关于我们"));
+    ASSERT_TRUE(about->webView);
+    const std::string& page = about->webView->loadedHTML();
+    EXPECT_NE(page.find("30 天无理由退货"), std::string::npos) << "the return promise of the Home and product pages";
+    EXPECT_EQ(page.find("7 天"), std::string::npos);
 }
 
 TEST_F(SettingsScreenTest, TheContactPagesHotlineTappedInThePageGoesToThePhone) {

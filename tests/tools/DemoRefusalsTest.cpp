@@ -77,11 +77,12 @@ TEST_F(DemoRefusalsTest, ACountThatIsNotAWholeNumberFromOneToALinesNinetyNineIsR
 }
 
 // A line holds up to 99: 99 is taken on every route that names a count, 100 refused, whatever the stock. 飞行员偏光
-// 太阳镜 has 150 of its one choice; the shopper's cart holds a line of it (5002), the member's cart none.
+// 太阳镜 has 150 of its one choice; the shopper's cart holds a line of it (5002), the member's cart none. The order is
+// of 黑色大框时尚墨镜, whose one choice has 215: an unpaid order of 99 leaves more than that for the other shoppers.
 TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
     const Fields sunglasses = {{"product_id", "10004"}, {"color_id", "42"}, {"size", "L"}};
-    Fields buyNow = sunglasses;
-    buyNow["address_id"] = shopperAddressId();
+    const Fields buyNow = {{"product_id", "10116"}, {"color_id", "101161"}, {"size", "L"},
+                           {"address_id", shopperAddressId()}};
     struct Route {
         const char* path;
         Fields fields;
@@ -92,6 +93,7 @@ TEST_F(DemoRefusalsTest, NinetyNineIsTheMostALineHoldsOnEveryRoute) {
         {"order/create_new", buyNow},
     };
     ASSERT_GE(store.productState(10004)->stockOf(42, "L"), 100);
+    ASSERT_GE(store.productState(10116)->stockOf(101161, "L"), 2 * 99);
     for (const auto& route : routes) {
         SCOPED_TRACE(route.path);
         const Json tooMany = postSigned(route.path, with(route.fields, "count", "100"));

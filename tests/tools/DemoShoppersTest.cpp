@@ -258,6 +258,61 @@ TEST_F(DemoShoppersTest, AShopperHoldsAtMostFiveOrdersWaitingForTheirPayment) {
     EXPECT_EQ(buyNow(first).value("code", 0), DemoStore::kRefused);
 }
 
+// Orders waiting for their payment hold their units out of stock, so one shopper's hold no more units of a product's
+// colour and size than are left for the others (or the one unit a shopper holding none may always take): of the nine
+// 皮质眼镜盒, an order of all nine, or of a fifth unit beside four unpaid, is refused with a message and takes nothing,
+// another shopper buys as ever, and a paid order holds nothing. Five orders of 43 of the 215 黑色大框时尚墨镜 never
+// leave the shopper holding more than is left.
+TEST_F(DemoShoppersTest, AShoppersUnpaidOrdersHoldNoMoreOfAProductThanIsLeftForOthers) {
+    const std::string first = newMember("13900139000");
+    const std::string second = newMember("13700137000");
+    std::map<std::string, std::string> addresses = {{first, saveSeedAddress(first)}, {second, saveSeedAddress(second)}};
+    struct Choice {
+        std::int64_t product;
+        std::int64_t colour;
+        const char* size;
+    };
+    const auto order = [&](const std::string& token, const Choice& choice, int count) {
+        return postSigned("order/create_new", {{"access_token", token}, {"product_id", std::to_string(choice.product)},
+                                               {"color_id", std::to_string(choice.colour)}, {"size", choice.size},
+                                               {"count", std::to_string(count)}, {"address_id", addresses[token]}});
+    };
+    const auto left = [this](const Choice& choice) {
+        return store.productState(choice.product)->stockOf(choice.colour, choice.size);
+    };
+
+    const Choice box = {20002, 81, ""};
+    ASSERT_EQ(left(box), 9);
+    for (const auto& [count, message] : {std::pair{9, "皮质眼镜盒 待付款最多还可订4件"}, std::pair{5, "皮质眼镜盒 待付款最多还可订4件"}}) {
+        const Json refused = order(first, box, count);
+        EXPECT_EQ(refused.value("code", 0), DemoStore::kRefused) << refused.dump();
+        EXPECT_EQ(refused.value("message", ""), message);
+    }
+    EXPECT_EQ(left(box), 9) << "a refused order holds nothing";
+    const Json four = order(first, box, 4);
+    ASSERT_EQ(four.value("code", 0), 1) << four.dump();
+    const Json fifth = order(first, box, 1);
+    EXPECT_EQ(fifth.value("code", 0), DemoStore::kRefused);
+    EXPECT_EQ(fifth.value("message", ""), "皮质眼镜盒 待付款件数已达上限，请先付款或取消后再下单");
+    EXPECT_EQ(left(box), 5);
+    EXPECT_EQ(order(second, box, 2).value("code", 0), 1) << "another shopper buys what is in stock";
+    // Paid, the four hold nothing more: of the three left the shopper takes one, then none while it is unpaid.
+    ASSERT_TRUE(payWithAlipay(first, four["data"].value("order_no", "")));
+    EXPECT_EQ(order(first, box, 1).value("code", 0), 1);
+    EXPECT_EQ(order(first, box, 1).value("code", 0), DemoStore::kRefused);
+    EXPECT_EQ(left(box), 2);
+
+    const Choice sunglasses = {10116, 101161, "L"};
+    ASSERT_EQ(left(sunglasses), 215);
+    std::int64_t held = 0;
+    for (int n = 0; n < DemoCheckout::kMostUnpaidOrders; ++n) {
+        if (order(first, sunglasses, 43).value("code", 0) == 1) held += 43;
+        EXPECT_LE(held, left(sunglasses)) << "after order " << n;
+    }
+    EXPECT_GE(left(sunglasses), 215 / 2);
+    EXPECT_EQ(order(second, sunglasses, 43).value("code", 0), 1) << "another shopper buys as many";
+}
+
 // The new member's voucher and a coupon's voucher are each member's own: a new member's order uses up their own, the
 // seeded member's of the same code stays usable, and each member takes a coupon once.
 TEST_F(DemoShoppersTest, AVoucherOfOneCodeIsEachMembersOwn) {

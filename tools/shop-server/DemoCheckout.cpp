@@ -42,6 +42,11 @@ DemoCheckout::DemoCheckout(DemoStoreShared& shared, DemoPrices& prices, DemoAddr
                            DemoVouchers& vouchers, DemoOrders& orders)
     : shared_(shared), prices_(prices), addresses_(addresses), vouchers_(vouchers), orders_(orders) {}
 
+std::int64_t DemoCheckout::mostToOrder(std::int64_t left, std::int64_t held) {
+    // held + most <= left - most
+    return std::max((left - held) / 2, 1 - held);
+}
+
 int DemoCheckout::orderStatus(std::int64_t orderId) {
     const auto rows = shared_.db.query("SELECT status FROM orders WHERE order_id = ?", {orderId});
     return rows.empty() ? -1 : static_cast<int>(columnInteger(rows.front(), "status"));
@@ -150,7 +155,13 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         std::string prescription;
     };
     std::vector<Priced> priced;
-    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, std::int64_t> units;
+    // The units the order takes of each colour and size of a product, and how many were left of it.
+    struct Taken {
+        const OrderLine* line = nullptr;
+        std::int64_t units = 0;
+        std::int64_t left = 0;
+    };
+    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, Taken> taken;
     std::map<std::int64_t, std::int64_t> saleUnits;
     std::vector<std::pair<std::int64_t, std::int64_t>> checkout;
     std::int64_t goods = 0;
@@ -159,9 +170,10 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         const auto state = prices_.stateOf(line.product->id);
         if (!state) return refused("商品不存在");
         if (line.lens && !line.product->takesLenses) return refused(line.product->name + " 不可配镜片");
-        const std::int64_t wanted = units[{line.product->id, line.colourId, line.size}] += line.count;
+        Taken& choice = taken[{line.product->id, line.colourId, line.size}];
         const std::int64_t left = state->stockOf(line.colourId, line.size);
-        if (wanted > left) {
+        choice = {&line, choice.units + line.count, left};
+        if (choice.units > left) {
             return refused(line.product->name + (left > 0 ? " 库存不足，仅剩" + std::to_string(left) + "件" : " 已售罄"));
         }
         // The sale's units go to the lines in their order, as the cart gives them out.
@@ -175,6 +187,16 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         goods += (price.unitFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
         delivery = std::max(delivery, line.product->deliveryFeeFen);
         checkout.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
+    }
+    // Unpaid, the units are out of stock for everyone else: one shopper's unpaid orders never hold the stock.
+    for (const auto& [key, choice] : taken) {
+        const OrderLine& line = *choice.line;
+        const std::int64_t most =
+            mostToOrder(choice.left, orders_.unpaidUnits(shopper, line.product->id, line.colourId, line.size));
+        if (choice.units > most) {
+            return refused(line.product->name + (most > 0 ? " 待付款最多还可订" + std::to_string(most) + "件"
+                                                           : " 待付款件数已达上限，请先付款或取消后再下单"));
+        }
     }
     // The shopper's voucher, for goods that reach its threshold; the share, when the checkout of these goods was
     // shared.

@@ -28,7 +28,8 @@ class DemoVouchers;
 // entry for each line of the checkout and no more entries than a cart holds lines (DemoCart::kMostLines), in a text
 // of at most kGoodsText's characters, which is refused before it is read; each shopper keeps the links of their latest
 // kMostShareLinks checkouts, an older one's page is no longer served. A shopper places at most kMostOrders orders in a
-// run, and holds at most kMostUnpaidOrders waiting for their payment.
+// run, and holds at most kMostUnpaidOrders waiting for their payment, which hold no more units of a product's colour
+// and size than are left in stock for the other shoppers (`mostToOrder`).
 class DemoCheckout {
 public:
     using Answer = DemoStoreShared::Answer;
@@ -83,6 +84,10 @@ private:
     Answer placeOrder(const DemoShopper& shopper, const Form& form, const std::vector<OrderLine>& lines,
                       const base::Json& address, const std::string& comment, std::int64_t deliveryTypeId);
     int orderStatus(std::int64_t orderId);
+    // The most units of a product's colour and size a shopper may order, while `left` are in stock and their orders
+    // awaiting payment hold `held`: as many as leave their unpaid orders holding no more than is left for the others,
+    // or the one unit a shopper who holds none may always order (the last one included). Below 1 when none.
+    static std::int64_t mostToOrder(std::int64_t left, std::int64_t held);
 
     DemoStoreShared& shared_;
     DemoPrices& prices_;

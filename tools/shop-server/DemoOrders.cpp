@@ -262,6 +262,15 @@ std::int64_t DemoOrders::unpaidCount(const DemoShopper& shopper) {
     return rows.empty() ? 0 : columnInteger(rows.front(), "n");
 }
 
+std::int64_t DemoOrders::unpaidUnits(const DemoShopper& shopper, std::int64_t productId, std::int64_t colourId,
+                                     const std::string& size) {
+    const auto rows = shared_.db.query(
+        "SELECT COALESCE(SUM(count), 0) AS n FROM order_items JOIN orders USING (order_id) WHERE orders.owner = ? AND "
+        "orders.status = ? AND product_id = ? AND color_id = ? AND size = ?",
+        {shopper.id(), DemoStore::kAwaitingPayment, productId, colourId, size});
+    return rows.empty() ? 0 : columnInteger(rows.front(), "n");
+}
+
 void DemoOrders::release(const Json& order) {
     for (const auto& item : orderItems(columnInteger(order, "order_id"))) {
         const std::int64_t productId = columnInteger(item, "product_id");

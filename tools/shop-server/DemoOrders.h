@@ -85,6 +85,9 @@ CREATE TABLE order_items (
     std::optional<base::Json> orderByNumber(const std::string& orderNo);
     // How many of the shopper's orders await their payment.
     std::int64_t unpaidCount(const DemoShopper& shopper);
+    // How many units of a product's colour and size the shopper's orders awaiting their payment hold.
+    std::int64_t unpaidUnits(const DemoShopper& shopper, std::int64_t productId, std::int64_t colourId,
+                             const std::string& size);
     // The order numbered `orderNo` when it is the shopper's.
     std::optional<base::Json> ownOrder(const DemoShopper& shopper, const std::string& orderNo);
     // What the order costs its buyer, by the price rule the checkout shows.

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -147,6 +148,17 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
     return arguments;
 }
 
+// Lets the shop open as many files as it may: every connection waiting for its request holds a descriptor, and the
+// server lets as many wait as its open files leave room for, while the usual soft limit is far below the hard one.
+void raiseOpenFileLimit() {
+    rlimit openFiles{};
+    if (getrlimit(RLIMIT_NOFILE, &openFiles) != 0 || openFiles.rlim_cur >= openFiles.rlim_max) return;
+    openFiles.rlim_cur = openFiles.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &openFiles) != 0) {
+        std::cerr << "kelvora-shop-server: cannot raise the limit of open files\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +168,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     auto arguments = parseArguments(argc, argv);
     if (!arguments) return 2;
+    raiseOpenFileLimit();
 
     std::error_code error;
     auto fixtures = std::filesystem::absolute(arguments->fixtures, error);

@@ -24,6 +24,8 @@ namespace {
 
 constexpr std::size_t kReadBytes = 16 * 1024;
 constexpr std::string_view kDeclaration = "<?xml";
+// How the library opens a stream error of its own (it writes one when its parser refuses what it read).
+constexpr std::string_view kStreamError = "<stream:error";
 // A dead connection to the service shows after a minute of silence and three unanswered probes.
 constexpr int kKeepAliveIdleSeconds = 60;
 constexpr int kKeepAliveIntervalSeconds = 30;
@@ -62,18 +64,47 @@ bool isProceed(std::string_view piece) {
     return proceed && proceed->matches(piece);
 }
 
-std::string verdictText(StreamScanner::Verdict verdict, const StreamScanner::Limits& limits) {
+struct Refusal {
+    const char* reason;
+    std::string why;
+};
+
+Refusal refusalOf(StreamScanner::Verdict verdict, const StreamScanner::Limits& limits) {
     switch (verdict) {
     case StreamScanner::Verdict::TooLarge:
-        return "the chat service sent a stanza larger than " + std::to_string(limits.maxItemBytes) + " bytes";
+        return {"stanzaTooLarge",
+                "the chat service sent a stanza larger than " + std::to_string(limits.maxItemBytes) + " bytes"};
     case StreamScanner::Verdict::TooDeep:
-        return "the chat service sent a stanza nested deeper than " + std::to_string(limits.maxDepth) + " levels";
+        return {"stanzaTooDeep",
+                "the chat service sent a stanza nested deeper than " + std::to_string(limits.maxDepth) + " levels"};
+    case StreamScanner::Verdict::MarkupTooLarge:
+        return {"markupTooLarge", "the chat service sent a tag or comment longer than " +
+                                      std::to_string(limits.maxMarkupBytes) + " bytes"};
     case StreamScanner::Verdict::Malformed:
-        return "the chat service sent XML that is not a stream of stanzas";
     case StreamScanner::Verdict::Open:
         break;
     }
-    return "the chat service's stream failed";
+    return {"notXmppStream", "the chat service sent XML that is not a stream of stanzas"};
+}
+
+Refusal refusalOf(StreamParseCheck::Verdict verdict, const StreamParseCheck::Limits& limits) {
+    switch (verdict) {
+    case StreamParseCheck::Verdict::TooManyElements:
+        return {"tooManyElements", "the chat service sent a stanza of more than " +
+                                       std::to_string(limits.maxElements) + " elements"};
+    case StreamParseCheck::Verdict::TooManyAttributes:
+        return {"tooManyAttributes", "the chat service sent an element with more than " +
+                                         std::to_string(limits.maxAttributes) + " attributes"};
+    case StreamParseCheck::Verdict::TooMuchText:
+        return {"tooMuchText", "the chat service sent a stanza of text in too many pieces"};
+    case StreamParseCheck::Verdict::NamespaceTooLong:
+        return {"namespaceTooLong", "the chat service sent a namespace longer than " +
+                                        std::to_string(limits.maxNamespaceBytes) + " bytes"};
+    case StreamParseCheck::Verdict::Unreadable:
+    case StreamParseCheck::Verdict::Open:
+        break;
+    }
+    return {"unreadableXml", "the chat service sent XML the chat library cannot read"};
 }
 
 bool sameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
@@ -88,7 +119,8 @@ bool sameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
 
 } // namespace
 
-StreamRelay::StreamRelay(Options options) : options_(std::move(options)), scanner_(options_.limits) {}
+StreamRelay::StreamRelay(Options options)
+    : options_(std::move(options)), scanner_(options_.limits), check_(options_.parsing) {}
 
 StreamRelay::~StreamRelay() {
     closeServer();
@@ -106,7 +138,7 @@ bool StreamRelay::start() {
     socklen_t length = sizeof local;
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::listen(listenFd_, 1) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        fail("cannot open the chat connection's loopback port");
+        fail("loopbackPortUnavailable", "cannot open the chat connection's loopback port");
         return false;
     }
     localPort_ = ntohs(local.sin_port);
@@ -119,7 +151,7 @@ bool StreamRelay::start() {
                                   : SSL_CTX_load_verify_locations(tlsContext_, options_.trustFile.c_str(), nullptr) == 1);
         if (!trusted) {
             ERR_clear_error();
-            fail("cannot read the certificates the chat service is checked against");
+            fail("trustUnreadable", "cannot read the certificates the chat service is checked against");
             return false;
         }
         SSL_CTX_set_verify(tlsContext_, SSL_VERIFY_PEER, nullptr);
@@ -133,7 +165,7 @@ bool StreamRelay::start() {
     if (::getaddrinfo(options_.host.c_str(), port.c_str(), &hints, &addresses_) != 0) addresses_ = nullptr;
     nextAddress_ = addresses_;
     if (!connectNextAddress()) {
-        fail("cannot reach the chat service");
+        fail("unreachable", "cannot reach the chat service");
         return false;
     }
     return true;
@@ -224,7 +256,7 @@ void StreamRelay::finishConnecting() {
     }
     ::close(serverFd_);
     serverFd_ = -1;
-    if (!connectNextAddress()) fail("cannot reach the chat service");
+    if (!connectNextAddress()) fail("unreachable", "cannot reach the chat service");
 }
 
 void StreamRelay::connected() {
@@ -284,12 +316,19 @@ void StreamRelay::readClient() {
         window.append(bytes);
         if (window.find(kDeclaration) != std::string::npos) {
             if (!scanner_.betweenItems()) {
-                fail("the chat service sent more before the stream began anew");
+                fail("sentBeforeNewStream", "the chat service sent more before the stream began anew");
                 return;
             }
             scanner_.restart();
+            check_.restart();
         }
-        clientTail_ = window.substr(window.size() - std::min(window.size(), kDeclaration.size() - 1));
+        // Nor does it write a stream error but when its parser refused what it read: the connection ends (unless it
+        // is ending already, for a stanza of the relay's refusal).
+        if (!refusing_ && window.find(kStreamError) != std::string::npos) {
+            libraryRefused_ = true;
+            refuse("libraryRefusedStream", "the chat library could not read what the chat service sent");
+        }
+        clientTail_ = window.substr(window.size() - std::min(window.size(), kStreamError.size() - 1));
         toServer_.append(bytes);
     }
 }
@@ -347,7 +386,7 @@ void StreamRelay::readServer() {
             else got = static_cast<std::size_t>(read);
         }
         if (ended) {
-            if (!relaying) fail("the chat service ended the connection before TLS was set up");
+            if (!relaying) fail("endedBeforeTls", "the chat service ended the connection before TLS was set up");
             serverEnded_ = true;
             closeServer();
             return;
@@ -367,15 +406,21 @@ bool StreamRelay::scan(std::string_view bytes) {
         const std::size_t taken = scanner_.feed(bytes);
         piece_.append(bytes.substr(0, taken));
         bytes.remove_prefix(taken);
+        // Nothing of the piece that broke the stream reaches the library; the service is read no more, and the
+        // library may still say it handled the refused stanza before the end.
         if (scanner_.failed()) {
-            // Nothing of the piece that broke the stream reaches the library; the service is read no more, and the
-            // library may still say it handled the refused stanza before the end.
-            if (!failure_) failure_ = verdictText(scanner_.verdict(), options_.limits);
-            refusing_ = true;
+            auto [reason, why] = refusalOf(scanner_.verdict(), options_.limits);
+            refuse(reason, std::move(why));
             return false;
         }
         if (scanner_.betweenItems()) {
-            // A whole piece: the library parses it in one go.
+            // A whole piece, read first with the library's parser in one go (so that what it counts never depends
+            // on how the bytes arrived); then the library parses it in one go.
+            if (!check_.feed(piece_)) {
+                auto [reason, why] = refusalOf(check_.verdict(), options_.parsing);
+                refuse(reason, std::move(why));
+                return false;
+            }
             if (toClient_.empty()) {
                 toClient_.swap(piece_);
             } else {
@@ -387,8 +432,17 @@ bool StreamRelay::scan(std::string_view bytes) {
     return true;
 }
 
+void StreamRelay::refuse(const char* reason, std::string why) {
+    if (!failure_) {
+        failure_ = std::move(why);
+        failureReason_ = reason;
+    }
+    refusing_ = true;
+}
+
 bool StreamRelay::refusedStanza() const {
-    if (!refusing_) return false;
+    // What the library's parser refused may be any piece it was given: none is counted as handled.
+    if (!refusing_ || libraryRefused_) return false;
     const auto start = piece_.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return false;
     for (const std::string_view name : {"<message", "<presence", "<iq"}) {
@@ -407,14 +461,15 @@ void StreamRelay::negotiate(std::string_view bytes) {
         negotiation_.append(bytes.substr(0, taken));
         bytes.remove_prefix(taken);
         if (scanner_.failed()) {
-            fail(verdictText(scanner_.verdict(), options_.limits));
+            auto [reason, why] = refusalOf(scanner_.verdict(), options_.limits);
+            fail(reason, std::move(why));
             return;
         }
         if (!scanner_.betweenItems()) continue;
         const std::string piece = std::move(negotiation_);
         negotiation_.clear();
         if (!scanner_.streamOpen()) {
-            fail("the chat service ended the stream before TLS was set up");
+            fail("endedBeforeTls", "the chat service ended the stream before TLS was set up");
             return;
         }
         if (scanner_.elementsCompleted() == 0) continue; // the stream's header
@@ -425,12 +480,12 @@ void StreamRelay::negotiate(std::string_view bytes) {
             continue;
         }
         if (!isProceed(piece)) {
-            fail("the chat service did not agree to TLS");
+            fail("tlsRefused", "the chat service did not agree to TLS");
             return;
         }
         // Bytes after <proceed/> and before the handshake would pass as the secured stream's own.
         if (!bytes.empty() || !toServer_.empty()) {
-            fail("the chat service sent more after agreeing to TLS");
+            fail("sentAfterTlsAgreed", "the chat service sent more after agreeing to TLS");
             return;
         }
         startTls();
@@ -443,7 +498,7 @@ void StreamRelay::startTls() {
     if (!tls_ || SSL_set_fd(tls_, serverFd_) != 1 || SSL_set_tlsext_host_name(tls_, options_.domain.c_str()) != 1 ||
         SSL_set1_host(tls_, options_.domain.c_str()) != 1) {
         ERR_clear_error();
-        fail("cannot set up TLS with the chat service");
+        fail("tlsUnavailable", "cannot set up TLS with the chat service");
         return;
     }
     SSL_set_mode(tls_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
@@ -470,10 +525,10 @@ void StreamRelay::handshake() {
     const long verified = SSL_get_verify_result(tls_);
     ERR_clear_error();
     if (verified != X509_V_OK) {
-        fail("the chat service's certificate is not valid for " + options_.domain + ": " +
-             X509_verify_cert_error_string(verified));
+        fail("certificateInvalid", "the chat service's certificate is not valid for " + options_.domain + ": " +
+                                       X509_verify_cert_error_string(verified));
     } else {
-        fail("the TLS handshake with the chat service failed");
+        fail("tlsHandshakeFailed", "the TLS handshake with the chat service failed");
     }
 }
 
@@ -490,8 +545,11 @@ void StreamRelay::writeClient() {
     }
 }
 
-void StreamRelay::fail(std::string why) {
-    if (!failure_) failure_ = std::move(why);
+void StreamRelay::fail(const char* reason, std::string why) {
+    if (!failure_) {
+        failure_ = std::move(why);
+        failureReason_ = reason;
+    }
     serverEnded_ = true;
     closeServer();
     server_ = Server::Closed;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sdk/im/StreamParseCheck.h"
 #include "platform/sdk/im/StreamScanner.h"
 
 struct addrinfo;
@@ -15,12 +16,15 @@ namespace sdk::im {
 
 // The chat connection's bytes on their way between the service and the XMPP library. The library builds each
 // stanza whole in its own parser and has no bound of its own, so it never reads the service's socket: it connects to
-// a loopback port of the relay's, and the relay to the service. Every byte the service sends passes a StreamScanner
-// before the library sees it, and the library gets each piece of the stream (its opening, each stanza) once it is
-// whole. A stream that breaks its bounds (a stanza too large or too deep, XML the scanner cannot follow) ends there:
-// the relay reads the service no more, and nothing of the offending stanza is ever parsed. The library may still say
-// its last words (that it handled the refused stanza, so that the service does not hand it over again at the next
-// sign-in); when the relay is told to finish, it closes both sides.
+// a loopback port of the relay's, and the relay to the service. Every byte the service sends passes a StreamScanner as
+// it arrives, each piece of the stream (its opening, each stanza) passes a StreamParseCheck once it is whole, and only
+// then does the library get it. A stream that breaks its bounds (a stanza too large or too deep, markup too long, XML the
+// scanner cannot follow or the library's parser would refuse, a stanza that would cost the library more work than
+// its bounds allow) ends there: the relay reads the service no more, and nothing of the offending stanza is ever
+// parsed by the library. The library may still say its last words (that it handled the refused stanza, so that the
+// service does not hand it over again at the next sign-in); when the relay is told to finish, it closes both sides.
+// Should the library's parser refuse the stream all the same (it says so with a stream error of its own), the relay
+// ends the connection the same way, so that the library is never left connected and deaf.
 //
 // Where the connection must be private (any host but this machine), the relay speaks TLS itself, since the library's
 // own TLS would hide the stream from the scanner: it opens a stream, asks for STARTTLS, checks the service's
@@ -42,6 +46,7 @@ public:
         bool requireTls = false;
         std::string trustFile; // certificates (PEM) to trust instead of the system's store
         StreamScanner::Limits limits;
+        StreamParseCheck::Limits parsing;
     };
 
     explicit StreamRelay(Options options);
@@ -69,6 +74,9 @@ public:
 
     // Why the relay ended the connection; nothing while it has not (either side closing is no failure).
     const std::optional<std::string>& failure() const { return failure_; }
+    // The same as a name of a fixed list, for logs ("stanzaTooLarge", "unreadableXml", "tlsRefused", ...); nothing
+    // while it has not.
+    const char* failureReason() const { return failureReason_; }
     // Whether the service's bytes travel in TLS.
     bool secured() const { return secured_; }
     // Both sides are closed: nothing more will move.
@@ -99,15 +107,19 @@ private:
     void handshake();
     void writeClient();
     bool libraryHasMore() const;
-    // Takes what the service sent through the scanner into the library's buffer; false once the stream failed.
+    // Takes what the service sent through the scanner and the parse check into the library's buffer; false once the
+    // stream failed.
     bool scan(std::string_view bytes);
-    void fail(std::string why);
+    // Refuses the rest of the service's stream (the library may still say its last words).
+    void refuse(const char* reason, std::string why);
+    void fail(const char* reason, std::string why);
     void closeServer();
     void closeClient();
     void closeListener();
 
     Options options_;
     StreamScanner scanner_;
+    StreamParseCheck check_;
     Server server_ = Server::Connecting;
     int listenFd_ = -1;
     int localPort_ = 0;
@@ -126,11 +138,13 @@ private:
     std::string toServer_;
     std::string toClient_;
     std::string negotiation_; // the piece of the service's stream under way, while the relay negotiates TLS
-    std::string clientTail_;  // the last bytes from the library, for a declaration split across reads
+    std::string clientTail_;  // the last bytes from the library, for a declaration or stream error split across reads
     std::string piece_;       // the piece of the service's stream under way: the library gets it once it is whole
     bool refusing_ = false;
+    bool libraryRefused_ = false; // the library's own parser refused the stream
     bool finishing_ = false;
     std::optional<std::string> failure_;
+    const char* failureReason_ = nullptr;
 };
 
 } // namespace sdk::im

@@ -1,5 +1,7 @@
 #include "platform/sdk/im/StreamScanner.h"
 
+#include <algorithm>
+
 namespace sdk::im {
 
 namespace {
@@ -25,8 +27,8 @@ std::size_t StreamScanner::feed(std::string_view bytes) {
             fail(Verdict::Malformed);
             return i;
         }
-        if (itemBytes_ >= limits_.maxItemBytes) {
-            fail(Verdict::TooLarge);
+        if (itemBytes_ >= reach_) {
+            fail(itemBytes_ >= limits_.maxItemBytes ? Verdict::TooLarge : Verdict::MarkupTooLarge);
             return i;
         }
         ++itemBytes_;
@@ -51,6 +53,7 @@ void StreamScanner::restart() {
     atStart_ = true;
     markupAtStart_ = false;
     itemBytes_ = 0;
+    reach_ = limits_.maxItemBytes;
     elements_ = 0;
     run_ = 0;
 }
@@ -65,6 +68,8 @@ bool StreamScanner::step(unsigned char c) {
     case State::Text:
         if (c == '<') {
             if (streamEnded_) return fail(Verdict::Malformed);
+            // The markup may take this byte and the bound's others.
+            reach_ = std::min(limits_.maxItemBytes, itemBytes_ - 1 + limits_.maxMarkupBytes);
             markupAtStart_ = atStart_;
             state_ = State::Markup;
         } else if (depth_ == 0 && !isSpace(c)) {
@@ -135,7 +140,7 @@ bool StreamScanner::step(unsigned char c) {
         if (c != static_cast<unsigned char>(kCdataOpening[run_])) return fail(Verdict::Malformed);
         if (++run_ == kCdataOpening.size()) {
             run_ = 0;
-            state_ = State::Cdata;
+            leaveMarkup(State::Cdata); // its content is text to the parser
         }
         return false;
     case State::Cdata:
@@ -153,13 +158,18 @@ void StreamScanner::endSectionAfter(unsigned char c, unsigned char mark, std::ui
         if (run_ < count) ++run_;
         return;
     }
-    if (c == '>' && run_ == count) state_ = State::Text;
+    if (c == '>' && run_ == count) leaveMarkup(State::Text);
     run_ = 0;
+}
+
+void StreamScanner::leaveMarkup(State next) {
+    state_ = next;
+    reach_ = limits_.maxItemBytes;
 }
 
 // The '>' of a start tag.
 bool StreamScanner::opened() {
-    state_ = State::Text;
+    leaveMarkup(State::Text);
     if (depth_ == 0) {
         depth_ = 1; // the stream's start tag: its opening is read
         return true;
@@ -171,7 +181,7 @@ bool StreamScanner::opened() {
 
 // The '>' of "/>".
 bool StreamScanner::emptyElement() {
-    state_ = State::Text;
+    leaveMarkup(State::Text);
     if (depth_ == 0) {
         streamEnded_ = true; // a stream that opened and closed at once
         return true;
@@ -184,7 +194,7 @@ bool StreamScanner::emptyElement() {
 
 // The '>' of an end tag.
 bool StreamScanner::closed() {
-    state_ = State::Text;
+    leaveMarkup(State::Text);
     --depth_;
     if (depth_ == 0) {
         streamEnded_ = true; // the stream's end tag

@@ -9,7 +9,9 @@ namespace sdk::im {
 // Reads what the chat service sends, byte by byte as it arrives and before any XML parser sees it, and keeps each
 // piece of the stream within a bound: the stream's opening (its XML declaration and start tag), and each top-level
 // element (a stanza, counted with whatever came between it and the one before). A piece that grows past
-// `maxItemBytes`, or elements nested more than `maxDepth` levels inside a stanza, fail the stream.
+// `maxItemBytes`, elements nested more than `maxDepth` levels inside a stanza, or markup (a tag, a comment, the
+// declaration: from its '<' to its '>') longer than `maxMarkupBytes`, fail the stream. An XML parser fed a long piece
+// of markup in parts reads it again from its start with every part, so markup is kept short.
 //
 // It follows exactly the XML that decides where an element starts and ends (start and end tags, quoted attribute
 // values, comments, CDATA sections, the declaration at the stream's start) and keeps nothing but a few counters, so
@@ -19,13 +21,14 @@ namespace sdk::im {
 // stream in another encoding, where '<' and '>' would be other bytes, is never taken for one it can read).
 class StreamScanner {
 public:
-    enum class Verdict { Open, TooLarge, TooDeep, Malformed };
+    enum class Verdict { Open, TooLarge, TooDeep, MarkupTooLarge, Malformed };
     struct Limits {
         std::size_t maxItemBytes = 0;
         std::size_t maxDepth = 0; // levels of elements in a stanza, the stanza itself being the first
+        std::size_t maxMarkupBytes = 0;
     };
 
-    explicit StreamScanner(Limits limits) : limits_(limits) {}
+    explicit StreamScanner(Limits limits) : limits_(limits), reach_(limits.maxItemBytes) {}
 
     // Takes the next bytes of the stream and returns how many it took: all of them, or fewer when a piece ended
     // (it stops just after the piece's last byte, so that a caller can follow the stream piece by piece) or when
@@ -63,6 +66,8 @@ private:
 
     // Reads one byte; true when it ends a piece.
     bool step(unsigned char c);
+    // Markup ended with the byte just read; `next` is where the stream goes on.
+    void leaveMarkup(State next);
     bool opened();
     bool emptyElement();
     bool closed();
@@ -79,6 +84,7 @@ private:
     bool atStart_ = true;         // no byte of this stream read yet
     bool markupAtStart_ = false;  // the '<' just read was the stream's first byte
     std::size_t itemBytes_ = 0;
+    std::size_t reach_;           // bytes the piece under way may hold now: fewer inside markup
     std::uint64_t elements_ = 0;
     unsigned char quote_ = 0;     // the quote that closes the attribute value
     std::uint8_t run_ = 0;        // '-' or ']' just read in a comment or CDATA section (at most 2 count); '?' in

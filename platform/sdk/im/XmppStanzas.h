@@ -30,6 +30,29 @@ public:
     // Levels of elements in a stanza, the stanza itself being the first. The app's own are at most four deep, a
     // forwarded message in an archive result twice that; the XMPP library frees a stanza's elements recursively.
     static constexpr std::size_t kMaxStanzaDepth = 32;
+    // What the XMPP library does for a stanza grows faster than its bytes in a few ways, each bounded as the stanza
+    // arrives (StreamParseCheck, StreamScanner) from the largest stanzas the app meets (a chat message with its body,
+    // payload, chat markers, a delay stamp and an archive's wrapping: a few dozen elements of a few attributes each;
+    // a server's stream features and discovery answers), with room to spare, and from what the library does with
+    // them: at every bound a stanza of the byte bound costs the app's chat thread at most about twice what a plain
+    // message of that size does (bench/ChatStanzaShapesBench.cpp).
+    // Elements in a stanza, itself included: adding a child walks its parent's children.
+    static constexpr std::size_t kMaxStanzaElements = 256;
+    // Attributes of one element, namespace declarations included (a stream header has seven): each new one is
+    // compared with those before it in the same one of eight buckets.
+    static constexpr std::size_t kMaxElementAttributes = 16;
+    // Pieces of character data in a stanza (the parser hands over a piece for each run of text between markup, each
+    // line break, each reference): a fallback text and a payload of 64 KiB each, in lines of 40 characters with a
+    // quote (an entity, as servers write it) in every line, make about 10 000.
+    static constexpr std::size_t kMaxStanzaTextPieces = 32 * 1024;
+    // Bytes of text the library walks to append those pieces, each to its element's text so far: such a message
+    // walks about 300 MiB.
+    static constexpr std::uint64_t kMaxStanzaTextWork = 512ull * 1024 * 1024;
+    // A namespace's name, copied into every element and attribute in its scope: XMPP's are a few dozen bytes.
+    static constexpr std::size_t kMaxNamespaceBytes = 128;
+    // A tag, comment or declaration, which the library's parser reads again from its start with every read that
+    // brings more of it: a message's start tag holds two addresses of at most 3 KiB and an id.
+    static constexpr std::size_t kMaxMarkupBytes = 16 * 1024;
 
     // What an incoming <message/> turned out to be.
     struct Incoming {

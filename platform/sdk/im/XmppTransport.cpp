@@ -329,7 +329,10 @@ void XmppTransport::connect() {
     relaying.port = settings_.port;
     relaying.domain = settings_.domain;
     relaying.requireTls = !settings_.isLoopback();
-    relaying.limits = {XmppStanzas::kMaxStanzaBytes, XmppStanzas::kMaxStanzaDepth};
+    relaying.limits = {XmppStanzas::kMaxStanzaBytes, XmppStanzas::kMaxStanzaDepth, XmppStanzas::kMaxMarkupBytes};
+    relaying.parsing = {XmppStanzas::kMaxStanzaElements, XmppStanzas::kMaxElementAttributes,
+                        XmppStanzas::kMaxStanzaTextPieces, XmppStanzas::kMaxStanzaTextWork,
+                        XmppStanzas::kMaxNamespaceBytes};
     relay_ = std::make_unique<StreamRelay>(std::move(relaying));
     if (!relay_->start()) {
         connectionEvent(XMPP_CONN_FAIL, 1, 0, false);
@@ -405,12 +408,14 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
     const State previous = state_;
     online_ = false;
     // The relay's reason when it ended the connection: the server could not be reached or sent what the app does
-    // not take (a stanza past its bound, XML that is not a stream of stanzas, no TLS).
+    // not take (a stanza past its bounds, XML that is not a stream of stanzas, no TLS).
     const std::optional<std::string> ended = relay_ ? relay_->failure() : std::nullopt;
+    const char* endedFor = relay_ ? relay_->failureReason() : nullptr;
     handOverOfflineBatch(true);
     failPending({ErrorCode::ServerNotReachable, "the connection to the chat service was lost"});
     record("xmppDisconnected", {{"account", account_}, {"error", error}, {"streamError", hasStreamError ? streamError : -1}});
-    if (ended) record("xmppConnectionRefused", {{"account", account_}, {"reason", *ended}});
+    // The log shows the reason by its name on the relay's list; a description is a text, which logs show as its size.
+    if (endedFor) record("xmppConnectionRefused", {{"account", account_}, {"reason", endedFor}});
 
     if (previous == State::Closing || stopping_) {
         state_ = State::Idle;
@@ -666,6 +671,7 @@ void XmppTransport::discoverUploadService() {
         auto* query = reply ? xmpp_stanza_get_child_by_name_and_ns(reply, "query", kDiscoItems) : nullptr;
         for (auto* item = query ? xmpp_stanza_get_children(query) : nullptr; item; item = xmpp_stanza_get_next(item)) {
             if (named(item, "item") && !attribute(item, "jid").empty()) candidates.push_back(attribute(item, "jid"));
+            if (candidates.size() == kMaxUploadCandidates) break;
         }
         if (candidates.empty()) {
             finish(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,16 +33,18 @@ class StreamRelay;
 // - Sign-in with the account's password, in TLS for any host that is not this machine (so a password never crosses
 //   a network in the clear); connections to this machine are plain.
 // - What the server sends reaches the XMPP library only through a StreamRelay, which bounds each stanza as its bytes
-//   arrive (XmppStanzas::kMaxStanzaBytes, kMaxStanzaDepth), before sign-in and after: a server that sends a larger
-//   or deeper one loses the connection, which is tried again after the usual pause, and nothing of that stanza is
-//   read. A refused stanza is acknowledged first, so the server does not hand it over again at the next sign-in. The
-//   relay speaks the TLS, so that the bound holds inside it too.
+//   arrive, before sign-in and after: its bytes and depth, and the work the library would do for it (its elements,
+//   attributes, pieces of text, namespaces and markup; XmppStanzas has the bounds), and refuses XML the library's
+//   parser would refuse. A server that sends such a stanza loses the connection, which is tried again after the
+//   usual pause, and the library reads nothing of that stanza. A refused stanza is acknowledged first, so the server
+//   does not hand it over again at the next sign-in. The relay speaks the TLS, so that the bounds hold inside it too.
 // - Messages are acknowledged by the server through stream management (XEP-0198): a send completes when the server
 //   has counted it, fails when the connection drops first, and a message the server returns is refused.
 // - Read acknowledgements are chat markers (XEP-0333, "displayed").
 // - After each sign-in, what the server kept while the account was away arrives as one batch of offline messages
 //   (everything stamped with a delay before the answer to a ping sent right after the initial presence).
-// - Attachments go through HTTP File Upload (XEP-0363) to the upload service found by service discovery.
+// - Attachments go through HTTP File Upload (XEP-0363) to the upload service found by service discovery (among the
+//   first few items the domain lists).
 // - A lost connection is retried with growing pauses; the account signing in elsewhere (stream conflict) or being
 //   deleted ends the session for good.
 class XmppTransport : public Transport {
@@ -51,6 +54,9 @@ public:
     static constexpr double kRequestTimeoutSeconds = 15;
     static constexpr double kFirstReconnectDelaySeconds = 1;
     static constexpr double kMaxReconnectDelaySeconds = 30;
+    // The items of the domain asked whether they are the upload service: a domain's services are a handful (uploads,
+    // rooms, proxies), and each item asked costs a question.
+    static constexpr std::size_t kMaxUploadCandidates = 8;
 
     // `clock`: where the transport's waits read the time (the sign-in's, replies' and acknowledgements' deadlines, the
     // pauses before reconnecting); a steady clock unless a test hands in one it moves itself.

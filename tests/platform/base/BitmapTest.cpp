@@ -102,8 +102,10 @@ std::string jpegWithExif(bool bigEndian, std::uint16_t tag, std::uint16_t type, 
     return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
 }
 
-// A flat JPEG in a colour space our own encoder never writes (grey, or CMYK stored inverted as Adobe does).
-std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8_t> sample) {
+// A flat JPEG of `side` × `side` in a colour space our own encoder never writes (grey, or CMYK stored inverted as
+// Adobe does), or in scans of increasing detail (progressive) as our own encoder never writes either.
+std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8_t> sample, int side = 16,
+                     bool progressive = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -111,15 +113,16 @@ std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 16;
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row;
-    for (int x = 0; x < 16; ++x) row.insert(row.end(), sample.begin(), sample.end());
+    for (int x = 0; x < side; ++x) row.insert(row.end(), sample.begin(), sample.end());
     while (info.next_scanline < info.image_height) {
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -333,6 +336,106 @@ TEST(BitmapTest, DecodingStaysWithinWhatTheAppCanShow) {
         EXPECT_LT(bytes.size(), 1000u);
         EXPECT_FALSE(Bitmap::decode(bytes).has_value());
     }
+}
+
+// A flat progressive JPEG as libjpeg's encoder writes one (about ten scans), and the same with its last scan repeated
+// until it has `scans`: each copy is a few bytes that make the decoder go over every block once more.
+std::string progressiveJpeg(int size) {
+    return flatJpeg(JCS_RGB, 3, {128, 128, 128}, size, true);
+}
+int scansOf(const std::string& jpeg) {
+    int scans = 0;
+    for (auto at = jpeg.find("\xFF\xDA"); at != std::string::npos; at = jpeg.find("\xFF\xDA", at + 2)) ++scans;
+    return scans;
+}
+std::string withScans(const std::string& jpeg, int scans) {
+    const std::size_t last = jpeg.rfind("\xFF\xDA");
+    const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last); // up to the end marker
+    std::string more = jpeg.substr(0, jpeg.size() - 2);
+    for (int i = scansOf(jpeg); i < scans; ++i) more += scan;
+    return more + "\xFF\xD9";
+}
+
+// A PNG built chunk by chunk: one grey pixel whose image data carries `extra` zero bytes past its one row, after
+// `metadata` chunks.
+std::string pngChunk(std::string_view type, std::string_view data) {
+    std::string chunk(4, '\0');
+    putBigEndian32(chunk, 0, std::uint32_t(data.size()));
+    chunk.append(type).append(data);
+    chunk.resize(chunk.size() + 4);
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(4 + data.size()));
+    putBigEndian32(chunk, chunk.size() - 4, std::uint32_t(crc));
+    return chunk;
+}
+std::string deflated(const std::string& bytes) {
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                        uLong(bytes.size()), 9),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+std::string onePixelPng(std::size_t extra, const std::vector<std::string>& metadata = {}) {
+    std::string header(13, '\0');
+    putBigEndian32(header, 0, 1);
+    putBigEndian32(header, 4, 1);
+    header[8] = 8; // 8-bit grey, not interlaced
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    for (const auto& chunk : metadata) png += chunk;
+    std::string rows = {0, char(0x80)}; // filter byte, the pixel
+    rows.resize(rows.size() + extra);
+    return png + pngChunk("IDAT", deflated(rows)) + pngChunk("IEND", "");
+}
+// A compressed text (zTXt or iTXt) or colour profile (iCCP) of `bytes` once inflated.
+std::string compressedMetadata(std::string_view type, std::size_t bytes) {
+    const std::string inflated(bytes, 'k');
+    if (type == "iTXt") return pngChunk(type, std::string("XML:com.adobe.xmp\0\1\0\0\0", 22) + deflated(inflated));
+    return pngChunk(type, std::string(type == "iCCP" ? "ICC profile" : "Comment") + std::string(2, '\0') +
+                              deflated(inflated));
+}
+
+// Decoding costs what the picture's pixels need, whatever else its file holds: a progressive JPEG of more scans than
+// Bitmap::kMaxJpegScans, PNG image data that inflates far past its rows, and compressed PNG texts and colour profiles
+// that together inflate past Bitmap::kMaxPngMetadataBytes are refused, each a small file; what encoders write decodes.
+TEST(BitmapTest, DataThatMakesFarMoreWorkThanItsPixelsIsRefused) {
+    const std::string progressive = progressiveJpeg(64);
+    ASSERT_LT(scansOf(progressive), 20) << "an encoder's progressive picture";
+    ASSERT_EQ(scansOf(withScans(progressive, Bitmap::kMaxJpegScans + 1)), Bitmap::kMaxJpegScans + 1);
+    const std::size_t metadataHalf = Bitmap::kMaxPngMetadataBytes / 2 + 1;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"progressive JPEG", progressive, true},
+        {"JPEG of the most scans", withScans(progressive, Bitmap::kMaxJpegScans), true},
+        {"JPEG of one scan more", withScans(progressive, Bitmap::kMaxJpegScans + 1), false},
+        {"PNG", onePixelPng(0), true},
+        {"PNG with stray bytes past its rows", onePixelPng(1000), true},
+        {"PNG with 16 MiB past its rows", onePixelPng(16u << 20), false},
+        {"PNG with a text and a profile of real sizes",
+         onePixelPng(0, {compressedMetadata("zTXt", 10'000), compressedMetadata("iTXt", 40'000),
+                         compressedMetadata("iCCP", 3'000)}),
+         true},
+        {"PNG with two texts past the bound together",
+         onePixelPng(0, {compressedMetadata("zTXt", metadataHalf), compressedMetadata("zTXt", metadataHalf)}), false},
+        {"PNG with an XMP text past the bound", onePixelPng(0, {compressedMetadata("iTXt", 2 * metadataHalf)}), false},
+        {"PNG with a profile past the bound", onePixelPng(0, {compressedMetadata("iCCP", 2 * metadataHalf)}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 64u * 1024);
+        EXPECT_EQ(Bitmap::decode(c.bytes).has_value(), c.decodes);
+        EXPECT_EQ(Bitmap::decodeForDrawingLater(c.bytes).has_value() &&
+                      Bitmap::decodeForDrawingLater(c.bytes)->pixelAt(0, 0) != 0,
+                  c.decodes);
+    }
+    // The header check inflates no image data, but reads the texts and profiles before it.
+    EXPECT_TRUE(Bitmap::hasPictureHeader(onePixelPng(16u << 20)));
+    EXPECT_FALSE(Bitmap::hasPictureHeader(
+        onePixelPng(0, {compressedMetadata("zTXt", metadataHalf), compressedMetadata("zTXt", metadataHalf)})));
 }
 
 TEST(BitmapTest, InvalidSizesGiveEmptyOrNothing) {

@@ -592,6 +592,22 @@ TEST_F(CoderTest, TextsWithAnEmbeddedNulGiveNothing) {
     }
 }
 
+// libplist builds an XML archive whole, a few hundred bytes an element: one of more than Coder::kMaxXmlElements
+// elements is refused before it is handed over (elements inside comments count for nothing), one of as many reads.
+TEST_F(CoderTest, AnXmlArchiveOfMoreElementsThanItsBoundIsRefusedUnbuilt) {
+    const auto xmlOf = [](std::size_t elements, const std::string& between) {
+        std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE plist><plist version=\"1.0\"><array>";
+        for (std::size_t i = 2; i < elements; ++i) xml += "<true/>" + between;
+        return xml + "</array></plist>";
+    };
+    const auto most = Coder::unarchiveValue(xmlOf(Coder::kMaxXmlElements, "<!-- <true/> -->"));
+    ASSERT_TRUE(most);
+    EXPECT_EQ(most->size(), Coder::kMaxXmlElements - 2);
+    EXPECT_FALSE(Coder::unarchiveValue(xmlOf(Coder::kMaxXmlElements + 1, "")));
+    ASSERT_TRUE(base::AtomicFile::write(file("many.plist"), xmlOf(Coder::kMaxXmlElements + 1, "\n")));
+    EXPECT_FALSE(Coder::unarchiveValueFromFile(file("many.plist")));
+}
+
 TEST_F(CoderTest, HandWrittenXmlArchiveIsReadable) {
     const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">

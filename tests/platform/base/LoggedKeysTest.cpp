@@ -105,4 +105,19 @@ TEST(LoggedKeysTest, EveryPhoneKeyShowsOnlyAMaskedNumber) {
     }
 }
 
+// The SDK event log's keys of states and outcomes (a partner app's answer, why the chat ended a connection, whether a
+// call went through) show a state's shape only: a text under one of them, as a partner or a service could put there,
+// shows as its size.
+TEST(LoggedKeysTest, TheEventLogsStateKeysShowNoText) {
+    for (const char* key : {"errCode", "reason", "found", "secured", "accepted", "handled", "succeeded"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(LogMasking::value(key, "stanzaTooLarge"), "stanzaTooLarge");
+        EXPECT_EQ(LogMasking::value(key, "-2"), "-2");
+        EXPECT_EQ(LogMasking::value(key, -2.0), "-2");
+        EXPECT_EQ(LogMasking::value(key, "meet me at the west gate"), "<text 24>");
+        EXPECT_EQ(LogMasking::masked(base::Json{{key, "the chat service sent XML"}}),
+                  (base::Json{{key, "<text 25>"}}));
+    }
+}
+
 } // namespace

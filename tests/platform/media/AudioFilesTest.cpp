@@ -178,4 +178,49 @@ TEST_F(AudioFilesTest, AVoiceFilePastAVoiceMessagesCapIsRefusedUnread) {
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "long.wav"));
 }
 
+// A voice decodes to at most AmrCodec::kMaxSeconds of sound. Its frames are counted before any is decoded, so data
+// that holds more, whatever its frames' kinds, is refused without a sample made, and no WAV file is written.
+TEST_F(AudioFilesTest, AVoiceIsDecodedToItsBoundAndOneLongerIsRefused) {
+    constexpr std::size_t kBound = AmrCodec::kMaxFrames;
+    ASSERT_EQ(kBound * AmrCodec::kSamplesPerFrame, AmrCodec::kMaxSeconds * AmrCodec::kSampleRate);
+    const std::string speech = AmrCodec::encode(tonefiles::sine(440, 1.0, 6000)); // 50 real 12.2 kbit/s frames
+    const std::string comfortNoise = std::string(1, static_cast<char>(8 << 3 | 0x04)) + std::string(5, '\x2a');
+    std::string manyComfortNoises(AmrCodec::kMagic);
+    for (std::size_t i = 0; i <= kBound; ++i) manyComfortNoises += comfortNoise;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"no-data frames up to the bound", tonefiles::noDataAmr(kBound), true},
+        {"one frame past it", tonefiles::noDataAmr(kBound + 1), false},
+        {"speech, then no-data frames past it", speech + tonefiles::noDataAmr(kBound - 50 + 1).substr(6), false},
+        {"comfort noise past it", manyComfortNoises, false},
+        {"a whole voice file of no-data frames: 23 hours",
+         tonefiles::noDataAmr(AmrCodec::kMaxFileBytes - AmrCodec::kMagic.size()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = AmrCodec::decode(c.bytes);
+        if (c.decodes) {
+            ASSERT_TRUE(result.samples) << result.error;
+            EXPECT_EQ(result.samples->size(), kBound * AmrCodec::kSamplesPerFrame);
+            continue;
+        }
+        EXPECT_FALSE(result.samples);
+        EXPECT_NE(result.error.find("longer than a voice message"), std::string::npos) << result.error;
+    }
+
+    const auto amr = home_.path() / "long.amr";
+    ASSERT_TRUE(base::AtomicFile::write(amr, cases[4].bytes));
+    const auto why = AmrCodec::decodeAmrFile(amr, home_.path() / "long.wav");
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find("longer than a voice message"), std::string::npos) << *why;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("long.wav"), std::string::npos)
+            << "no WAV file, whole or partial: " << entry.path();
+    }
+}
+
 } // namespace

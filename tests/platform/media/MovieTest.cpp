@@ -113,6 +113,44 @@ TEST_F(MovieTest, FilesThatAreNoMoviesGiveNothingAndLeaveNoFileBehind) {
     EXPECT_FALSE(media::MovieFile::probe(file("missing.mov")));
 }
 
+// The process's resident memory and its peak since the peak was last set back to it, in kilobytes (Linux).
+long statusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+bool resetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
+
+// Reading a movie costs what its pictures may be, whatever its file says: a picture larger than MovieFile::kMaxSide
+// a side, behind a track that claims less, is refused by the decoder before it is made (an 8192 × 8192 one cost
+// 100 MB), and the first picture is looked for only within the file's first packets, so a file of packets that
+// give none is not read to its end.
+TEST_F(MovieTest, AMovieIsReadWithinItsBoundsWhateverItsFileSays) {
+    const auto fits = file("fits.mov");
+    ASSERT_TRUE(testmovies::writeMotionJpeg(fits, 160, 160));
+    ASSERT_TRUE(media::MovieFile::firstFrame(fits)) << "a Motion JPEG picture that fits";
+    const auto large = file("large.mov");
+    ASSERT_TRUE(testmovies::writeMotionJpeg(large, 8192, 160));
+    ASSERT_TRUE(resetPeakMemory());
+    const long before = statusKilobytes("VmRSS");
+    EXPECT_FALSE(media::MovieFile::firstFrame(large));
+    EXPECT_LT(statusKilobytes("VmHWM") - before, 48 * 1024) << "the 96 MB picture was never made";
+
+    const auto soundFirst = file("sound-first.mkv");
+    ASSERT_TRUE(testmovies::writeSoundFirst(soundFirst, 200));
+    EXPECT_TRUE(media::MovieFile::firstFrame(soundFirst)) << "two seconds of sound before the first picture";
+    const auto soundOnly = file("sound-only.mkv");
+    ASSERT_TRUE(testmovies::writeSoundFirst(soundOnly, 300));
+    ASSERT_TRUE(media::MovieFile::probe(soundOnly));
+    EXPECT_FALSE(media::MovieFile::firstFrame(soundOnly)) << "no picture within the first packets";
+}
+
 TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
     const std::pair<double, const char*> lengths[] = {{0, "0:00"},     {7.4, "0:07"},      {65, "1:05"},
                                                       {3725, "1:02:05"}, {-3, "0:00"}, {std::nan(""), "0:00"}};

@@ -1,8 +1,9 @@
 #pragma once
 
 // Real movie files for tests, encoded with FFmpeg's MPEG-4 (part 2) encoder: a few frames of one colour each, at
-// ten frames a second, in a QuickTime or MPEG-4 container chosen by the file's extension. The tests link FFmpeg to
-// write them; the code under test reads them through the movie module.
+// ten frames a second, in a QuickTime or MPEG-4 container chosen by the file's extension; and two hostile ones, a
+// picture larger than its track says and a sound track before the first picture. The tests link FFmpeg to write
+// them; the code under test reads them through the movie module.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/media/MovieModuleLoader.h"
@@ -101,6 +103,111 @@ inline bool write(const std::filesystem::path& path, int width, int height, int 
     avcodec_free_context(&encoder);
     if (output->pb) avio_closep(&output->pb);
     avformat_free_context(output);
+    return ok;
+}
+
+// Writes one Motion JPEG picture of `side` × `side` (a multiple of 16) into a QuickTime file whose track says it is
+// `declared` × `declared`. False when the file could not be written.
+inline bool writeMotionJpeg(const std::filesystem::path& path, int side, int declared) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!codec) return false;
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    AVFormatContext* output = nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool ok = encoder && frame && packet &&
+              avformat_alloc_output_context2(&output, nullptr, "mov", path.c_str()) >= 0 && output;
+    AVStream* stream = ok ? avformat_new_stream(output, nullptr) : nullptr;
+    if (ok && stream) {
+        encoder->width = side;
+        encoder->height = side;
+        encoder->time_base = {1, 10};
+        encoder->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
+             avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+        stream->codecpar->width = declared;
+        stream->codecpar->height = declared;
+        stream->time_base = encoder->time_base;
+    }
+    ok = ok && stream && avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(output, nullptr) >= 0;
+    if (ok) {
+        frame->format = encoder->pix_fmt;
+        frame->width = side;
+        frame->height = side;
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+    }
+    for (int plane = 0; ok && plane < 3; ++plane) {
+        std::fill_n(frame->data[plane], frame->linesize[plane] * (plane == 0 ? side : side / 2), 128);
+    }
+    ok = ok && avcodec_send_frame(encoder, frame) >= 0 && avcodec_send_frame(encoder, nullptr) >= 0;
+    while (ok && avcodec_receive_packet(encoder, packet) == 0) {
+        packet->stream_index = stream->index;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+    }
+    ok = ok && av_write_trailer(output) >= 0;
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&encoder);
+    if (output && output->pb) avio_closep(&output->pb);
+    avformat_free_context(output);
+    return ok;
+}
+
+// Writes a Matroska file (which keeps every packet as a block of its own) whose sound track, `soundPackets`
+// packets of 10 ms of silence in 16-bit PCM, all comes before the first picture of its video: the movie of `write`,
+// 96 × 64, ten frames, starting once the sound has ended. False when the file could not be written.
+inline bool writeSoundFirst(const std::filesystem::path& path, int soundPackets) {
+    const auto video = path.parent_path() / ("video-" + path.stem().string() + ".mov");
+    if (!write(video, 96, 64, 10)) return false;
+    AVFormatContext* input = nullptr;
+    AVFormatContext* output = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    bool ok = packet && avformat_open_input(&input, video.c_str(), nullptr, nullptr) >= 0 &&
+              avformat_find_stream_info(input, nullptr) >= 0 &&
+              avformat_alloc_output_context2(&output, nullptr, "matroska", path.c_str()) >= 0 && output;
+    AVStream* sound = ok ? avformat_new_stream(output, nullptr) : nullptr;
+    AVStream* picture = ok ? avformat_new_stream(output, nullptr) : nullptr;
+    if (sound && picture) {
+        sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+        sound->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+        sound->codecpar->sample_rate = 8000;
+        av_channel_layout_default(&sound->codecpar->ch_layout, 1);
+        sound->time_base = {1, 8000};
+        ok = avcodec_parameters_copy(picture->codecpar, input->streams[0]->codecpar) >= 0;
+        picture->codecpar->codec_tag = 0;
+        picture->time_base = input->streams[0]->time_base;
+    }
+    ok = ok && sound && picture && avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(output, nullptr) >= 0;
+    const std::string silence(160, '\0'); // 80 samples
+    for (int i = 0; ok && i < soundPackets; ++i) {
+        ok = av_new_packet(packet, static_cast<int>(silence.size())) >= 0;
+        if (!ok) break;
+        std::copy(silence.begin(), silence.end(), packet->data);
+        packet->stream_index = sound->index;
+        packet->pts = packet->dts = av_rescale_q(i * 80, {1, 8000}, sound->time_base);
+        packet->duration = av_rescale_q(80, {1, 8000}, sound->time_base);
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+    }
+    // The pictures start once the sound has ended.
+    const std::int64_t start =
+        av_rescale_q(static_cast<std::int64_t>(soundPackets) * 80, {1, 8000}, picture->time_base);
+    while (ok && av_read_frame(input, packet) >= 0) {
+        packet->stream_index = picture->index;
+        av_packet_rescale_ts(packet, input->streams[0]->time_base, picture->time_base);
+        packet->pts += start;
+        packet->dts += start;
+        packet->pos = -1;
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+    }
+    ok = ok && av_write_trailer(output) >= 0;
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    if (output && output->pb) avio_closep(&output->pb);
+    avformat_free_context(output);
+    std::filesystem::remove(video);
     return ok;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Sounds of known content for the audio tests: sine tones and square waves as 16-bit PCM, written as WAV files,
-// and the frequency a stretch of samples is loudest at, found with a plain discrete Fourier transform.
+// voice AMR of "no data" frames, and the frequency a stretch of samples is loudest at, found with a plain discrete
+// Fourier transform.
 
 #include <cmath>
 #include <complex>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <numbers>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/media/WavFile.h"
@@ -58,6 +60,12 @@ inline double loudestFrequency(std::span<const std::int16_t> samples, int rate, 
         }
     }
     return best;
+}
+
+// A voice AMR file of `frames` "no data" frames, built by hand: one header byte for 20 ms of sound each.
+inline std::string noDataAmr(std::size_t frames) {
+    constexpr char kNoDataFrame = 15 << 3 | 0x04; // frame type 15, quality bit set
+    return "#!AMR\n" + std::string(frames, kNoDataFrame);
 }
 
 } // namespace tonefiles

@@ -1,7 +1,8 @@
 // The relay between the chat service and the XMPP library where the connection must be private: it asks for
 // STARTTLS, checks the service's certificate against the trust it was given and the XMPP domain, and only then lets
-// the library's stream through, still bounding every stanza inside TLS. The test's thread plays the library on a
-// plain loopback socket; the service is a testing::ScriptedChatServer that speaks TLS with certificates made here.
+// the library's stream through, still bounding every stanza inside TLS; and, on any connection, it ends one whose
+// stream the library's own parser refused. The test's thread plays the library on a plain loopback socket; the service
+// is a testing::ScriptedChatServer that speaks TLS with certificates made here.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -134,14 +135,21 @@ class ImStreamRelayTest : public ::testing::Test {
 protected:
     void SetUp() override { sdk::im::blockBrokenPipeSignalOnThisThread(); }
 
-    StreamRelay::Options options(int port, const std::filesystem::path& trust) const {
+    // A relay that needs no TLS (the service on this machine).
+    static StreamRelay::Options plainOptions(int port) {
         StreamRelay::Options options;
         options.host = "127.0.0.1";
         options.port = port;
         options.domain = kRelayDomain;
+        options.limits = {kRelayBound, 8, kRelayBound};
+        options.parsing = {64, 16, 1024, 1024 * 1024, 256};
+        return options;
+    }
+
+    StreamRelay::Options options(int port, const std::filesystem::path& trust) const {
+        StreamRelay::Options options = plainOptions(port);
         options.requireTls = true;
         options.trustFile = trust.string();
-        options.limits = {kRelayBound, 8};
         return options;
     }
 
@@ -255,6 +263,40 @@ TEST_F(ImStreamRelayTest, NoCertificateForTheDomainNoTlsOrBytesSlippedInBeforeTh
         EXPECT_EQ(library.received, "");
         EXPECT_FALSE(streamOpened) << "the library's stream never reached the service";
     }
+}
+
+// Should the library's own parser refuse what it was given (it says so with a stream error, and would stay connected,
+// reading nothing more), the relay ends the connection as it does for a stanza it refuses itself: the service hears
+// the library's last words, then the end; nothing is counted as handled, since any stanza the library was given may be
+// the one its parser refused.
+TEST_F(ImStreamRelayTest, TheLibrarysOwnStreamErrorEndsTheConnection) {
+    const std::string streamError =
+        "<stream:error><invalid-xml xmlns=\"urn:ietf:params:xml:ns:xmpp-streams\"/></stream:error>";
+    std::vector<std::string> heard;
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.openStream() || !connection.send("<message id='1'><body>hi</body></message>")) return;
+        connection.serveUntilClosed();
+        heard = connection.received();
+    }});
+    StreamRelay relay(plainOptions(server.port()));
+    ASSERT_TRUE(relay.start());
+    Library library(relay);
+    library.send(kLibraryHeader);
+    ASSERT_TRUE(library.pumpUntil([&] { return library.received.find("</message>") != std::string::npos; }));
+    EXPECT_FALSE(relay.refusing());
+
+    // Split across two writes, as a library may send it.
+    library.send(streamError.substr(0, 8));
+    ASSERT_TRUE(library.pumpUntil([&] { return library.pendingSent(); }));
+    library.send(streamError.substr(8));
+    ASSERT_TRUE(library.pumpUntil([&] { return relay.refusing(); }));
+    EXPECT_FALSE(relay.refusedStanza());
+    EXPECT_EQ(std::string(relay.failureReason()), "libraryRefusedStream");
+    ASSERT_TRUE(library.pumpUntil([&] { return library.pendingSent(); }));
+    relay.finish();
+    ASSERT_TRUE(library.pumpUntil([&] { return library.ended && server.finished() == 1; }));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], streamError);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Arbitrary bytes through the reader that bounds the chat service's stream: never a crash; the same answer whatever
 // slices the bytes come in; never more bytes a piece than its bound; and the stream's first element ends where expat,
 // the XML parser the XMPP library builds stanzas with, ends it (unless the reader refused the stream before), so that
-// no quote, comment or CDATA section can hide a stanza's end or start from it. The first byte chooses the slices; the
-// rest is what the service sent after its stream header.
+// no quote, comment or CDATA section can hide a stanza's end or start from it. And the relay's first reading with that
+// parser (StreamParseCheck): never a crash, and, its bounds out of reach, the same answer whatever the slices. The
+// first byte chooses the slices; the rest is what the service sent after its stream header.
 
 #include <expat.h>
 
@@ -12,10 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sdk/im/StreamParseCheck.h"
 #include "platform/sdk/im/StreamScanner.h"
 
 namespace {
 
+using sdk::im::StreamParseCheck;
 using sdk::im::StreamScanner;
 
 constexpr std::string_view kHeader =
@@ -52,6 +55,13 @@ Reading read(std::string_view stream, std::size_t slice, StreamScanner::Limits l
     reading.verdict = scanner.verdict();
     reading.elements = scanner.elementsCompleted();
     return reading;
+}
+
+StreamParseCheck::Verdict check(std::string_view stream, std::size_t slice, StreamParseCheck::Limits limits) {
+    StreamParseCheck parseCheck(limits);
+    for (std::size_t at = 0; at < stream.size() && parseCheck.feed(stream.substr(at, slice)); at += slice) {
+    }
+    return parseCheck.verdict();
 }
 
 struct ExpatReading {
@@ -92,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream += sent;
 
     // Bounds small enough for the fuzzer's inputs to reach, and a reading with room for every input.
-    for (const StreamScanner::Limits limits : {StreamScanner::Limits{64, 4}, StreamScanner::Limits{1 << 20, 1 << 20}}) {
+    for (const StreamScanner::Limits limits :
+         {StreamScanner::Limits{64, 4, 64}, StreamScanner::Limits{1 << 20, 1 << 20, 1 << 20}}) {
         const Reading whole = read(stream, stream.size(), limits);
         const Reading sliced = read(stream, slice, limits);
         scannerRequire(whole.verdict == sliced.verdict);
@@ -105,12 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The parser's view: where expat (the XMPP library's parser) ends the stream's first element, the reader ends it
     // too, or it refused the stream before; and the reader ends none that expat, still reading, has not ended.
     const ExpatReading expat = readWithExpat(stream);
-    const Reading reading = read(stream, stream.size(), {1 << 20, 1 << 20});
+    const Reading reading = read(stream, stream.size(), {1 << 20, 1 << 20, 1 << 20});
     if (expat.firstElementEnd > 0) {
         scannerRequire(reading.firstElementEnd == expat.firstElementEnd ||
                        (reading.verdict != StreamScanner::Verdict::Open && reading.taken < expat.firstElementEnd));
     } else if (reading.firstElementEnd > 0) {
         scannerRequire(expat.failedAt < reading.firstElementEnd);
     }
+
+    // Bounds within the fuzzer's reach, whose pieces of text depend on the slices; and none within reach.
+    check(stream, slice, {4, 3, 8, 64, 16});
+    const StreamParseCheck::Limits roomy{1 << 20, 1 << 20, 1 << 20, 1ull << 40, 1 << 20};
+    scannerRequire(check(stream, stream.size(), roomy) == check(stream, slice, roomy));
     return 0;
 }

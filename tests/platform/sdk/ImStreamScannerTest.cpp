@@ -1,6 +1,6 @@
 // The reader that bounds the chat service's stream as it arrives, on its own: where it finds each stanza's start and
-// end whatever hides them (quotes, comments, CDATA), the bytes and levels it lets through, the XML it refuses, and
-// the same answer whatever slices the bytes come in.
+// end whatever hides them (quotes, comments, CDATA), the bytes, levels and length of markup it lets through, the XML
+// it refuses, and the same answer whatever slices the bytes come in.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 using sdk::im::StreamScanner;
 using Verdict = StreamScanner::Verdict;
 
-constexpr StreamScanner::Limits kLimits{64, 3};
+constexpr StreamScanner::Limits kLimits{64, 3, 64};
 const std::string kHeader = "<stream:stream>"; // 15 bytes
 
 struct Scan {
@@ -26,8 +26,8 @@ struct Scan {
 };
 
 // Feeds `input` in slices of `slice` bytes, as long as the scanner takes them.
-Scan scan(const std::string& input, std::size_t slice) {
-    StreamScanner scanner(kLimits);
+Scan scan(const std::string& input, std::size_t slice, StreamScanner::Limits limits = kLimits) {
+    StreamScanner scanner(limits);
     Scan result;
     std::size_t offered = 0;
     while (offered < input.size() && !scanner.failed()) {
@@ -49,6 +49,7 @@ const char* name(Verdict verdict) {
     case Verdict::Open: return "open";
     case Verdict::TooLarge: return "too large";
     case Verdict::TooDeep: return "too deep";
+    case Verdict::MarkupTooLarge: return "markup too large";
     case Verdict::Malformed: return "malformed";
     }
     return "?";
@@ -61,6 +62,25 @@ struct Shape {
     std::uint64_t elements;
     bool betweenItems; // after the input (meaningless once failed)
 };
+
+void expectScans(const std::vector<Shape>& shapes, StreamScanner::Limits limits) {
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const Scan whole = scan(shape.input, shape.input.size(), limits);
+        EXPECT_STREQ(name(whole.verdict), name(shape.verdict));
+        EXPECT_EQ(whole.elements, shape.elements);
+        if (whole.verdict == Verdict::Open) {
+            EXPECT_EQ(whole.betweenItems, shape.betweenItems);
+        }
+        // Where a stanza ends never depends on how its bytes arrived.
+        for (std::size_t slice : {1, 2, 7}) {
+            const Scan sliced = scan(shape.input, slice, limits);
+            EXPECT_EQ(sliced.verdict, whole.verdict) << "in slices of " << slice;
+            EXPECT_EQ(sliced.elements, whole.elements) << "in slices of " << slice;
+            EXPECT_EQ(sliced.taken, whole.taken) << "in slices of " << slice;
+        }
+    }
+}
 
 TEST(ImStreamScannerTest, FindsEachStanzasEndWhateverHidesItAndRefusesWhatItCannotFollow) {
     const std::string x64 = std::string(64, 'x');
@@ -78,9 +98,11 @@ TEST(ImStreamScannerTest, FindsEachStanzasEndWhateverHidesItAndRefusesWhatItCann
         // What would hide a stanza's end from a reader that only looked for tags.
         {"'/>' inside a quoted value", kHeader + "<m a='/>'>", Verdict::Open, 0, false},
         {"an end tag inside a comment", kHeader + "<m><!-- </m> --></m>", Verdict::Open, 1, true},
+        {"a comment that seems to end at '->'", kHeader + "<m><!-- a-> </m> --></m><n/>", Verdict::Open, 2, true},
         {"a comment with dashes", kHeader + "<m><!-- a->b - c ---></m>", Verdict::Open, 1, true},
         {"an end tag inside CDATA", kHeader + "<m><![CDATA[</m><n>]]></m>", Verdict::Open, 1, true},
         {"brackets before CDATA's end", kHeader + "<m><![CDATA[x]]]]></m>", Verdict::Open, 1, true},
+        {"CDATA that seems to end at ']>'", kHeader + "<m><![CDATA[ ]> </m> ]]></m><n/>", Verdict::Open, 2, true},
         {"an unfinished comment", kHeader + "<m><!-- </m> -->", Verdict::Open, 0, false},
         {"an unfinished CDATA section", kHeader + "<m><![CDATA[</m>]>", Verdict::Open, 0, false},
         {"CDATA between stanzas", kHeader + "<![CDATA[x]]><a/>", Verdict::Open, 1, true},
@@ -124,22 +146,40 @@ TEST(ImStreamScannerTest, FindsEachStanzasEndWhateverHidesItAndRefusesWhatItCann
         {"a fourth level", kHeader + "<a><b><c><d>", Verdict::TooDeep, 0, false},
         {"an empty fourth level", kHeader + "<a><b><c><d/>", Verdict::TooDeep, 0, false},
     };
-    for (const auto& shape : shapes) {
-        SCOPED_TRACE(shape.what);
-        const Scan whole = scan(shape.input, shape.input.size());
-        EXPECT_STREQ(name(whole.verdict), name(shape.verdict));
-        EXPECT_EQ(whole.elements, shape.elements);
-        if (whole.verdict == Verdict::Open) {
-            EXPECT_EQ(whole.betweenItems, shape.betweenItems);
-        }
-        // Where a stanza ends never depends on how its bytes arrived.
-        for (std::size_t slice : {1, 2, 7}) {
-            const Scan sliced = scan(shape.input, slice);
-            EXPECT_EQ(sliced.verdict, whole.verdict) << "in slices of " << slice;
-            EXPECT_EQ(sliced.elements, whole.elements) << "in slices of " << slice;
-            EXPECT_EQ(sliced.taken, whole.taken) << "in slices of " << slice;
-        }
-    }
+    expectScans(shapes, kLimits);
+}
+
+// Markup is read whole by the library's parser, again with every part of it that arrives: a tag, a comment or the
+// declaration longer than its bound fails the stream, however the bytes come; text and CDATA, read in pieces, do
+// not count.
+TEST(ImStreamScannerTest, KeepsEachTagAndCommentWithinItsBound) {
+    constexpr StreamScanner::Limits limits{256, 3, 32};
+    const auto within = [](const std::string& opening, const std::string& closing, std::size_t bytes) {
+        return opening + std::string(bytes - opening.size() - closing.size(), 'x') + closing;
+    };
+    const std::vector<Shape> shapes = {
+        {"a start tag of exactly the bound", kHeader + within("<m a='", "'>", 32) + "</m>", Verdict::Open, 1, true},
+        {"a start tag a byte past it", kHeader + within("<m a='", "'>", 33) + "</m>", Verdict::MarkupTooLarge, 0,
+         false},
+        {"an empty element a byte past it", kHeader + within("<m a='", "'/>", 33), Verdict::MarkupTooLarge, 0, false},
+        {"an end tag a byte past it", kHeader + "<m>" + within("</m", ">", 33), Verdict::MarkupTooLarge, 0, false},
+        {"a comment of exactly the bound", kHeader + within("<!--", "-->", 32) + "<a/>", Verdict::Open, 1, true},
+        {"a comment a byte past it", kHeader + "<m>" + within("<!--", "-->", 33) + "</m>", Verdict::MarkupTooLarge, 0,
+         false},
+        {"a declaration a byte past it", within("<?xml v='", "'?>", 33) + kHeader, Verdict::MarkupTooLarge, 0, false},
+        {"a stream header a byte past it", within("<stream:stream a='", "'>", 33), Verdict::MarkupTooLarge, 0,
+         false},
+        {"long text", kHeader + "<m>" + std::string(200, 'x') + "</m>", Verdict::Open, 1, true},
+        {"a long CDATA section", kHeader + "<m><![CDATA[" + std::string(200, 'x') + "]]></m>", Verdict::Open, 1,
+         true},
+        {"many short tags", kHeader + "<m>" + [] {
+             std::string tags;
+             for (int i = 0; i < 20; ++i) tags += "<a b='c'/>";
+             return tags;
+         }() + "</m>",
+         Verdict::Open, 1, true},
+    };
+    expectScans(shapes, limits);
 }
 
 TEST(ImStreamScannerTest, StopsAfterEachPieceAndBeforeTheByteThatBreaksTheBound) {

@@ -408,13 +408,17 @@ TEST(ShopServerConnectionsTest, TwoLargeBodiesAreHeldFourWaitAndAnyFurtherOneIsA
     }
     ASSERT_EQ(server.largeBodiesWaiting(), 4u);
 
+    // At once in real time too, which the server's clock standing still does not show: on the steady clock.
+    const ConnectionClock steady;
     for (const bool chunked : {false, true}) {
         SCOPED_TRACE(chunked ? "chunked" : "declared");
         RawConnection further(server.port());
+        const auto sent = steady.now();
         ASSERT_TRUE(further.send(chunked ? chunkedPost("image/upload") : post("image/upload", kPhoto)));
         const auto refused = further.untilClosed();
         ASSERT_TRUE(refused);
         EXPECT_EQ(statusOf(refused), 503) << *refused;
+        EXPECT_LT(steady.now() - sent, 500ms) << "answered 503 only after a wait";
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(waiting[i]->quiet()) << "waiting " << i;
     }
     const auto small =

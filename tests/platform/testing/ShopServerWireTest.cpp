@@ -165,6 +165,58 @@ TEST_F(WireTest, AHeadThatFramesItsBodyAmbiguouslyIsRefused400BeforeAnyOfItIsRea
     EXPECT_EQ(server->lastRequest("order/create")->body, "hello");
 }
 
+// A GET's Range field gets the one range it asks for of the whole reply (206, with its Content-Range), whether the
+// reply's body is its own or shared among replies. Any other field gets the whole body (200): one the body holds no
+// range of, several ranges (the library built them all into one reply in memory), another unit, ranges the library
+// could not read (it answered 416), two Range fields, or a Range on a POST.
+TEST_F(WireTest, ARangeFieldGetsTheOneRangeItAsksForOrTheWholeBody) {
+    start(ShopServer::Options());
+    std::string bytes(1000, ' ');
+    for (std::size_t at = 0; at < bytes.size(); ++at) bytes[at] = static_cast<char>('a' + at % 26);
+    server->on("own", [bytes](const RecordedRequest&) { return ShopServer::raw(bytes, "image/png"); });
+    const auto kept = std::make_shared<const std::string>(bytes);
+    server->on("shared", [kept](const RecordedRequest&) { return ShopServer::shared(kept, "image/png"); });
+    struct Case {
+        const char* field;
+        std::size_t offset;
+        std::size_t length; // 0: the whole body
+    };
+    const Case cases[] = {
+        {"bytes=10-19", 10, 10},      {"bytes=990-", 990, 10},     {"bytes=-5", 995, 5},
+        {"bytes=900-5000", 900, 100}, {"bytes=-5000", 0, 1000},    {"BYTES=0-0", 0, 1},
+        {"bytes=0-99999999999999999999999", 0, 1000},              {"bytes=1000-", 0, 0},
+        {"bytes=19-10", 0, 0},        {"bytes=0-1,5-6", 0, 0},     {"bytes=0-,0-,0-", 0, 0},
+        {"bytes=-0", 0, 0},           {"bytes=-", 0, 0},           {"bytes=x-1", 0, 0},
+        {"items=0-1", 0, 0},          {"bytes 0-1", 0, 0},         {"", 0, 0},
+    };
+    for (const char* path : {"/api/own", "/api/shared"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(path) + " Range: " + c.field);
+            const auto reply = clientOf(*server)->Get(path, {{"Range", c.field}});
+            ASSERT_TRUE(reply);
+            if (c.length == 0) {
+                EXPECT_EQ(reply->status, 200);
+                EXPECT_EQ(reply->body, bytes);
+                EXPECT_FALSE(reply->has_header("Content-Range"));
+                continue;
+            }
+            EXPECT_EQ(reply->status, 206);
+            EXPECT_EQ(reply->body, bytes.substr(c.offset, c.length));
+            EXPECT_EQ(reply->get_header_value("Content-Range"), "bytes " + std::to_string(c.offset) + "-" +
+                                                                     std::to_string(c.offset + c.length - 1) + "/1000");
+        }
+    }
+    const auto twice = clientOf(*server)->Get("/api/own", {{"Range", "bytes=0-1"}, {"Range", "bytes=2-3"}});
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->status, 200);
+    EXPECT_EQ(twice->body, bytes);
+    const auto posted = clientOf(*server)->Post("/api/order/create", {{"Range", "bytes=0-1"}}, "comment=range",
+                                                "application/x-www-form-urlencoded");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 200);
+    EXPECT_EQ(Json::parse(posted->body, nullptr, false)["data"], "comment=range");
+}
+
 // A head is read by the rules before the library reads it: a field line longer than the library reads (8 KiB with
 // its CR LF), or more than a hundred fields, is answered 431 however far inside the head's own bound it stays; a
 // control byte (a NUL, a bare CR or LF) anywhere in it, or a field line that is not `name: value`, is answered 400.

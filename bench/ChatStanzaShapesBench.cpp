@@ -1,0 +1,366 @@
+// What one stanza costs the app's chat thread, by its shape. A chat service of the program's own
+// (testing::ScriptedChatServer) signs the app's client in (sdk::im::XmppTransport: the relay, then libstrophe) and
+// sends one stanza of the byte bound (800 KiB) at a time, then a small message: the shapes that make the XML library
+// work hardest (children, attributes whose names share one bucket of its hash, pieces of text: newlines, references,
+// comments and CDATA sections between them; namespaces; long markup), each beside a plain message of the same size.
+// A shape is delivered (the message after it arrives) or refused (the connection ends; the client comes back after
+// its pause, on the program's own clock). What is timed is the processor time of the client's connection thread
+// from the moment the service may send until the message after the shape arrived or the connection ended.
+// Its own main prints, after the table, each shape's time against the plain message's and what became of it
+// (goal: at most 2x, or refused at once).
+// Build with the release preset: build/release/bench/chat_stanza_shapes_bench.
+
+#include <pthread.h>
+#include <time.h>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/MedianTimes.h"
+#include "platform/base/Clock.h"
+#include "platform/sdk/EventLog.h"
+#include "platform/sdk/im/XmppStanzas.h"
+#include "platform/sdk/im/XmppTransport.h"
+#include "platform/testing/ScriptedChatServer.h"
+
+namespace {
+
+using sdk::im::XmppStanzas;
+using Connection = testing::ScriptedChatServer::Connection;
+
+constexpr std::size_t kBound = XmppStanzas::kMaxStanzaBytes;
+const std::string kOpening =
+    "<message type='chat' from='bob@kelvora.test/phone' to='alice@kelvora.test/kelvora' id='shape'>";
+const std::string kClosing = "</message>";
+
+// `unit` repeated while `head`, the units and `tail` stay within the bound.
+std::string filled(const std::string& head, const std::string& unit, const std::string& tail,
+                   std::size_t bytes = kBound) {
+    std::string stanza = head;
+    stanza.reserve(bytes);
+    while (stanza.size() + unit.size() + tail.size() <= bytes) stanza += unit;
+    return stanza + tail;
+}
+
+// A message whose body holds `unit` repeated up to the bound after `before`.
+std::string bodyOf(const std::string& before, const std::string& unit) {
+    return filled(kOpening + before + "<body>", unit, "</body>" + kClosing);
+}
+
+std::string repeated(const std::string& unit, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+// Attribute names that libstrophe's eight-bucket hash (an XOR of the name's bytes, shifted by 0, 8, 16 and 24 bits in
+// turn) puts in one bucket: every fourth byte, the only ones that reach the bucket's three bits, is 'a'; the three
+// after each spell the index in the 65 characters a name may hold. A prefix of `prefixBytes` more a's lengthens them.
+std::string oneBucketName(std::size_t index, std::size_t prefixBytes = 0) {
+    static constexpr std::string_view kNameCharacters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-";
+    std::string name(prefixBytes, 'a');
+    do {
+        name += 'a';
+        for (int i = 0; i < 3; ++i) {
+            name += kNameCharacters[index % kNameCharacters.size()];
+            index /= kNameCharacters.size();
+        }
+    } while (index > 0);
+    return name;
+}
+
+std::string oneBucketAttributes(std::size_t count, const std::string& value, std::size_t prefixBytes = 0) {
+    std::string attributes;
+    for (std::size_t i = 0; i < count; ++i) attributes += " " + oneBucketName(i, prefixBytes) + "='" + value + "'";
+    return attributes;
+}
+
+struct Shape {
+    const char* name;
+    std::string stanza;
+};
+
+constexpr std::size_t kElements = XmppStanzas::kMaxStanzaElements;
+constexpr std::size_t kAttributes = XmppStanzas::kMaxElementAttributes;
+constexpr std::size_t kMarkup = XmppStanzas::kMaxMarkupBytes;
+// Elements a message may hold beside itself and its body.
+constexpr std::size_t kChildren = kElements - 2;
+
+// `count` units, then a body of plain text up to the bound.
+std::string countedThenPlain(const std::string& unit, std::size_t count) {
+    return bodyOf(repeated(unit, count), "plain text ");
+}
+
+// A tag of the markup bound: one attribute whose value repeats `unit`.
+std::string longTag(const std::string& unit) {
+    const std::string opening = "<a v='";
+    return filled(opening, unit, "'/>", kMarkup);
+}
+
+const std::vector<Shape>& shapes() {
+    static const std::vector<Shape> all = [] {
+        std::vector<Shape> list;
+        const auto add = [&list](const char* name, std::string stanza) {
+            if (stanza.size() > kBound) std::abort();
+            list.push_back({name, std::move(stanza)});
+        };
+        add("plain", bodyOf("", "您好，这副镜框有货吗？Kelvora order 3004 ready, see you at the shop. "));
+        // Children: the library walks a parent's list of children to add one.
+        add("empty_children", filled(kOpening, "<a/>", kClosing));
+        add("children_at_bound", countedThenPlain("<a/>", kChildren));
+        add("children_with_text_at_bound", countedThenPlain("<a>x</a> ", kChildren));
+        add("nested_at_bound", countedThenPlain(repeated("<a>", 31) + repeated("</a>", 31), kChildren / 31));
+        // Attributes: kept in a hash of eight buckets keyed by an XOR of the name's bytes.
+        add("attributes_one_bucket", [] {
+            std::string stanza = kOpening + "<a";
+            for (std::size_t i = 0; stanza.size() + 16 < kBound; ++i) stanza += " " + oneBucketName(i) + "=''";
+            return stanza + "/>" + kClosing;
+        }());
+        add("attributes_one_bucket_at_bound",
+            countedThenPlain("<a" + oneBucketAttributes(kAttributes, "") + "/>", kChildren));
+        add("attribute_names_long_one_bucket_at_bound",
+            filled(kOpening,
+                   "<a" + oneBucketAttributes(kAttributes, "", kMarkup / kAttributes - 16) + "/>",
+                   kClosing));
+        add("namespace_declarations_at_bound", countedThenPlain("<a" + [] {
+            std::string declarations;
+            for (std::size_t i = 0; i < kAttributes; ++i) declarations += " xmlns:p" + std::to_string(i) + "='urn:x'";
+            return declarations;
+        }() + "/>", kChildren));
+        // Namespaces: a declaration's name is copied into every element and attribute in its scope.
+        add("long_namespace_in_scope",
+            filled("<message type='chat' xmlns='urn:" + std::string(kBound / 2, 'u') + "'>", "<a/>", kClosing));
+        add("namespaces_at_bound_in_scope", [] {
+            const std::string space = "urn:" + std::string(XmppStanzas::kMaxNamespaceBytes - 4, 'u');
+            std::string prefixed;
+            for (std::size_t i = 0; i + 1 < kAttributes; ++i) prefixed += " p:a" + std::to_string(i) + "=''";
+            return bodyOf("<x xmlns='" + space + "' xmlns:p='" + space + "'>" +
+                              repeated("<a" + prefixed + "/>", kChildren - 1) + "</x>",
+                          "plain text ");
+        }());
+        // Markup: the library's parser reads a tag or comment again from its start with every read.
+        add("one_long_attribute_value", filled(kOpening + "<a v='", "x", "'/>" + kClosing));
+        add("tags_at_markup_bound", filled(kOpening, longTag("x"), kClosing));
+        add("entity_values_at_markup_bound", filled(kOpening, longTag("&amp;"), kClosing));
+        add("long_element_name", [] {
+            const std::string name(kBound / 2 - kOpening.size() - 16, 'n');
+            return kOpening + "<" + name + "></" + name + ">" + kClosing;
+        }());
+        add("long_comment", filled(kOpening + "<!--", "x", "-->" + kClosing));
+        add("comments_at_markup_bound", filled(kOpening, filled("<!--", "x", "-->", kMarkup), kClosing));
+        // Pieces of text: each is appended to the element's text so far by a walk over all of it.
+        add("newlines", bodyOf("", "\n"));
+        add("crlf", bodyOf("", "\r\n"));
+        add("entity_references", bodyOf("", "&amp;"));
+        add("quote_references", bodyOf("", "&quot;"));
+        add("character_references", bodyOf("", "&#x5b57;"));
+        add("comments_between_text", bodyOf("", "x<!---->"));
+        add("cdata_sections", bodyOf("", "<![CDATA[x]]>"));
+        add("cdata_brackets", filled(kOpening + "<body><![CDATA[", "]x", "]]></body>" + kClosing));
+        add("pieces_at_bound", [] {
+            const std::size_t perElement = XmppStanzas::kMaxStanzaTextPieces / kChildren + 1;
+            return countedThenPlain("<p>" + std::string(perElement, '\n') + "</p>",
+                                    XmppStanzas::kMaxStanzaTextPieces / perElement - 1);
+        }());
+        add("references_at_bound", [] {
+            const std::size_t perElement = XmppStanzas::kMaxStanzaTextPieces / kChildren + 1;
+            return countedThenPlain("<p>" + repeated("&amp;", perElement) + "</p>",
+                                    XmppStanzas::kMaxStanzaTextPieces / perElement - 1);
+        }());
+        add("long_text_then_newlines_at_bound", [] {
+            // The text, then as many line breaks as the bytes walked allow: each walks the whole text.
+            const std::size_t text = kBound - 64 * 1024;
+            const std::size_t breaks = XmppStanzas::kMaxStanzaTextWork / (text + 32 * 1024);
+            return kOpening + "<body>" + std::string(text, 'x') + std::string(breaks, '\n') + "</body>" + kClosing;
+        }());
+        add("comments_between_children", filled(kOpening + "<a/>", "<!-- -->", "<a/>" + kClosing));
+        return list;
+    }();
+    return all;
+}
+
+// The app's client signed in to the program's own chat service, which sends what it is given.
+class Harness {
+public:
+    struct Outcome {
+        double seconds = 0; // processor time of the client's connection thread
+        bool delivered = false;
+        std::string refusal;
+    };
+
+    Harness()
+        : clock_(std::make_shared<base::ManualClock>()),
+          server_({[this](Connection& connection) { serve(connection); }}) {
+        sdk::EventLog::shared().setWritesFile(false);
+        transport_ = std::make_unique<sdk::im::XmppTransport>(server_.settings(), clock_);
+        sdk::im::Transport::Events events;
+        events.messageReceived = [this](sdk::im::Message message) {
+            std::lock_guard lock(mutex_);
+            if (message.messageId == expected_) arrived_ = true;
+            changed_.notify_all();
+        };
+        events.connectionChanged = [this](bool connected) {
+            std::lock_guard lock(mutex_);
+            online_ = connected;
+            if (!connected) ++lost_;
+            changed_.notify_all();
+        };
+        transport_->setEvents(std::move(events));
+        transport_->login("alice", "pw", [this](std::optional<std::string>, std::optional<sdk::im::Error> error) {
+            std::lock_guard lock(mutex_);
+            pthread_getcpuclockid(pthread_self(), &threadClock_);
+            online_ = !error;
+            changed_.notify_all();
+        });
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, std::chrono::seconds(30), [this] { return online_; })) std::abort();
+    }
+
+    ~Harness() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        transport_.reset();
+    }
+
+    Outcome send(const std::string& stanza) {
+        const std::string marker = "after-" + std::to_string(++sent_);
+        std::unique_lock lock(mutex_);
+        const int lostBefore = lost_;
+        expected_ = marker;
+        arrived_ = false;
+        const double start = threadSeconds();
+        job_ = stanza + "<message type='chat' from='bob@kelvora.test/phone' to='alice@kelvora.test/kelvora' id='" +
+               marker + "'><body>after</body></message>";
+        jobPending_ = true;
+        changed_.notify_all();
+        if (!changed_.wait_for(lock, std::chrono::minutes(10), [&] { return arrived_ || lost_ > lostBefore; })) {
+            std::abort();
+        }
+        Outcome outcome;
+        outcome.seconds = threadSeconds() - start;
+        outcome.delivered = arrived_;
+        if (!outcome.delivered) {
+            const auto refusals = sdk::EventLog::shared().entriesFor("im", "xmppConnectionRefused");
+            outcome.refusal = refusals.empty() ? "(no refusal: the connection ended)"
+                                               : refusals.back().args().value("reason", std::string("?"));
+            // Back after the client's pause.
+            while (!online_) {
+                lock.unlock();
+                clock_->advance(1);
+                lock.lock();
+                changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return online_; });
+            }
+        }
+        return outcome;
+    }
+
+private:
+    double threadSeconds() const {
+        timespec now{};
+        clock_gettime(threadClock_, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+
+    // Each connection: signed in, then what the program gives it, until the client leaves.
+    void serve(Connection& connection) {
+        if (!connection.signIn()) return;
+        for (;;) {
+            const bool given = connection.serveUntil([this] {
+                std::lock_guard lock(mutex_);
+                return jobPending_ || stopping_;
+            });
+            if (!given) return;
+            std::string job;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+                job = std::move(job_);
+                jobPending_ = false;
+            }
+            if (!connection.send(job)) return;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string job_;
+    bool jobPending_ = false;
+    bool stopping_ = false;
+    std::string expected_;
+    bool arrived_ = false;
+    bool online_ = false;
+    int lost_ = 0;
+    int sent_ = 0;
+    clockid_t threadClock_{};
+    std::shared_ptr<base::ManualClock> clock_;
+    testing::ScriptedChatServer server_;
+    std::unique_ptr<sdk::im::XmppTransport> transport_;
+};
+
+Harness& harness() {
+    static Harness instance;
+    return instance;
+}
+
+std::map<std::string, std::string> outcomes; // by shape: delivered, or the refusal's reason
+
+void BM_Stanza(benchmark::State& state, std::size_t shape) {
+    const std::string& stanza = shapes()[shape].stanza;
+    for (auto _ : state) {
+        const auto outcome = harness().send(stanza);
+        state.SetIterationTime(outcome.seconds);
+        outcomes[shapes()[shape].name] = outcome.delivered ? "delivered" : "refused: " + outcome.refusal;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stanza.size()));
+}
+
+constexpr int kSendsPerRun = 3;
+
+// The name the benchmark library gives a shape's runs.
+std::string runName(const Shape& shape) {
+    return std::string("BM_Stanza/") + shape.name + "/iterations:" + std::to_string(kSendsPerRun) + "/manual_time";
+}
+
+void printRatios(const MedianTimes& times) {
+    std::printf("\nEach shape against the plain message (processor time of the chat thread for one stanza of "
+                "at most %zu bytes; goal <= 2x, or refused at once)\n",
+                kBound);
+    const double plain = times.seconds(runName(shapes().front()));
+    for (const auto& shape : shapes()) {
+        const double time = times.seconds(runName(shape));
+        if (plain > 0 && time > 0) {
+            std::printf("  %-40s %9.3f ms %7.2fx  %s\n", shape.name, time, time / plain,
+                        outcomes[shape.name].c_str());
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (std::size_t shape = 0; shape < shapes().size(); ++shape) {
+        const std::string name = std::string("BM_Stanza/") + shapes()[shape].name;
+        benchmark::RegisterBenchmark(name.c_str(), BM_Stanza, shape)
+            ->UseManualTime()
+            ->Iterations(kSendsPerRun)
+            ->Unit(benchmark::kMillisecond);
+    }
+    MedianTimes times(true);
+    if (!times.run(argc, argv)) return 1;
+    printRatios(times);
+    benchmark::Shutdown();
+    return 0;
+}

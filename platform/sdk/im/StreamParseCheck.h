@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct XML_ParserStruct;
+
+namespace sdk::im {
+
+// Reads the chat service's stream ahead of the XMPP library (StreamRelay hands it each piece once whole) with the XML
+// parser the library builds its stanzas with (expat, set up as the library sets it up), so that what that parser
+// refuses never reaches the library: the library would answer with a stream error and stay connected, deaf to
+// everything after it. It also bounds, stanza by stanza, the work the library does that grows faster than the
+// stanza's bytes:
+// - elements: the library walks a parent's whole list of children to add one;
+// - attributes of an element (namespace declarations included): kept in a hash of eight buckets, which names chosen
+//   for it fill one bucket of, each new one compared with all before it;
+// - pieces of character data (the parser hands over text in pieces: runs between markup, each line break, each
+//   reference, each bracket of a CDATA section): each is appended to the element's text so far by a walk over all of
+//   it, so both their number and the bytes walked (the text's length at every piece) are counted (a text fed in
+//   parts comes in more pieces: the relay feeds whole stanzas);
+// - the length of a namespace name, which is copied into every element and attribute in its scope.
+// Counts start again with every stanza. The stream's own element is read for the parser's sake and its attributes
+// counted; text between stanzas, which the library drops, costs nothing.
+//
+// Not thread-safe: one thread feeds it.
+class StreamParseCheck {
+public:
+    enum class Verdict { Open, Unreadable, TooManyElements, TooManyAttributes, TooMuchText, NamespaceTooLong };
+    struct Limits {
+        std::size_t maxElements = 0;     // in a stanza, the stanza itself included
+        std::size_t maxAttributes = 0;   // on an element, namespace declarations included
+        std::size_t maxTextPieces = 0;   // pieces of character data in a stanza
+        std::uint64_t maxTextWork = 0;   // bytes of text walked to append them
+        std::size_t maxNamespaceBytes = 0;
+    };
+
+    explicit StreamParseCheck(Limits limits);
+    ~StreamParseCheck();
+    StreamParseCheck(const StreamParseCheck&) = delete;
+    StreamParseCheck& operator=(const StreamParseCheck&) = delete;
+
+    // Reads the next bytes of the stream; false once it failed (and it reads nothing more).
+    bool feed(std::string_view bytes);
+    Verdict verdict() const { return verdict_; }
+    bool failed() const { return verdict_ != Verdict::Open; }
+    // A new stream begins with the next byte (where the library's parser starts over too).
+    void restart();
+
+private:
+    static void namespaceDeclared(void* self, const char* prefix, const char* uri);
+    static void elementStarted(void* self, const char* name, const char** attributes);
+    static void elementEnded(void* self, const char* name);
+    static void textRead(void* self, const char* text, int length);
+    void start();
+    void fail(Verdict verdict);
+
+    Limits limits_;
+    XML_ParserStruct* parser_ = nullptr;
+    Verdict verdict_ = Verdict::Open;
+    std::size_t depth_ = 0;        // 1 in the stream's element, 2 in a stanza
+    std::size_t declarations_ = 0; // namespace declarations of the element whose start is being read
+    std::size_t elements_ = 0;     // of the stanza under way
+    std::size_t pieces_ = 0;
+    std::uint64_t work_ = 0;
+    std::uint64_t text_ = 0;       // bytes of the text the library is gathering for the current element
+};
+
+} // namespace sdk::im

@@ -1,0 +1,129 @@
+// The chat relay's first reading of the service's stream with the XMPP library's own XML parser, on its own: the XML
+// that parser refuses, and the work the library would do for a stanza (elements, attributes, pieces of text and the
+// bytes walked to join them, namespace names), each counted afresh for every stanza, with small bounds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdk/im/StreamParseCheck.h"
+
+// Named, so that its helpers stand apart from the scanner test's in a unity build.
+namespace parsecheck {
+
+using sdk::im::StreamParseCheck;
+using Verdict = StreamParseCheck::Verdict;
+
+// 4 elements a stanza, 3 attributes an element, 6 pieces of text and 40 bytes walked a stanza, namespaces of 40 bytes.
+constexpr StreamParseCheck::Limits kLimits{4, 3, 6, 40, 40};
+const std::string kHeader =
+    "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>";
+
+const char* name(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Open: return "open";
+    case Verdict::Unreadable: return "unreadable";
+    case Verdict::TooManyElements: return "too many elements";
+    case Verdict::TooManyAttributes: return "too many attributes";
+    case Verdict::TooMuchText: return "too much text";
+    case Verdict::NamespaceTooLong: return "namespace too long";
+    }
+    return "?";
+}
+
+Verdict check(const std::string& stanzas) {
+    StreamParseCheck parseCheck(kLimits);
+    parseCheck.feed(kHeader + stanzas);
+    return parseCheck.verdict();
+}
+
+struct Shape {
+    const char* what;
+    std::string stanzas; // after the stream's header
+    Verdict verdict;
+};
+
+TEST(ImStreamParseCheckTest, RefusesWhatTheLibrarysParserRefusesAndStanzasPastTheLibrarysWork) {
+    const std::vector<Shape> shapes = {
+        {"stanzas as a service writes them",
+         "<message to='a' id='1'><body>hi &amp; bye</body></message><iq type='get' id='2'/>", Verdict::Open},
+        // Elements: the stanza itself counts.
+        {"elements at the bound", "<m><a/><b/><c/></m>", Verdict::Open},
+        {"an element past it", "<m><a/><b/><c/><d/></m>", Verdict::TooManyElements},
+        {"nested past it", "<m><a><b><c><d/></c></b></a></m>", Verdict::TooManyElements},
+        {"counts start again with each stanza", "<m><a/><b/><c/></m><m><a/><b/><c/></m>", Verdict::Open},
+        // Attributes, namespace declarations among them.
+        {"attributes at the bound", "<m a='1' b='2' c='3'/>", Verdict::Open},
+        {"an attribute past it", "<m a='1' b='2' c='3' d='4'/>", Verdict::TooManyAttributes},
+        {"a namespace declaration past it", "<m xmlns:p='urn:p' a='1' b='2' c='3'/>", Verdict::TooManyAttributes},
+        {"declarations past it on a child", "<m><a xmlns='urn:a' xmlns:p='urn:p' xmlns:q='urn:q' p:b='1'/></m>",
+         Verdict::TooManyAttributes},
+        // Pieces of text: line breaks and references are pieces of their own.
+        {"line breaks at the bound", "<m><a>\n\n\n</a><b>\n\n\n</b></m>", Verdict::Open},
+        {"a line break past it", "<m><a>\n\n\n\n</a><b>\n\n\n</b></m>", Verdict::TooMuchText},
+        {"references at the bound", "<m><a>&amp;&lt;&gt;</a><b>&quot;&apos;&#x41;</b></m>", Verdict::Open},
+        {"a reference past it", "<m><a>&amp;&lt;&gt;&#65;</a><b>&quot;&apos;&#x41;</b></m>", Verdict::TooMuchText},
+        {"text on both sides of a comment", "<m><a>x<!---->x<!---->x</a><b>x<!---->x<!---->x</b></m>",
+         Verdict::Open},
+        {"a comment splitting it once more", "<m><a>x<!---->x<!---->x<!---->x</a><b>x<!---->x<!---->x</b></m>",
+         Verdict::TooMuchText},
+        {"CDATA sections", "<m><![CDATA[x]]><![CDATA[y]]>\n</m>", Verdict::Open},
+        {"text between stanzas costs nothing", "\n\n\n\n\n\n\n\n<m/>\n\n\n\n\n\n\n\n<m/>", Verdict::Open},
+        // The bytes walked: each piece is appended to the element's text so far (10 bytes, then 11, 12, 13).
+        {"a long text, then pieces within the bytes", "<m>xxxxxxxxxx\n\n\n</m>", Verdict::Open},
+        {"a long text, then pieces past the bytes", "<m>xxxxxxxxxx\n\n\n\n</m>", Verdict::TooMuchText},
+        {"an element's text ends where a child begins", "<m>xxxxxxxxxx\n\n<a/>xxxxxxxxxx\n</m>", Verdict::Open},
+        // Namespace names.
+        {"a namespace of the bound", "<m xmlns='" + std::string(40, 'u') + "'/>", Verdict::Open},
+        {"a namespace past it", "<m xmlns='" + std::string(41, 'u') + "'/>", Verdict::NamespaceTooLong},
+        {"a prefix's namespace past it", "<m xmlns:p='" + std::string(41, 'u') + "'/>", Verdict::NamespaceTooLong},
+        // What the parser refuses.
+        {"an undefined entity", "<m>&foo;</m>", Verdict::Unreadable},
+        {"a reference to character 0", "<m>&#0;</m>", Verdict::Unreadable},
+        {"a reference to a surrogate", "<m>&#xD800;</m>", Verdict::Unreadable},
+        {"a reference past Unicode", "<m>&#x110000;</m>", Verdict::Unreadable},
+        {"a bare ampersand", "<m>a & b</m>", Verdict::Unreadable},
+        {"an undefined entity in an attribute", "<m a='&foo;'/>", Verdict::Unreadable},
+        {"an overlong '/'", "<m>\xC0\xAF</m>", Verdict::Unreadable},
+        {"a surrogate in UTF-8", "<m>\xED\xA0\x80</m>", Verdict::Unreadable},
+        {"a code point past Unicode", "<m>\xF4\x90\x80\x80</m>", Verdict::Unreadable},
+        {"UTF-8 cut short", "<m>\xE4\xBD</m>", Verdict::Unreadable},
+        {"U+FFFE", "<m>\xEF\xBF\xBE</m>", Verdict::Unreadable},
+        {"a control character", "<m>\x01</m>", Verdict::Unreadable},
+        {"']]>' in text", "<m>a ]]> b</m>", Verdict::Unreadable},
+        {"'--' in a comment", "<m><!-- a -- b --></m>", Verdict::Unreadable},
+        {"an unbound prefix", "<p:m/>", Verdict::Unreadable},
+        {"an end tag of another name", "<m><a></b></m>", Verdict::Unreadable},
+        {"an attribute twice", "<m a='1' a='2'/>", Verdict::Unreadable},
+        {"an attribute without a value", "<m a/>", Verdict::Unreadable},
+        {"attributes without a space between", "<m a='1'b='2'/>", Verdict::Unreadable},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        EXPECT_STREQ(name(check(shape.stanzas)), name(shape.verdict));
+    }
+}
+
+// What was refused stays refused, and the check reads nothing more; a new stream (the library opens one after TLS
+// and after signing in) starts with a fresh parser and fresh counts.
+TEST(ImStreamParseCheckTest, ARefusedStreamStaysRefusedAndANewStreamStartsAfresh) {
+    StreamParseCheck parseCheck(kLimits);
+    EXPECT_TRUE(parseCheck.feed(kHeader + "<m><a/><b/>"));
+    EXPECT_TRUE(parseCheck.feed("<c/></m>"));
+    EXPECT_FALSE(parseCheck.feed("<m>&foo;</m>"));
+    EXPECT_EQ(parseCheck.verdict(), Verdict::Unreadable);
+    EXPECT_FALSE(parseCheck.feed("<m/>"));
+
+    parseCheck.restart();
+    EXPECT_FALSE(parseCheck.failed());
+    EXPECT_TRUE(parseCheck.feed(kHeader + "<m><a/><b/><c/></m>"));
+
+    // A new stream in the middle of a stanza's counts: they start again with it.
+    StreamParseCheck counting(kLimits);
+    EXPECT_TRUE(counting.feed(kHeader + "<m><a/><b/><c/>"));
+    counting.restart();
+    EXPECT_TRUE(counting.feed(kHeader + "<m><a/><b/><c/></m>"));
+}
+
+} // namespace parsecheck
