@@ -151,7 +151,7 @@ void EMCDDeviceManager::asyncPlayingWithPath(const std::string& path, Completion
         return;
     }
     // A twin past the bound (left by an older version) is not kept: the voice is converted again, within it.
-    if (!error) std::filesystem::remove(wav, error);
+    if (!error) base::PrivateFiles::remove(wav);
     if (!std::filesystem::exists(path, error)) {
         cannotPlay(completion);
         return;
