@@ -16,6 +16,7 @@
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTCacheUtil.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -67,8 +68,7 @@ void TTAdressTool::registerUserData() {
     AppDelegate::registerUserFile(kAddressListCacheFileName);
     AppDelegate::registerUserDataCleaner([] {
         sharedAdressTool().defaultAddress_.reset();
-        std::error_code ignored;
-        std::filesystem::remove(KVRDefaultOptometryStore::getTheDefaultOptometryPath(), ignored);
+        base::PrivateFiles::remove(KVRDefaultOptometryStore::getTheDefaultOptometryPath());
     });
 }
 

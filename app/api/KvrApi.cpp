@@ -14,6 +14,7 @@
 #include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRMoney.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
 #include "platform/base/ValueReading.h"
@@ -433,13 +434,22 @@ void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
     // A plain download, not an API call, but through the shared client, so that it keeps the shop requests'
     // deadline; bounded by the picture code's cap as it arrives, and read back through the same bound.
     auto shared = std::make_shared<ImageCompletion>(std::move(callback));
-    const auto destination = base::sandbox::documents() / kVerifyCodeFileName;
-    std::error_code ignored;
-    std::filesystem::remove(destination, ignored);
+    const auto documents = base::sandbox::documents();
+    const auto kept = documents / kVerifyCodeFileName;
+    base::PrivateFiles::remove(kept);
+    // Each request downloads into a file of its own, so that its picture is never another request's, however their
+    // replies cross; only the latest request's picture becomes the kept file (main thread only, as every call here).
+    const std::uint64_t request = ++verifyCodeRequests_;
+    const auto own = documents / ("." + std::string(kVerifyCodeFileName) + "-" + std::to_string(request));
     APIClient::sharedClient().download(
-        urlFor("/app/getVerifyCode"), destination, net::DownloadLimits::kPictureCodeBytes,
-        [shared](const net::HttpTask&, const std::filesystem::path& savedFile) {
+        urlFor("/app/getVerifyCode"), own, net::DownloadLimits::kPictureCodeBytes,
+        [this, shared, request, kept](const net::HttpTask&, const std::filesystem::path& savedFile) {
             auto image = ui::Image::fromFile(savedFile, 1.0, net::DownloadLimits::kPictureCodeBytes);
+            if (request == verifyCodeRequests_) {
+                base::PrivateFiles::rename(savedFile, kept);
+            } else {
+                base::PrivateFiles::remove(savedFile);
+            }
             if (*shared) (*shared)(std::move(image), std::nullopt);
         },
         [shared](const net::HttpTask&, const net::HttpError&) {

@@ -116,7 +116,7 @@ public:
     void shareThemeCreateWithThemeId(const base::Json& themeId, const base::Json& productId, KvrCompletion callback);
     // Plain GET of the captcha picture (no common parameters, no signature), kept in the documents folder as
     // kVerifyCodeFileName, an earlier one removed first; (the picture or none, none): a failed download is not
-    // passed on.
+    // passed on. Each call gets its own request's picture; when calls overlap, the latest call's picture is kept.
     void getVerifyCodeCallback(ImageCompletion callback);
     void getMineOrderBadgeWithCallback(KvrCompletion callback);
     void getMineOrderWaitPaymentListWithCallback(KvrCompletion callback);
@@ -133,6 +133,8 @@ public:
 
 private:
     KvrApi() = default;
+    // The latest picture code asked for, counted on the main thread.
+    std::uint64_t verifyCodeRequests_ = 0;
     // postUrl for the posts that only say whether something was done (doneOutcomeForReply).
     void postDone(const std::string& url, const base::Json& parameters, KvrCompletion callback);
     void post(const std::string& url, const base::Json& parameters, KvrCompletion callback, bool done);

@@ -17,6 +17,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/LogLine.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/Utf16Text.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MovieFile.h"
@@ -184,7 +185,7 @@ std::optional<std::filesystem::path> ChatViewController::convert2Mp4(const std::
 void ChatViewController::sendPickedMovie(const std::filesystem::path& movie) {
     const auto mp4 = convert2Mp4(movie);
     std::error_code error;
-    if (std::filesystem::exists(movie, error) && !std::filesystem::remove(movie, error)) {
+    if (!base::PrivateFiles::remove(movie, &error)) {
         std::cerr << base::LogLine("chat: the picked movie could not be removed:").text(error.message()).str() << "\n";
     }
     if (!mp4) return;

@@ -109,8 +109,7 @@ void EMCDDeviceManager::asyncStopRecordingWithCompletion(StopCompletion completi
                 if (recordPath) {
                     const std::string amr = withExtension(*recordPath, "amr");
                     if (convertWAV(*recordPath, amr)) {
-                        std::error_code ignored;
-                        std::filesystem::remove(*recordPath, ignored);
+                        base::PrivateFiles::remove(*recordPath);
                         amrPath = amr;
                     }
                 }
@@ -152,7 +151,7 @@ void EMCDDeviceManager::asyncPlayingWithPath(const std::string& path, Completion
         return;
     }
     // A twin past the bound (left by an older version) is not kept: the voice is converted again, within it.
-    if (!error) std::filesystem::remove(wav, error);
+    if (!error) base::PrivateFiles::remove(wav);
     if (!std::filesystem::exists(path, error)) {
         cannotPlay(completion);
         return;

@@ -50,10 +50,10 @@ std::filesystem::path DBdatebase::databasePath() const { return base::sandbox::d
 
 void DBdatebase::inits() {
     close();
-    const std::string path = databasePath().string();
-    // Private before SQLite opens it, so that its journals are private too.
-    base::PrivateFiles::prepare(path);
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+    // Private before SQLite opens it, so that its journals are private too; never through a link.
+    const auto path = base::PrivateFiles::prepareDatabase(databasePath());
+    if (!path || sqlite3_open_v2(path->c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                 nullptr) != SQLITE_OK) {
         close();
         std::cerr << base::LogLine("数据库打开失败").str() << "\n";
     }

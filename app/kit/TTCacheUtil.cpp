@@ -8,6 +8,7 @@
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/LogLine.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
 
 TTCacheUtil::Format TTCacheUtil::formatOf(std::string_view fileName) {
@@ -89,6 +90,5 @@ std::optional<base::Json> TTCacheUtil::jsonFromFile(std::string_view fileName, H
 void TTCacheUtil::removeObjectForName(std::string_view fileName) {
     auto path = pathFor(fileName);
     if (!path) return;
-    std::error_code ignored;
-    std::filesystem::remove(*path, ignored);
+    base::PrivateFiles::remove(*path);
 }

@@ -19,10 +19,12 @@ bool KVRObjectStore::persistentStoreCoordinator() {
     triedToOpen_ = true;
     const auto path = storeURL();
     std::error_code ignored;
-    // Private before SQLite opens it, so that its journals are private too.
+    // Private before SQLite opens it, so that its journals are private too; never through a link.
     base::PrivateFiles::makeFolders(path.parent_path(), &ignored);
-    base::PrivateFiles::prepare(path, &ignored);
-    int status = sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const auto prepared = base::PrivateFiles::prepareDatabase(path, &ignored);
+    int status = prepared ? sqlite3_open_v2(prepared->c_str(), &database_,
+                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr)
+                          : SQLITE_CANTOPEN;
     // Reading the schema version proves the file is a database without writing to it.
     if (status == SQLITE_OK) status = sqlite3_exec(database_, "PRAGMA schema_version;", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) {

@@ -13,6 +13,7 @@
 #include "app/product/AddOptometryListViewController.h"
 #include "app/product/OptometryCell.h"
 #include "platform/base/Dispatch.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/ValueReading.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Font.h"
@@ -57,8 +58,7 @@ void OptometryListViewController::registerUserData() {
     std::call_once(once, [] {
         AppDelegate::registerUserFile(kListCacheFileName);
         AppDelegate::registerUserDataCleaner([] {
-            std::error_code ignored;
-            std::filesystem::remove(KVRDefaultOptometryStore::getTheDefaultOptometryPath(), ignored);
+            base::PrivateFiles::remove(KVRDefaultOptometryStore::getTheDefaultOptometryPath());
         });
     });
 }

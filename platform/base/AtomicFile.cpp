@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/OpenFolder.h"
+#include "platform/base/PrivateFiles.h"
+
 namespace base {
 
 namespace {
@@ -33,24 +36,14 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Makes the rename itself durable; a folder that cannot be synced does not undo a completed write.
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Whether `path` is a regular file holding exactly `bytes`. Rewriting such a file would only cost two flushes to
-// disk (settings and records are often stored again unchanged, at every start). Such a file of an earlier version
-// that others could read is made private, as a rewrite would have made it.
-bool holdsExactly(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Whether the file `name` in `folder` is a regular file holding exactly `bytes`. Rewriting such a file would only
+// cost two flushes to disk (settings and records are often stored again unchanged, at every start). Such a file of an
+// earlier version that others could read is made private, as a rewrite would have made it.
+bool holdsExactly(const OpenFolder& folder, const std::string& name, std::string_view bytes) {
+    const int fd = folder.open(name, O_RDONLY);
     if (fd < 0) return false;
     struct stat status {};
-    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                static_cast<std::uint64_t>(status.st_size) == bytes.size();
+    bool same = ::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) == bytes.size();
     char buffer[16384];
     std::size_t offset = 0;
     while (same && offset < bytes.size()) {
@@ -72,29 +65,26 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
         if (error) *error = code;
         return false;
     };
-    if (path.empty() || !path.has_filename()) {
-        return fail(std::make_error_code(std::errc::invalid_argument));
-    }
-    if (holdsExactly(path, bytes)) {
+    std::error_code reachError;
+    const auto place = OpenFolder::holding(path, OpenFolder::Missing::Fail, &reachError);
+    if (!place) return fail(reachError);
+    const OpenFolder& folder = place->first;
+    const std::string& name = place->second;
+    if (holdsExactly(folder, name, bytes)) {
         if (error) error->clear();
         return true;
     }
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    // Same folder as the target so that the final rename never crosses file systems.
-    std::string hiddenName = path.filename().native();
-    hiddenName.insert(hiddenName.begin(), '.');
-    hiddenName.append(".tmp-XXXXXX");
-    std::string temporary = (folder / hiddenName).native();
-    const int fd = ::mkstemp(temporary.data());
+    // Same folder as the target so that the final rename never crosses file systems; made by this call alone, 0600
+    // whatever the umask: private from its first byte, as every file the app keeps must be.
+    std::string temporary;
+    const int fd = folder.createUnique("." + name + ".tmp-", "", temporary);
     if (fd < 0) {
         return fail(lastError());
     }
     auto discard = [&](std::error_code code) {
-        ::unlink(temporary.c_str());
+        folder.remove(temporary);
         return fail(code);
     };
-    // mkstemp creates the file 0600 whatever the umask: it is private from its first byte, as every file the app
-    // keeps must be.
     const bool onDisk = durability == Durability::OnDisk;
     if (!writeAll(fd, bytes) || (onDisk && ::fsync(fd) != 0)) {
         const std::error_code code = lastError();
@@ -104,10 +94,12 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     if (::close(fd) != 0) {
         return discard(lastError());
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        return discard(lastError());
+    std::error_code renameError;
+    if (!folder.rename(temporary, folder, name, &renameError)) {
+        return discard(renameError);
     }
-    if (onDisk) syncFolder(folder);
+    // Makes the rename itself durable; a folder that cannot be synced does not undo a completed write.
+    if (onDisk) folder.sync();
     if (error) error->clear();
     return true;
 }
@@ -115,13 +107,13 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
 std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, std::size_t maxBytes,
                                             bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
-    // Non-blocking so that a FIFO in the way cannot stall the caller; regular files ignore the flag.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Never blocks on a FIFO, never follows a link in the home, opens only a regular file (PrivateFiles).
+    const int fd = PrivateFiles::openForReading(path);
     if (fd < 0) {
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return std::nullopt;
     }

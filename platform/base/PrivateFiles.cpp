@@ -5,21 +5,28 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
-#include <vector>
+
+#include "platform/base/OpenFolder.h"
 
 namespace base {
 
 namespace {
 
-std::error_code lastError() {
+using Missing = OpenFolder::Missing;
+
+std::error_code currentError() {
     return {errno, std::generic_category()};
 }
 
 bool fail(std::error_code* error, std::error_code code) {
     if (error) *error = code;
     return false;
+}
+
+bool succeed(std::error_code* error) {
+    if (error) error->clear();
+    return true;
 }
 
 // A file of an earlier version (or one a library made) that others may read becomes private.
@@ -30,9 +37,26 @@ void narrow(int fd) {
     }
 }
 
-bool isFolder(const std::filesystem::path& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// Opens `path` through the folder holding it; -1 with errno set when either cannot be had.
+int openFile(const std::filesystem::path& path, int flags) {
+    std::error_code error;
+    const auto place = OpenFolder::holding(path, Missing::Fail, &error);
+    if (!place) {
+        errno = error.value() != 0 ? error.value() : ENOENT;
+        return -1;
+    }
+    return place->first.open(place->second, flags);
+}
+
+std::FILE* streamOf(int fd, const char* mode) {
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (!stream) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return stream;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -51,66 +75,74 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 } // namespace
 
 bool PrivateFiles::makeFolders(const std::filesystem::path& folder, std::error_code* error) {
-    if (folder.empty()) return fail(error, std::make_error_code(std::errc::invalid_argument));
-    if (isFolder(folder)) {
-        if (error) error->clear();
-        return true;
-    }
-    const std::filesystem::path parent = folder.parent_path();
-    if (!parent.empty() && parent != folder && parent != folder.root_path() && !makeFolders(parent, error)) {
-        return false;
-    }
-    // Another thread or process may make it at the same moment: a folder that exists afterwards is success.
-    if (::mkdir(folder.c_str(), kFolderMode) != 0 && !(errno == EEXIST && isFolder(folder))) {
-        return fail(error, errno == EEXIST ? std::make_error_code(std::errc::not_a_directory) : lastError());
-    }
-    if (error) error->clear();
-    return true;
+    return OpenFolder::reach(folder, Missing::Make, error).has_value();
+}
+
+int PrivateFiles::openForReading(const std::filesystem::path& path) {
+    return openFile(path, O_RDONLY);
 }
 
 int PrivateFiles::openForWriting(const std::filesystem::path& path, bool append) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int fd = ::open(path.c_str(), flags, kFileMode);
+    const int fd = openFile(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
     if (fd >= 0) narrow(fd);
     return fd;
 }
 
 std::FILE* PrivateFiles::openStream(const std::filesystem::path& path, bool append) {
-    const int fd = openForWriting(path, append);
-    if (fd < 0) return nullptr;
-    std::FILE* stream = ::fdopen(fd, append ? "ab" : "wb");
-    if (!stream) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
+    return streamOf(openForWriting(path, append), append ? "ab" : "wb");
+}
+
+std::FILE* PrivateFiles::createTemporaryStream(const std::filesystem::path& target, std::filesystem::path& made) {
+    std::error_code error;
+    const auto place = OpenFolder::holding(target, Missing::Fail, &error);
+    if (!place) {
+        errno = error.value() != 0 ? error.value() : ENOENT;
+        return nullptr;
     }
+    std::string name;
+    std::FILE* stream = streamOf(place->first.createUnique("." + place->second + ".tmp-", "", name), "wb");
+    if (stream) made = place->first.path() / name;
     return stream;
 }
 
 bool PrivateFiles::prepare(const std::filesystem::path& path, std::error_code* error) {
     // Read-only and without truncation: an existing file keeps every byte.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kFileMode);
-    if (fd < 0) return fail(error, lastError());
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (regular) narrow(fd);
+    const int fd = openFile(path, O_RDONLY | O_CREAT);
+    if (fd < 0) return fail(error, errno == EISDIR ? std::make_error_code(std::errc::invalid_argument) : currentError());
+    narrow(fd);
     ::close(fd);
-    if (!regular) return fail(error, std::make_error_code(std::errc::invalid_argument));
+    return succeed(error);
+}
+
+std::optional<std::filesystem::path> PrivateFiles::prepareDatabase(const std::filesystem::path& path,
+                                                                   std::error_code* error) {
+    const auto place = OpenFolder::holding(path, Missing::Fail, error);
+    if (!place) return std::nullopt;
+    const OpenFolder& folder = place->first;
+    const std::string& name = place->second;
+    const int fd = folder.open(name, O_RDONLY | O_CREAT);
+    if (fd < 0) {
+        fail(error, errno == EISDIR ? std::make_error_code(std::errc::invalid_argument) : currentError());
+        return std::nullopt;
+    }
+    narrow(fd);
+    ::close(fd);
+    // A journal that is a regular file may be one SQLite must read back; anything else in its place is set aside
+    // by the open, so that SQLite never opens a FIFO (which would block it) or follows a link.
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
+        const int opened = folder.open(name + journal, O_RDONLY);
+        if (opened >= 0) ::close(opened);
+    }
     if (error) error->clear();
-    return true;
+    return folder.resolvedPath() / name;
 }
 
 bool PrivateFiles::copy(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code* error) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return fail(error, lastError());
-    struct stat status {};
-    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(in);
-        return fail(error, std::make_error_code(std::errc::invalid_argument));
-    }
+    const int in = openForReading(from);
+    if (in < 0) return fail(error, errno == EISDIR ? std::make_error_code(std::errc::invalid_argument) : currentError());
     const int out = openForWriting(to);
     if (out < 0) {
-        const std::error_code code = lastError();
+        const std::error_code code = currentError();
         ::close(in);
         return fail(error, code);
     }
@@ -128,58 +160,39 @@ bool PrivateFiles::copy(const std::filesystem::path& from, const std::filesystem
             break;
         }
     }
-    const std::error_code code = copied ? std::error_code() : lastError();
+    const std::error_code code = copied ? std::error_code() : currentError();
     ::close(in);
-    if (::close(out) != 0 && copied) return fail(error, lastError());
+    if (::close(out) != 0 && copied) return fail(error, currentError());
     if (!copied) return fail(error, code);
-    if (error) error->clear();
-    return true;
+    return succeed(error);
+}
+
+bool PrivateFiles::rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code* error) {
+    const auto source = OpenFolder::holding(from, Missing::Fail, error);
+    if (!source) return false;
+    if (to.parent_path() == from.parent_path()) {
+        const std::string name = to.filename().native();
+        return source->first.rename(source->second, source->first, name, error);
+    }
+    const auto target = OpenFolder::holding(to, Missing::Fail, error);
+    return target && source->first.rename(source->second, target->first, target->second, error);
+}
+
+bool PrivateFiles::remove(const std::filesystem::path& path, std::error_code* error) {
+    std::error_code reachError;
+    const auto place = OpenFolder::holding(path, Missing::Fail, &reachError);
+    // No folder, no file in it.
+    if (!place) return reachError == std::errc::no_such_file_or_directory ? succeed(error) : fail(error, reachError);
+    return place->first.remove(place->second, error);
 }
 
 std::optional<std::filesystem::path> PrivateFiles::setAside(const std::filesystem::path& file, std::string_view reason,
                                                              std::initializer_list<const char*> companions) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-    const auto withSuffix = [](std::filesystem::path path, const char* companion) { return path += companion; };
-    const auto exists = [](const std::filesystem::path& path) {
-        std::error_code ignored;
-        return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-    };
-    const auto taken = [&](const std::filesystem::path& candidate) {
-        if (exists(candidate)) return true;
-        for (const char* companion : companions) {
-            if (exists(withSuffix(candidate, companion))) return true;
-        }
-        return false;
-    };
-    std::filesystem::path aside;
-    for (int attempt = 1;; ++attempt) {
-        aside = file;
-        aside += "." + std::string(reason) + "-" + std::to_string(seconds);
-        if (attempt > 1) aside += "-" + std::to_string(attempt);
-        if (!taken(aside)) break;
-        if (attempt == 1000) return std::nullopt;
-    }
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) return std::nullopt;
-    std::vector<const char*> moved;
-    for (const char* companion : companions) {
-        const auto from = withSuffix(file, companion);
-        if (!exists(from)) continue;
-        std::filesystem::rename(from, withSuffix(aside, companion), error);
-        if (error) {
-            std::error_code ignored;
-            for (const char* back : moved) {
-                std::filesystem::rename(withSuffix(aside, back), withSuffix(file, back), ignored);
-            }
-            std::filesystem::rename(aside, file, ignored);
-            return std::nullopt;
-        }
-        moved.push_back(companion);
-    }
-    return aside;
+    const auto place = OpenFolder::holding(file, Missing::Fail);
+    if (!place) return std::nullopt;
+    const auto aside = place->first.setAside(place->second, reason, companions);
+    if (!aside) return std::nullopt;
+    return file.parent_path() / *aside;
 }
 
 } // namespace base

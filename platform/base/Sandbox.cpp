@@ -73,13 +73,25 @@ std::mutex& freshHomesMutex() {
     return mutex;
 }
 
-std::filesystem::path defaultHome() {
+// The fallback home defaultHome settled on, once it has.
+std::filesystem::path& settledFallback() {
+    static std::filesystem::path home;
+    return home;
+}
+
+// The home the environment names, if it names one.
+std::optional<std::filesystem::path> namedHome() {
     if (const char* kelvoraHome = std::getenv("KELVORA_HOME"); kelvoraHome && *kelvoraHome) {
-        return kelvoraHome;
+        return std::filesystem::path(kelvoraHome);
     }
     if (const char* userHome = std::getenv("HOME"); userHome && *userHome) {
         return std::filesystem::path(userHome) / ".local" / "share" / "kelvora";
     }
+    return std::nullopt;
+}
+
+std::filesystem::path defaultHome() {
+    if (auto named = namedHome()) return *named;
     // No user home (daemons, bare containers): a private per-user folder in the temporary folder.
     std::error_code error;
     std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
@@ -94,6 +106,7 @@ std::filesystem::path defaultHome() {
         std::clog << LogLine("kelvora: set KELVORA_HOME or HOME to a folder of your own").str() << std::endl;
         std::_Exit(EXIT_FAILURE);
     }
+    settledFallback() = home;
     return home;
 }
 
@@ -157,6 +170,14 @@ std::filesystem::path preferences() {
 
 std::filesystem::path tmp() {
     return folder("tmp");
+}
+
+std::optional<std::filesystem::path> knownHome() {
+    std::lock_guard lock(homeMutex());
+    if (!chosenHome().empty()) return chosenHome();
+    if (auto named = namedHome()) return named;
+    if (!settledFallback().empty()) return settledFallback();
+    return std::nullopt;
 }
 
 void setHome(const std::filesystem::path& home) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace base::sandbox {
@@ -12,6 +13,10 @@ std::filesystem::path documents();   // Documents
 std::filesystem::path caches();      // Library/Caches
 std::filesystem::path preferences(); // Library/Preferences
 std::filesystem::path tmp();         // tmp
+
+// The home as home() gives it, found without making anything: nothing only while the home would be the private
+// fallback and none has been chosen yet. For checks that must not make a home of their own (is a path in the home?).
+std::optional<std::filesystem::path> knownHome();
 
 // Points the sandbox at another home (tests give every test its own); an empty path returns to the default.
 void setHome(const std::filesystem::path& home);

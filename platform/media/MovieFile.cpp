@@ -1,7 +1,10 @@
 #include "platform/media/MovieFile.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/PrivateFiles.h"
@@ -22,13 +25,33 @@ int keepFrame(void* context, int32_t width, int32_t height, const uint8_t* rgba)
     return 1;
 }
 
+// A file opened the app's one way (PrivateFiles), handed to FFmpeg by the name of its descriptor: FFmpeg opens
+// exactly the regular file that was checked, never a link or a FIFO planted under the file's name.
+class CheckedFile {
+public:
+    explicit CheckedFile(int fd) : fd_(fd) {}
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+    ~CheckedFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool isOpen() const { return fd_ >= 0; }
+    std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 std::optional<MovieFile::Info> MovieFile::probe(const std::filesystem::path& path) {
     const auto* movies = MovieModuleLoader::shared().functions();
     if (!movies) return std::nullopt;
+    const CheckedFile input(base::PrivateFiles::openForReading(path));
+    if (!input.isOpen()) return std::nullopt;
     KelvoraMovieInfo read{};
-    if (!movies->probe(path.c_str(), kMaxSide, &read)) return std::nullopt;
+    if (!movies->probe(input.name().c_str(), kMaxSide, &read)) return std::nullopt;
     Info info;
     info.duration = read.duration;
     info.width = read.width;
@@ -39,21 +62,25 @@ std::optional<MovieFile::Info> MovieFile::probe(const std::filesystem::path& pat
 std::shared_ptr<ui::Image> MovieFile::firstFrame(const std::filesystem::path& path) {
     const auto* movies = MovieModuleLoader::shared().functions();
     if (!movies) return nullptr;
+    const CheckedFile input(base::PrivateFiles::openForReading(path));
+    if (!input.isOpen()) return nullptr;
     std::optional<base::Bitmap> frame;
-    if (!movies->firstFrame(path.c_str(), kMaxSide, keepFrame, &frame) || !frame) return nullptr;
+    if (!movies->firstFrame(input.name().c_str(), kMaxSide, keepFrame, &frame) || !frame) return nullptr;
     return ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*frame)));
 }
 
 bool MovieFile::exportMp4(const std::filesystem::path& input, const std::filesystem::path& output) {
     const auto* movies = MovieModuleLoader::shared().functions();
     if (!movies) return false;
+    const CheckedFile source(base::PrivateFiles::openForReading(input));
+    if (!source.isOpen()) return false;
     std::error_code sameError;
     if (std::filesystem::equivalent(input, output, sameError)) return false;
-    // FFmpeg would create the file readable by everyone; made private first, it keeps that mode.
-    if (!base::PrivateFiles::prepare(output)) return false;
-    if (movies->exportMp4(input.c_str(), output.c_str())) return true;
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
+    // Made private (and emptied) first: FFmpeg would create the file readable by everyone.
+    const CheckedFile target(base::PrivateFiles::openForWriting(output));
+    if (!target.isOpen()) return false;
+    if (movies->exportMp4(source.name().c_str(), target.name().c_str())) return true;
+    base::PrivateFiles::remove(output);
     return false;
 }
 

@@ -283,16 +283,14 @@ std::shared_ptr<HttpTask> HttpClient::download(std::string_view url, const std::
         engine_->deliver(task, failure("cannot save a download as " + destination.string()));
         return task;
     }
-    base::PrivateFiles::makeFolders(folder, &error);
-    if (!std::filesystem::is_directory(folder, error)) {
+    if (!base::PrivateFiles::makeFolders(folder, &error)) {
         engine_->deliver(task, failure("cannot use " + folder.string() + " as a download folder"));
         return task;
     }
-    // Hidden, and unique per process and task, so that parallel downloads never share a temporary file.
+    // Hidden, beside its destination, and made by this call under a name nobody could have chosen for it: parallel
+    // downloads never share one, and nothing planted there is written through.
     transfer->destinationFile = destination;
-    transfer->temporaryFile = folder / (".download-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(task->identifier()) + ".part");
-    transfer->file = base::PrivateFiles::openStream(transfer->temporaryFile);
+    transfer->file = base::PrivateFiles::createTemporaryStream(destination, transfer->temporaryFile);
     if (transfer->file == nullptr) {
         transfer->temporaryFile.clear();
         engine_->deliver(task, failure("cannot write into " + folder.string()));

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
+#include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/RedirectRule.h"
@@ -84,8 +85,7 @@ HttpTransfer::~HttpTransfer() {
     if (headers != nullptr) curl_slist_free_all(headers);
     if (file != nullptr) std::fclose(file);
     if (!temporaryFile.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(temporaryFile, ignored);
+        base::PrivateFiles::remove(temporaryFile);
     }
 }
 
@@ -392,7 +392,7 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
         const std::filesystem::path& destination = transfer.destinationFile;
         std::error_code error;
         // Replaces an earlier file of the same name in one step.
-        std::filesystem::rename(transfer.temporaryFile, destination, error);
+        base::PrivateFiles::rename(transfer.temporaryFile, destination, &error);
         if (error) {
             outcome.error = transportError("could not save " + destination.string() + ": " + error.message());
             break;

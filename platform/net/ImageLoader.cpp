@@ -115,8 +115,7 @@ void ImageLoader::fetchFromDisk(const std::string& url) {
                 bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
             } else {
                 // A damaged cache file is dropped and fetched again.
-                std::error_code ignored;
-                std::filesystem::remove(file, ignored);
+                base::PrivateFiles::remove(file);
             }
         }
         postIfAlive(alive, [this, url, bitmap] {
@@ -297,10 +296,7 @@ std::uintmax_t ImageLoader::diskCacheSize() const {
 }
 
 void ImageLoader::clearDisk() {
-    for (const auto& file : diskCacheFiles(cacheFolder())) {
-        std::error_code ignored;
-        std::filesystem::remove(file.path, ignored);
-    }
+    for (const auto& file : diskCacheFiles(cacheFolder())) base::PrivateFiles::remove(file.path);
 }
 
 void ImageLoader::cleanDisk(std::function<void()> completion) {
@@ -312,9 +308,8 @@ void ImageLoader::cleanDisk(std::function<void()> completion) {
         std::uintmax_t total = 0;
         std::vector<DiskCacheFile> kept;
         for (auto& file : files) {
-            std::error_code ignored;
             if (file.modified < expiry) {
-                std::filesystem::remove(file.path, ignored);
+                base::PrivateFiles::remove(file.path);
             } else {
                 total += file.size;
                 kept.push_back(std::move(file));
@@ -327,8 +322,7 @@ void ImageLoader::cleanDisk(std::function<void()> completion) {
             });
             for (const auto& file : kept) {
                 if (total <= limit) break;
-                std::error_code error;
-                if (std::filesystem::remove(file.path, error)) total -= file.size;
+                if (base::PrivateFiles::remove(file.path)) total -= file.size;
             }
         }
         if (completion) postIfAlive(alive, std::move(completion));

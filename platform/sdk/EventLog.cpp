@@ -86,7 +86,7 @@ void EventLog::appendLine(const Entry& entry) const {
     std::lock_guard lock(fileMutex);
     const auto size = std::filesystem::file_size(path, error);
     if (!error && size + text.size() > kMaxFileBytes) {
-        std::filesystem::rename(path, path.parent_path() / "sdk-events.1.jsonl", error);
+        base::PrivateFiles::rename(path, path.parent_path() / "sdk-events.1.jsonl", &error);
     }
     std::FILE* out = base::PrivateFiles::openStream(path, true);
     if (!out) return;

@@ -1,13 +1,11 @@
 #include "platform/web/PageLoader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
-#include <system_error>
 #include <vector>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Bitmap.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/LogLine.h"
@@ -59,22 +57,6 @@ ui::Error errorOfFetch(const net::HttpError& error) {
         return pageError(PageLoader::kErrorCannotConnect, error.message);
     }
     return pageError(PageLoader::kErrorCannotConnect, error.message);
-}
-
-// A file's bytes when it is no larger than `limit`; `tooLarge` tells why there are none.
-std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::uintmax_t limit, bool* tooLarge) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) return std::nullopt;
-    if (size > limit) {
-        if (tooLarge) *tooLarge = true;
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::string scriptText(const std::string& script) {
@@ -214,7 +196,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         std::weak_ptr<State> weak = weak_from_this();
         base::dispatch::background([weak, id, url, file] {
             bool tooLarge = false;
-            auto text = readFileUpTo(file, limits::kMaxPageBytes, &tooLarge);
+            auto text = base::AtomicFile::read(file, limits::kMaxPageBytes, &tooLarge);
             base::dispatch::onMain([weak, id, url, text = std::move(text), tooLarge] {
                 auto self = weak.lock();
                 if (!self || !self->isCurrent(id)) return;
@@ -295,7 +277,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             };
             if (auto file = PageURL::bundledFile(sheet)) {
                 base::dispatch::background([file = *file, arrived] {
-                    auto text = readFileUpTo(file, limits::kMaxStyleBytes, nullptr);
+                    auto text = base::AtomicFile::read(file, limits::kMaxStyleBytes, nullptr);
                     base::dispatch::onMain([arrived, text = std::move(text)]() mutable { arrived(std::move(text)); });
                 });
             } else {
@@ -515,7 +497,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
             if (auto file = PageURL::bundledFile(url)) {
                 base::dispatch::background([file = *file, arrived] {
                     std::shared_ptr<ui::Image> picture;
-                    if (auto bytes = readFileUpTo(file, kMaxBundledPictureBytes, nullptr)) {
+                    if (auto bytes = base::AtomicFile::read(file, kMaxBundledPictureBytes, nullptr)) {
                         if (auto bitmap = base::Bitmap::decodeForDrawingLater(std::move(*bytes))) {
                             picture = ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*bitmap)));
                         }
@@ -584,7 +566,7 @@ struct PageLoader::State : std::enable_shared_from_this<PageLoader::State> {
         };
         if (auto file = PageURL::bundledFile(url)) {
             base::dispatch::background([file = *file, arrived] {
-                auto text = readFileUpTo(file, limits::kMaxPageBytes, nullptr);
+                auto text = base::AtomicFile::read(file, limits::kMaxPageBytes, nullptr);
                 base::dispatch::onMain([arrived, text = std::move(text)]() mutable { arrived(std::move(text), {}); });
             });
         } else if (PageURL::isWeb(url)) {

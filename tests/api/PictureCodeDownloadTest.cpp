@@ -1,11 +1,14 @@
 // The wallet's picture code: downloaded through the shared client, within its deadline and the picture code's cap.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/api/KvrApi.h"
 #include "platform/base/Bitmap.h"
@@ -138,6 +141,41 @@ TEST_F(PictureCodeDownloadTest, APictureOneBytePastThePictureCodesCapIsNone) {
             EXPECT_EQ(image->pixelWidth(), 3);
         }
     }
+}
+
+// Two picture codes asked for at once, the first one's reply held back until the second's has come: each request
+// shows its own picture, and the one kept in the documents folder is the latest request's, not the latest reply's.
+TEST_F(PictureCodeDownloadTest, OverlappingRequestsEachGetTheirOwnPictureAndTheLatestRequestsIsKept) {
+    auto pictures = std::make_shared<std::vector<std::string>>(std::vector<std::string>{
+        *base::Bitmap::filled(3, 2, 0x00FF00FF).encodePng(), *base::Bitmap::filled(5, 4, 0xFF0000FF).encodePng()});
+    auto served = std::make_shared<std::atomic<std::size_t>>(0);
+    server.on("app/getVerifyCode", [pictures, served](const testing::RecordedRequest&) {
+        return testing::ShopServer::raw(pictures->at(std::min<std::size_t>((*served)++, 1)), "image/png");
+    });
+    const auto held = server.holdReplies("app/getVerifyCode", 1);
+    std::shared_ptr<ui::Image> first;
+    std::shared_ptr<ui::Image> second;
+    bool firstCalled = false;
+    bool secondCalled = false;
+    fetch(first, firstCalled);
+    ASSERT_TRUE(held->waitUntilHeld(1));
+    fetch(second, secondCalled);
+    ASSERT_TRUE(waitFor([&] { return secondCalled; }));
+    held->open();
+    ASSERT_TRUE(waitFor([&] { return firstCalled; }));
+
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelWidth(), 3);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->pixelWidth(), 5);
+    const auto documents = base::sandbox::documents();
+    const auto kept =
+        ui::Image::fromFile(documents / KvrApi::kVerifyCodeFileName, 1.0, net::DownloadLimits::kPictureCodeBytes);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->pixelWidth(), 5) << "the earlier request's picture replaced the latest one's";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(documents)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{KvrApi::kVerifyCodeFileName});
 }
 
 } // namespace picturecode

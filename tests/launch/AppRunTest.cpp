@@ -3,7 +3,10 @@
 //   50 MB, a reply that never ends, a reply that arrives while the app quits) fails cleanly, keeps memory and the
 //   log small, and the app still quits within a second;
 // - a corrupted user file or preferences file (truncated, random, wrong kinds, a key holding U+0000, a folder in
-//   the file's place) never stops the app from starting, and quitting stays clean.
+//   the file's place) never stops the app from starting, and quitting stays clean;
+// - a FIFO, a link out of the home, a second name of a file outside or a folder at every file the app keeps at
+//   start-up and exit, or a link or FIFO in place of the home's folders: the app starts, writes nothing outside its
+//   home, and quits at once.
 // Every run is bounded in time; each case prints one line of the outcome table.
 
 #include <gtest/gtest.h>
@@ -23,7 +26,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,8 +36,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
 #include "platform/base/Coder.h"
 #include "platform/testing/ShopServer.h"
+#include "tests/PlantedFiles.h"
 #include "KelvoraSourceDir.h"
 
 namespace {
@@ -171,6 +179,39 @@ constexpr double kMaxQuitSeconds = 3.0;
 #else
 constexpr double kMaxQuitSeconds = 1.0;
 #endif
+
+// A test's name made of its case's name: the letters and digits of it.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    }
+    return name;
+}
+
+// The demo shop's fixtures on loopback (not started yet), every other request not found.
+std::unique_ptr<testing::ShopServer> demoShop() {
+    testing::ShopServer::Options options;
+    options.fixtureRoot = (fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo").string();
+    auto server = std::make_unique<testing::ShopServer>(options);
+    server->setFallback([](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
+    return server;
+}
+
+// Starts the program against `server`, lets start-up reach the shop and settle on a user of its own, then ends it
+// with Ctrl-C: the seconds quitting took, or -1 when it ended before (a failure says how) or did not end within 10 s.
+double startUpThenInterrupt(AppProcess& app, const testing::ShopServer& server) {
+    app.start(server.baseUrl(), 60);
+    EXPECT_TRUE(AppProcess::waitUntil([&] { return app.logContains("start-up: user restored") || !app.running(); },
+                                      20))
+        << app.log();
+    if (!app.running()) {
+        ADD_FAILURE() << "the app ended by itself: " << app.exitDescription() << "\n" << app.log();
+        return -1;
+    }
+    return app.interrupt();
+}
 
 void printRow(const std::string& table, const std::string& name, const std::string& outcome, AppProcess& app,
               double quitSeconds) {
@@ -346,13 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReplyCase{"50 MB body", Behaviour::Huge, "the reply is larger than"},
                       BadReplyCase{"never ends", Behaviour::NeverEnds, "the request took longer than 2 s"},
                       BadReplyCase{"late reply during exit", Behaviour::LateDuringExit, ""}),
-    [](const ::testing::TestParamInfo<BadReplyCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        }
-        return name;
-    });
+    caseName<BadReplyCase>);
 
 // ---- Corrupted files ----------------------------------------------------------------------------------------
 
@@ -396,11 +431,8 @@ class CorruptFileRunTest : public ::testing::TestWithParam<CorruptFileCase> {};
 
 TEST_P(CorruptFileRunTest, TheAppStartsAndQuitsCleanly) {
     const CorruptFileCase& c = GetParam();
-    testing::ShopServer::Options options;
-    options.fixtureRoot = (fs::path(KELVORA_SOURCE_DIR) / "tests" / "fixtures" / "demo").string();
-    testing::ShopServer server(options);
-    server.setFallback([](const testing::RecordedRequest&) { return testing::ShopServer::notFound(); });
-    ASSERT_TRUE(server.start());
+    const auto server = demoShop();
+    ASSERT_TRUE(server->start());
 
     AppProcess app;
     const fs::path file = c.userFile ? app.documents() / "com.kelvora.user.plist" : app.preferences();
@@ -410,14 +442,7 @@ TEST_P(CorruptFileRunTest, TheAppStartsAndQuitsCleanly) {
     } else {
         std::ofstream(file, std::ios::binary) << damagedBytes(c.damage);
     }
-    app.start(server.baseUrl(), 60);
-
-    // Start-up reaches the shop and settles on a user of its own.
-    EXPECT_TRUE(AppProcess::waitUntil([&] { return app.logContains("start-up: user restored") || !app.running(); },
-                                      20))
-        << app.log();
-    ASSERT_TRUE(app.running()) << app.exitDescription() << "\n" << app.log();
-    const double quit = app.interrupt();
+    const double quit = startUpThenInterrupt(app, *server);
     std::string outcome = "starts, restores a user";
     if (c.userFile && c.damage != Damage::Folder) {
         outcome += base::Coder::unarchiveValueFromFile(file) ? ", file replaced by a good one" : ", file left as is";
@@ -445,12 +470,84 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptFileCase{"preferences wrong kinds", false, Damage::WrongKinds},
                       CorruptFileCase{"preferences NUL key", false, Damage::NulKey},
                       CorruptFileCase{"preferences is a folder", false, Damage::Folder}),
-    [](const ::testing::TestParamInfo<CorruptFileCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    caseName<CorruptFileCase>);
+
+// ---- Planted files -------------------------------------------------------------------------------------------
+
+// The files the app opens at start-up and at exit, relative to its home: the member, the launch page, the settings,
+// the device's identifiers, the SDK's event log, and the rollback journal of the object store (which SQLite reads
+// back by name when the store has pages).
+const char* const kKeptFiles[] = {
+    "Documents/com.kelvora.user.plist",      "Documents/KVRADPage.plist",
+    "Documents/Kelvora.sqlite-journal",      "Library/Preferences/com.kelvora.app.plist",
+    "Library/Preferences/device-identifiers.json", "Library/Logs/sdk-events.jsonl",
+};
+// The folders that hold them.
+const char* const kKeptFolders[] = {"Documents", "Library/Preferences", "Library/Logs", "Library/Caches"};
+
+struct PlantedCase {
+    const char* name;
+    testing::Planted planted;
+    bool atFolders; // in place of the folders, else of the files
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.name; }
+
+class PlantedFileRunTest : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedFileRunTest, TheAppStartsWritesNothingOutsideItsHomeAndQuitsAtOnce) {
+    const PlantedCase& c = GetParam();
+    const auto server = demoShop();
+    ASSERT_TRUE(server->start());
+
+    AppProcess app;
+    testing::OutsideFolder outside;
+    if (c.atFolders) {
+        for (const char* folder : kKeptFolders) {
+            const fs::path where = app.home() / folder;
+            fs::create_directories(where.parent_path());
+            if (c.planted == testing::Planted::Fifo) {
+                ASSERT_EQ(::mkfifo(where.c_str(), 0600), 0) << folder;
+            } else {
+                fs::create_directory_symlink(outside.path(), where);
+            }
         }
-        return name;
-    });
+    } else {
+        // A store with pages, so that SQLite looks for its journal.
+        fs::create_directories(app.documents());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((app.documents() / "Kelvora.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kept (x); INSERT INTO kept VALUES (1);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        for (const char* file : kKeptFiles) {
+            const fs::path where = app.home() / file;
+            fs::create_directories(where.parent_path());
+            ASSERT_TRUE(outside.plant(where, c.planted)) << file;
+        }
+    }
+    const double quit = startUpThenInterrupt(app, *server);
+    printRow("planted", c.name, outside.untouched() ? "nothing written outside" : "WROTE OUTSIDE", app, quit);
+    ASSERT_GE(quit, 0) << "did not quit within 10 s";
+    EXPECT_TRUE(app.exitedCleanly()) << app.exitDescription() << "\n" << app.log().substr(0, 20000);
+    EXPECT_LT(quit, kMaxQuitSeconds);
+    EXPECT_TRUE(outside.untouched()) << "the app wrote through what was planted";
+    if (c.planted != testing::Planted::Folder) {
+        // What was planted is out of the way and the member is kept in a file of the app's own.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(app.documents() / "com.kelvora.user.plist")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPlant, PlantedFileRunTest,
+    ::testing::Values(PlantedCase{"FIFO at every kept file", testing::Planted::Fifo, false},
+                      PlantedCase{"link to a file outside at every kept file", testing::Planted::LinkToAFile, false},
+                      PlantedCase{"link to nothing outside at every kept file", testing::Planted::LinkToNothing, false},
+                      PlantedCase{"second name of a file outside at every kept file", testing::Planted::SecondName,
+                                  false},
+                      PlantedCase{"folder at every kept file", testing::Planted::Folder, false},
+                      PlantedCase{"link out of the home at every folder", testing::Planted::LinkToAFile, true},
+                      PlantedCase{"FIFO at every folder", testing::Planted::Fifo, true}),
+    caseName<PlantedCase>);
 
 } // namespace

@@ -72,7 +72,7 @@ std::optional<ImageBody> AttachmentFiles::writeImage(const ui::Image& image, con
     const auto fullPath = uniquePath("jpg");
     const auto thumbPath = uniquePath("jpg");
     if (!base::AtomicFile::write(fullPath, *full) || !base::AtomicFile::write(thumbPath, *thumb)) {
-        std::filesystem::remove(fullPath, error);
+        base::PrivateFiles::remove(fullPath);
         return std::nullopt;
     }
     ImageBody body;
@@ -121,9 +121,8 @@ bool AttachmentFiles::owns(const std::string& path) const {
 }
 
 void AttachmentFiles::removeFilesOf(const MessageBody& body) const {
-    std::error_code error;
     for (const Attachment* attachment : {mainAttachment(body), thumbnailAttachment(body)}) {
-        if (attachment && owns(attachment->localPath)) std::filesystem::remove(attachment->localPath, error);
+        if (attachment && owns(attachment->localPath)) base::PrivateFiles::remove(attachment->localPath);
     }
 }
 

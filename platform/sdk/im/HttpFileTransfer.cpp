@@ -1,6 +1,8 @@
 #include "platform/sdk/im/HttpFileTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -178,11 +180,18 @@ std::size_t HttpFileTransfer::downloadsWaiting() {
 std::optional<std::string> HttpFileTransfer::runPut(const std::string& url, const Headers& headers,
                                                     const std::string& path, const std::string& contentType) {
     if (!isAllowedUrl(url)) return "the upload address is not allowed";
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return "cannot read the file to upload";
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(path, sizeError);
-    if (sizeError) return "cannot read the file to upload";
+    const int fd = base::PrivateFiles::openForReading(path);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        if (fd >= 0) ::close(fd);
+        return "cannot read the file to upload";
+    }
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return "cannot read the file to upload";
+    }
+    const auto size = status.st_size;
     Easy easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) return "no transfer handle";
     commonOptions(easy.get(), url);
@@ -218,10 +227,10 @@ std::optional<std::string> HttpFileTransfer::runPut(const std::string& url, cons
 std::optional<std::string> HttpFileTransfer::runGet(const std::string& url, const std::string& destination,
                                                     std::int64_t maxBytes, const Progress& progress) {
     if (!isAllowedUrl(url)) return "the download address is not allowed";
-    const std::string partial = destination + ".part";
     std::error_code fileError;
     base::PrivateFiles::makeFolders(std::filesystem::path(destination).parent_path(), &fileError);
-    File file(base::PrivateFiles::openStream(partial));
+    std::filesystem::path partial;
+    File file(base::PrivateFiles::createTemporaryStream(destination, partial));
     if (!file) return "cannot write the downloaded file";
     Easy easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) return "no transfer handle";
@@ -243,10 +252,9 @@ std::optional<std::string> HttpFileTransfer::runGet(const std::string& url, cons
     file.reset();
     if (!failure && !flushed) failure = "cannot write the downloaded file";
     if (!failure) {
-        std::filesystem::rename(partial, destination, fileError);
-        if (fileError) failure = "cannot write the downloaded file";
+        if (!base::PrivateFiles::rename(partial, destination)) failure = "cannot write the downloaded file";
     }
-    if (failure) std::filesystem::remove(partial, fileError);
+    if (failure) base::PrivateFiles::remove(partial);
     return failure;
 }
 

@@ -68,15 +68,16 @@ SqliteConnection::~SqliteConnection() {
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::filesystem::path& path, std::string& error) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     // SQLite creates a database readable by everyone and gives its journals the database's mode: a private file
     // made first keeps the store and its -wal, -shm and -journal files private.
     std::error_code fileError;
-    if (!base::PrivateFiles::prepare(path, &fileError)) {
+    const auto prepared = base::PrivateFiles::prepareDatabase(path, &fileError);
+    if (!prepared) {
         error = "cannot create the database file: " + fileError.message();
         return nullptr;
     }
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(prepared->c_str(), &db, flags, nullptr) != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : "cannot open the database";
         sqlite3_close(db);
         return nullptr;

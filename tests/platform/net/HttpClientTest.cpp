@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,9 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "platform/testing/TemporaryHome.h"
+#include "tests/PlantedFiles.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 namespace {
@@ -573,6 +577,77 @@ TEST_F(HttpClientTest, FailedDownloadsLeaveNothingBehind) {
         EXPECT_EQ(record.error->kind, c.kind) << record.error->message;
     }
     EXPECT_TRUE(filesIn(folder).empty());
+}
+
+// A download that fails half-way (cut off, refused by its cap, answered with an error) leaves the file already at its
+// destination as it was: what arrives goes elsewhere until it is whole.
+TEST_F(HttpClientTest, ADownloadThatFailsHalfWayLeavesTheFileAlreadyThereUntouched) {
+    startServer();
+    HttpClient client(server.base());
+    nettest::TemporaryFolder temporary;
+    const auto folder = temporary.path() / "Documents";
+    std::filesystem::create_directories(folder);
+    const auto destination = folder / "picture";
+    const std::string kept = "the picture kept before";
+    const struct {
+        const char* url;
+        std::size_t cap;
+    } cases[] = {{"/truncated", kFileCap}, {"/files/a.png", 5}, {"/missing", kFileCap}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::ofstream(destination, std::ios::binary) << kept;
+        Record record;
+        client.download(c.url, destination, c.cap,
+                        [&](const HttpTask&, const std::filesystem::path&) { ++record.successes; },
+                        failureInto(record));
+        ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+        ASSERT_EQ(record.failures, 1);
+        std::ifstream in(destination, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kept);
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"picture"}) << "nothing of the failed download is left";
+    }
+}
+
+// A download's temporary file has a name nobody can choose for it and is made by the download itself: whatever
+// stands at the name a download's temporary file once had (a FIFO, a link out of the home, a folder …) is never
+// written through nor waited on, and the download arrives whole.
+TEST_F(HttpClientTest, ADownloadWritesNothingThroughWhatIsPlantedAtTemporaryNames) {
+    startServer();
+    HttpClient client(server.base());
+    for (const auto planted : testing::kEveryPlant) {
+        SCOPED_TRACE(testing::describe(planted));
+        testing::TemporaryHome home;
+        testing::OutsideFolder outside;
+        const auto folder = home.path() / "Documents";
+        std::filesystem::create_directories(folder);
+        const auto destination = folder / "picture";
+        // Tasks are numbered in the order they are made: the download is the next one.
+        Record probe;
+        const auto before = client.get("/json", jsonInto(probe), failureInto(probe))->identifier();
+        ASSERT_TRUE(waitFor([&] { return probe.calls() > 0; }));
+        const auto predictable = folder / (".download-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(before + 1) + ".part");
+        ASSERT_TRUE(outside.plant(predictable, planted));
+
+        Record record;
+        {
+            const testing::FifoUnblocker unblocker({predictable});
+            client.download(
+                "/files/a.png", destination, kFileCap,
+                [&](const HttpTask&, const std::filesystem::path& file) {
+                    ++record.successes;
+                    record.file = file;
+                },
+                failureInto(record));
+            ASSERT_TRUE(waitFor([&] { return record.calls() > 0; }));
+            EXPECT_FALSE(unblocker.hadToUnblock()) << "waited on the FIFO";
+        }
+        ASSERT_EQ(record.successes, 1) << (record.error ? record.error->message : "");
+        // Read without waiting, whatever stands there.
+        EXPECT_EQ(base::AtomicFile::read(destination).value_or("<no file>"), "file body of /files/a.png");
+        EXPECT_TRUE(outside.untouched()) << "wrote through what was planted";
+        EXPECT_EQ(filesIn(folder), (std::vector<std::string>{predictable.filename(), "picture"}));
+    }
 }
 
 } // namespace
