@@ -528,7 +528,8 @@ TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
     }
     // Each task quotes what it earns, and no more.
     const std::map<int, std::set<long long>> earns = {{3, {DemoWallet::kInvitationFlow}}, {6, {DemoWallet::kMomentsFlow}}};
-    for (const auto& task : dataOf("version_three/my_wallet")["flow_function"]) {
+    const base::Json wallet = dataOf("version_three/my_wallet");
+    for (const auto& task : wallet.value("flow_function", base::Json::array())) {
         const int type = task.value("type", -1);
         const auto earned = earns.find(type);
         EXPECT_EQ(figuresIn(task.value("name", "")), earned == earns.end() ? std::set<long long>() : earned->second)
