@@ -93,15 +93,24 @@ function(kelvora_test_temporary_folder test)
   set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${KELVORA_TEST_TEMPORARY_FIXTURE})
 endfunction()
 
+# kelvora_test_main(target): what every test program holds besides its cases: GoogleTest with the project's main,
+# which installs the case watch (tests/CaseWatch.h: each case's home names it, and a case that runs past its deadline
+# ends the program naming it), and the leak checker's suppressions (every test program may draw text, so each tells
+# the sanitizers' leak checker about fontconfig's fonts).
+function(kelvora_test_main target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp ${PROJECT_SOURCE_DIR}/tests/CaseWatch.cpp
+    ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+  target_link_libraries(${target} PRIVATE platform_testing_home GTest::gmock GTest::gtest)
+endfunction()
+
 # kelvora_test(name LABEL label SOURCES ... LIBS ...): one GoogleTest executable, run as one CTest test (each test
 # owns its sandbox, clock and server, so the cases need no process of their own; a process per case costs more than
 # the cases themselves under the sanitizers), or with KELVORA_TEST_PER_CASE each case as its own CTest test.
 function(kelvora_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  # Every test program may draw text, so each tells the sanitizers' leak checker about fontconfig's fonts.
-  set(leak_suppressions ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
-  add_executable(${name} ${ARG_SOURCES} ${leak_suppressions})
-  target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS})
+  kelvora_test_main(${name})
   kelvora_unity(${name})
   if(KELVORA_TEST_PER_CASE)
     gtest_discover_tests(${name}
