@@ -85,11 +85,15 @@ function(kelvora_library name)
 endfunction()
 
 # Every test runs with its temporary folder (TMPDIR) in the build folder, emptied before the tests run and checked
-# after they ran (tests/CMakeLists.txt): a test that leaves something in it fails the run.
+# after they ran (tests/CMakeLists.txt): a test that leaves something in it fails the run. The app's default home
+# (KELVORA_HOME) is a folder in it too, so that whatever a test writes outside a home of its own
+# (testing::TemporaryHome) fails the run as well, and never lands in the user's home.
 set(KELVORA_TEST_TEMPORARY_FOLDER ${PROJECT_BINARY_DIR}/test-temporary)
 set(KELVORA_TEST_TEMPORARY_FIXTURE kelvora_test_temporary_folder)
+set(KELVORA_TEST_DEFAULT_HOME KELVORA_HOME=set:${KELVORA_TEST_TEMPORARY_FOLDER}/written-outside-a-test-home)
 function(kelvora_test_temporary_folder test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT TMPDIR=${KELVORA_TEST_TEMPORARY_FOLDER})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${KELVORA_TEST_DEFAULT_HOME})
   set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${KELVORA_TEST_TEMPORARY_FIXTURE})
 endfunction()
 
@@ -117,6 +121,7 @@ function(kelvora_test name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT TMPDIR=${KELVORA_TEST_TEMPORARY_FOLDER}
+                 ENVIRONMENT_MODIFICATION ${KELVORA_TEST_DEFAULT_HOME}
                  FIXTURES_REQUIRED ${KELVORA_TEST_TEMPORARY_FIXTURE})
   else()
     add_test(NAME ${name} COMMAND ${name})
