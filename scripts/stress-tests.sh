@@ -34,13 +34,16 @@ done
 echo "stress-tests: $failed_runs of $runs runs failed (preset $preset, cores $cores, -j $jobs)"
 [ "$failed_runs" -eq 0 ] && exit 0
 # A failed test as ctest lists it ("  17 - name (Failed)"), the test cases it reported failing or hung past their
-# deadline (tests/CaseWatch.h), and the folders left in the tests' temporary folder, which name the program and the
-# case that made them.
+# deadline (tests/CaseWatch.h), and what the tests left in their temporary folder (a test's home names the program
+# and the case that made it).
 echo "failures per test:"
 sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*)$/\1/p' "$logs"/run-*.log | sort | uniq -c | sort -rn
 echo "failures per case:"
 sed -n -e 's/^\[  FAILED  \] \([^ ,]*\).* ([0-9]* ms)$/\1/p' \
   -e 's/^.*: the case \([^ ]*\) is still running after .*$/\1 (hung)/p' "$logs"/run-*.log | sort | uniq -c | sort -rn
 echo "left in the temporary folder:"
-sed -n 's/^.*  \(kelvora-home-[^ ]*\)$/\1/p' "$logs"/run-*.log | sort | uniq -c | sort -rn
+awk '/tests left these in their temporary folder/ { listing = 1; next }
+     listing && /^    [^ ]+$/ { print $1; next }
+     listing && /^ *[^ ]+:$/ { next }
+     listing && NF > 0 { listing = 0 }' "$logs"/run-*.log | sort | uniq -c | sort -rn
 exit 1
