@@ -1,10 +1,43 @@
 #include "tests/CaseWatch.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "platform/testing/TemporaryHome.h"
+
+namespace {
+
+// Ends the programs this one started that still run (a program under test, a server), so that none goes on writing
+// into the tests' temporary folder once this one has gone; how many.
+int endStartedPrograms() {
+    int ended = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (command) state ppid ...": the command may hold spaces, so the fields are read after its last ')'.
+        std::stringstream stat;
+        stat << std::ifstream(it->path() / "stat").rdbuf();
+        const std::string text = stat.str();
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        if (!(fields >> state >> parent) || parent != ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(std::stol(name)), SIGKILL) == 0) ++ended;
+    }
+    return ended;
+}
+
+} // namespace
 
 CaseWatch::CaseWatch(int deadlineSeconds) : deadline_(deadlineSeconds) {}
 
@@ -63,7 +96,9 @@ void CaseWatch::watch() {
         const Clock::time_point due = *due_;
         if (changed_.wait_until(lock, due, [&] { return stopping_ || due_ != due; })) continue;
         std::cerr << "\n" << program_invocation_short_name << ": the case " << running_ << " is still running after "
-                  << deadline_.count() << " s (" << kDeadlineVariable << "); ending the program" << std::endl;
+                  << deadline_.count() << " s (" << kDeadlineVariable << "); ending the program";
+        const int ended = endStartedPrograms();
+        std::cerr << " and the programs it started (" << ended << ")" << std::endl;
         // At once: the ordinary end would wait for what hangs (static destructors joining threads).
         std::_Exit(EXIT_FAILURE);
     }

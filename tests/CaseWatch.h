@@ -11,9 +11,10 @@
 
 // Watches the cases of a test program (every test program's main installs it):
 // - it names the running case to testing::TemporaryHome, so that the home a case makes names that case;
-// - a case still running past its deadline ends the program, naming the case: a hang in a long run of the suite
-//   ends with the name of the case that hung instead of at the runner's limit with none. The deadline is far above
-//   any case's time (kDefaultDeadlineSeconds), or the whole seconds in the environment variable kDeadlineVariable.
+// - a case still running past its deadline ends the program, naming the case, and the programs it started (which
+//   would otherwise go on writing into the tests' temporary folder): a hang in a long run of the suite ends with the
+//   name of the case that hung instead of at the runner's limit with none. The deadline is far above any case's time
+//   (kDefaultDeadlineSeconds), or the whole seconds in the environment variable kDeadlineVariable.
 class CaseWatch : public ::testing::EmptyTestEventListener {
 public:
     static constexpr int kDefaultDeadlineSeconds = 600;
