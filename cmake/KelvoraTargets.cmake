@@ -85,12 +85,26 @@ function(kelvora_library name)
 endfunction()
 
 # Every test runs with its temporary folder (TMPDIR) in the build folder, emptied before the tests run and checked
-# after they ran (tests/CMakeLists.txt): a test that leaves something in it fails the run.
+# after they ran (tests/CMakeLists.txt): a test that leaves something in it fails the run. The app's default home
+# (KELVORA_HOME) is a folder in it too, so that whatever a test writes outside a home of its own
+# (testing::TemporaryHome) fails the run as well, and never lands in the user's home.
 set(KELVORA_TEST_TEMPORARY_FOLDER ${PROJECT_BINARY_DIR}/test-temporary)
 set(KELVORA_TEST_TEMPORARY_FIXTURE kelvora_test_temporary_folder)
+set(KELVORA_TEST_DEFAULT_HOME KELVORA_HOME=set:${KELVORA_TEST_TEMPORARY_FOLDER}/written-outside-a-test-home)
 function(kelvora_test_temporary_folder test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT TMPDIR=${KELVORA_TEST_TEMPORARY_FOLDER})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${KELVORA_TEST_DEFAULT_HOME})
   set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${KELVORA_TEST_TEMPORARY_FIXTURE})
+endfunction()
+
+# kelvora_test_main(target): what every test program holds besides its cases: GoogleTest with the project's main,
+# which installs the case watch (tests/CaseWatch.h: each case's home names it, and a case that runs past its deadline
+# ends the program naming it), and the leak checker's suppressions (every test program may draw text, so each tells
+# the sanitizers' leak checker about fontconfig's fonts).
+function(kelvora_test_main target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp ${PROJECT_SOURCE_DIR}/tests/CaseWatch.cpp
+    ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+  target_link_libraries(${target} PRIVATE platform_testing_home GTest::gmock GTest::gtest)
 endfunction()
 
 # kelvora_test(name LABEL label SOURCES ... LIBS ...): one GoogleTest executable, run as one CTest test (each test
@@ -98,16 +112,16 @@ endfunction()
 # the cases themselves under the sanitizers), or with KELVORA_TEST_PER_CASE each case as its own CTest test.
 function(kelvora_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  # Every test program may draw text, so each tells the sanitizers' leak checker about fontconfig's fonts.
-  set(leak_suppressions ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
-  add_executable(${name} ${ARG_SOURCES} ${leak_suppressions})
-  target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kelvora_options ${ARG_LIBS})
+  kelvora_test_main(${name})
   kelvora_unity(${name})
   if(KELVORA_TEST_PER_CASE)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT TMPDIR=${KELVORA_TEST_TEMPORARY_FOLDER}
+                 ENVIRONMENT_MODIFICATION ${KELVORA_TEST_DEFAULT_HOME}
                  FIXTURES_REQUIRED ${KELVORA_TEST_TEMPORARY_FIXTURE})
   else()
     add_test(NAME ${name} COMMAND ${name})

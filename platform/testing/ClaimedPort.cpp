@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -113,23 +114,21 @@ void ClaimedPort::release() {
 }
 
 std::optional<ClaimedPort> ClaimedPort::claim(std::string& error) {
-    if (!claimFolderReady(error)) return std::nullopt;
     const std::vector<PortRange> ranges = claimablePorts();
-    int count = 0;
-    for (const auto& range : ranges) count += range.size();
+    std::vector<int> ports;
+    for (const auto& range : ranges) {
+        for (int port = range.first; port <= range.last; ++port) ports.push_back(port);
+    }
     // Programs starting together begin at different places, so they seldom try the same files.
     std::random_device seed;
-    const int start = std::uniform_int_distribution<int>(0, count - 1)(seed);
-    for (int step = 0; step < count; ++step) {
-        int index = (start + step) % count;
-        int port = 0;
-        for (const auto& range : ranges) {
-            if (index < range.size()) {
-                port = range.first + index;
-                break;
-            }
-            index -= range.size();
-        }
+    const auto start = std::uniform_int_distribution<std::size_t>(0, ports.size() - 1)(seed);
+    std::rotate(ports.begin(), ports.begin() + static_cast<std::ptrdiff_t>(start), ports.end());
+    return claimAmong(ports, error);
+}
+
+std::optional<ClaimedPort> ClaimedPort::claimAmong(const std::vector<int>& ports, std::string& error) {
+    if (!claimFolderReady(error)) return std::nullopt;
+    for (const int port : ports) {
         const std::string file = fileOf(port);
         const int lock = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (lock < 0) continue;

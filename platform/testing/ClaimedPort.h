@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testing {
 
@@ -29,6 +30,8 @@ public:
     // A port no other claim holds and nothing listens on now; nothing, with `error` set, when none is left or the
     // folder cannot be used.
     static std::optional<ClaimedPort> claim(std::string& error);
+    // The same among `ports` alone, tried in their order.
+    static std::optional<ClaimedPort> claimAmong(const std::vector<int>& ports, std::string& error);
 
     int number() const { return port_; }
     bool claimed() const { return lock_ >= 0; }

@@ -17,6 +17,7 @@
 #include "app/cart/Order3ProductCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/testing/TemporaryHome.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace {
@@ -38,7 +39,13 @@ std::shared_ptr<KVRCart3ItemInfo> rowLine(const base::Json& overrides) {
     return KVRCart3ItemInfo::cart3ItemInfoWithDictionary(line);
 }
 
-TEST(CartRowTest, FrameLinesShowSizeWordPriceAndTag) {
+// Rows ask the image loader for their pictures, whose disk cache is in the sandbox home: a home of the test's own.
+class CartRowTest : public ::testing::Test {
+protected:
+    testing::TemporaryHome home;
+};
+
+TEST_F(CartRowTest, FrameLinesShowSizeWordPriceAndTag) {
     struct Case {
         base::Json overrides;
         std::string frame;
@@ -81,7 +88,7 @@ TEST(CartRowTest, FrameLinesShowSizeWordPriceAndTag) {
 // The activity tag shows its whole text on a pill as wide as the text needs, inside the row and clear of the other
 // views of the row, on a narrow screen too; a two-character tag keeps the look it always had. One row shows the lines
 // in turn, as a reused row does.
-TEST(CartRowTest, TheActivityTagIsAsWideAsItsText) {
+TEST_F(CartRowTest, TheActivityTagIsAsWideAsItsText) {
     struct Row {
         const char* kind;
         std::function<std::shared_ptr<Cart3ItemCell>()> create;
@@ -124,7 +131,7 @@ TEST(CartRowTest, TheActivityTagIsAsWideAsItsText) {
     }
 }
 
-TEST(CartRowTest, LensLinesShowLensPriceAsSentAndThePrescription) {
+TEST_F(CartRowTest, LensLinesShowLensPriceAsSentAndThePrescription) {
     struct Case {
         base::Json overrides;
         std::string lensName;
@@ -148,7 +155,7 @@ TEST(CartRowTest, LensLinesShowLensPriceAsSentAndThePrescription) {
     }
 }
 
-TEST(CartRowTest, GoodsListRowsForFrameLensAndAccessory) {
+TEST_F(CartRowTest, GoodsListRowsForFrameLensAndAccessory) {
     auto lens = KVRCart3ItemInfo::init();
     lens->lens_product_id = "601";
     lens->lens_product_name = "1.56非球面";
@@ -207,7 +214,7 @@ TEST(CartRowTest, GoodsListRowsForFrameLensAndAccessory) {
 // rounded up as a label sizes itself), with 6 points at each rounded end, and never narrower than the 40 points of a
 // two-character tag: a Chinese character counts as the one character it is, however many bytes it takes, and Latin
 // letters at their own advances.
-TEST(CartRowTest, TheActivityTagIsItsTextsMeasuredWidthWithItsPadding) {
+TEST_F(CartRowTest, TheActivityTagIsItsTextsMeasuredWidthWithItsPadding) {
     constexpr double kPadding = 6;
     constexpr double kShortestTag = 40;
     const std::pair<std::function<std::shared_ptr<Cart3ItemCell>()>, double> rows[] = {

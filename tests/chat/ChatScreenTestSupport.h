@@ -131,6 +131,9 @@ protected:
         MessageReadManager::defaultManager().resetForTesting();
         media::AudioDevices::resetForTesting();
         sdk::im::Client::shared().resetForTesting();
+        // The connection's thread and its file transfers write into the home (the event log, fetched files): they
+        // end here, before the home goes.
+        transport.reset();
         TTInstantMessage::sharedInstantMessage().resetForTesting();
         base::Locale::resetCurrent();
         base::TimeZone::resetDefault();

@@ -2,7 +2,8 @@
 
 // What an end-to-end test of the kelvora program has beside the demo shop (`ShopFixture`): a fresh home of its own
 // for the program, and on demand the demo shop's chat server with its agents, the program pointed at it through the
-// environment. Both go when the test ends.
+// environment. Both go when the test ends. The agents keep the chat library's event log in a home of the test's own,
+// never in the user's.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/testing/TemporaryHome.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tools/shop-server/DemoChat.h"
 
@@ -40,11 +42,13 @@ protected:
             ::unsetenv("KELVORA_IM_DOMAIN");
             chat.reset();
         }
+        chatHome.reset();
         std::filesystem::remove_all(home);
     }
 
     // Starts the demo shop's chat server with its service agents and points the program at it.
     void startChat() {
+        chatHome = std::make_unique<testing::TemporaryHome>();
         chat = std::make_unique<DemoChat>(kDemoFolder);
         std::string error;
         ASSERT_TRUE(chat->start(this->server->rootUrl() + "/images/chat_card.png", error)) << error;
@@ -55,6 +59,8 @@ protected:
     }
 
     std::filesystem::path home;
+    // The sandbox home of this process while the agents run; it goes after them.
+    std::unique_ptr<testing::TemporaryHome> chatHome;
     std::unique_ptr<DemoChat> chat;
 };
 

@@ -122,6 +122,9 @@ TEST_F(ProductPageLoadTest, AStripTapReloadsInPlaceAndLateRepliesForTheOldProduc
     auto firstDetail = hold("product/detail_new");
     auto page = makePage("1001");
     app->navigation->pushViewController(page, false);
+    // The first product's detail is the one held: the shop may see it after the history that the tap below needs has
+    // been answered, and the gate holds the first detail request to arrive.
+    ASSERT_TRUE(firstDetail->waitUntilHeld());
     ASSERT_TRUE(driver.runUntil([&] { return page->historyArr().size() == 1; }));
 
     page->moreBtnPress();

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/im/XmppTransport.h"
+#include "platform/testing/TemporaryHome.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tools/shop-server/DemoChat.h"
 #include "tools/shop-server/DemoChatAgent.h"
@@ -93,7 +94,14 @@ private:
     sdk::im::XmppTransport transport_;
 };
 
-TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCardOnceAndAnswersEachLaterMessage) {
+// The agents' and customers' connections keep the chat library's event log in the sandbox home: the test's own,
+// which they leave before it goes.
+class DemoChatTest : public ::testing::Test {
+protected:
+    testing::TemporaryHome home;
+};
+
+TEST_F(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCardOnceAndAnswersEachLaterMessage) {
     DemoChat chat(demoshop::kDemoFolder);
     // The merchant chat accounts of the fixtures are all the service account.
     EXPECT_EQ(chat.serviceAccounts(), std::vector<std::string>{"9"});
@@ -196,7 +204,7 @@ TEST(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCardOn
 }
 
 // The Mine tab's feedback row writes to the feedback account: it exists, and its agent reads and thanks.
-TEST(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
+TEST_F(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
     DemoChat chat(demoshop::kDemoFolder);
     std::string error;
     ASSERT_TRUE(chat.start("", error)) << error;
@@ -243,7 +251,7 @@ TEST(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
 // its own on its server, made by the running server itself (no program runs for it: this server has no prosodyctl to
 // run), guests made side by side included: the shopper signs in to it, and another's password opens nothing. A member
 // made while no chat service runs has none, and making one no longer reaches a service that stopped.
-TEST(DemoChatTest, EveryShopperMadeWhileTheChatRunsHasAChatAccountOfItsOwnMadeByTheRunningServer) {
+TEST_F(DemoChatTest, EveryShopperMadeWhileTheChatRunsHasAChatAccountOfItsOwnMadeByTheRunningServer) {
     DemoOwnerCheck owners;
     DemoMembers members(owners);
     DemoGuests guests(owners, demoshop::kDemoFolder);

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -202,6 +204,36 @@ TEST(TemporaryHomeTest, NestedHomesRestoreTheOuterOneAndRemoveTheirFolder) {
         EXPECT_EQ(base::sandbox::home(), outer.path());
     }
     EXPECT_EQ(base::sandbox::home(), defaultHome);
+}
+
+// Homes that end in another order than they began (a driver replaced by a new one) leave the newest live one the
+// sandbox's home, and never one that is gone.
+TEST(TemporaryHomeTest, HomesEndingOutOfOrderLeaveTheNewestLiveOneTheHome) {
+    base::sandbox::setHome({});
+    const fs::path defaultHome = base::sandbox::home();
+    auto first = std::make_unique<testing::TemporaryHome>();
+    auto second = std::make_unique<testing::TemporaryHome>();
+    const fs::path firstPath = first->path();
+    first.reset();
+    EXPECT_FALSE(fs::exists(firstPath));
+    EXPECT_EQ(base::sandbox::home(), second->path()) << "the live home stays the home";
+
+    auto third = std::make_unique<testing::TemporaryHome>();
+    third.reset();
+    EXPECT_EQ(base::sandbox::home(), second->path());
+    second.reset();
+    EXPECT_EQ(base::sandbox::home(), defaultHome);
+    EXPECT_FALSE(fs::exists(firstPath)) << "nothing went back to a home that is gone";
+}
+
+// A home's folder names the program and the case that made it, so that one left behind names its maker.
+TEST(TemporaryHomeTest, ItsFolderNamesTheProgramAndTheCase) {
+    testing::TemporaryHome home;
+    const std::string name = home.path().filename().string();
+    const std::string maker = "kelvora-home-" + std::string(program_invocation_short_name) +
+                              "-TemporaryHomeTest.ItsFolderNamesTheProgramAndTheCase-";
+    EXPECT_TRUE(name.starts_with(maker)) << name;
+    EXPECT_EQ(name.size(), maker.size() + 6) << name;
 }
 
 } // namespace

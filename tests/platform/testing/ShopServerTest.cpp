@@ -1,4 +1,5 @@
 #include "platform/testing/ShopServer.h"
+#include "platform/base/RunLoop.h"
 #include "platform/testing/TemporaryHome.h"
 #include "KelvoraSourceDir.h"
 
@@ -525,6 +526,58 @@ TEST_F(ShopServerTest, TheGateHoldsTheFirstRequestsToArriveHoweverTheirHandlersR
     gate->open();
     first.join();
     EXPECT_TRUE(firstAnswered);
+}
+
+// A reply held at the gate wakes the app's run loop, so a test that runs the app until a request is held (as screen
+// tests do) looks again at once instead of sleeping until its time-out. The reply is held only after the loop below
+// has looked and gone to sleep; without the wake it would sleep on until the case watch ends the program.
+TEST_F(ShopServerTest, AHeldReplyWakesTheAppsRunLoop) {
+    struct Handover {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool started = false;
+        bool released = false;
+    };
+    const auto handover = std::make_shared<Handover>();
+    const auto release = [handover] {
+        {
+            std::lock_guard lock(handover->mutex);
+            handover->released = true;
+        }
+        handover->changed.notify_all();
+    };
+    server->on("user/detail", [handover](const RecordedRequest&) {
+        std::unique_lock lock(handover->mutex);
+        handover->started = true;
+        handover->changed.notify_all();
+        handover->changed.wait_for(lock, std::chrono::seconds(30), [&] { return handover->released; });
+        return ShopServer::envelope({{"nickname", "小明"}});
+    });
+    auto gate = server->holdReplies("user/detail", 1);
+    std::thread waiting([&] { postSigned("/api/user/detail"); });
+    const std::shared_ptr<void> joinAtEnd(nullptr, [&](void*) {
+        release();
+        gate->open();
+        waiting.join();
+    });
+    {
+        std::unique_lock lock(handover->mutex);
+        ASSERT_TRUE(handover->changed.wait_for(lock, std::chrono::seconds(30), [&] { return handover->started; }));
+    }
+    // The request's arrival woke the loop before its handler ran; that wake is spent here.
+    base::RunLoop::main().runUntil([] { return false; }, 0.001);
+
+    constexpr double kLongerThanAnyCase = 24 * 3600;
+    bool handlerReleased = false;
+    EXPECT_TRUE(base::RunLoop::main().runUntil(
+        [&] {
+            if (handlerReleased) return gate->held() == 1;
+            release();
+            handlerReleased = true;
+            return false;
+        },
+        kLongerThanAnyCase));
+    EXPECT_EQ(gate->held(), 1u);
 }
 
 // Stopping the server, or holding the route anew, lets the replies held go.
