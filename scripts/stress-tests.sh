@@ -43,6 +43,7 @@ sed -n -e 's/^\[  FAILED  \] \([^ ,]*\).* ([0-9]* ms)$/\1/p' \
   -e 's/^.*: the case \([^ ]*\) is still running after .*$/\1 (hung)/p' "$logs"/run-*.log | sort | uniq -c | sort -rn
 echo "left in the temporary folder:"
 awk '/tests left these in their temporary folder/ { listing = 1; next }
+     listing && /^        [^ ]+$/ { next }
      listing && /^    [^ ]+$/ { print $1; next }
      listing && /^ *[^ ]+:$/ { next }
      listing && NF > 0 { listing = 0 }' "$logs"/run-*.log | sort | uniq -c | sort -rn
