@@ -162,12 +162,15 @@ std::shared_ptr<HttpTask> ImageLoader::startDownload(WaitingDownload download) {
         [this, alive = std::weak_ptr<bool>(alive_), onData = std::move(download.onData)](const HttpTask& task,
                                                                                         const std::string& bytes,
                                                                                         const std::string& type) {
-            if (alive.lock()) startWaitingDownloads();
+            // A reply for a loader that is gone or was reset is dropped: its cache folder may be gone too.
+            if (!alive.lock()) return;
+            startWaitingDownloads();
             onData(task, bytes, type);
         },
         [this, alive = std::weak_ptr<bool>(alive_), onFailure = std::move(download.onFailure)](
             const HttpTask& task, const HttpError& error) {
-            if (alive.lock()) startWaitingDownloads();
+            if (!alive.lock()) return;
+            startWaitingDownloads();
             onFailure(task, error);
         },
         Credentials::None);
@@ -281,6 +284,22 @@ void ImageLoader::remember(const std::string& url, std::shared_ptr<const base::B
 std::shared_ptr<const base::Bitmap> ImageLoader::memoryCached(const std::string& url) const {
     auto found = memory_.find(url);
     return found == memory_.end() ? nullptr : found->second->second;
+}
+
+void ImageLoader::resetForTesting() {
+    // A new token first: everything posted under the old one is dropped when it runs.
+    alive_ = std::make_shared<bool>(true);
+    auto downloads = std::move(downloads_);
+    downloads_.clear();
+    waitingDownloads_.clear();
+    for (const auto& download : downloads) {
+        if (auto task = download.lock()) task->cancel();
+    }
+    pending_.clear();
+    owners_.clear();
+    clearMemory();
+    maxCacheAge_ = kDefaultMaxCacheAgeSeconds;
+    maxCacheSize_ = kDefaultMaxCacheSizeBytes;
 }
 
 void ImageLoader::clearMemory() {

@@ -75,6 +75,11 @@ public:
     std::size_t memoryCacheBytes() const { return memoryBytes_; }
     void clearMemory();
 
+    // For tests, whose homes end while this process-wide loader lives on: cancels its downloads and forgets every
+    // load, waiter and picture, and what was already on its way (a reply, a disk read or write's completion) is
+    // dropped, so nothing of an ended test is written into its home's cache folder or reaches its views.
+    void resetForTesting();
+
     // --- The disk cache. Only plain files directly in the cache folder count as the cache: links and folders
     // found there are neither counted nor removed, and a cache folder that is itself a link is left alone, so
     // no operation ever reaches a file outside the folder.

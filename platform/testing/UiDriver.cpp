@@ -7,6 +7,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/HttpTask.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -66,6 +67,8 @@ void UiDriver::resetPlatform() {
     ui::MenuController::shared().resetForTesting();
     ui::Pasteboard::general().resetForTesting();
     ui::WebView::setContentFactory(nullptr);
+    // The shared picture loader outlives the test; its cache folder is in the test's home.
+    net::ImageLoader::shared().resetForTesting();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> UiDriver::launch(const ui::Application::DelegateFactory& factory) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
@@ -76,6 +77,7 @@ protected:
                 std::lock_guard lock(hitsMutex);
                 --inside;
             }
+            left.notify_all();
             response.set_content(pictures["/red.png"], "image/png");
         });
         server.server.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -135,6 +137,7 @@ protected:
     std::map<std::string, int> hits;
     int inside = 0;
     int maxInside = 0;
+    std::condition_variable left; // a held request's handler is done
     nettest::Gate gate;
     std::atomic<std::size_t> sentPictureBytes = 0;
     // Last, so it stops (and its handlers end) before the members they use go.
@@ -427,6 +430,35 @@ TEST_F(ImageLoaderTest, DestroyedLoaderCallsNothing) {
     base::dispatch::waitForBackgroundIdle();
     base::RunLoop::main().runUntilIdle();
     EXPECT_EQ(result.calls, 0);
+}
+
+// The app's shared loader outlives each test and the home its cache folder is in: a reset cancels what it fetches and
+// drops what was already on its way, so a picture asked for before it is neither written into the cache folder nor
+// handed to its completion, however late its reply comes.
+TEST_F(ImageLoaderTest, AResetLoaderDropsWhatWasOnItsWay) {
+    auto loader = makeLoader();
+    const std::string held = server.url("/held/1.png");
+    Result before;
+    loader->load(held, into(before));
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(gate.waitForArrivals(1));
+
+    loader->resetForTesting();
+    EXPECT_EQ(loader->pendingLoadCount(), 0u);
+    EXPECT_EQ(loader->downloadsInFlight(), 0u);
+    gate.open();
+    {
+        std::unique_lock lock(hitsMutex);
+        ASSERT_TRUE(left.wait_for(lock, std::chrono::seconds(30), [&] { return inside == 0; }));
+    }
+    // Asked for once the held reply has gone out, a picture comes as usual; the held one has had its chance.
+    EXPECT_TRUE(loadAndWait(*loader, "/green.png").bitmap);
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+
+    EXPECT_EQ(before.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(loader->cacheFolder() / ImageLoader::cacheFileName(held)));
 }
 
 } // namespace
