@@ -558,6 +558,12 @@ void Cart3OrderViewController::userChanged(const base::Notification&) {
         KVRUserRecordsScreen::close(*this);
         return;
     }
+    // An order the previous shopper was creating is theirs: its reply is dropped, and the new shopper may submit.
+    ++submitSerial_;
+    if (submitting_) {
+        submitting_ = false;
+        UIViewControllerLoading::hideLoadingHUDs(*this);
+    }
     address.reset();
     couponPrice.reset();
     promotionCode.reset();
@@ -686,11 +692,10 @@ void Cart3OrderViewController::submitOrder() {
         return;
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto completion = [weak, cartPath = from_ == 0](std::shared_ptr<const base::Json> data,
-                                                      std::optional<KvrError> error) {
-        if (auto self = std::dynamic_pointer_cast<Cart3OrderViewController>(weak.lock())) {
-            self->orderCreated(std::move(data), std::move(error), cartPath);
-        }
+    auto completion = [weak, cartPath = from_ == 0, serial = submitSerial_](std::shared_ptr<const base::Json> data,
+                                                                           std::optional<KvrError> error) {
+        auto self = std::dynamic_pointer_cast<Cart3OrderViewController>(weak.lock());
+        if (self && serial == self->submitSerial_) self->orderCreated(std::move(data), std::move(error), cartPath);
     };
     if (from_ == 0) {
         orderList = base::Json::array();

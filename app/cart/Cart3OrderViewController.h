@@ -217,6 +217,7 @@ private:
     std::shared_ptr<ui::View> bottomBar_;
     std::uint64_t shareSerial_ = 0;
     std::uint64_t couponSerial_ = 0;
+    std::uint64_t submitSerial_ = 0; // an order submitted before the shopper changed is not this screen's
     bool shareReportRunning_ = false;
     bool submitting_ = false;
     TTHiddenNavigationBar hiddenBar_;

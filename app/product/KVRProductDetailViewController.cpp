@@ -649,6 +649,9 @@ void KVRProductDetailViewController::selectOptometry(const std::shared_ptr<KVROp
 }
 
 void KVRProductDetailViewController::userChanged(const base::Notification&) {
+    // 浏览记录 is the shopper's own: the next shopper's is asked for.
+    *historyArr_ = base::Json::array();
+    getHistoryData();
     if (!optometryData_) return;
     optometryData_.reset();
     if (auto table = detailView()) {

@@ -431,6 +431,30 @@ TEST_F(CheckoutTest, BuyNowKeepsItsLineButDropsThePreviousShoppersAddressVoucher
     EXPECT_EQ(order.field("glass_lens_id"), "601");
 }
 
+// An order the previous shopper was submitting when another shopper signed in is theirs: its reply opens no pay
+// screen for the new shopper, who can submit again.
+TEST_F(CheckoutTest, AnOrderSubmittedBeforeAnotherShopperSignsInOpensNoPayScreen) {
+    shareStatus(1, "0");
+    TTAdressTool::sharedAdressTool().setDefaultAddress(KVRAddress::addressWithDict(addressEntry(801, "林晓")));
+    auto line = orderLine("1", "601");
+    line->cart_item_id = "0";
+    auto checkout = openCheckout({line}, "188", "10", Cart3OrderReceiver::kFromBuyNow);
+    ASSERT_TRUE(settled());
+    server().replyJson("order/create_new", {{"status", 0}, {"order_id", 9005}, {"order_no", "KV9005"}});
+    const auto created = server().holdReplies("order/create_new");
+    tap(checkout->commitButton);
+    ASSERT_TRUE(until([&] { return created->held() == 1; }));
+    ASSERT_TRUE(checkout->isSubmitting());
+
+    signIn(43);
+    created->open();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(app->navigation->topViewController(), checkout);
+    EXPECT_FALSE(app->navigation->presentedViewController());
+    EXPECT_FALSE(checkout->isSubmitting());
+    EXPECT_TRUE(checkout->orderId.empty());
+}
+
 // A checkout of the cart holds nothing but the previous shopper's cart lines: it closes when another shopper is
 // held, and stays while the same member is only refreshed.
 TEST_F(CheckoutTest, ACartCheckoutClosesForAnotherShopperOnly) {

@@ -188,7 +188,7 @@ TEST_F(ProductPageChoiceTest, ThePrescriptionRowGoesThroughTheLoginGateIntoTheSe
 
 // A page left open in a tab while one member signs out and another signs in: the prescription was the previous
 // member's record and goes (its row, the cart request, the buy-now line), as the list of that member's prescriptions
-// pushed over the page does; the frame, size and lens chosen on the page stay.
+// pushed over the page does, and so does 浏览记录; the frame, size and lens chosen on the page stay.
 TEST_F(ProductPageChoiceTest, AnotherShopperKeepsTheFrameAndLensButNotThePreviousPrescription) {
     signIn();
     driver.server()->replyJson(OptometryListViewController::kListPath,
@@ -212,6 +212,13 @@ TEST_F(ProductPageChoiceTest, AnotherShopperKeepsTheFrameAndLensButNotThePreviou
     page->selectGlassView()->enSureBtnPress();
     ASSERT_TRUE(openList()) << "the member's prescriptions over the page";
 
+    const base::Json theirs = base::Json::array({{{"product_id", 1003}, {"name", "复古圆框"}}});
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(page->historyArr(), history);
+        history = theirs;
+    }
+
     auto guest = std::make_shared<KVRUser>();
     guest->userID = 8;
     app->setUser(guest);
@@ -220,8 +227,10 @@ TEST_F(ProductPageChoiceTest, AnotherShopperKeepsTheFrameAndLensButNotThePreviou
     member->isLogin = true;
     app->setUser(member);
     driver.advance(1);
+    settle();
 
     EXPECT_EQ(app->navigation->topViewController(), page) << "the previous member's prescriptions are gone";
+    EXPECT_EQ(page->historyArr(), theirs) << "浏览记录 is the new member's own";
     EXPECT_FALSE(page->optometryData());
     EXPECT_EQ(page->detailView()->defaultOptometryName(), std::nullopt);
     EXPECT_EQ(page->defaultColorId(), "C2");
