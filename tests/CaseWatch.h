@@ -14,10 +14,11 @@
 // - a case still running past its deadline ends the program, naming the case, and the programs it started (which
 //   would otherwise go on writing into the tests' temporary folder): a hang in a long run of the suite ends with the
 //   name of the case that hung instead of at the runner's limit with none. The deadline is far above any case's time
-//   (kDefaultDeadlineSeconds), or the whole seconds in the environment variable kDeadlineVariable.
+//   and below the time CTest gives a whole program (300 s, the test presets' timeout), so the watch, not CTest, ends a
+//   hung program (kDefaultDeadlineSeconds), or the whole seconds in the environment variable kDeadlineVariable.
 class CaseWatch : public ::testing::EmptyTestEventListener {
 public:
-    static constexpr int kDefaultDeadlineSeconds = 600;
+    static constexpr int kDefaultDeadlineSeconds = 240;
     static constexpr const char* kDeadlineVariable = "KELVORA_TEST_CASE_DEADLINE";
 
     explicit CaseWatch(int deadlineSeconds);

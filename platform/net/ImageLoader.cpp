@@ -184,6 +184,7 @@ void ImageLoader::fetchFromNetwork(const std::string& url) {
             // main run loop, as work ahead; the file is in place before completions run.
             base::dispatch::backgroundAhead([this, alive = std::weak_ptr<bool>(alive_), url, folder, bytes,
                                              status = task.statusCode()] {
+                if (alive.expired()) return; // the loader, and maybe its folder, went meanwhile
                 std::shared_ptr<const Bitmap> bitmap;
                 if (auto decoded = Bitmap::decodeForDrawingLater(bytes)) {
                     bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
@@ -218,6 +219,7 @@ void ImageLoader::loadFile(const std::string& url, FileCompletion completion) {
                                                                               const std::string& bytes,
                                                                               const std::string&) {
                     base::dispatch::background([alive, folder, url, completion, bytes, status = task.statusCode()] {
+                        if (alive.expired()) return;
                         const bool picture = Bitmap::hasPictureHeader(bytes);
                         if (picture) writeCacheFile(folder, cacheFileName(url), bytes);
                         postIfAlive(alive, [completion, bytes = picture ? std::optional(bytes) : std::nullopt,

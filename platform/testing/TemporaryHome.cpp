@@ -89,10 +89,9 @@ TemporaryHome::TemporaryHome() : path_(makeUniqueFolder()) {
     // The background pool is made first, so that it is still there when a home that lives as long as the process
     // ends and waits for it.
     base::dispatch::backgroundIdle();
-    {
-        std::lock_guard lock(homes().mutex);
-        homes().live.push_back(this);
-    }
+    // Under the lock, so that homes made and ended at once leave the newest live one the sandbox's home.
+    std::lock_guard lock(homes().mutex);
+    homes().live.push_back(this);
     base::sandbox::setHome(path_);
     base::UserDefaults::standard().resetForTesting();
 }
@@ -102,15 +101,13 @@ TemporaryHome::~TemporaryHome() {
     // this home (a picture for the cache, a recording, a transfer): it ends before the folder goes. The test has
     // ended the threads it started itself.
     base::dispatch::waitForBackgroundIdle();
-    std::filesystem::path restored;
     {
         std::lock_guard lock(homes().mutex);
         auto& live = homes().live;
         live.erase(std::remove(live.begin(), live.end(), this), live.end());
-        if (!live.empty()) restored = live.back()->path_;
+        base::sandbox::setHome(live.empty() ? std::filesystem::path() : live.back()->path_);
+        base::UserDefaults::standard().resetForTesting();
     }
-    base::sandbox::setHome(restored);
-    base::UserDefaults::standard().resetForTesting();
     std::error_code error;
     std::filesystem::remove_all(path_, error);
     // Only a thread still writing into the folder makes this fail. The folder then stays (the check of the tests'

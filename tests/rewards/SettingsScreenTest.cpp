@@ -35,14 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The UI driver resets the shared picture loader's cache limits after each case.
 class SettingsScreenTest : public ProfileScreenTest {
 protected:
-    void TearDown() override {
-        net::ImageLoader::shared().setMaxCacheAge(net::ImageLoader::kDefaultMaxCacheAgeSeconds);
-        net::ImageLoader::shared().setMaxCacheSize(net::ImageLoader::kDefaultMaxCacheSizeBytes);
-        ProfileScreenTest::TearDown();
-    }
-
     std::shared_ptr<KVRSettingViewController> openSettings() {
         return pushScene<KVRSettingViewController>(KVRSettingViewController::kIdentifier);
     }
