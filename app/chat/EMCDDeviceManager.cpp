@@ -147,7 +147,7 @@ void EMCDDeviceManager::asyncPlayingWithPath(const std::string& path, Completion
     std::error_code error;
     const auto wavBytes = std::filesystem::file_size(wav, error);
     if (!error && wavBytes <= media::AmrCodec::kMaxWavBytes) {
-        playWav(wav, request, completion, started);
+        playWav(wav, completion, started);
         return;
     }
     // A twin past the bound (left by an older version) is not kept: the voice is converted again, within it.
@@ -165,19 +165,19 @@ void EMCDDeviceManager::asyncPlayingWithPath(const std::string& path, Completion
                                 started = std::move(started)] {
             if (request != playRequest_) return; // another voice, or a stop, came first
             preparing_.reset();
-            if (converted) playWav(wav, request, completion, started);
+            if (converted) playWav(wav, completion, started);
             else cannotPlay(completion);
         });
     });
 }
 
-void EMCDDeviceManager::playWav(const std::string& wav, std::uint64_t request, const Completion& completion,
+void EMCDDeviceManager::playWav(const std::string& wav, const Completion& completion,
                                 const std::function<void()>& started) {
     EMAudioPlayerUtil::asyncPlayingWithPath(wav, [this, completion](const std::optional<ui::Error>& error) {
         resetAudioSession();
         if (completion) completion(error);
     });
-    if (started && request == playRequest_ && isPlaying()) started();
+    if (started && isPlaying()) started();
 }
 
 void EMCDDeviceManager::cannotPlay(const Completion& completion) {

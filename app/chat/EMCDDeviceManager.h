@@ -113,9 +113,8 @@ private:
     void resetAudioSession();
     // Ends a play request whose voice cannot be converted: -101.
     void cannotPlay(const Completion& completion);
-    // Plays a WAV file that is ready, for the play request `request`.
-    void playWav(const std::string& wav, std::uint64_t request, const Completion& completion,
-                 const std::function<void()>& started);
+    // Plays a WAV file that is ready, for the current play request.
+    void playWav(const std::string& wav, const Completion& completion, const std::function<void()>& started);
 
     std::optional<double> recorderStartDate_;
     std::optional<double> recorderEndDate_;
@@ -125,7 +124,8 @@ private:
     bool isCloseToUser_ = false;
     // A stop was asked for and the recorder has not ended yet.
     bool stopping_ = false;
-    // Counts play requests and stops: a conversion that ends after another one was made plays nothing.
+    // Counts play requests and stops: a conversion that ends after another one was made plays nothing (its WAV file
+    // stays, for the next tap on that voice).
     std::uint64_t playRequest_ = 0;
     // The voice file whose conversion the current play request waits for.
     std::optional<std::string> preparing_;

@@ -18,8 +18,9 @@ namespace sdk::im {
 //   for it fill one bucket of, each new one compared with all before it;
 // - pieces of character data (the parser hands over text in pieces: runs between markup, each line break, each
 //   reference, each bracket of a CDATA section): each is appended to the element's text so far by a walk over all of
-//   it, so both their number and the bytes walked (the text's length at every piece) are counted (a text fed in
-//   parts comes in more pieces: the relay feeds whole stanzas);
+//   it, so both their number and the bytes walked (the text's length at every piece) are counted (this check is fed
+//   whole stanzas; the library, reading its socket a few KiB at a time, gets a few more pieces, which the stanza
+//   shapes benchmark's figures include);
 // - the length of a namespace name, which is copied into every element and attribute in its scope.
 // Counts start again with every stanza. The stream's own element is read for the parser's sake and its attributes
 // counted; text between stanzas, which the library drops, costs nothing.

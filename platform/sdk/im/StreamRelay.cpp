@@ -96,7 +96,9 @@ Refusal refusalOf(StreamParseCheck::Verdict verdict, const StreamParseCheck::Lim
         return {"tooManyAttributes", "the chat service sent an element with more than " +
                                          std::to_string(limits.maxAttributes) + " attributes"};
     case StreamParseCheck::Verdict::TooMuchText:
-        return {"tooMuchText", "the chat service sent a stanza of text in too many pieces"};
+        return {"tooMuchText", "the chat service sent a stanza whose text comes in more than " +
+                                   std::to_string(limits.maxTextPieces) + " pieces or costs more than " +
+                                   std::to_string(limits.maxTextWork) + " bytes to join"};
     case StreamParseCheck::Verdict::NamespaceTooLong:
         return {"namespaceTooLong", "the chat service sent a namespace longer than " +
                                         std::to_string(limits.maxNamespaceBytes) + " bytes"};
