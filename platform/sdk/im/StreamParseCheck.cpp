@@ -3,6 +3,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace sdk::im {
@@ -14,10 +16,60 @@ constexpr XML_Char kNamespaceSeparator = '\x1F';
 // What one call hands the parser at most (its length is an int).
 constexpr std::size_t kChunkBytes = 1024 * 1024;
 
+// The parser's memory, each block headed by its size and the count it went into, so that what the parser holds is
+// known. Expat's allocation functions take no context: a check names its count while its parser is at work.
+struct alignas(std::max_align_t) Block {
+    std::size_t size;
+    std::size_t* count;
+};
+thread_local std::size_t* countingInto = nullptr;
+
+class CountingInto {
+public:
+    explicit CountingInto(std::size_t& count) : previous_(countingInto) { countingInto = &count; }
+    ~CountingInto() { countingInto = previous_; }
+    CountingInto(const CountingInto&) = delete;
+    CountingInto& operator=(const CountingInto&) = delete;
+
+private:
+    std::size_t* previous_;
+};
+
+void* countedMalloc(std::size_t size) {
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+    if (!block) return nullptr;
+    *block = {size, countingInto};
+    if (block->count) *block->count += size;
+    return block + 1;
+}
+
+void* countedRealloc(void* memory, std::size_t size) {
+    if (!memory) return countedMalloc(size);
+    const Block held = *(static_cast<Block*>(memory) - 1);
+    auto* block = static_cast<Block*>(std::realloc(static_cast<Block*>(memory) - 1, sizeof(Block) + size));
+    if (!block) return nullptr;
+    block->size = size;
+    if (held.count) *held.count = *held.count - held.size + size;
+    return block + 1;
+}
+
+void countedFree(void* memory) {
+    if (!memory) return;
+    auto* block = static_cast<Block*>(memory) - 1;
+    if (block->count) *block->count -= block->size;
+    std::free(block);
+}
+
+const XML_Memory_Handling_Suite kCountedMemory{countedMalloc, countedRealloc, countedFree};
+
 } // namespace
 
-StreamParseCheck::StreamParseCheck(Limits limits)
-    : limits_(limits), parser_(XML_ParserCreateNS(nullptr, kNamespaceSeparator)) {
+StreamParseCheck::StreamParseCheck(Limits limits) : limits_(limits) {
+    const XML_Char separator[] = {kNamespaceSeparator, '\0'};
+    {
+        const CountingInto counting(parserBytes_);
+        parser_ = XML_ParserCreate_MM(nullptr, &kCountedMemory, separator);
+    }
     start();
 }
 
@@ -33,6 +85,7 @@ void StreamParseCheck::start() {
     pieces_ = 0;
     work_ = 0;
     text_ = 0;
+    streamStartBytes_ = parserBytes_;
     if (!parser_) return;
     XML_SetUserData(parser_, this);
     XML_SetStartNamespaceDeclHandler(parser_, &StreamParseCheck::namespaceDeclared);
@@ -42,6 +95,7 @@ void StreamParseCheck::start() {
 
 void StreamParseCheck::restart() {
     // A reset clears the handlers: they are set again.
+    const CountingInto counting(parserBytes_);
     if (parser_ && XML_ParserReset(parser_, nullptr) != XML_TRUE) {
         XML_ParserFree(parser_);
         parser_ = nullptr;
@@ -50,12 +104,17 @@ void StreamParseCheck::restart() {
 }
 
 bool StreamParseCheck::feed(std::string_view bytes) {
+    const CountingInto counting(parserBytes_);
     while (!failed() && !bytes.empty()) {
         const std::size_t size = std::min(bytes.size(), kChunkBytes);
         if (XML_Parse(parser_, bytes.data(), static_cast<int>(size), XML_FALSE) != XML_STATUS_OK && !failed()) {
             verdict_ = Verdict::Unreadable;
         }
         bytes.remove_prefix(size);
+    }
+    // A piece's own names cost at most about its bytes; what counts is what stays with the parser.
+    if (!failed() && limits_.maxParserGrowth > 0 && parserBytes_ > streamStartBytes_ + limits_.maxParserGrowth) {
+        verdict_ = Verdict::TooManyNames;
     }
     return !failed();
 }

@@ -22,23 +22,36 @@ namespace sdk::im {
 //   whole stanzas; the library, reading its socket a few KiB at a time, gets a few more pieces, which the stanza
 //   shapes benchmark's figures include);
 // - the length of a namespace name, which is copied into every element and attribute in its scope.
-// Counts start again with every stanza. The stream's own element is read for the parser's sake and its attributes
+// Counts start again with every stanza. Across stanzas, the parser keeps every element and attribute name it meets
+// until the stream ends: what it holds beyond its state when the stream began is bounded too (a stream of new names
+// in every stanza, each within its bounds, would grow it, and the library's parser alike, for as long as it lasts).
+// The stream's own element is read for the parser's sake and its attributes
 // counted; text between stanzas, which the library drops, costs nothing.
 //
 // Not thread-safe: one thread feeds it.
 class StreamParseCheck {
 public:
-    enum class Verdict { Open, Unreadable, TooManyElements, TooManyAttributes, TooMuchText, NamespaceTooLong };
+    enum class Verdict {
+        Open,
+        Unreadable,
+        TooManyElements,
+        TooManyAttributes,
+        TooMuchText,
+        NamespaceTooLong,
+        TooManyNames
+    };
     struct Limits {
         std::size_t maxElements = 0;     // in a stanza, the stanza itself included
         std::size_t maxAttributes = 0;   // on an element, namespace declarations included
         std::size_t maxTextPieces = 0;   // pieces of character data in a stanza
         std::uint64_t maxTextWork = 0;   // bytes of text walked to append them
         std::size_t maxNamespaceBytes = 0;
+        std::size_t maxParserGrowth = 0; // bytes the parser may hold beyond those it held as the stream began; 0: any
     };
 
     explicit StreamParseCheck(Limits limits);
     ~StreamParseCheck();
+    // Neither copied nor moved: the parser's allocations count into this object.
     StreamParseCheck(const StreamParseCheck&) = delete;
     StreamParseCheck& operator=(const StreamParseCheck&) = delete;
 
@@ -58,6 +71,9 @@ private:
     void fail(Verdict verdict);
 
     Limits limits_;
+    // Bytes the parser holds now, and held as the stream began (its allocations count themselves in).
+    std::size_t parserBytes_ = 0;
+    std::size_t streamStartBytes_ = 0;
     XML_ParserStruct* parser_ = nullptr;
     Verdict verdict_ = Verdict::Open;
     std::size_t depth_ = 0;        // 1 in the stream's element, 2 in a stanza

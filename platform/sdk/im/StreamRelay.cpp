@@ -102,6 +102,9 @@ Refusal refusalOf(StreamParseCheck::Verdict verdict, const StreamParseCheck::Lim
     case StreamParseCheck::Verdict::NamespaceTooLong:
         return {"namespaceTooLong", "the chat service sent a namespace longer than " +
                                         std::to_string(limits.maxNamespaceBytes) + " bytes"};
+    case StreamParseCheck::Verdict::TooManyNames:
+        return {"tooManyNames", "the chat service sent more than " + std::to_string(limits.maxParserGrowth) +
+                                    " bytes of new names in one stream"};
     case StreamParseCheck::Verdict::Unreadable:
     case StreamParseCheck::Verdict::Open:
         break;

@@ -50,6 +50,10 @@ public:
     static constexpr std::uint64_t kMaxStanzaTextWork = 512ull * 1024 * 1024;
     // A namespace's name, copied into every element and attribute in its scope: XMPP's are a few dozen bytes.
     static constexpr std::size_t kMaxNamespaceBytes = 128;
+    // What the parser keeps across a stream's stanzas, beyond what it held as the stream began: each element and
+    // attribute name it meets stays until the stream ends. XMPP's few hundred names take some KiB; a service sending
+    // new names in every stanza (up to about a MiB a stanza) is refused once they pass this.
+    static constexpr std::size_t kMaxParserGrowth = 16 * 1024 * 1024;
     // A tag, comment or declaration, which the library's parser reads again from its start with every read that
     // brings more of it: a message's start tag holds two addresses of at most 3 KiB and an id.
     static constexpr std::size_t kMaxMarkupBytes = 16 * 1024;

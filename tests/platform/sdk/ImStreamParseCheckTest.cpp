@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdk/im/StreamParseCheck.h"
+#include "platform/sdk/im/XmppStanzas.h"
 
 // Named, so that its helpers stand apart from the scanner test's in a unity build.
 namespace parsecheck {
@@ -28,6 +29,7 @@ const char* name(Verdict verdict) {
     case Verdict::TooManyAttributes: return "too many attributes";
     case Verdict::TooMuchText: return "too much text";
     case Verdict::NamespaceTooLong: return "namespace too long";
+    case Verdict::TooManyNames: return "too many names";
     }
     return "?";
 }
@@ -124,6 +126,52 @@ TEST(ImStreamParseCheckTest, ARefusedStreamStaysRefusedAndANewStreamStartsAfresh
     EXPECT_TRUE(counting.feed(kHeader + "<m><a/><b/><c/>"));
     counting.restart();
     EXPECT_TRUE(counting.feed(kHeader + "<m><a/><b/><c/></m>"));
+}
+
+// The parser keeps every element and attribute name it meets until the stream ends. Stanzas that each bring new
+// names, every one within the stanza bounds, are refused once the names pass the stream's bound (as the program sets
+// them); as many stanzas of the names a service keeps using are not, and a new stream starts from nothing.
+TEST(ImStreamParseCheckTest, NewNamesStanzaAfterStanzaArePastTheStreamsBound) {
+    using sdk::im::XmppStanzas;
+    const StreamParseCheck::Limits limits{XmppStanzas::kMaxStanzaElements, XmppStanzas::kMaxElementAttributes,
+                                          XmppStanzas::kMaxStanzaTextPieces, XmppStanzas::kMaxStanzaTextWork,
+                                          XmppStanzas::kMaxNamespaceBytes, XmppStanzas::kMaxParserGrowth};
+    // 200 children of 15 attributes, every name 64 bytes and, unless `reused`, new to the stream: about 200 KiB.
+    constexpr int kChildren = 200;
+    constexpr int kAttributes = 15;
+    constexpr std::size_t kNameBytes = 64;
+    const auto stanza = [&](int number, bool reused) {
+        const auto nameOf = [&](int child, int attribute) {
+            std::string name = "n" + std::to_string(reused ? 0 : number) + "_" + std::to_string(child) + "_" +
+                               std::to_string(attribute);
+            name.resize(kNameBytes, 'x');
+            return name;
+        };
+        std::string xml = "<message>";
+        for (int child = 0; child < kChildren; ++child) {
+            xml += "<" + nameOf(child, kAttributes);
+            for (int attribute = 0; attribute < kAttributes; ++attribute) xml += " " + nameOf(child, attribute) + "=''";
+            xml += "/>";
+        }
+        return xml + "</message>";
+    };
+    const std::size_t namesPerStanza = kChildren * (kAttributes + 1) * kNameBytes;
+
+    StreamParseCheck reusing(limits);
+    ASSERT_TRUE(reusing.feed(kHeader));
+    for (int number = 0; number < 200; ++number) ASSERT_TRUE(reusing.feed(stanza(number, true))) << number;
+
+    StreamParseCheck fresh(limits);
+    ASSERT_TRUE(fresh.feed(kHeader));
+    int taken = 0;
+    while (taken < 200 && fresh.feed(stanza(taken, false))) ++taken;
+    EXPECT_EQ(fresh.verdict(), Verdict::TooManyNames);
+    const std::size_t namesTaken = static_cast<std::size_t>(taken) * namesPerStanza;
+    EXPECT_GT(namesTaken, XmppStanzas::kMaxParserGrowth / 4) << "refused after " << taken << " stanzas";
+    EXPECT_LT(namesTaken, XmppStanzas::kMaxParserGrowth) << "what the parser keeps is at least the names";
+
+    fresh.restart();
+    EXPECT_TRUE(fresh.feed(kHeader + stanza(0, false))) << "a new stream counts from what the parser then holds";
 }
 
 } // namespace parsecheck
