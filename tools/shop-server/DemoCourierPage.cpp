@@ -12,12 +12,10 @@ namespace {
 constexpr const char* kTitle = "物流详情";
 
 std::string courierHtml(const std::string& body) {
-    return std::string("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                       "content=\"width=device-width\"><title>") +
-           kTitle +
-           "</title><style>body{font-family:sans-serif;margin:16px;color:#333}h1{font-size:20px}"
-           "li{margin:10px 0}.time{color:#999;font-size:13px}</style></head><body>\n" +
-           body + "</body></html>\n";
+    return demoHtmlPage(kTitle,
+                        "body{font-family:sans-serif;margin:16px;color:#333}h1{font-size:20px}"
+                        "li{margin:10px 0}.time{color:#999;font-size:13px}",
+                        "\n" + body);
 }
 
 // The page of a parcel as the order's parcel call gives it ({"company", "logistic_no", "infos"}).

@@ -113,6 +113,13 @@ void demoShiftMoments(base::Json& value, const std::set<std::string>& keys, std:
     }
 }
 
+std::string demoHtmlPage(const std::string& title, const std::string& style, const std::string& body) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+           "content=\"width=device-width\"><title>" +
+           title + "</title>" + (style.empty() ? std::string() : "<style>" + style + "</style>") + "</head><body>" +
+           body + "</body></html>\n";
+}
+
 std::string demoHtmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {

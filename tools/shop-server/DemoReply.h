@@ -38,3 +38,5 @@ std::optional<std::int64_t> demoLocalMoment(const std::string& text);
 void demoShiftMoments(base::Json& value, const std::set<std::string>& keys, std::int64_t by);
 // Text as it stands in an HTML page's text or attribute value (&, <, > and " escaped).
 std::string demoHtmlEscaped(const std::string& text);
+// A page of the shop's own (UTF-8, the phone's width): `title` and `body` as they are, `style` when not empty.
+std::string demoHtmlPage(const std::string& title, const std::string& style, const std::string& body);

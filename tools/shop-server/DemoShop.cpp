@@ -76,10 +76,8 @@ std::string DemoShop::sharePage(const base::Json& goods) const {
                  demoHtmlEscaped(line.value("name", "") + (colour.empty() ? "" : " " + colour)) +
                  (lens.empty() ? "" : "<br>" + demoHtmlEscaped(lens)) + "</p></li>\n";
     }
-    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                       "content=\"width=device-width\"><title>我在Kelvora配了新眼镜</title></head><body>"
-                       "<h1>我在Kelvora配了新眼镜</h1>\n<ul>\n" +
-                       lines + "</ul>\n</body></html>\n";
+    std::string page =
+        demoHtmlPage("我在Kelvora配了新眼镜", "", "<h1>我在Kelvora配了新眼镜</h1>\n<ul>\n" + lines + "</ul>\n");
     const std::string placeholder = "{{base}}";
     const std::string root = server_.rootUrl();
     for (auto at = page.find(placeholder); at != std::string::npos; at = page.find(placeholder, at + root.size())) {

@@ -16,6 +16,7 @@
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMembers.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSecret.h"
 
 namespace {
@@ -192,13 +193,11 @@ std::string walletShareLink(const std::string& title, const std::string& descrip
 }
 
 std::string walletHtml(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-           "content=\"width=device-width\"><title>" +
-           title +
-           "</title><style>body{font-family:sans-serif;margin:16px;color:#333}h1{color:#c62424;font-size:22px}"
-           "a{display:block;margin:12px 0;padding:10px;background:#c62424;color:#fff;text-align:center;"
-           "text-decoration:none;border-radius:4px}li{margin:6px 0}</style></head><body><h1>" +
-           title + "</h1>\n" + body + "</body></html>\n";
+    return demoHtmlPage(title,
+                        "body{font-family:sans-serif;margin:16px;color:#333}h1{color:#c62424;font-size:22px}"
+                        "a{display:block;margin:12px 0;padding:10px;background:#c62424;color:#fff;text-align:center;"
+                        "text-decoration:none;border-radius:4px}li{margin:6px 0}",
+                        "<h1>" + title + "</h1>\n" + body);
 }
 
 } // namespace
