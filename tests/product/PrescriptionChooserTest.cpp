@@ -184,9 +184,11 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     EXPECT_EQ(chooser->optometryTextField()->text(), "验光单4");
 
     // Sphere list: opens with 0.00 in the middle; row 34 is +1.50.
+    const double zeroInTheMiddle = 40 * 44 + 22 - 380 / 2.0;
     chooser->showTableView(1);
     ASSERT_TRUE(chooser->isValueListOpen());
     EXPECT_EQ(chooser->categoryTableView()->numberOfRows(0), 81);
+    EXPECT_DOUBLE_EQ(chooser->categoryTableView()->contentOffset().y, zeroInTheMiddle);
     EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 34}));
     EXPECT_FALSE(chooser->isValueListOpen());
     EXPECT_EQ(chooser->formLabel("rightDegreeLabel")->text(), "+1.50");
@@ -194,6 +196,14 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     chooser->showTableView(7);
     EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 25}));
     EXPECT_EQ(chooser->formLabel("pdLabel")->text(), "75MM");
+    // Reopened, a list starts where it always does, whatever was picked: a power with 0.00 in the middle, the
+    // distance at its first row.
+    chooser->showTableView(1);
+    EXPECT_DOUBLE_EQ(chooser->categoryTableView()->contentOffset().y, zeroInTheMiddle);
+    chooser->maskButtonClicked();
+    chooser->showTableView(7);
+    EXPECT_DOUBLE_EQ(chooser->categoryTableView()->contentOffset().y, 0);
+    chooser->maskButtonClicked();
 
     // While a list is open a tap on a covered control only closes it; the next tap opens that control's list.
     chooser->showTableView(1);
