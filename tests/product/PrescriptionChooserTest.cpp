@@ -246,6 +246,32 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     EXPECT_TRUE(chooser->isCardMode()) << "a saved prescription brings the cards back";
 }
 
+// The lenses sit below what the screen shows of the prescriptions: a lens list that comes once the user has asked
+// for a new prescription goes below the form, not below the cards the form replaced.
+TEST_F(PrescriptionChooserTest, ALensListArrivingWhileTheFormIsOpenGoesBelowTheForm) {
+    signIn();
+    server().replyJson("optometry/list_new", base::Json::array({prescriptionEntry(1, "A"), prescriptionEntry(2, "B")}));
+    auto lenses = server().holdReplies("glass_lenses/list_new", 1);
+    auto chooser = std::make_shared<GlassSelectedViewController>();
+    chooser->productId = "808";
+    app->navigation()->pushViewController(chooser, false);
+    ASSERT_TRUE(lenses->waitUntilHeld());
+    ASSERT_TRUE(driver.runUntil([&] { return chooser->optometryArray().size() == 2; }));
+    ASSERT_TRUE(chooser->isCardMode());
+    chooser->addOptometryButtonClicked();
+    ASSERT_FALSE(chooser->isCardMode());
+
+    lenses->open();
+    ASSERT_TRUE(driver.runUntil([&] { return chooser->glassArray().size() == 3 && spinners() == 0; }));
+    EXPECT_FALSE(chooser->isCardMode());
+    EXPECT_FALSE(chooser->addOptometryView()->isHidden());
+    EXPECT_TRUE(chooser->optometryCollectionView()->isHidden());
+    const auto form = chooser->addOptometryView()->frame();
+    EXPECT_DOUBLE_EQ(chooser->glassCollectionView()->frame().y(), form.maxY() + 10);
+    EXPECT_DOUBLE_EQ(chooser->scrollView()->contentSize().height,
+                     3 * 65 + 50 + form.height() + chooser->howToFillOPtometryView()->frame().height() + 100);
+}
+
 // Photo and typed prescriptions follow each other in any order, each saved as its own kind: the address of an
 // earlier photo never turns typed values into a photo record, and typed values never keep a photo from being one.
 TEST_F(PrescriptionChooserTest, PhotoAndTypedPrescriptionsEachSaveAsTheirOwnKind) {
