@@ -215,7 +215,7 @@ TEST_F(PrescriptionListTest, DeleteOfARecordGoneAfterAReloadRemovesNothingElse) 
     auto stale = OptometryCell::create();
     stale->setOptometry(staleRecord);
     list->deleteCell(*stale);
-    driver.runUntilIdle();
+    ASSERT_TRUE(driver.runUntilRepliesHandled()); // a delete sent would be answered by now
     EXPECT_TRUE(server().requestsTo("optometry/delete").empty());
     EXPECT_EQ(list->optometryList().size(), 1u);
 }
