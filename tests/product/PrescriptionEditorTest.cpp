@@ -177,6 +177,7 @@ TEST_F(PrescriptionEditorTest, UploadWithoutAUsableAddressIsAFailure) {
         {"code 1, url not a text", {{"code", 1}, {"data", {{"url", 5}}}}},
         {"code 1, empty url", {{"code", 1}, {"data", {{"url", ""}}}}},
         {"code 1, data a list", {{"code", 1}, {"data", base::Json::array({1})}}},
+        {"refused without a message", {{"code", 1004}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -353,6 +354,15 @@ TEST_F(PrescriptionEditorTest, EditSendsTheIdAndTheListRecordChangesOnlyAfterSuc
     EXPECT_EQ(record->pd, 62) << "the list's own record is untouched";
     EXPECT_EQ(server().lastRequest("optometry/add_new")->field("optometry_id"), "5");
     EXPECT_EQ(server().lastRequest("optometry/add_new")->field("name"), "Old");
+
+    // A refusal without a message still says the save failed.
+    driver.advance(2);
+    server().replyEnvelope("optometry/add_new", {{"code", 1006}});
+    saveWithName(editor, "");
+    ASSERT_TRUE(waitForSave(2));
+    EXPECT_TRUE(hudShown("保存失败"));
+    EXPECT_TRUE(savedRecords.empty());
+    driver.advance(2);
 
     server().replyJson("optometry/add_new", nullptr);
     saveWithName(editor, "");
