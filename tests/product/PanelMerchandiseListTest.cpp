@@ -205,6 +205,7 @@ TEST_F(PanelMerchandiseListTest, BackButtonPopsTheList) {
     ASSERT_TRUE(driver.tap(list->backBtn()));
     driver.advance(1);
     EXPECT_NE(app->navigation()->topViewController(), list);
+    EXPECT_FALSE(app->navigation()->isNavigationBarHidden()) << "the screen below gets its bar back";
 }
 
 } // namespace
