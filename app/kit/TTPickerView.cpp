@@ -38,6 +38,7 @@ std::shared_ptr<TTPickerView> TTPickerView::create(const ui::Rect& frame) {
 std::shared_ptr<ui::TableView> TTPickerView::makeList(const ui::Rect& frame) {
     auto table = ui::TableView::create(frame);
     table->setShowsVerticalScrollIndicator(false);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setDataSource(lists_);
     table->setDelegate(lists_);
     return table;

@@ -66,6 +66,10 @@ TEST_F(KitViewTest, FirstPresentationMarksTheDefaultChoiceAndRepeatedSectionTaps
     EXPECT_EQ(picker->backgroundButton()->frame(), screen->view()->bounds());
     EXPECT_DOUBLE_EQ(picker->tableView2()->frame().x(), 122);
     EXPECT_DOUBLE_EQ(picker->tableView2()->frame().width(), 300 - 122);
+    for (const auto& list : {picker->tableView1(), picker->tableView2()}) {
+        EXPECT_EQ(list->separatorStyle(), ui::TableViewCellSeparatorStyle::None) << "the lists draw no separators";
+        EXPECT_FALSE(list->showsVerticalScrollIndicator());
+    }
 
     auto first = std::dynamic_pointer_cast<TTPickerCell>(picker->tableView1()->cellForRow({0, 0}));
     ASSERT_TRUE(first) << "first-level rows come from the nib";
