@@ -70,7 +70,8 @@ void TTPickerView::presentPopoverFromRect(const ui::Rect&, const std::shared_ptr
     }
 }
 
-void TTPickerView::dismissPopoverAnimated(bool) { dimming_.dismiss(shared_from_this()); }
+// A fade that is cut short leaves the picker and its background in place, transparent.
+void TTPickerView::dismissPopoverAnimated(bool) { dimming_.dismiss(shared_from_this(), false); }
 
 void TTPickerView::markRow(ui::TableView& table, int row) {
     table.layoutIfNeeded();
