@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PushRouteTest, ::testing::Values(
     silent("InactiveListTypeIsMissing", false, {{"type", {1}}, {"object_id", 5}}, Opened::Nothing),
     silent("InactiveBadSenderAndIdAreMissing", false, {{"f", {{"id", "x"}}}, {"type", 1}, {"object_id", {7}}},
            Opened::Orders, 0),
+    // An empty sender names no chat account: the push routes as an order notice.
+    silent("InactiveEmptySenderIsMissing", false, {{"f", ""}, {"type", 1}, {"object_id", 88}}, Opened::Orders, 88),
     // While the app is in use.
     asking("ActiveOrderNoticeViewed", kOrderNotice, kOrderButtons, "您的订单已发货", "查看", Opened::Orders, 88),
     asking("ActiveOrderNoticeCancelled", kOrderNotice, kOrderButtons, "您的订单已发货", "取消", Opened::Nothing),
