@@ -425,7 +425,7 @@ TEST_F(FacadeTest, KvrApiRepliesReachCallersAsDataMessageEmptyOrTransport) {
         {"array reply", testing::ShopServer::json(Json::array()), Expect::Empty},
         {"http 500", testing::ShopServer::json({{"code", 1}}, 500), Expect::Transport},
         {"not json", testing::ShopServer::raw("garbage{", "application/json"), Expect::Transport},
-        {"empty body", testing::ShopServer::raw("", "application/json"), Expect::Transport},
+        {"empty body", testing::ShopServer::raw("", "application/json"), Expect::Empty},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
