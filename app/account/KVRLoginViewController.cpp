@@ -354,8 +354,9 @@ void KVRLoginViewController::finishSignIn(const std::shared_ptr<const base::Json
         return;
     }
     KVRSignInSupport::installUser(user);
+    // The reward is granted when "is_flow" reads as the integer 1: the number, the text or true.
     const base::Json* isFlow = base::objectForKeyNotNull(*data, "is_flow");
-    if (isFlow && (isFlow->is_number() || isFlow->is_string()) && base::integerValue(*isFlow) == 1) {
+    if (isFlow && base::integerValue(*isFlow) == 1) {
         const base::Json* flowCount = base::objectForKeyNotNull(*data, "flow_count");
         auto self = std::static_pointer_cast<KVRLoginViewController>(shared_from_this());
         KVRSignInSupport::showFlowPopup(flowCount ? base::integerValue(*flowCount) : 0, [self] { self->close(true); });
