@@ -425,7 +425,7 @@ void KVRLoginViewController::sendAuthRequest() {
 }
 
 void KVRLoginViewController::sendAuthResult(const sdk::wechat::SendAuthResp& response) {
-    if (response.errCode != sdk::wechat::ErrCode::Success || response.code.empty()) {
+    if (response.errCode != sdk::wechat::ErrCode::Success) {
         showToast(kWeChatFailedText);
         return;
     }

@@ -219,6 +219,24 @@ TEST_F(WeChatSignInTest, EveryFailingStepEndsTheChainWithItsMessages) {
     }
 }
 
+// WeChat's answer is judged by its error code alone: a grant without a code goes to the exchange as it is, and the
+// exchange's refusal ends the chain.
+TEST_F(WeChatSignInTest, AGrantWithoutACodeGoesToTheExchangeAsItIs) {
+    server->onExternal(kTokenPath, [](const testing::RecordedRequest&) {
+        return testing::ShopServer::json({{"errcode", 40029}, {"errmsg", "invalid code"}});
+    });
+    openLogin();
+    sdk::wechat::SendAuthResp grant;
+    grant.errCode = sdk::wechat::ErrCode::Success;
+    login->sendAuthResult(grant);
+    ASSERT_TRUE(driver->runUntil([&] { return !outsideRequests(kTokenPath).empty(); }));
+    waitUntilIdle();
+    EXPECT_EQ(outsideRequests(kTokenPath).front().query.at("code"), "");
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{KVRLoginViewController::kWeChatFailedText});
+    EXPECT_TRUE(outsideRequests(kProfilePath).empty());
+    EXPECT_EQ(driver->visibleViewController(), login);
+}
+
 TEST_F(WeChatSignInTest, WithoutWeChatTheBarAndItsLineAreHidden) {
     sdk::wechat::Partner::shared().setInstalled(false);
     openLogin();
