@@ -169,9 +169,9 @@ void KvrApi::getCartDetailListWithFirstRequest(const base::Json& firstRequest, K
 void KvrApi::deleteCartWithItemIds(const base::Json& itemIds, bool cleanAll, KvrCompletion callback) {
     std::string joined;
     if (itemIds.is_array()) {
-        for (const auto& id : itemIds) {
-            if (!joined.empty()) joined += ',';
-            joined += base::describe(id);
+        for (std::size_t i = 0; i < itemIds.size(); ++i) {
+            if (i > 0) joined += ',';
+            joined += base::describe(itemIds[i]);
         }
     }
     base::Json parameters = {{"cart_item_id", joined}, {"clean_all", cleanAll ? 1 : 0}};
