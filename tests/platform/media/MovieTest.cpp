@@ -11,14 +11,18 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Bitmap.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieModuleLoader.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "tests/BackgroundHold.h"
 #include "tests/PeakMemory.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/platform/media/TestMovies.h"
@@ -29,6 +33,11 @@ namespace {
 class MovieTest : public MediaTest {
 protected:
     std::filesystem::path file(const std::string& name) const { return home_.path() / name; }
+    // Lets what the background pool reads (a player's movie) end and reach the main run loop.
+    static void waitForBackground() {
+        base::dispatch::waitForBackgroundIdle();
+        base::RunLoop::main().runUntilIdle();
+    }
     static std::string bytes(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -207,15 +216,31 @@ TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
     ASSERT_TRUE(testmovies::write(movie, 96, 64, 30));
     auto root = showRoot();
     auto player = media::MoviePlayerViewController::create(movie);
-    player->prepareToPlay();
-    EXPECT_TRUE(player->isPreparedToPlay());
-    ASSERT_TRUE(root->presentViewController(player, false));
-    ASSERT_TRUE(player->firstFrame());
-    bool shownLength = false;
-    for (const auto& view : player->view()->subviews()) {
-        if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && label->text() == "0:03") shownLength = true;
+    const auto labelTexts = [](const std::shared_ptr<media::MoviePlayerViewController>& shown) {
+        std::vector<std::string> texts;
+        for (const auto& view : shown->view()->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->text().empty()) {
+                texts.push_back(label->text());
+            }
+        }
+        return texts;
+    };
+    {
+        // The movie is read on the background pool: held there, the main loop goes on with the player up and
+        // nothing read yet.
+        testing::BackgroundHold hold;
+        ASSERT_TRUE(hold.holding());
+        player->prepareToPlay();
+        ASSERT_TRUE(root->presentViewController(player, false));
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(player->isPreparedToPlay());
+        EXPECT_FALSE(player->firstFrame());
+        EXPECT_EQ(labelTexts(player), std::vector<std::string>{}) << "neither a length nor a failure yet";
     }
-    EXPECT_TRUE(shownLength);
+    waitForBackground();
+    EXPECT_TRUE(player->isPreparedToPlay());
+    ASSERT_TRUE(player->firstFrame());
+    EXPECT_EQ(labelTexts(player), std::vector<std::string>{"0:03"});
     player->dismissViewController(false);
     EXPECT_FALSE(root->presentedViewController());
 
@@ -224,6 +249,8 @@ TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
     ASSERT_TRUE(base::AtomicFile::write(broken, "garbage"));
     auto failing = media::MoviePlayerViewController::create(broken);
     ASSERT_TRUE(root->presentViewController(failing, false));
+    waitForBackground();
+    EXPECT_TRUE(failing->isPreparedToPlay());
     EXPECT_FALSE(failing->info());
     bool saysSo = false;
     for (const auto& view : failing->view()->subviews()) {
@@ -273,6 +300,7 @@ TEST_F(MovieTest, WithoutAWorkingMovieModuleMoviesAreUnreadableAndTheReasonIsGiv
 
         auto player = media::MoviePlayerViewController::create(movie);
         ASSERT_TRUE(root->presentViewController(player, false));
+        waitForBackground();
         EXPECT_FALSE(player->info());
         EXPECT_FALSE(player->firstFrame());
         bool saysSo = false;
