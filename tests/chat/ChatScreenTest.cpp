@@ -745,7 +745,9 @@ TEST_F(ChatScreenFlowTest, ThumbnailsAreDecodedOffTheMainLoopAndReachOnlyTheirOw
         EXPECT_TRUE(timerFired) << "the main loop went on";
         EXPECT_GT(waiting.size(), 0u) << "rows came into sight whose pictures wait";
         for (const auto& model : models(*chat)) {
-            if (waiting.count(model->messageId())) EXPECT_FALSE(model->thumbnailImage) << model->messageId();
+            if (waiting.count(model->messageId())) {
+                EXPECT_FALSE(model->thumbnailImage) << model->messageId();
+            }
         }
     }
     base::dispatch::waitForBackgroundIdle();
