@@ -229,7 +229,7 @@ TEST_F(PayScreenTest, WeChatMissingLeavesTheScreenAsItWas) {
     auto pay = openPay(std::make_shared<TTBaseViewController>());
     tap(pay->weixinButton);
     ASSERT_TRUE(settled());
-    driver.advance(2);
+    EXPECT_FALSE(driver.showsTransientText("支付失败"));
     EXPECT_EQ(hudText(pay), "");
     EXPECT_FALSE(pay->isPaying());
     EXPECT_EQ(app->tabs->presentedViewController(), pay->navigationController());
