@@ -202,7 +202,9 @@ TEST_F(OrderCreationTest, RemarkCharactersDecideBeforeAnythingIsSent) {
         checkout->commitOrderButtonClicked();
         ASSERT_TRUE(settled());
         EXPECT_EQ(requestsTo("order/create"), before + (c.sent ? 1 : 0));
-        if (!c.sent) EXPECT_EQ(hudText(*checkout), "留言不能包含表情");
+        if (!c.sent) {
+            EXPECT_EQ(hudText(*checkout), "留言不能包含表情");
+        }
         app->navigation->dismissViewController(false);
         driver.advance(2);
         app->navigation->popToRootViewController(false);
