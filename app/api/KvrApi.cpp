@@ -484,7 +484,7 @@ void KvrApi::getMineOrderDetailWithOrderNo(const base::Json& orderNo, KvrComplet
 void KvrApi::getMineOrderCancelWithOrderNo(const base::Json& orderNo, KvrCompletion callback) {
     base::Json parameters = base::Json::object();
     putUnchanged(parameters, "order_no", orderNo);
-    postUrl(urlFor("/order/order_cancel"), parameters, std::move(callback));
+    postDone(urlFor("/order/order_cancel"), parameters, std::move(callback));
 }
 
 void KvrApi::getLogisticListWithOrderNo(const base::Json& orderNo, KvrCompletion callback) {
