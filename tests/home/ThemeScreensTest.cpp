@@ -98,6 +98,7 @@ TEST_F(ThemeScreensTest, TheListLoadsOnceAndATileOpensItsTheme) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->themeId(), std::optional<std::string>("302"));
     EXPECT_EQ(shown->titleString(), std::optional<std::string>("商务"));
+    EXPECT_FALSE(shown->hidesBottomBarWhenPushed()) << "the bottom bar follows the list's opener";
     EXPECT_EQ(app->navigation->viewControllers().size(), 3u);
     // Back to the list: it shows the same tiles without asking again.
     app->navigation->popViewController(false);
