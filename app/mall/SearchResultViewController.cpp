@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/api/ApiLog.h"
 #include "app/api/KvrApi.h"
 #include "app/api/records/KVRFilterResultInfo.h"
 #include "app/api/records/KVRSearchResultInfo.h"
@@ -260,6 +261,8 @@ void SearchResultViewController::p_changeActionViewRotationUp(const std::shared_
 void SearchResultViewController::p_keywordPosted(const std::string& keyword) {
     keyword_ = keyword;
     type_ = 0;
+    // A search word is the shopper's own: the log shows its kind and size only.
+    ApiLog::write(base::LogLine("post 传值").field("keyword", keyword));
     p_showKeyword();
     refresh();
 }
