@@ -291,7 +291,13 @@ void KVRPDHDetaileViewController::selectFunction(const std::shared_ptr<KVRPDHMor
         scrollView_->setContentOffset({static_cast<double>(page) * width, 0}, true);
     }
     topView_->setIndexSelected(index_);
-    if (pageStates_[page] == PageState::NotLoaded) loadProducts(page);
+    if (p_needsLoad(page)) loadProducts(page);
+}
+
+bool KVRPDHDetaileViewController::p_needsLoad(std::size_t page) const {
+    // A page with an empty list is asked for again, also when its last reply held no products; one whose request
+    // is on its way is not asked for twice.
+    return page < pageStates_.size() && pageStates_[page] != PageState::Loading && datas_[page]->productCount() == 0;
 }
 
 void KVRPDHDetaileViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
@@ -304,11 +310,9 @@ void KVRPDHDetaileViewController::scrollViewDidEndDecelerating(ui::ScrollView& s
     if (page == index_) return;
     index_ = page;
     scrollView.setContentOffset({static_cast<double>(page) * width, 0}, true);
-    // The title strip reports the function back, which loads the page when it was never loaded.
+    // The title strip reports the function back, which loads the page when its list is empty.
     topView_->setIndexSelected(page);
-    if (pageStates_[static_cast<std::size_t>(page)] == PageState::NotLoaded) {
-        loadProducts(static_cast<std::size_t>(page));
-    }
+    if (p_needsLoad(static_cast<std::size_t>(page))) loadProducts(static_cast<std::size_t>(page));
 }
 
 void KVRPDHDetaileViewController::sortPage(std::size_t page, unsigned code) {

@@ -93,6 +93,7 @@ private:
     void loadProducts(std::size_t page);
     void applyProducts(std::size_t page, const base::Json& reply);
     void selectFunction(const std::shared_ptr<KVRPDHMoreInfo>& info);
+    bool p_needsLoad(std::size_t page) const;
     void sortPage(std::size_t page, unsigned code);
     void tryAction(std::size_t page, std::int64_t state);
     std::shared_ptr<KVRPDHDetailTryView> tryViewOf(std::size_t page) const;

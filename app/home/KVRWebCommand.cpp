@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/kit/KVRWebPageRules.h"
+#include "platform/base/ValueReading.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ constexpr std::array<std::pair<KVRWebCommandName, const char*>, 10> kWebCommandN
     {KVRWebCommandName::Login, "kvr_client_login"},
 }};
 
-// A checked value: absent, present and good, or present and of the wrong kind.
-template <class T>
-struct WebCommandValue {
-    std::optional<T> value;
-    bool wrongKind = false;
-};
-
 const base::Json* webCommandMember(const base::Json* params, const char* key) {
     if (!params) return nullptr;
     auto it = params->find(key);
@@ -42,53 +36,49 @@ bool webCommandAllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Every key is optional to read: a value of another kind than the key takes counts as missing.
+
 // An id: a non-negative integer or a text of digits, as decimal text.
-WebCommandValue<std::string> webCommandId(const base::Json* params, const char* key) {
+std::optional<std::string> webCommandId(const base::Json* params, const char* key) {
     const auto* value = webCommandMember(params, key);
-    if (!value) return {};
-    if (value->is_number_unsigned()) return {std::to_string(value->get<std::uint64_t>())};
-    if (value->is_number_integer() && value->get<std::int64_t>() >= 0) return {std::to_string(value->get<std::int64_t>())};
-    if (value->is_string() && webCommandAllDigits(value->get<std::string>())) return {value->get<std::string>()};
-    return {std::nullopt, true};
+    if (!value) return std::nullopt;
+    if (value->is_number_unsigned()) return std::to_string(value->get<std::uint64_t>());
+    if (value->is_number_integer() && value->get<std::int64_t>() >= 0) return std::to_string(value->get<std::int64_t>());
+    if (value->is_string() && webCommandAllDigits(value->get<std::string>())) return value->get<std::string>();
+    return std::nullopt;
 }
 
 // An id that must fit a signed 64-bit integer.
-WebCommandValue<std::int64_t> webCommandNumber(const base::Json* params, const char* key) {
+std::optional<std::int64_t> webCommandNumber(const base::Json* params, const char* key) {
     const auto text = webCommandId(params, key);
-    if (!text.value) return {std::nullopt, text.wrongKind};
+    if (!text) return std::nullopt;
     std::int64_t number = 0;
-    const auto* first = text.value->data();
-    const auto* last = first + text.value->size();
+    const auto* first = text->data();
+    const auto* last = first + text->size();
     const auto [end, error] = std::from_chars(first, last, number);
-    if (error != std::errc() || end != last) return {std::nullopt, true};
-    return {number};
+    if (error != std::errc() || end != last) return std::nullopt;
+    return number;
 }
 
-WebCommandValue<std::string> webCommandText(const base::Json* params, const char* key) {
+std::optional<std::string> webCommandText(const base::Json* params, const char* key) {
     const auto* value = webCommandMember(params, key);
-    if (!value) return {};
-    if (value->is_string()) return {value->get<std::string>()};
-    return {std::nullopt, true};
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
 }
 
-WebCommandValue<std::string> webCommandLink(const base::Json* params, const char* key) {
+// A link: a text that is an http(s) URL; any other value counts as missing.
+std::optional<std::string> webCommandLink(const base::Json* params, const char* key) {
     auto text = webCommandText(params, key);
-    if (text.value && !KVRWebCommandBridge::isWebURL(*text.value)) return {std::nullopt, true};
+    if (text && !KVRWebCommandBridge::isWebURL(*text)) return std::nullopt;
     return text;
 }
 
-// "isMerchandise": a number, a boolean or a text of digits; anything else counts as a wrong kind.
-WebCommandValue<bool> webCommandFlag(const base::Json* params, const char* key) {
+// "isMerchandise": a number, a boolean or a text, read for its integer value as the platform reads it ("1" and 1
+// are set, "0", 0.5 and "abc" are not); a list or an object counts as missing.
+bool webCommandFlag(const base::Json* params, const char* key) {
     const auto* value = webCommandMember(params, key);
-    if (!value) return {};
-    if (value->is_boolean()) return {value->get<bool>()};
-    if (value->is_number_integer() || value->is_number_unsigned()) return {value->get<std::int64_t>() != 0};
-    if (value->is_number_float()) return {value->get<double>() != 0.0};
-    if (value->is_string() && webCommandAllDigits(value->get<std::string>())) {
-        const auto& text = value->get_ref<const std::string&>();
-        return {text.find_first_not_of('0') != std::string::npos};
-    }
-    return {std::nullopt, true};
+    if (!value || !(value->is_number() || value->is_boolean() || value->is_string())) return false;
+    return base::integerValue(*value) != 0;
 }
 
 } // namespace
@@ -124,47 +114,43 @@ std::optional<KVRWebCommand> KVRWebCommandBridge::commandInURL(std::string_view 
     }
     switch (*name) {
     case KVRWebCommandName::ProductDetail: {
-        const auto id = webCommandId(params, "product_id");
-        const auto flag = webCommandFlag(params, "isMerchandise");
-        command.productId = id.value;
-        command.isMerchandise = flag.value.value_or(false);
-        command.runnable = id.value && !flag.wrongKind;
+        command.productId = webCommandId(params, "product_id");
+        command.isMerchandise = webCommandFlag(params, "isMerchandise");
+        command.runnable = command.productId.has_value();
         break;
     }
     case KVRWebCommandName::SpikeList: {
-        command.spikerId = webCommandId(params, "spiker_id").value;
+        command.spikerId = webCommandId(params, "spiker_id");
         command.runnable = command.spikerId.has_value();
         break;
     }
     case KVRWebCommandName::FunctionDetail: {
         const auto id = webCommandNumber(params, "function_id");
-        command.functionId = id.value.value_or(0);
-        command.runnable = id.value.has_value();
+        command.functionId = id.value_or(0);
+        command.runnable = id.has_value();
         break;
     }
     case KVRWebCommandName::ThemeDetail: {
-        const auto name = webCommandText(params, "theme_name");
-        command.themeId = webCommandId(params, "theme_id").value;
-        command.themeName = name.value;
-        command.runnable = command.themeId && !name.wrongKind;
+        // A name that is no text counts as missing: the theme opens without a title.
+        command.themeId = webCommandId(params, "theme_id");
+        command.themeName = webCommandText(params, "theme_name");
+        command.runnable = command.themeId.has_value();
         break;
     }
     case KVRWebCommandName::NewUser: {
         const auto id = webCommandNumber(params, "activity_id");
-        command.activityId = id.value.value_or(0);
-        command.runnable = id.value.has_value();
+        command.activityId = id.value_or(0);
+        command.runnable = id.has_value();
         break;
     }
     case KVRWebCommandName::Share: {
-        const auto icon = webCommandLink(params, "icon");
-        const auto title = webCommandText(params, "title");
-        const auto description = webCommandText(params, "description");
-        const auto link = webCommandLink(params, "share_url");
-        command.icon = icon.value;
-        command.title = title.value;
-        command.description = description.value;
-        command.shareUrl = link.value;
-        command.runnable = params && !icon.wrongKind && !title.wrongKind && !description.wrongKind && !link.wrongKind;
+        // No key is required: what is missing or not a text shares empty, the picture is the placeholder. Links
+        // are taken only as http(s) pages, so a share never hands another app a script or a local file.
+        command.icon = webCommandLink(params, "icon");
+        command.title = webCommandText(params, "title");
+        command.description = webCommandText(params, "description");
+        command.shareUrl = webCommandLink(params, "share_url");
+        command.runnable = true;
         break;
     }
     case KVRWebCommandName::FunctionMore:

@@ -22,8 +22,9 @@ enum class KVRWebCommandName {
     Login,
 };
 
-// One command read out of a URL a page asked to load: which command, whether its arguments are complete and of the
-// right kinds (`runnable`), and the checked values. A command that is not runnable does nothing.
+// One command read out of a URL a page asked to load: which command, whether the keys it needs are there
+// (`runnable`), and the checked values; a value of another kind than its key takes counts as missing. A command that
+// is not runnable does nothing.
 struct KVRWebCommand {
     KVRWebCommandName name = KVRWebCommandName::Login;
     bool runnable = false;
@@ -50,7 +51,7 @@ public:
     static const char* nameText(KVRWebCommandName name);
     // The first command (in table order) whose name the URL contains.
     static std::optional<KVRWebCommandName> commandNameInURL(std::string_view url);
-    // The JSON object after the first "data=" that follows "?", "&" or "#", percent-decoded; nothing when there is
+    // The JSON object that is everything after the first "data=" of the URL, percent-decoded; nothing when there is
     // none, an escape is broken, or the text is not a JSON object.
     static std::optional<base::Json> getDataFromAbsoluteString(std::string_view url);
     // The command the URL names with its checked arguments; nothing for an ordinary page.

@@ -23,7 +23,10 @@
 
 std::string KVRWebPageViewController::URLEncodedStringWithURLString(const std::string& url) {
     static const auto allowed = base::UrlAllowedCharacters::unreserved().adding("!$&'()*+,-./:;=?@_~%#[]");
-    return base::percentEscape(url, allowed);
+    auto escaped = base::percentEscape(url, allowed);
+    // The search portal's bare host name is the one address given without a scheme: it is reached over http.
+    if (escaped == kSearchPortalHost) escaped = std::string("http://") + kSearchPortalHost;
+    return escaped;
 }
 
 void KVRWebPageViewController::viewDidLoad() {
@@ -83,10 +86,7 @@ void KVRWebPageViewController::loadCurrentURL() {
 void KVRWebPageViewController::backBtnPress() {
     if (urlArry_.size() < 2) {
         auto navigation = navigationController();
-        if (navigation && navigation->viewControllers().size() > 1 &&
-            navigation->viewControllers().front().get() != this) {
-            navigation->popViewController(true);
-        } else if (navigation && navigation->presentingViewController()) {
+        if (navigation && navigation->presentingViewController()) {
             navigation->dismissViewController(true);
         } else {
             dismissViewController(true);
@@ -111,11 +111,9 @@ bool KVRWebPageViewController::shouldStartLoad(ui::WebView&, const std::string& 
                                                bool isMainFrame) {
     if (!isInteriorInterface(url, isMainFrame)) return false;
     if (!isWebURL(url)) return false;
-    // Inner frames load but are no step of the page's history.
-    if (isMainFrame) {
-        chineseUrlString_ = url;
-        urlArry_.push_back(url);
-    }
+    // Every page that loads, an inner frame's included, is a step of the history.
+    chineseUrlString_ = url;
+    urlArry_.push_back(url);
     return true;
 }
 

@@ -31,6 +31,8 @@ public:
     static constexpr const char* kLoginSucceededScript = "loginSucess();";
     static constexpr const char* kLoginFailedScript = "loginFailed();";
     static constexpr const char* kPlaceholderImage = "placeholder";
+    // The outside search portal, the one address pages give as a bare host name.
+    static constexpr const char* kSearchPortalHost = "www.so.example";
     static constexpr double kTopBarHeight = KVRWebPageTopView::kHeight;
 
     std::string typeName() const override { return "KVRWebPageViewController"; }
@@ -46,11 +48,11 @@ public:
     void loadLocalViewName(const std::string& title);
     const std::string& chineseUrlString() const { return chineseUrlString_; }
     const std::optional<std::string>& webURL() const { return webURL_; }
-    // The main-frame pages this page loaded, oldest first.
+    // The pages this page loaded (inner frames included), oldest first.
     const std::vector<std::string>& urlArry() const { return urlArry_; }
 
-    // With fewer than two pages in the history the page closes (pops when pushed above another screen, else
-    // dismisses its navigation controller); otherwise the page before the last is loaded again.
+    // With fewer than two pages in the history the page closes (dismisses the navigation controller it was
+    // presented in); otherwise the page before the last is loaded again.
     void backBtnPress();
     // Hands the current URL to the top bar's share sheet (its share button is kept hidden, so only callers do).
     void shareBtnPress();
@@ -74,7 +76,8 @@ public:
     // Runs the command a URL names when its origin may ask for it; answers false for a command URL (never loaded)
     // and true for an ordinary page.
     bool isInteriorInterface(const std::string& url, bool isMainFrame);
-    // The escaping of `loadWebViewURL`: every byte but ASCII letters, digits and "!$&'()*+,-./:;=?@_~%#[]".
+    // The escaping of `loadWebViewURL`: every byte but ASCII letters, digits and "!$&'()*+,-./:;=?@_~%#[]"; the
+    // search portal's bare host name gets "http://" in front.
     static std::string URLEncodedStringWithURLString(const std::string& url);
     static bool isWebURL(const std::string& url) { return KVRWebCommandBridge::isWebURL(url); }
 

@@ -15,6 +15,18 @@ std::string themeHeaderText(const base::Json& product, const char* key) {
     return it != product.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A number, or a text of digits, under `key`; nothing for anything else.
+const base::Json* themeHeaderNumber(const base::Json& product, const char* key) {
+    if (!product.is_object()) return nullptr;
+    auto it = product.find(key);
+    if (it == product.end() || it->is_boolean()) return nullptr;
+    if (it->is_number()) return &*it;
+    if (!it->is_string()) return nullptr;
+    const auto& text = it->get_ref<const std::string&>();
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? &*it : nullptr;
+}
+
 std::shared_ptr<ui::Button> themeHeaderButton(const std::string& title, const char* name) {
     auto button = ui::Button::create(ui::ButtonType::Custom);
     button->setTitle(title);
@@ -84,16 +96,11 @@ void ThemeDetailHeaderView::setHeaderViewWithDict(const base::Json& product) {
     imageView_->setImageWithURL(banner, ui::Image::named("placeholder"));
     titleLabel_->setText(themeHeaderText(product, "product_tittle"));
     descLabel_->setText(themeHeaderText(product, "product_desc"));
+    // A product without a time stamp shows no date (not the first day of 1970), and one without a count no likes.
     std::string day;
     std::string love = "0";
-    if (product.is_object()) {
-        if (auto time = product.find("theme_createtime"); time != product.end() && time->is_number()) {
-            day = DateHelp::getFormateDate(*time);
-        }
-        if (auto count = product.find("love_num"); count != product.end() && count->is_number()) {
-            love = base::describe(*count);
-        }
-    }
+    if (const auto* time = themeHeaderNumber(product, "theme_createtime")) day = DateHelp::getFormateDate(*time);
+    if (const auto* count = themeHeaderNumber(product, "love_num")) love = base::describe(*count);
     timeLabel_->setText(day);
     loveButton_->setTitle(love);
 }

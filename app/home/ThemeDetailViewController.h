@@ -42,7 +42,7 @@ public:
     static constexpr const char* kShareFailedText = "创建主题分享失败";
     static constexpr const char* kShareTitle = "【Kelvora】你与完美只差一副眼镜的距离";
     static constexpr const char* kShareDescription = "何时何地何种场景，一副眼镜轻松搞定！白富美，高富帅，来副眼镜戴一戴~";
-    static constexpr const char* kShareImage = "share_theme";
+    static constexpr const char* kShareImage = "share_theme.jpg";
 
     std::string typeName() const override { return "ThemeDetailViewController"; }
     void setHomeRouteValue(const std::string& setter, const std::string& value) override;

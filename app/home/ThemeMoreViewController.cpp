@@ -128,6 +128,6 @@ void ThemeMoreViewController::didSelectItem(ui::CollectionView&, const ui::Index
     if (!detail) return;
     detail->setThemeId(themeId);
     detail->setTitleString(title);
-    detail->setHidesBottomBarWhenPushed(true);
+    // The bottom bar follows the list's own opener: the list hides it for the screens above it when it was asked to.
     navigation->pushViewController(detail, true);
 }

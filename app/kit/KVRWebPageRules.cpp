@@ -53,18 +53,16 @@ bool KVRWebPageRules::mayObey(std::string_view requestURL, std::string_view docu
 }
 
 std::optional<base::Json> KVRWebPageRules::dataArgument(std::string_view url) {
+    // Everything after the first "data=", wherever it stands, further parameters included.
     static constexpr std::string_view kKey = "data=";
-    for (auto at = url.find(kKey); at != std::string_view::npos; at = url.find(kKey, at + 1)) {
-        // Only a parameter of its own: "metadata=" and the like are not the argument.
-        if (at == 0 || (url[at - 1] != '?' && url[at - 1] != '&' && url[at - 1] != '#')) continue;
-        const auto decoded = base::percentUnescape(url.substr(at + kKey.size()));
-        if (!decoded) return std::nullopt;
-        // Read as a reply is: a page is outside input too, bounded in nesting and in values.
-        auto json = base::parseJson(*decoded);
-        if (!json || !json->is_object()) return std::nullopt;
-        return json;
-    }
-    return std::nullopt;
+    const auto at = url.find(kKey);
+    if (at == std::string_view::npos) return std::nullopt;
+    const auto decoded = base::percentUnescape(url.substr(at + kKey.size()));
+    if (!decoded) return std::nullopt;
+    // Read as a reply is: a page is outside input too, bounded in nesting and in values.
+    auto json = base::parseJson(*decoded);
+    if (!json || !json->is_object()) return std::nullopt;
+    return json;
 }
 
 std::string KVRWebPageRules::rewardSharePageURL(const std::string& apiBase, const std::string& accessToken) {

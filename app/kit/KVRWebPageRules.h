@@ -27,7 +27,7 @@ public:
     // come in an allowed http(s) URL.
     static bool mayObey(std::string_view requestURL, std::string_view documentURL, bool isMainFrame,
                         const std::vector<std::string>& hosts, const std::vector<std::string>& plainHttpHosts = {});
-    // The JSON object after the first "data=" that follows "?", "&" or "#", percent-decoded; nothing when there is
+    // The JSON object that is everything after the first "data=" of the URL, percent-decoded; nothing when there is
     // none, an escape is broken, or the text is not a JSON object.
     static std::optional<base::Json> dataArgument(std::string_view url);
 

@@ -45,6 +45,7 @@ void FilterMallViewController::p_show() {
 
 void FilterMallViewController::sureButton() {
     if (!acceptsTaps()) return;
+    p_logCodes();
     setFilterDict(codes().resultDict());
     base::Notification::UserInfo info;
     for (const auto& [key, value] : filterDict().items()) info[key] = base::Json(value);

@@ -1,5 +1,6 @@
 #include "app/mall/FilterViewController.h"
 
+#include "app/api/ApiLog.h"
 #include "app/mall/SearchResultViewController.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -159,8 +160,18 @@ std::string FilterViewController::p_getFilterString() const {
     return text;
 }
 
+void FilterViewController::p_logCodes() const {
+    base::LogLine line("filter codes:");
+    for (int group = 0; group < FilterCodes::GroupCount; ++group) {
+        const auto key = static_cast<FilterCodes::Group>(group);
+        line.ownWords(std::string(" ") + FilterCodes::resultKey(key) + "=" + std::to_string(codes_.code(key)));
+    }
+    ApiLog::write(line);
+}
+
 void FilterViewController::sureButton() {
     if (!acceptsTaps()) return;
+    p_logCodes();
     filterDict_ = codes_.resultDict();
     auto navigation = navigationController();
     if (!navigation) return;

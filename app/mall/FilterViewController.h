@@ -57,6 +57,8 @@ protected:
     virtual ui::Rect panelFrame();
     // The option, clear, confirm and back controls act only while this holds.
     virtual bool acceptsTaps() const { return true; }
+    // The debug line of a confirm: the five codes under their result keys.
+    void p_logCodes() const;
 
 private:
     void p_initData();

@@ -282,33 +282,29 @@ void HomeViewController::p_refreshWithPrice(unsigned tier) {
     if (tier > 2) return;
     footer_->resetNoMoreData();
     if (footer_->isRefreshing()) footer_->endRefreshing();
-    const HomeListPaging restore = paging_;
     const unsigned restoreTier = priceString_;
     paging_.beginRefresh();
     priceString_ = tier;
     filter_.readCodes();
     UIViewControllerLoading::showLoadingHUDWithText(*this, "");
-    p_request(tier, paging_.currentPage, true, restore, restoreTier);
+    p_request(tier, paging_.currentPage, true, restoreTier);
 }
 
 void HomeViewController::p_loadMoreData() {
-    const HomeListPaging restore = paging_;
     if (!paging_.beginLoadMore()) {
         footer_->endRefreshingWithNoMoreData();
         return;
     }
     filter_.readCodes();
-    p_request(priceString_, paging_.nextPage, false, restore, priceString_);
+    p_request(priceString_, paging_.nextPage, false, priceString_);
 }
 
-void HomeViewController::p_request(unsigned tier, long long page, bool firstPage, HomeListPaging restore,
-                                   unsigned restoreTier) {
+void HomeViewController::p_request(unsigned tier, long long page, bool firstPage, unsigned restoreTier) {
     const auto tag = ++requestTag_;
-    restore.isLoading = false;
     std::weak_ptr<HomeViewController> weakSelf = std::static_pointer_cast<HomeViewController>(shared_from_this());
     KvrApi::sharedKvrApi().getHomeProductListWithKeyword(
         base::Json(), tier, filter_.gender, filter_.type, filter_.frame, filter_.material, page,
-        [weakSelf, tag, tier, firstPage, restore, restoreTier](std::shared_ptr<const base::Json> data,
+        [weakSelf, tag, tier, firstPage, restoreTier](std::shared_ptr<const base::Json> data,
                                                                 std::optional<KvrError> error) {
             auto self = weakSelf.lock();
             // A reply to a request that a later tier, filter or page replaced changes nothing.
@@ -319,8 +315,9 @@ void HomeViewController::p_request(unsigned tier, long long page, bool firstPage
                 self->footer_->endRefreshing();
             }
             if (error || !data || !data->is_object()) {
-                // Lists, tabs and underline stay; counters and tier go back to the list still shown.
-                self->paging_ = restore;
+                // Lists, tabs and underline stay, and so do the counters as the request set them: a request
+                // counts as running, so load-more stays refused until a tier or filter loads. The tier goes back
+                // to the one still shown, so the tips button opens the page of the tier its title names.
                 self->priceString_ = restoreTier;
                 UIViewControllerLoading::showHUDWithText(*self, kFailureText);
                 return;

@@ -105,7 +105,7 @@ private:
     void p_gotoTipsWebView();
     void p_gotoSearchViewControler();
     void p_openWebPage(const std::string& url, const std::string& title);
-    void p_request(unsigned tier, long long page, bool firstPage, HomeListPaging restore, unsigned restoreTier);
+    void p_request(unsigned tier, long long page, bool firstPage, unsigned restoreTier);
     base::Json& p_tierList(unsigned tier);
 
     unsigned priceString_ = 0;

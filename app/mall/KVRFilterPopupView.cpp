@@ -299,12 +299,13 @@ void KVRFilterPopupView::p_brandTapped(const std::shared_ptr<KVRBrand>& brand, b
         std::erase_if(tempSelectBrandArray_, [&](const auto& held) { return held && held->brandID == brand->brandID; });
         return;
     }
-    // One brand at a time: the one held before is dropped and its tile shows it.
+    // A brand held alone gives way to the tapped one, and its tile shows it; otherwise the tapped one is added.
     std::vector<ui::IndexPath> reload;
-    for (const auto& held : tempSelectBrandArray_) {
+    if (tempSelectBrandArray_.size() == 1) {
+        const auto& held = tempSelectBrandArray_.front();
         if (held && held->indexPath) reload.push_back(*held->indexPath);
+        tempSelectBrandArray_.clear();
     }
-    tempSelectBrandArray_.clear();
     tempSelectBrandArray_.push_back(brand);
     if (brand->indexPath) reload.push_back(*brand->indexPath);
     if (collectionView_ && !reload.empty()) collectionView_->reloadItems(reload);

@@ -164,21 +164,20 @@ void KVRMallViewController::p_applyReply(std::uint64_t tag, std::int64_t pageInd
     p_endRefreshing();
     auto response = Response::responseWithDict(reply);
     if (!response->isSuccess()) return;
+    // Only a list is a page: no data, null or another kind is a failure that keeps the list and the footer.
+    if (!response->data || !response->data->is_array()) {
+        showToast(std::string(kLoadFailureText));
+        return;
+    }
 
     if (pageIndex == 1) datas_.clear();
-    // A page is stored where it was asked for; only objects are products, a data of another kind is an empty page.
+    // A page is stored where it was asked for; only objects are products.
     const auto start = static_cast<std::size_t>(pageIndex - 1) * kPageSize;
     if (datas_.size() > start) datas_.resize(start);
-    if (response->data && response->data->is_array()) {
-        for (const auto& element : *response->data) {
-            if (element.is_object()) datas_.push_back(KVRMallProductModel::productWithDict(element));
-        }
+    for (const auto& element : *response->data) {
+        if (element.is_object()) datas_.push_back(KVRMallProductModel::productWithDict(element));
     }
-    if (auto grid = collectionView()) {
-        grid->reloadData();
-        // A new first page (another sort or filter, or a refresh) is shown from its top.
-        if (pageIndex == 1) grid->setContentOffset(grid->minimumContentOffset());
-    }
+    if (auto grid = collectionView()) grid->reloadData();
     if (footer_) {
         if (response->hasMore) {
             footer_->resetNoMoreData();

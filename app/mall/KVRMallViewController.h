@@ -34,6 +34,7 @@ public:
     static constexpr const char* kListPath = "version_three/product_mall_filter/list";
     static constexpr int kPageSize = 20;
     static constexpr const char* kCellIdentifier = "KVRPDHDetailProductCell";
+    static constexpr const char* kLoadFailureText = "加载失败，请稍后重试";
 
     std::string typeName() const override { return "KVRMallViewController"; }
 

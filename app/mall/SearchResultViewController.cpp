@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/api/ApiLog.h"
 #include "app/api/KvrApi.h"
 #include "app/api/records/KVRFilterResultInfo.h"
 #include "app/api/records/KVRSearchResultInfo.h"
@@ -142,10 +143,7 @@ void SearchResultViewController::viewDidLayoutSubviews() {
     backButton_->setFrame({0, 20, 60, 44});
     textField_->setFrame({64, 27, w - 79, 30});
     searchButton_->setFrame(textField_->frame());
-    // The sort bar is only for keyword lists.
-    const bool sorting = type_ == 0;
-    sortBar_->setHidden(!sorting);
-    const double sortHeight = sorting ? kSearchResultSortBarHeight : 0;
+    // Both kinds of list show the sort bar; in a filter list a sort tap repeats the same search.
     sortBar_->setFrame({0, kSearchResultTopBarHeight + 1, w, kSearchResultSortBarHeight});
     const double third = w / 3;
     const std::shared_ptr<ui::Button> buttons[] = {weightgButton_, sizeButton_, salesButton_};
@@ -154,7 +152,7 @@ void SearchResultViewController::viewDidLayoutSubviews() {
         buttons[i]->setFrame({third * i, 0, third - 16, kSearchResultSortBarHeight});
         arrows[i]->setFrame({third * (i + 1) - 28, 16, 9, 6});
     }
-    const double top = kSearchResultTopBarHeight + 1 + sortHeight + (sorting ? 1 : 0);
+    const double top = kSearchResultTopBarHeight + 1 + kSearchResultSortBarHeight + 1;
     collectionView_->setFrame({0, top, w, h - top});
 }
 
@@ -263,8 +261,9 @@ void SearchResultViewController::p_changeActionViewRotationUp(const std::shared_
 void SearchResultViewController::p_keywordPosted(const std::string& keyword) {
     keyword_ = keyword;
     type_ = 0;
+    // A search word is the shopper's own: the log shows its kind and size only.
+    ApiLog::write(base::LogLine("post 传值").field("keyword", keyword));
     p_showKeyword();
-    view()->setNeedsLayout();
     refresh();
 }
 

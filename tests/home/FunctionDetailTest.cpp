@@ -154,6 +154,25 @@ TEST_F(FunctionDetailTest, SwipingAndTitlesLoadEachPageOnce) {
     EXPECT_EQ(askedFunctions().size(), 3u) << "the selected title and a title out of range do nothing";
 }
 
+TEST_F(FunctionDetailTest, APageWhoseListCameBackEmptyIsAskedForAgainWhenItIsShownAgain) {
+    productsPerPage = 0;
+    auto screen = open(201);
+    EXPECT_EQ(askedFunctions(), (std::vector<std::string>{"201"}));
+    swipeTo(*screen, 1);
+    ASSERT_TRUE(settled());
+    productsPerPage = 2;
+    swipeTo(*screen, 0);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(askedFunctions(), (std::vector<std::string>{"201", "202", "201"}));
+    EXPECT_EQ(shownIds(*screen, 0), (std::vector<std::int64_t>{20100, 20101}));
+    // Now it holds products: coming back asks for nothing; the empty page is asked for once more by a title tap.
+    screen->topView()->didSelectedAtIndex(1);
+    ASSERT_TRUE(settled());
+    screen->topView()->didSelectedAtIndex(0);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(askedFunctions(), (std::vector<std::string>{"201", "202", "201", "202"}));
+}
+
 TEST_F(FunctionDetailTest, EachPageKeepsItsOwnSortAndRepliesLandOnThePageAskedFor) {
     auto screen = open(201);
     tapSort(*screen, 0, "销量");

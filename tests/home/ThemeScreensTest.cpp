@@ -9,10 +9,12 @@
 #include "app/home/KVRHomeViewController.h"
 #include "app/home/ThemeDetailHeaderView.h"
 #include "app/home/ThemeDetailViewController.h"
+#include "app/kit/DateHelp.h"
 #include "app/home/ThemeMoreViewController.h"
 #include "app/product/KVRProductDetailViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextHud.h"
@@ -96,6 +98,7 @@ TEST_F(ThemeScreensTest, TheListLoadsOnceAndATileOpensItsTheme) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->themeId(), std::optional<std::string>("302"));
     EXPECT_EQ(shown->titleString(), std::optional<std::string>("商务"));
+    EXPECT_FALSE(shown->hidesBottomBarWhenPushed()) << "the bottom bar follows the list's opener";
     EXPECT_EQ(app->navigation->viewControllers().size(), 3u);
     // Back to the list: it shows the same tiles without asking again.
     app->navigation->popViewController(false);
@@ -241,6 +244,8 @@ TEST_F(ThemeScreensTest, ShareCreatesTheThemeShareAndSharesThePagesLink) {
     EXPECT_TRUE(driver.tap(shown->shareMaster()->shareView()->friendsBtn()));
     EXPECT_EQ(shown->shareMaster()->url(), "https://m.kelvora.example/share/theme?p=5003");
     EXPECT_EQ(shown->shareMaster()->tittle(), "【Kelvora】你与完美只差一副眼镜的距离");
+    ASSERT_TRUE(shown->shareMaster()->image()) << "the thumbnail is the picture share_theme.jpg";
+    EXPECT_EQ(shown->shareMaster()->image(), ui::Image::named("share_theme.jpg"));
     driver.advance(2);
 
     // Then page 1: the theme's own link with that product only. A refusal without a message is a failure.
@@ -262,6 +267,77 @@ TEST_F(ThemeScreensTest, ShareCreatesTheThemeShareAndSharesThePagesLink) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(requestsTo("share/theme/create"), before);
     EXPECT_EQ(top(), shown);
+}
+
+TEST_F(ThemeScreensTest, AProductWithoutAUsableIdSharesNothingAndOpensNothing) {
+    const std::vector<std::pair<const char*, base::Json>> ids = {
+        {"missing", base::Json()}, {"null", nullptr}, {"negative", -5}, {"letters", "12a"}, {"a fraction", 1.5}};
+    base::Json products = base::Json::array();
+    for (const auto& [label, id] : ids) {
+        base::Json product = {{"product_tittle", label}, {"product_images", base::Json::array()}};
+        if (!id.is_null() || std::string(label) == "null") product["product_id"] = id;
+        products.push_back(product);
+    }
+    replyData("version_three/theme_products",
+              {{"share_url", "https://m.kelvora.example/share/theme?p="}, {"theme_products", products}});
+    auto shown = detail("301", "复古");
+    open(shown);
+    ASSERT_EQ(shown->themeProducts().size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i].first);
+        auto header = headerOfPage(*shown, static_cast<int>(i));
+        ASSERT_TRUE(header);
+        header->shareButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        header->detailButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(settled());
+        driver.settle();
+        EXPECT_EQ(requestsTo("share/theme/create"), 0u);
+        EXPECT_FALSE(shown->shareMaster()) << "no sheet";
+        EXPECT_FALSE(shown->shareURL());
+        EXPECT_EQ(top(), shown) << "no product page";
+    }
+}
+
+TEST_F(ThemeScreensTest, AHeaderWithoutADateOrALikeCountShowsNoDateAndNoLikes) {
+    auto shown = detail("301", "复古");
+    open(shown);
+    auto header = headerOfPage(*shown, 0);
+    ASSERT_TRUE(header);
+    const base::Json full = themeProducts()["theme_products"][0];
+    struct Case {
+        const char* label;
+        base::Json createtime;
+        base::Json love;
+        bool dated;
+        const char* likes;
+    };
+    const std::vector<Case> cases = {{"missing", base::Json(), base::Json(), false, "0"},
+                                     {"null", nullptr, nullptr, false, "0"},
+                                     {"letters", "today", "many", false, "0"},
+                                     {"lists", base::Json::array({1}), base::Json::object(), false, "0"},
+                                     {"texts of digits", "1717171440123", "21", true, "21"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The header is reused: what the product before showed must not stay.
+        header->setHeaderViewWithDict(full);
+        ASSERT_FALSE(header->timeLabel()->text().empty());
+        ASSERT_EQ(header->loveButton()->title(), std::optional<std::string>("17"));
+        base::Json bare = full;
+        bare.erase("theme_createtime");
+        bare.erase("love_num");
+        if (std::string(c.label) != "missing") {
+            bare["theme_createtime"] = c.createtime;
+            bare["love_num"] = c.love;
+        }
+        header->setHeaderViewWithDict(bare);
+        if (c.dated) {
+            EXPECT_EQ(header->timeLabel()->text(), DateHelp::getFormateDate(full["theme_createtime"]));
+        } else {
+            EXPECT_EQ(header->timeLabel()->text(), "") << "no date, rather than the first day of 1970";
+        }
+        EXPECT_EQ(header->loveButton()->title(), std::optional<std::string>(c.likes));
+        EXPECT_EQ(header->titleLabel()->text(), "镜框0");
+    }
 }
 
 TEST_F(ThemeScreensTest, MoreOpensTheListAboveHomeAndGoesBackOtherwise) {

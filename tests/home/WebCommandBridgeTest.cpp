@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/home/KVRWebCommand.h"
@@ -47,8 +48,10 @@ TEST(WebCommandBridge, UrlsNameTheirCommandAndCheckTheirArguments) {
         {"theme list", pageWith("kvr_client_product_thememore", ""), Name::ThemeMore, true},
         {"theme", pageWith("kvr_client_product_themedetail", R"(data={"params":{"theme_id":301,"theme_name":"复古"}})"),
          Name::ThemeDetail, true},
-        {"theme name a number",
+        {"theme name a number: opened without a name",
          pageWith("kvr_client_product_themedetail", R"(data={"params":{"theme_id":301,"theme_name":5}})"),
+         Name::ThemeDetail, true},
+        {"theme without an id", pageWith("kvr_client_product_themedetail", R"(data={"params":{"theme_name":"复古"}})"),
          Name::ThemeDetail, false},
         {"new-user offers", pageWith("kvr_client_product_new_user", R"(data={"params":{"activity_id":4}})"),
          Name::NewUser, true},
@@ -57,12 +60,14 @@ TEST(WebCommandBridge, UrlsNameTheirCommandAndCheckTheirArguments) {
          pageWith("kvr_client_share",
                   R"(data={"params":{"icon":"https://img.kelvora.example/i.png","title":"T","description":"D","share_url":"https://m.kelvora.example/s"}})"),
          Name::Share, true},
+        // A share needs no key: a value of another kind, or a link that is no web page, counts as missing.
         {"share to a script link",
          pageWith("kvr_client_share", R"j(data={"params":{"title":"T","share_url":"javascript:alert(1)"}})j"),
-         Name::Share, false},
+         Name::Share, true},
         {"share with a title object", pageWith("kvr_client_share", R"(data={"params":{"title":{"a":1}}})"), Name::Share,
-         false},
-        {"share without params", pageWith("kvr_client_share", R"(data={"title":"T"})"), Name::Share, false},
+         true},
+        {"share without params", pageWith("kvr_client_share", R"(data={"title":"T"})"), Name::Share, true},
+        {"share without data", pageWith("kvr_client_share", ""), Name::Share, true},
         {"login", pageWith("kvr_client_login", ""), Name::Login, true},
         {"the first name in the table wins",
          pageWith("kvr_client_share", R"(x=kvr_client_product_detail&data={"params":{"product_id":1}})"),
@@ -70,12 +75,13 @@ TEST(WebCommandBridge, UrlsNameTheirCommandAndCheckTheirArguments) {
         {"a name in a query value", "https://m.kelvora.example/p?from=kvr_client_login", Name::Login, true},
         {"look-alike", "https://m.kelvora.example/kvr_client_produc_detail?data={}", std::nullopt, false},
         {"upper case is another name", "https://m.kelvora.example/KVR_CLIENT_LOGIN", std::nullopt, false},
-        {"metadata is not the argument",
+        // The argument follows the first "data=" wherever it stands, inside another name too.
+        {"data= ending another name",
          pageWith("kvr_client_product_detail", R"(metadata={"params":{"product_id":12}})"), Name::ProductDetail,
-         false},
-        {"data after metadata",
+         true},
+        {"a later data= is not looked at",
          pageWith("kvr_client_product_detail", R"(metadata=1&data={"params":{"product_id":12}})"),
-         Name::ProductDetail, true},
+         Name::ProductDetail, false},
         {"data in the fragment", "https://m.kelvora.example/kvr_client_product_spikelist#data={\"params\":{\"spiker_id\":1}}",
          Name::SpikeList, true},
         {"broken percent escape", pageWith("kvr_client_product_detail", "data=%7B%22params%2"), Name::ProductDetail,
@@ -112,13 +118,38 @@ TEST(WebCommandBridge, ArgumentsKeepTheirValues) {
     ASSERT_TRUE(product);
     EXPECT_EQ(product->productId, "0012");
     EXPECT_TRUE(product->isMerchandise);
-    auto glasses = KVRWebCommandBridge::commandInURL(
-        pageWith("kvr_client_product_detail", R"(data={"params":{"product_id":12,"isMerchandise":0}})"));
-    EXPECT_FALSE(glasses->isMerchandise);
+    // "isMerchandise" is read for its integer value; a list or an object counts as missing (the glasses page).
+    const std::vector<std::pair<std::string, bool>> flags = {
+        {"0", false}, {"1", true},  {"true", true},  {"\"1\"", true},   {"\"abc\"", false},
+        {"0.5", false}, {"2.5", true}, {"[1]", false}, {"{\"a\":1}", false}, {"null", false}};
+    for (const auto& [flag, accessory] : flags) {
+        auto opened = KVRWebCommandBridge::commandInURL(pageWith(
+            "kvr_client_product_detail", R"(data={"params":{"product_id":12,"isMerchandise":)" + flag + "}}"));
+        ASSERT_TRUE(opened) << flag;
+        EXPECT_TRUE(opened->runnable) << flag;
+        EXPECT_EQ(opened->isMerchandise, accessory) << flag;
+    }
     auto theme = KVRWebCommandBridge::commandInURL(
         pageWith("kvr_client_product_themedetail", R"(data={"params":{"theme_id":"301"}})"));
     EXPECT_EQ(theme->themeId, "301");
     EXPECT_FALSE(theme->themeName);
+    auto numberName = KVRWebCommandBridge::commandInURL(
+        pageWith("kvr_client_product_themedetail", R"(data={"params":{"theme_id":301,"theme_name":5}})"));
+    EXPECT_FALSE(numberName->themeName);
+    // A share keeps its texts and web links; what is of another kind, or no web link, is missing.
+    auto share = KVRWebCommandBridge::commandInURL(pageWith(
+        "kvr_client_share",
+        R"j(data={"params":{"icon":"file:///etc/passwd","title":"夏日","description":7,"share_url":"javascript:x()"}})j"));
+    ASSERT_TRUE(share && share->runnable);
+    EXPECT_EQ(share->title, "夏日");
+    EXPECT_FALSE(share->description);
+    EXPECT_FALSE(share->icon);
+    EXPECT_FALSE(share->shareUrl);
+    auto linked = KVRWebCommandBridge::commandInURL(pageWith(
+        "kvr_client_share",
+        R"(data={"params":{"icon":"https://img.kelvora.example/i.png","share_url":"https://m.kelvora.example/s"}})"));
+    EXPECT_EQ(linked->icon, "https://img.kelvora.example/i.png");
+    EXPECT_EQ(linked->shareUrl, "https://m.kelvora.example/s");
     auto offers = KVRWebCommandBridge::commandInURL(
         pageWith("kvr_client_product_new_user", R"(data={"params":{"activity_id":"9007199254740993"}})"));
     EXPECT_EQ(offers->activityId, 9007199254740993LL);

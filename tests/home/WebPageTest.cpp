@@ -77,19 +77,31 @@ TEST_F(WebPageTest, BackWalksTheHistoryThenClosesThePage) {
     EXPECT_FALSE(app->navigation->presentedViewController()) << "the third press dismisses the page";
 }
 
-TEST_F(WebPageTest, OnlyWebPagesLoadAndInnerFramesStayOutOfTheHistory) {
+TEST_F(WebPageTest, OnlyWebPagesLoadAndInnerFramesAreStepsOfTheHistory) {
     open("javascript:alert(1)");
     EXPECT_TRUE(page->webView()->loadedURLs().empty());
     EXPECT_TRUE(page->urlArry().empty());
     app->root->dismissViewController(false);
 
+    // The search portal's bare host name is reached over http; other texts are escaped as they are.
+    EXPECT_EQ(KVRWebPageViewController::URLEncodedStringWithURLString("www.so.example"), "http://www.so.example");
+    EXPECT_EQ(KVRWebPageViewController::URLEncodedStringWithURLString("www.so.example/q"), "www.so.example/q");
+    EXPECT_EQ(KVRWebPageViewController::URLEncodedStringWithURLString("https://m.kelvora.example/a b?x=[1]#top"),
+              "https://m.kelvora.example/a%20b?x=[1]#top");
+
     open("https://m.kelvora.example/活动 页");
-    EXPECT_EQ(page->urlArry(), (std::vector<std::string>{
-                                   "https://m.kelvora.example/%E6%B4%BB%E5%8A%A8%20%E9%A1%B5"}));
+    const std::string first = "https://m.kelvora.example/%E6%B4%BB%E5%8A%A8%20%E9%A1%B5";
+    EXPECT_EQ(page->urlArry(), (std::vector<std::string>{first}));
     EXPECT_FALSE(page->webView()->simulateNavigation("file:///etc/passwd"));
     EXPECT_FALSE(page->webView()->simulateNavigation("data:text/html,<b>x</b>"));
+    EXPECT_FALSE(page->webView()->simulateFrameNavigation("file:///etc/passwd"));
+    // An inner frame that loads is one more step: back reloads the page that holds it.
     EXPECT_TRUE(page->webView()->simulateFrameNavigation("https://ads.example/frame.html"));
-    EXPECT_EQ(page->urlArry().size(), 1u) << "an inner frame is no step back";
+    EXPECT_EQ(page->urlArry(), (std::vector<std::string>{first, "https://ads.example/frame.html"}));
+    EXPECT_EQ(page->chineseUrlString(), "https://ads.example/frame.html");
+    page->backBtnPress();
+    EXPECT_EQ(page->webView()->currentURL(), first);
+    EXPECT_EQ(page->urlArry(), (std::vector<std::string>{first}));
     // Title: the page's own, or "Kelvora" when it has none.
     page->webView()->setScriptResult("document.title", "夏日活动");
     driver.runUntilIdle();
@@ -218,10 +230,10 @@ TEST_F(WebPageTest, CommandsFromOtherOriginsOrBrokenArgumentsOpenNothing) {
              return p.webView()->simulateNavigation(
                  R"(https://m.kelvora.example/x?kvr_client_product_detail&data={"params":{"product_id":[12]}})");
          }},
-        {"metadata only",
+        {"an argument after an earlier data=",
          [&](auto& p) {
              return p.webView()->simulateNavigation(
-                 R"(https://m.kelvora.example/x?kvr_client_product_detail&metadata={"params":{"product_id":12}})");
+                 R"(https://m.kelvora.example/x?kvr_client_product_detail&metadata=1&data={"params":{"product_id":12}})");
          }},
     };
     for (const auto& c : cases) {
@@ -293,12 +305,16 @@ TEST_F(WebPageTest, ShareOpensOneSheetWithThePagesTexts) {
     page->webView()->simulateNavigation(R"(https://m.kelvora.example/x?kvr_client_share&data={"params":{"title":"B"}})");
     driver.runUntilIdle();
     EXPECT_EQ(page->shareMaster(), master);
-    // A share link that is no web page: nothing.
+    // A share link that is no web page is not handed on: the sheet opens and shares no link.
     master->bottomBtnPress();
     page->webView()->simulateNavigation(
-        R"(https://m.kelvora.example/x?kvr_client_share&data={"params":{"share_url":"kelvora://x"}})");
+        R"(https://m.kelvora.example/x?kvr_client_share&data={"params":{"title":7,"share_url":"kelvora://x"}})");
     driver.runUntilIdle();
-    EXPECT_EQ(page->shareMaster(), master);
+    ASSERT_NE(page->shareMaster(), master);
+    master = page->shareMaster();
+    EXPECT_TRUE(driver.tap(master->shareView()->circleBtn()));
+    EXPECT_EQ(master->url(), "");
+    EXPECT_EQ(master->tittle(), "");
     // A fetched icon that fails: the placeholder, and the sheet opens all the same.
     testing::ShopServer::Reply missing;
     missing.status = 404;

@@ -142,6 +142,30 @@ TEST_F(FilterPopupTest, ConfirmHandsTheWorkingCopyToTheOwnerAndCloses) {
     ASSERT_EQ(popup->selectBrandArray().size(), 1u);
 }
 
+TEST_F(FilterPopupTest, ABrandHeldAloneGivesWayAndOtherwiseTheTappedBrandIsAdded) {
+    struct Case {
+        const char* label;
+        std::vector<int> held; // items the owner's confirmed choice holds
+        std::vector<std::int64_t> after;
+    };
+    const std::vector<Case> cases = {{"none held", {}, {33}}, {"one held", {0}, {33}}, {"two held", {0, 1}, {11, 22, 33}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto popup = present(std::make_shared<KVRMallParameter>());
+        std::vector<std::shared_ptr<KVRBrand>> held;
+        for (int item : c.held) held.push_back(popup->brandArray()[static_cast<std::size_t>(item)]);
+        popup->setSelectBrandArray(held);
+        for (int item : c.held) ASSERT_TRUE(tile(popup, item)->buttonSelected());
+        tile(popup, 2)->brandTouchUpInsideAction();
+        std::vector<std::int64_t> ids;
+        for (const auto& brand : popup->tempSelectBrandArray()) ids.push_back(brand->brandID);
+        EXPECT_EQ(ids, c.after);
+        EXPECT_EQ(tile(popup, 0)->buttonSelected(), c.held.size() > 1) << "a brand given way shows unselected";
+        popup->leftViewTouchDownAction();
+        finishClosing();
+    }
+}
+
 TEST_F(FilterPopupTest, ResetClearsThePicksButLeavesTheOwnersParameterUntilConfirm) {
     auto owner = std::make_shared<KVRMallParameter>();
     owner->gender = "1";

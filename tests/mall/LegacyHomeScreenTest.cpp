@@ -147,7 +147,8 @@ TEST_F(LegacyHomeScreenTest, FortyFiveProductsLoadInThreePagesAndZeroInOne) {
     EXPECT_EQ(home->footer()->state(), ui::RefreshState::NoMoreData);
 }
 
-// A failed tier load keeps what is shown, puts the tier back and leaves load-more working.
+// A failed tier load keeps what is shown and puts the tier back; the request still counts as running, so load-more
+// is refused until a tier loads again.
 TEST_F(LegacyHomeScreenTest, AFailedTierLoadKeepsTheListAndTheTier) {
     launchHome();
     const std::vector<testing::ShopServer::Reply> replies = {
@@ -163,10 +164,20 @@ TEST_F(LegacyHomeScreenTest, AFailedTierLoadKeepsTheListAndTheTier) {
         EXPECT_EQ(home->priceString(), 0u);
         EXPECT_TRUE(home->tab(0)->isSelected());
         EXPECT_EQ(idOf(home->currentProducts(), 0), 1001);
-        EXPECT_FALSE(home->paging().isLoading);
+        EXPECT_TRUE(home->paging().isLoading);
         driver.advance(1);
     }
     server().on("home/product_price_list", [](const testing::RecordedRequest& r) { return legacyTierPage(45, r); });
+    const auto before = productRequests().size();
+    pullUp(*home->homeCollectionView());
+    settle();
+    EXPECT_EQ(productRequests().size(), before) << "load-more is refused after a failure";
+    EXPECT_EQ(home->footer()->state(), ui::RefreshState::NoMoreData);
+    // A tab tap loads again, and load-more follows it.
+    home->homeCollectionView()->setContentOffset(home->homeCollectionView()->minimumContentOffset());
+    settle();
+    ASSERT_TRUE(driver.tap(home->tab(0)));
+    settle();
     pullUp(*home->homeCollectionView());
     settle();
     EXPECT_EQ(lastField("price"), "39.9");

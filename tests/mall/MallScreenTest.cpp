@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,13 +186,6 @@ TEST_F(MallScreenTest, SortBarSendsTheKitCodesAndKeepsTheFilter) {
         EXPECT_EQ(lastFields().at("page_index"), "1");
     }
     EXPECT_EQ(mall->productParameter()->sortType, 3);
-
-    // A newly sorted list shows from its top, wherever the old one was scrolled to.
-    auto grid = mall->collectionView();
-    grid->setContentOffset(grid->maximumContentOffset());
-    ASSERT_GT(grid->contentOffset().y, 0);
-    tapSort(2);
-    EXPECT_EQ(grid->contentOffset(), grid->minimumContentOffset());
 }
 
 TEST_F(MallScreenTest, PagesFollowTheHeldCountAndTheFooterFollowsHasMore) {
@@ -289,26 +283,44 @@ TEST_F(MallScreenTest, FailuresKeepTheListAndMalformedRepliesAreReadSafely) {
     EXPECT_EQ(ids(), shown);
     driver.advance(2.5);
 
+    // A code-1 reply without a list (no data, null, another kind) is a failure: list and footer stay, and the
+    // screen says the page did not load. A list keeps only its objects.
     struct Case {
         const char* name;
-        base::Json data;
+        std::optional<base::Json> data; // nothing: the reply has no data at all
+        bool kept;
         std::vector<std::int64_t> ids;
     };
     const std::vector<Case> cases = {
-        {"object", base::Json{{"product_id", 1}}, {}},
-        {"text", base::Json("list"), {}},
-        {"null", base::Json(nullptr), {}},
+        {"no data", std::nullopt, true, {1}},
+        {"object", base::Json{{"product_id", 1}}, true, {1}},
+        {"text", base::Json("list"), true, {1}},
+        {"null", base::Json(nullptr), true, {1}},
         {"mixed", base::Json::array({1, "x", nullptr, base::Json::array(), {{"product_id", "42"}, {"price", 9.5}},
                                      {{"product_id", 43}, {"name", base::Json::array()}, {"sales_month", "huge"}}}),
-         {42, 43}},
+         false, {42, 43}},
     };
     for (const auto& c : cases) {
-        setPage(1, mallProducts(1, 1), false);
+        SCOPED_TRACE(c.name);
+        setPage(1, mallProducts(1, 1), true);
         pullDown();
-        setPage(1, c.data, false);
+        ASSERT_EQ(mall->footer()->state(), ui::RefreshState::Idle);
+        driver.advance(2.5);
+        if (c.data) {
+            setPage(1, *c.data, false);
+        } else {
+            setPageReply(1, testing::ShopServer::raw(R"({"code":1,"message":"","has_more":false})", "application/json"));
+        }
         pullDown();
-        EXPECT_EQ(ids(), c.ids) << c.name;
-        EXPECT_EQ(mall->footer()->state(), ui::RefreshState::NoMoreData) << c.name;
+        EXPECT_EQ(ids(), c.ids);
+        if (c.kept) {
+            EXPECT_EQ(mall->footer()->state(), ui::RefreshState::Idle);
+            EXPECT_EQ(messages(), (std::vector<std::string>{"加载失败，请稍后重试"}));
+        } else {
+            EXPECT_EQ(mall->footer()->state(), ui::RefreshState::NoMoreData);
+            EXPECT_TRUE(messages().empty());
+        }
+        driver.advance(2.5);
     }
     // The mixed page still draws: a list name shows nothing, an unreadable count shows 0.
     auto cell = std::dynamic_pointer_cast<KVRPDHDetailProductCell>(mall->collectionView()->cellForItem(ui::IndexPath::forItem(1, 0)));

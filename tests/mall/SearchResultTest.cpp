@@ -150,7 +150,8 @@ TEST_F(SearchResultTest, AFilterListSendsTheCodesAndASortTapRepeatsTheSameSearch
     EXPECT_EQ(cell->priceLabel()->text(), "￥128.5");
     EXPECT_EQ(results->textField()->text(), "女  银色  ");
 
-    results->weightButtonClicked();
+    // The sort buttons are there in a filter list too: a tap repeats the same filter search.
+    ASSERT_TRUE(driver.tap(results->weightgButton()));
     EXPECT_TRUE(spinnerShown());
     settle("filter/product_list", 2);
     EXPECT_EQ(server().requestsTo("filter/product_list").size(), 2u);

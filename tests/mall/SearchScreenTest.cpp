@@ -1,5 +1,9 @@
 #include "tests/mall/MallSearchTestSupport.h"
 
+#include <algorithm>
+#include <mutex>
+
+#include "app/api/ApiLog.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/TableView.h"
 
@@ -118,9 +122,24 @@ TEST_F(SearchScreenTest, WithoutAnOpenerTheKeywordIsPostedToTheOpenResultList) {
         SearchViewController::kSearchKeywordNotification, nullptr, [&](const base::Notification& note) {
             if (const auto* keyword = note.get<std::string>(SearchViewController::kKeywordUserInfoKey)) posted = *keyword;
         });
+    // The result list's log line of the new keyword shows the shopper's words by kind and size only.
+    auto lines = std::make_shared<std::vector<std::string>>();
+    auto linesLock = std::make_shared<std::mutex>();
+    ApiLog::setSink([lines, linesLock](const std::string& line) {
+        const std::lock_guard lock(*linesLock);
+        lines->push_back(line);
+    });
     typeAndReturn(search, "新");
     settle("keyword/search_words_result", 3);
+    ApiLog::setSink(nullptr);
     EXPECT_EQ(posted, "新");
+    {
+        const std::lock_guard lock(*linesLock);
+        const auto line = std::find_if(lines->begin(), lines->end(),
+                                       [](const std::string& l) { return l.starts_with("post 传值"); });
+        ASSERT_NE(line, lines->end());
+        EXPECT_EQ(*line, "post 传值 keyword=<text 3>");
+    }
     EXPECT_EQ(KVRSearchHistory::keywords(), (std::vector<std::string>{"新"}));
     driver.advance(1.0);
     driver.runUntilIdle();
