@@ -60,7 +60,7 @@ std::optional<std::int64_t> DemoMembers::make(const std::string& mobile, const s
     const std::int64_t userId = nextUserId_++;
     const std::string token = demoSecretName();
     Json record =
-        memberRecord(userId, token, "", mobile, DemoChatAccounts::newAccount(kChatAccountPrefix, userId));
+        memberRecord(userId, token, "", mobile, DemoChatAccounts::newAccount(kChatAccountPrefix));
     for (const auto& [key, value] : weChatFields.items()) record[key] = value;
     members_[userId].record = std::move(record);
     if (!mobile.empty()) byMobile_[mobile] = userId;
