@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -187,6 +190,36 @@ protected:
         return std::to_string(dataOf("address/save", fields).value("address_id", std::int64_t{0}));
     }
 
+    // A new member of a number of its own with the member's first seed address saved: its token and the address's id.
+    std::pair<std::string, std::string> newShopperWithAddress() {
+        const auto signedIn = shop->members().signInWithMobile("1370000" + std::to_string(1000 + newShoppers_++));
+        const std::string token = signedIn ? signedIn->record.value("access_token", "") : "";
+        EXPECT_FALSE(token.empty());
+        return {token, saveSeedAddress(token)};
+    }
+    // Sells `units` of a product's colour and size to new shoppers (newShopperWithAddress), each buying at once as many
+    // as its running flash sale lets one shopper order: the tokens of the shoppers and the numbers of their orders.
+    std::vector<std::pair<std::string, std::string>> sellToNewShoppers(std::int64_t productId, std::int64_t colourId,
+                                                                       const std::string& size, std::int64_t units) {
+        const auto* product = store.catalogue().product(productId);
+        const std::int64_t each = product && product->flashSale ? product->flashSale->perShopper : units;
+        std::vector<std::pair<std::string, std::string>> sold;
+        for (std::int64_t left = units; left > 0 && each > 0;) {
+            const std::int64_t count = std::min(left, each);
+            const auto [token, address] = newShopperWithAddress();
+            const base::Json order = dataOf("order/create_new", {{"access_token", token},
+                                                                 {"product_id", std::to_string(productId)},
+                                                                 {"color_id", std::to_string(colourId)},
+                                                                 {"size", size},
+                                                                 {"count", std::to_string(count)},
+                                                                 {"address_id", address}});
+            if (!order.contains("order_no")) break;
+            sold.emplace_back(token, order["order_no"].get<std::string>());
+            left -= count;
+        }
+        return sold;
+    }
+
     // The number the shop gave the member's seed order `orderId`: seed orders are numbered from the moments they
     // were placed, as every order is, so a test finds them by id. Empty (and a test failure) when there is none.
     std::string memberOrderNo(std::int64_t orderId) {
@@ -236,6 +269,7 @@ protected:
 private:
     std::string shopperToken_;
     std::string shopperAddressId_;
+    int newShoppers_ = 0;
 };
 
 // The demo shop with its reviews, after-sales service and photo uploads too, as tools/shop-server sets them up.

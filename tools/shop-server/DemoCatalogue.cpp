@@ -331,7 +331,8 @@ std::optional<DemoCatalogue::Activity> recordOffer(FieldReader& record, const st
     return DemoCatalogue::Activity{id, name, name, price};
 }
 
-// The flash sale: a price above 0, the units offered, those left (no more than offered) and when it starts.
+// The flash sale: a price above 0, the units offered, those left (no more than offered), when it starts and the units
+// one shopper may order (at least one, at most those offered, which a sale without the field allows).
 std::optional<DemoCatalogue::FlashSale> recordFlashSale(FieldReader& record, const std::string& where,
                                                         std::string& fault) {
     const Json* sale = record.object("flash_sale", false);
@@ -341,7 +342,8 @@ std::optional<DemoCatalogue::FlashSale> recordFlashSale(FieldReader& record, con
     const std::int64_t units = read.integer("units", 0, kMostUnits);
     const std::int64_t left = read.integer("left", 0, units);
     const std::int64_t minutes = read.integer("starts_in_minutes", -kMostUnits, kMostUnits, 0);
-    return DemoCatalogue::FlashSale{price, units, left, minutes};
+    const std::int64_t perShopper = read.integer("per_shopper", 1, std::max<std::int64_t>(units, 1), units);
+    return DemoCatalogue::FlashSale{price, units, left, minutes, perShopper};
 }
 
 const char* frameTypeName(std::int64_t code) {
