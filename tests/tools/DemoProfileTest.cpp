@@ -4,6 +4,7 @@
 
 #include "tests/tools/DemoShopFixture.h"
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <vector>
@@ -85,30 +86,88 @@ TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
 }
 
 // A nickname is never one of the names the shop uses for itself, however it is written (case, full-width forms,
-// spaces, punctuation, invisible characters), nor one a WeChat sign-in brings; names that only share a word with them
+// spaces, punctuation, invisible characters, look-alike letters and digits of other scripts, marks on its letters,
+// small capitals, traditional characters), nor one a WeChat sign-in brings; names that only share a word with them
 // are a shopper's to take.
 TEST_F(DemoProfileTest, ANicknameIsNeverOneTheShopUsesForItself) {
     const std::string member = DemoSignIn::kMemberToken;
     const std::string before = dataOf("user/detail", {{"access_token", member}}).value("nick_name", "");
-    for (const char* name : {"演示会员", " 演示会员 ", "演示\u200B会员", "演示·会员", "游客", "Kelvora", "ＫＥＬＶＯＲＡ",
-                             "kelvora会员", "Kelvora 官方旗舰店", "Kelvora物流", "官方KELVORA客服"}) {
+    const char* const shops[] = {
+        "演示会员", " 演示会员 ", "演示\u200B会员", "演示·会员", "游客", "Kelvora", "ＫＥＬＶＯＲＡ", "kelvora会员",
+        "Kelvora 官方旗舰店", "Kelvora物流", "官方KELVORA客服",
+        "\u041A\u0435lv\u043Er\u0430",           // Cyrillic К, е, о, а
+        "\u043A\u0435lvora",                     // Cyrillic small к
+        "\u039Aelv\u03BFra",                     // Greek Κ and ο
+        "K\u0332e\u0332l\u0332v\u0332o\u0332r\u0332a\u0332", // a combining low line under each letter
+        "Ke\u0301lvora",                         // a combining acute
+        "\u1D0B\u1D07\u029F\u1D20\u1D0F\u0280\u1D00", // small capitals
+        "KeIvora", "Ke1vora", "Kelv0ra", "KELV0RA客服",
+        "演示會員", "遊客",
+    };
+    for (const char* name : shops) {
         SCOPED_TRACE(name);
         const base::Json refused = postSigned("user/update", {{"access_token", member}, {"nick_name", name}});
         EXPECT_EQ(refused.value("code", 0), 1002);
         EXPECT_EQ(refused.value("message", ""), DemoProfile::kShopsNameText);
     }
+    // Shown as Kelvora, kept as arovleK: refused for the character that turns it around.
+    const base::Json reversed = postSigned("user/update", {{"access_token", member}, {"nick_name", "\u202EarovleK"}});
+    EXPECT_EQ(reversed.value("code", 0), 1002);
+    EXPECT_EQ(reversed.value("message", ""), "昵称含有不能使用的字符");
     EXPECT_EQ(dataOf("user/detail", {{"access_token", member}}).value("nick_name", ""), before);
-    for (const char* name : {"演示", "会员小林", "游客甲", "Kelvin"}) {
+    for (const char* name : {"演示", "会员小林", "游客甲", "Kelvin", "Kelly", "Velvora", "遊戲達人", "Élodie"}) {
         EXPECT_EQ(postSigned("user/update", {{"access_token", member}, {"nick_name", name}}).value("code", 0), 1) << name;
     }
     // A WeChat account named as the demo member signs in as a member without a nickname, shown as other members.
     const base::Json weChat = dataOf("user/verify_code_weixin", {{"weixin_openid", "open-posing"},
                                                                  {"weixin_unionid", "union-posing"},
-                                                                 {"weixin_nickname", "演示会员"}});
+                                                                 {"weixin_nickname", "演示會員"}});
     EXPECT_EQ(weChat.value("nick_name", "?"), "");
     const auto posing = store.ownerCheck().shopperOfToken(weChat.value("access_token", ""));
     ASSERT_TRUE(posing);
     EXPECT_EQ(store.faceOf(posing->id()).name, DemoMembers::kNoNameText);
+}
+
+// A name a shopper gives (a nickname, a consignee, a prescription's name) shows on one line as it is written: one
+// holding a control character, a line break or a character that turns the text's direction is refused with a
+// message naming the field, and nothing is kept; a WeChat nickname holding one is not taken.
+TEST_F(DemoProfileTest, ANameHoldingAControlOrDirectionCharacterIsRefused) {
+    const std::string member = DemoSignIn::kMemberToken;
+    const auto nickname = [&](const std::string& name) {
+        return postSigned("user/update", {{"access_token", member}, {"nick_name", name}});
+    };
+    const auto consignee = [&](const std::string& name) {
+        return postSigned("address/save", {{"access_token", member}, {"address_id", "0"}, {"real_name", name},
+                                           {"mobile", "13800138000"}, {"zip_code", "200000"},
+                                           {"province", "110000"}, {"city", "110100"}, {"district", "110105"},
+                                           {"address_detail", "张江路1号"}});
+    };
+    const auto prescription = [&](const std::string& name) {
+        return postSigned("optometry/add_new", {{"access_token", member}, {"optometry_id", "0"}, {"name", name}});
+    };
+    struct Field {
+        std::function<base::Json(const std::string&)> save;
+        const char* label;
+    };
+    const Field fields[] = {{nickname, "昵称"}, {consignee, "收货人姓名"}, {prescription, "验光单名称"}};
+    const std::string bad[] = {std::string("小林\0甲", sizeof("小林\0甲") - 1), "小林\x1B[2J", "小林\n甲", "小林\r甲", "小林\t甲",
+                               "\u202E林小", "林\u202D小", "小\u2066林\u2069", "小\u200F林", "小\u061C林",
+                               "小林\u2028甲", "小林\u0085甲"};
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.label);
+        for (const auto& name : bad) {
+            SCOPED_TRACE(testing::PrintToString(name));
+            const base::Json refused = field.save(name);
+            EXPECT_NE(refused.value("code", 0), 1);
+            EXPECT_EQ(refused.value("message", ""), std::string(field.label) + "含有不能使用的字符");
+        }
+        EXPECT_EQ(field.save("小林 Lin").value("code", 0), 1) << "a space is fine";
+    }
+    EXPECT_EQ(dataOf("user/detail", {{"access_token", member}}).value("nick_name", ""), "小林 Lin");
+    const base::Json weChat = dataOf("user/verify_code_weixin", {{"weixin_openid", "open-turned"},
+                                                                 {"weixin_unionid", "union-turned"},
+                                                                 {"weixin_nickname", "\u202Eabc"}});
+    EXPECT_EQ(weChat.value("nick_name", "?"), "");
 }
 
 // An avatar and a prescription's photo are pictures of the shopper's own: an upload the shop keeps for them or one of

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tools/shop-server/DemoChatAccounts.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoShopNames.h"
@@ -104,9 +105,11 @@ std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::stri
 std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::string& openId, const std::string& unionId,
                                                                  const std::string& nickName) {
     const std::string account = weChatKey(openId, unionId);
-    // A WeChat nickname the shop uses for itself is not taken: the member has none yet.
+    // A WeChat nickname the shop uses for itself, or one that would not show as itself on one line, is not taken:
+    // the member has none yet.
+    const bool usable = !DemoShopNames::isShops(nickName) && !DemoInput::holdsControlCharacters(nickName);
     return signIn(byWeChat_, account, "", account,
-                  {{"nick_name", DemoShopNames::isShops(nickName) ? std::string() : nickName},
+                  {{"nick_name", usable ? nickName : std::string()},
                    {"weixin_unionid", unionId},
                    {"weixin_openid", openId}});
 }

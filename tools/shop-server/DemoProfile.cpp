@@ -68,7 +68,7 @@ testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& r
     if (auto nickName = request.field("nick_name")) {
         const std::string trimmed = base::trimWhitespaceAndNewlines(*nickName);
         if (trimmed.empty()) return answer(nullptr, 1002, "昵称格式不正确");
-        if (auto refusal = DemoInput::textRefusal(trimmed, kProfileNickName)) return answer(nullptr, 1002, *refusal);
+        if (auto refusal = DemoInput::nameRefusal(trimmed, kProfileNickName)) return answer(nullptr, 1002, *refusal);
         if (DemoShopNames::isShops(trimmed)) return answer(nullptr, 1002, kShopsNameText);
         changes["nick_name"] = trimmed;
     }
