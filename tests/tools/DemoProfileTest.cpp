@@ -4,6 +4,7 @@
 
 #include "tests/tools/DemoShopFixture.h"
 
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <set>
@@ -36,6 +37,22 @@ protected:
     }
     // A small JPEG of its own colour.
     static std::string jpeg(std::uint32_t rgba) { return *base::Bitmap::filled(8, 8, rgba).encodeJpeg(90); }
+    // Whether two encoded pictures show the same: their size, and each pixel's colour within what JPEG loses.
+    static bool samePicture(const std::string& a, const std::string& b) {
+        const auto first = base::Bitmap::decode(a), second = base::Bitmap::decode(b);
+        if (!first || !second || first->width() != second->width() || first->height() != second->height()) return false;
+        for (int y = 0; y < first->height(); ++y) {
+            for (int x = 0; x < first->width(); ++x) {
+                const std::uint32_t one = first->pixelAt(x, y), other = second->pixelAt(x, y);
+                for (const int shift : {24, 16, 8, 0}) {
+                    if (std::abs(static_cast<int>((one >> shift) & 0xFF) - static_cast<int>((other >> shift) & 0xFF)) > 4) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
 };
 
 TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
@@ -228,7 +245,7 @@ TEST_F(DemoProfileTest, AnUploadedPictureIsServedBack) {
     ASSERT_TRUE(url.starts_with(server->rootUrl() + "/uploads/"));
     auto picture = client->Get(url.substr(server->rootUrl().size()));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->body, jpeg);
+    EXPECT_TRUE(samePicture(picture->body, jpeg));
 
     items.back().content = "not a picture";
     reply = client->Post("/api/image/upload", items);
@@ -236,28 +253,75 @@ TEST_F(DemoProfileTest, AnUploadedPictureIsServedBack) {
     EXPECT_EQ(base::Json::parse(reply->body, nullptr, false).value("code", 0), 1012);
 }
 
-// Uploads are kept up to a number and a size together: a run of large photos drops the oldest first.
+// An upload is kept as the picture its first bytes claim to be (JPEG or PNG), decoded and encoded again, upright, as
+// a shop keeps photos: what a file carries after its picture (a page that a browser guessing its type would run) is
+// not kept, nor its metadata, and a file that does not decode as the picture it claims to be is refused.
+TEST_F(DemoProfileTest, AnUploadIsKeptAsTheCleanPictureItClaimsToBe) {
+    const std::string page = "<html><body><script>alert(document.cookie)</script></body></html>";
+    const base::Bitmap wide = base::Bitmap::filled(16, 8, 0x3366CCFF);
+    const std::string jpegBytes = *wide.encodeJpeg(90);
+    const std::string pngBytes = *wide.encodePng();
+    // The same JPEG with an EXIF block saying it is turned a quarter to the right (orientation 6).
+    std::string exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    const std::string app1 = std::string{'\xFF', '\xE1', '\0', static_cast<char>(exif.size() + 2)} + exif;
+    const std::string turned = jpegBytes.substr(0, 2) + app1 + jpegBytes.substr(2);
+    ASSERT_EQ(base::Bitmap::decode(turned)->orientation(), 6);
+    struct Case {
+        const char* what;
+        std::string sent;
+        bool kept;
+        const char* signature; // of what is served
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a JPEG that goes on as a page", jpegBytes + page, true, "\xFF\xD8", 16, 8},
+        {"a PNG that goes on as a page", pngBytes + page, true, "\x89PNG", 16, 8},
+        {"a JPEG turned by its EXIF orientation", turned, true, "\xFF\xD8", 8, 16},
+        {"a page that starts as a JPEG", "\xFF\xD8\xFF\xE0" + page, false, "", 0, 0},
+        {"a page that starts as a PNG", "\x89PNG\r\n\x1A\n" + page, false, "", 0, 0},
+        {"a JPEG cut short", jpegBytes.substr(0, jpegBytes.size() / 2), false, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const base::Json reply = uploadAs("image/upload", c.sent, DemoSignIn::kMemberToken);
+        if (!c.kept) {
+            EXPECT_EQ(reply.value("code", 0), 1012);
+            EXPECT_EQ(reply.value("message", ""), DemoProfile::kNotAPictureText);
+            continue;
+        }
+        const auto served = client->Get(uploadedPath(reply));
+        ASSERT_TRUE(served && served->status == 200);
+        const std::string& body = served->body;
+        EXPECT_TRUE(body.starts_with(c.signature));
+        EXPECT_EQ(body.find("<html"), std::string::npos);
+        EXPECT_EQ(body.find("Exif"), std::string::npos);
+        if (body.starts_with("\xFF\xD8")) EXPECT_TRUE(body.ends_with("\xFF\xD9")) << "nothing after the picture";
+        const auto picture = base::Bitmap::decode(body);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width(), c.width);
+        EXPECT_EQ(picture->height(), c.height);
+        EXPECT_EQ(picture->orientation(), 1);
+        const std::uint32_t middle = picture->pixelAt(c.width / 2, c.height / 2);
+        for (const int shift : {24, 16, 8}) {
+            EXPECT_NEAR(static_cast<int>((middle >> shift) & 0xFF), static_cast<int>((0x3366CCFFu >> shift) & 0xFF), 4);
+        }
+    }
+}
+
+// Uploads are kept up to a number and a size together: a run of large photos drops the oldest first. (The photos
+// are kept as the uploads make them, `keep`; what an upload makes is the test above's.)
 TEST_F(DemoProfileTest, UploadsAreKeptUpToTheirCountAndSize) {
-    std::map<std::string, std::string> fields = {
-        {"access_token", DemoSignIn::kMemberToken}, {"device_id", "demo"}, {"platform_name", "ios"}};
-    fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+    const auto member = store.ownerCheck().shopperOfToken(DemoSignIn::kMemberToken);
+    ASSERT_TRUE(member);
     // Three such photos fit the size kept, four do not; each fits the photo routes' body limit.
     const std::size_t photoBytes = 9 * 1024 * 1024;
     ASSERT_LE(3 * photoBytes, DemoProfile::kMaxUploadBytes);
     ASSERT_GT(4 * photoBytes, DemoProfile::kMaxUploadBytes);
     std::vector<std::string> served;
     for (char mark : {'a', 'b', 'c', 'd'}) {
-        httplib::MultipartFormDataItems items;
-        for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
-        std::string jpeg(photoBytes, mark);
-        jpeg[0] = '\xFF';
-        jpeg[1] = '\xD8';
-        items.push_back({"image", std::move(jpeg), "photo.jpg", "image/jpeg"});
-        auto reply = client->Post("/api/image/upload", items);
-        ASSERT_TRUE(reply);
-        const auto uploaded = base::Json::parse(reply->body, nullptr, false);
-        ASSERT_EQ(uploaded.value("code", 0), 1) << reply->body.substr(0, 200);
-        served.push_back(uploaded["data"]["url"].get<std::string>().substr(server->rootUrl().size()));
+        const auto uploaded = base::Json::parse(shop->profile().keep(*member, std::string(photoBytes, mark), true).body);
+        ASSERT_EQ(uploaded.value("code", 0), 1) << uploaded.dump();
+        served.push_back(uploadedPath(uploaded));
     }
     EXPECT_EQ(client->Get(served[0])->status, 404) << "the oldest made room";
     for (std::size_t i = 1; i < served.size(); ++i) {
@@ -291,7 +355,7 @@ TEST_F(DemoProfileTest, AnUploadIsKeptForItsShopperAtAnAddressNobodyCanGuess) {
             EXPECT_TRUE(served.insert(path).second) << "an address of its own";
             const auto back = client->Get(path);
             ASSERT_TRUE(back);
-            EXPECT_EQ(back->body, picture);
+            EXPECT_TRUE(samePicture(back->body, picture));
         }
     }
     // Nothing else below the uploads' path is served: not a number, not a neighbour of a name handed out.
@@ -341,15 +405,12 @@ TEST_F(DemoProfileTest, OneShoppersUploadsNeverPushOutAnothersNorTheirOwnAvatar)
 // it is refused with a message and nothing anyone kept is dropped for it, while a shopper at their own bound still
 // replaces their own oldest.
 TEST_F(DemoProfileTest, AllTheShoppersUploadsTogetherAreBoundedAndNothingKeptIsDroppedForIt) {
-    // Photos of 10 MiB, three to a shopper (their own bound is kMaxUploadBytes), until the shop is full.
+    // Photos of 10 MiB, three to a shopper (their own bound is kMaxUploadBytes), until the shop is full; kept as the
+    // uploads make them (`keep`).
     const std::size_t photoBytes = 10 * 1024 * 1024;
     ASSERT_LE(3 * photoBytes, DemoProfile::kMaxUploadBytes);
     ASSERT_GT(4 * photoBytes, DemoProfile::kMaxUploadBytes);
-    std::string bytes(photoBytes, 'p');
-    bytes[0] = '\xFF';
-    bytes[1] = '\xD8';
-    testing::RecordedRequest request;
-    request.files.push_back({"image", "photo.jpg", "image/jpeg", bytes});
+    const std::string bytes(photoBytes, 'p');
     DemoOwnerCheck& owners = store.ownerCheck();
     std::vector<std::pair<DemoShopper, std::string>> kept; // each shopper's first upload
     std::size_t total = 0;
@@ -362,7 +423,7 @@ TEST_F(DemoProfileTest, AllTheShoppersUploadsTogetherAreBoundedAndNothingKeptIsD
         last = owners.shopperOfToken(member->record.value("access_token", ""));
         ASSERT_TRUE(last);
         for (int photo = 0; photo < 3; ++photo) {
-            const auto reply = base::Json::parse(shop->profile().upload(request, *last).body);
+            const auto reply = base::Json::parse(shop->profile().keep(*last, bytes, true).body);
             if (reply.value("code", 0) != 1) {
                 refused = reply;
                 break;
@@ -379,8 +440,9 @@ TEST_F(DemoProfileTest, AllTheShoppersUploadsTogetherAreBoundedAndNothingKeptIsD
         const auto head = client->Head(path);
         EXPECT_TRUE(head && head->status == 200) << path << " was dropped";
     }
+    ASSERT_FALSE(kept.empty());
     // The first shopper, at their own bound, replaces their own oldest: the shop keeps no more than before.
-    const auto replaced = base::Json::parse(shop->profile().upload(request, kept.front().first).body);
+    const auto replaced = base::Json::parse(shop->profile().keep(kept.front().first, bytes, true).body);
     EXPECT_EQ(replaced.value("code", 0), 1) << replaced.dump();
     const auto head = client->Head(kept.front().second);
     EXPECT_TRUE(head && head->status == 404);
