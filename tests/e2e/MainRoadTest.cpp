@@ -475,7 +475,7 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
 class DemoAfterPurchase {
 public:
     DemoAfterPurchase(testing::ShopServer& server, DemoShop& shop, DemoStore& store)
-        : server_(server), reviews_(server, store, demoshop::kDemoFolder),
+        : server_(server), reviews_(server, store, demoshop::kDemoFolder, shop.wallet()),
           afterSales_(server, store, demoshop::kDemoFolder) {
         installDemoPhotoUploads(server, shop.profile());
         reviews_.install();

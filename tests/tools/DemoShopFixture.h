@@ -278,7 +278,7 @@ protected:
     void SetUp() override {
         DemoShopFixture::SetUp();
         installDemoPhotoUploads(*server, shop->profile());
-        reviews = std::make_unique<DemoReviews>(*server, store, kDemoFolder);
+        reviews = std::make_unique<DemoReviews>(*server, store, kDemoFolder, shop->wallet());
         reviews->install();
         afterSales = std::make_unique<DemoAfterSales>(*server, store, kDemoFolder);
         afterSales->install();
