@@ -135,8 +135,8 @@ std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& to
         if (const auto number = byMobile_.find(mobile); number != byMobile_.end()) {
             userId = number->second;
             const std::string other = members_.at(userId).record.value("weixin_unionid", "");
-            if (!unionId.empty() && !other.empty() && other != unionId) {
-                refusal = kNumberHasWeChatText;
+            if (!unionId.empty() && userId != caller->first) {
+                refusal = !other.empty() && other != unionId ? kNumberHasWeChatText : kNumberIsAMemberText;
                 return std::nullopt;
             }
         } else if (caller != members_.end() && caller->second.record.value("mobile", "").empty()) {
