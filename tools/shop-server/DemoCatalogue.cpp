@@ -603,10 +603,9 @@ std::vector<const DemoCatalogue::Product*> DemoCatalogue::search(std::string_vie
     const auto terms = searchTerms(keyword);
     std::vector<const Product*> found;
     for (const auto& product : products_) {
-        if (product.accessory) continue;
-        const icu::UnicodeString haystack =
-            searchFolded(product.name + " " + product.text("product_material") + " " + product.text("glass_lenss") + " " +
-                         (product.sunglasses ? "太阳镜 墨镜" : "光学镜架 近视眼镜"));
+        const char* kind = product.accessory ? "配件 眼镜配件" : product.sunglasses ? "太阳镜 墨镜" : "光学镜架 近视眼镜";
+        const icu::UnicodeString haystack = searchFolded(product.name + " " + product.text("product_material") + " " +
+                                                         product.text("glass_lenss") + " " + kind);
         const bool all = std::all_of(terms.begin(), terms.end(),
                                      [&haystack](const icu::UnicodeString& term) { return haystack.indexOf(term) >= 0; });
         if (all) found.push_back(&product);

@@ -150,10 +150,10 @@ public:
     // list), else one of the index it names ("1.60…"), else the first; none for a product that takes no lenses.
     const base::Json* defaultLens(const Product& product) const;
 
-    // The glasses (not the accessories) whose name, material or lens (or kind: 太阳镜 and 墨镜 for sunglasses,
-    // 光学镜架 and 近视眼镜 for frames) hold every term of `keyword`: each run of Latin letters and digits is one
-    // term (letter case and full-width forms ignored), every other character a term of its own; blanks and
-    // punctuation separate them. A keyword without terms finds every pair of glasses.
+    // The products, glasses and accessories, whose name, material or lens (or kind: 太阳镜 and 墨镜 for sunglasses,
+    // 光学镜架 and 近视眼镜 for frames, 配件 and 眼镜配件 for accessories) hold every term of `keyword`: each run of
+    // Latin letters and digits is one term (letter case and full-width forms ignored), every other character a term
+    // of its own; blanks and punctuation separate them. A keyword without terms finds every product.
     std::vector<const Product*> search(std::string_view keyword) const;
 
     // Orders `products` by `sort`, stably.
