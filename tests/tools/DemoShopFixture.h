@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -78,6 +79,10 @@ protected:
         });
         ASSERT_TRUE(server->start());
         client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+        // Long enough for any answer on a loaded machine (an upload is decoded and encoded again); only there so that
+        // a failing test ends.
+        client->set_read_timeout(std::chrono::seconds(20));
+        client->set_write_timeout(std::chrono::seconds(20));
     }
     // The server stops before the shop and the routes it serves go: a request still arriving (from a program the test
     // ended) is answered by routes that are all still there.
