@@ -219,9 +219,10 @@ TEST(DemoShippingDelaysTest, TheDelaysAreTwoWholeNumbersOfSeconds) {
 
 // The courier's page the order list's 查看物流 opens shows the parcel of the order with that carrier and waybill: the
 // carrier, the waybill and the steps the order's own parcel call gives, newest first and unnumbered (the newest is
-// where the parcel is now, not a first step), to whoever has the waybill, as a courier's page does. A waybill or a carrier the shop never handed out finds nothing, and waybills are drawn at
-// random, not from the moment and the order's id: two orders shipped at one moment do not share their first digits
-// (one chance in a million that random ones do).
+// where the parcel is now, not a first step), to whoever has the waybill, as a courier's page does. A waybill or a
+// carrier the shop never handed out finds nothing, and waybills are drawn at random, not from the moment and the
+// order's id: two orders shipped at one moment do not share their first digits (one chance in a million that random
+// ones do).
 TEST_F(DemoShippingTest, TheCouriersPageShowsTheParcelOfItsWaybill) {
     store.setShippingDelays({10 * kMinute, 50 * kMinute});
     const std::string newcomer = newMember("13900139000"), another = newMember("13900139005");

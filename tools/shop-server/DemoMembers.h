@@ -40,7 +40,7 @@ public:
     static constexpr const char* kNumberIsAMemberText = "该手机号已注册为会员，请直接用该手机号登录";
     // The demo number's member's nickname.
     static constexpr const char* kDemoMemberName = "演示会员";
-    // The chat accounts of the members made in the run: this prefix and the user id.
+    // The chat accounts of the members made in the run: this prefix and 128 random bits.
     static constexpr const char* kChatAccountPrefix = "kvr_member_";
 
     // A sign-in's member.
