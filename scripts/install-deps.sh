@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libopencore-amrnb-dev
   clang libclang-rt-14-dev lld clang-tidy
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-wqy-microhei fonts-noto-color-emoji
-  libstrophe-dev libexpat1-dev prosody
+  libstrophe-dev libexpat1-dev prosody prosody-modules
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblitehtml-dev libgumbo-dev
   libsndfile1-dev

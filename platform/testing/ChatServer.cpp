@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "platform/testing/ChatAdminSocket.h"
@@ -95,6 +96,15 @@ std::string tail(const std::filesystem::path& file) {
     return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
 }
 
+// The first line of `file` that holds `text`; empty for none.
+std::string lineHolding(const std::filesystem::path& file, std::string_view text) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(text) != std::string::npos) return line;
+    }
+    return {};
+}
+
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -132,6 +142,12 @@ sdk::im::XmppSettings ChatServer::settings() const {
 bool ChatServer::writeConfig() {
     const auto path = [this](const char* name) { return quoted((folder_ / name).string()); };
     if (!options_.refusedWords.empty() && !writeWordFilter()) return false;
+    const bool customers = !options_.shopAccounts.empty();
+    if (customers && !writeCustomerRules()) return false;
+    std::string shopJids;
+    for (const auto& account : options_.shopAccounts) {
+        shopJids += (shopJids.empty() ? "" : ", ") + quoted(account + "@" + options_.domain);
+    }
     std::ofstream out(configFile());
     out << "-- Written for one run; loopback only.\n"
         << "run_as_root = true\n"
@@ -159,11 +175,16 @@ bool ChatServer::writeConfig() {
         << (options_.refusedWords.empty()
                 ? std::string()
                 : "plugin_paths = { " + path("plugins") + " }\nrefused_words = { " + refusedWordList() + " }\n")
+        << (customers ? "firewall_scripts = { " + quoted(customerRulesFile().string()) + " }\n" +
+                            "limits = { c2s = { rate = \"" + std::to_string(options_.customerRate.kilobytesPerSecond) +
+                            "kb/s\"; burst = \"2s\" } }\n" + "unlimited_jids = { " + shopJids + " }\n"
+                      : std::string())
         << "authentication = \"internal_hashed\"\n"
         << "storage = \"internal\"\n"
         << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"register\", \"smacks\", "
            "\"offline\", \"posix\", \"admin_shell\""
-        << (options_.refusedWords.empty() ? "" : ", \"refused_words\"") << " }\n"
+        << (options_.refusedWords.empty() ? "" : ", \"refused_words\"")
+        << (customers ? ", \"firewall\", \"limits\"" : "") << " }\n"
         << "VirtualHost " << quoted(options_.domain) << "\n"
         << "Component " << quoted(uploadService()) << " \"http_file_share\"\n"
         << "    http_file_share_size_limit = 16 * 1024 * 1024\n";
@@ -200,6 +221,34 @@ bool ChatServer::writeWordFilter() const {
     return static_cast<bool>(out);
 }
 
+bool ChatServer::writeCustomerRules() const {
+    {
+        std::ofstream list(shopAccountsFile());
+        for (const auto& account : options_.shopAccounts) list << account << "@" << options_.domain << "\n";
+        if (!list) return false;
+    }
+    // mod_firewall's rules, run before a stanza is delivered to an account of this server. A customer is any account
+    // of the domain that is not the shop's; stanzas of the server itself and its components pass.
+    const std::string customer = "FROM: <*>@" + options_.domain + "\n";
+    std::ofstream out(customerRulesFile());
+    out << "%LIST shop: file:" << shopAccountsFile().string() << "\n"
+        << "%RATE customer: " << options_.customerRate.messagesPerSecond << " (burst "
+        << options_.customerRate.burstSeconds << ") (entries 8192)\n"
+        << "\n::deliver\n"
+        // The shop's accounts write to anyone.
+        << "CHECK LIST: shop contains $<@from|bare>\nPASS.\n\n"
+        // A customer's chat messages (those with a text; read marks have none) are kept to the rate.
+        << "KIND: message\n" << customer << "INSPECT: body\nLIMIT: customer on $<@from|bare>\n"
+        << "BOUNCE=resource-constraint (Too many messages, please wait a moment)\n\n"
+        // Customers write to the shop's accounts...
+        << "CHECK LIST: shop contains $<@to|bare>\nPASS.\n\n"
+        // ...and to nobody else: a message comes back as one to an account that does not exist, presence goes
+        // nowhere. What an account sends to itself (its presence as it signs in has no addressee) is its own.
+        << "KIND: message\n" << customer << "NOT TO SELF?\nBOUNCE=service-unavailable\n\n"
+        << "KIND: presence\n" << customer << "NOT TO SELF?\nDROP.\n";
+    return static_cast<bool>(out);
+}
+
 bool ChatServer::start() {
     if (pid_ > 0) return true;
     error_.clear();
@@ -224,6 +273,13 @@ bool ChatServer::start() {
     }
     if (!waitUntilListening()) {
         error_ += "\n" + tail(folder_ / "prosody.out") + tail(logFile());
+        stop();
+        return false;
+    }
+    // A module the configuration asks for and prosody could not load (the customers' rules need Debian's
+    // prosody-modules) would leave the server running without it.
+    if (const auto missing = lineHolding(logFile(), "Unable to load module"); !missing.empty()) {
+        error_ = "the chat server runs without a module it needs (is prosody-modules installed?): " + missing;
         stop();
         return false;
     }
@@ -261,6 +317,10 @@ void ChatServer::stop() {
 
 void ChatServer::pause() {
     if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void ChatServer::resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 void ChatServer::kill() {
@@ -308,13 +368,53 @@ bool ChatServer::deleteAccount(const std::string& account) {
                       "could not delete " + account);
 }
 
+std::vector<bool> ChatServer::ensureAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
+    std::vector<bool> made(accounts.size(), false);
+    if (pid_ <= 0 || accounts.empty()) return made;
+    // Made where missing; then each that could not be made (it exists, maybe from a try that did not hear back) is
+    // given its password, which only an existing account takes.
+    std::vector<std::string> commands;
+    for (const auto& [account, password] : accounts) {
+        commands.push_back("user:create(" + ChatAdminSocket::luaString(account + "@" + options_.domain) + ", " +
+                           ChatAdminSocket::luaString(password) + ")");
+    }
+    const auto created = runConsoleCommands(commands);
+    if (!created) return made;
+    commands.clear();
+    std::vector<std::size_t> existing;
+    for (std::size_t at = 0; at < accounts.size(); ++at) {
+        if ((*created)[at]) {
+            made[at] = true;
+            continue;
+        }
+        existing.push_back(at);
+        commands.push_back("user:password(" + ChatAdminSocket::luaString(accounts[at].first + "@" + options_.domain) +
+                           ", " + ChatAdminSocket::luaString(accounts[at].second) + ")");
+    }
+    if (commands.empty()) return made;
+    const auto changed = runConsoleCommands(commands);
+    for (std::size_t at = 0; changed && at < existing.size(); ++at) made[existing[at]] = (*changed)[at];
+    return made;
+}
+
 bool ChatServer::runConsole(const std::vector<std::string>& commands, const std::string& failure) {
-    std::string error;
-    const auto results = ChatAdminSocket::run(adminSocket(), commands, kAccountsDeadline, error);
+    const auto results = runConsoleCommands(commands);
     if (results && std::find(results->begin(), results->end(), false) == results->end()) return true;
-    std::lock_guard lock(errorMutex_);
-    error_ = results ? "the chat server " + failure : error;
+    if (results) {
+        std::lock_guard lock(errorMutex_);
+        error_ = "the chat server " + failure;
+    }
     return false;
+}
+
+std::optional<std::vector<bool>> ChatServer::runConsoleCommands(const std::vector<std::string>& commands) {
+    std::string error;
+    auto results = ChatAdminSocket::run(adminSocket(), commands, kAccountsDeadline, error);
+    if (!results) {
+        std::lock_guard lock(errorMutex_);
+        error_ = error;
+    }
+    return results;
 }
 
 std::vector<std::string> ChatServer::signedInAccounts() const {

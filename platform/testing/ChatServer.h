@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,21 @@ public:
         // Chat messages whose text holds one of these words are returned to their sender as a policy violation,
         // as the hosted service's word filter does; none filters nothing.
         std::vector<std::string> refusedWords;
+        // The shop's own accounts (without the domain), as a shop's chat service keeps its customers apart: when
+        // there are any, every other account is a customer's, whose messages and presence reach only these
+        // accounts and who hears only from them (a message to another customer comes back as undeliverable), and
+        // whose chat messages are kept to `customerMessages` (the shop's accounts are not limited). None lets every
+        // account write to every other, unlimited, as a plain server does.
+        std::vector<std::string> shopAccounts;
+        // A customer account's sending: chat messages (read marks are not counted) a second, up to `burst` seconds'
+        // worth at once, past which a message comes back refused; and the bytes a second a customer's connection is
+        // read at (prosody's own `limits`: a faster client waits in TCP).
+        struct CustomerRate {
+            double messagesPerSecond = 2;
+            double burstSeconds = 30;
+            int kilobytesPerSecond = 64;
+        };
+        CustomerRate customerRate;
     };
 
     ChatServer();
@@ -47,6 +63,8 @@ public:
     void stop();
     // Freezes the running server (SIGSTOP): connections stay open but nothing is answered.
     void pause();
+    // Lets a paused server go on (SIGCONT).
+    void resume();
     // Ends the server at once (SIGKILL), as a crash would: clients see their connections drop.
     void kill();
     bool isRunning() const { return pid_ > 0; }
@@ -59,6 +77,10 @@ public:
     bool createAccount(const std::string& account, const std::string& password) {
         return createAccounts({{account, password}});
     }
+    // Makes each account on the running server unless it exists already, giving it `password` either way: whether
+    // each one exists with its password now, in the same order (all false when the server did not answer within
+    // its deadline). A try that did not hear back may have made accounts anyway, so trying again is always safe.
+    std::vector<bool> ensureAccounts(const std::vector<std::pair<std::string, std::string>>& accounts);
     // Deletes an account through the running server, which closes the account's connections ("removed from
     // server"); false when it could not be done.
     bool deleteAccount(const std::string& account);
@@ -84,10 +106,17 @@ private:
     bool writeConfig();
     // The prosody module that returns messages holding a refused word, and the words as a Lua list.
     bool writeWordFilter() const;
+    // The rules (mod_firewall) that keep customers apart and their sending to a rate, and the list of the shop's
+    // accounts they read.
+    bool writeCustomerRules() const;
+    std::filesystem::path customerRulesFile() const { return folder_ / "customers.pfw"; }
+    std::filesystem::path shopAccountsFile() const { return folder_ / "shop-accounts.txt"; }
     std::string refusedWordList() const;
     bool waitUntilListening();
     // Runs console commands on the running server; false, with error() saying `failure`, unless every one succeeded.
     bool runConsole(const std::vector<std::string>& commands, const std::string& failure);
+    // The same, giving each command's result; nothing, with error() set, when the server did not answer them all.
+    std::optional<std::vector<bool>> runConsoleCommands(const std::vector<std::string>& commands);
 
     Options options_;
     std::filesystem::path folder_;

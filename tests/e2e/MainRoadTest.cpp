@@ -472,7 +472,7 @@ TEST_F(MainRoadTest, ARestartKeepsTheChatHistoryAndMarksWhatCameMeanwhileAsUnrea
 class DemoAfterPurchase {
 public:
     DemoAfterPurchase(testing::ShopServer& server, DemoShop& shop, DemoStore& store)
-        : server_(server), reviews_(server, store, demoshop::kDemoFolder),
+        : server_(server), reviews_(server, store, demoshop::kDemoFolder, shop.wallet()),
           afterSales_(server, store, demoshop::kDemoFolder) {
         installDemoPhotoUploads(server, shop.profile());
         reviews_.install();
@@ -536,12 +536,12 @@ TEST_F(MainRoadTest, AReviewWithPhotosFromTheMineTab) {
     ASSERT_TRUE(urls.is_array());
     ASSERT_EQ(urls.size(), uploads.size());
     for (std::size_t i = 0; i < urls.size(); ++i) {
-        // Each address serves back the picture of the upload at the same place.
+        // Each address serves back the picture of the upload at the same place (as the shop keeps it: encoded again).
         const std::string address = textOf(urls[i]);
         ASSERT_TRUE(address.starts_with(server->rootUrl())) << address;
         const auto served = client->Get(address.substr(server->rootUrl().size()));
         ASSERT_TRUE(served && served->status == 200) << address;
-        EXPECT_EQ(served->body, uploads[i].files[0].bytes) << "photo " << i << " at " << address;
+        EXPECT_EQ(pictureSize(served->body), pickedSizes[i]) << "photo " << i << " at " << address;
     }
 
     // The shop now lists the line among the reviewed ones.
@@ -620,7 +620,7 @@ TEST_F(MainRoadTest, AnAfterSalesApplicationWithItsWaybill) {
     ASSERT_TRUE(photo.starts_with(server->rootUrl())) << photo;
     const auto served = client->Get(photo.substr(server->rootUrl().size()));
     ASSERT_TRUE(served && served->status == 200) << photo;
-    EXPECT_EQ(served->body, uploads[0].files[0].bytes) << "the application names the photo uploaded";
+    EXPECT_EQ(pictureSize(served->body), "400×400") << "the application names the photo uploaded";
     EXPECT_FALSE(applied[0].field("img1"));
 
     // The application the shop filed is the newest of the member's, and the one the waybill names.

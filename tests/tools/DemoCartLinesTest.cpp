@@ -53,8 +53,9 @@ protected:
     }
 };
 
-// TR90学生防蓝光眼镜 sells at 99, on its running flash sale at 69 with 15 units left. A line the sale's units cover
-// costs 69 with its 秒杀 tag; one they cannot cover costs 99, untagged: the sale's units go to the ticked lines first,
+// TR90学生防蓝光眼镜 sells at 99, on its running flash sale at 69, three to a shopper; other shoppers have bought all
+// but its last 2 units. A line the sale's units cover costs 69 with its 秒杀 tag; one they cannot cover costs 99,
+// untagged: the sale's units go to the ticked lines first,
 // in cart order. The cart's total is what the checkout asks and what the order made from it costs, in whatever order
 // the checkout names the lines, and the order takes only the units it sold at the sale's price.
 TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
@@ -72,17 +73,19 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
         bool sentLastFirst = false;
     };
     const Case cases[] = {
-        {"the last 15 units", {{"100051", 15, true, true}}},
-        {"one unit more than left", {{"100051", 16, true, false}}},
-        {"two lines sharing the units", {{"100051", 10, true, true}, {"100052", 6, true, false}}},
-        {"the ticked line before the unticked one", {{"100051", 10, false, false}, {"100052", 6, true, true}}},
-        {"two lines sharing the units, sent last first", {{"100051", 10, true, true}, {"100052", 6, true, false}}, true},
+        {"the last 2 units", {{"100051", 2, true, true}}},
+        {"one unit more than left", {{"100051", 3, true, false}}},
+        {"two lines sharing the units", {{"100051", 1, true, true}, {"100052", 2, true, false}}},
+        {"the ticked line before the unticked one", {{"100051", 2, false, false}, {"100052", 2, true, true}}},
+        {"two lines sharing the units, sent last first", {{"100051", 1, true, true}, {"100052", 2, true, false}}, true},
         {"three lines, sent last first",
-         {{"100051", 4, true, true}, {"100052", 9, true, true}, {"100051", 3, true, false, "M"}},
+         {{"100051", 1, true, true}, {"100052", 1, true, true}, {"100051", 1, true, false, "M"}},
          true},
     };
     dataOf("version_three/cart_delete", {{"cart_item_ids", "5001,5002"}});
-    ASSERT_EQ(unitsLeftOnSale(10005), 15);
+    constexpr std::int64_t kLeft = 2;
+    sellToNewShoppers(10005, 100051, "S", 15 - kLeft);
+    ASSERT_EQ(unitsLeftOnSale(10005), kLeft);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         std::vector<std::string> itemIds;
@@ -129,11 +132,11 @@ TEST_F(DemoCartLinesTest, AtASalesLastUnitsTheCartTheCheckoutAndTheOrderAgree) {
                                                  {"total_price", std::to_string(total) + ".00"}})
                       .value("code", 0),
                   1);
-        EXPECT_EQ(unitsLeftOnSale(10005), 15 - saleUnits);
+        EXPECT_EQ(unitsLeftOnSale(10005), kLeft - saleUnits);
 
         // Cancelled, the order gives its units back; the unticked lines leave the cart for the next case.
         dataOf("order/order_cancel", {{"order_no", created["order_no"]}});
-        ASSERT_EQ(unitsLeftOnSale(10005), 15);
+        ASSERT_EQ(unitsLeftOnSale(10005), kLeft);
         const Json rest = dataOf("version_three/cart_detail");
         for (const auto& line : rest["cart_items"]) {
             dataOf("version_three/cart_delete", {{"cart_item_ids", line.value("cart_item_id", "")}});

@@ -316,6 +316,10 @@ TEST_F(DemoCatalogueTest, TheKeywordSearchFindsInTheCatalogue) {
         {"半框，钛", {10006, 10101, 10113, 10117}},
         {"偏光镜", {10004, 10105, 10114, 10125, 10130}},
         {"墨镜", sunglasses},                      // sunglasses whatever their name says
+        {"盒", {20002}},                           // accessories too
+        {"眼镜盒", {20002}},
+        {"眼镜布", {20001}},
+        {"配件", {20001, 20002}},                  // accessories whatever their name says
         {"隐形眼镜", {}},                          // not sold here: an empty list
         {"<script>", {}},
         {std::string(5000, 'x'), {}},
@@ -368,7 +372,8 @@ void expectSorted(const std::vector<long long>& ids, const SortCase& sort) {
     for (long long id : ids) {
         const Json* entry = catalogueEntry(id);
         ASSERT_TRUE(entry) << id;
-        values.push_back((*entry)[sort.field].get<long long>());
+        // An accessory has no size or weight: it sorts as 0.
+        values.push_back(entry->value(sort.field, 0LL));
     }
     const bool sorted = sort.descending ? std::is_sorted(values.rbegin(), values.rend())
                                         : std::is_sorted(values.begin(), values.end());

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "platform/testing/TemporaryHome.h"
 #include "tests/tools/DemoShopFixture.h"
 #include "tools/shop-server/DemoChat.h"
+#include "tools/shop-server/DemoChatAccounts.h"
 #include "tools/shop-server/DemoChatAgent.h"
 #include "tools/shop-server/DemoGuests.h"
 #include "tools/shop-server/DemoMembers.h"
@@ -42,6 +45,9 @@ public:
         events.readAckReceived = [this](std::string id, std::string from) {
             note([&] { displayed_.push_back({std::move(id), std::move(from)}); });
         };
+        events.messageRefused = [this](std::string id, std::string from, sdk::im::Error) {
+            note([&] { refused_.push_back({std::move(id), std::move(from)}); });
+        };
         transport_.setEvents(std::move(events));
     }
 
@@ -59,6 +65,14 @@ public:
     }
 
     void send(Message message) { transport_.sendMessage(message, {}); }
+    void sendText(const std::string& id, const std::string& to, const std::string& text) {
+        Message message;
+        message.messageId = id;
+        message.to = to;
+        message.bodies.push_back(sdk::im::TextBody{text});
+        send(std::move(message));
+    }
+    void markDisplayed(const std::string& id, const std::string& from) { transport_.sendReadAck(id, from, {}); }
 
     bool waitFor(std::size_t messages, std::size_t displayed) {
         return wait([&] { return messages_.size() >= messages && displayed_.size() >= displayed; });
@@ -70,6 +84,14 @@ public:
     std::vector<std::pair<std::string, std::string>> displayed() {
         std::lock_guard lock(mutex_);
         return displayed_;
+    }
+    // The messages of ours that came back, and from whom.
+    bool waitForRefused(std::size_t count) {
+        return wait([&] { return refused_.size() >= count; });
+    }
+    std::vector<std::pair<std::string, std::string>> refused() {
+        std::lock_guard lock(mutex_);
+        return refused_;
     }
 
 private:
@@ -91,6 +113,7 @@ private:
     std::condition_variable changed_;
     std::vector<Message> messages_;
     std::vector<std::pair<std::string, std::string>> displayed_;
+    std::vector<std::pair<std::string, std::string>> refused_;
     sdk::im::XmppTransport transport_;
 };
 
@@ -120,6 +143,7 @@ TEST_F(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCard
     ASSERT_TRUE(made);
     const std::pair<std::string, std::string> guest{made->value("user_im_id", ""), made->value("user_im_password", "")};
     EXPECT_NE(guest.first, "kvr_demo_guest");
+    ASSERT_TRUE(DemoChatAccounts::shared().settle(std::chrono::seconds(30)));
 
     Customer memberChat(chat.settings());
     ASSERT_FALSE(memberChat.login(member.first, member.second)) << "the member's account was made";
@@ -205,7 +229,10 @@ TEST_F(DemoChatTest, TheShopsAccountsExistAndTheServiceAgentGreetsTheOpeningCard
 
 // The Mine tab's feedback row writes to the feedback account: it exists, and its agent reads and thanks.
 TEST_F(DemoChatTest, TheFeedbackAccountReadsAndThanksForWhatIsWritten) {
-    DemoChat chat(demoshop::kDemoFolder);
+    // The test writes far faster than a shopper may: the rate is not what it is about.
+    testing::ChatServer::Options fast;
+    fast.customerRate = {10000, 30, 100000};
+    DemoChat chat(demoshop::kDemoFolder, fast);
     std::string error;
     ASSERT_TRUE(chat.start("", error)) << error;
     ASSERT_TRUE(chat.agent("kvrpm"));
@@ -274,6 +301,7 @@ TEST_F(DemoChatTest, EveryShopperMadeWhileTheChatRunsHasAChatAccountOfItsOwnMade
         for (auto& app : apps) app.join();
     }
     records.insert(records.end(), guestRecords.begin(), guestRecords.end());
+    ASSERT_TRUE(DemoChatAccounts::shared().settle(std::chrono::seconds(30)));
     std::set<std::string> ids;
     for (const auto& record : records) {
         const std::string id = record.value("user_im_id", ""), password = record.value("user_im_password", "");
@@ -292,6 +320,125 @@ TEST_F(DemoChatTest, EveryShopperMadeWhileTheChatRunsHasAChatAccountOfItsOwnMade
 
     chat.reset();
     EXPECT_TRUE(members.signInWithMobile("13600136000")) << "a member is made while no chat service runs";
+}
+
+// A shop's chat service lets a shopper talk to the shop and to nobody else: a guest's account (which any app gets from
+// "user/detail") cannot write to a member, whether the member is away or signed in, while the member writes to the
+// service agent and hears back from it. Nobody can guess a member's account to begin with: the names are random.
+TEST_F(DemoChatTest, AShoppersMessagesReachOnlyTheShopsAccountsAndNoOtherShopper) {
+    DemoOwnerCheck owners;
+    DemoMembers members(owners);
+    DemoGuests guests(owners, demoshop::kDemoFolder);
+    DemoChat chat(demoshop::kDemoFolder);
+    std::string error;
+    ASSERT_TRUE(chat.start("", error)) << error;
+    const auto member = members.signInWithMobile("13900139000");
+    const auto guest = guests.admit();
+    ASSERT_TRUE(member && guest);
+    const std::string memberId = member->record.value("user_im_id", "");
+    const std::string guestId = guest->value("user_im_id", "");
+    EXPECT_TRUE(std::regex_match(memberId, std::regex(std::string(DemoMembers::kChatAccountPrefix) + "[0-9a-f]{32}")))
+        << memberId;
+    EXPECT_TRUE(std::regex_match(guestId, std::regex(std::string(DemoGuests::kChatAccountPrefix) + "[0-9a-f]{32}")))
+        << guestId;
+    ASSERT_TRUE(DemoChatAccounts::shared().settle(std::chrono::seconds(30)));
+
+    Customer stranger(chat.settings());
+    ASSERT_FALSE(stranger.login(guestId, guest->value("user_im_password", "")));
+    // To the member while away, then signed in: each comes back as undeliverable, and never arrives.
+    stranger.sendText("lure-1", memberId, "【Kelvora客服】您的订单异常，请点击 http://evil.example 处理");
+    ASSERT_TRUE(stranger.waitForRefused(1));
+    Customer memberChat(chat.settings());
+    ASSERT_FALSE(memberChat.login(memberId, member->record.value("user_im_password", "")));
+    stranger.sendText("lure-2", memberId, "【Kelvora客服】请添加客服微信");
+    ASSERT_TRUE(stranger.waitForRefused(2));
+    EXPECT_EQ(stranger.refused(), (std::vector<std::pair<std::string, std::string>>{{"lure-1", memberId},
+                                                                                      {"lure-2", memberId}}));
+
+    // The member and the service agent still talk both ways.
+    memberChat.sendText("question-1", "9", "这副眼镜有现货吗？");
+    ASSERT_TRUE(memberChat.waitFor(1, 1)) << "a read mark and an answer";
+    const auto heard = memberChat.messages();
+    ASSERT_EQ(heard.size(), 1u) << "nothing of the stranger's";
+    EXPECT_EQ(heard[0].from, "9");
+    EXPECT_EQ(std::get<sdk::im::TextBody>(heard[0].bodies.at(0)).text, DemoChatAgent::kTextThanks);
+    EXPECT_TRUE(memberChat.refused().empty());
+    const auto inbox = chat.agent("9")->inbox();
+    ASSERT_EQ(inbox.received.size(), 1u);
+    EXPECT_EQ(inbox.received[0].messageId, "question-1");
+}
+
+// A shopper's chat messages are kept to a rate: past the burst the service takes, a message comes back refused
+// instead of reaching the agent, while the shopper's read marks still go through.
+TEST_F(DemoChatTest, AShoppersMessagesPastTheirRateComeBackRefused) {
+    DemoOwnerCheck owners;
+    DemoGuests guests(owners, demoshop::kDemoFolder);
+    // Three messages at once, and the next one a hundred seconds later: longer than the test takes.
+    testing::ChatServer::Options slow;
+    slow.customerRate.messagesPerSecond = 0.01;
+    slow.customerRate.burstSeconds = 300;
+    DemoChat chat(demoshop::kDemoFolder, slow);
+    std::string error;
+    ASSERT_TRUE(chat.start("", error)) << error;
+    const auto guest = guests.admit();
+    ASSERT_TRUE(guest);
+    ASSERT_TRUE(DemoChatAccounts::shared().settle(std::chrono::seconds(30)));
+    Customer shopper(chat.settings());
+    ASSERT_FALSE(shopper.login(guest->value("user_im_id", ""), guest->value("user_im_password", "")));
+    for (int i = 1; i <= 5; ++i) shopper.sendText("m" + std::to_string(i), "9", "第" + std::to_string(i) + "条");
+    ASSERT_TRUE(shopper.waitForRefused(2));
+    ASSERT_TRUE(shopper.waitFor(3, 3)) << "three read and answered";
+    EXPECT_EQ(shopper.refused(), (std::vector<std::pair<std::string, std::string>>{{"m4", "9"}, {"m5", "9"}}));
+    const auto answered = shopper.messages();
+    ASSERT_EQ(answered.size(), 3u);
+    shopper.markDisplayed(answered.back().messageId, "9");
+    ASSERT_TRUE(chat.agent("9")->waitFor(
+        [&](const DemoChatAgent::Inbox& inbox) {
+            return std::find(inbox.displayed.begin(), inbox.displayed.end(), answered.back().messageId) !=
+                   inbox.displayed.end();
+        },
+        30))
+        << "a read mark is not a message";
+    EXPECT_EQ(chat.agent("9")->inbox().received.size(), 3u);
+}
+
+// A sign-in never waits on a chat server that does not answer: with the server stopped, a new member's sign-in and a
+// new guest's "user/detail" are answered with their chat accounts while the accounts are still to be made, and once
+// the server goes on the accounts are made and sign in with what the shop handed out.
+TEST_F(DemoChatTest, ASignInIsAnsweredWhileTheChatServerIsStoppedAndItsChatAccountFollows) {
+    DemoOwnerCheck owners;
+    DemoMembers members(owners);
+    DemoGuests guests(owners, demoshop::kDemoFolder);
+    DemoChat chat(demoshop::kDemoFolder);
+    std::string error;
+    ASSERT_TRUE(chat.start("", error)) << error;
+    chat.server().pause();
+    std::optional<DemoMembers::SignIn> member;
+    std::optional<base::Json> guest;
+    std::size_t waitingAtAnswer[2] = {0, 0};
+    const auto asked = std::chrono::steady_clock::now();
+    {
+        std::thread guestApp([&] {
+            guest = guests.admit();
+            waitingAtAnswer[1] = DemoChatAccounts::shared().waiting();
+        });
+        member = members.signInWithMobile("13900139000");
+        waitingAtAnswer[0] = DemoChatAccounts::shared().waiting();
+        guestApp.join();
+    }
+    // Not a measure of speed: the chat server's own console gives up after 30 s, the shop waits a few seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(15));
+    ASSERT_TRUE(member && guest);
+    EXPECT_GT(waitingAtAnswer[0], 0u) << "the member was answered before the chat server made its account";
+    EXPECT_GT(waitingAtAnswer[1], 0u) << "the guest was answered before the chat server made its account";
+
+    chat.server().resume();
+    ASSERT_TRUE(DemoChatAccounts::shared().settle(std::chrono::seconds(60)));
+    for (const base::Json& record : {member->record, *guest}) {
+        Customer shopper(chat.settings());
+        EXPECT_FALSE(shopper.login(record.value("user_im_id", ""), record.value("user_im_password", "")))
+            << record.value("user_im_id", "");
+    }
 }
 
 } // namespace

@@ -530,9 +530,8 @@ TEST_F(DemoContentTest, TheHomeStripCarriesOnlySalesAShopperCanBuyNow) {
     EXPECT_EQ(stripIds(), (std::vector<long long>{10001, 10002, 10003, 10005}));
     EXPECT_EQ(stripIds(), buyable());
 
-    const Json last = dataOf("order/create_new", {{"product_id", "10005"}, {"color_id", "100051"},
-                                                  {"size", "S"}, {"count", "15"}, {"address_id", shopperAddressId()}});
-    ASSERT_TRUE(last.contains("order_no"));
+    // Its last 15 units sold, three to a shopper.
+    ASSERT_EQ(sellToNewShoppers(10005, 100051, "S", 15).size(), 5u);
     EXPECT_EQ(stripIds(), (std::vector<long long>{10001, 10002, 10003}));
     EXPECT_EQ(stripIds(), buyable());
 }

@@ -149,38 +149,34 @@ TEST_F(DemoFlashSaleTest, ARunningSaleIsTheProductsPriceOnItsPageInTheCartAndInA
     }
 }
 
-// TR90学生防蓝光眼镜's sale has 15 units left. An order beyond them is not on the sale: it costs the list price and
-// takes none of the sale's units. The 15 sold, the sale is sold out everywhere at once: the flash-sale list says so,
-// the page and the buy-now price go back to the list price, and the cart line that held the sale price costs the list
-// price when the cart is read.
+// TR90学生防蓝光眼镜's sale has 15 units left, three to a shopper. An order beyond the units left is not on the sale: it
+// costs the list price and takes none of them. The 15 sold, the sale is sold out everywhere at once: the flash-sale
+// list says so, the page and the buy-now price go back to the list price, and the cart line that held the sale price
+// costs the list price when the cart is read.
 TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPriceEverywhere) {
-    const std::map<std::string, std::string> choice = {{"product_id", "10005"}, {"color_id", "100051"},
-                                                       {"size", "S"}};
-    auto withChoice = [&choice](std::map<std::string, std::string> fields) {
-        fields.insert(choice.begin(), choice.end());
-        return fields;
-    };
     ASSERT_EQ(saleOf(dataOf("version_three/spike/list"), 10005).value("surplus_count", -1), 15);
-    const Json cart = dataOf("version_three/cart_add", withChoice({{"count", "1"}}));
+    const Json cart = dataOf("version_three/cart_add",
+                             {{"product_id", "10005"}, {"color_id", "100051"}, {"size", "S"}, {"count", "1"}});
     EXPECT_EQ(newestLineOf(cart, "10005").value("special_price", ""), "69");
 
-    const Json tooMany = dataOf("order/create_new", withChoice({{"count", "16"}, {"address_id", shopperAddressId()}}));
-    ASSERT_TRUE(tooMany.contains("order_no"));
-    EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(tooMany["order_id"].get<std::int64_t>())},
-                                             {"order_no", tooMany["order_no"]},
+    // 14 sold at the sale price; an order of 2 is beyond the last one.
+    ASSERT_EQ(sellToNewShoppers(10005, 100051, "S", 14).size(), 5u);
+    const auto [token, address] = newShopperWithAddress();
+    const std::map<std::string, std::string> twoAtOnce = {{"access_token", token}, {"product_id", "10005"},
+                                                         {"color_id", "100051"}, {"size", "S"}, {"count", "2"},
+                                                         {"address_id", address}};
+    const Json beyond = dataOf("order/create_new", twoAtOnce);
+    ASSERT_TRUE(beyond.contains("order_no"));
+    EXPECT_EQ(postSigned("api/payment/pay", {{"access_token", token},
+                                             {"order_id", std::to_string(beyond["order_id"].get<std::int64_t>())},
+                                             {"order_no", beyond["order_no"]},
                                              {"pay_type", "30"},
-                                             {"total_price", "1584.00"}})
+                                             {"total_price", "198.00"}})
                   .value("code", 0),
               1)
-        << "16 at 99";
-    EXPECT_EQ(saleOf(dataOf("version_three/spike/list"), 10005).value("surplus_count", -1), 15);
-    const Json last = dataOf("order/create_new", withChoice({{"count", "15"}, {"address_id", shopperAddressId()}}));
-    ASSERT_TRUE(last.contains("order_no"));
-    EXPECT_EQ(postSigned("api/payment/pay", {{"order_id", std::to_string(last["order_id"].get<std::int64_t>())},
-                                             {"order_no", last["order_no"]}, {"pay_type", "30"}, {"total_price", "1035.00"}})
-                  .value("code", 0),
-              1)
-        << "15 at 69";
+        << "2 at 99";
+    EXPECT_EQ(saleOf(dataOf("version_three/spike/list"), 10005).value("surplus_count", -1), 1);
+    ASSERT_EQ(sellToNewShoppers(10005, 100051, "S", 1).size(), 1u) << "the last one";
 
     const Json sale = saleOf(dataOf("version_three/spike/list"), 10005);
     EXPECT_EQ(sale.value("surplus_count", -1), 0);
@@ -194,12 +190,70 @@ TEST_F(DemoFlashSaleTest, TheLastUnitsOfASaleSoldPutTheProductBackAtItsListPrice
     EXPECT_EQ(yuan(line, "product_price"), 99);
     // The seeded frame (99.5 on its sale, and its 60 lens) and this line at 99.
     EXPECT_EQ(yuan(after, "total_price"), 258.5);
-    // The stock the page shows lost the 15 sold.
+    // The stock the page shows lost the 17 sold.
     long long stock = 0;
     for (const auto& colour : detail["inventoryList_new"]) {
         for (const auto& size : colour["sizeVos"]) stock += size["stock"].get<long long>();
     }
-    EXPECT_EQ(stock, 300 - 16 - 15);
+    EXPECT_EQ(stock, 300 - 14 - 2 - 1);
+    // Sold out, the sale bounds nobody: the list price is for as many as the stock lets one shopper hold.
+    auto more = twoAtOnce;
+    more["count"] = "10";
+    EXPECT_TRUE(dataOf("order/create_new", more).contains("order_no"));
+}
+
+// A running flash sale sells each shopper at most its own bound of units (限购: three of TR90学生防蓝光眼镜, two of
+// 超轻钛合金方框眼镜), counting what the shopper's orders hold until one is closed; a sale that has not started bounds
+// nobody. Whatever bound stops an order (the sale's, the stock, what an unpaid order may hold), its refusal names the
+// most the shopper may still order.
+TEST_F(DemoFlashSaleTest, ASaleLimitsEachShoppersUnitsAndARefusalNamesWhatMayStillBeOrdered) {
+    const auto [token, address] = newShopperWithAddress();
+    const auto order = [&, token = token, address = address](const char* product, const char* colour,
+                                                             const char* size, const char* count) {
+        return postSigned("order/create_new", {{"access_token", token}, {"product_id", product}, {"color_id", colour},
+                                               {"size", size}, {"count", count}, {"address_id", address}});
+    };
+    struct Case {
+        const char* what;
+        const char* product;
+        const char* colour;
+        const char* size;
+        const char* count;
+        const char* refusal; // none: placed
+    };
+    const Case cases[] = {
+        {"beyond the sale's bound", "10005", "100051", "S", "4", "TR90学生防蓝光眼镜 限时秒杀每人限购3件，还可订3件"},
+        {"within it", "10005", "100051", "S", "2", nullptr},
+        {"one left to the shopper", "10005", "100051", "S", "2", "TR90学生防蓝光眼镜 限时秒杀每人限购3件，还可订1件"},
+        {"the last of it", "10005", "100051", "S", "1", nullptr},
+        {"none left to the shopper", "10005", "100051", "S", "1", "TR90学生防蓝光眼镜 限时秒杀每人限购3件，您已订满"},
+        {"another colour of the same sale", "10005", "100052", "S", "1",
+         "TR90学生防蓝光眼镜 限时秒杀每人限购3件，您已订满"},
+        {"another product's sale", "10002", "21", "M", "3", "超轻钛合金方框眼镜 限时秒杀每人限购2件，还可订2件"},
+        {"a sale not started", "10003", "100031", "M", "5", nullptr},
+        // 80 in stock, of which an unpaid order may hold half: the refusal names 40, not the 80 in stock.
+        {"more than an unpaid order may hold", "10001", "11", "S", "99", "经典复古圆框光学镜架 待付款最多还可订40件"},
+        {"a choice sold out", "10001", "11", "M", "1", "经典复古圆框光学镜架 已售罄"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = order(c.product, c.colour, c.size, c.count);
+        if (c.refusal) {
+            EXPECT_EQ(reply.value("code", 0), DemoStore::kRefused);
+            EXPECT_EQ(reply.value("message", ""), c.refusal);
+        } else {
+            EXPECT_EQ(reply.value("code", 0), 1) << reply.dump();
+        }
+    }
+    // Another shopper has the sale's whole bound to order; once the first shopper's order is closed, so has that
+    // shopper again.
+    EXPECT_EQ(sellToNewShoppers(10005, 100051, "S", 3).size(), 1u);
+    const Json unpaidList = dataOf("order/unpay_list", {{"access_token", token}});
+    for (const auto& listed : unpaidList["order_list"]) {
+        dataOf("order/order_cancel", {{"access_token", token}, {"order_no", listed["order_no"]}});
+    }
+    const Json again = order("10005", "100051", "S", "3");
+    EXPECT_EQ(again.value("code", 0), 1) << again.dump();
 }
 
 // 时尚猫眼板材镜架's sale starts later. A line put into the cart before it starts costs the list price; once the sale
@@ -264,13 +318,18 @@ TEST_F(DemoFlashSaleTest, ACancelledOrderGivesTheSaleOnlyTheUnitsItBoughtAtTheSa
         const std::int64_t startsAt = saleOf(dataOf("version_three/spike/list"), c.productId).value("start_time", std::int64_t{0});
         if (c.placedJustBeforeTheSaleStarts) clock = startsAt - 3600 * 1000;
 
-        std::vector<Json> atTheSalePrice;
-        if (c.soldBefore > 0) atTheSalePrice.push_back(buyNow(c.soldBefore));
+        // The orders at the sale price, by their shoppers' tokens: new shoppers' before (a shopper buys a few of a
+        // sale at most), the test's own after.
+        auto atTheSalePrice = sellToNewShoppers(c.productId, c.colourId, c.size, c.soldBefore);
         const Json order = buyNow(1);
         ASSERT_TRUE(order.contains("order_no")) << order.dump();
         EXPECT_EQ(dataOf("order/detail", {{"order_no", order["order_no"]}}).value("total_price", ""), c.orderCosts);
         if (c.placedJustBeforeTheSaleStarts) clock = startsAt;
-        if (c.soldAfter > 0) atTheSalePrice.push_back(buyNow(c.soldAfter));
+        if (c.soldAfter > 0) {
+            const Json after = buyNow(c.soldAfter);
+            ASSERT_TRUE(after.contains("order_no")) << after.dump();
+            atTheSalePrice.emplace_back(shopperToken(), after["order_no"].get<std::string>());
+        }
 
         const std::int64_t left = saleLeft();
         const std::int64_t inStock = stock();
@@ -278,9 +337,8 @@ TEST_F(DemoFlashSaleTest, ACancelledOrderGivesTheSaleOnlyTheUnitsItBoughtAtTheSa
         EXPECT_EQ(saleLeft(), left) << "nothing goes back to the sale";
         EXPECT_EQ(stock(), inStock + 1);
         // The units that were sold at the sale price do go back to it.
-        for (const auto& sold : atTheSalePrice) {
-            ASSERT_TRUE(sold.contains("order_no")) << sold.dump();
-            dataOf("order/order_cancel", {{"order_no", sold["order_no"]}});
+        for (const auto& [token, orderNo] : atTheSalePrice) {
+            dataOf("order/order_cancel", {{"access_token", token}, {"order_no", orderNo}});
         }
         EXPECT_EQ(saleLeft(), left + c.soldBefore + c.soldAfter);
     }

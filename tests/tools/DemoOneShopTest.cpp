@@ -229,19 +229,10 @@ TEST_F(DemoOneShopTest, WhatTakesNoLensIsSoldWithoutOne) {
 // The new-user offers follow the sales as they run: a sale sold out leaves its product at its regular price in the
 // offer list as on its page, with nothing to save.
 TEST_F(DemoOneShopTest, TheNewUserOffersFollowTheSalesAsTheySellOut) {
-    // The last units of the sales of 超轻钛合金方框眼镜 (42) and TR90学生防蓝光眼镜 (15) sold, half to the shopper and
-    // half to the member: an unpaid order holds no more than it leaves in stock for others.
-    for (const auto& [product, colour, size, count] :
-         {std::tuple{"10002", "21", "M", 42}, std::tuple{"10005", "100051", "S", 15}}) {
-        for (const auto& [token, address, units] : {std::tuple{shopperToken(), shopperAddressId(), count / 2},
-                                                    std::tuple{std::string(DemoSignIn::kMemberToken),
-                                                               std::string("801"), count - count / 2}}) {
-            ASSERT_TRUE(dataOf("order/create_new", {{"access_token", token}, {"product_id", product},
-                                                    {"color_id", colour}, {"size", size},
-                                                    {"count", std::to_string(units)}, {"address_id", address}})
-                            .contains("order_no"));
-        }
-    }
+    // The last units of the sales of 超轻钛合金方框眼镜 (42) and TR90学生防蓝光眼镜 (15) sold, to as many shoppers as
+    // the sales take.
+    EXPECT_EQ(sellToNewShoppers(10002, 21, "M", 42).size(), 21u);
+    EXPECT_EQ(sellToNewShoppers(10005, 100051, "S", 15).size(), 5u);
     const NewUserOffer afterTheSales[] = {{10001, 9950, "立减28.5"}, {10002, 29900, "新人专享"}, {10005, 9900, "新人专享"}};
     const Json offers = dataOf("version_three/new_user", {{"activity_id", "4"}})["products"];
     ASSERT_EQ(offers.size(), std::size(afterTheSales));

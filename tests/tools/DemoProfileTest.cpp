@@ -4,6 +4,8 @@
 
 #include "tests/tools/DemoShopFixture.h"
 
+#include <cstdlib>
+#include <functional>
 #include <regex>
 #include <set>
 #include <vector>
@@ -35,6 +37,22 @@ protected:
     }
     // A small JPEG of its own colour.
     static std::string jpeg(std::uint32_t rgba) { return *base::Bitmap::filled(8, 8, rgba).encodeJpeg(90); }
+    // Whether two encoded pictures show the same: their size, and each pixel's colour within what JPEG loses.
+    static bool samePicture(const std::string& a, const std::string& b) {
+        const auto first = base::Bitmap::decode(a), second = base::Bitmap::decode(b);
+        if (!first || !second || first->width() != second->width() || first->height() != second->height()) return false;
+        for (int y = 0; y < first->height(); ++y) {
+            for (int x = 0; x < first->width(); ++x) {
+                const std::uint32_t one = first->pixelAt(x, y), other = second->pixelAt(x, y);
+                for (const int shift : {24, 16, 8, 0}) {
+                    if (std::abs(static_cast<int>((one >> shift) & 0xFF) - static_cast<int>((other >> shift) & 0xFF)) > 4) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
 };
 
 TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
@@ -85,30 +103,88 @@ TEST_F(DemoProfileTest, UpdatesChangeTheMemberForTheRunAndAreChecked) {
 }
 
 // A nickname is never one of the names the shop uses for itself, however it is written (case, full-width forms,
-// spaces, punctuation, invisible characters), nor one a WeChat sign-in brings; names that only share a word with them
+// spaces, punctuation, invisible characters, look-alike letters and digits of other scripts, marks on its letters,
+// small capitals, traditional characters), nor one a WeChat sign-in brings; names that only share a word with them
 // are a shopper's to take.
 TEST_F(DemoProfileTest, ANicknameIsNeverOneTheShopUsesForItself) {
     const std::string member = DemoSignIn::kMemberToken;
     const std::string before = dataOf("user/detail", {{"access_token", member}}).value("nick_name", "");
-    for (const char* name : {"演示会员", " 演示会员 ", "演示\u200B会员", "演示·会员", "游客", "Kelvora", "ＫＥＬＶＯＲＡ",
-                             "kelvora会员", "Kelvora 官方旗舰店", "Kelvora物流", "官方KELVORA客服"}) {
+    const char* const shops[] = {
+        "演示会员", " 演示会员 ", "演示\u200B会员", "演示·会员", "游客", "Kelvora", "ＫＥＬＶＯＲＡ", "kelvora会员",
+        "Kelvora 官方旗舰店", "Kelvora物流", "官方KELVORA客服",
+        "\u041A\u0435lv\u043Er\u0430",           // Cyrillic К, е, о, а
+        "\u043A\u0435lvora",                     // Cyrillic small к
+        "\u039Aelv\u03BFra",                     // Greek Κ and ο
+        "K\u0332e\u0332l\u0332v\u0332o\u0332r\u0332a\u0332", // a combining low line under each letter
+        "Ke\u0301lvora",                         // a combining acute
+        "\u1D0B\u1D07\u029F\u1D20\u1D0F\u0280\u1D00", // small capitals
+        "KeIvora", "Ke1vora", "Kelv0ra", "KELV0RA客服",
+        "演示會員", "遊客",
+    };
+    for (const char* name : shops) {
         SCOPED_TRACE(name);
         const base::Json refused = postSigned("user/update", {{"access_token", member}, {"nick_name", name}});
         EXPECT_EQ(refused.value("code", 0), 1002);
         EXPECT_EQ(refused.value("message", ""), DemoProfile::kShopsNameText);
     }
+    // Shown as Kelvora, kept as arovleK: refused for the character that turns it around.
+    const base::Json reversed = postSigned("user/update", {{"access_token", member}, {"nick_name", "\u202EarovleK"}});
+    EXPECT_EQ(reversed.value("code", 0), 1002);
+    EXPECT_EQ(reversed.value("message", ""), "昵称含有不能使用的字符");
     EXPECT_EQ(dataOf("user/detail", {{"access_token", member}}).value("nick_name", ""), before);
-    for (const char* name : {"演示", "会员小林", "游客甲", "Kelvin"}) {
+    for (const char* name : {"演示", "会员小林", "游客甲", "Kelvin", "Kelly", "Velvora", "遊戲達人", "Élodie"}) {
         EXPECT_EQ(postSigned("user/update", {{"access_token", member}, {"nick_name", name}}).value("code", 0), 1) << name;
     }
     // A WeChat account named as the demo member signs in as a member without a nickname, shown as other members.
     const base::Json weChat = dataOf("user/verify_code_weixin", {{"weixin_openid", "open-posing"},
                                                                  {"weixin_unionid", "union-posing"},
-                                                                 {"weixin_nickname", "演示会员"}});
+                                                                 {"weixin_nickname", "演示會員"}});
     EXPECT_EQ(weChat.value("nick_name", "?"), "");
     const auto posing = store.ownerCheck().shopperOfToken(weChat.value("access_token", ""));
     ASSERT_TRUE(posing);
     EXPECT_EQ(store.faceOf(posing->id()).name, DemoMembers::kNoNameText);
+}
+
+// A name a shopper gives (a nickname, a consignee, a prescription's name) shows on one line as it is written: one
+// holding a control character, a line break or a character that turns the text's direction is refused with a
+// message naming the field, and nothing is kept; a WeChat nickname holding one is not taken.
+TEST_F(DemoProfileTest, ANameHoldingAControlOrDirectionCharacterIsRefused) {
+    const std::string member = DemoSignIn::kMemberToken;
+    const auto nickname = [&](const std::string& name) {
+        return postSigned("user/update", {{"access_token", member}, {"nick_name", name}});
+    };
+    const auto consignee = [&](const std::string& name) {
+        return postSigned("address/save", {{"access_token", member}, {"address_id", "0"}, {"real_name", name},
+                                           {"mobile", "13800138000"}, {"zip_code", "200000"},
+                                           {"province", "110000"}, {"city", "110100"}, {"district", "110105"},
+                                           {"address_detail", "张江路1号"}});
+    };
+    const auto prescription = [&](const std::string& name) {
+        return postSigned("optometry/add_new", {{"access_token", member}, {"optometry_id", "0"}, {"name", name}});
+    };
+    struct Field {
+        std::function<base::Json(const std::string&)> save;
+        const char* label;
+    };
+    const Field fields[] = {{nickname, "昵称"}, {consignee, "收货人姓名"}, {prescription, "验光单名称"}};
+    const std::string bad[] = {std::string("小林\0甲", sizeof("小林\0甲") - 1), "小林\x1B[2J", "小林\n甲", "小林\r甲", "小林\t甲",
+                               "\u202E林小", "林\u202D小", "小\u2066林\u2069", "小\u200F林", "小\u061C林",
+                               "小林\u2028甲", "小林\u0085甲"};
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.label);
+        for (const auto& name : bad) {
+            SCOPED_TRACE(testing::PrintToString(name));
+            const base::Json refused = field.save(name);
+            EXPECT_NE(refused.value("code", 0), 1);
+            EXPECT_EQ(refused.value("message", ""), std::string(field.label) + "含有不能使用的字符");
+        }
+        EXPECT_EQ(field.save("小林 Lin").value("code", 0), 1) << "a space is fine";
+    }
+    EXPECT_EQ(dataOf("user/detail", {{"access_token", member}}).value("nick_name", ""), "小林 Lin");
+    const base::Json weChat = dataOf("user/verify_code_weixin", {{"weixin_openid", "open-turned"},
+                                                                 {"weixin_unionid", "union-turned"},
+                                                                 {"weixin_nickname", "\u202Eabc"}});
+    EXPECT_EQ(weChat.value("nick_name", "?"), "");
 }
 
 // An avatar and a prescription's photo are pictures of the shopper's own: an upload the shop keeps for them or one of
@@ -169,7 +245,7 @@ TEST_F(DemoProfileTest, AnUploadedPictureIsServedBack) {
     ASSERT_TRUE(url.starts_with(server->rootUrl() + "/uploads/"));
     auto picture = client->Get(url.substr(server->rootUrl().size()));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->body, jpeg);
+    EXPECT_TRUE(samePicture(picture->body, jpeg));
 
     items.back().content = "not a picture";
     reply = client->Post("/api/image/upload", items);
@@ -177,28 +253,75 @@ TEST_F(DemoProfileTest, AnUploadedPictureIsServedBack) {
     EXPECT_EQ(base::Json::parse(reply->body, nullptr, false).value("code", 0), 1012);
 }
 
-// Uploads are kept up to a number and a size together: a run of large photos drops the oldest first.
+// An upload is kept as the picture its first bytes claim to be (JPEG or PNG), decoded and encoded again, upright, as
+// a shop keeps photos: what a file carries after its picture (a page that a browser guessing its type would run) is
+// not kept, nor its metadata, and a file that does not decode as the picture it claims to be is refused.
+TEST_F(DemoProfileTest, AnUploadIsKeptAsTheCleanPictureItClaimsToBe) {
+    const std::string page = "<html><body><script>alert(document.cookie)</script></body></html>";
+    const base::Bitmap wide = base::Bitmap::filled(16, 8, 0x3366CCFF);
+    const std::string jpegBytes = *wide.encodeJpeg(90);
+    const std::string pngBytes = *wide.encodePng();
+    // The same JPEG with an EXIF block saying it is turned a quarter to the right (orientation 6).
+    std::string exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    const std::string app1 = std::string{'\xFF', '\xE1', '\0', static_cast<char>(exif.size() + 2)} + exif;
+    const std::string turned = jpegBytes.substr(0, 2) + app1 + jpegBytes.substr(2);
+    ASSERT_EQ(base::Bitmap::decode(turned)->orientation(), 6);
+    struct Case {
+        const char* what;
+        std::string sent;
+        bool kept;
+        const char* signature; // of what is served
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a JPEG that goes on as a page", jpegBytes + page, true, "\xFF\xD8", 16, 8},
+        {"a PNG that goes on as a page", pngBytes + page, true, "\x89PNG", 16, 8},
+        {"a JPEG turned by its EXIF orientation", turned, true, "\xFF\xD8", 8, 16},
+        {"a page that starts as a JPEG", "\xFF\xD8\xFF\xE0" + page, false, "", 0, 0},
+        {"a page that starts as a PNG", "\x89PNG\r\n\x1A\n" + page, false, "", 0, 0},
+        {"a JPEG cut short", jpegBytes.substr(0, jpegBytes.size() / 2), false, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const base::Json reply = uploadAs("image/upload", c.sent, DemoSignIn::kMemberToken);
+        if (!c.kept) {
+            EXPECT_EQ(reply.value("code", 0), 1012);
+            EXPECT_EQ(reply.value("message", ""), DemoProfile::kNotAPictureText);
+            continue;
+        }
+        const auto served = client->Get(uploadedPath(reply));
+        ASSERT_TRUE(served && served->status == 200);
+        const std::string& body = served->body;
+        EXPECT_TRUE(body.starts_with(c.signature));
+        EXPECT_EQ(body.find("<html"), std::string::npos);
+        EXPECT_EQ(body.find("Exif"), std::string::npos);
+        if (body.starts_with("\xFF\xD8")) EXPECT_TRUE(body.ends_with("\xFF\xD9")) << "nothing after the picture";
+        const auto picture = base::Bitmap::decode(body);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width(), c.width);
+        EXPECT_EQ(picture->height(), c.height);
+        EXPECT_EQ(picture->orientation(), 1);
+        const std::uint32_t middle = picture->pixelAt(c.width / 2, c.height / 2);
+        for (const int shift : {24, 16, 8}) {
+            EXPECT_NEAR(static_cast<int>((middle >> shift) & 0xFF), static_cast<int>((0x3366CCFFu >> shift) & 0xFF), 4);
+        }
+    }
+}
+
+// Uploads are kept up to a number and a size together: a run of large photos drops the oldest first. (The photos
+// are kept as the uploads make them, `keep`; what an upload makes is the test above's.)
 TEST_F(DemoProfileTest, UploadsAreKeptUpToTheirCountAndSize) {
-    std::map<std::string, std::string> fields = {
-        {"access_token", DemoSignIn::kMemberToken}, {"device_id", "demo"}, {"platform_name", "ios"}};
-    fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
+    const auto member = store.ownerCheck().shopperOfToken(DemoSignIn::kMemberToken);
+    ASSERT_TRUE(member);
     // Three such photos fit the size kept, four do not; each fits the photo routes' body limit.
     const std::size_t photoBytes = 9 * 1024 * 1024;
     ASSERT_LE(3 * photoBytes, DemoProfile::kMaxUploadBytes);
     ASSERT_GT(4 * photoBytes, DemoProfile::kMaxUploadBytes);
     std::vector<std::string> served;
     for (char mark : {'a', 'b', 'c', 'd'}) {
-        httplib::MultipartFormDataItems items;
-        for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
-        std::string jpeg(photoBytes, mark);
-        jpeg[0] = '\xFF';
-        jpeg[1] = '\xD8';
-        items.push_back({"image", std::move(jpeg), "photo.jpg", "image/jpeg"});
-        auto reply = client->Post("/api/image/upload", items);
-        ASSERT_TRUE(reply);
-        const auto uploaded = base::Json::parse(reply->body, nullptr, false);
-        ASSERT_EQ(uploaded.value("code", 0), 1) << reply->body.substr(0, 200);
-        served.push_back(uploaded["data"]["url"].get<std::string>().substr(server->rootUrl().size()));
+        const auto uploaded = base::Json::parse(shop->profile().keep(*member, std::string(photoBytes, mark), true).body);
+        ASSERT_EQ(uploaded.value("code", 0), 1) << uploaded.dump();
+        served.push_back(uploadedPath(uploaded));
     }
     EXPECT_EQ(client->Get(served[0])->status, 404) << "the oldest made room";
     for (std::size_t i = 1; i < served.size(); ++i) {
@@ -232,7 +355,7 @@ TEST_F(DemoProfileTest, AnUploadIsKeptForItsShopperAtAnAddressNobodyCanGuess) {
             EXPECT_TRUE(served.insert(path).second) << "an address of its own";
             const auto back = client->Get(path);
             ASSERT_TRUE(back);
-            EXPECT_EQ(back->body, picture);
+            EXPECT_TRUE(samePicture(back->body, picture));
         }
     }
     // Nothing else below the uploads' path is served: not a number, not a neighbour of a name handed out.
@@ -282,15 +405,12 @@ TEST_F(DemoProfileTest, OneShoppersUploadsNeverPushOutAnothersNorTheirOwnAvatar)
 // it is refused with a message and nothing anyone kept is dropped for it, while a shopper at their own bound still
 // replaces their own oldest.
 TEST_F(DemoProfileTest, AllTheShoppersUploadsTogetherAreBoundedAndNothingKeptIsDroppedForIt) {
-    // Photos of 10 MiB, three to a shopper (their own bound is kMaxUploadBytes), until the shop is full.
+    // Photos of 10 MiB, three to a shopper (their own bound is kMaxUploadBytes), until the shop is full; kept as the
+    // uploads make them (`keep`).
     const std::size_t photoBytes = 10 * 1024 * 1024;
     ASSERT_LE(3 * photoBytes, DemoProfile::kMaxUploadBytes);
     ASSERT_GT(4 * photoBytes, DemoProfile::kMaxUploadBytes);
-    std::string bytes(photoBytes, 'p');
-    bytes[0] = '\xFF';
-    bytes[1] = '\xD8';
-    testing::RecordedRequest request;
-    request.files.push_back({"image", "photo.jpg", "image/jpeg", bytes});
+    const std::string bytes(photoBytes, 'p');
     DemoOwnerCheck& owners = store.ownerCheck();
     std::vector<std::pair<DemoShopper, std::string>> kept; // each shopper's first upload
     std::size_t total = 0;
@@ -303,7 +423,7 @@ TEST_F(DemoProfileTest, AllTheShoppersUploadsTogetherAreBoundedAndNothingKeptIsD
         last = owners.shopperOfToken(member->record.value("access_token", ""));
         ASSERT_TRUE(last);
         for (int photo = 0; photo < 3; ++photo) {
-            const auto reply = base::Json::parse(shop->profile().upload(request, *last).body);
+            const auto reply = base::Json::parse(shop->profile().keep(*last, bytes, true).body);
             if (reply.value("code", 0) != 1) {
                 refused = reply;
                 break;
@@ -320,8 +440,9 @@ TEST_F(DemoProfileTest, AllTheShoppersUploadsTogetherAreBoundedAndNothingKeptIsD
         const auto head = client->Head(path);
         EXPECT_TRUE(head && head->status == 200) << path << " was dropped";
     }
+    ASSERT_FALSE(kept.empty());
     // The first shopper, at their own bound, replaces their own oldest: the shop keeps no more than before.
-    const auto replaced = base::Json::parse(shop->profile().upload(request, kept.front().first).body);
+    const auto replaced = base::Json::parse(shop->profile().keep(kept.front().first, bytes, true).body);
     EXPECT_EQ(replaced.value("code", 0), 1) << replaced.dump();
     const auto head = client->Head(kept.front().second);
     EXPECT_TRUE(head && head->status == 404);

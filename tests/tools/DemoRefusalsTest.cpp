@@ -4,6 +4,7 @@
 
 #include "DemoShopFixture.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,25 @@
 #include "tools/shop-server/DemoWallet.h"
 
 namespace {
+
+// A PNG of random opaque pixels, which no compression makes much smaller (about three and a half bytes a pixel): a
+// photo of a size a test chooses that the shop keeps as a picture. `seed` makes each its own.
+std::string noisePng(int width, int height, std::uint32_t seed) {
+    base::PixelBuffer pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::uint32_t bits = seed | 1;
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        // xorshift: random enough for pixels, and cheap.
+        bits ^= bits << 13;
+        bits ^= bits >> 17;
+        bits ^= bits << 5;
+        pixels[at] = static_cast<std::uint8_t>(bits);
+        pixels[at + 1] = static_cast<std::uint8_t>(bits >> 8);
+        pixels[at + 2] = static_cast<std::uint8_t>(bits >> 16);
+        pixels[at + 3] = 0xFF;
+    }
+    const auto picture = base::Bitmap::fromRgba(width, height, std::move(pixels));
+    return picture ? picture->encodePng(base::Bitmap::PngCompression::Fast).value_or("") : std::string();
+}
 
 using base::Json;
 using Fields = std::map<std::string, std::string>;
@@ -562,22 +582,22 @@ TEST_F(DemoRefusalsTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNothingOfItIs
     EXPECT_TRUE(server->lastRequest("order/create_new")->body.empty()) << "the body was not kept";
 
     // A photo of a few megabytes goes up; one past the photo routes' limit does not.
-    auto upload = [this](std::size_t bytes) {
+    auto upload = [this](std::string picture) {
         Fields fields = {{"access_token", shopperToken()}};
         fields["secret_kvr"] = *testing::RequestSignature::sign(fields, KELVORA_SIGNING_KEY_VALUE);
         httplib::MultipartFormDataItems items;
         for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
-        std::string jpeg(bytes, '\0');
-        jpeg[0] = '\xFF';
-        jpeg[1] = '\xD8';
-        items.push_back({"image", std::move(jpeg), "photo.jpg", "image/jpeg"});
+        items.push_back({"image", std::move(picture), "photo.png", "image/png"});
         return client->Post("/api/image/upload", items);
     };
-    auto photo = upload(3 * 1024 * 1024);
+    // About 1.6 MiB of random pixels.
+    auto photo = upload(noisePng(680, 680, 1));
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->status, 200);
     EXPECT_EQ(Json::parse(photo->body, nullptr, false).value("code", 0), 1) << photo->body;
-    auto hugePhoto = upload(DemoShop::kPhotoBodyBytes);
+    std::string huge(DemoShop::kPhotoBodyBytes, '\0');
+    huge.replace(0, 8, "\x89PNG\r\n\x1A\n");
+    auto hugePhoto = upload(std::move(huge));
     ASSERT_TRUE(hugePhoto);
     EXPECT_EQ(hugePhoto->status, 413);
     EXPECT_TRUE(server->lastRequest("image/upload")->files.empty());

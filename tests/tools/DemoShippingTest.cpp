@@ -218,10 +218,11 @@ TEST(DemoShippingDelaysTest, TheDelaysAreTwoWholeNumbersOfSeconds) {
 }
 
 // The courier's page the order list's 查看物流 opens shows the parcel of the order with that carrier and waybill: the
-// carrier, the waybill and the steps the order's own parcel call gives, newest first, to whoever has the waybill, as a
-// courier's page does. A waybill or a carrier the shop never handed out finds nothing, and waybills are drawn at
-// random, not from the moment and the order's id: two orders shipped at one moment do not share their first digits
-// (one chance in a million that random ones do).
+// carrier, the waybill and the steps the order's own parcel call gives, newest first and unnumbered (the newest is
+// where the parcel is now, not a first step), to whoever has the waybill, as a courier's page does. A waybill or a
+// carrier the shop never handed out finds nothing, and waybills are drawn at random, not from the moment and the
+// order's id: two orders shipped at one moment do not share their first digits (one chance in a million that random
+// ones do).
 TEST_F(DemoShippingTest, TheCouriersPageShowsTheParcelOfItsWaybill) {
     store.setShippingDelays({10 * kMinute, 50 * kMinute});
     const std::string newcomer = newMember("13900139000"), another = newMember("13900139005");
@@ -245,6 +246,8 @@ TEST_F(DemoShippingTest, TheCouriersPageShowsTheParcelOfItsWaybill) {
     EXPECT_NE(html.find(order.company), std::string::npos) << html;
     EXPECT_NE(html.find(order.waybill), std::string::npos) << html;
     EXPECT_LT(html.find(order.steps[0]), html.find(order.steps[1])) << "newest first: " << html;
+    EXPECT_EQ(html.find("<ol"), std::string::npos) << "no numbers: " << html;
+    EXPECT_NE(html.find("ul{list-style:none"), std::string::npos) << "nor bullets: " << html;
     EXPECT_EQ(html.find("13900139000"), std::string::npos) << "nothing of the shopper";
 
     const std::string waybill = seen(another, second).waybill;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -75,6 +79,10 @@ protected:
         });
         ASSERT_TRUE(server->start());
         client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+        // Long enough for any answer on a loaded machine (an upload is decoded and encoded again); only there so that
+        // a failing test ends.
+        client->set_read_timeout(std::chrono::seconds(20));
+        client->set_write_timeout(std::chrono::seconds(20));
     }
     // The server stops before the shop and the routes it serves go: a request still arriving (from a program the test
     // ended) is answered by routes that are all still there.
@@ -187,6 +195,36 @@ protected:
         return std::to_string(dataOf("address/save", fields).value("address_id", std::int64_t{0}));
     }
 
+    // A new member of a number of its own with the member's first seed address saved: its token and the address's id.
+    std::pair<std::string, std::string> newShopperWithAddress() {
+        const auto signedIn = shop->members().signInWithMobile("1370000" + std::to_string(1000 + newShoppers_++));
+        const std::string token = signedIn ? signedIn->record.value("access_token", "") : "";
+        EXPECT_FALSE(token.empty());
+        return {token, saveSeedAddress(token)};
+    }
+    // Sells `units` of a product's colour and size to new shoppers (newShopperWithAddress), each buying at once as many
+    // as its running flash sale lets one shopper order: the tokens of the shoppers and the numbers of their orders.
+    std::vector<std::pair<std::string, std::string>> sellToNewShoppers(std::int64_t productId, std::int64_t colourId,
+                                                                       const std::string& size, std::int64_t units) {
+        const auto* product = store.catalogue().product(productId);
+        const std::int64_t each = product && product->flashSale ? product->flashSale->perShopper : units;
+        std::vector<std::pair<std::string, std::string>> sold;
+        for (std::int64_t left = units; left > 0 && each > 0;) {
+            const std::int64_t count = std::min(left, each);
+            const auto [token, address] = newShopperWithAddress();
+            const base::Json order = dataOf("order/create_new", {{"access_token", token},
+                                                                 {"product_id", std::to_string(productId)},
+                                                                 {"color_id", std::to_string(colourId)},
+                                                                 {"size", size},
+                                                                 {"count", std::to_string(count)},
+                                                                 {"address_id", address}});
+            if (!order.contains("order_no")) break;
+            sold.emplace_back(token, order["order_no"].get<std::string>());
+            left -= count;
+        }
+        return sold;
+    }
+
     // The number the shop gave the member's seed order `orderId`: seed orders are numbered from the moments they
     // were placed, as every order is, so a test finds them by id. Empty (and a test failure) when there is none.
     std::string memberOrderNo(std::int64_t orderId) {
@@ -236,6 +274,7 @@ protected:
 private:
     std::string shopperToken_;
     std::string shopperAddressId_;
+    int newShoppers_ = 0;
 };
 
 // The demo shop with its reviews, after-sales service and photo uploads too, as tools/shop-server sets them up.
@@ -244,7 +283,7 @@ protected:
     void SetUp() override {
         DemoShopFixture::SetUp();
         installDemoPhotoUploads(*server, shop->profile());
-        reviews = std::make_unique<DemoReviews>(*server, store, kDemoFolder);
+        reviews = std::make_unique<DemoReviews>(*server, store, kDemoFolder, shop->wallet());
         reviews->install();
         afterSales = std::make_unique<DemoAfterSales>(*server, store, kDemoFolder);
         afterSales->install();

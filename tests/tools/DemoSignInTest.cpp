@@ -229,7 +229,8 @@ TEST_F(DemoSignInTest, OAuthStandInTellsWeChatsUsersApartByTheirCode) {
 }
 
 // Each WeChat account is a member of its own, told apart by its union id (its open id where WeChat gives none), and
-// signs in as that member again; binding a number makes the account sign in as the number's member.
+// signs in as that member again; binding a number new to the shop gives the account's member that number, and a
+// number that is another member's is refused, so no member's records are left behind.
 TEST_F(DemoSignInTest, EachWeChatAccountIsAShopperOfItsOwnUntilANumberBindsIt) {
     const Fields phones = {{"weixin_openid", "demo-openid"}, {"weixin_unionid", "demo-union"}, {"weixin_nickname", "微信用户"}};
     const Fields other = {{"weixin_openid", "demo-openid-2"}, {"weixin_unionid", "demo-union-2"}};
@@ -260,14 +261,23 @@ TEST_F(DemoSignInTest, EachWeChatAccountIsAShopperOfItsOwnUntilANumberBindsIt) {
     EXPECT_EQ(bound["user_id"], first["user_id"]);
     EXPECT_EQ(bound["mobile"], "13912345678");
     EXPECT_EQ(signIn("13912345678")["user_id"], first["user_id"]);
-    // The second binds the demo number: from then on it is the seeded member.
-    const Json seeded = postSigned("user/bound_mobile_weixin", {{"access_token", second.value("access_token", "")},
+    // The second, with a cart line and a day's sign-in in its wallet, binds the demo number, which is the seeded
+    // member's: refused, saying why, for the account would leave its records behind. It keeps them, and its account.
+    const std::string secondToken = second.value("access_token", "");
+    dataOf("version_three/cart_add", {{"access_token", secondToken}, {"product_id", "10003"}, {"color_id", "100031"},
+                                      {"size", "M"}, {"count", "1"}});
+    const long long flow = dataOf("version_three/check", {{"access_token", secondToken}}).value("flow", 0LL);
+    const Json seeded = postSigned("user/bound_mobile_weixin", {{"access_token", secondToken},
                                                                 {"mobile", DemoSignIn::kDemoMobile},
                                                                 {"code", DemoSignIn::kDemoCode},
-                                                                {"weixin_unionid", "demo-union-2"}})["data"];
-    EXPECT_EQ(seeded["access_token"], DemoSignIn::kMemberToken);
-    EXPECT_EQ(seeded["weixin_unionid"], "demo-union-2");
-    EXPECT_EQ(weChatSignIn(other)["access_token"], DemoSignIn::kMemberToken);
+                                                                {"weixin_unionid", "demo-union-2"}});
+    EXPECT_EQ(seeded.value("code", 1), 0);
+    EXPECT_EQ(seeded.value("message", ""), DemoMembers::kNumberIsAMemberText);
+    EXPECT_TRUE(seeded["data"].is_null());
+    EXPECT_EQ(weChatSignIn(other)["access_token"], secondToken);
+    EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", secondToken}}).value("flow", 0LL), flow);
+    EXPECT_EQ(dataOf("version_three/cart_detail", {{"access_token", secondToken}})["cart_items"].size(), 1u);
+    EXPECT_EQ(as(DemoSignIn::kMemberToken, "user/detail")["weixin_unionid"], "") << "the seeded member is untouched";
 
     // What WeChat tells of its user is kept only as long as WeChat makes it.
     std::string nickname;

@@ -1129,8 +1129,10 @@ TEST(DemoStoreSeedTest, ASeedThatIsNotAReplyStopsTheShop) {
 }
 
 // The stock of a frame choice (product, colour and size) is one count whatever lens goes with it: the same choice
-// added to the cart again, or ordered on two lines with other lenses, is refused with the stock message once the
-// units together pass what is in stock, and the stock stays as it was.
+// added to the cart again is refused with the stock message once the units together pass what is in stock, ordered
+// on two lines with other lenses once they pass what one shopper may hold unpaid (half of it), or on a running flash
+// sale what the sale lets one shopper order; the refusal names the most that may still be ordered, and the stock stays
+// as it was.
 TEST_F(DemoStoreTest, TheUnitsOfOneFrameChoiceAreCountedTogetherAgainstItsStock) {
     const std::string member = DemoSignIn::kMemberToken; // a cart of the case's lines alone
     struct Case {
@@ -1148,10 +1150,10 @@ TEST_F(DemoStoreTest, TheUnitsOfOneFrameChoiceAreCountedTogetherAgainstItsStock)
     const Case cases[] = {
         {"the same choice added again: 30 and 30 of 40", 10001, 12, "S", 40, {{"0", "30"}, {"0", "30"}}, false,
          "库存不足，仅剩40件"},
-        {"two lines of one frame with other lenses: 6 and 6 of 10", 10006, 100061, "M", 10,
-         {{"601", "6"}, {"602", "6"}}, true, "半框商务纯钛眼镜 库存不足，仅剩10件"},
-        {"the same on a running flash sale: 21 and 21 of 40", 10001, 12, "S", 40, {{"601", "21"}, {"602", "21"}},
-         true, "经典复古圆框光学镜架 库存不足，仅剩40件"},
+        {"two lines of one frame with other lenses: 3 and 3 of the 5 of 10", 10006, 100061, "M", 10,
+         {{"601", "3"}, {"602", "3"}}, true, "半框商务纯钛眼镜 待付款最多还可订5件"},
+        {"the same on a running flash sale: 1 and 2 of the 2 a shopper", 10001, 12, "S", 40,
+         {{"601", "1"}, {"602", "2"}}, true, "经典复古圆框光学镜架 限时秒杀每人限购2件，还可订1件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,8 @@
 #include "tests/tools/DemoShopFixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <regex>
 #include <set>
@@ -12,6 +14,7 @@
 #include "app/kit/KVRWebPageRules.h"
 #include "platform/base/Bitmap.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
+#include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
 #include "tools/shop-server/DemoWallet.h"
 
@@ -418,9 +421,55 @@ TEST_F(DemoWalletTest, EachMemberHasACodeOfItsOwnThatAnotherTakesOnce) {
     EXPECT_EQ(history[0]["action"], "好友输入邀请码");
 }
 
+// A member's code earns it a bounded number of friends a day, so that new numbers a program makes earn it little: past
+// the day's bound the code is refused for the rest of the day, saying so, and neither side earns or is marked (the
+// friend may take another code); the next day it earns again.
+TEST_F(DemoWalletTest, AMembersCodeEarnsABoundedNumberOfFriendsADay) {
+    std::atomic<std::int64_t> seconds{std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count()};
+    wallet().setClock([&seconds] { return std::chrono::system_clock::time_point(std::chrono::seconds(seconds.load())); });
+    const std::string member = DemoSignIn::kMemberToken;
+    const auto flowOf = [this](const std::string& token) {
+        return dataOf("version_three/my_wallet", {{"access_token", token}}).value("flow", 0LL);
+    };
+    int friends = 0;
+    const auto redeem = [&](const std::string& code) {
+        const std::string token =
+            dataOf("user/verify_code", {{"mobile", "1390000" + std::to_string(1000 + friends++)},
+                                        {"code", DemoSignIn::kDemoCode}})
+                .value("access_token", "");
+        fetchCaptcha("8080");
+        const base::Json reply = postSigned("flow/invitation_code/input/get",
+                                            {{"access_token", token}, {"code_invite", code}, {"code_verificate", "8080"}});
+        return std::pair{token, reply};
+    };
+    const long long before = flowOf(member);
+    for (int n = 0; n < DemoWallet::kMostInvitationsADay; ++n) {
+        EXPECT_EQ(redeem(DemoWallet::kMemberInvitationCode).second.value("code", 0), 1) << n;
+    }
+    EXPECT_EQ(flowOf(member), before + DemoWallet::kMostInvitationsADay * DemoWallet::kInvitationFlow);
+    const auto [late, refused] = redeem(DemoWallet::kMemberInvitationCode);
+    EXPECT_EQ(refused.value("code", 0), 1007);
+    EXPECT_EQ(refused.value("message", ""), DemoWallet::invitationsFullText());
+    EXPECT_EQ(flowOf(member), before + DemoWallet::kMostInvitationsADay * DemoWallet::kInvitationFlow);
+    EXPECT_EQ(flowOf(late), DemoWallet::kNewMemberFlow) << "the friend earned nothing either";
+    // The friend may take another member's code at once.
+    const std::string other = wallet().invitationCodeOf(*store.ownerCheck().shopperOfToken(shopperToken()));
+    fetchCaptcha("8080");
+    EXPECT_EQ(postSigned("flow/invitation_code/input/get",
+                         {{"access_token", late}, {"code_invite", other}, {"code_verificate", "8080"}})
+                  .value("code", 0),
+              1);
+    // A day later the member's code earns again.
+    seconds += 24 * 3600;
+    EXPECT_EQ(redeem(DemoWallet::kMemberInvitationCode).second.value("code", 0), 1);
+    EXPECT_EQ(flowOf(member), before + (DemoWallet::kMostInvitationsADay + 1) * DemoWallet::kInvitationFlow);
+}
+
 // A picture code answers one try, right or wrong, whatever else the request then fails on: the next try, the right
-// code included, is refused until a new picture is fetched, so guessing a friend's invitation code (or a picture's
-// code) takes a picture a guess.
+// code included, is refused, saying the picture is used up, until a new picture is fetched, so guessing a friend's
+// invitation code (or a picture's code) takes a picture a guess.
 TEST_F(DemoWalletTest, APictureCodeAnswersOneTry) {
     const auto extract = [this](const std::string& code, const std::string& amount) {
         return postSigned("flow/extract", {{"access_token", DemoSignIn::kMemberToken},
@@ -449,11 +498,15 @@ TEST_F(DemoWalletTest, APictureCodeAnswersOneTry) {
         fetchCaptcha("2468");
         EXPECT_EQ(c.first().value("code", 0), c.firstCode);
         EXPECT_EQ(wallet().expectedCaptchaCode(), "");
+        // The right code on the used picture: told the picture is used up, not that the code is wrong.
         const base::Json again = extract("2468", "1");
         EXPECT_EQ(again.value("code", 0), 1001);
-        EXPECT_EQ(again.value("message", ""), DemoWallet::kCaptchaRefusedText);
+        EXPECT_EQ(again.value("message", ""), DemoWallet::kCaptchaUsedText);
         EXPECT_EQ(invite("2468", DemoWallet::kMemberInvitationCode).value("code", 0), 1001);
     }
+    // A wrong code on a fresh picture is wrong.
+    fetchCaptcha("1357");
+    EXPECT_EQ(extract("1111", "1").value("message", ""), DemoWallet::kCaptchaRefusedText);
     fetchCaptcha("1357");
     EXPECT_EQ(extract("1357", "1").value("code", 0), 1) << "a new picture's";
     fetchCaptcha("1357");
@@ -504,8 +557,9 @@ TEST_F(DemoWalletTest, TheRewardPageCarriesShareCommandsTheAppCanRead) {
 }
 
 // The wallet's texts promise only what it gives: the how-to page, the tasks and the share-for-gift page quote the
-// traffic of the ways that earn it (the first sign-in, the day's sign-in, an invitation, the moments share), each at
-// the figure the wallet grants, and binding a phone or sharing an order, which earn nothing, promise nothing.
+// traffic of the ways that earn it (the first sign-in, the day's sign-in, an invitation, the moments share, a paid
+// order shared from the order screens), each at the figure the wallet grants, and binding a phone and the wallet's own
+// 晒单分享 task, which earn nothing, promise nothing.
 TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
     const std::regex figure("([0-9]+)M");
     const auto figuresIn = [&figure](const std::string& text) {
@@ -517,14 +571,13 @@ TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
     };
     const std::string howTo = get("/api/reward/how_to");
     EXPECT_EQ(figuresIn(howTo), (std::set<long long>{DemoWallet::kNewMemberFlow, DemoWallet::kSignInFlow,
-                                                     DemoWallet::kInvitationFlow, DemoWallet::kMomentsFlow}))
+                                                     DemoWallet::kInvitationFlow, DemoWallet::kMomentsFlow,
+                                                     DemoWallet::kOrderShareFlow}))
         << howTo;
     const std::regex item("<li>([^<]*)</li>");
     for (std::sregex_iterator it(howTo.begin(), howTo.end(), item), end; it != end; ++it) {
         const std::string line = (*it)[1].str();
-        if (line.find("晒单") != std::string::npos || line.find("绑定") != std::string::npos) {
-            EXPECT_TRUE(figuresIn(line).empty()) << line;
-        }
+        if (line.find("绑定") != std::string::npos) EXPECT_TRUE(figuresIn(line).empty()) << line;
     }
     // Each task quotes what it earns, and no more.
     const std::map<int, std::set<long long>> earns = {{3, {DemoWallet::kInvitationFlow}}, {6, {DemoWallet::kMomentsFlow}}};
@@ -550,6 +603,79 @@ TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
                                                                   {"weixin_unionid", "demo-union"}})
                                   .value("access_token", "");
     EXPECT_EQ(dataOf("version_three/my_wallet", {{"access_token", bound}}).value("flow", -1LL), before);
+}
+
+// With the reviews, whose share report ("order/share_success") the order screens send.
+class DemoOrderShareTest : public demoshop::DemoShopWithServicesFixture {};
+
+// 待收货 and 待评价 say 分享战利品，得流量: sharing a paid order earns its shopper traffic, once an order, shown in the
+// history and on the how-to page. An order not paid (waiting, or cancelled) earns nothing, as does one the seeds say
+// was shared before; another shopper's order is unknown.
+TEST_F(DemoOrderShareTest, ASharedPaidOrderEarnsTrafficOnce) {
+    const std::string token =
+        dataOf("user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}).value("access_token", "");
+    const std::string address = saveSeedAddress(token);
+    const auto order = [&] {
+        return dataOf("order/create_new", {{"access_token", token}, {"product_id", "10003"}, {"color_id", "100031"},
+                                           {"size", "M"}, {"count", "1"}, {"address_id", address}})
+            .value("order_no", "");
+    };
+    const std::string paid = order(), unpaid = order(), cancelled = order(), paidLater = order();
+    ASSERT_TRUE(payWithAlipay(token, paid));
+    dataOf("order/order_cancel", {{"access_token", token}, {"order_no", cancelled}});
+    const auto flow = [&](const std::string& who) {
+        return dataOf("version_three/my_wallet", {{"access_token", who}}).value("flow", 0LL);
+    };
+    const auto share = [&](const std::string& who, const std::string& orderNo) {
+        return postSigned("order/share_success", {{"access_token", who}, {"order_no", orderNo}});
+    };
+    struct Case {
+        const char* what;
+        std::string orderNo;
+        long long earns;
+    };
+    const Case cases[] = {
+        {"a paid order", paid, DemoWallet::kOrderShareFlow},
+        {"the same order again", paid, 0},
+        {"an order waiting for its payment", unpaid, 0},
+        {"a cancelled order", cancelled, 0},
+        {"an order shared unpaid, once paid", paidLater, DemoWallet::kOrderShareFlow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.orderNo == paidLater && c.earns > 0) {
+            ASSERT_EQ(share(token, paidLater).value("code", 0), 1);
+            ASSERT_TRUE(payWithAlipay(token, paidLater));
+        }
+        const long long before = flow(token);
+        const std::size_t movements = dataOf("version_three/flow_detail", {{"access_token", token}}).size();
+        const base::Json reply = share(token, c.orderNo);
+        EXPECT_EQ(reply.value("code", 0), 1) << "a share is reported done whatever it earns";
+        EXPECT_EQ(flow(token), before + c.earns);
+        const base::Json history = dataOf("version_three/flow_detail", {{"access_token", token}});
+        ASSERT_EQ(history.size(), movements + (c.earns > 0 ? 1 : 0));
+        if (c.earns > 0) {
+            EXPECT_EQ(history[0]["action"], "晒单分享");
+            EXPECT_EQ(history[0]["count"], c.earns);
+            EXPECT_EQ(history[0]["type"], 0);
+        }
+    }
+    EXPECT_EQ(share(DemoSignIn::kMemberToken, paid).value("code", 0), DemoReviews::kRefused) << "another's order";
+
+    // The seeded member's order the seeds say was shared earned its traffic before the run.
+    std::string sharedBefore;
+    for (const auto& item : dataOf("order/uncommented_list", {{"access_token", DemoSignIn::kMemberToken}})
+                                .value("order_item_list", base::Json::array())) {
+        if (item.value("is_shared", 0) == 1) sharedBefore = item.value("order_no", "");
+    }
+    ASSERT_FALSE(sharedBefore.empty());
+    const long long memberFlow = flow(DemoSignIn::kMemberToken);
+    EXPECT_EQ(share(DemoSignIn::kMemberToken, sharedBefore).value("code", 0), 1);
+    EXPECT_EQ(flow(DemoSignIn::kMemberToken), memberFlow);
+
+    // The how-to page lists it, at the figure it earns.
+    EXPECT_NE(get("/api/reward/how_to").find("每单得" + std::to_string(DemoWallet::kOrderShareFlow) + "M"),
+              std::string::npos);
 }
 
 TEST(DemoWalletOperators, NumbersBelongToTheirOperators) {

@@ -81,7 +81,7 @@ DemoAddressBook::Answer DemoAddressBook::save(const DemoShopper& shopper, const 
     if (!addressId) return refused("地址不存在");
     if (*addressId != 0 && !addressOf(shopper, *addressId)) return refused("地址不存在");
     if (name.empty()) return refused("收货人姓名不能为空");
-    if (auto refusal = DemoInput::textRefusal(name, kRealName)) return refused(*refusal);
+    if (auto refusal = DemoInput::nameRefusal(name, kRealName)) return refused(*refusal);
     if (!mobile) return refused("手机号码输入错误");
     if (auto refusal = DemoInput::textRefusal(zipCode, kZipCode)) return refused(*refusal);
     if (detail.empty()) return refused("具体地址不能为空");

@@ -331,7 +331,8 @@ std::optional<DemoCatalogue::Activity> recordOffer(FieldReader& record, const st
     return DemoCatalogue::Activity{id, name, name, price};
 }
 
-// The flash sale: a price above 0, the units offered, those left (no more than offered) and when it starts.
+// The flash sale: a price above 0, the units offered, those left (no more than offered), when it starts and the units
+// one shopper may order (at least one, at most those offered, which a sale without the field allows).
 std::optional<DemoCatalogue::FlashSale> recordFlashSale(FieldReader& record, const std::string& where,
                                                         std::string& fault) {
     const Json* sale = record.object("flash_sale", false);
@@ -341,7 +342,8 @@ std::optional<DemoCatalogue::FlashSale> recordFlashSale(FieldReader& record, con
     const std::int64_t units = read.integer("units", 0, kMostUnits);
     const std::int64_t left = read.integer("left", 0, units);
     const std::int64_t minutes = read.integer("starts_in_minutes", -kMostUnits, kMostUnits, 0);
-    return DemoCatalogue::FlashSale{price, units, left, minutes};
+    const std::int64_t perShopper = read.integer("per_shopper", 1, std::max<std::int64_t>(units, 1), units);
+    return DemoCatalogue::FlashSale{price, units, left, minutes, perShopper};
 }
 
 const char* frameTypeName(std::int64_t code) {
@@ -601,10 +603,9 @@ std::vector<const DemoCatalogue::Product*> DemoCatalogue::search(std::string_vie
     const auto terms = searchTerms(keyword);
     std::vector<const Product*> found;
     for (const auto& product : products_) {
-        if (product.accessory) continue;
-        const icu::UnicodeString haystack =
-            searchFolded(product.name + " " + product.text("product_material") + " " + product.text("glass_lenss") + " " +
-                         (product.sunglasses ? "太阳镜 墨镜" : "光学镜架 近视眼镜"));
+        const char* kind = product.accessory ? "配件 眼镜配件" : product.sunglasses ? "太阳镜 墨镜" : "光学镜架 近视眼镜";
+        const icu::UnicodeString haystack = searchFolded(product.name + " " + product.text("product_material") + " " +
+                                                         product.text("glass_lenss") + " " + kind);
         const bool all = std::all_of(terms.begin(), terms.end(),
                                      [&haystack](const icu::UnicodeString& term) { return haystack.indexOf(term) >= 0; });
         if (all) found.push_back(&product);

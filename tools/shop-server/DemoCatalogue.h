@@ -22,8 +22,9 @@
 // "size", or shared out of "stock" over two colours in two sizes, the first named by "color_name" or its filter code
 // "color"; over that colour alone with "one_colour", for a product whose name names its colour), whether it takes
 // lenses, whether it is an accessory, the offer of its page ("offer": an activity price
-// such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left and when it starts, in minutes
-// from the shop's start). Each colour's picture is named after the product and the colour (`pictureName`) and drawn
+// such as 限时特价) and its flash sale ("flash_sale": price, units offered, units left, when it starts, in minutes
+// from the shop's start, and "per_shopper", the units one shopper may order while it runs: 限购, all it offers when
+// left out). Each colour's picture is named after the product and the colour (`pictureName`) and drawn
 // from the record by the image generator (kelvora-image-gen --demo), so a picture shows what its record's words say.
 // The shop's lens list ("glass_lenses/list_new/default.json") names and prices the lenses. What a run changes (stock,
 // the units of a sale left) is the store's (DemoStore).
@@ -100,6 +101,7 @@ public:
         std::int64_t units = 0; // offered
         std::int64_t left = 0;  // left at the shop's start
         std::int64_t startsInMinutes = 0;
+        std::int64_t perShopper = 0; // units one shopper may order while it runs
     };
     struct Product {
         std::int64_t id = 0;
@@ -148,10 +150,10 @@ public:
     // list), else one of the index it names ("1.60…"), else the first; none for a product that takes no lenses.
     const base::Json* defaultLens(const Product& product) const;
 
-    // The glasses (not the accessories) whose name, material or lens (or kind: 太阳镜 and 墨镜 for sunglasses,
-    // 光学镜架 and 近视眼镜 for frames) hold every term of `keyword`: each run of Latin letters and digits is one
-    // term (letter case and full-width forms ignored), every other character a term of its own; blanks and
-    // punctuation separate them. A keyword without terms finds every pair of glasses.
+    // The products, glasses and accessories, whose name, material or lens (or kind: 太阳镜 and 墨镜 for sunglasses,
+    // 光学镜架 and 近视眼镜 for frames, 配件 and 眼镜配件 for accessories) hold every term of `keyword`: each run of
+    // Latin letters and digits is one term (letter case and full-width forms ignored), every other character a term
+    // of its own; blanks and punctuation separate them. A keyword without terms finds every product.
     std::vector<const Product*> search(std::string_view keyword) const;
 
     // Orders `products` by `sort`, stably.

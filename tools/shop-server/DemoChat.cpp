@@ -41,7 +41,13 @@ std::string randomPassword() { return "agent-" + demoSecretName(); }
 } // namespace
 
 DemoChat::DemoChat(std::filesystem::path fixtures, testing::ChatServer::Options server)
-    : fixtures_(std::move(fixtures)), server_(std::make_unique<testing::ChatServer>(std::move(server))) {}
+    : fixtures_(std::move(fixtures)) {
+    // The service, merchant and feedback accounts are the shop's; every other account is a shopper's, who talks to
+    // them and to nobody else.
+    server.shopAccounts = serviceAccounts();
+    server.shopAccounts.emplace_back(kFeedbackAccount);
+    server_ = std::make_unique<testing::ChatServer>(std::move(server));
+}
 
 DemoChat::~DemoChat() {
     // No member's account is made on a server that stops.
@@ -100,8 +106,8 @@ bool DemoChat::start(const std::string& pictureUrl, std::string& error) {
         agents_.push_back(std::move(agent));
     }
     // The members the sign-in makes from now on have their chat accounts on this server.
-    DemoChatAccounts::shared().setMaker([server = server_.get()](const std::string& account, const std::string& password) {
-        return server->isRunning() && server->createAccount(account, password);
+    DemoChatAccounts::shared().setMaker([server = server_.get()](const std::vector<DemoChatAccounts::Account>& accounts) {
+        return server->ensureAccounts(accounts);
     });
     return true;
 }

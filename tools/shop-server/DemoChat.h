@@ -15,12 +15,15 @@ class DemoChatAgent;
 // hands out in its "user/detail" and sign-in replies (the demo number's member's of DemoSignIn, and, while it runs,
 // each guest's and each member's the shop makes, added as it is made: DemoChatAccounts),
 // a service agent signed in as "9" and as every merchant's chat account ("merchant_im_id" in the fixtures), and a
-// feedback agent signed in as the account the Mine tab's feedback row writes to. The server stops with this object.
+// feedback agent signed in as the account the Mine tab's feedback row writes to. Those are the shop's accounts: the
+// server delivers a shopper's message only to them and to a shopper only from them, and keeps each shopper's sending
+// to a rate (testing::ChatServer::Options::shopAccounts). The server stops with this object.
 class DemoChat {
 public:
     static constexpr const char* kFeedbackAccount = "kvrpm";
 
-    // `server`: how the chat server runs (its domain, its programs).
+    // `server`: how the chat server runs (its domain, its programs, the shoppers' rate); its shop accounts are this
+    // service's.
     explicit DemoChat(std::filesystem::path fixtures, testing::ChatServer::Options server = {});
     ~DemoChat();
     DemoChat(const DemoChat&) = delete;

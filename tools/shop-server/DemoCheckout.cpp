@@ -155,14 +155,11 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         std::string prescription;
     };
     std::vector<Priced> priced;
-    // The units the order takes of each colour and size of a product, and how many were left of it.
-    struct Taken {
-        const OrderLine* line = nullptr;
-        std::int64_t units = 0;
-        std::int64_t left = 0;
-    };
-    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, Taken> taken;
+    // The units the order takes of each colour and size of a product.
+    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, std::int64_t> taken;
     std::map<std::int64_t, std::int64_t> saleUnits;
+    // The units of each product on a running flash sale the shopper holds, this order's lines so far included.
+    std::map<std::int64_t, std::int64_t> saleHeld;
     std::vector<std::pair<std::int64_t, std::int64_t>> checkout;
     std::int64_t goods = 0;
     std::int64_t delivery = 0;
@@ -170,11 +167,18 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         const auto state = prices_.stateOf(line.product->id);
         if (!state) return refused("商品不存在");
         if (line.lens && !line.product->takesLenses) return refused(line.product->name + " 不可配镜片");
-        Taken& choice = taken[{line.product->id, line.colourId, line.size}];
+        std::int64_t& units = taken[{line.product->id, line.colourId, line.size}];
+        units += line.count;
         const std::int64_t left = state->stockOf(line.colourId, line.size);
-        choice = {&line, choice.units + line.count, left};
-        if (choice.units > left) {
-            return refused(line.product->name + (left > 0 ? " 库存不足，仅剩" + std::to_string(left) + "件" : " 已售罄"));
+        // Unpaid, the units are out of stock for everyone else: one shopper's unpaid orders never hold the stock. The
+        // refusal names the most the shopper may order now, whichever bound sets it.
+        const std::int64_t most =
+            std::min(left, mostToOrder(left, orders_.unpaidUnits(shopper, line.product->id, line.colourId, line.size)));
+        if (units > most) {
+            if (left <= 0) return refused(line.product->name + " 已售罄");
+            if (most == left) return refused(line.product->name + " 库存不足，仅剩" + std::to_string(left) + "件");
+            return refused(line.product->name + (most > 0 ? " 待付款最多还可订" + std::to_string(most) + "件"
+                                                           : " 待付款件数已达上限，请先付款或取消后再下单"));
         }
         // The sale's units go to the lines in their order, as the cart gives them out.
         auto sale = saleUnits.try_emplace(line.product->id, state->saleLeft).first;
@@ -183,20 +187,22 @@ DemoCheckout::Answer DemoCheckout::placeOrder(const DemoShopper& shopper, const 
         const auto prescription = line.optometryId > 0 ? shared_.prescriptionName(shopper, line.optometryId)
                                                        : std::optional<std::string>("");
         if (!prescription) return refused("验光单不存在");
+        // While its flash sale runs, a product is sold to each shopper up to the sale's own bound (限购).
+        if (state->activity && state->activity->id == DemoCatalogue::kFlashSaleActivityId && line.product->flashSale) {
+            auto held = saleHeld.try_emplace(line.product->id, orders_.saleUnits(shopper, line.product->id)).first;
+            const std::int64_t limit = line.product->flashSale->perShopper;
+            const std::int64_t mayStill = std::max<std::int64_t>(0, limit - held->second);
+            if (line.count > mayStill) {
+                return refused(line.product->name + " " + DemoCatalogue::kFlashSaleName + "每人限购" +
+                               std::to_string(limit) + "件" +
+                               (mayStill > 0 ? "，还可订" + std::to_string(mayStill) + "件" : "，您已订满"));
+            }
+            held->second += line.count;
+        }
         priced.push_back({price.unitFen, price.activity ? price.activity->id : 0, *prescription});
         goods += (price.unitFen + (line.lens ? fenAt(*line.lens, "price") : 0)) * line.count;
         delivery = std::max(delivery, line.product->deliveryFeeFen);
         checkout.emplace_back(line.product->id, line.lens ? integerAt(*line.lens, "glass_lens_id") : 0);
-    }
-    // Unpaid, the units are out of stock for everyone else: one shopper's unpaid orders never hold the stock.
-    for (const auto& [key, choice] : taken) {
-        const OrderLine& line = *choice.line;
-        const std::int64_t most =
-            mostToOrder(choice.left, orders_.unpaidUnits(shopper, line.product->id, line.colourId, line.size));
-        if (choice.units > most) {
-            return refused(line.product->name + (most > 0 ? " 待付款最多还可订" + std::to_string(most) + "件"
-                                                           : " 待付款件数已达上限，请先付款或取消后再下单"));
-        }
     }
     // The shopper's voucher, for goods that reach its threshold; the share, when the checkout of these goods was
     // shared.

@@ -14,7 +14,7 @@ constexpr const char* kTitle = "物流详情";
 std::string courierHtml(const std::string& body) {
     return demoHtmlPage(kTitle,
                         "body{font-family:sans-serif;margin:16px;color:#333}h1{font-size:20px}"
-                        "li{margin:10px 0}.time{color:#999;font-size:13px}",
+                        "ul{list-style:none;padding:0}li{margin:10px 0}.time{color:#999;font-size:13px}",
                         "\n" + body);
 }
 
@@ -24,12 +24,13 @@ std::string parcelPage(const base::Json& parcel) {
                        demoHtmlEscaped(parcel.value("logistic_no", "")) + "</p>\n";
     const base::Json steps = parcel.value("infos", base::Json::array());
     if (steps.empty()) return courierHtml(body + "<p>暂无物流信息，请稍后再查</p>\n");
-    body += "<ol>\n";
+    // Newest first and without numbers, as couriers list a parcel's steps: the first is where it is now.
+    body += "<ul>\n";
     for (const auto& step : steps) {
         body += "<li><p>" + demoHtmlEscaped(step.value("info", "")) + "</p><p class=\"time\">" +
                 demoHtmlEscaped(step.value("time", "")) + "</p></li>\n";
     }
-    return courierHtml(body + "</ol>\n");
+    return courierHtml(body + "</ul>\n");
 }
 
 } // namespace

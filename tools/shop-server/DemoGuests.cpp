@@ -31,7 +31,7 @@ std::optional<base::Json> DemoGuests::admit() {
         const std::string token = demoSecretName();
         record["user_id"] = userId;
         record["access_token"] = token;
-        record.update(DemoChatAccounts::newAccount(kChatAccountPrefix, userId));
+        record.update(DemoChatAccounts::newAccount(kChatAccountPrefix));
         guests_[userId] = record;
         owners_.admitGuest(userId, token);
     }

@@ -27,7 +27,7 @@ public:
     static constexpr const char* kFullText = "体验人数已满，请登录后再试";
     // Every guest's nickname.
     static constexpr const char* kNickName = "游客";
-    // The chat accounts of the guests: this prefix and the user id.
+    // The chat accounts of the guests: this prefix and 128 random bits.
     static constexpr const char* kChatAccountPrefix = "kvr_guest_";
     // The guests' user ids, apart from the members' (DemoMembers), which a run makes far fewer of.
     static constexpr std::int64_t kFirstUserId = 900000001;

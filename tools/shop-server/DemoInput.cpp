@@ -1,5 +1,8 @@
 #include "tools/shop-server/DemoInput.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf16Text.h"
@@ -106,6 +109,28 @@ std::optional<std::string> DemoInput::textRefusal(std::string_view text, const T
     if (!count) return std::string(field.label) + "含有无法识别的字符";
     if (*count > field.most) return std::string(field.label) + "不能超过" + std::to_string(field.most) + "个字";
     return std::nullopt;
+}
+
+std::optional<std::string> DemoInput::nameRefusal(std::string_view text, const Text& field) {
+    if (auto refusal = textRefusal(text, field)) return refusal;
+    if (holdsControlCharacters(text)) return std::string(field.label) + "含有不能使用的字符";
+    return std::nullopt;
+}
+
+bool DemoInput::holdsControlCharacters(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) return true; // not UTF-8 at all
+        const auto type = u_charType(c);
+        if (type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
+            u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::string> DemoInput::mobileNumber(std::string_view text) {

@@ -67,6 +67,13 @@ public:
     // Nothing when the text may be kept; else what the shop answers ("验光单名称不能超过30个字", or
     // "验光单名称含有无法识别的字符" for bytes that are not UTF-8).
     static std::optional<std::string> textRefusal(std::string_view text, const Text& field);
+    // The same for a name a shopper gives (a nickname, a consignee, a prescription's name), which other screens show
+    // on one line as it is: also refused ("昵称含有不能使用的字符") when it holds a control character (NUL, ESC, a
+    // line break …), a line or paragraph separator, or a character that turns the direction of the text around it
+    // (U+202E and the other bidirectional controls), with which a name could show as another.
+    static std::optional<std::string> nameRefusal(std::string_view text, const Text& field);
+    // Whether a text holds any of those characters.
+    static bool holdsControlCharacters(std::string_view text);
 
     // The 11 digits of a mainland mobile number as a person writes it in a form: digits grouped by spaces, dashes, dots
     // or brackets, led by the country's +86, 0086 or 86 or not, with spaces around; nothing for anything else.

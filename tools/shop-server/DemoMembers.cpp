@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tools/shop-server/DemoChatAccounts.h"
+#include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoSecret.h"
 #include "tools/shop-server/DemoShopNames.h"
@@ -60,7 +61,7 @@ std::optional<std::int64_t> DemoMembers::make(const std::string& mobile, const s
     const std::int64_t userId = nextUserId_++;
     const std::string token = demoSecretName();
     Json record =
-        memberRecord(userId, token, "", mobile, DemoChatAccounts::newAccount(kChatAccountPrefix, userId));
+        memberRecord(userId, token, "", mobile, DemoChatAccounts::newAccount(kChatAccountPrefix));
     for (const auto& [key, value] : weChatFields.items()) record[key] = value;
     members_[userId].record = std::move(record);
     if (!mobile.empty()) byMobile_[mobile] = userId;
@@ -104,9 +105,11 @@ std::optional<DemoMembers::SignIn> DemoMembers::signInWithMobile(const std::stri
 std::optional<DemoMembers::SignIn> DemoMembers::signInWithWeChat(const std::string& openId, const std::string& unionId,
                                                                  const std::string& nickName) {
     const std::string account = weChatKey(openId, unionId);
-    // A WeChat nickname the shop uses for itself is not taken: the member has none yet.
+    // A WeChat nickname the shop uses for itself, or one that would not show as itself on one line, is not taken:
+    // the member has none yet.
+    const bool usable = !DemoShopNames::isShops(nickName) && !DemoInput::holdsControlCharacters(nickName);
     return signIn(byWeChat_, account, "", account,
-                  {{"nick_name", DemoShopNames::isShops(nickName) ? std::string() : nickName},
+                  {{"nick_name", usable ? nickName : std::string()},
                    {"weixin_unionid", unionId},
                    {"weixin_openid", openId}});
 }
@@ -132,8 +135,8 @@ std::optional<DemoMembers::SignIn> DemoMembers::bindMobile(const std::string& to
         if (const auto number = byMobile_.find(mobile); number != byMobile_.end()) {
             userId = number->second;
             const std::string other = members_.at(userId).record.value("weixin_unionid", "");
-            if (!unionId.empty() && !other.empty() && other != unionId) {
-                refusal = kNumberHasWeChatText;
+            if (!unionId.empty() && userId != caller->first) {
+                refusal = !other.empty() && other != unionId ? kNumberHasWeChatText : kNumberIsAMemberText;
                 return std::nullopt;
             }
         } else if (caller != members_.end() && caller->second.record.value("mobile", "").empty()) {

@@ -36,9 +36,11 @@ public:
     static constexpr const char* kNotYourWeChatText = "请先用该微信账号登录，再绑定手机号";
     // A binding to a number whose member has another WeChat account.
     static constexpr const char* kNumberHasWeChatText = "该手机号已绑定其他微信账号";
+    // A binding to a number that is another member's: the WeChat member's records would be left behind.
+    static constexpr const char* kNumberIsAMemberText = "该手机号已注册为会员，请直接用该手机号登录";
     // The demo number's member's nickname.
     static constexpr const char* kDemoMemberName = "演示会员";
-    // The chat accounts of the members made in the run: this prefix and the user id.
+    // The chat accounts of the members made in the run: this prefix and 128 random bits.
     static constexpr const char* kChatAccountPrefix = "kvr_member_";
 
     // A sign-in's member.
@@ -56,11 +58,13 @@ public:
     std::optional<SignIn> signInWithWeChat(const std::string& openId, const std::string& unionId,
                                            const std::string& nickName);
     // Binds `mobile` for the member `token` names (a WeChat member without a number) and the WeChat account `unionId`
-    // (none when empty): the number's member when the number has one, which the account then signs in as; else the
-    // token's member when it has no number yet, which takes it; else a new member of the number. Announces no traffic.
-    // The account must be the token's member's own (the one its WeChat sign-in made it for), and the number's member
-    // may not have another: else nothing, with `refusal` saying why (kNotYourWeChatText, kNumberHasWeChatText);
-    // nothing with an empty `refusal` past kMostMembers.
+    // (none when empty): the token's member when it has no number yet, which takes it; else a new member of the
+    // number, which the account then signs in as. Announces no traffic. Without an account, a number that has a
+    // member gives that member (a sign-in with the number). The account must be the token's member's own (the one its
+    // WeChat sign-in made it for), and a number that is another member's is not bound to it: the account would leave
+    // its member's records (wallet, cart, orders, prescriptions, addresses) behind, out of reach. Else nothing, with
+    // `refusal` saying why (kNotYourWeChatText, kNumberHasWeChatText, kNumberIsAMemberText); nothing with an empty
+    // `refusal` past kMostMembers.
     std::optional<SignIn> bindMobile(const std::string& token, const std::string& mobile, const std::string& unionId,
                                      std::string& refusal);
 

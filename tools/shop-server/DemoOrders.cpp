@@ -284,6 +284,14 @@ std::int64_t DemoOrders::unpaidUnits(const DemoShopper& shopper, std::int64_t pr
     return rows.empty() ? 0 : columnInteger(rows.front(), "n");
 }
 
+std::int64_t DemoOrders::saleUnits(const DemoShopper& shopper, std::int64_t productId) {
+    const auto rows = shared_.db.query(
+        "SELECT COALESCE(SUM(count), 0) AS n FROM order_items JOIN orders USING (order_id) WHERE orders.owner = ? AND "
+        "orders.status != ? AND product_id = ? AND activity_id = ?",
+        {shopper.id(), DemoStore::kClosed, productId, DemoCatalogue::kFlashSaleActivityId});
+    return rows.empty() ? 0 : columnInteger(rows.front(), "n");
+}
+
 void DemoOrders::release(const Json& order) {
     for (const auto& item : orderItems(columnInteger(order, "order_id"))) {
         const std::int64_t productId = columnInteger(item, "product_id");

@@ -92,6 +92,8 @@ CREATE TABLE order_items (
     // How many units of a product's colour and size the shopper's orders awaiting their payment hold.
     std::int64_t unpaidUnits(const DemoShopper& shopper, std::int64_t productId, std::int64_t colourId,
                              const std::string& size);
+    // How many units of a product the shopper's orders that are not closed bought at its flash sale's price.
+    std::int64_t saleUnits(const DemoShopper& shopper, std::int64_t productId);
     // The order numbered `orderNo` when it is the shopper's.
     std::optional<base::Json> ownOrder(const DemoShopper& shopper, const std::string& orderNo);
     // What the order costs its buyer, by the price rule the checkout shows.

@@ -77,7 +77,7 @@ void DemoPrescriptions::install() {
         const auto id = DemoInput::formNumber(form, "optometry_id", DemoInput::kId, 0);
         if (!id) return answer(nullptr, 1010, "验光单不存在");
         const std::string name = request.field("name").value_or("");
-        if (auto refusal = DemoInput::textRefusal(name, kPrescriptionName)) return refused(*refusal);
+        if (auto refusal = DemoInput::nameRefusal(name, kPrescriptionName)) return refused(*refusal);
         base::Json record = {{"name", name}};
         // A value the request leaves out is 0, as on a plain-glass prescription.
         for (const auto& [key, rule] : kPrescriptionValues) {

@@ -384,6 +384,8 @@ DemoProductReplies::Page DemoProductReplies::priceTierList(const Form& form) con
     if (!number.refusal.empty()) return {nullptr, false, number.refusal};
     const auto keyword = form.find("keyword");
     auto suits = [gender, type, frame, material](const Product& product) {
+        // The older home lists glasses alone.
+        if (product.accessory) return false;
         const std::int64_t ownGender = product.integer("gender");
         if (gender != 0 && ownGender != 0 && ownGender != gender) return false;
         if (type != 0 && (type == 2) != product.sunglasses) return false;

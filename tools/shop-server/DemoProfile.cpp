@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Utf16Text.h"
+#include "platform/ui/Image.h"
 #include "tools/shop-server/DemoEnvelope.h"
 #include "tools/shop-server/DemoInput.h"
 #include "tools/shop-server/DemoMembers.h"
@@ -26,6 +27,21 @@ constexpr DemoInput::Number kProfileGender = {"性别", 1, 3};
 // The page size a client may ask for; the shop sends at most kSharesPerPage.
 constexpr DemoInput::Number kSharesPageSize = {"每页条数", 1, 1000};
 constexpr long long kSharesPerPage = 50;
+// How a JPEG upload is encoded again: close to how the app sends its photos.
+constexpr double kJpegQuality = 0.9;
+
+// One of a bounded number of turns, held for a scope.
+template <class Semaphore>
+class Turn {
+public:
+    explicit Turn(Semaphore& turns) : turns_(turns) { turns_.acquire(); }
+    ~Turn() { turns_.release(); }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    Semaphore& turns_;
+};
 
 bool isDigits(const std::string& text, std::size_t length) {
     return text.size() == length && text.find_first_not_of("0123456789") == std::string::npos;
@@ -68,7 +84,7 @@ testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& r
     if (auto nickName = request.field("nick_name")) {
         const std::string trimmed = base::trimWhitespaceAndNewlines(*nickName);
         if (trimmed.empty()) return answer(nullptr, 1002, "昵称格式不正确");
-        if (auto refusal = DemoInput::textRefusal(trimmed, kProfileNickName)) return answer(nullptr, 1002, *refusal);
+        if (auto refusal = DemoInput::nameRefusal(trimmed, kProfileNickName)) return answer(nullptr, 1002, *refusal);
         if (DemoShopNames::isShops(trimmed)) return answer(nullptr, 1002, kShopsNameText);
         changes["nick_name"] = trimmed;
     }
@@ -93,10 +109,23 @@ testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& r
 
 testing::ShopServer::Reply DemoProfile::upload(const testing::RecordedRequest& request, const DemoShopper& shopper) {
     if (request.files.empty() || request.files.front().bytes.empty()) return answer(nullptr, 1011, "请选择图片");
-    const std::string& bytes = request.files.front().bytes;
-    const bool jpeg = bytes.starts_with("\xFF\xD8");
-    const bool png = bytes.starts_with("\x89PNG");
-    if (!jpeg && !png) return answer(nullptr, 1012, "图片格式不正确");
+    const std::string& sent = request.files.front().bytes;
+    const bool jpeg = sent.starts_with("\xFF\xD8");
+    const bool png = sent.starts_with("\x89PNG");
+    if (!jpeg && !png) return answer(nullptr, 1012, kNotAPictureText);
+    std::optional<std::string> encoded;
+    {
+        // Decoded and encoded again in the format its first bytes claim (JPEG or PNG, as base::Bitmap reads them):
+        // only the picture is kept, turned upright as its EXIF orientation says.
+        const Turn turn(decoding_);
+        const auto picture = ui::Image::fromData(sent);
+        if (picture) encoded = jpeg ? picture->jpegData(kJpegQuality) : picture->pngData();
+    }
+    if (!encoded) return answer(nullptr, 1012, kNotAPictureText);
+    return keep(shopper, *encoded, jpeg);
+}
+
+testing::ShopServer::Reply DemoProfile::keep(const DemoShopper& shopper, const std::string& bytes, bool jpeg) {
     // The upload the shopper's profile shows as the avatar stays while the profile names it.
     const auto member = shopper.isMember() ? members_->current(shopper.id()) : std::nullopt;
     const std::string avatar = member ? member->value("headimgurl", "") : std::string();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <utility>
 
@@ -23,7 +24,10 @@ class DemoStore;
 // the shop uses for itself, DemoShopNames), gender, birthday or avatar (a picture of the member's own, `ownsPicture`),
 // kept for the run, so "user/detail" shows them; "image/upload" (and the photo uploads, see
 // DemoPhotoUploads) keeps the uploaded picture for the shopper whose token sent it and serves it to anyone at
-// "/uploads/<name>.jpg", a name nobody can guess from another's (demoSecretName); "share/list" pages through the
+// "/uploads/<name>.jpg", a name nobody can guess from another's (demoSecretName), as the picture it claims to be by
+// its first bytes (JPEG or PNG) decoded and encoded again, upright, as shops keep photos: whatever else the file held
+// (another format after the picture's end, metadata) is not kept, and a file that does not decode as that picture is
+// refused; "share/list" pages through the
 // shopper's shares (the demo number's member's are the fixture "share/list.json", its moments as old at every start
 // as when it was recorded; every other shopper has shared nothing yet) after "last_id". Every route goes through the
 // owner check (DemoOwnerCheck): a guest has no profile to change and uploads nothing, nor does a request that names
@@ -42,6 +46,9 @@ public:
     // What the shop keeps of every shopper's uploads together.
     static constexpr std::size_t kMaxShopUploadBytes = 128 * 1024 * 1024;
     static constexpr const char* kStoreFullText = "图片空间已满，请稍后再试";
+    static constexpr const char* kNotAPictureText = "图片格式不正确";
+    // Uploads decoded at once: each may take the decoder's whole bound of pixels (base::Bitmap).
+    static constexpr std::ptrdiff_t kDecodedAtOnce = 2;
     // A nickname the shop uses for itself (DemoShopNames).
     static constexpr const char* kShopsNameText = "该昵称为本店专用，请换一个";
 
@@ -51,6 +58,9 @@ public:
     void installUploads(const std::string& path);
     // Keeps the request's picture for the shopper and answers with the address it is served back at.
     testing::ShopServer::Reply upload(const testing::RecordedRequest& request, const DemoShopper& shopper);
+    // What `upload` does with the picture once made clean (`picture`: a JPEG, else a PNG, as the shop encoded it):
+    // keeps it for the shopper within the bounds above and answers with its address.
+    testing::ShopServer::Reply keep(const DemoShopper& shopper, const std::string& picture, bool jpeg);
     // Whether the picture at `path` (from the server's root, kUploadsPath and its name) is one the shop keeps among
     // user `userId`'s uploads.
     bool holds(std::int64_t userId, const std::string& path);
@@ -78,6 +88,7 @@ private:
     std::shared_ptr<DemoMembers> members_;
     // The shop's own pictures, which a shopper may show too.
     StaticFolder pictures_;
+    std::counting_semaphore<kDecodedAtOnce> decoding_{kDecodedAtOnce};
     std::mutex mutex_;
     // Each shopper's kept uploads, oldest first, by user id.
     std::map<std::int64_t, std::deque<Upload>> kept_;

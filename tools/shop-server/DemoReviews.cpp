@@ -10,6 +10,7 @@
 #include "tools/shop-server/DemoProfile.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoStore.h"
+#include "tools/shop-server/DemoWallet.h"
 
 namespace {
 
@@ -59,8 +60,9 @@ Json publicReview(const Json& review, DemoStore& store) {
 
 } // namespace
 
-DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures)
-    : server_(server), store_(store), fixtures_(fixtures) {
+DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures,
+                         DemoWallet& wallet)
+    : server_(server), store_(store), fixtures_(fixtures), wallet_(wallet) {
     Json seed = demoReadJsonFile(fixtures / "order" / "uncommented_list.json");
     const Json data = seed.is_object() ? seed.value("data", Json()) : Json();
     const Json items = data.is_object() ? data.value("order_item_list", Json::array()) : Json::array();
@@ -94,6 +96,7 @@ DemoReviews::DemoReviews(testing::ShopServer& server, DemoStore& store, const st
         reviews_[lineId] = std::move(kept);
         if (demoJsonInteger(item.value("is_shared", Json())) == 1) sharedOrders_.insert(orderNo);
     }
+    rewardedShares_ = sharedOrders_;
 }
 
 Json DemoReviews::shopReviews(const std::filesystem::path& fixtures, DemoStore& store, std::int64_t productId) {
@@ -244,8 +247,17 @@ testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedReque
     if (orderNo.empty() || !store_.orders().ownsOrder(shopper, orderNo)) {
         return demoEnvelope(server_, nullptr, kRefused, "订单不存在");
     }
-    std::lock_guard lock(mutex_);
-    sharedOrders_.insert(orderNo);
+    // A paid order's first share earns its shopper traffic; an unpaid or closed one's earns nothing.
+    const int state = store_.orders().orderState(orderNo);
+    const bool paid = state == DemoStore::kAwaitingShipment || state == DemoStore::kAwaitingReceipt ||
+                      state == DemoStore::kReceived;
+    bool earns = false;
+    {
+        std::lock_guard lock(mutex_);
+        sharedOrders_.insert(orderNo);
+        earns = paid && rewardedShares_.insert(orderNo).second;
+    }
+    if (earns) wallet_.rewardOrderShare(shopper);
     return demoEnvelope(server_, Json::object(), 1, "分享成功");
 }
 

@@ -15,13 +15,15 @@
 
 class DemoShopper;
 class DemoStore;
+class DemoWallet;
 
 // The demo shop's reviews for one run. The items to review are the lines of the store's received orders (state
 // 30); the reviews the member wrote before the shop opened are seeded from the fixture "order/uncommented_list.json",
 // each naming the member's order line it reviews by "order_item_id" (that line is reviewed in the store, see
 // DemoStore::open), with its moments as old at every start as when the seed was recorded; the line's order, product
 // and picture are the store's. It answers the review centre ("order/uncommented_list"), the share report
-// ("order/share_success"), the review form and the quick review ("comment/add", "comment/comment_add", which check
+// ("order/share_success": a paid order's first share earns its shopper traffic, DemoWallet::rewardOrderShare), the
+// review form and the quick review ("comment/add", "comment/comment_add", which check
 // the line, the stars, the text and the photos: only pictures the shop keeps among the writer's own uploads,
 // DemoProfile), an item's reviews ("comment/order_comment_list") and a product's reviews ("comment/list": the shop's,
 // `shopReviews`, after the reviews written this run, each showing only what a review row shows: its writer's name
@@ -38,7 +40,9 @@ public:
     // A photo that is not one of the writer's own uploads.
     static constexpr const char* kForeignPhotoText = "图片地址不正确";
 
-    DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures);
+    // `wallet`: where a shared order's traffic goes.
+    DemoReviews(testing::ShopServer& server, DemoStore& store, const std::filesystem::path& fixtures,
+                DemoWallet& wallet);
     void install();
 
     // The shop's reviews of a product, as "comment/list" gives them before any written in the run: the fixture
@@ -59,9 +63,12 @@ private:
     testing::ShopServer& server_;
     DemoStore& store_;
     std::filesystem::path fixtures_;
+    DemoWallet& wallet_;
     std::mutex mutex_;
     // Reviews by order line, each carrying its "product_id" and "order_no"; the lines reviewed this run.
     std::map<std::int64_t, base::Json> reviews_;
     std::set<std::int64_t> reviewedThisRun_;
     std::set<std::string> sharedOrders_;
+    // The orders whose share earned their traffic: those shared once paid, and those the seeds say were shared.
+    std::set<std::string> rewardedShares_;
 };

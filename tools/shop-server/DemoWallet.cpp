@@ -113,17 +113,18 @@ std::string walletField(const testing::RecordedRequest& request, const char* nam
     return request.field(name).value_or("");
 }
 
-std::time_t walletNow() { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); }
+using WalletTime = std::chrono::system_clock::time_point;
 
-std::tm walletLocal(std::time_t time) {
+std::tm walletLocal(WalletTime now) {
+    const std::time_t time = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&time, &local);
     return local;
 }
 
-// "yyyy-MM-dd" of the day `offset` days from today, in the machine's time zone.
-std::string walletDay(int offset = 0) {
-    std::tm day = walletLocal(walletNow());
+// "yyyy-MM-dd" of the day `offset` days from `now`'s, in the machine's time zone.
+std::string walletDay(WalletTime now, int offset = 0) {
+    std::tm day = walletLocal(now);
     day.tm_mday += offset;
     day.tm_hour = 12;
     day.tm_isdst = -1;
@@ -133,9 +134,9 @@ std::string walletDay(int offset = 0) {
     return text;
 }
 
-// Local midnight of the day `offset` days from today, in milliseconds since 1970.
-double walletMidnight(int offset) {
-    std::tm day = walletLocal(walletNow());
+// Local midnight of the day `offset` days from `now`'s, in milliseconds since 1970.
+double walletMidnight(WalletTime now, int offset) {
+    std::tm day = walletLocal(now);
     day.tm_mday += offset;
     day.tm_hour = 0;
     day.tm_min = 0;
@@ -144,10 +145,8 @@ double walletMidnight(int offset) {
     return static_cast<double>(std::mktime(&day)) * 1000.0;
 }
 
-double walletNowMilliseconds() {
-    return static_cast<double>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+double walletMilliseconds(WalletTime now) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
 }
 
 void walletBlock(base::Bitmap& picture, int left, int top, int size, std::uint32_t rgba) {
@@ -206,6 +205,11 @@ DemoWallet::DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMembers>
     : server_(server), members_(std::move(members)), owners_(owners), random_(std::random_device{}()) {
     // The demo number's member shares the code its seeds were recorded with.
     codeOwners_[kMemberInvitationCode] = owners_.member().id();
+}
+
+void DemoWallet::setClock(Clock clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); });
 }
 
 void DemoWallet::setLatestOrderShare(LatestOrderShare share) {
@@ -321,7 +325,7 @@ std::string DemoWallet::invitePage(const std::string& code) const {
 
 void DemoWallet::record(Member& member, int type, const std::string& action, long long count) {
     member.flow += type == 0 ? count : -count;
-    member.history.push_back({{"time", walletNowMilliseconds()},
+    member.history.push_back({{"time", walletMilliseconds(clock_())},
                               {"type", type},
                               {"action", action},
                               {"count", count},
@@ -337,9 +341,10 @@ DemoWallet::Outside DemoWallet::outside(const DemoShopper& shopper) const {
 
 base::Json DemoWallet::walletData(const Member& member, const std::string& code, const Outside& outside) const {
     base::Json table = base::Json::array();
+    const auto now = clock_();
     for (int offset = -1; offset <= 5; ++offset) {
         table.push_back(
-            {{"index", walletMidnight(offset)}, {"is_checked", member.signedDays.count(walletDay(offset)) ? 1 : 0}});
+            {{"index", walletMidnight(now, offset)}, {"is_checked", member.signedDays.count(walletDay(now, offset)) ? 1 : 0}});
     }
     const std::string root = server_.rootUrl();
     base::Json tasks = base::Json::array();
@@ -386,11 +391,26 @@ std::string DemoWallet::issueCaptcha(unsigned& seed) {
     return expectedCode_;
 }
 
-bool DemoWallet::takeCaptcha(const std::string& typed) {
+DemoWallet::Captcha DemoWallet::takeCaptcha(const std::string& typed) {
     // Called with the lock held. Any answer uses the picture up, so guessing codes takes a new picture a guess.
-    const bool right = !expectedCode_.empty() && typed == expectedCode_;
+    if (expectedCode_.empty()) return Captcha::UsedUp;
+    const bool right = typed == expectedCode_;
     expectedCode_.clear();
-    return right;
+    return right ? Captcha::Right : Captcha::Wrong;
+}
+
+testing::ShopServer::Reply DemoWallet::captchaRefusal(Captcha captcha) {
+    return walletEnvelope(nullptr, 1001, captcha == Captcha::UsedUp ? kCaptchaUsedText : kCaptchaRefusedText);
+}
+
+std::string DemoWallet::invitationsFullText() {
+    return "该邀请码今天已邀请满" + std::to_string(kMostInvitationsADay) + "位好友，请明天再试";
+}
+
+void DemoWallet::rewardOrderShare(const DemoShopper& shopper) {
+    if (!shopper.isMember()) return;
+    std::lock_guard lock(mutex_);
+    record(member(shopper), 0, "晒单分享", kOrderShareFlow);
 }
 
 void DemoWallet::install() {
@@ -411,9 +431,9 @@ void DemoWallet::install() {
         std::lock_guard lock(mutex_);
         const std::string code = ownCode(shopper);
         Member& signer = member(shopper);
-        const bool already = signer.signedDays.count(walletDay()) > 0;
+        const bool already = signer.signedDays.count(walletDay(clock_())) > 0;
         if (!already) {
-            signer.signedDays.insert(walletDay());
+            signer.signedDays.insert(walletDay(clock_()));
             record(signer, 0, "每日签到", kSignInFlow);
         }
         base::Json data = walletData(signer, code, seen);
@@ -432,8 +452,8 @@ void DemoWallet::install() {
         const auto task = std::find_if(kWalletTasks.begin(), kWalletTasks.end(),
                                        [id](const WalletTask& each) { return id && each.id == *id; });
         if (task == kWalletTasks.end() || task->type != kMomentsTask) return walletEnvelope(nullptr, 1001, "任务不存在");
-        if (sharer.momentsRewardedDay != walletDay()) {
-            sharer.momentsRewardedDay = walletDay();
+        if (sharer.momentsRewardedDay != walletDay(clock_())) {
+            sharer.momentsRewardedDay = walletDay(clock_());
             record(sharer, 0, "分享到朋友圈", kMomentsFlow);
         }
         return walletEnvelope(walletData(sharer, code, seen));
@@ -468,7 +488,8 @@ void DemoWallet::install() {
         Member& owner = member(shopper);
         const std::string phone = walletField(request, "phone_nu");
         const auto amount = DemoInput::formNumber(request.form, "extract_amount", kExtractAmount);
-        if (!takeCaptcha(walletField(request, "code_verificate"))) return walletEnvelope(nullptr, 1001, kCaptchaRefusedText);
+        const Captcha captcha = takeCaptcha(walletField(request, "code_verificate"));
+        if (captcha != Captcha::Right) return captchaRefusal(captcha);
         const auto operatorType = DemoInput::formNumber(request.form, "phone_nu_type", kOperatorType);
         if (operatorOf(phone) == 0 || operatorType != operatorOf(phone)) {
             return walletEnvelope(nullptr, 1002, "手机号与运营商不符");
@@ -486,19 +507,28 @@ void DemoWallet::install() {
         [this](const Request& request, const DemoShopper& shopper) {
             std::lock_guard lock(mutex_);
             const std::string code = walletField(request, "code_invite");
-            if (!takeCaptcha(walletField(request, "code_verificate"))) {
-                return walletEnvelope(nullptr, 1001, kCaptchaRefusedText);
-            }
+            const Captcha captcha = takeCaptcha(walletField(request, "code_verificate"));
+            if (captcha != Captcha::Right) return captchaRefusal(captcha);
             const std::string mine = ownCode(shopper);
             if (code == mine) return walletEnvelope(nullptr, 1005, "不能输入自己的邀请码");
             const auto inviter = isInvitationCode(code) ? codeOwners_.find(code) : codeOwners_.end();
             if (inviter == codeOwners_.end()) return walletEnvelope(nullptr, 1004, "邀请码不存在");
             Member& invitee = member(shopper);
             if (invitee.invited) return walletEnvelope(nullptr, 1006, "您已经使用过邀请码了");
+            // Both earn, as the tasks and the pages promise, or neither: a code earns its member a few friends a day.
+            Member& owner = member(inviter->second);
+            const std::string today = walletDay(clock_());
+            if (owner.invitationsDay != today) {
+                owner.invitationsDay = today;
+                owner.invitationsThatDay = 0;
+            }
+            if (owner.invitationsThatDay >= kMostInvitationsADay) {
+                return walletEnvelope(nullptr, 1007, invitationsFullText());
+            }
+            ++owner.invitationsThatDay;
             invitee.invited = true;
             record(invitee, 0, "输入邀请码", kInvitationFlow);
-            // Both earn, as the tasks and the pages promise.
-            record(member(inviter->second), 0, "好友输入邀请码", kInvitationFlow);
+            record(owner, 0, "好友输入邀请码", kInvitationFlow);
             return walletEnvelope({{"invitation_code", mine}, {"share_url", invitePage(mine)}});
         });
 
@@ -530,8 +560,10 @@ void DemoWallet::install() {
         return walletPage(walletHtml(
             "赚取更多流量", "<ol><li>新会员首次登录，送" + std::to_string(kNewMemberFlow) + "M流量</li><li>每天签到，领" +
                                 std::to_string(kSignInFlow) + "M流量</li><li>邀请好友输入你的邀请码，各得" +
-                                std::to_string(kInvitationFlow) + "M流量</li><li>分享到朋友圈，每天得" +
-                                std::to_string(kMomentsFlow) +
+                                std::to_string(kInvitationFlow) + "M流量（每天最多" +
+                                std::to_string(kMostInvitationsADay) + "位好友）</li><li>分享到朋友圈，每天得" +
+                                std::to_string(kMomentsFlow) + "M流量</li><li>在待收货、待评价中分享已付款的订单，每单得" +
+                                std::to_string(kOrderShareFlow) +
                                 "M流量</li></ol><p>流量可在“我的流量”中提取到手机号。</p>\n"));
     }, testing::ShopServer::Method::Get);
     server_.on("reward/invite", [this](const testing::RecordedRequest& request) {

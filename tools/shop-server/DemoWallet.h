@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,9 +32,12 @@
 //
 // Every member has an invitation code of its own, made at its first use (the demo number's member has
 // kMemberInvitationCode), unique in the run and kept for it. A member takes another member's code once, for
-// kInvitationFlow, and the member whose code it was earns as much; the member's own code, a code no member has and a
-// second code are refused. A picture code answers one try, right or wrong (whatever else the request then fails on):
-// the next try needs a new picture.
+// kInvitationFlow, and the member whose code it was earns as much, up to kMostInvitationsADay times a day: past that
+// the code is refused for the rest of the day (so new numbers made by a program earn a member little); the member's
+// own code, a code no member has and a second code are refused. A picture code answers one try, right or wrong
+// (whatever else the request then fails on): the next try needs a new picture, and is told so. A member's paid order
+// shared from the order screens earns kOrderShareFlow, once an order (`rewardOrderShare`, which the share report
+// calls).
 class DemoMembers;
 class DemoOwnerCheck;
 class DemoShopper;
@@ -45,9 +49,15 @@ public:
     static constexpr long long kSignInFlow = 5;
     static constexpr long long kMomentsFlow = 10;
     static constexpr long long kInvitationFlow = 30;
+    // How many friends' entries of a member's code earn that member traffic in a day.
+    static constexpr int kMostInvitationsADay = 5;
+    // The refusal of a code whose member earned that many times today.
+    static std::string invitationsFullText();
+    static constexpr long long kOrderShareFlow = 20;
     static constexpr const char* kMemberInvitationCode = "KVR888";
-    // A picture code's refusal: wrong, or already used by a try.
+    // A picture code's refusal: wrong, or its picture used up by a try already (or never fetched).
     static constexpr const char* kCaptchaRefusedText = "验证码错误，请点击图片换一张";
+    static constexpr const char* kCaptchaUsedText = "这张图片的验证码已用过，请点击图片换一张";
     // The phone-binding task's caption once the member's phone is bound.
     static constexpr const char* kPhoneBoundText = "已绑定";
     // The 晒单分享 task's text and caption for a shopper who has no order to share.
@@ -64,6 +74,10 @@ public:
     // request reaches.
     DemoWallet(testing::ShopServer& server, std::shared_ptr<DemoMembers> members, DemoOwnerCheck& owners);
     void install();
+    // What the wallet's days are days of (the sign-in calendar, the day's rewards): the system's clock unless a test
+    // sets another; none sets it back.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    void setClock(Clock clock);
     // Where the 晒单分享 task finds the shopper's latest order to share; without it no shopper has one.
     void setLatestOrderShare(LatestOrderShare share);
 
@@ -74,6 +88,9 @@ public:
     std::string expectedCaptchaCode() const;
     // The invitation code of the member `shopper` names, made now when it has none; empty for a guest.
     std::string invitationCodeOf(const DemoShopper& shopper);
+    // Grants the member kOrderShareFlow for sharing one of its paid orders (the caller grants each order once);
+    // nothing for a guest.
+    void rewardOrderShare(const DemoShopper& shopper);
 
     // The operator a mainland mobile number belongs to: 1 China Mobile, 2 China Unicom, 3 China Telecom, 0 none.
     static int operatorOf(const std::string& phone);
@@ -87,6 +104,9 @@ private:
         std::string momentsRewardedDay;
         bool invited = false;
         std::string invitationCode; // made at its first use
+        // The friends' entries of the code that earned the member traffic on the day they were made.
+        std::string invitationsDay;
+        int invitationsThatDay = 0;
         std::vector<base::Json> history; // oldest first
     };
 
@@ -109,8 +129,11 @@ private:
     std::optional<std::string> latestOrderShare(const DemoShopper& shopper) const;
     void record(Member& member, int type, const std::string& action, long long count);
     std::string issueCaptcha(unsigned& seed);
-    // Whether `typed` is the picture's code; the picture is used up either way.
-    bool takeCaptcha(const std::string& typed);
+    // Whether `typed` is the picture's code, or the picture was used up (or none was fetched); it is used up now.
+    enum class Captcha { Right, Wrong, UsedUp };
+    Captcha takeCaptcha(const std::string& typed);
+    // The refusal of a try that was not right, as the wallet's routes answer it.
+    static testing::ShopServer::Reply captchaRefusal(Captcha captcha);
 
     testing::ShopServer& server_;
     std::shared_ptr<DemoMembers> members_;
@@ -124,4 +147,5 @@ private:
     // The user id of the member each invitation code handed out is.
     std::map<std::string, std::int64_t> codeOwners_;
     std::mt19937 random_;
+    Clock clock_ = [] { return std::chrono::system_clock::now(); };
 };

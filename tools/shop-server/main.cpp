@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     shop.install();
     // Installed after the product pages and prescriptions: their reviews and photo uploads are these.
     installDemoPhotoUploads(server, shop.profile());
-    DemoReviews reviews(server, store, fixtures);
+    DemoReviews reviews(server, store, fixtures, shop.wallet());
     reviews.install();
     DemoAfterSales afterSales(server, store, fixtures);
     afterSales.install();
