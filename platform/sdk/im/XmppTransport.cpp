@@ -80,6 +80,10 @@ struct XmppCallbacks {
         const int fd = *static_cast<int*>(socket);
         const int noDelay = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        // Set before it connects: what waits between the relay and the library is the relay's to bound.
+        const int bytes = StreamRelay::kLoopbackSocketBytes;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
         if (auto* transport = connectingTransport; transport && transport->relay_) {
             transport->librarySocket_ = fd;
             transport->relay_->expectClient(fd);
@@ -279,31 +283,35 @@ XmppTransport::Clock::time_point XmppTransport::now() const {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clock_->now())));
 }
 
-bool XmppTransport::libraryHasUnread() const {
+bool XmppTransport::bytesForLibraryWaiting() const {
     return librarySocket_ >= 0 && hasUnreadBytes(librarySocket_);
 }
 
 void XmppTransport::turn(int milliseconds) {
     // While the library has bytes in its socket that it has not read yet, nothing waits for the network.
-    if (relay_) relay_->pump(libraryHasUnread() ? 0 : milliseconds);
-    if (relay_ && relay_->refusing() && !relay_->finishing()) answerRefusal();
+    if (relay_) relay_->pump(bytesForLibraryWaiting() ? 0 : milliseconds);
+    if (relay_ && relay_->refusing()) answerRefusal();
     std::unique_lock<std::mutex> signingIn;
     if (state_ == State::Connecting) signingIn = std::unique_lock(signInTurn());
     // The library reads a few KiB a run: a large stanza takes several.
     xmpp_run_once(ctx_, 0);
-    for (int run = 1; run < kLibraryRunsPerTurn && libraryHasUnread(); ++run) xmpp_run_once(ctx_, 0);
+    for (int run = 1; run < kLibraryRunsPerTurn && bytesForLibraryWaiting(); ++run) xmpp_run_once(ctx_, 0);
 }
 
 // The relay refused what the server sent. Once the library has handled everything whole before it, a refused stanza
 // is acknowledged (stream management) as handled, so that the server never hands it over again: a message larger than
 // the bound would otherwise come back at every sign-in and end every connection. Then the connection ends.
 void XmppTransport::answerRefusal() {
-    if (!relay_->deliveredAll() || libraryHasUnread()) return;
-    if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
-        ++receivedCount_;
-        xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+    if (!relay_->deliveredAll() || bytesForLibraryWaiting()) return;
+    if (!refusalAnswered_) {
+        refusalAnswered_ = true;
+        if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
+            ++receivedCount_;
+            xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+        }
     }
-    relay_->finish();
+    // Once the library has written it all, the connection ends.
+    if (xmpp_conn_send_queue_len(conn_) == 0) relay_->finish();
 }
 
 void XmppTransport::releaseConnection() {
@@ -316,6 +324,7 @@ void XmppTransport::releaseConnection() {
 void XmppTransport::connect() {
     releaseConnection();
     connectionEnded_ = false;
+    refusalAnswered_ = false;
     state_ = State::Connecting;
     // Every attempt has its deadline: a server that takes the connection but never answers (one shutting down or
     // starting up) would otherwise hold a reconnection until the socket's keep-alive gives up, a minute or more.

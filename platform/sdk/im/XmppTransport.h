@@ -28,7 +28,8 @@ namespace sdk::im {
 class StreamRelay;
 
 // The app's connection to its chat service over XMPP (libstrophe), on a thread of its own: every call is handed to
-// that thread and every answer and event comes from it.
+// that thread, and every answer and event comes from it, but for attachments' uploads and downloads, which finish on
+// the file transfers' own thread (HttpFileTransfer).
 //
 // - Sign-in with the account's password, in TLS for any host that is not this machine (so a password never crosses
 //   a network in the clear); connections to this machine are plain.
@@ -109,7 +110,8 @@ private:
     // One turn of the connection: the relay moves bytes (waiting up to `milliseconds` for the network), then the
     // library handles what arrived and sends what it has.
     void turn(int milliseconds);
-    bool libraryHasUnread() const;
+    // Bytes the relay handed the library that it has not read yet.
+    bool bytesForLibraryWaiting() const;
     void connect();
     void disconnect();
     void releaseConnection();
@@ -165,6 +167,7 @@ private:
     bool ackingEnabled_ = false;   // the server agreed
     bool ackingRefused_ = false;   // the server did not: pings acknowledge instead
     bool ackRequestDue_ = false;
+    bool refusalAnswered_ = false; // the refused stanza was acknowledged (or could not be)
     std::deque<PendingAck> acks_;
     std::map<std::string, PendingRequest> requests_;
     bool offlineWindow_ = false;
