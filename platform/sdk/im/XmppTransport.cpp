@@ -2,11 +2,16 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strophe.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -29,10 +34,12 @@ constexpr const char* kPing = "urn:xmpp:ping";
 constexpr const char* kDiscoItems = "http://jabber.org/protocol/disco#items";
 constexpr const char* kDiscoInfo = "http://jabber.org/protocol/disco#info";
 constexpr const char* kUpload = "urn:xmpp:http:upload:0";
-// How long one turn of the event loop may wait for the network before it looks at calls handed over to it.
-constexpr unsigned long kLoopTurnMilliseconds = 5;
 // How many times a turn lets the library read what the relay handed it (a read takes a few KiB).
 constexpr int kLibraryRunsPerTurn = 16;
+// A clock a test hands in moves only when the test says: the thread looks at it again this often.
+constexpr int kHandedClockMilliseconds = 20;
+// How long signing off may take when the connection is closed or the transport goes.
+constexpr int kSignOffMilliseconds = 500;
 
 void initialiseLibraryOnce() {
     static std::once_flag once;
@@ -97,17 +104,31 @@ XmppTransport::XmppTransport(XmppSettings settings, std::shared_ptr<const base::
     initialiseLibraryOnce();
     std::random_device random;
     idPrefix_ = "k" + std::to_string(random() % 1000000) + "-";
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     worker_ = std::thread([this] { run(); });
 }
 
 XmppTransport::~XmppTransport() {
     stopping_ = true;
+    wakeUp();
     worker_.join();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void XmppTransport::post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = tasks_.empty();
+        tasks_.push_back(std::move(task));
+    }
+    // The first call of a batch wakes the thread, which takes them all.
+    if (first) wakeUp();
+}
+
+void XmppTransport::wakeUp() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
 }
 
 void XmppTransport::setEvents(Events events) {
@@ -220,14 +241,15 @@ void XmppTransport::run() {
     ctx_ = xmpp_ctx_new(nullptr, nullptr); // no logger: stanzas hold message texts
     while (!stopping_) {
         runTasks();
+        if (stopping_) break;
         if (conn_ && !connectionEnded_) {
             if (ackRequestDue_ && ackingRequested_ && !ackingRefused_ && state_ == State::Online) {
                 xmpp_send_raw_string(conn_, "<r xmlns='%s'/>", kStreamManagement);
             }
             ackRequestDue_ = false;
-            turn(static_cast<int>(kLoopTurnMilliseconds));
+            turn(millisecondsToNextDeadline());
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLoopTurnMilliseconds));
+            waitForCalls(millisecondsToNextDeadline());
         }
         if (connectionEnded_) releaseConnection();
         checkDeadlines();
@@ -239,7 +261,7 @@ void XmppTransport::run() {
         xmpp_send(conn_, unavailable);
         xmpp_stanza_release(unavailable);
         xmpp_disconnect(conn_);
-        for (int turns = 0; turns < 50 && !connectionEnded_; ++turns) turn(10);
+        turnUntilEnded(kSignOffMilliseconds);
     }
     state_ = State::Idle;
     failPending({ErrorCode::ServerNotReachable, "the connection was closed"});
@@ -248,6 +270,28 @@ void XmppTransport::run() {
     ctx_ = nullptr;
 }
 
+int XmppTransport::millisecondsToNextDeadline() const {
+    std::optional<Clock::time_point> next;
+    const auto consider = [&next](Clock::time_point deadline) {
+        if (!next || deadline < *next) next = deadline;
+    };
+    if (state_ == State::Connecting) consider(loginDeadline_);
+    if (state_ == State::WaitingToReconnect) consider(reconnectAt_);
+    if (!acks_.empty()) consider(acks_.front().deadline);
+    for (const auto& [id, request] : requests_) consider(request.deadline);
+    int wait = -1;
+    if (next) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - now()).count();
+        wait = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
+    }
+    if (clock_ && (wait < 0 || wait > kHandedClockMilliseconds)) wait = kHandedClockMilliseconds;
+    return wait;
+}
+
+void XmppTransport::waitForCalls(int milliseconds) {
+    pollfd call{wakeFd_, POLLIN, 0};
+    ::poll(&call, 1, milliseconds);
+}
 // The end of what the server kept while the account was away: the ping's answer, or the session ending before it
 // came, when what did come is handed over all the same (the server counts it as delivered and keeps it no longer).
 void XmppTransport::handOverOfflineBatch(bool sessionEnded) {
@@ -261,6 +305,9 @@ void XmppTransport::handOverOfflineBatch(bool sessionEnded) {
 }
 
 void XmppTransport::runTasks() {
+    // Cleared first: a call handed over from now on wakes the next wait.
+    std::uint64_t calls = 0;
+    [[maybe_unused]] const auto read = ::read(wakeFd_, &calls, sizeof calls);
     std::deque<std::function<void()>> tasks;
     {
         std::lock_guard lock(mutex_);
@@ -268,7 +315,6 @@ void XmppTransport::runTasks() {
     }
     for (auto& task : tasks) task();
 }
-
 std::string XmppTransport::nextId() {
     return idPrefix_ + std::to_string(++idCounter_);
 }
@@ -288,16 +334,31 @@ bool XmppTransport::bytesForLibraryWaiting() const {
 }
 
 void XmppTransport::turn(int milliseconds) {
-    // While the library has bytes in its socket that it has not read yet, nothing waits for the network.
-    if (relay_) relay_->pump(bytesForLibraryWaiting() ? 0 : milliseconds);
+    // Besides the relay's sockets, the thread wakes for a call handed over, for what the relay handed the library
+    // and for room to write what the library still holds.
+    short library = POLLIN;
+    if (xmpp_conn_send_queue_len(conn_) > 0) library |= POLLOUT;
+    std::array<pollfd, 2> own{{{wakeFd_, POLLIN, 0}, {librarySocket_, library, 0}}};
+    if (relay_) relay_->pump(milliseconds, own);
     if (relay_ && relay_->refusing()) answerRefusal();
     std::unique_lock<std::mutex> signingIn;
     if (state_ == State::Connecting) signingIn = std::unique_lock(signInTurn());
     // The library reads a few KiB a run: a large stanza takes several.
     xmpp_run_once(ctx_, 0);
     for (int run = 1; run < kLibraryRunsPerTurn && bytesForLibraryWaiting(); ++run) xmpp_run_once(ctx_, 0);
+    // A run writes what the library has queued as it begins: what the last one queued (its own stream headers and
+    // sign-in steps, which its queue length does not count, and answers) goes out now.
+    xmpp_run_once(ctx_, 0);
 }
 
+void XmppTransport::turnUntilEnded(int milliseconds) {
+    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!connectionEnded_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return;
+        turn(static_cast<int>(left));
+    }
+}
 // The relay refused what the server sent. Once the library has handled everything whole before it, a refused stanza
 // is acknowledged (stream management) as handled, so that the server never hands it over again: a message larger than
 // the bound would otherwise come back at every sign-in and end every connection. Then the connection ends.
@@ -366,11 +427,10 @@ void XmppTransport::disconnect() {
     if (conn_ && !connectionEnded_) {
         state_ = State::Closing;
         xmpp_disconnect(conn_);
-        for (int turns = 0; turns < 50 && !connectionEnded_; ++turns) turn(10);
+        turnUntilEnded(kSignOffMilliseconds);
     }
     state_ = State::Idle;
 }
-
 void XmppTransport::finishLogin(std::optional<Error> error) {
     auto completion = std::move(loginCompletion_);
     loginCompletion_ = nullptr;

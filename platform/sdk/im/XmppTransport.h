@@ -29,7 +29,8 @@ class StreamRelay;
 
 // The app's connection to its chat service over XMPP (libstrophe), on a thread of its own: every call is handed to
 // that thread, and every answer and event comes from it, but for attachments' uploads and downloads, which finish on
-// the file transfers' own thread (HttpFileTransfer).
+// the file transfers' own thread (HttpFileTransfer). The thread sleeps until one of its sockets, a call handed to it
+// or its nearest deadline wakes it.
 //
 // - Sign-in with the account's password, in TLS for any host that is not this machine (so a password never crosses
 //   a network in the clear); connections to this machine are plain.
@@ -99,17 +100,24 @@ private:
 
     // Any thread.
     void post(std::function<void()> task);
+    void wakeUp();
     Events events() const;
 
     // The connection's thread from here on.
     void run();
     void runTasks();
+    // How long the thread may sleep: until its nearest deadline (-1: none).
+    int millisecondsToNextDeadline() const;
+    // Waits up to `milliseconds` for a handed-over call while there is no connection.
+    void waitForCalls(int milliseconds);
     // Hands what the server kept for the account to the client and closes the window it arrives in.
     void handOverOfflineBatch(bool sessionEnded);
     Clock::time_point now() const;
-    // One turn of the connection: the relay moves bytes (waiting up to `milliseconds` for the network), then the
-    // library handles what arrived and sends what it has.
+    // One turn of the connection: the relay moves bytes (waiting up to `milliseconds` for the network, a call or
+    // the library), then the library handles what arrived and sends what it has.
     void turn(int milliseconds);
+    // Turns until the connection has ended or `milliseconds` have passed.
+    void turnUntilEnded(int milliseconds);
     // Bytes the relay handed the library that it has not read yet.
     bool bytesForLibraryWaiting() const;
     void connect();
@@ -143,6 +151,8 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> online_{false};
+    // Written to hand a call over (or to stop): it is in the poll set of the connection's thread.
+    int wakeFd_ = -1;
     HttpFileTransfer files_;
 
     const std::shared_ptr<const base::Clock> clock_;
