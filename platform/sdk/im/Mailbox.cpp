@@ -151,8 +151,17 @@ MessagePtr Mailbox::message(const std::string& chatter, const std::string& messa
 
 std::vector<MessagePtr> Mailbox::messagesBefore(const std::string& chatter, std::int64_t timestamp, int count) {
     std::lock_guard lock(mutex_);
+    return liveLocked(chatter, store_->messagesBefore(chatter, timestamp, count));
+}
+
+std::vector<MessagePtr> Mailbox::messagesBefore(const Message& message, int count) {
+    std::lock_guard lock(mutex_);
+    return liveLocked(message.conversationChatter,
+                      store_->messagesBefore(message.conversationChatter, message.messageId, count));
+}
+
+std::vector<MessagePtr> Mailbox::liveLocked(const std::string& chatter, std::vector<Message> stored) {
     std::vector<MessagePtr> page;
-    auto stored = store_->messagesBefore(chatter, timestamp, count);
     if (stored.empty()) return page;
     auto& conversation = live_[chatter];
     page.reserve(stored.size());

@@ -54,6 +54,8 @@ public:
     // The live object of a stored message of the conversation (made from the store when nobody holds one).
     MessagePtr message(const std::string& chatter, const std::string& messageId);
     std::vector<MessagePtr> messagesBefore(const std::string& chatter, std::int64_t timestamp, int count);
+    // Up to `count` messages of the conversation before `message` (its time, then the order they were stored).
+    std::vector<MessagePtr> messagesBefore(const Message& message, int count);
     MessagePtr latestMessage(const std::string& chatter);
 
     // Changes of one message, in the store and on its live object. False (or nullptr) when the message is not
@@ -86,6 +88,7 @@ private:
 
     Mailbox(std::unique_ptr<MessageStore> store, AttachmentFiles files, Hooks hooks);
     MessagePtr liveLocked(LiveMessages& conversation, Message stored);
+    std::vector<MessagePtr> liveLocked(const std::string& chatter, std::vector<Message> stored);
     MessagePtr findLiveLocked(const std::string& chatter, const std::string& messageId);
     void forgetLiveLocked(const std::string& chatter, const std::string& messageId);
     void pruneLiveLocked();

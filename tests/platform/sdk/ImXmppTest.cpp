@@ -519,7 +519,8 @@ TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterAResta
     ASSERT_EQ(newest.size(), 20u);
     EXPECT_EQ(newest.front()->messageId, "off6");
     EXPECT_EQ(newest.back()->messageId, "off25");
-    auto older = conversation->loadMessagesBefore(newest.front()->timestamp, 20);
+    // The service stamps what it kept by the second: a page before the oldest message shown skips none of its time.
+    auto older = conversation->loadMessagesBefore(*newest.front(), 20);
     ASSERT_EQ(older.size(), 5u);
     EXPECT_EQ(older.front()->messageId, "off1");
 }
