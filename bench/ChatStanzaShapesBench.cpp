@@ -220,10 +220,15 @@ public:
         sdk::EventLog::shared().setWritesFile(false);
         transport_ = std::make_unique<sdk::im::XmppTransport>(server_.settings(), clock_);
         sdk::im::Transport::Events events;
-        events.messageReceived = [this](sdk::im::Message message) {
-            std::lock_guard lock(mutex_);
-            if (message.messageId == expected_) arrived_ = true;
+        events.received = [this](std::vector<sdk::im::Received> items) {
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& item : items) {
+                    if (item.message.messageId == expected_) arrived_ = true;
+                }
+            }
             changed_.notify_all();
+            if (!items.empty()) transport_->handled(items.back().receipt);
         };
         events.connectionChanged = [this](bool connected) {
             std::lock_guard lock(mutex_);

@@ -73,6 +73,7 @@ public:
         std::string peer; // account of the other side
         Error error;
         std::string reason;
+        std::size_t bytes = 0; // about what the message or marker takes in memory
     };
 
     // New stanzas, owned by the caller (xmpp_stanza_release).

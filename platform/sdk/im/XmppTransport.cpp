@@ -41,6 +41,23 @@ constexpr int kHandedClockMilliseconds = 20;
 // How long signing off may take when the connection is closed or the transport goes.
 constexpr int kSignOffMilliseconds = 500;
 
+// A text as an XML attribute value between single quotes.
+std::string attributeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\'': out += "&apos;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 void initialiseLibraryOnce() {
     static std::once_flag once;
     std::call_once(once, [] { xmpp_initialize(); });
@@ -129,6 +146,20 @@ void XmppTransport::post(std::function<void()> task) {
 void XmppTransport::wakeUp() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void XmppTransport::handled(std::uint64_t receipt) {
+    post([this, receipt] {
+        while (!unhandled_.empty() && unhandled_.front().receipt <= receipt) {
+            unhandledBytes_ -= unhandled_.front().bytes;
+            unhandled_.pop_front();
+        }
+        // The server hears at once of what was handled by now, when it asked.
+        if (conn_ && !connectionEnded_) {
+            answerAckRequest();
+            flushAnswers();
+        }
+    });
 }
 
 void XmppTransport::setEvents(Events events) {
@@ -253,6 +284,7 @@ void XmppTransport::run() {
         }
         if (connectionEnded_) releaseConnection();
         checkDeadlines();
+        logDrops(false);
     }
     // Leaving: sign off cleanly so the server keeps what arrives for the account from now on.
     if (conn_ && state_ == State::Online) {
@@ -265,6 +297,7 @@ void XmppTransport::run() {
     }
     state_ = State::Idle;
     failPending({ErrorCode::ServerNotReachable, "the connection was closed"});
+    logDrops(true);
     releaseConnection();
     xmpp_ctx_free(ctx_);
     ctx_ = nullptr;
@@ -279,6 +312,7 @@ int XmppTransport::millisecondsToNextDeadline() const {
     if (state_ == State::WaitingToReconnect) consider(reconnectAt_);
     if (!acks_.empty()) consider(acks_.front().deadline);
     for (const auto& [id, request] : requests_) consider(request.deadline);
+    for (const auto& [reason, drops] : drops_) consider(drops.logDue);
     int wait = -1;
     if (next) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - now()).count();
@@ -294,14 +328,51 @@ void XmppTransport::waitForCalls(int milliseconds) {
 }
 // The end of what the server kept while the account was away: the ping's answer, or the session ending before it
 // came, when what did come is handed over all the same (the server counts it as delivered and keeps it no longer).
-void XmppTransport::handOverOfflineBatch(bool sessionEnded) {
+void XmppTransport::endOfKept(bool sessionEnded) {
     if (!offlineWindow_) return;
     offlineWindow_ = false;
-    auto batch = std::move(offlineBatch_);
-    offlineBatch_.clear();
-    if (sessionEnded && batch.empty()) return;
-    record("xmppOfflineMessages", {{"count", batch.size()}});
-    if (auto received = events().offlineMessagesReceived) received(std::move(batch));
+    const std::size_t kept = keptCount_;
+    keptCount_ = 0;
+    if (sessionEnded && kept == 0) return;
+    record("xmppOfflineMessages", {{"count", kept}});
+    Received end;
+    end.kind = Received::Kind::KeptEnd;
+    end.bytes = sizeof end;
+    handOver(std::move(end), receivedCount_);
+}
+
+void XmppTransport::handOver(Received item, std::uint32_t countBefore) {
+    item.receipt = ++receipts_;
+    unhandled_.push_back({item.receipt, connections_, countBefore, item.bytes});
+    unhandledBytes_ += item.bytes;
+    arrived_.push_back(std::move(item));
+}
+
+void XmppTransport::deliverTurn() {
+    if (arrived_.empty()) return;
+    auto items = std::move(arrived_);
+    arrived_.clear();
+    const std::uint64_t last = items.back().receipt;
+    if (auto received = events().received) {
+        received(std::move(items));
+        return;
+    }
+    // Nobody takes them: they are done with.
+    while (!unhandled_.empty() && unhandled_.front().receipt <= last) {
+        unhandledBytes_ -= unhandled_.front().bytes;
+        unhandled_.pop_front();
+    }
+}
+
+bool XmppTransport::receivingPaused() const {
+    return unhandled_.size() >= kMaxUnhandledItems || unhandledBytes_ >= kMaxUnhandledBytes;
+}
+
+std::uint32_t XmppTransport::handledCount() const {
+    for (const auto& item : unhandled_) {
+        if (item.connection == connections_) return item.countBefore;
+    }
+    return receivedCount_;
 }
 
 void XmppTransport::runTasks() {
@@ -335,20 +406,75 @@ bool XmppTransport::bytesForLibraryWaiting() const {
 
 void XmppTransport::turn(int milliseconds) {
     // Besides the relay's sockets, the thread wakes for a call handed over, for what the relay handed the library
-    // and for room to write what the library still holds.
-    short library = POLLIN;
+    // (unless too much waits for the client already: then the library reads nothing, the relay's buffer fills and the
+    // relay reads the service no more) and for room to write what the library still holds.
+    const bool paused = receivingPaused() && state_ != State::Connecting;
+    short library = paused ? 0 : POLLIN;
     if (xmpp_conn_send_queue_len(conn_) > 0) library |= POLLOUT;
-    std::array<pollfd, 2> own{{{wakeFd_, POLLIN, 0}, {librarySocket_, library, 0}}};
+    std::array<pollfd, 2> own{{{wakeFd_, POLLIN, 0}, {library != 0 ? librarySocket_ : -1, library, 0}}};
     if (relay_) relay_->pump(milliseconds, own);
     if (relay_ && relay_->refusing()) answerRefusal();
     std::unique_lock<std::mutex> signingIn;
     if (state_ == State::Connecting) signingIn = std::unique_lock(signInTurn());
-    // The library reads a few KiB a run: a large stanza takes several.
-    xmpp_run_once(ctx_, 0);
-    for (int run = 1; run < kLibraryRunsPerTurn && bytesForLibraryWaiting(); ++run) xmpp_run_once(ctx_, 0);
+    // The library reads a few KiB a run: a large stanza takes several. While it is paused its runs only write (and
+    // read one more piece at most).
+    if (!paused) {
+        xmpp_run_once(ctx_, 0);
+        for (int run = 1; run < kLibraryRunsPerTurn && bytesForLibraryWaiting() && !receivingPaused(); ++run) {
+            xmpp_run_once(ctx_, 0);
+        }
+    }
+    deliverTurn();
+    if (conn_ && !connectionEnded_) {
+        answerAckRequest();
+        flushAnswers();
+    }
     // A run writes what the library has queued as it begins: what the last one queued (its own stream headers and
-    // sign-in steps, which its queue length does not count, and answers) goes out now.
-    xmpp_run_once(ctx_, 0);
+    // sign-in steps, which its queue's length does not count, and the turn's answers) goes out now. While paused, only
+    // for what there is to write: a run reads a piece too.
+    if (conn_ && (!paused || xmpp_conn_send_queue_len(conn_) > 0)) xmpp_run_once(ctx_, 0);
+}
+
+void XmppTransport::answerAckRequest() {
+    if (!ackingEnabled_) return;
+    const std::uint32_t handled = handledCount();
+    // An answer that counted less than the server expected is followed by another once the client has caught up.
+    const bool catchingUp = ackAnswered_ < ackExpected_ && handled > ackAnswered_;
+    if (!ackAsked_ && !catchingUp) return;
+    answers_ += "<a xmlns='" + std::string(kStreamManagement) + "' h='" + std::to_string(handled) + "'/>";
+    ackAnswered_ = handled;
+    ackAsked_ = false;
+}
+
+void XmppTransport::flushAnswers() {
+    if (answers_.empty()) return;
+    xmpp_send_raw(conn_, answers_.data(), answers_.size());
+    if (ackingRequested_) sentCount_ += answerStanzas_;
+    answers_.clear();
+    answerStanzas_ = 0;
+}
+
+void XmppTransport::noteDropped(const std::string& reason, const std::string& id) {
+    auto& drops = drops_[reason];
+    if (drops.count == 0 && now() >= drops.logDue) {
+        record("xmppMessageDropped", {{"id", id}, {"reason", reason}});
+        drops.logDue = now() + seconds(kDropLogSeconds);
+        return;
+    }
+    ++drops.count;
+}
+
+void XmppTransport::logDrops(bool all) {
+    const auto current = now();
+    for (auto it = drops_.begin(); it != drops_.end();) {
+        auto& drops = it->second;
+        if (drops.count > 0 && (all || current >= drops.logDue)) {
+            record("xmppMessagesDropped", {{"reason", it->first}, {"count", drops.count}});
+            drops.count = 0;
+            drops.logDue = current + seconds(kDropLogSeconds);
+        }
+        it = drops.count == 0 && current >= drops.logDue ? drops_.erase(it) : std::next(it);
+    }
 }
 
 void XmppTransport::turnUntilEnded(int milliseconds) {
@@ -364,6 +490,10 @@ void XmppTransport::turnUntilEnded(int milliseconds) {
 // the bound would otherwise come back at every sign-in and end every connection. Then the connection ends.
 void XmppTransport::answerRefusal() {
     if (!relay_->deliveredAll() || bytesForLibraryWaiting()) return;
+    // The refused stanza is counted after everything before it, and those only once the client has stored them.
+    for (const auto& item : unhandled_) {
+        if (item.connection == connections_) return;
+    }
     if (!refusalAnswered_) {
         refusalAnswered_ = true;
         if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
@@ -386,6 +516,10 @@ void XmppTransport::connect() {
     releaseConnection();
     connectionEnded_ = false;
     refusalAnswered_ = false;
+    ++connections_;
+    ackAsked_ = false;
+    ackExpected_ = 0;
+    ackAnswered_ = 0;
     state_ = State::Connecting;
     // Every attempt has its deadline: a server that takes the connection but never answers (one shutting down or
     // starting up) would otherwise hold a reconnection until the socket's keep-alive gives up, a minute or more.
@@ -462,11 +596,11 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
         }
         // The initial presence makes the server hand over what it kept; the ping's answer marks the end of it.
         offlineWindow_ = true;
-        offlineBatch_.clear();
+        keptCount_ = 0;
         auto* presence = xmpp_presence_new(ctx_);
         send(presence);
         xmpp_stanza_release(presence);
-        sendPing([this](xmpp_stanza_t*) { handOverOfflineBatch(false); });
+        sendPing([this](xmpp_stanza_t*) { endOfKept(false); });
         if (!uploadService_) discoverUploadService();
         return;
     }
@@ -480,7 +614,7 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
     // not take (a stanza past its bounds, XML that is not a stream of stanzas, no TLS).
     const std::optional<std::string> ended = relay_ ? relay_->failure() : std::nullopt;
     const char* endedFor = relay_ ? relay_->failureReason() : nullptr;
-    handOverOfflineBatch(true);
+    endOfKept(true);
     failPending({ErrorCode::ServerNotReachable, "the connection to the chat service was lost"});
     record("xmppDisconnected", {{"account", account_}, {"error", error}, {"streamError", hasStreamError ? streamError : -1}});
     // The log shows the reason by its name on the relay's list; a description is a text, which logs show as its size.
@@ -606,7 +740,10 @@ void XmppTransport::streamManagement(xmpp_stanza_t* stanza) {
         acks_.clear();
         for (auto& ack : waiting) expectAck(ack.stanzaId, ack.peer, std::move(ack.completion));
     } else if (named(stanza, "r")) {
-        xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+        // Answered at the end of the turn, with what the client has handled by then: requests that come in a row get
+        // one answer.
+        ackAsked_ = true;
+        ackExpected_ = receivedCount_;
     } else if (named(stanza, "a")) {
         const auto handled = static_cast<std::uint32_t>(std::strtoul(attribute(stanza, "h").c_str(), nullptr, 10));
         while (!acks_.empty() && acks_.front().sequence <= handled) {
@@ -643,27 +780,33 @@ void XmppTransport::stanzaArrived(xmpp_stanza_t* stanza) {
         return;
     }
     const bool counted = named(stanza, "message") || named(stanza, "iq") || named(stanza, "presence");
+    const std::uint32_t countBefore = receivedCount_;
     if (counted && ackingEnabled_) ++receivedCount_;
     if (named(stanza, "message")) {
-        messageArrived(stanza);
+        messageArrived(stanza, countBefore);
     } else if (named(stanza, "iq")) {
         requestArrived(stanza);
     }
 }
 
-void XmppTransport::messageArrived(xmpp_stanza_t* stanza) {
+void XmppTransport::messageArrived(xmpp_stanza_t* stanza, std::uint32_t countBefore) {
     auto incoming = XmppStanzas::read(stanza, settings_.domain);
-    const auto handlers = events();
+    Received item;
+    item.bytes = incoming.bytes;
     switch (incoming.kind) {
     case XmppStanzas::Incoming::Kind::Message:
         if (incoming.delayed && offlineWindow_) {
-            offlineBatch_.push_back(std::move(incoming.message));
-        } else if (handlers.messageReceived) {
-            handlers.messageReceived(std::move(incoming.message));
+            item.kind = Received::Kind::KeptMessage;
+            ++keptCount_;
         }
+        item.message = std::move(incoming.message);
+        handOver(std::move(item), countBefore);
         break;
     case XmppStanzas::Incoming::Kind::Displayed:
-        if (handlers.readAckReceived) handlers.readAckReceived(incoming.markerId, incoming.peer);
+        item.kind = Received::Kind::ReadAck;
+        item.messageId = std::move(incoming.markerId);
+        item.peer = std::move(incoming.peer);
+        handOver(std::move(item), countBefore);
         break;
     case XmppStanzas::Incoming::Kind::Bounce: {
         // Our message came back: it fails now, and its acknowledgement no longer counts. Only the account it went
@@ -678,14 +821,18 @@ void XmppTransport::messageArrived(xmpp_stanza_t* stanza) {
         }
         // Read markers carry ids of this connection's own; only a returned chat message is a refusal.
         const bool ownStanza = incoming.markerId.rfind(idPrefix_, 0) == 0;
-        if (handlers.messageRefused && !ownStanza) {
-            handlers.messageRefused(incoming.markerId, incoming.peer, incoming.error);
+        if (!ownStanza) {
+            item.kind = Received::Kind::Refusal;
+            item.messageId = incoming.markerId;
+            item.peer = incoming.peer;
+            item.error = incoming.error;
+            handOver(std::move(item), countBefore);
         }
         if (completion) completion(incoming.error);
         break;
     }
     case XmppStanzas::Incoming::Kind::Ignored:
-        record("xmppMessageDropped", {{"id", attribute(stanza, "id")}, {"reason", incoming.reason}});
+        noteDropped(incoming.reason, attribute(stanza, "id"));
         break;
     }
 }
@@ -702,18 +849,18 @@ void XmppTransport::requestArrived(xmpp_stanza_t* stanza) {
         return;
     }
     if (type != "get" && type != "set") return;
-    // The server's pings are answered; every other request gets the error the protocol asks for.
-    xmpp_stanza_t* reply = nullptr;
+    // The server's pings are answered; every other request gets the error the protocol asks for. Both are written
+    // with the turn's other answers.
+    const std::string from = attribute(stanza, "from");
+    const std::string to = from.empty() ? std::string() : " to='" + attributeText(from) + "'";
     if (xmpp_stanza_get_child_by_name_and_ns(stanza, "ping", kPing)) {
-        reply = xmpp_stanza_reply(stanza);
-        xmpp_stanza_set_type(reply, "result");
+        answers_ += "<iq type='result' id='" + attributeText(id) + "'" + to + "/>";
     } else {
-        reply = xmpp_stanza_reply_error(stanza, "cancel", "service-unavailable", nullptr);
+        answers_ += "<iq type='error' id='" + attributeText(id) + "'" + to +
+                    "><error type='cancel'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+                    "</error></iq>";
     }
-    if (reply) {
-        send(reply);
-        xmpp_stanza_release(reply);
-    }
+    ++answerStanzas_;
 }
 
 // HTTP File Upload -----------------------------------------------------------------------------------------------

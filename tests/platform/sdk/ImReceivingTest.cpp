@@ -27,9 +27,21 @@
 namespace {
 
 using Connection = testing::ScriptedChatServer::Connection;
+using sdk::im::Received;
 using sdk::im::XmppTransport;
 
+const std::string kFrom = "from='bob@kelvora.test/phone' to='alice@kelvora.test/kelvora'";
 constexpr auto kPatience = std::chrono::seconds(30);
+
+std::string plainMessage(const std::string& id) {
+    return "<message type='chat' " + kFrom + " id='" + id + "'><body>" + id + "</body></message>";
+}
+
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+}
 
 // What a script and the test tell each other, waited for on a condition (never on the main loop: the tests hold it).
 class Signals {
@@ -54,6 +66,14 @@ private:
     std::condition_variable changed_;
     std::map<std::string, std::string> values_;
 };
+
+// Reads the client's pieces until one starts with `start`; that piece, or empty when the client left.
+std::string readUntil(Connection& connection, const std::string& start) {
+    for (;;) {
+        const std::string piece = connection.readPiece();
+        if (piece.empty() || piece.starts_with(start)) return piece;
+    }
+}
 
 class ImReceivingTest : public imtest::ImTest {
 protected:
@@ -80,6 +100,187 @@ protected:
 
     Signals signals_;
 };
+
+// The service asks how many stanzas were handled while three messages wait for the main loop: the answer leaves them
+// out, and a second answer follows by itself once they are stored, so that a service that loses the connection in
+// between hands them over again instead of counting them as delivered.
+TEST_F(ImReceivingTest, MessagesAreAcknowledgedOnlyOnceStored) {
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        signals_.await("go");
+        // The sign-in's ping answer is the one stanza the client counted so far.
+        connection.send(plainMessage("m1") + plainMessage("m2") + plainMessage("m3") + "<r xmlns='urn:xmpp:sm:3'/>");
+        signals_.set("first answer", readUntil(connection, "<a "));
+        signals_.set("second answer", readUntil(connection, "<a "));
+        connection.serveUntil([] { return false; });
+    }});
+    signIn(server);
+    signals_.set("go");
+    // The main loop is held: nothing is stored yet.
+    EXPECT_EQ(signals_.await("first answer"), "<a xmlns='urn:xmpp:sm:3' h='1'/>");
+    EXPECT_TRUE(delegate_->received.empty());
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 3; }));
+    EXPECT_EQ(signals_.await("second answer"), "<a xmlns='urn:xmpp:sm:3' h='4'/>");
+    EXPECT_EQ(receivedIds(), (std::vector<std::string>{"m1", "m2", "m3"}));
+}
+
+// Messages that come together (here in one write, ended by a ping the client answers as soon as it has read them) are
+// stored in one transaction and announced by one task of the main loop: one change of the unread count and of the
+// list of conversations for all of them, not one (and two more tasks) each.
+TEST_F(ImReceivingTest, WhatArrivesTogetherIsStoredAndAnnouncedInOneTask) {
+    constexpr int kCount = 50;
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        signals_.await("go");
+        std::string batch;
+        for (int i = 0; i < kCount; ++i) batch += plainMessage("b" + std::to_string(i));
+        connection.send(batch + "<iq type='get' id='after' " + kFrom + "><ping xmlns='urn:xmpp:ping'/></iq>");
+        signals_.set("read", readUntil(connection, "<iq"));
+        connection.serveUntil([] { return false; });
+    }});
+    signIn(server);
+    const int unreadChangesBefore = delegate_->unreadChanges;
+    const std::size_t listsBefore = delegate_->conversationLists.size();
+    signals_.set("go");
+    ASSERT_NE(signals_.await("read"), "");
+    const std::size_t tasks = base::RunLoop::main().runUntilIdle();
+    EXPECT_LE(tasks, 2u) << "one task takes what came (the transport may have handed it over in two turns)";
+    ASSERT_EQ(delegate_->received.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(delegate_->received[i]->messageId, "b" + std::to_string(i));
+    EXPECT_LE(delegate_->unreadChanges - unreadChangesBefore, 2);
+    EXPECT_LE(delegate_->conversationLists.size() - listsBefore, 2u);
+    EXPECT_EQ(client().conversationForChatter("bob")->unreadMessagesCount(), kCount);
+}
+
+// While what arrived waits for the client, the transport reads no more than its bound past it: the rest waits on the
+// service's side, and comes once the client has handled what it has.
+TEST_F(ImReceivingTest, TheConnectionIsReadNoMoreWhileTooMuchWaitsToBeHandled) {
+    constexpr int kCount = 3 * static_cast<int>(XmppTransport::kMaxUnhandledItems);
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        std::string flood;
+        for (int i = 0; i < kCount; ++i) flood += plainMessage("f" + std::to_string(i));
+        connection.send(flood + "<iq type='get' id='after' " + kFrom + "><ping xmlns='urn:xmpp:ping'/></iq>");
+        signals_.set("answered", readUntil(connection, "<iq"));
+        connection.serveUntil([] { return false; });
+    }});
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Received> items;
+    auto transport = std::make_shared<XmppTransport>(server.settings(), clock_);
+    sdk::im::Transport::Events events;
+    events.received = [&](std::vector<Received> batch) {
+        {
+            std::lock_guard lock(mutex);
+            for (auto& item : batch) items.push_back(std::move(item));
+        }
+        changed.notify_all();
+    };
+    transport->setEvents(std::move(events));
+    transport->login("alice", "pw", [](auto, auto) {});
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return items.size();
+    };
+    // Up to the bound, and past it by no more than one read of the library (a few KiB of these small messages).
+    const std::size_t most = XmppTransport::kMaxUnhandledItems + 64;
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return items.size() >= XmppTransport::kMaxUnhandledItems; }));
+        EXPECT_FALSE(changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return items.size() > most; }))
+            << items.size() << " items waiting";
+    }
+    // Handled a part at a time: the rest comes, in order, and the ping after it is answered.
+    while (count() < static_cast<std::size_t>(kCount)) {
+        std::size_t seen = 0;
+        std::uint64_t last = 0;
+        {
+            std::lock_guard lock(mutex);
+            seen = items.size();
+            last = items.back().receipt;
+        }
+        EXPECT_LE(seen, static_cast<std::size_t>(kCount));
+        transport->handled(last);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return items.size() > seen; }));
+    }
+    EXPECT_NE(signals_.await("answered"), "");
+    std::lock_guard lock(mutex);
+    std::vector<std::string> ids;
+    for (const auto& item : items) {
+        if (item.kind == Received::Kind::Message) ids.push_back(item.message.messageId);
+    }
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(ids[i], "f" + std::to_string(i));
+}
+
+// What a service can ask again and again costs a batch at a time: acknowledgement requests in a row get one answer,
+// requests of any other kind each their error (written together), and a flood of messages the app drops one log line
+// for the first, then one a second with the count.
+TEST_F(ImReceivingTest, RequestsInARowAreAnsweredTogetherAndDropsAreLoggedOnceASecond) {
+    constexpr int kRequests = 100;
+    constexpr int kQueries = 20;
+    constexpr int kDrops = 50;
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        signals_.await("go");
+        std::string queries;
+        for (int i = 0; i < kQueries; ++i) {
+            queries += "<iq type='get' id='q" + std::to_string(i) + "' " + kFrom +
+                       "><query xmlns='jabber:iq:version'/></iq>";
+        }
+        std::string drops;
+        for (int i = 0; i < kDrops; ++i) {
+            drops += "<message type='chat' " + kFrom + " id='c" + std::to_string(i) +
+                     "'><composing xmlns='http://jabber.org/protocol/chatstates'/></message>";
+        }
+        connection.send(repeated("<r xmlns='urn:xmpp:sm:3'/>", kRequests) + queries + drops + plainMessage("after") +
+                        "<iq type='get' id='flush' " + kFrom + "><ping xmlns='urn:xmpp:ping'/></iq>");
+        // The answers of the turn that read all this go out with the ping's; a second ping, sent once that one is
+        // answered, marks their end.
+        int answers = 0;
+        std::vector<std::string> errors;
+        for (;;) {
+            const std::string piece = connection.readPiece();
+            if (piece.empty() || Connection::attributeOf(piece, "id") == "flush-end") break;
+            if (Connection::attributeOf(piece, "id") == "flush") {
+                connection.send("<iq type='get' id='flush-end' " + kFrom + "><ping xmlns='urn:xmpp:ping'/></iq>");
+            }
+            if (piece.starts_with("<a ")) ++answers;
+            if (piece.starts_with("<iq") && piece.find("service-unavailable") != std::string::npos) {
+                errors.push_back(Connection::attributeOf(piece, "id") + " to " + Connection::attributeOf(piece, "to"));
+            }
+        }
+        signals_.set("answers", std::to_string(answers));
+        std::string joined;
+        for (const auto& error : errors) joined += error + ";";
+        signals_.set("errors", joined);
+        connection.serveUntil([] { return false; });
+    }});
+    signIn(server);
+    sdk::EventLog::shared().clear();
+    signals_.set("go");
+    ASSERT_TRUE(waitFor([&] { return !delegate_->received.empty(); }));
+    const int answers = std::atoi(signals_.await("answers").c_str());
+    EXPECT_GE(answers, 1);
+    EXPECT_LE(answers, 3) << "one answer a turn of the connection, not one a request";
+    std::string expected;
+    for (int i = 0; i < kQueries; ++i) expected += "q" + std::to_string(i) + " to bob@kelvora.test/phone;";
+    EXPECT_EQ(signals_.await("errors"), expected);
+
+    EXPECT_EQ(sdk::EventLog::shared().entriesFor("im", "xmppMessageDropped").size(), 1u);
+    clock_->advance(XmppTransport::kDropLogSeconds);
+    // The connection's thread logs without waking the main loop: the wait looks again every few milliseconds.
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (sdk::EventLog::shared().entriesFor("im", "xmppMessagesDropped").empty() &&
+           std::chrono::steady_clock::now() < giveUp) {
+        base::RunLoop::main().runUntil([] { return false; }, 0.005);
+    }
+    const auto counted = sdk::EventLog::shared().entriesFor("im", "xmppMessagesDropped");
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0].args().value("count", 0), kDrops - 1);
+    EXPECT_EQ(counted[0].args().value("reason", std::string()), "message without content");
+}
 
 // The connection's thread, as the system sees it: blocked in poll(), and for how long it asked to wait (-1: until
 // something happens). Nothing while it is not in poll().
