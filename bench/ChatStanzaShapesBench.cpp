@@ -32,6 +32,7 @@
 #include "bench/MedianTimes.h"
 #include "platform/base/Clock.h"
 #include "platform/sdk/EventLog.h"
+#include "platform/sdk/im/StreamParseCheck.h"
 #include "platform/sdk/im/XmppStanzas.h"
 #include "platform/sdk/im/XmppTransport.h"
 #include "platform/testing/ScriptedChatServer.h"
@@ -104,6 +105,36 @@ constexpr std::size_t kChildren = kElements - 2;
 std::string plainOfSize(std::size_t bytes) {
     return filled(kOpening + "<body>", "您好，这副镜框有货吗？Kelvora order 3004 ready, see you at the shop. ",
                   "</body>" + kClosing, bytes);
+}
+
+// Whether the relay's parse check, as the program sets it, takes `stanza`.
+bool checkTakes(const std::string& stanza) {
+    sdk::im::StreamParseCheck check({XmppStanzas::kMaxStanzaElements, XmppStanzas::kMaxElementAttributes,
+                                     XmppStanzas::kMaxStanzaTextPieces, XmppStanzas::kMaxStanzaTextWork,
+                                     XmppStanzas::kMaxNamespaceBytes, XmppStanzas::kMaxParserGrowth,
+                                     XmppStanzas::kFreeStanzaStructure, XmppStanzas::kStanzaStructurePerByte});
+    return check.feed("<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>") &&
+           check.feed(stanza);
+}
+
+// `inner`, then a body of plain text just long enough for the structure's bound to take the stanza: the densest
+// stanza of that structure the app takes.
+std::string atStructureBound(const std::string& inner) {
+    const auto stanzaWith = [&](std::size_t text) {
+        return filled(kOpening + inner + "<body>", "plain text ", "</body>" + kClosing,
+                      kOpening.size() + inner.size() + text + 24);
+    };
+    std::size_t low = 0;
+    std::size_t high = kBound - kOpening.size() - inner.size() - 64;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (checkTakes(stanzaWith(middle))) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return stanzaWith(low);
 }
 
 // `count` units, then a short body: the shape at its own size.
@@ -200,6 +231,31 @@ const std::vector<Shape>& shapes() {
             return kOpening + "<body>" + std::string(text, 'x') + std::string(breaks, '\n') + "</body>" + kClosing;
         }());
         add("comments_between_children", filled(kOpening + "<a/>", "<!-- -->", "<a/>" + kClosing));
+        // The densest the structure's bound takes: each of the packed shapes above, with as much plain text as the
+        // bound asks for.
+        add("children_at_structure_bound", atStructureBound(repeated("<a/>", kChildren)));
+        add("children_with_text_at_structure_bound", atStructureBound(repeated("<a>x</a> ", kChildren)));
+        add("nested_at_structure_bound",
+            atStructureBound(repeated(repeated("<a>", 31) + repeated("</a>", 31), kChildren / 31)));
+        add("attributes_one_bucket_at_structure_bound",
+            atStructureBound(repeated("<a" + oneBucketAttributes(kAttributes, "") + "/>", kChildren)));
+        add("namespace_declarations_at_structure_bound", atStructureBound(repeated("<a" + [] {
+            std::string declarations;
+            for (std::size_t i = 0; i < kAttributes; ++i) declarations += " xmlns:p" + std::to_string(i) + "='urn:x'";
+            return declarations;
+        }() + "/>", kChildren)));
+        add("namespaces_in_scope_at_structure_bound", [] {
+            const std::string space = "urn:" + std::string(XmppStanzas::kMaxNamespaceBytes - 4, 'u');
+            std::string prefixed;
+            for (std::size_t i = 0; i + 1 < kAttributes; ++i) prefixed += " p:a" + std::to_string(i) + "=''";
+            return atStructureBound("<x xmlns='" + space + "' xmlns:p='" + space + "'>" +
+                                    repeated("<a" + prefixed + "/>", kChildren - 1) + "</x>");
+        }());
+        add("pieces_at_structure_bound", [] {
+            const std::size_t perElement = XmppStanzas::kMaxStanzaTextPieces / kChildren + 1;
+            return atStructureBound(repeated("<p>" + std::string(perElement, '\n') + "</p>",
+                                             XmppStanzas::kMaxStanzaTextPieces / perElement - 1));
+        }());
         return list;
     }();
     return all;

@@ -103,6 +103,10 @@ Refusal refusalOf(StreamParseCheck::Verdict verdict, const StreamParseCheck::Lim
     case StreamParseCheck::Verdict::NamespaceTooLong:
         return {"namespaceTooLong", "the chat service sent a namespace longer than " +
                                         std::to_string(limits.maxNamespaceBytes) + " bytes"};
+    case StreamParseCheck::Verdict::TooDense:
+        return {"stanzaTooDense", "the chat service sent a stanza whose elements, attributes and pieces of text cost "
+                                  "more than " + std::to_string(limits.structurePerByte) +
+                                      " units of work a byte (and " + std::to_string(limits.freeStructure) + ")"};
     case StreamParseCheck::Verdict::TooManyNames:
         return {"tooManyNames", "the chat service sent more than " + std::to_string(limits.maxParserGrowth) +
                                     " bytes of new names in one stream"};

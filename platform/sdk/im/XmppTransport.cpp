@@ -536,7 +536,8 @@ void XmppTransport::connect() {
     relaying.limits = {XmppStanzas::kMaxStanzaBytes, XmppStanzas::kMaxStanzaDepth, XmppStanzas::kMaxMarkupBytes};
     relaying.parsing = {XmppStanzas::kMaxStanzaElements, XmppStanzas::kMaxElementAttributes,
                         XmppStanzas::kMaxStanzaTextPieces, XmppStanzas::kMaxStanzaTextWork,
-                        XmppStanzas::kMaxNamespaceBytes, XmppStanzas::kMaxParserGrowth};
+                        XmppStanzas::kMaxNamespaceBytes, XmppStanzas::kMaxParserGrowth,
+                        XmppStanzas::kFreeStanzaStructure, XmppStanzas::kStanzaStructurePerByte};
     relay_ = std::make_unique<StreamRelay>(std::move(relaying));
     if (!relay_->start()) {
         connectionEvent(XMPP_CONN_FAIL, 1, 0, false);
