@@ -365,7 +365,8 @@ void XmppTransport::deliverTurn() {
 }
 
 bool XmppTransport::receivingPaused() const {
-    return unhandled_.size() >= kMaxUnhandledItems || unhandledBytes_ >= kMaxUnhandledBytes;
+    return unhandled_.size() >= kMaxUnhandledItems || unhandledBytes_ >= kMaxUnhandledBytes ||
+           (conn_ && xmpp_conn_send_queue_len(conn_) > kMaxQueuedWrites);
 }
 
 std::uint32_t XmppTransport::handledCount() const {

@@ -47,9 +47,10 @@ class StreamRelay;
 //   arrived but was not stored yet when the app ended is handed over again.
 // - What arrives is handed to the client a turn at a time, and at most kMaxUnhandledItems items and
 //   kMaxUnhandledBytes bytes wait to be handled: past either the connection is read no more until the client has
-//   caught up, so a service that sends faster than the app stores waits in TCP, not in the app's memory. Answers the
-//   service asks for (acknowledgements, errors to requests) are written a turn's worth at a time, and what is dropped
-//   is logged a line a reason a second.
+//   caught up (and so while the library holds more than kMaxQueuedWrites writes the service has not taken), so a
+//   service that sends faster than the app stores waits in TCP, not in the app's memory. Answers the service asks
+//   for (acknowledgements, errors to requests) are written a turn's worth at a time, and what is dropped is logged a
+//   line a reason a second.
 // - Read acknowledgements are chat markers (XEP-0333, "displayed").
 // - After each sign-in, what the server kept while the account was away arrives as kept messages (everything stamped
 //   with a delay before the answer to a ping sent right after the initial presence), then their end.
@@ -72,6 +73,9 @@ public:
     // acknowledged (prosody: 500 stanzas).
     static constexpr std::size_t kMaxUnhandledItems = 256;
     static constexpr std::size_t kMaxUnhandledBytes = 4 * 1024 * 1024;
+    // Writes the library holds that the service has not taken yet (a turn's answers make one): past these the
+    // connection is read no more either, so a service that asks and asks without reading the answers waits too.
+    static constexpr int kMaxQueuedWrites = 8;
     // How often a reason for dropping what arrived is logged at most: the first at once, then a count.
     static constexpr double kDropLogSeconds = 1;
 
@@ -144,7 +148,7 @@ private:
     // before the one it came in.
     void handOver(Received item, std::uint32_t countBefore);
     void deliverTurn();
-    // Too much waits for the client to handle: the library reads nothing more.
+    // Too much waits for the client to handle, or for the service to take: the library reads nothing more.
     bool receivingPaused() const;
     // The count of this connection's stanzas the client has handled.
     std::uint32_t handledCount() const;

@@ -214,6 +214,54 @@ TEST_F(ImReceivingTest, TheConnectionIsReadNoMoreWhileTooMuchWaitsToBeHandled) {
     for (int i = 0; i < kCount; ++i) EXPECT_EQ(ids[i], "f" + std::to_string(i));
 }
 
+// A service that asks and asks without reading the answers: once the answers wait in the library beyond its bound,
+// the connection is read no more, so the requests wait on the service's side (its writes stop) instead of their
+// answers piling up in the app's memory for as long as the service keeps asking.
+TEST_F(ImReceivingTest, RequestsWhoseAnswersTheServiceLeavesUnreadAreReadNoMore) {
+    // Far past what the sockets between the two hold, each way, before the app stops reading.
+    constexpr std::uint64_t kMostBuffered = 64ULL * 1024 * 1024;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t sent = 0;
+    bool stop = false;
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        std::string requests;
+        for (int i = 0; requests.size() < 64 * 1024; ++i) {
+            requests += "<iq type='get' id='v" + std::to_string(i) + "' " + kFrom +
+                        "><query xmlns='jabber:iq:version'/></iq>";
+        }
+        // Never reads: each write returns once the app's side took it.
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (stop || sent >= kMostBuffered) break;
+            }
+            if (!connection.send(requests)) break;
+            {
+                std::lock_guard lock(mutex);
+                sent += requests.size();
+            }
+            changed.notify_all();
+        }
+        signals_.set("stopped");
+    }});
+    signIn(server);
+    // The service's writes stall (no write for a second) long before the bound: never reaching it.
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            const std::uint64_t before = sent;
+            if (!changed.wait_for(lock, std::chrono::seconds(1), [&] { return sent != before; })) break;
+            if (sent >= kMostBuffered) break;
+        }
+        EXPECT_LT(sent, kMostBuffered) << "the app kept reading requests it could not answer";
+        stop = true;
+    }
+    client().setTransport(nullptr);
+    EXPECT_NE(signals_.await("stopped"), "");
+}
+
 // What a service can ask again and again costs a batch at a time: acknowledgement requests in a row get one answer,
 // requests of any other kind each their error (written together), and a flood of messages the app drops one log line
 // for the first, then one a second with the count.
