@@ -276,7 +276,9 @@ public:
         sdk::EventLog::shared().setWritesFile(false);
         transport_ = std::make_unique<sdk::im::XmppTransport>(server_.settings(), clock_);
         sdk::im::Transport::Events events;
-        events.received = [this](std::vector<sdk::im::Received> items) {
+        // The transport's thread may still deliver while the harness ends: it calls the transport it came from
+        // (alive until its thread is joined), never the harness's pointer, which is cleared first.
+        events.received = [this, transport = transport_.get()](std::vector<sdk::im::Received> items) {
             {
                 std::lock_guard lock(mutex_);
                 for (const auto& item : items) {
@@ -284,7 +286,7 @@ public:
                 }
             }
             changed_.notify_all();
-            if (!items.empty()) transport_->handled(items.back().receipt);
+            if (!items.empty()) transport->handled(items.back().receipt);
         };
         events.connectionChanged = [this](bool connected) {
             std::lock_guard lock(mutex_);
