@@ -1,12 +1,14 @@
-// What one stanza costs the app's chat thread, by its shape. A chat service of the program's own
+// What a stanza costs the app's chat thread per byte, by its shape. A chat service of the program's own
 // (testing::ScriptedChatServer) signs the app's client in (sdk::im::XmppTransport: the relay, then libstrophe) and
-// sends one stanza of the byte bound (800 KiB) at a time, then a small message: the shapes that make the XML library
-// work hardest (children, attributes whose names share one bucket of its hash, pieces of text: newlines, references,
-// comments and CDATA sections between them; namespaces; long markup), each beside a plain message of the same size.
-// A shape is delivered (the message after it arrives) or refused (the connection ends; the client comes back after
-// its pause, on the program's own clock). What is timed is the processor time of the client's connection thread
-// from the moment the service may send until the message after the shape arrived or the connection ended.
-// Its own main prints, after the table, each shape's time against the plain message's and what became of it
+// sends a shape, each at its own size, again and again up to about the byte bound (800 KiB), then a small message:
+// the shapes that make the XML library work hardest (children, attributes whose names share one bucket of its hash,
+// pieces of text: newlines, references, comments and CDATA sections between them; namespaces; long markup), those
+// that stop at a bound of the library's work without padding to its byte bound; and beside each, a plain message of
+// its size (a body of text), sent as many times. A shape
+// is delivered (the message after it arrives) or refused (the connection ends; the client comes back after its pause,
+// on the program's own clock). What is timed is the processor time of the client's connection thread from the moment
+// the service may send until the message after the shape arrived or the connection ended.
+// Its own main prints, after the table, each shape's time per MB against its plain twin's and what became of it
 // (goal: at most 2x, or refused at once).
 // Build with the release preset: build/release/bench/chat_stanza_shapes_bench.
 
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -29,6 +32,7 @@
 #include "bench/MedianTimes.h"
 #include "platform/base/Clock.h"
 #include "platform/sdk/EventLog.h"
+#include "platform/sdk/im/StreamParseCheck.h"
 #include "platform/sdk/im/XmppStanzas.h"
 #include "platform/sdk/im/XmppTransport.h"
 #include "platform/testing/ScriptedChatServer.h"
@@ -97,9 +101,45 @@ constexpr std::size_t kMarkup = XmppStanzas::kMaxMarkupBytes;
 // Elements a message may hold beside itself and its body.
 constexpr std::size_t kChildren = kElements - 2;
 
-// `count` units, then a body of plain text up to the bound.
-std::string countedThenPlain(const std::string& unit, std::size_t count) {
-    return bodyOf(repeated(unit, count), "plain text ");
+// A message of `bytes` bytes whose body is plain text: what a shape of that size is held against.
+std::string plainOfSize(std::size_t bytes) {
+    return filled(kOpening + "<body>", "您好，这副镜框有货吗？Kelvora order 3004 ready, see you at the shop. ",
+                  "</body>" + kClosing, bytes);
+}
+
+// Whether the relay's parse check, as the program sets it, takes `stanza`.
+bool checkTakes(const std::string& stanza) {
+    sdk::im::StreamParseCheck check({XmppStanzas::kMaxStanzaElements, XmppStanzas::kMaxElementAttributes,
+                                     XmppStanzas::kMaxStanzaTextPieces, XmppStanzas::kMaxStanzaTextWork,
+                                     XmppStanzas::kMaxNamespaceBytes, XmppStanzas::kMaxParserGrowth,
+                                     XmppStanzas::kFreeStanzaStructure, XmppStanzas::kStanzaStructurePerByte});
+    return check.feed("<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>") &&
+           check.feed(stanza);
+}
+
+// `inner`, then a body of plain text just long enough for the structure's bound to take the stanza: the densest
+// stanza of that structure the app takes.
+std::string atStructureBound(const std::string& inner) {
+    const auto stanzaWith = [&](std::size_t text) {
+        return filled(kOpening + inner + "<body>", "plain text ", "</body>" + kClosing,
+                      kOpening.size() + inner.size() + text + 24);
+    };
+    std::size_t low = 0;
+    std::size_t high = kBound - kOpening.size() - inner.size() - 64;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (checkTakes(stanzaWith(middle))) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return stanzaWith(low);
+}
+
+// `count` units, then a short body: the shape at its own size.
+std::string counted(const std::string& unit, std::size_t count) {
+    return kOpening + repeated(unit, count) + "<body>x</body>" + kClosing;
 }
 
 // A tag of the markup bound: one attribute whose value repeats `unit`.
@@ -115,12 +155,12 @@ const std::vector<Shape>& shapes() {
             if (stanza.size() > kBound) std::abort();
             list.push_back({name, std::move(stanza)});
         };
-        add("plain", bodyOf("", "您好，这副镜框有货吗？Kelvora order 3004 ready, see you at the shop. "));
+        add("plain", plainOfSize(32 * 1024));
         // Children: the library walks a parent's list of children to add one.
         add("empty_children", filled(kOpening, "<a/>", kClosing));
-        add("children_at_bound", countedThenPlain("<a/>", kChildren));
-        add("children_with_text_at_bound", countedThenPlain("<a>x</a> ", kChildren));
-        add("nested_at_bound", countedThenPlain(repeated("<a>", 31) + repeated("</a>", 31), kChildren / 31));
+        add("children_at_bound", counted("<a/>", kChildren));
+        add("children_with_text_at_bound", counted("<a>x</a> ", kChildren));
+        add("nested_at_bound", counted(repeated("<a>", 31) + repeated("</a>", 31), kChildren / 31));
         // Attributes: kept in a hash of eight buckets keyed by an XOR of the name's bytes.
         add("attributes_one_bucket", [] {
             std::string stanza = kOpening + "<a";
@@ -128,12 +168,18 @@ const std::vector<Shape>& shapes() {
             return stanza + "/>" + kClosing;
         }());
         add("attributes_one_bucket_at_bound",
-            countedThenPlain("<a" + oneBucketAttributes(kAttributes, "") + "/>", kChildren));
+            counted("<a" + oneBucketAttributes(kAttributes, "") + "/>", kChildren));
+        add("nested_attributes_one_bucket_at_bound", [] {
+            const std::size_t levels = XmppStanzas::kMaxStanzaDepth - 2;
+            const std::string nest = repeated("<a" + oneBucketAttributes(kAttributes, "") + ">", levels) +
+                                     repeated("</a>", levels);
+            return counted(nest, kChildren / levels);
+        }());
         add("attribute_names_long_one_bucket_at_bound",
             filled(kOpening,
                    "<a" + oneBucketAttributes(kAttributes, "", kMarkup / kAttributes - 16) + "/>",
                    kClosing));
-        add("namespace_declarations_at_bound", countedThenPlain("<a" + [] {
+        add("namespace_declarations_at_bound", counted("<a" + [] {
             std::string declarations;
             for (std::size_t i = 0; i < kAttributes; ++i) declarations += " xmlns:p" + std::to_string(i) + "='urn:x'";
             return declarations;
@@ -145,9 +191,9 @@ const std::vector<Shape>& shapes() {
             const std::string space = "urn:" + std::string(XmppStanzas::kMaxNamespaceBytes - 4, 'u');
             std::string prefixed;
             for (std::size_t i = 0; i + 1 < kAttributes; ++i) prefixed += " p:a" + std::to_string(i) + "=''";
-            return bodyOf("<x xmlns='" + space + "' xmlns:p='" + space + "'>" +
-                              repeated("<a" + prefixed + "/>", kChildren - 1) + "</x>",
-                          "plain text ");
+            return counted("<x xmlns='" + space + "' xmlns:p='" + space + "'>" +
+                               repeated("<a" + prefixed + "/>", kChildren - 1) + "</x>",
+                           1);
         }());
         // Markup: the library's parser reads a tag or comment again from its start with every read.
         add("one_long_attribute_value", filled(kOpening + "<a v='", "x", "'/>" + kClosing));
@@ -170,12 +216,12 @@ const std::vector<Shape>& shapes() {
         add("cdata_brackets", filled(kOpening + "<body><![CDATA[", "]x", "]]></body>" + kClosing));
         add("pieces_at_bound", [] {
             const std::size_t perElement = XmppStanzas::kMaxStanzaTextPieces / kChildren + 1;
-            return countedThenPlain("<p>" + std::string(perElement, '\n') + "</p>",
+            return counted("<p>" + std::string(perElement, '\n') + "</p>",
                                     XmppStanzas::kMaxStanzaTextPieces / perElement - 1);
         }());
         add("references_at_bound", [] {
             const std::size_t perElement = XmppStanzas::kMaxStanzaTextPieces / kChildren + 1;
-            return countedThenPlain("<p>" + repeated("&amp;", perElement) + "</p>",
+            return counted("<p>" + repeated("&amp;", perElement) + "</p>",
                                     XmppStanzas::kMaxStanzaTextPieces / perElement - 1);
         }());
         add("long_text_then_newlines_at_bound", [] {
@@ -185,6 +231,31 @@ const std::vector<Shape>& shapes() {
             return kOpening + "<body>" + std::string(text, 'x') + std::string(breaks, '\n') + "</body>" + kClosing;
         }());
         add("comments_between_children", filled(kOpening + "<a/>", "<!-- -->", "<a/>" + kClosing));
+        // The densest the structure's bound takes: each of the packed shapes above, with as much plain text as the
+        // bound asks for.
+        add("children_at_structure_bound", atStructureBound(repeated("<a/>", kChildren)));
+        add("children_with_text_at_structure_bound", atStructureBound(repeated("<a>x</a> ", kChildren)));
+        add("nested_at_structure_bound",
+            atStructureBound(repeated(repeated("<a>", 31) + repeated("</a>", 31), kChildren / 31)));
+        add("attributes_one_bucket_at_structure_bound",
+            atStructureBound(repeated("<a" + oneBucketAttributes(kAttributes, "") + "/>", kChildren)));
+        add("namespace_declarations_at_structure_bound", atStructureBound(repeated("<a" + [] {
+            std::string declarations;
+            for (std::size_t i = 0; i < kAttributes; ++i) declarations += " xmlns:p" + std::to_string(i) + "='urn:x'";
+            return declarations;
+        }() + "/>", kChildren)));
+        add("namespaces_in_scope_at_structure_bound", [] {
+            const std::string space = "urn:" + std::string(XmppStanzas::kMaxNamespaceBytes - 4, 'u');
+            std::string prefixed;
+            for (std::size_t i = 0; i + 1 < kAttributes; ++i) prefixed += " p:a" + std::to_string(i) + "=''";
+            return atStructureBound("<x xmlns='" + space + "' xmlns:p='" + space + "'>" +
+                                    repeated("<a" + prefixed + "/>", kChildren - 1) + "</x>");
+        }());
+        add("pieces_at_structure_bound", [] {
+            const std::size_t perElement = XmppStanzas::kMaxStanzaTextPieces / kChildren + 1;
+            return atStructureBound(repeated("<p>" + std::string(perElement, '\n') + "</p>",
+                                             XmppStanzas::kMaxStanzaTextPieces / perElement - 1));
+        }());
         return list;
     }();
     return all;
@@ -205,10 +276,17 @@ public:
         sdk::EventLog::shared().setWritesFile(false);
         transport_ = std::make_unique<sdk::im::XmppTransport>(server_.settings(), clock_);
         sdk::im::Transport::Events events;
-        events.messageReceived = [this](sdk::im::Message message) {
-            std::lock_guard lock(mutex_);
-            if (message.messageId == expected_) arrived_ = true;
+        // The transport's thread may still deliver while the harness ends: it calls the transport it came from
+        // (alive until its thread is joined), never the harness's pointer, which is cleared first.
+        events.received = [this, transport = transport_.get()](std::vector<sdk::im::Received> items) {
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& item : items) {
+                    if (item.message.messageId == expected_) arrived_ = true;
+                }
+            }
             changed_.notify_all();
+            if (!items.empty()) transport->handled(items.back().receipt);
         };
         events.connectionChanged = [this](bool connected) {
             std::lock_guard lock(mutex_);
@@ -235,14 +313,15 @@ public:
         transport_.reset();
     }
 
-    Outcome send(const std::string& stanza) {
+    // `stanza`, `copies` times, then the message that marks the end.
+    Outcome send(const std::string& stanza, std::size_t copies) {
         const std::string marker = "after-" + std::to_string(++sent_);
         std::unique_lock lock(mutex_);
         const int lostBefore = lost_;
         expected_ = marker;
         arrived_ = false;
         const double start = threadSeconds();
-        job_ = stanza + "<message type='chat' from='bob@kelvora.test/phone' to='alice@kelvora.test/kelvora' id='" +
+        job_ = repeated(stanza, copies) + "<message type='chat' from='bob@kelvora.test/phone' to='alice@kelvora.test/kelvora' id='" +
                marker + "'><body>after</body></message>";
         jobPending_ = true;
         changed_.notify_all();
@@ -317,33 +396,48 @@ Harness& harness() {
 
 std::map<std::string, std::string> outcomes; // by shape: delivered, or the refusal's reason
 
-void BM_Stanza(benchmark::State& state, std::size_t shape) {
-    const std::string& stanza = shapes()[shape].stanza;
+// Copies of a shape sent in one go: about the byte bound's worth.
+std::size_t copiesOf(const Shape& shape) {
+    return std::max<std::size_t>(1, kBound / shape.stanza.size());
+}
+
+// The shape, or (`twin`) a plain message of its size, as many times.
+void BM_Stanza(benchmark::State& state, std::size_t shape, bool twin) {
+    const std::string stanza = twin ? plainOfSize(shapes()[shape].stanza.size()) : shapes()[shape].stanza;
+    const std::size_t copies = copiesOf(shapes()[shape]);
     for (auto _ : state) {
-        const auto outcome = harness().send(stanza);
+        const auto outcome = harness().send(stanza, copies);
         state.SetIterationTime(outcome.seconds);
-        outcomes[shapes()[shape].name] = outcome.delivered ? "delivered" : "refused: " + outcome.refusal;
+        if (!twin) outcomes[shapes()[shape].name] = outcome.delivered ? "delivered" : "refused: " + outcome.refusal;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stanza.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stanza.size() * copies));
 }
 
 constexpr int kSendsPerRun = 3;
 
 // The name the benchmark library gives a shape's runs.
-std::string runName(const Shape& shape) {
-    return std::string("BM_Stanza/") + shape.name + "/iterations:" + std::to_string(kSendsPerRun) + "/manual_time";
+std::string runName(const Shape& shape, bool twin) {
+    return std::string(twin ? "BM_PlainOfItsSize/" : "BM_Stanza/") + shape.name + "/iterations:" +
+           std::to_string(kSendsPerRun) + "/manual_time";
+}
+
+// Processor time (ms, the benchmarks' unit) per MB of what was sent.
+double perMB(const MedianTimes& times, const Shape& shape, bool twin) {
+    const double bytes = static_cast<double>(shape.stanza.size() * copiesOf(shape));
+    return times.seconds(runName(shape, twin)) / (bytes / (1024.0 * 1024.0));
 }
 
 void printRatios(const MedianTimes& times) {
-    std::printf("\nEach shape against the plain message (processor time of the chat thread for one stanza of "
-                "at most %zu bytes; goal <= 2x, or refused at once)\n",
+    std::printf("\nEach shape at its own size, sent again and again up to about %zu bytes, against a plain message of "
+                "its size sent as often (processor time of the chat thread per MB; goal <= 2x, or refused at once)\n",
                 kBound);
-    const double plain = times.seconds(runName(shapes().front()));
+    std::printf("  %-40s %8s  %10s %10s %7s\n", "shape", "bytes", "ms/MB", "plain", "ratio");
     for (const auto& shape : shapes()) {
-        const double time = times.seconds(runName(shape));
+        const double time = perMB(times, shape, false);
+        const double plain = perMB(times, shape, true);
         if (plain > 0 && time > 0) {
-            std::printf("  %-40s %9.3f ms %7.2fx  %s\n", shape.name, time, time / plain,
-                        outcomes[shape.name].c_str());
+            std::printf("  %-40s %8zu  %10.2f %10.2f %6.2fx  %s\n", shape.name, shape.stanza.size(), time, plain,
+                        time / plain, outcomes[shape.name].c_str());
         }
     }
 }
@@ -352,11 +446,13 @@ void printRatios(const MedianTimes& times) {
 
 int main(int argc, char** argv) {
     for (std::size_t shape = 0; shape < shapes().size(); ++shape) {
-        const std::string name = std::string("BM_Stanza/") + shapes()[shape].name;
-        benchmark::RegisterBenchmark(name.c_str(), BM_Stanza, shape)
-            ->UseManualTime()
-            ->Iterations(kSendsPerRun)
-            ->Unit(benchmark::kMillisecond);
+        for (const bool twin : {false, true}) {
+            const std::string name = std::string(twin ? "BM_PlainOfItsSize/" : "BM_Stanza/") + shapes()[shape].name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_Stanza, shape, twin)
+                ->UseManualTime()
+                ->Iterations(kSendsPerRun)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     MedianTimes times(true);
     if (!times.run(argc, argv)) return 1;

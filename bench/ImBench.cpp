@@ -49,10 +49,15 @@ class Inbox {
 public:
     explicit Inbox(const sdk::im::XmppSettings& settings) : transport_(settings) {
         sdk::im::Transport::Events events;
-        events.messageReceived = [this](sdk::im::Message) {
-            std::lock_guard lock(mutex_);
-            ++count_;
+        events.received = [this](std::vector<sdk::im::Received> items) {
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& item : items) {
+                    if (item.kind == sdk::im::Received::Kind::Message) ++count_;
+                }
+            }
             arrived_.notify_all();
+            if (!items.empty()) transport_.handled(items.back().receipt);
         };
         transport_.setEvents(std::move(events));
     }

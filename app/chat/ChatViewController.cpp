@@ -286,12 +286,14 @@ void ChatViewController::back() {
 
 // Rows -------------------------------------------------------------------------------------------------------
 
-void ChatViewController::loadMoreMessagesFrom(std::int64_t timestamp, int count, bool append) {
+void ChatViewController::loadMoreMessagesFrom(std::int64_t timestamp, int count, bool append,
+                                              sdk::im::MessagePtr before) {
     if (!conversation_ || count <= 0) return;
     std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
     auto conversation = conversation_;
-    onQueue([weakSelf, conversation, timestamp, count, append] {
-        auto page = conversation->loadMessagesBefore(timestamp, count);
+    onQueue([weakSelf, conversation, timestamp, count, append, before = std::move(before)] {
+        auto page = before ? conversation->loadMessagesBefore(*before, count)
+                           : conversation->loadMessagesBefore(timestamp, count);
         if (page.empty()) return;
         base::dispatch::onMain([weakSelf, page = std::move(page), append]() mutable {
             auto self = weakSelf.lock();
@@ -323,7 +325,8 @@ void ChatViewController::loadEarlierMessages() {
     rows_.clearChatTagDate();
     if (!rows_.messages().empty()) {
         const auto& oldest = rows_.messages().front();
-        loadMoreMessagesFrom(oldest->timestamp, kPageSize, true);
+        // Before the oldest message itself: others of its time stored before it are not skipped.
+        loadMoreMessagesFrom(oldest->timestamp, kPageSize, true, oldest);
     }
     if (loader_) loader_->endRefreshing();
 }

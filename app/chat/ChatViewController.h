@@ -105,7 +105,9 @@ public:
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     // Loads up to `count` messages before `timestamp` (milliseconds): a newer page replaces the rows
     // (`append` false), an earlier one goes on top (`append` true), keeping the user's place.
-    void loadMoreMessagesFrom(std::int64_t timestamp, int count, bool append);
+    // `before` (when given) ends the page at that message rather than at `timestamp`: messages of its time that were
+    // stored before it come too.
+    void loadMoreMessagesFrom(std::int64_t timestamp, int count, bool append, sdk::im::MessagePtr before = nullptr);
     // The pull-down: the 20 messages before the oldest one loaded.
     void loadEarlierMessages();
     // Appends a sent or received message and scrolls to it.

@@ -15,6 +15,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/web/WebEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,8 @@ constexpr double kIdleSlice = 3600;
 // The settle loop wakes for work posted to it and when background work ends; this bounds each wait besides.
 constexpr double kSettleSlice = 0.02;
 constexpr double kSettleConfirmation = 0.00025;
+// A turn handler's next look counts as sooner than the wait under way only by more than this.
+constexpr double kLookTolerance = 0.001;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -318,15 +321,26 @@ int Host::runLoopHeadless() {
         });
     std::optional<int> code;
     auto& loop = base::RunLoop::main();
+    // How long the loop may sleep before the handler's next look: a handler that says when it needs one (a script
+    // sleeping, waiting for a text until its deadline) is not woken before, unless the app changes.
+    const auto slice = [this] {
+        if (!turnHandler_) return kIdleSlice;
+        if (!nextLook_) return kSettleSlice;
+        const auto next = nextLook_();
+        return next ? std::clamp(*next, 0.0, kLongestLook) : kLongestLook;
+    };
     // Each wait ends at its slice even while work keeps coming, so the handler and the stop request get their look.
-    const double slice = turnHandler_ ? kSettleSlice : kIdleSlice;
     while (!code && !terminated && !mustStop()) {
+        const double wait = slice();
+        const double until = steadySeconds() + wait;
         loop.runUntil(
             [&] {
                 if (!code && turnHandler_) code = turnHandler_();
-                return code.has_value() || terminated || mustStop();
+                if (code.has_value() || terminated || mustStop()) return true;
+                // What the handler just did may want its next look sooner than this wait ends.
+                return nextLook_ && steadySeconds() + slice() + kLookTolerance < until;
             },
-            slice);
+            wait);
     }
     return code.value_or(0);
 }

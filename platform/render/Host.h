@@ -42,6 +42,11 @@ public:
     static int refuseCommandLine(std::string_view error);
 
     using TurnHandler = std::function<std::optional<int>()>;
+    // Seconds until the turn handler must be called again even if nothing in the app changed (nothing: only when it
+    // changes). A headless host sleeps until then, or until work is posted, a stop is asked or the app ends.
+    using NextLook = std::function<std::optional<double>()>;
+    // The longest a headless host with a turn handler sleeps without calling it.
+    static constexpr double kLongestLook = 1.0;
 
     explicit Host(HostOptions options);
     ~Host();
@@ -60,7 +65,11 @@ public:
     // Answers true while the app still has work in flight that a screenshot should wait for. Pictures need not
     // count: the host waits for those the screen shows (to arrive, then to decode) itself.
     void setPendingWorkProbe(std::function<bool()> hasPendingWork) { hasPendingWork_ = std::move(hasPendingWork); }
-    void setTurnHandler(TurnHandler handler) { turnHandler_ = std::move(handler); }
+    // Without `nextLook` the handler is called every few hundredths of a second.
+    void setTurnHandler(TurnHandler handler, NextLook nextLook = {}) {
+        turnHandler_ = std::move(handler);
+        nextLook_ = std::move(nextLook);
+    }
 
     // Applies the screen size, launches the app and runs it until the window closes (or, headless with a
     // screenshot path, until the picture is written). Returns the process exit code.
@@ -106,6 +115,7 @@ private:
     HostOptions options_;
     std::function<bool()> hasPendingWork_;
     TurnHandler turnHandler_;
+    NextLook nextLook_;
     std::unique_ptr<Renderer> renderer_;
     // Loads fonts while a window's app launches (see TextDrawing::warmUpFonts); joined before the host goes.
     std::thread fontWarmUp_;

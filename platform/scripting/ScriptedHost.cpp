@@ -71,7 +71,7 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
     testing::ScriptRunner::Options runnerOptions;
     runnerOptions.startSettleSeconds = options.settleTimeoutSeconds;
     testing::ScriptRunner runner(std::move(*script), environment, driver, std::cout, runnerOptions);
-    host.setTurnHandler([&runner]() -> std::optional<int> {
+    const auto carryOutSteps = [&runner]() -> std::optional<int> {
         switch (runner.poll()) {
         case testing::ScriptRunner::State::Running: return std::nullopt;
         case testing::ScriptRunner::State::Passed: return 0;
@@ -82,7 +82,10 @@ int ScriptedHost::main(int argc, char** argv, const ui::Application::DelegateFac
         // the log rule it would say none of these.
         std::cerr << "kelvora: script " << runner.failureReport() << std::flush;
         return 1;
-    });
+    };
+    // Between its looks the host sleeps: a script that sleeps or waits for a text until its time runs out wakes the
+    // app only for what happens in it.
+    host.setTurnHandler(carryOutSteps, [&runner]() -> std::optional<double> { return runner.secondsToNextLook(); });
     const int code = host.run(delegateFactory);
     if (runner.state() == testing::ScriptRunner::State::Running) {
         std::cerr << base::LogLine("kelvora: the app ended before its script did").str() << "\n";

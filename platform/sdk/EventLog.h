@@ -52,6 +52,9 @@ public:
 
     // Thread-safe. `arguments` should be a JSON object (anything else is kept as is).
     void record(Name service, Name operation, base::Json arguments);
+    // Calls of one service recorded together, in order: the file takes their lines in one write (a batch of work
+    // logs its lines for the cost of one).
+    void record(Name service, std::vector<std::pair<Name, base::Json>> calls);
 
     std::vector<Entry> entries() const;
     std::vector<Entry> entriesFor(std::string_view service) const;
@@ -67,7 +70,7 @@ public:
 
 private:
     EventLog() = default;
-    void appendLine(const Entry& entry) const;
+    void appendLines(const std::vector<Entry>& entries) const;
 
     mutable std::mutex mutex_;
     std::deque<Entry> entries_; // the latest kMaxEntries, oldest first

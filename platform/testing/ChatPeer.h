@@ -26,15 +26,21 @@ public:
         : account_(std::move(account)), waitSeconds_(waitSeconds) {
         transport_ = std::make_unique<sdk::im::XmppTransport>(settings);
         sdk::im::Transport::Events events;
-        events.messageReceived = [this](sdk::im::Message message) {
-            note([&] { messages_.push_back(std::move(message)); });
-        };
-        events.offlineMessagesReceived = [this](std::vector<sdk::im::Message> batch) {
+        // Taken at once: what reaches the peer counts as handled when it is recorded.
+        events.received = [this](std::vector<sdk::im::Received> items) {
+            const std::uint64_t last = items.empty() ? 0 : items.back().receipt;
             note([&] {
-                for (auto& message : batch) messages_.push_back(std::move(message));
+                for (auto& item : items) {
+                    if (item.kind == sdk::im::Received::Kind::Message ||
+                        item.kind == sdk::im::Received::Kind::KeptMessage) {
+                        messages_.push_back(std::move(item.message));
+                    } else if (item.kind == sdk::im::Received::Kind::ReadAck) {
+                        displayed_.push_back(std::move(item.messageId));
+                    }
+                }
             });
+            transport_->handled(last);
         };
-        events.readAckReceived = [this](std::string id, std::string) { note([&] { displayed_.push_back(id); }); };
         events.connectionChanged = [this](bool connected) { note([&] { connected_ = connected; }); };
         transport_->setEvents(std::move(events));
     }

@@ -166,6 +166,19 @@ ScriptRunner::State ScriptRunner::poll() {
     return state_;
 }
 
+double ScriptRunner::secondsToNextLook() const {
+    if (state_ != State::Running || settling_ || next_ >= script_.steps.size() || !progress_.started) {
+        return kQuietPollSeconds;
+    }
+    switch (script_.steps[next_].kind) {
+    // What they wait for comes with the app's work, which ends with a look anyway; else their time runs out.
+    case Kind::Sleep:
+    case Kind::Wait:
+    case Kind::WaitGone: return std::max(0.0, progress_.deadline - environment_.now());
+    default: return kQuietPollSeconds;
+    }
+}
+
 bool ScriptRunner::waitsForTheApp(const ScriptStep& step) {
     return step.kind == Kind::Wait || step.kind == Kind::WaitGone || step.kind == Kind::Sleep;
 }

@@ -51,8 +51,10 @@ public:
 
     // How long `wait` and `wait-gone` wait without SECONDS.
     static constexpr double kDefaultWaitSeconds = 10;
-    // Settled polls in a row that count as settled (a reply posted from another thread in between shows up).
+    // Settled polls in a row that count as settled (a reply posted from another thread in between shows up), this
+    // far apart.
     static constexpr int kQuietPolls = 2;
+    static constexpr double kQuietPollSeconds = 0.02;
     // Longest a `scroll-to` scrolls before it gives up, in pages.
     static constexpr int kMostScrollPages = 200;
     // What `record` holds: the chat's hold-to-talk button, by its identifier.
@@ -64,6 +66,10 @@ public:
 
     // Carries out the steps that can run now; returns the state after that.
     State poll();
+    // Seconds until `poll` must be called again even if the app does not change (the end of a sleep or of a wait's
+    // time, the next of the quiet polls that tell a settled app); whoever runs the loop may sleep until then, unless
+    // the app changes first.
+    double secondsToNextLook() const;
     State state() const { return state_; }
 
     // After a failure: the step, why it failed and what was on screen then.

@@ -192,14 +192,57 @@ bool ScriptedChatServer::Connection::signIn(const std::string& features) {
     }
 }
 
-void ScriptedChatServer::Connection::answer(const std::string& piece) {
-    if (piece.starts_with("<enable")) {
-        send("<enabled xmlns='urn:xmpp:sm:3'/>");
-    } else if (piece.starts_with("<r ") || piece.starts_with("<r/")) {
-        send("<a xmlns='urn:xmpp:sm:3' h='0'/>");
-    } else if (piece.starts_with("<iq")) {
+std::string ScriptedChatServer::Connection::replyTo(const std::string& piece) {
+    if (piece.starts_with("<enable")) return "<enabled xmlns='urn:xmpp:sm:3'/>";
+    if (piece.starts_with("<r ") || piece.starts_with("<r/")) return "<a xmlns='urn:xmpp:sm:3' h='0'/>";
+    if (piece.starts_with("<iq")) {
         const std::string type = attributeOf(piece, "type");
-        if (type == "get" || type == "set") send("<iq type='result' id='" + attributeOf(piece, "id") + "'/>");
+        if (type == "get" || type == "set") return "<iq type='result' id='" + attributeOf(piece, "id") + "'/>";
+    }
+    return {};
+}
+
+void ScriptedChatServer::Connection::answer(const std::string& piece) {
+    if (const std::string reply = replyTo(piece); !reply.empty()) send(reply);
+}
+
+ScriptedChatServer::Connection::Flood ScriptedChatServer::Connection::flood(
+    const std::function<std::string(std::uint64_t)>& next, const std::function<bool()>& stop) {
+    // Whole stanzas and answers on their way: what the client does not take yet waits here, a little at a time.
+    constexpr std::size_t kAhead = 64 * 1024;
+    Flood flood;
+    std::string out;
+    bool stopped = false;
+    for (;;) {
+        while (!stopped && out.size() < kAhead) {
+            if (stop()) {
+                stopped = true;
+                break;
+            }
+            const std::string stanza = next(flood.stanzas);
+            out += stanza;
+            ++flood.stanzas;
+            flood.bytes += stanza.size();
+        }
+        if (stopped && out.empty()) return flood;
+        pollfd ready{fd_, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        if ((ready.revents & POLLIN) != 0) {
+            if (!fill() && closed_) {
+                flood.clientLeft = true;
+                return flood;
+            }
+            std::string piece;
+            while (takePiece(piece)) out += replyTo(piece);
+        }
+        if ((ready.revents & (POLLOUT | POLLERR | POLLHUP)) != 0 && !out.empty()) {
+            const ssize_t sent = ::send(fd_, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                flood.clientLeft = true;
+                return flood;
+            }
+            if (sent > 0) out.erase(0, static_cast<std::size_t>(sent));
+        }
     }
 }
 

@@ -56,6 +56,16 @@ public:
         // Sends `opening`, then `filler` again and again until the client closes the connection or `limit` bytes
         // went out; returns the bytes that went out.
         std::uint64_t sendEndless(std::string_view opening, std::string_view filler, std::uint64_t limit);
+        // What a flood sent: its stanzas and their bytes, each whole.
+        struct Flood {
+            std::uint64_t stanzas = 0;
+            std::uint64_t bytes = 0;
+            bool clientLeft = false;
+        };
+        // Sends the stanzas `next` makes (given each one's number, from 0) as fast as the client takes them until
+        // `stop` says so (looked at between stanzas), answering what the client sends meanwhile, as a service that
+        // floods a connection would; a plain connection only.
+        Flood flood(const std::function<std::string(std::uint64_t)>& next, const std::function<bool()>& stop);
         // Ends what the server sends (the client reads the end after the rest), still reading what the client sends.
         void endSending();
         // Answers what the client sends until it closes the connection (true) or a few seconds pass in silence.
@@ -78,6 +88,8 @@ public:
         // Takes the next piece if the bytes read so far complete it.
         bool takePiece(std::string& piece);
         void answer(const std::string& piece);
+        // What the server says to a piece of the client's, if anything.
+        static std::string replyTo(const std::string& piece);
         ssize_t write(const char* data, std::size_t size);
 
         int fd_;

@@ -46,11 +46,12 @@ protected:
         media::ImagePicker::resetForTesting();
     }
 
-    // Fills the conversation from the service side, `count` texts ten seconds apart: each is in the store before the
-    // clock moves on (the server has a text before the app does), so each keeps its own time.
-    void receiveTexts(int count) {
+    // Fills the conversation from the service side, `count` texts `secondsApart` seconds apart: each is in the store
+    // before the clock moves on (the server has a text before the app does), so each keeps its own time, or all
+    // share one.
+    void receiveTexts(int count, double secondsApart = 10) {
         for (int i = 1; i <= count; ++i) {
-            driver.advance(10);
+            driver.advance(secondsApart);
             ASSERT_TRUE(peer->sendText(customer, "第" + std::to_string(i) + "条"));
             auto conversation = sdk::im::Client::shared().conversationForChatter(service);
             ASSERT_TRUE(conversation);
@@ -138,6 +139,24 @@ TEST_F(ChatScreenFlowTest, APullDownLoadsTwentyEarlierMessagesAtATimeAndKeepsThe
     chat->waitForMessageQueueForTesting();
     driver.settle();
     EXPECT_EQ(models(*chat).size(), 45u);
+}
+
+// Messages that arrive within one millisecond share their time: a pull-down pages back from the oldest message shown,
+// not from its time, and so skips none of them.
+TEST_F(ChatScreenFlowTest, APullDownSkipsNoneOfTheMessagesThatShareATime) {
+    signIn();
+    receiveTexts(25, 0);
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 20; }));
+    EXPECT_EQ(texts(*chat).front(), "第6条");
+    auto table = chat->tableView();
+    table->setContentOffset({0, 0});
+    driver.settle();
+    driver.drag(table, {0, ui::RefreshHeader::kTriggerDistance + 40});
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 25; }));
+    const auto shown = texts(*chat);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(shown[i], "第" + std::to_string(i + 1) + "条");
 }
 
 TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsAFailure) {

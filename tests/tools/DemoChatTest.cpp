@@ -36,14 +36,19 @@ class Customer {
 public:
     explicit Customer(const sdk::im::XmppSettings& settings) : transport_(settings) {
         sdk::im::Transport::Events events;
-        events.messageReceived = [this](Message message) { note([&] { messages_.push_back(std::move(message)); }); };
-        events.offlineMessagesReceived = [this](std::vector<Message> batch) {
+        events.received = [this](std::vector<sdk::im::Received> items) {
+            const std::uint64_t last = items.empty() ? 0 : items.back().receipt;
             note([&] {
-                for (auto& message : batch) messages_.push_back(std::move(message));
+                for (auto& item : items) {
+                    if (item.kind == sdk::im::Received::Kind::Message ||
+                        item.kind == sdk::im::Received::Kind::KeptMessage) {
+                        messages_.push_back(std::move(item.message));
+                    } else if (item.kind == sdk::im::Received::Kind::ReadAck) {
+                        displayed_.push_back({std::move(item.messageId), std::move(item.peer)});
+                    }
+                }
             });
-        };
-        events.readAckReceived = [this](std::string id, std::string from) {
-            note([&] { displayed_.push_back({std::move(id), std::move(from)}); });
+            transport_.handled(last);
         };
         events.messageRefused = [this](std::string id, std::string from, sdk::im::Error) {
             note([&] { refused_.push_back({std::move(id), std::move(from)}); });

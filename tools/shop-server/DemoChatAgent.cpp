@@ -56,12 +56,17 @@ DemoChatAgent::DemoChatAgent(sdk::im::XmppSettings settings, std::string account
       agentAccounts_(std::move(agentAccounts)), role_(role),
       transport_(std::make_unique<sdk::im::XmppTransport>(std::move(settings))) {
     sdk::im::Transport::Events events;
-    events.messageReceived = [this](sdk::im::Message message) { answer(message); };
-    events.offlineMessagesReceived = [this](std::vector<sdk::im::Message> messages) {
-        for (const auto& message : messages) answer(message);
-    };
-    events.readAckReceived = [this](std::string messageId, std::string) {
-        note([&] { inbox_.displayed.push_back(std::move(messageId)); });
+    // What reaches the agent is handled as it comes.
+    events.received = [this](std::vector<sdk::im::Received> items) {
+        const std::uint64_t last = items.empty() ? 0 : items.back().receipt;
+        for (auto& item : items) {
+            if (item.kind == sdk::im::Received::Kind::Message || item.kind == sdk::im::Received::Kind::KeptMessage) {
+                answer(item.message);
+            } else if (item.kind == sdk::im::Received::Kind::ReadAck) {
+                note([&] { inbox_.displayed.push_back(std::move(item.messageId)); });
+            }
+        }
+        transport_->handled(last);
     };
     transport_->setEvents(std::move(events));
 }

@@ -1,6 +1,7 @@
 #include "platform/sdk/im/Client.h"
 
 #include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -82,21 +83,23 @@ void Client::setTransport(std::shared_ptr<Transport> transport) {
 void Client::installTransport(std::shared_ptr<Transport> transport) {
     if (transport_) transport_->setEvents({});
     transport_ = std::move(transport);
-    // The events run on transport threads; each hops to the main run loop first.
+    // The events run on transport threads; each hops to the main run loop first. What the service pushed waits in
+    // the inbox: the first of a batch posts the task that takes all of it.
+    auto inbox = std::make_shared<Inbox>();
+    inbox->transport = transport_;
     Transport::Events events;
-    events.messageReceived = [this](Message message) {
-        postToMain([this, message = std::move(message)]() mutable { receiveMessage(std::move(message)); });
-    };
-    events.offlineMessagesReceived = [this](std::vector<Message> messages) {
-        postToMain([this, messages = std::move(messages)]() mutable { receiveOfflineMessages(std::move(messages)); });
-    };
-    events.readAckReceived = [this](std::string messageId, std::string from) {
-        postToMain([this, messageId = std::move(messageId), from = std::move(from)] { receiveReadAck(messageId, from); });
-    };
-    events.messageRefused = [this](std::string messageId, std::string to, Error error) {
-        postToMain([this, messageId = std::move(messageId), to = std::move(to), error = std::move(error)] {
-            receiveRefusal(messageId, to, error);
-        });
+    events.received = [this, inbox](std::vector<Received> items) {
+        bool first = false;
+        {
+            std::lock_guard lock(inbox->mutex);
+            first = inbox->items.empty();
+            if (first) {
+                inbox->items = std::move(items);
+            } else {
+                std::move(items.begin(), items.end(), std::back_inserter(inbox->items));
+            }
+        }
+        if (first) postToMain([this, inbox] { takeInbox(inbox); });
     };
     events.connectionChanged = [this](bool connected) { postToMain([this, connected] { connectionChanged(connected); }); };
     events.groupListReceived = [this](std::vector<Group> groups) {
@@ -419,6 +422,7 @@ void Client::openMailbox(const std::string& username) {
 
 void Client::closeMailbox() {
     connected_ = false;
+    kept_.clear();
     fetches_.clear();
     unstored_.clear();
     outbox_.clear();

@@ -34,6 +34,9 @@ struct LocalNotification;
 namespace sdk::im {
 
 class Mailbox;
+namespace recording {
+class Lines;
+}
 
 // The instant-messaging client library. One shared client: registration, application life-cycle forwarding,
 // sign-in (answered by a Transport: XmppTransport for the real service, ScriptedTransport in unit tests),
@@ -43,6 +46,11 @@ class Mailbox;
 //
 // Threads: the account, sending and delegate calls belong to the main thread. Conversations (pages, read marks,
 // removals) and sendReadAckForMessage may also be used from a background queue, as the chat screen does.
+//
+// What the service pushes (messages live and kept while away, read markers, returned messages) comes from the
+// transport's thread in batches; one main-loop task takes whatever has come by then, stores it in one transaction,
+// tells the delegates, and only then tells the transport it was handled (so the service counts as delivered only what
+// is stored). The transport stops reading while too much waits, so a service faster than the store waits in TCP.
 //
 // Store: "<home>/Library/IM/<app key>/<account>/messages.sqlite", opened (and, when it was written by an older
 // version, migrated) at sign-in. Files the library makes or fetches live in "<home>/Library/IM/<app key>/files".
@@ -57,6 +65,9 @@ public:
     using Completion = std::function<void(const std::optional<Error>& error)>;
     // The message the fetch was for (its attachment states and local paths updated) or the error.
     using FetchCompletion = std::function<void(const MessagePtr& message, const std::optional<Error>& error)>;
+    // Kept messages reported to the delegates at once at most: a session's start that brings more reports them a
+    // part at a time.
+    static constexpr std::size_t kMaxKeptPerReport = 1000;
 
     static Client& shared();
 
@@ -189,15 +200,28 @@ private:
     void openMailbox(const std::string& username);
     void closeMailbox();
     std::shared_ptr<Mailbox> mailbox() const;
+    // What a transport handed over and the main loop has not taken yet.
+    struct Inbox {
+        std::mutex mutex;
+        std::vector<Received> items;
+        std::weak_ptr<Transport> transport; // told once they are handled
+    };
+    // The delegates' calls for a batch, made once it is stored.
+    using Announcements = std::vector<std::function<void()>>;
+
     // A message as it is stored for `account`, which received it.
     Message incoming(Message message, const std::string& account) const;
-    void receiveMessage(Message message);
+    // Takes what came and tells its transport it was handled.
+    void takeInbox(const std::shared_ptr<Inbox>& inbox);
+    // One path for everything that came: stored in one transaction, then announced.
+    void receive(std::vector<Received> items);
     // What the session of an account being signed out still hands over: the service counts it as delivered, so it
     // is stored for the account's next sign-in (nobody is told now). Without such an account it is dropped.
-    void keepForLeavingAccount(std::vector<Message> messages);
-    void receiveOfflineMessages(std::vector<Message> messages);
-    void receiveReadAck(const std::string& messageId, const std::string& from);
-    void receiveRefusal(const std::string& messageId, const std::string& from, const Error& error);
+    void keepForLeavingAccount(std::vector<Received> items);
+    void receiveReadAck(const std::string& messageId, const std::string& from, recording::Lines& log,
+                        Announcements& announcements);
+    void receiveRefusal(const std::string& messageId, const std::string& from, const Error& error,
+                        recording::Lines& log, Announcements& announcements);
     void connectionChanged(bool connected);
     void receiveGroups(std::vector<Group> groups);
     void signedOutByService(bool removed);
@@ -247,6 +271,9 @@ private:
     std::map<std::string, MessagePtr> unstored_;
     // Messages on their way, by chatter, in the order they were sent; the first one is uploading or being sent.
     std::map<std::string, std::deque<MessagePtr>> outbox_;
+    // Kept messages of the session's start stored so far, reported when their end comes (or a part at a time, when
+    // there are very many).
+    std::vector<MessagePtr> kept_;
     // Bumped by resetForTesting so that answers of an earlier test are dropped; read from transport threads.
     std::atomic<std::uint64_t> generation_{0};
 };

@@ -3,6 +3,7 @@
 
 #include "platform/sdk/im/Client.h"
 
+#include <optional>
 #include <random>
 
 #include "platform/base/Clock.h"
@@ -264,9 +265,10 @@ bool Client::updateMessageExt(const MessagePtr& message) {
 // Read acknowledgements -----------------------------------------------------------------------------------------
 
 void Client::sendReadAckForMessage(const MessagePtr& message) {
-    if (!message || message->isReadAcked || message->isOutgoing) return;
+    if (!message) return;
     auto box = mailbox();
-    if (!box || !box->queueReadAck(message->conversationChatter, message->messageId)) return;
+    // The mailbox looks at the message under the lock its changes are made with: this may run on any thread.
+    if (!box || !box->queueReadAck(message)) return;
     // Kept in the store first; marked acknowledged at once when it can go out now.
     if (connected_) box->setReadAckSent(message->conversationChatter, message->messageId);
     postToMain([this] { flushQueuedReadAcks(); });
@@ -414,77 +416,129 @@ Message Client::incoming(Message message, const std::string& account) const {
     return message;
 }
 
-void Client::receiveMessage(Message message) {
-    if (!loginInfo_) {
-        keepForLeavingAccount({std::move(message)});
-        return;
+void Client::takeInbox(const std::shared_ptr<Inbox>& inbox) {
+    std::vector<Received> items;
+    {
+        std::lock_guard lock(inbox->mutex);
+        items.swap(inbox->items);
     }
-    message = incoming(std::move(message), loginInfo_->username);
-    if (isCommand(message)) {
-        record("didReceiveCmdMessage", messageSummary(message));
-        auto command = std::make_shared<Message>(std::move(message));
-        forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveCmdMessage(command); });
-        return;
-    }
-    auto box = mailbox();
-    bool failed = !box;
-    MessagePtr live = box ? box->add(message, &failed) : nullptr;
-    if (!live && !failed) {
-        record("messageDropped", {{"messageId", message.messageId}, {"reason", "already received"}});
-        return;
-    }
-    if (!live) {
-        // Not stored, but the screens still hear of it.
-        record("messageNotStored", {{"messageId", message.messageId}});
-        live = std::make_shared<Message>(std::move(message));
-    }
-    record("didReceiveMessage", messageSummary(*live));
-    forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveMessage(live); });
+    if (items.empty()) return;
+    const std::uint64_t last = items.back().receipt;
+    receive(std::move(items));
+    if (auto transport = inbox->transport.lock()) transport->handled(last);
 }
 
-void Client::keepForLeavingAccount(std::vector<Message> messages) {
+void Client::receive(std::vector<Received> items) {
+    if (!loginInfo_) {
+        keepForLeavingAccount(std::move(items));
+        return;
+    }
+    const std::string account = loginInfo_->username;
+    auto box = mailbox();
+    recording::Lines log;
+    Announcements announcements;
+    Mailbox::Changes changes;
+    {
+        std::optional<Mailbox::Batch> batch;
+        if (box) batch.emplace(*box);
+        for (auto& item : items) {
+            switch (item.kind) {
+            case Received::Kind::Message:
+            case Received::Kind::KeptMessage: {
+                const bool kept = item.kind == Received::Kind::KeptMessage;
+                Message message = incoming(std::move(item.message), account);
+                if (isCommand(message)) {
+                    if (!kept) log.add("didReceiveCmdMessage", messageSummary(message));
+                    auto command = std::make_shared<Message>(std::move(message));
+                    announcements.emplace_back([this, command] {
+                        forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveCmdMessage(command); });
+                    });
+                    break;
+                }
+                bool failed = !box;
+                MessagePtr live = box ? box->add(message, &failed) : nullptr;
+                if (!live && !failed) {
+                    if (!kept) log.add("messageDropped", {{"messageId", message.messageId}, {"reason", "already received"}});
+                    break;
+                }
+                if (!live) {
+                    // Not stored, but the screens still hear of it.
+                    log.add("messageNotStored", {{"messageId", message.messageId}});
+                    live = std::make_shared<Message>(std::move(message));
+                }
+                if (kept) {
+                    kept_.push_back(std::move(live));
+                    if (kept_.size() >= kMaxKeptPerReport) {
+                        announcements.emplace_back([this, part = std::move(kept_)] {
+                            forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveOfflineMessages(part); });
+                        });
+                        kept_.clear();
+                    }
+                    break;
+                }
+                log.add("didReceiveMessage", messageSummary(*live));
+                announcements.emplace_back([this, live] {
+                    forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveMessage(live); });
+                });
+                break;
+            }
+            case Received::Kind::KeptEnd: {
+                log.add("didReceiveOfflineMessages", {{"count", kept_.size()}});
+                announcements.emplace_back([this, part = std::move(kept_)] {
+                    if (!part.empty()) {
+                        forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveOfflineMessages(part); });
+                    }
+                    forEachDelegate([&](ClientDelegate& delegate) { delegate.didFinishedReceiveOfflineMessages(part); });
+                });
+                kept_.clear();
+                break;
+            }
+            case Received::Kind::ReadAck: receiveReadAck(item.messageId, item.peer, log, announcements); break;
+            case Received::Kind::Refusal:
+                receiveRefusal(item.messageId, item.peer, item.error, log, announcements);
+                break;
+            }
+        }
+        if (batch) changes = batch->end();
+    }
+    log.write();
+    for (const auto& announce : announcements) announce();
+    if (changes.conversationList) {
+        const auto list = conversations();
+        forEachDelegate([&](ClientDelegate& delegate) { delegate.didUpdateConversationList(list); });
+    }
+    if (changes.unreadCount) {
+        forEachDelegate([](ClientDelegate& delegate) { delegate.didUnreadMessagesCountChanged(); });
+    }
+}
+
+void Client::keepForLeavingAccount(std::vector<Received> items) {
+    std::vector<Message> messages;
+    for (auto& item : items) {
+        if (item.kind == Received::Kind::Message || item.kind == Received::Kind::KeptMessage) {
+            messages.push_back(std::move(item.message));
+        }
+    }
+    if (messages.empty()) return;
     if (!leavingMailbox_) {
         record("messageDropped", {{"count", messages.size()}, {"reason", "not logged in"}});
         return;
     }
     std::size_t kept = 0;
-    for (auto& raw : messages) {
-        Message message = incoming(std::move(raw), leavingAccount_);
-        if (!isCommand(message) && leavingMailbox_->add(std::move(message))) ++kept;
+    {
+        Mailbox::Batch batch(*leavingMailbox_);
+        for (auto& raw : messages) {
+            Message message = incoming(std::move(raw), leavingAccount_);
+            if (!isCommand(message) && leavingMailbox_->add(std::move(message))) ++kept;
+        }
     }
     record("keptAfterSignOut", {{"count", kept}});
 }
 
-void Client::receiveOfflineMessages(std::vector<Message> messages) {
-    if (!loginInfo_) {
-        keepForLeavingAccount(std::move(messages));
-        return;
-    }
-    auto box = mailbox();
-    std::vector<MessagePtr> stored;
-    for (auto& raw : messages) {
-        Message message = incoming(std::move(raw), loginInfo_->username);
-        if (isCommand(message)) {
-            auto command = std::make_shared<Message>(std::move(message));
-            forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveCmdMessage(command); });
-            continue;
-        }
-        bool failed = !box;
-        MessagePtr live = box ? box->add(message, &failed) : nullptr;
-        if (!live && failed) live = std::make_shared<Message>(std::move(message));
-        if (live) stored.push_back(std::move(live));
-    }
-    record("didReceiveOfflineMessages", {{"count", stored.size()}});
-    if (!stored.empty()) {
-        forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveOfflineMessages(stored); });
-    }
-    forEachDelegate([&](ClientDelegate& delegate) { delegate.didFinishedReceiveOfflineMessages(stored); });
-}
-
 // A marker counts only from the account the message went to, and only for a message of ours: anyone may name the
 // id of any message.
-void Client::receiveReadAck(const std::string& messageId, const std::string& from) {
-    if (!loginInfo_) return;
+void Client::receiveReadAck(const std::string& messageId, const std::string& from, recording::Lines& log,
+                            Announcements& announcements) {
     bool applied = false;
     if (auto box = mailbox()) applied = box->setReadByPeer(from, messageId) != nullptr;
     if (auto found = unstored_.find(messageId);
@@ -493,17 +547,18 @@ void Client::receiveReadAck(const std::string& messageId, const std::string& fro
         applied = true;
     }
     if (!applied) {
-        record("readAckIgnored", {{"messageId", messageId}, {"from", from}});
+        log.add("readAckIgnored", {{"messageId", messageId}, {"from", from}});
         return;
     }
-    record("didReceiveHasReadResponse", {{"messageId", messageId}, {"from", from}});
-    const ReadReceipt receipt{messageId, from, loginInfo_->username};
-    forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveHasReadResponse(receipt); });
+    log.add("didReceiveHasReadResponse", {{"messageId", messageId}, {"from", from}});
+    announcements.emplace_back([this, receipt = ReadReceipt{messageId, from, loginInfo_->username}] {
+        forEachDelegate([&](ClientDelegate& delegate) { delegate.didReceiveHasReadResponse(receipt); });
+    });
 }
 
 // The same for a returned message: only the account it went to returns it, and only ours fails.
-void Client::receiveRefusal(const std::string& messageId, const std::string& from, const Error& error) {
-    if (!loginInfo_) return;
+void Client::receiveRefusal(const std::string& messageId, const std::string& from, const Error& error,
+                            recording::Lines& log, Announcements& announcements) {
     bool applied = false;
     if (auto box = mailbox()) applied = box->failOutgoing(from, messageId) != nullptr;
     if (auto found = unstored_.find(messageId);
@@ -512,11 +567,13 @@ void Client::receiveRefusal(const std::string& messageId, const std::string& fro
         applied = true;
     }
     if (!applied) {
-        record("refusalIgnored", {{"messageId", messageId}, {"from", from}, {"error", errorJson(error)}});
+        log.add("refusalIgnored", {{"messageId", messageId}, {"from", from}, {"error", errorJson(error)}});
         return;
     }
-    record("didRefuseMessage", {{"messageId", messageId}, {"chatter", from}, {"error", errorJson(error)}});
-    forEachDelegate([&](ClientDelegate& delegate) { delegate.didRefuseMessage(messageId, from, error); });
+    log.add("didRefuseMessage", {{"messageId", messageId}, {"chatter", from}, {"error", errorJson(error)}});
+    announcements.emplace_back([this, messageId, from, error] {
+        forEachDelegate([&](ClientDelegate& delegate) { delegate.didRefuseMessage(messageId, from, error); });
+    });
 }
 
 void Client::connectionChanged(bool connected) {

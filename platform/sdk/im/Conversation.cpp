@@ -22,6 +22,12 @@ std::vector<MessagePtr> Conversation::loadMessagesBefore(std::int64_t timestamp,
     return mailbox ? mailbox->messagesBefore(chatter_, timestamp, count) : std::vector<MessagePtr>{};
 }
 
+std::vector<MessagePtr> Conversation::loadMessagesBefore(const Message& message, int count) const {
+    auto mailbox = mailbox_.lock();
+    if (!mailbox || message.conversationChatter != chatter_) return {};
+    return mailbox->messagesBefore(message, count);
+}
+
 MessagePtr Conversation::loadMessage(const std::string& messageId) const {
     auto mailbox = mailbox_.lock();
     return mailbox ? mailbox->message(chatter_, messageId) : nullptr;

@@ -28,6 +28,9 @@ public:
     MessagePtr latestMessage() const;
     // Up to `count` messages strictly before `timestamp` (milliseconds since 1970), oldest first; the live objects.
     std::vector<MessagePtr> loadMessagesBefore(std::int64_t timestamp, int count) const;
+    // Up to `count` messages before `message` of this conversation, oldest first: those of an earlier time, and
+    // those of its time stored before it (a page before the oldest message shown skips none that share its time).
+    std::vector<MessagePtr> loadMessagesBefore(const Message& message, int count) const;
     MessagePtr loadMessage(const std::string& messageId) const;
 
     // Marks every message read; the unread count becomes 0 and, when it changed, the client announces it.

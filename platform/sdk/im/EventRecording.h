@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,27 @@ namespace sdk::im::recording {
 inline void record(EventLog::Name operation, base::Json arguments = base::Json::object()) {
     EventLog::shared().record("im", operation, std::move(arguments));
 }
+
+// Lines of a batch of work, recorded together when it ends (one write of the log file for all of them).
+class Lines {
+public:
+    Lines() = default;
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    ~Lines() { write(); }
+
+    void add(EventLog::Name operation, base::Json arguments = base::Json::object()) {
+        calls_.emplace_back(operation, std::move(arguments));
+    }
+    void write() {
+        if (calls_.empty()) return;
+        EventLog::shared().record("im", std::move(calls_));
+        calls_.clear();
+    }
+
+private:
+    std::vector<std::pair<EventLog::Name, base::Json>> calls_;
+};
 
 inline base::Json errorJson(const std::optional<Error>& error) {
     if (!error) return nullptr;

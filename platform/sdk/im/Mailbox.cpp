@@ -24,12 +24,42 @@ int Mailbox::storeVersionFound() const {
     return store_->versionFound();
 }
 
-void Mailbox::announceUnread() const {
-    if (hooks_.unreadCountChanged) hooks_.unreadCountChanged();
+void Mailbox::announceUnread() {
+    if (batching_) {
+        batchChanges_.unreadCount = true;
+    } else if (hooks_.unreadCountChanged) {
+        hooks_.unreadCountChanged();
+    }
 }
 
-void Mailbox::announceList() const {
-    if (hooks_.conversationListChanged) hooks_.conversationListChanged();
+void Mailbox::announceList() {
+    if (batching_) {
+        batchChanges_.conversationList = true;
+    } else if (hooks_.conversationListChanged) {
+        hooks_.conversationListChanged();
+    }
+}
+
+Mailbox::Batch::Batch(Mailbox& mailbox) : mailbox_(mailbox), lock_(mailbox.mutex_) {
+    if (mailbox_.batching_) {
+        ended_ = true; // inside another batch: that one commits and announces
+        return;
+    }
+    mailbox_.batching_ = true;
+    mailbox_.batchChanges_ = {};
+    mailbox_.store_->beginTransaction();
+}
+
+Mailbox::Batch::~Batch() {
+    end();
+}
+
+Mailbox::Changes Mailbox::Batch::end() {
+    if (ended_) return {};
+    ended_ = true;
+    mailbox_.store_->endTransaction();
+    mailbox_.batching_ = false;
+    return mailbox_.batchChanges_;
 }
 
 // Conversations ---------------------------------------------------------------------------------------------
@@ -151,8 +181,17 @@ MessagePtr Mailbox::message(const std::string& chatter, const std::string& messa
 
 std::vector<MessagePtr> Mailbox::messagesBefore(const std::string& chatter, std::int64_t timestamp, int count) {
     std::lock_guard lock(mutex_);
+    return liveLocked(chatter, store_->messagesBefore(chatter, timestamp, count));
+}
+
+std::vector<MessagePtr> Mailbox::messagesBefore(const Message& message, int count) {
+    std::lock_guard lock(mutex_);
+    return liveLocked(message.conversationChatter,
+                      store_->messagesBefore(message.conversationChatter, message.messageId, count));
+}
+
+std::vector<MessagePtr> Mailbox::liveLocked(const std::string& chatter, std::vector<Message> stored) {
     std::vector<MessagePtr> page;
-    auto stored = store_->messagesBefore(chatter, timestamp, count);
     if (stored.empty()) return page;
     auto& conversation = live_[chatter];
     page.reserve(stored.size());
@@ -263,9 +302,12 @@ int Mailbox::failInterruptedSends() {
     return store_->failInterruptedSends();
 }
 
-bool Mailbox::queueReadAck(const std::string& chatter, const std::string& messageId) {
+bool Mailbox::queueReadAck(const MessagePtr& message) {
+    if (!message || message->isOutgoing) return false;
+    // Read under the lock its writers hold.
     std::lock_guard lock(mutex_);
-    return store_->queueReadAck(chatter, messageId);
+    if (message->isReadAcked) return false;
+    return store_->queueReadAck(message->conversationChatter, message->messageId);
 }
 
 std::vector<Mailbox::QueuedReadAck> Mailbox::queuedReadAcks() {

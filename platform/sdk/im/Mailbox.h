@@ -30,6 +30,28 @@ public:
         std::function<void()> unreadCountChanged;
         std::function<void()> conversationListChanged;
     };
+    // What a batch changed that the hooks would announce.
+    struct Changes {
+        bool unreadCount = false;
+        bool conversationList = false;
+    };
+
+    // Many changes as one: the calling thread holds the mailbox, the store commits them in one transaction when the
+    // batch ends, and the hooks stay silent: the batch's owner announces what changed (changes()) once.
+    class Batch {
+    public:
+        explicit Batch(Mailbox& mailbox);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Commits; what changed, once (afterwards nothing more).
+        Changes end();
+
+    private:
+        Mailbox& mailbox_;
+        std::unique_lock<std::recursive_mutex> lock_;
+        bool ended_ = false;
+    };
 
     // Nothing (with `error`) when the account's store cannot be used. `migration` reports what opening did to
     // a store of an older version or to an unreadable file.
@@ -54,6 +76,8 @@ public:
     // The live object of a stored message of the conversation (made from the store when nobody holds one).
     MessagePtr message(const std::string& chatter, const std::string& messageId);
     std::vector<MessagePtr> messagesBefore(const std::string& chatter, std::int64_t timestamp, int count);
+    // Up to `count` messages of the conversation before `message` (its time, then the order they were stored).
+    std::vector<MessagePtr> messagesBefore(const Message& message, int count);
     MessagePtr latestMessage(const std::string& chatter);
 
     // Changes of one message, in the store and on its live object. False (or nullptr) when the message is not
@@ -76,7 +100,9 @@ public:
     int failInterruptedSends();
 
     using QueuedReadAck = MessageStore::QueuedReadAck;
-    bool queueReadAck(const std::string& chatter, const std::string& messageId);
+    // Keeps the read acknowledgement of `message` for sending; false for our own message, one acknowledged already or
+    // one not stored.
+    bool queueReadAck(const MessagePtr& message);
     std::vector<QueuedReadAck> queuedReadAcks();
     void removeQueuedReadAck(const std::string& chatter, const std::string& messageId);
 
@@ -90,10 +116,14 @@ private:
     void forgetLiveLocked(const std::string& chatter, const std::string& messageId);
     void pruneLiveLocked();
     ConversationPtr conversationLocked(const std::string& chatter, ConversationType type);
-    void announceUnread() const;
-    void announceList() const;
+    std::vector<MessagePtr> liveLocked(const std::string& chatter, std::vector<Message> stored);
+    void announceUnread();
+    void announceList();
 
     mutable std::recursive_mutex mutex_;
+    // A batch is under way (on the thread holding mutex_): the hooks wait for its end.
+    bool batching_ = false;
+    Changes batchChanges_;
     std::unique_ptr<MessageStore> store_;
     AttachmentFiles files_;
     Hooks hooks_;

@@ -39,7 +39,7 @@ CREATE TABLE IF NOT EXISTS messages (
   ext TEXT NOT NULL DEFAULT '{}',
   PRIMARY KEY (chatter, id)
 );
-CREATE UNIQUE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, timestamp);
+CREATE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, timestamp);
 CREATE TABLE IF NOT EXISTS queued_read_acks (
   message_id TEXT NOT NULL,
   chatter TEXT NOT NULL,
@@ -191,6 +191,7 @@ std::optional<MessageStore::Failure> MessageStore::prepareSchema(int version) {
     if (version == kSchemaVersion) return std::nullopt;
     if (version == 1) return migrateFromVersion1();
     if (version == 2) return migrateFromVersion2();
+    if (version == 3) return migrateFromVersion3();
     if (!db_->begin()) return failure("cannot start the store");
     if (!createSchema()) return failure("cannot create the store's tables");
     if (!db_->setUserVersion(kSchemaVersion)) return failure("cannot write the schema version");
@@ -280,6 +281,29 @@ std::optional<MessageStore::Failure> MessageStore::migrateFromVersion2() {
     return std::nullopt;
 }
 
+std::optional<MessageStore::Failure> MessageStore::migrateFromVersion3() {
+    // Version 3 kept time stamps unique within a conversation, moving a message's forward past those taken.
+    if (!db_->begin()) return failure("cannot start the migration from version 3");
+    const auto fail = [this](const std::string& why) { return failure("migration from version 3 failed: " + why); };
+    if (!db_->execute("DROP INDEX IF EXISTS messages_by_time;")) return fail("dropping the old index");
+    if (!createSchema()) return fail("creating the new index");
+    if (!db_->setUserVersion(kSchemaVersion)) return fail("writing the schema version");
+    if (!db_->commit()) return fail("committing");
+    return std::nullopt;
+}
+
+void MessageStore::beginTransaction() {
+    if (transactionDepth_++ == 0) ownTransaction_ = db_->begin();
+}
+
+bool MessageStore::endTransaction() {
+    if (transactionDepth_ == 0 || --transactionDepth_ > 0 || !ownTransaction_) return true;
+    ownTransaction_ = false;
+    if (db_->commit()) return true;
+    db_->rollback();
+    return false;
+}
+
 // Conversations ---------------------------------------------------------------------------------------------
 
 std::vector<MessageStore::ConversationRow> MessageStore::conversations() {
@@ -309,20 +333,15 @@ bool MessageStore::ensureConversation(const std::string& chatter, ConversationTy
 }
 
 bool MessageStore::removeConversation(const std::string& chatter, bool deleteMessages) {
-    if (!db_->begin()) return false;
-    if (deleteMessages) {
-        auto messages = db_->statement("DELETE FROM messages WHERE chatter = ?");
-        if (!messages || !messages->bind(1, chatter).run()) {
-            db_->rollback();
-            return false;
-        }
+    beginTransaction();
+    bool removed = false;
+    auto messages = db_->statement("DELETE FROM messages WHERE chatter = ?");
+    if (!deleteMessages || (messages && messages->bind(1, chatter).run())) {
+        auto remove = db_->statement("DELETE FROM conversations WHERE chatter = ?");
+        removed = remove && remove->bind(1, chatter).run() && db_->changes() > 0;
     }
-    auto remove = db_->statement("DELETE FROM conversations WHERE chatter = ?");
-    const bool removed = remove && remove->bind(1, chatter).run() && db_->changes() > 0;
-    db_->commit();
-    return removed;
+    return endTransaction() && removed;
 }
-
 int MessageStore::totalUnreadCount() {
     auto query = db_->statement("SELECT COALESCE(SUM(unread_count), 0) FROM conversations");
     if (!query || !query->step()) return 0;
@@ -331,19 +350,6 @@ int MessageStore::totalUnreadCount() {
 
 // Messages --------------------------------------------------------------------------------------------------
 
-std::int64_t MessageStore::freeTimestamp(const std::string& chatter, std::int64_t wanted) {
-    auto query = db_->statement("SELECT timestamp FROM messages WHERE chatter = ? AND timestamp >= ? "
-                                 "ORDER BY timestamp");
-    if (!query) return wanted;
-    query->bind(1, chatter).bind(2, wanted);
-    std::int64_t candidate = wanted;
-    while (query->step()) {
-        const std::int64_t taken = query->integer(0);
-        if (taken > candidate) break;
-        if (taken == candidate) ++candidate;
-    }
-    return candidate;
-}
 
 bool MessageStore::insertRow(const Message& message) {
     auto insert = db_->statement(
@@ -369,19 +375,19 @@ bool MessageStore::insertRow(const Message& message) {
     return insert->run() && db_->changes() > 0;
 }
 
-bool MessageStore::insert(Message& message) {
+bool MessageStore::insert(const Message& message) {
     if (message.messageId.empty() || message.conversationChatter.empty()) return false;
     if (contains(message.conversationChatter, message.messageId)) return false;
-    message.timestamp = freeTimestamp(message.conversationChatter, message.timestamp);
+    // One transaction, joined to the caller's when it has one.
+    beginTransaction();
     ensureConversation(message.conversationChatter, static_cast<ConversationType>(message.chatType));
-    if (!insertRow(message)) return false;
-    if (!message.isOutgoing && !message.isRead) {
+    bool inserted = insertRow(message);
+    if (inserted && !message.isOutgoing && !message.isRead) {
         auto count = db_->statement("UPDATE conversations SET unread_count = unread_count + 1 WHERE chatter = ?");
-        if (count) count->bind(1, message.conversationChatter).run();
+        inserted = count && count->bind(1, message.conversationChatter).run();
     }
-    return true;
+    return endTransaction() && inserted;
 }
-
 bool MessageStore::contains(const std::string& chatter, const std::string& messageId) {
     auto known = db_->statement("SELECT 1 FROM messages WHERE chatter = ? AND id = ?");
     // A store that cannot answer counts as holding it: nothing is stored twice.
@@ -400,7 +406,8 @@ std::vector<Message> MessageStore::messagesBefore(const std::string& chatter, st
     std::vector<Message> messages;
     if (count <= 0) return messages;
     static const std::string sql = std::string("SELECT ") + kMessageColumns +
-                                   " FROM messages WHERE chatter = ? AND timestamp < ? ORDER BY timestamp DESC LIMIT ?";
+                                   " FROM messages WHERE chatter = ? AND timestamp < ? "
+                                   "ORDER BY timestamp DESC, rowid DESC LIMIT ?";
     auto query = db_->statement(sql.c_str());
     if (!query) return messages;
     query->bind(1, chatter).bind(2, timestamp).bind(3, count);
@@ -410,6 +417,22 @@ std::vector<Message> MessageStore::messagesBefore(const std::string& chatter, st
     return messages;
 }
 
+std::vector<Message> MessageStore::messagesBefore(const std::string& chatter, const std::string& messageId, int count) {
+    std::vector<Message> messages;
+    if (count <= 0) return messages;
+    // Messages of one time stamp are in the order they were stored.
+    static const std::string sql =
+        std::string("SELECT ") + kMessageColumns +
+        " FROM messages WHERE chatter = ?1 AND (timestamp, rowid) < (SELECT timestamp, rowid FROM messages "
+        "WHERE chatter = ?1 AND id = ?2) ORDER BY timestamp DESC, rowid DESC LIMIT ?3";
+    auto query = db_->statement(sql.c_str());
+    if (!query) return messages;
+    query->bind(1, chatter).bind(2, messageId).bind(3, count);
+    messages.reserve(static_cast<std::size_t>(std::min(count, 64)));
+    while (query->step()) messages.push_back(messageFromRow(*query));
+    std::reverse(messages.begin(), messages.end());
+    return messages;
+}
 std::optional<Message> MessageStore::latestMessage(const std::string& chatter) {
     auto newest = messagesBefore(chatter, std::numeric_limits<std::int64_t>::max(), 1);
     if (newest.empty()) return std::nullopt;

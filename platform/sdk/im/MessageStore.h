@@ -19,13 +19,15 @@ class SqliteConnection;
 
 // One account's conversations and messages in a SQLite file. Every message field is a column of its own, bodies
 // (with their attachments' paths and download states) and ext are JSON texts. A message is known by its
-// conversation and its id: ids come from the senders, so two conversations may well hold the same id. Time stamps
-// are unique within a conversation, so that a page "before a time stamp" never skips a message that shares its
-// neighbour's time. Read acknowledgements asked for while offline wait in a table of their own.
+// conversation and its id: ids come from the senders, so two conversations may well hold the same id. A
+// conversation's messages are in the order of their time stamps and, for one time stamp, in the order they were
+// stored: a page before a message (rather than before its time) never skips one that shares its time, and storing a
+// message costs the same however many share its time. Read acknowledgements asked for while offline wait in a table
+// of their own.
 //
 // Schema versions ("PRAGMA user_version"): 1, the store's first layout (a JSON text per message, unread counts
-// derived from the messages); 2, message ids unique across the store; 3, the current one. Opening a file of an
-// older version migrates it in one transaction.
+// derived from the messages); 2, message ids unique across the store; 3, time stamps unique within a conversation;
+// 4, the current one. Opening a file of an older version migrates it in one transaction.
 //
 // A file that cannot serve as the account's store is set aside (renamed beside it with its journal files, never
 // deleted) and a new store started: one that is not a database or whose version is negative (set aside as
@@ -36,7 +38,7 @@ class SqliteConnection;
 // Not thread-safe: its owner (Mailbox) serialises the calls.
 class MessageStore {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     struct ConversationRow {
         std::string chatter;
@@ -72,14 +74,21 @@ public:
     bool removeConversation(const std::string& chatter, bool deleteMessages);
     int totalUnreadCount();
 
-    // Messages. insert gives the message a time stamp unique in its conversation (moved forward by a millisecond
-    // at a time) and counts an incoming unread message as unread; false for an id already stored in that
+    // A transaction around everything until endTransaction(), so that many changes cost one commit; one begun inside
+    // another joins it. endTransaction is false when the commit failed (the changes are rolled back).
+    void beginTransaction();
+    bool endTransaction();
+
+    // Messages. insert counts an incoming unread message as unread; false for an id already stored in that
     // conversation.
-    bool insert(Message& message);
+    bool insert(const Message& message);
     std::optional<Message> message(const std::string& chatter, const std::string& messageId);
     bool contains(const std::string& chatter, const std::string& messageId);
     // Up to `count` messages of the conversation strictly before `timestamp`, oldest first.
     std::vector<Message> messagesBefore(const std::string& chatter, std::int64_t timestamp, int count);
+    // Up to `count` messages of the conversation before the message `messageId`, oldest first; none when it is not
+    // stored.
+    std::vector<Message> messagesBefore(const std::string& chatter, const std::string& messageId, int count);
     std::optional<Message> latestMessage(const std::string& chatter);
     bool setDeliveryState(const std::string& chatter, const std::string& messageId, DeliveryState state);
     // Our own message of the conversation fails (the service returned it); false for any other message.
@@ -116,13 +125,15 @@ private:
     std::optional<Failure> prepareSchema(int version);
     std::optional<Failure> migrateFromVersion1();
     std::optional<Failure> migrateFromVersion2();
+    std::optional<Failure> migrateFromVersion3();
     Failure failure(const std::string& why);
-    std::int64_t freeTimestamp(const std::string& chatter, std::int64_t wanted);
     bool insertRow(const Message& message);
     bool recountUnread(const std::string& chatter);
 
     std::unique_ptr<SqliteConnection> db_;
     int versionFound_ = 0;
+    int transactionDepth_ = 0;
+    bool ownTransaction_ = false; // the outermost beginTransaction began one (not a migration's own)
 };
 
 } // namespace sdk::im

@@ -27,16 +27,41 @@ void ScriptedTransport::setGroups(std::vector<Group> groups) {
     groups_ = std::move(groups);
 }
 
+void ScriptedTransport::deliver(std::vector<Received> items) {
+    std::function<void(std::vector<Received>)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = events_.received;
+        for (auto& item : items) item.receipt = ++receipts_;
+    }
+    if (!handler) return;
+    base::dispatch::background([handler, items = std::move(items)]() mutable { handler(std::move(items)); });
+}
+
 void ScriptedTransport::deliverMessage(Message message) {
-    raise(&Events::messageReceived, std::move(message));
+    Received item;
+    item.message = std::move(message);
+    deliver({std::move(item)});
 }
 
 void ScriptedTransport::deliverOfflineMessages(std::vector<Message> messages) {
-    raise(&Events::offlineMessagesReceived, std::move(messages));
+    std::vector<Received> items;
+    for (auto& message : messages) {
+        Received item;
+        item.kind = Received::Kind::KeptMessage;
+        item.message = std::move(message);
+        items.push_back(std::move(item));
+    }
+    items.emplace_back().kind = Received::Kind::KeptEnd;
+    deliver(std::move(items));
 }
 
 void ScriptedTransport::deliverReadAck(std::string messageId, std::string from) {
-    raise(&Events::readAckReceived, std::move(messageId), std::move(from));
+    Received item;
+    item.kind = Received::Kind::ReadAck;
+    item.messageId = std::move(messageId);
+    item.peer = std::move(from);
+    deliver({std::move(item)});
 }
 
 void ScriptedTransport::simulateLoginFromOtherDevice() {
@@ -138,7 +163,8 @@ bool ScriptedTransport::isConnected() const {
 
 void ScriptedTransport::sendMessage(const Message& message, Completion completion) {
     std::optional<Error> outcome;
-    std::function<void(std::string, std::string, Error)> refused;
+    std::function<void(std::vector<Received>)> refused;
+    Received refusal;
     {
         std::lock_guard lock(mutex_);
         if (!connected_) {
@@ -147,15 +173,20 @@ void ScriptedTransport::sendMessage(const Message& message, Completion completio
             sent_.push_back(message);
             if (refusal_) {
                 outcome = refusal_;
-                refused = events_.messageRefused;
+                refused = events_.received;
+                refusal.kind = Received::Kind::Refusal;
+                refusal.messageId = message.messageId;
+                refusal.peer = message.to;
+                refusal.error = *refusal_;
+                refusal.receipt = ++receipts_;
             } else if (!sendSucceeds_) {
                 outcome = Error{ErrorCode::ServerNotReachable, "the scripted service refuses to send"};
             }
         }
     }
-    base::dispatch::background([outcome, refused, id = message.messageId, to = message.to,
-                                completion = std::move(completion)] {
-        if (refused) refused(id, to, *outcome);
+    base::dispatch::background([outcome, refused, refusal = std::move(refusal),
+                                completion = std::move(completion)]() mutable {
+        if (refused) refused({std::move(refusal)});
         if (completion) completion(outcome);
     });
 }

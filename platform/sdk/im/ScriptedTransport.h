@@ -71,6 +71,8 @@ public:
 
 private:
     void answerLogin(const std::string& username, LoginCompletion completion);
+    // Hands items to the client, each with a receipt of its own.
+    void deliver(std::vector<Received> items);
     template <class Event, class... Args>
     void raise(Event Events::*event, Args... args);
 
@@ -91,6 +93,7 @@ private:
     std::map<std::string, std::string> remoteFiles_;
     std::vector<std::string> uploadTypes_;
     int tokensIssued_ = 0;
+    std::uint64_t receipts_ = 0;
 };
 
 } // namespace sdk::im

@@ -62,6 +62,12 @@ void countedFree(void* memory) {
 
 const XML_Memory_Handling_Suite kCountedMemory{countedMalloc, countedRealloc, countedFree};
 
+// The work of copying a name's namespace (before the separator) into it.
+std::uint64_t namespaceWork(const XML_Char* name) {
+    const XML_Char* separator = std::strchr(name, kNamespaceSeparator);
+    return separator ? static_cast<std::uint64_t>(separator - name) / 2 : 0;
+}
+
 } // namespace
 
 StreamParseCheck::StreamParseCheck(Limits limits) : limits_(limits) {
@@ -85,6 +91,8 @@ void StreamParseCheck::start() {
     pieces_ = 0;
     work_ = 0;
     text_ = 0;
+    structure_ = 0;
+    stanzaStart_ = 0;
     streamStartBytes_ = parserBytes_;
     if (!parser_) return;
     XML_SetUserData(parser_, this);
@@ -131,7 +139,7 @@ void StreamParseCheck::namespaceDeclared(void* self, const char*, const char* ur
     if (uri && std::strlen(uri) > check.limits_.maxNamespaceBytes) check.fail(Verdict::NamespaceTooLong);
 }
 
-void StreamParseCheck::elementStarted(void* self, const char*, const char** attributes) {
+void StreamParseCheck::elementStarted(void* self, const char* name, const char** attributes) {
     auto& check = *static_cast<StreamParseCheck*>(self);
     if (check.failed()) return;
     std::size_t count = check.declarations_;
@@ -147,14 +155,30 @@ void StreamParseCheck::elementStarted(void* self, const char*, const char** attr
         check.elements_ = 0;
         check.pieces_ = 0;
         check.work_ = 0;
+        check.structure_ = 0;
+        check.stanzaStart_ = XML_GetCurrentByteIndex(check.parser_);
+        check.fromAccount_ = false;
+        for (const char** attribute = attributes; *attribute; attribute += 2) {
+            if (std::strcmp(attribute[0], "from") == 0) check.fromAccount_ = std::strchr(attribute[1], '@') != nullptr;
+        }
     }
     // The library closes the text it gathered before a child begins.
     check.text_ = 0;
     if (++check.elements_ > check.limits_.maxElements) check.fail(Verdict::TooManyElements);
+    check.structure_ += kElementWork + namespaceWork(name) + count * kAttributeWork;
+    for (const char** attribute = attributes; *attribute; attribute += 2) check.structure_ += namespaceWork(*attribute);
 }
 
 void StreamParseCheck::elementEnded(void* self, const char*) {
     auto& check = *static_cast<StreamParseCheck*>(self);
+    if (check.depth_ == 2 && check.fromAccount_ && check.limits_.structurePerByte > 0 && !check.failed()) {
+        // The stanza is whole: its structure against its bytes, its end tag included.
+        const std::int64_t end = XML_GetCurrentByteIndex(check.parser_) + XML_GetCurrentByteCount(check.parser_);
+        const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, end - check.stanzaStart_));
+        if (check.structure_ > check.limits_.freeStructure + check.limits_.structurePerByte * bytes) {
+            check.fail(Verdict::TooDense);
+        }
+    }
     if (check.depth_ > 0) --check.depth_;
     check.text_ = 0;
 }
@@ -162,6 +186,7 @@ void StreamParseCheck::elementEnded(void* self, const char*) {
 void StreamParseCheck::textRead(void* self, const char*, int length) {
     auto& check = *static_cast<StreamParseCheck*>(self);
     if (check.failed() || check.depth_ < 2) return;
+    check.structure_ += (check.text_ == 0 ? kTextRunWork : 0) + kTextPieceWork;
     check.work_ += check.text_;
     check.text_ += static_cast<std::uint64_t>(length);
     if (++check.pieces_ > check.limits_.maxTextPieces || check.work_ > check.limits_.maxTextWork) {

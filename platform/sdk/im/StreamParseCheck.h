@@ -21,7 +21,13 @@ namespace sdk::im {
 //   it, so both their number and the bytes walked (the text's length at every piece) are counted (this check is fed
 //   whole stanzas; the library, reading its socket a few KiB at a time, gets a few more pieces, which the stanza
 //   shapes benchmark's figures include);
-// - the length of a namespace name, which is copied into every element and attribute in its scope.
+// - the length of a namespace name, which is copied into every element and attribute in its scope;
+// - and, whatever their numbers, the work all of these cost against the stanza's size, for a stanza an account sent
+//   (its sender has a local part: any account may send to any other): one packed with elements, attributes or pieces
+//   of text would cost the library several times what a plain message of its size does, so its structure may cost no
+//   more than `freeStructure` plus `structurePerByte` for each of its bytes (in the units below, about what the
+//   library's thread spends on it). What the service says itself (features, answers such as a long list of its
+//   items) is bounded by the rest only.
 // Counts start again with every stanza. Across stanzas, the parser keeps every element and attribute name it meets
 // until the stream ends: what it holds beyond its state when the stream began is bounded too (a stream of new names
 // in every stanza, each within its bounds, would grow it, and the library's parser alike, for as long as it lasts).
@@ -38,8 +44,17 @@ public:
         TooManyAttributes,
         TooMuchText,
         NamespaceTooLong,
-        TooManyNames
+        TooManyNames,
+        TooDense
     };
+    // What the library's work for each part of a stanza's structure costs, about, in the units of the structure's
+    // bound (10 ns of its thread on the machine the bounds were measured on): an element (a node, its name, its
+    // place among its parent's children), a run of text (a node of its own), an attribute (kept in its element's
+    // hash), a piece of text (appended to its run), and two bytes of a namespace copied into a name.
+    static constexpr std::uint64_t kElementWork = 125;
+    static constexpr std::uint64_t kTextRunWork = 90;
+    static constexpr std::uint64_t kAttributeWork = 90;
+    static constexpr std::uint64_t kTextPieceWork = 8;
     struct Limits {
         std::size_t maxElements = 0;     // in a stanza, the stanza itself included
         std::size_t maxAttributes = 0;   // on an element, namespace declarations included
@@ -47,6 +62,8 @@ public:
         std::uint64_t maxTextWork = 0;   // bytes of text walked to append them
         std::size_t maxNamespaceBytes = 0;
         std::size_t maxParserGrowth = 0; // bytes the parser may hold beyond those it held as the stream began; 0: any
+        std::uint64_t freeStructure = 0;    // the work a stanza's structure may cost whatever its size
+        std::uint64_t structurePerByte = 0; // and for each of its bytes; 0: any
     };
 
     explicit StreamParseCheck(Limits limits);
@@ -82,6 +99,9 @@ private:
     std::size_t pieces_ = 0;
     std::uint64_t work_ = 0;
     std::uint64_t text_ = 0;       // bytes of the text the library is gathering for the current element
+    std::uint64_t structure_ = 0;  // the work of the stanza's structure so far
+    std::int64_t stanzaStart_ = 0; // where the stanza began in the stream
+    bool fromAccount_ = false;     // the stanza's sender is an account
 };
 
 } // namespace sdk::im

@@ -13,6 +13,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "platform/base/Regex.h"
@@ -102,6 +103,10 @@ Refusal refusalOf(StreamParseCheck::Verdict verdict, const StreamParseCheck::Lim
     case StreamParseCheck::Verdict::NamespaceTooLong:
         return {"namespaceTooLong", "the chat service sent a namespace longer than " +
                                         std::to_string(limits.maxNamespaceBytes) + " bytes"};
+    case StreamParseCheck::Verdict::TooDense:
+        return {"stanzaTooDense", "the chat service sent a stanza whose elements, attributes and pieces of text cost "
+                                  "more than " + std::to_string(limits.structurePerByte) +
+                                      " units of work a byte (and " + std::to_string(limits.freeStructure) + ")"};
     case StreamParseCheck::Verdict::TooManyNames:
         return {"tooManyNames", "the chat service sent more than " + std::to_string(limits.maxParserGrowth) +
                                     " bytes of new names in one stream"};
@@ -141,6 +146,9 @@ bool StreamRelay::start() {
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof local;
+    // Set before listening, so that the accepted connection to the library has them from its first byte.
+    setOption(listenFd_, SOL_SOCKET, SO_SNDBUF, kLoopbackSocketBytes);
+    setOption(listenFd_, SOL_SOCKET, SO_RCVBUF, kLoopbackSocketBytes);
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::listen(listenFd_, 1) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         fail("loopbackPortUnavailable", "cannot open the chat connection's loopback port");
@@ -189,7 +197,7 @@ bool StreamRelay::connectNextAddress() {
         setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
         if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) {
             serverFd_ = fd;
-            server_ = Server::Connecting;
+            fromService_ = FromService::Connecting;
             return true;
         }
         ::close(fd);
@@ -197,56 +205,104 @@ bool StreamRelay::connectNextAddress() {
     return false;
 }
 
-void StreamRelay::pump(int waitMilliseconds) {
-    if (finished()) return;
-    pollfd fds[3];
+void StreamRelay::pump(int waitMilliseconds, std::span<pollfd> alsoWaitFor) {
+    // The relay's sockets (three at most) and the caller's.
+    constexpr std::size_t kOwn = 3;
+    std::array<pollfd, kOwn + 4> fds{};
     nfds_t count = 0;
-    if (listenFd_ >= 0) fds[count++] = {listenFd_, POLLIN, 0};
-    if (clientFd_ >= 0) {
-        short events = 0;
-        if (!toClient_.empty()) events |= POLLOUT;
-        if (serverEnded_ || (server_ == Server::Relaying && toServer_.size() < kBufferBytes)) events |= POLLIN;
-        fds[count++] = {clientFd_, events, 0};
+    const auto add = [&](int fd, short events) {
+        if (fd >= 0 && events != 0) fds[count++] = {fd, events, 0};
+    };
+    if (!finished()) {
+        add(listenFd_, POLLIN);
+        short client = 0;
+        if (!toClient_.empty()) client |= POLLOUT;
+        if (fromLibrary_ != FromLibrary::Open || (serviceConnected() && toServer_.size() < kBufferBytes)) {
+            client |= POLLIN;
+        }
+        add(clientFd_, client);
+        short server = 0;
+        if (fromService_ == FromService::Connecting || handshakeWantsWrite_ ||
+            (!toServer_.empty() && fromLibrary_ != FromLibrary::Closed)) {
+            server |= POLLOUT;
+        }
+        const bool reading = fromService_ == FromService::Greeting || fromService_ == FromService::AskingTls ||
+                              fromService_ == FromService::Handshaking || fromService_ == FromService::Relaying;
+        if (reading && toClient_.size() < kBufferBytes) server |= POLLIN;
+        add(serverFd_, server);
+        if (tls_ && SSL_pending(tls_) > 0) waitMilliseconds = 0;
     }
-    if (serverFd_ >= 0) {
-        short events = 0;
-        if (server_ == Server::Connecting || !toServer_.empty() || handshakeWantsWrite_) events |= POLLOUT;
-        if (server_ != Server::Connecting && !refusing_ && toClient_.size() < kBufferBytes) events |= POLLIN;
-        fds[count++] = {serverFd_, events, 0};
+    const nfds_t own = count;
+    for (const auto& other : alsoWaitFor.first(std::min(alsoWaitFor.size(), fds.size() - kOwn))) {
+        fds[count++] = {other.fd, other.events, 0};
     }
-    if (tls_ && SSL_pending(tls_) > 0) waitMilliseconds = 0;
-    ::poll(fds, count, waitMilliseconds);
+    ::poll(fds.data(), count, waitMilliseconds);
+    for (std::size_t i = 0; i < alsoWaitFor.size() && own + i < count; ++i) alsoWaitFor[i].revents = fds[own + i].revents;
+    if (finished()) return;
 
     acceptClient();
-    if (server_ == Server::Connecting) finishConnecting();
-    if (server_ == Server::Handshaking) handshake();
+    if (fromService_ == FromService::Connecting) finishConnecting();
+    if (fromService_ == FromService::Handshaking) handshake();
     readClient();
     writeServer();
     readServer();
     writeClient();
+    settle();
+}
 
-    // Closing: what the library sent still goes to the service; what the service sent still goes to the library.
-    if (clientEnded_ && toServer_.empty()) closeServer();
-    if (refusing_ && finishing_ && toServer_.empty() && !libraryHasMore()) {
-        // The library's last words went out: the connection ends.
-        serverEnded_ = true;
-        closeServer();
+void StreamRelay::settle() {
+    // The library said what it had to say: nothing more goes to the service.
+    if (fromLibrary_ == FromLibrary::Ending && (toServer_.empty() || !serviceConnected()) &&
+        !bytesFromLibraryWaiting()) {
+        fromLibrary_ = FromLibrary::Closed;
+        toServer_.clear();
     }
-    if (serverEnded_ && clientFd_ >= 0 && toClient_.empty() && !clientEnded_ && !clientShutDown_) {
-        // The library reads what it was given, then the end; the relay waits for it to close its side.
-        ::shutdown(clientFd_, SHUT_WR);
-        clientShutDown_ = true;
+    // The library reads what it was given, then the end; the relay waits for it to close its side.
+    if (fromService_ == FromService::Ended && toClient_.empty()) {
+        if (clientFd_ >= 0) ::shutdown(clientFd_, SHUT_WR);
+        fromService_ = FromService::Closed;
     }
-    if (serverEnded_ && clientFd_ < 0) closeListener();
-    if (clientEnded_ && (serverEnded_ || serverFd_ < 0)) closeClient();
+    // No library came before the end: none will.
+    if (fromService_ == FromService::Closed && clientFd_ < 0 && listenFd_ >= 0) {
+        closeListener();
+        fromLibrary_ = FromLibrary::Closed;
+    }
+    const bool serviceDone = fromService_ == FromService::Ended || fromService_ == FromService::Closed;
+    if (serviceDone && fromLibrary_ == FromLibrary::Closed) closeServer();
 }
 
 void StreamRelay::finish() {
-    finishing_ = true;
+    if (fromService_ != FromService::Refused) return;
+    // What the library has written by now still goes out; then the connection ends.
+    fromService_ = FromService::Ended;
+    if (fromLibrary_ == FromLibrary::Open) fromLibrary_ = FromLibrary::Ending;
 }
 
-bool StreamRelay::libraryHasMore() const {
-    return clientFd_ >= 0 && !clientEnded_ && hasUnreadBytes(clientFd_);
+bool StreamRelay::serviceConnected() const {
+    switch (fromService_) {
+    case FromService::Connecting:
+    case FromService::Greeting:
+    case FromService::AskingTls:
+    case FromService::Handshaking: return false;
+    case FromService::Relaying:
+    case FromService::Refused:
+    case FromService::Ended:
+    case FromService::Closed: break;
+    }
+    return serverFd_ >= 0;
+}
+
+bool StreamRelay::bytesFromLibraryWaiting() const {
+    return clientFd_ >= 0 && hasUnreadBytes(clientFd_);
+}
+
+void StreamRelay::libraryGone() {
+    const bool connected = serviceConnected();
+    closeClient();
+    closeListener();
+    toClient_.clear();
+    fromService_ = FromService::Closed;
+    if (fromLibrary_ == FromLibrary::Open) fromLibrary_ = connected ? FromLibrary::Ending : FromLibrary::Closed;
 }
 
 void StreamRelay::finishConnecting() {
@@ -266,12 +322,12 @@ void StreamRelay::finishConnecting() {
 
 void StreamRelay::connected() {
     if (!options_.requireTls) {
-        server_ = Server::Relaying;
+        fromService_ = FromService::Relaying;
         return;
     }
     toServer_ = "<?xml version='1.0'?><stream:stream to='" + attributeValue(options_.domain) +
                 "' version='1.0' xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>";
-    server_ = Server::Greeting;
+    fromService_ = FromService::Greeting;
 }
 
 void StreamRelay::acceptClient() {
@@ -298,22 +354,22 @@ void StreamRelay::acceptClient() {
 }
 
 void StreamRelay::readClient() {
-    if (clientFd_ < 0 || clientEnded_) return;
-    const bool discarding = serverEnded_;
+    if (clientFd_ < 0) return;
+    const bool dropping = fromLibrary_ == FromLibrary::Closed;
     // The library's bytes wait in its socket until the service's side is ready for them.
-    if (!discarding && server_ != Server::Relaying) return;
+    if (!dropping && !serviceConnected()) return;
     char buffer[kReadBytes];
     for (;;) {
         const std::size_t room =
-            discarding ? sizeof buffer : std::min(sizeof buffer, kBufferBytes - std::min(kBufferBytes, toServer_.size()));
+            dropping ? sizeof buffer : std::min(sizeof buffer, kBufferBytes - std::min(kBufferBytes, toServer_.size()));
         if (room == 0) return;
         const ssize_t got = ::recv(clientFd_, buffer, room, 0);
         if (got < 0 && wouldBlock()) return;
         if (got <= 0) {
-            clientEnded_ = true;
+            libraryGone();
             return;
         }
-        if (discarding) continue;
+        if (dropping) continue;
         const std::string_view bytes(buffer, static_cast<std::size_t>(got));
         // The library opens a stream with an XML declaration, and nowhere else writes "<?" (it escapes '<' in
         // texts and attribute values): the service's stream begins anew here.
@@ -329,9 +385,8 @@ void StreamRelay::readClient() {
         }
         // Nor does it write a stream error but when its parser refused what it read: the connection ends (unless it
         // is ending already, for a stanza of the relay's refusal).
-        if (!refusing_ && window.find(kStreamError) != std::string::npos) {
-            libraryRefused_ = true;
-            refuse("libraryRefusedStream", "the chat library could not read what the chat service sent");
+        if (window.find(kStreamError) != std::string::npos) {
+            refuse("libraryRefusedStream", "the chat library could not read what the chat service sent", true);
         }
         clientTail_ = window.substr(window.size() - std::min(window.size(), kStreamError.size() - 1));
         toServer_.append(bytes);
@@ -339,39 +394,41 @@ void StreamRelay::readClient() {
 }
 
 void StreamRelay::writeServer() {
-    if (serverFd_ < 0 || toServer_.empty()) return;
-    if (server_ != Server::Greeting && server_ != Server::AskingTls && server_ != Server::Relaying) return;
+    if (serverFd_ < 0 || toServer_.empty() || fromLibrary_ == FromLibrary::Closed) return;
+    if (fromService_ == FromService::Connecting || fromService_ == FromService::Handshaking) return;
     while (!toServer_.empty()) {
         std::size_t written = 0;
+        bool refused = false;
         if (tls_) {
             ERR_clear_error();
             if (SSL_write_ex(tls_, toServer_.data(), toServer_.size(), &written) != 1) {
                 const int error = SSL_get_error(tls_, 0);
                 if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
-                serverEnded_ = true;
-                closeServer();
-                return;
+                refused = true;
             }
         } else {
             const ssize_t sent = ::send(serverFd_, toServer_.data(), toServer_.size(), MSG_NOSIGNAL);
             if (sent < 0 && wouldBlock()) return;
-            if (sent <= 0) {
-                serverEnded_ = true;
-                closeServer();
-                return;
-            }
-            written = static_cast<std::size_t>(sent);
+            if (sent <= 0) refused = true;
+            else written = static_cast<std::size_t>(sent);
+        }
+        if (refused) {
+            // The service takes nothing more. What it sent before it went is still read: its last words (a stream
+            // error it wrote just before it closed) reach the library all the same.
+            fromLibrary_ = FromLibrary::Closed;
+            toServer_.clear();
+            return;
         }
         toServer_.erase(0, written);
     }
 }
 
 void StreamRelay::readServer() {
-    if (serverFd_ < 0 || refusing_) return;
-    if (server_ != Server::Greeting && server_ != Server::AskingTls && server_ != Server::Relaying) return;
+    if (serverFd_ < 0) return;
+    const bool relaying = fromService_ == FromService::Relaying;
+    if (!relaying && fromService_ != FromService::Greeting && fromService_ != FromService::AskingTls) return;
     char buffer[kReadBytes];
-    while (serverFd_ >= 0) {
-        const bool relaying = server_ == Server::Relaying;
+    for (;;) {
         const std::size_t room =
             relaying ? std::min(sizeof buffer, kBufferBytes - std::min(kBufferBytes, toClient_.size())) : sizeof buffer;
         if (room == 0) return;
@@ -391,9 +448,11 @@ void StreamRelay::readServer() {
             else got = static_cast<std::size_t>(read);
         }
         if (ended) {
-            if (!relaying) fail("endedBeforeTls", "the chat service ended the connection before TLS was set up");
-            serverEnded_ = true;
-            closeServer();
+            if (!relaying) {
+                fail("endedBeforeTls", "the chat service ended the connection before TLS was set up");
+            } else {
+                fromService_ = FromService::Ended;
+            }
             return;
         }
         const std::string_view bytes(buffer, got);
@@ -401,7 +460,7 @@ void StreamRelay::readServer() {
             if (!scan(bytes)) return;
         } else {
             negotiate(bytes);
-            if (failure_ || (server_ != Server::Greeting && server_ != Server::AskingTls)) return;
+            if (failure_ || (fromService_ != FromService::Greeting && fromService_ != FromService::AskingTls)) return;
         }
     }
 }
@@ -437,27 +496,26 @@ bool StreamRelay::scan(std::string_view bytes) {
     return true;
 }
 
-void StreamRelay::refuse(const char* reason, std::string why) {
-    if (!failure_) {
-        failure_ = std::move(why);
-        failureReason_ = reason;
-    }
-    refusing_ = true;
-}
-
-bool StreamRelay::refusedStanza() const {
+void StreamRelay::refuse(const char* reason, std::string why, bool byLibrary) {
+    // Once the service's stream is refused or has ended, nothing changes why.
+    if (fromService_ != FromService::Relaying) return;
+    failure_ = std::move(why);
+    failureReason_ = reason;
+    fromService_ = FromService::Refused;
     // What the library's parser refused may be any piece it was given: none is counted as handled.
-    if (!refusing_ || libraryRefused_) return false;
+    refusedStanza_ = false;
+    if (byLibrary) return;
     const auto start = piece_.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return false;
+    if (start == std::string::npos) return;
     for (const std::string_view name : {"<message", "<presence", "<iq"}) {
         if (piece_.size() > start + name.size() && piece_.compare(start, name.size(), name) == 0) {
             const char next = piece_[start + name.size()];
-            if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' || next == '/') return true;
+            refusedStanza_ = next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' || next == '/';
+            return;
         }
     }
-    return false;
 }
+
 
 // Before TLS: the service's stream header, its features, and its answer to <starttls/>.
 void StreamRelay::negotiate(std::string_view bytes) {
@@ -478,10 +536,10 @@ void StreamRelay::negotiate(std::string_view bytes) {
             return;
         }
         if (scanner_.elementsCompleted() == 0) continue; // the stream's header
-        if (server_ == Server::Greeting) {
+        if (fromService_ == FromService::Greeting) {
             // Whatever the features say: a service that offers no TLS refuses the request and the relay gives up.
             toServer_ += "<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>";
-            server_ = Server::AskingTls;
+            fromService_ = FromService::AskingTls;
             continue;
         }
         if (!isProceed(piece)) {
@@ -508,7 +566,7 @@ void StreamRelay::startTls() {
     }
     SSL_set_mode(tls_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_set_connect_state(tls_);
-    server_ = Server::Handshaking;
+    fromService_ = FromService::Handshaking;
     handshake();
 }
 
@@ -518,7 +576,7 @@ void StreamRelay::handshake() {
     handshakeWantsWrite_ = false;
     if (result == 1) {
         secured_ = true;
-        server_ = Server::Relaying;
+        fromService_ = FromService::Relaying;
         return;
     }
     const int error = SSL_get_error(tls_, result);
@@ -542,8 +600,7 @@ void StreamRelay::writeClient() {
         const ssize_t sent = ::send(clientFd_, toClient_.data(), toClient_.size(), MSG_NOSIGNAL);
         if (sent < 0 && wouldBlock()) return;
         if (sent <= 0) {
-            clientEnded_ = true;
-            toClient_.clear();
+            libraryGone();
             return;
         }
         toClient_.erase(0, static_cast<std::size_t>(sent));
@@ -555,9 +612,10 @@ void StreamRelay::fail(const char* reason, std::string why) {
         failure_ = std::move(why);
         failureReason_ = reason;
     }
-    serverEnded_ = true;
+    if (fromService_ != FromService::Closed) fromService_ = FromService::Ended;
+    fromLibrary_ = FromLibrary::Closed;
+    toServer_.clear();
     closeServer();
-    server_ = Server::Closed;
 }
 
 void StreamRelay::closeServer() {

@@ -10,6 +10,7 @@
 #include "platform/sdk/im/Group.h"
 #include "platform/sdk/im/LoginInfo.h"
 #include "platform/sdk/im/Message.h"
+#include "platform/sdk/im/Received.h"
 
 namespace sdk::im {
 
@@ -21,16 +22,12 @@ class Transport {
 public:
     // What the service pushes to the client, installed by the client; callable from any thread.
     struct Events {
-        // A message for the signed-in account. Its time stamp is the service's (0: now); id, sender, bodies and
-        // ext are the sender's.
-        std::function<void(Message)> messageReceived;
-        // What the service kept while the account was away, delivered after sign-in in the order it was sent.
-        std::function<void(std::vector<Message>)> offlineMessagesReceived;
-        // `from` says it displayed our message `messageId` (the claim of whoever sent the marker).
-        std::function<void(std::string messageId, std::string from)> readAckReceived;
-        // Our message `messageId` came back from `from`, the account it went to (as far as the returned stanza
-        // says: anyone can return any id).
-        std::function<void(std::string messageId, std::string from, Error error)> messageRefused;
+        // What the service pushed for the signed-in account, in the order it came (Received), handed over a batch at
+        // a time from the transport's thread. A message's time stamp is the service's (0: now); its id, sender,
+        // bodies and ext are the sender's. A marker or a returned message is the claim of whoever sent it: anyone can
+        // name any id. Whoever takes them calls handled() once it has stored (or otherwise dealt with) them: the
+        // service is told they arrived only then, and the transport stops reading while too much waits.
+        std::function<void(std::vector<Received>)> received;
         // The connection went down (the transport tries again by itself) or came back.
         std::function<void(bool connected)> connectionChanged;
         std::function<void(std::vector<Group>)> groupListReceived;
@@ -47,6 +44,8 @@ public:
     virtual ~Transport() = default;
 
     virtual void setEvents(Events events) = 0;
+    // Any thread: everything handed over up to the item with `receipt` is stored or dealt with.
+    virtual void handled(std::uint64_t receipt) { (void)receipt; }
     // Signs in with an account and password.
     virtual void login(const std::string& username, const std::string& password, LoginCompletion completion) = 0;
     // Resumes a session of an earlier sign-in (automatic sign-in at launch).

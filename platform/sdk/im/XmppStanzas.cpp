@@ -161,6 +161,8 @@ XmppStanzas::Incoming XmppStanzas::read(xmpp_stanza_t* stanza, const std::string
     const std::string id = attribute(stanza, "id");
     if (from.empty()) return ignore("message without a sender");
     incoming.peer = accountOf(from, domain);
+    // Ids, addresses and the object around them; the texts are added as they are read.
+    incoming.bytes = 256 + id.size() + from.size();
 
     if (type == "error") {
         if (!isPlainId(id)) return ignore("returned message without a usable id");
@@ -186,6 +188,8 @@ XmppStanzas::Incoming XmppStanzas::read(xmpp_stanza_t* stanza, const std::string
     if (payloadElement) {
         auto text = textOf(payloadElement, PayloadCodec::kMaxBytes);
         if (!text) return ignore("malformed payload: payload too large");
+        // The decoded bodies and ext take about the payload's bytes again.
+        incoming.bytes += 2 * text->size();
         std::string why;
         auto payload = PayloadCodec::decode(*text, &why);
         if (!payload) {
@@ -198,6 +202,7 @@ XmppStanzas::Incoming XmppStanzas::read(xmpp_stanza_t* stanza, const std::string
         // A client that only speaks plain XMPP: its text is the message.
         auto text = textOf(bodyElement, kMaxBodyBytes);
         if (!text) return ignore("text too large");
+        incoming.bytes += text->size();
         if (text->empty()) return ignore("empty message");
         message.bodies.push_back(TextBody{std::move(*text)});
     } else {

@@ -54,6 +54,13 @@ public:
     // attribute name it meets stays until the stream ends. XMPP's few hundred names take some KiB; a service sending
     // new names in every stanza (up to about a MiB a stanza) is refused once they pass this.
     static constexpr std::size_t kMaxParserGrowth = 16 * 1024 * 1024;
+    // What the structure of a stanza an account sent (its elements, attributes, runs and pieces of text, namespaces
+    // copied into names; StreamParseCheck weighs each) may cost against its size, so that a stanza packed with them
+    // costs the chat thread at most about twice a plain message of its size: a few dozen elements' worth whatever its
+    // size, and for each byte about half a plain byte's own work. The app's own stanzas (a message with its
+    // payload, markers and delay, a presence with its capabilities) stay well inside.
+    static constexpr std::uint64_t kFreeStanzaStructure = 4000;
+    static constexpr std::uint64_t kStanzaStructurePerByte = 1;
     // A tag, comment or declaration, which the library's parser reads again from its start with every read that
     // brings more of it: a message's start tag holds two addresses of at most 3 KiB and an id.
     static constexpr std::size_t kMaxMarkupBytes = 16 * 1024;
@@ -73,6 +80,7 @@ public:
         std::string peer; // account of the other side
         Error error;
         std::string reason;
+        std::size_t bytes = 0; // about what the message or marker takes in memory
     };
 
     // New stanzas, owned by the caller (xmpp_stanza_release).

@@ -2,11 +2,16 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strophe.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -29,10 +34,29 @@ constexpr const char* kPing = "urn:xmpp:ping";
 constexpr const char* kDiscoItems = "http://jabber.org/protocol/disco#items";
 constexpr const char* kDiscoInfo = "http://jabber.org/protocol/disco#info";
 constexpr const char* kUpload = "urn:xmpp:http:upload:0";
-// How long one turn of the event loop may wait for the network before it looks at calls handed over to it.
-constexpr unsigned long kLoopTurnMilliseconds = 5;
 // How many times a turn lets the library read what the relay handed it (a read takes a few KiB).
 constexpr int kLibraryRunsPerTurn = 16;
+// A clock a test hands in moves only when the test says: the thread looks at it again this often.
+constexpr int kHandedClockMilliseconds = 20;
+// How long signing off may take when the connection is closed or the transport goes.
+constexpr int kSignOffMilliseconds = 500;
+
+// A text as an XML attribute value between single quotes.
+std::string attributeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\'': out += "&apos;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 void initialiseLibraryOnce() {
     static std::once_flag once;
@@ -80,6 +104,10 @@ struct XmppCallbacks {
         const int fd = *static_cast<int*>(socket);
         const int noDelay = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        // Set before it connects: what waits between the relay and the library is the relay's to bound.
+        const int bytes = StreamRelay::kLoopbackSocketBytes;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
         if (auto* transport = connectingTransport; transport && transport->relay_) {
             transport->librarySocket_ = fd;
             transport->relay_->expectClient(fd);
@@ -93,17 +121,45 @@ XmppTransport::XmppTransport(XmppSettings settings, std::shared_ptr<const base::
     initialiseLibraryOnce();
     std::random_device random;
     idPrefix_ = "k" + std::to_string(random() % 1000000) + "-";
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     worker_ = std::thread([this] { run(); });
 }
 
 XmppTransport::~XmppTransport() {
     stopping_ = true;
+    wakeUp();
     worker_.join();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void XmppTransport::post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = tasks_.empty();
+        tasks_.push_back(std::move(task));
+    }
+    // The first call of a batch wakes the thread, which takes them all.
+    if (first) wakeUp();
+}
+
+void XmppTransport::wakeUp() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void XmppTransport::handled(std::uint64_t receipt) {
+    post([this, receipt] {
+        while (!unhandled_.empty() && unhandled_.front().receipt <= receipt) {
+            unhandledBytes_ -= unhandled_.front().bytes;
+            unhandled_.pop_front();
+        }
+        // The server hears at once of what was handled by now, when it asked.
+        if (conn_ && !connectionEnded_) {
+            answerAckRequest();
+            flushAnswers();
+        }
+    });
 }
 
 void XmppTransport::setEvents(Events events) {
@@ -216,17 +272,19 @@ void XmppTransport::run() {
     ctx_ = xmpp_ctx_new(nullptr, nullptr); // no logger: stanzas hold message texts
     while (!stopping_) {
         runTasks();
+        if (stopping_) break;
         if (conn_ && !connectionEnded_) {
             if (ackRequestDue_ && ackingRequested_ && !ackingRefused_ && state_ == State::Online) {
                 xmpp_send_raw_string(conn_, "<r xmlns='%s'/>", kStreamManagement);
             }
             ackRequestDue_ = false;
-            turn(static_cast<int>(kLoopTurnMilliseconds));
+            turn(millisecondsToNextDeadline());
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLoopTurnMilliseconds));
+            waitForCalls(millisecondsToNextDeadline());
         }
         if (connectionEnded_) releaseConnection();
         checkDeadlines();
+        logDrops(false);
     }
     // Leaving: sign off cleanly so the server keeps what arrives for the account from now on.
     if (conn_ && state_ == State::Online) {
@@ -235,28 +293,93 @@ void XmppTransport::run() {
         xmpp_send(conn_, unavailable);
         xmpp_stanza_release(unavailable);
         xmpp_disconnect(conn_);
-        for (int turns = 0; turns < 50 && !connectionEnded_; ++turns) turn(10);
+        turnUntilEnded(kSignOffMilliseconds);
     }
     state_ = State::Idle;
     failPending({ErrorCode::ServerNotReachable, "the connection was closed"});
+    logDrops(true);
     releaseConnection();
     xmpp_ctx_free(ctx_);
     ctx_ = nullptr;
 }
 
+int XmppTransport::millisecondsToNextDeadline() const {
+    std::optional<Clock::time_point> next;
+    const auto consider = [&next](Clock::time_point deadline) {
+        if (!next || deadline < *next) next = deadline;
+    };
+    if (state_ == State::Connecting) consider(loginDeadline_);
+    if (state_ == State::WaitingToReconnect) consider(reconnectAt_);
+    if (!acks_.empty()) consider(acks_.front().deadline);
+    for (const auto& [id, request] : requests_) consider(request.deadline);
+    for (const auto& [reason, drops] : drops_) consider(drops.logDue);
+    int wait = -1;
+    if (next) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - now()).count();
+        wait = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
+    }
+    if (clock_ && (wait < 0 || wait > kHandedClockMilliseconds)) wait = kHandedClockMilliseconds;
+    return wait;
+}
+
+void XmppTransport::waitForCalls(int milliseconds) {
+    pollfd call{wakeFd_, POLLIN, 0};
+    ::poll(&call, 1, milliseconds);
+}
 // The end of what the server kept while the account was away: the ping's answer, or the session ending before it
 // came, when what did come is handed over all the same (the server counts it as delivered and keeps it no longer).
-void XmppTransport::handOverOfflineBatch(bool sessionEnded) {
+void XmppTransport::endOfKept(bool sessionEnded) {
     if (!offlineWindow_) return;
     offlineWindow_ = false;
-    auto batch = std::move(offlineBatch_);
-    offlineBatch_.clear();
-    if (sessionEnded && batch.empty()) return;
-    record("xmppOfflineMessages", {{"count", batch.size()}});
-    if (auto received = events().offlineMessagesReceived) received(std::move(batch));
+    const std::size_t kept = keptCount_;
+    keptCount_ = 0;
+    if (sessionEnded && kept == 0) return;
+    record("xmppOfflineMessages", {{"count", kept}});
+    Received end;
+    end.kind = Received::Kind::KeptEnd;
+    end.bytes = sizeof end;
+    handOver(std::move(end), receivedCount_);
+}
+
+void XmppTransport::handOver(Received item, std::uint32_t countBefore) {
+    item.receipt = ++receipts_;
+    unhandled_.push_back({item.receipt, connections_, countBefore, item.bytes});
+    unhandledBytes_ += item.bytes;
+    arrived_.push_back(std::move(item));
+}
+
+void XmppTransport::deliverTurn() {
+    if (arrived_.empty()) return;
+    auto items = std::move(arrived_);
+    arrived_.clear();
+    const std::uint64_t last = items.back().receipt;
+    if (auto received = events().received) {
+        received(std::move(items));
+        return;
+    }
+    // Nobody takes them: they are done with.
+    while (!unhandled_.empty() && unhandled_.front().receipt <= last) {
+        unhandledBytes_ -= unhandled_.front().bytes;
+        unhandled_.pop_front();
+    }
+}
+
+bool XmppTransport::receivingPaused() const {
+    return unhandled_.size() >= kMaxUnhandledItems || unhandledBytes_ >= kMaxUnhandledBytes ||
+           (conn_ && xmpp_conn_send_queue_len(conn_) > kMaxQueuedWrites);
+}
+
+std::uint32_t XmppTransport::handledCount() const {
+    for (const auto& item : unhandled_) {
+        if (item.connection == connections_) return item.countBefore;
+    }
+    return receivedCount_;
 }
 
 void XmppTransport::runTasks() {
+    // Cleared first: a call handed over from now on wakes the next wait.
+    std::uint64_t calls = 0;
+    [[maybe_unused]] const auto read = ::read(wakeFd_, &calls, sizeof calls);
     std::deque<std::function<void()>> tasks;
     {
         std::lock_guard lock(mutex_);
@@ -264,7 +387,6 @@ void XmppTransport::runTasks() {
     }
     for (auto& task : tasks) task();
 }
-
 std::string XmppTransport::nextId() {
     return idPrefix_ + std::to_string(++idCounter_);
 }
@@ -279,31 +401,109 @@ XmppTransport::Clock::time_point XmppTransport::now() const {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clock_->now())));
 }
 
-bool XmppTransport::libraryHasUnread() const {
+bool XmppTransport::bytesForLibraryWaiting() const {
     return librarySocket_ >= 0 && hasUnreadBytes(librarySocket_);
 }
 
 void XmppTransport::turn(int milliseconds) {
-    // While the library has bytes in its socket that it has not read yet, nothing waits for the network.
-    if (relay_) relay_->pump(libraryHasUnread() ? 0 : milliseconds);
-    if (relay_ && relay_->refusing() && !relay_->finishing()) answerRefusal();
+    // Besides the relay's sockets, the thread wakes for a call handed over, for what the relay handed the library
+    // (unless too much waits for the client already: then the library reads nothing, the relay's buffer fills and the
+    // relay reads the service no more) and for room to write what the library still holds.
+    const bool paused = receivingPaused() && state_ != State::Connecting;
+    short library = paused ? 0 : POLLIN;
+    if (xmpp_conn_send_queue_len(conn_) > 0) library |= POLLOUT;
+    std::array<pollfd, 2> own{{{wakeFd_, POLLIN, 0}, {library != 0 ? librarySocket_ : -1, library, 0}}};
+    if (relay_) relay_->pump(milliseconds, own);
+    if (relay_ && relay_->refusing()) answerRefusal();
     std::unique_lock<std::mutex> signingIn;
     if (state_ == State::Connecting) signingIn = std::unique_lock(signInTurn());
-    // The library reads a few KiB a run: a large stanza takes several.
-    xmpp_run_once(ctx_, 0);
-    for (int run = 1; run < kLibraryRunsPerTurn && libraryHasUnread(); ++run) xmpp_run_once(ctx_, 0);
+    // The library reads a few KiB a run: a large stanza takes several. While it is paused its runs only write (and
+    // read one more piece at most).
+    if (!paused) {
+        xmpp_run_once(ctx_, 0);
+        for (int run = 1; run < kLibraryRunsPerTurn && bytesForLibraryWaiting() && !receivingPaused(); ++run) {
+            xmpp_run_once(ctx_, 0);
+        }
+    }
+    deliverTurn();
+    if (conn_ && !connectionEnded_) {
+        answerAckRequest();
+        flushAnswers();
+    }
+    // A run writes what the library has queued as it begins: what the last one queued (its own stream headers and
+    // sign-in steps, which its queue's length does not count, and the turn's answers) goes out now. While paused, only
+    // for what there is to write: a run reads a piece too.
+    if (conn_ && (!paused || xmpp_conn_send_queue_len(conn_) > 0)) xmpp_run_once(ctx_, 0);
 }
 
+void XmppTransport::answerAckRequest() {
+    if (!ackingEnabled_) return;
+    const std::uint32_t handled = handledCount();
+    // An answer that counted less than the server expected is followed by another once the client has caught up.
+    const bool catchingUp = ackAnswered_ < ackExpected_ && handled > ackAnswered_;
+    if (!ackAsked_ && !catchingUp) return;
+    answers_ += "<a xmlns='" + std::string(kStreamManagement) + "' h='" + std::to_string(handled) + "'/>";
+    ackAnswered_ = handled;
+    ackAsked_ = false;
+}
+
+void XmppTransport::flushAnswers() {
+    if (answers_.empty()) return;
+    xmpp_send_raw(conn_, answers_.data(), answers_.size());
+    if (ackingRequested_) sentCount_ += answerStanzas_;
+    answers_.clear();
+    answerStanzas_ = 0;
+}
+
+void XmppTransport::noteDropped(const std::string& reason, const std::string& id) {
+    auto& drops = drops_[reason];
+    if (drops.count == 0 && now() >= drops.logDue) {
+        record("xmppMessageDropped", {{"id", id}, {"reason", reason}});
+        drops.logDue = now() + seconds(kDropLogSeconds);
+        return;
+    }
+    ++drops.count;
+}
+
+void XmppTransport::logDrops(bool all) {
+    const auto current = now();
+    for (auto it = drops_.begin(); it != drops_.end();) {
+        auto& drops = it->second;
+        if (drops.count > 0 && (all || current >= drops.logDue)) {
+            record("xmppMessagesDropped", {{"reason", it->first}, {"count", drops.count}});
+            drops.count = 0;
+            drops.logDue = current + seconds(kDropLogSeconds);
+        }
+        it = drops.count == 0 && current >= drops.logDue ? drops_.erase(it) : std::next(it);
+    }
+}
+
+void XmppTransport::turnUntilEnded(int milliseconds) {
+    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!connectionEnded_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return;
+        turn(static_cast<int>(left));
+    }
+}
 // The relay refused what the server sent. Once the library has handled everything whole before it, a refused stanza
 // is acknowledged (stream management) as handled, so that the server never hands it over again: a message larger than
 // the bound would otherwise come back at every sign-in and end every connection. Then the connection ends.
 void XmppTransport::answerRefusal() {
-    if (!relay_->deliveredAll() || libraryHasUnread()) return;
-    if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
-        ++receivedCount_;
-        xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+    if (!relay_->deliveredAll() || bytesForLibraryWaiting()) return;
+    // The refused stanza is counted after everything before it, and those only once the client has stored them.
+    for (const auto& item : unhandled_) {
+        if (item.connection == connections_) return;
     }
-    relay_->finish();
+    if (!refusalAnswered_) {
+        refusalAnswered_ = true;
+        if (state_ == State::Online && ackingEnabled_ && relay_->refusedStanza()) {
+            ++receivedCount_;
+            xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+        }
+    }
+    // Once the library has written it all, the connection ends.
+    if (xmpp_conn_send_queue_len(conn_) == 0) relay_->finish();
 }
 
 void XmppTransport::releaseConnection() {
@@ -316,6 +516,11 @@ void XmppTransport::releaseConnection() {
 void XmppTransport::connect() {
     releaseConnection();
     connectionEnded_ = false;
+    refusalAnswered_ = false;
+    ++connections_;
+    ackAsked_ = false;
+    ackExpected_ = 0;
+    ackAnswered_ = 0;
     state_ = State::Connecting;
     // Every attempt has its deadline: a server that takes the connection but never answers (one shutting down or
     // starting up) would otherwise hold a reconnection until the socket's keep-alive gives up, a minute or more.
@@ -332,7 +537,8 @@ void XmppTransport::connect() {
     relaying.limits = {XmppStanzas::kMaxStanzaBytes, XmppStanzas::kMaxStanzaDepth, XmppStanzas::kMaxMarkupBytes};
     relaying.parsing = {XmppStanzas::kMaxStanzaElements, XmppStanzas::kMaxElementAttributes,
                         XmppStanzas::kMaxStanzaTextPieces, XmppStanzas::kMaxStanzaTextWork,
-                        XmppStanzas::kMaxNamespaceBytes, XmppStanzas::kMaxParserGrowth};
+                        XmppStanzas::kMaxNamespaceBytes, XmppStanzas::kMaxParserGrowth,
+                        XmppStanzas::kFreeStanzaStructure, XmppStanzas::kStanzaStructurePerByte};
     relay_ = std::make_unique<StreamRelay>(std::move(relaying));
     if (!relay_->start()) {
         connectionEvent(XMPP_CONN_FAIL, 1, 0, false);
@@ -357,11 +563,10 @@ void XmppTransport::disconnect() {
     if (conn_ && !connectionEnded_) {
         state_ = State::Closing;
         xmpp_disconnect(conn_);
-        for (int turns = 0; turns < 50 && !connectionEnded_; ++turns) turn(10);
+        turnUntilEnded(kSignOffMilliseconds);
     }
     state_ = State::Idle;
 }
-
 void XmppTransport::finishLogin(std::optional<Error> error) {
     auto completion = std::move(loginCompletion_);
     loginCompletion_ = nullptr;
@@ -393,11 +598,11 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
         }
         // The initial presence makes the server hand over what it kept; the ping's answer marks the end of it.
         offlineWindow_ = true;
-        offlineBatch_.clear();
+        keptCount_ = 0;
         auto* presence = xmpp_presence_new(ctx_);
         send(presence);
         xmpp_stanza_release(presence);
-        sendPing([this](xmpp_stanza_t*) { handOverOfflineBatch(false); });
+        sendPing([this](xmpp_stanza_t*) { endOfKept(false); });
         if (!uploadService_) discoverUploadService();
         return;
     }
@@ -411,7 +616,7 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
     // not take (a stanza past its bounds, XML that is not a stream of stanzas, no TLS).
     const std::optional<std::string> ended = relay_ ? relay_->failure() : std::nullopt;
     const char* endedFor = relay_ ? relay_->failureReason() : nullptr;
-    handOverOfflineBatch(true);
+    endOfKept(true);
     failPending({ErrorCode::ServerNotReachable, "the connection to the chat service was lost"});
     record("xmppDisconnected", {{"account", account_}, {"error", error}, {"streamError", hasStreamError ? streamError : -1}});
     // The log shows the reason by its name on the relay's list; a description is a text, which logs show as its size.
@@ -537,7 +742,10 @@ void XmppTransport::streamManagement(xmpp_stanza_t* stanza) {
         acks_.clear();
         for (auto& ack : waiting) expectAck(ack.stanzaId, ack.peer, std::move(ack.completion));
     } else if (named(stanza, "r")) {
-        xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, receivedCount_);
+        // Answered at the end of the turn, with what the client has handled by then: requests that come in a row get
+        // one answer.
+        ackAsked_ = true;
+        ackExpected_ = receivedCount_;
     } else if (named(stanza, "a")) {
         const auto handled = static_cast<std::uint32_t>(std::strtoul(attribute(stanza, "h").c_str(), nullptr, 10));
         while (!acks_.empty() && acks_.front().sequence <= handled) {
@@ -574,27 +782,33 @@ void XmppTransport::stanzaArrived(xmpp_stanza_t* stanza) {
         return;
     }
     const bool counted = named(stanza, "message") || named(stanza, "iq") || named(stanza, "presence");
+    const std::uint32_t countBefore = receivedCount_;
     if (counted && ackingEnabled_) ++receivedCount_;
     if (named(stanza, "message")) {
-        messageArrived(stanza);
+        messageArrived(stanza, countBefore);
     } else if (named(stanza, "iq")) {
         requestArrived(stanza);
     }
 }
 
-void XmppTransport::messageArrived(xmpp_stanza_t* stanza) {
+void XmppTransport::messageArrived(xmpp_stanza_t* stanza, std::uint32_t countBefore) {
     auto incoming = XmppStanzas::read(stanza, settings_.domain);
-    const auto handlers = events();
+    Received item;
+    item.bytes = incoming.bytes;
     switch (incoming.kind) {
     case XmppStanzas::Incoming::Kind::Message:
         if (incoming.delayed && offlineWindow_) {
-            offlineBatch_.push_back(std::move(incoming.message));
-        } else if (handlers.messageReceived) {
-            handlers.messageReceived(std::move(incoming.message));
+            item.kind = Received::Kind::KeptMessage;
+            ++keptCount_;
         }
+        item.message = std::move(incoming.message);
+        handOver(std::move(item), countBefore);
         break;
     case XmppStanzas::Incoming::Kind::Displayed:
-        if (handlers.readAckReceived) handlers.readAckReceived(incoming.markerId, incoming.peer);
+        item.kind = Received::Kind::ReadAck;
+        item.messageId = std::move(incoming.markerId);
+        item.peer = std::move(incoming.peer);
+        handOver(std::move(item), countBefore);
         break;
     case XmppStanzas::Incoming::Kind::Bounce: {
         // Our message came back: it fails now, and its acknowledgement no longer counts. Only the account it went
@@ -609,14 +823,18 @@ void XmppTransport::messageArrived(xmpp_stanza_t* stanza) {
         }
         // Read markers carry ids of this connection's own; only a returned chat message is a refusal.
         const bool ownStanza = incoming.markerId.rfind(idPrefix_, 0) == 0;
-        if (handlers.messageRefused && !ownStanza) {
-            handlers.messageRefused(incoming.markerId, incoming.peer, incoming.error);
+        if (!ownStanza) {
+            item.kind = Received::Kind::Refusal;
+            item.messageId = incoming.markerId;
+            item.peer = incoming.peer;
+            item.error = incoming.error;
+            handOver(std::move(item), countBefore);
         }
         if (completion) completion(incoming.error);
         break;
     }
     case XmppStanzas::Incoming::Kind::Ignored:
-        record("xmppMessageDropped", {{"id", attribute(stanza, "id")}, {"reason", incoming.reason}});
+        noteDropped(incoming.reason, attribute(stanza, "id"));
         break;
     }
 }
@@ -633,18 +851,18 @@ void XmppTransport::requestArrived(xmpp_stanza_t* stanza) {
         return;
     }
     if (type != "get" && type != "set") return;
-    // The server's pings are answered; every other request gets the error the protocol asks for.
-    xmpp_stanza_t* reply = nullptr;
+    // The server's pings are answered; every other request gets the error the protocol asks for. Both are written
+    // with the turn's other answers.
+    const std::string from = attribute(stanza, "from");
+    const std::string to = from.empty() ? std::string() : " to='" + attributeText(from) + "'";
     if (xmpp_stanza_get_child_by_name_and_ns(stanza, "ping", kPing)) {
-        reply = xmpp_stanza_reply(stanza);
-        xmpp_stanza_set_type(reply, "result");
+        answers_ += "<iq type='result' id='" + attributeText(id) + "'" + to + "/>";
     } else {
-        reply = xmpp_stanza_reply_error(stanza, "cancel", "service-unavailable", nullptr);
+        answers_ += "<iq type='error' id='" + attributeText(id) + "'" + to +
+                    "><error type='cancel'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+                    "</error></iq>";
     }
-    if (reply) {
-        send(reply);
-        xmpp_stanza_release(reply);
-    }
+    ++answerStanzas_;
 }
 
 // HTTP File Upload -----------------------------------------------------------------------------------------------

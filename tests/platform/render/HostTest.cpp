@@ -324,6 +324,28 @@ TEST_F(RenderHostTest, ATurnHandlerRunsOnTheLaunchedAppAndEndsTheHeadlessRunWith
     EXPECT_TRUE(launchedFirst);
 }
 
+// A turn handler that says when it needs its next look (a script asleep until its time runs out) is not called
+// before it, unless the app changes: the headless host sleeps meanwhile instead of waking dozens of times a second.
+TEST_F(RenderHostTest, AHeadlessRunSleepsUntilItsTurnHandlersNextLook) {
+    render::HostOptions options;
+    options.headless = true;
+    render::Host host(options);
+    int looks = 0;
+    std::optional<std::chrono::steady_clock::time_point> until;
+    const auto left = [&] { return std::chrono::duration<double>(*until - std::chrono::steady_clock::now()).count(); };
+    host.setTurnHandler(
+        [&]() -> std::optional<int> {
+            ++looks;
+            if (!until) until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            return left() <= 0 ? std::optional<int>(0) : std::nullopt;
+        },
+        [&]() -> std::optional<double> { return until ? left() : 0.0; });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.run([] { return std::make_shared<RedScreenDelegate>(); }), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
+    EXPECT_LE(looks, 5) << "one look to begin with, one when its time has come, and what the launch itself woke";
+}
+
 TEST_F(RenderHostTest, WithAScreenshotTheHeadlessHostWritesItBeforeHandingOverToTheTurnHandler) {
     const auto dir = std::filesystem::temp_directory_path() / ("kelvora-host-turns-" + std::to_string(::getpid()));
     render::HostOptions options;

@@ -87,7 +87,9 @@ TEST_F(ImConversationTest, ReceivedMessagesFormConversationsWhoseStateSurvivesAR
     EXPECT_EQ(again->loadMessagesBefore(kLatest, 10).size(), 0u) << "the first account's conversation is inert";
 }
 
-TEST_F(ImConversationTest, PagesBeforeATimeStampComeOldestFirstAndEqualTimesStayApart) {
+// Messages of one time stamp keep it and stay in the order they came: a page before a message takes those of its time
+// that came before it, so paging back from the oldest message shown skips none, however many share a time.
+TEST_F(ImConversationTest, PagesComeOldestFirstAndMessagesOfOneTimeStayInTheOrderTheyCame) {
     ASSERT_FALSE(login("u1001"));
     for (int i = 0; i < 25; ++i) receive("p" + std::to_string(i), "shop_a", 10'000 + 1'000 * i);
     // Two messages the service stamped with the same millisecond as an earlier one.
@@ -99,12 +101,20 @@ TEST_F(ImConversationTest, PagesBeforeATimeStampComeOldestFirstAndEqualTimesStay
     ASSERT_EQ(newest.size(), 20u);
     EXPECT_EQ(newest.front()->messageId, "p5");
     EXPECT_EQ(newest.back()->messageId, "p24");
-    auto earlier = conversation->loadMessagesBefore(newest.front()->timestamp, 20);
+    auto earlier = conversation->loadMessagesBefore(*newest.front(), 20);
     EXPECT_EQ(idsOf(earlier), (std::vector<std::string>{"p0", "p1", "p2", "same1", "same2", "p3", "p4"}));
-    EXPECT_EQ(earlier[3]->timestamp, 12'001) << "moved forward by a millisecond, in arrival order";
-    EXPECT_EQ(earlier[4]->timestamp, 12'002);
-    EXPECT_TRUE(conversation->loadMessagesBefore(earlier.front()->timestamp, 20).empty());
+    EXPECT_EQ(earlier[3]->timestamp, 12'000) << "the stamp it came with";
+    EXPECT_EQ(earlier[4]->timestamp, 12'000);
+    EXPECT_EQ(idsOf(conversation->loadMessagesBefore(newest.front()->timestamp, 20)), idsOf(earlier));
+    // Pages that end inside a run of one time.
+    EXPECT_EQ(idsOf(conversation->loadMessagesBefore(*earlier[4], 2)), (std::vector<std::string>{"p2", "same1"}));
+    EXPECT_EQ(idsOf(conversation->loadMessagesBefore(*earlier[3], 2)), (std::vector<std::string>{"p1", "p2"}));
+    EXPECT_EQ(idsOf(conversation->loadMessagesBefore(12'000, 20)), (std::vector<std::string>{"p0", "p1"}));
+    EXPECT_TRUE(conversation->loadMessagesBefore(*earlier.front(), 20).empty());
     EXPECT_TRUE(conversation->loadMessagesBefore(kLatest, 0).empty());
+    // A message of another conversation is no place in this one.
+    auto other = imtest::textMessage("x", "shop_b", "?", 99'000);
+    EXPECT_TRUE(conversation->loadMessagesBefore(other, 20).empty());
 }
 
 TEST_F(ImConversationTest, RemovingMessagesAndConversationsKeepsCountsAndListsRight) {

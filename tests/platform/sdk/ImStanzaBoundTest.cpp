@@ -297,7 +297,7 @@ TEST_F(ImStanzaBoundTest, StanzasTooDeepOrHidingTheirEndOrNotXmppEndTheConnectio
 // What the XMPP library does for a stanza grows faster than its bytes with its elements, the attributes of an element,
 // the pieces its text comes in and the bytes walked to join them, its namespaces' names and the length of its tags.
 // A stanza one past any of these bounds ends its connection (after sign-in, counted as handled) and the client comes
-// back after a second; stanzas at every bound arrive.
+// back after a second; stanzas at every bound arrive (padded, where they are dense, as much as their structure asks).
 TEST_F(ImStanzaBoundTest, StanzasPastTheLibrarysWorkBoundsEndTheConnectionAndThoseAtTheBoundsArrive) {
     // A message holds two elements and one piece of text of its own (its body).
     constexpr std::size_t kOwnElements = 2;
@@ -374,7 +374,9 @@ TEST_F(ImStanzaBoundTest, StanzasPastTheLibrarysWorkBoundsEndTheConnectionAndTho
             connection.serveUntilClosed();
             said = connection.received().back();
         });
-        atTheBounds += messageWith("at-" + std::to_string(i), bounds[i].inner(bounds[i].atBound));
+        // Spread over comments the library skips, so that its structure stays within what the stanza's bytes allow.
+        atTheBounds += messageWith("at-" + std::to_string(i),
+                                   bounds[i].inner(bounds[i].atBound) + repeated("<!--" + kFiller + "-->", 80));
     }
     scripts.push_back([&atTheBounds](Connection& connection) {
         if (!connection.signIn()) return;

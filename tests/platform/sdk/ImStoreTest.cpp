@@ -98,6 +98,26 @@ INSERT INTO queued_read_acks VALUES ('pic1', 'shop_b');
 PRAGMA user_version = 2;
 )SQL";
 
+// The third layout: ids a conversation's own, time stamps unique within a conversation.
+constexpr const char* kThirdLayout = R"SQL(
+CREATE TABLE conversations (chatter TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL DEFAULT 0,
+  unread_count INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE messages (id TEXT NOT NULL, chatter TEXT NOT NULL, sender TEXT NOT NULL,
+  receiver TEXT NOT NULL, group_sender TEXT NOT NULL DEFAULT '', chat_type INTEGER NOT NULL DEFAULT 0,
+  timestamp INTEGER NOT NULL, outgoing INTEGER NOT NULL, is_read INTEGER NOT NULL, read_acked INTEGER NOT NULL,
+  delivered_acked INTEGER NOT NULL, encrypted INTEGER NOT NULL, delivery_state INTEGER NOT NULL,
+  bodies TEXT NOT NULL, ext TEXT NOT NULL DEFAULT '{}', PRIMARY KEY (chatter, id));
+CREATE UNIQUE INDEX messages_by_time ON messages(chatter, timestamp);
+CREATE TABLE queued_read_acks (message_id TEXT NOT NULL, chatter TEXT NOT NULL, PRIMARY KEY (chatter, message_id));
+INSERT INTO conversations VALUES ('9', 0, 2);
+INSERT INTO messages VALUES
+  ('in1', '9', '9', 'u1001', '', 0, 1000, 0, 0, 0, 0, 0, 2, '[{"type":"txt","text":"您好"}]', '{}'),
+  ('in2', '9', '9', 'u1001', '', 0, 1001, 0, 0, 0, 0, 0, 2, '[{"type":"txt","text":"在吗"}]', '{}'),
+  ('out1', '9', 'u1001', '9', '', 0, 2000, 1, 1, 0, 0, 0, 2, '[{"type":"txt","text":"在"}]', '{}');
+INSERT INTO queued_read_acks VALUES ('in1', '9');
+PRAGMA user_version = 3;
+)SQL";
+
 std::string bytesOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -199,7 +219,7 @@ TEST_F(ImStoreTest, AStoreOfTheFirstVersionIsMigratedWithEveryMessageAndCount) {
     client().logout(false);
     settle();
     RawDatabase after(storeFile());
-    EXPECT_EQ(after.number("PRAGMA user_version"), 3);
+    EXPECT_EQ(after.number("PRAGMA user_version"), 4);
     EXPECT_EQ(after.number("SELECT COUNT(*) FROM unreadable_messages_v1 WHERE id = 'broken'"), 1)
         << "a row that cannot be read is kept, not dropped";
 }
@@ -255,7 +275,7 @@ TEST_F(ImStoreTest, AStoreOfTheSecondVersionIsMigratedWithEveryMessageItsStateAn
     client().logout(false);
     settle();
     RawDatabase after(storeFile());
-    EXPECT_EQ(after.number("PRAGMA user_version"), 3);
+    EXPECT_EQ(after.number("PRAGMA user_version"), 4);
     EXPECT_EQ(after.number("SELECT COUNT(*) FROM messages"), 5);
     EXPECT_EQ(after.number("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%_v2'"), 0) << "no old table is left";
     // A page is still read on an index, however long the conversation.
@@ -263,6 +283,38 @@ TEST_F(ImStoreTest, AStoreOfTheSecondVersionIsMigratedWithEveryMessageItsStateAn
                                  "ORDER BY timestamp DESC LIMIT 20");
     ASSERT_EQ(plan.size(), 1u);
     EXPECT_NE(plan[0].find("USING INDEX messages_by_time (chatter=? AND timestamp<?)"), std::string::npos) << plan[0];
+}
+
+// The third version moved a message's time stamp forward past those its conversation had taken, which cost every
+// message a walk over the run of taken ones: the migration keeps every message and stamp, and from then on a message
+// keeps the stamp it came with, after those stored before it.
+TEST_F(ImStoreTest, AStoreOfTheThirdVersionIsMigratedAndStampsAreNoLongerMovedForward) {
+    {
+        RawDatabase db(storeFile());
+        db.run(kThirdLayout);
+    }
+    transport_->setConnected(false);
+    ASSERT_FALSE(login("u1001"));
+    const auto migration = client().migrateDatabaseToLatestSDK();
+    EXPECT_FALSE(migration) << migration->description;
+    auto service = client().conversationForChatter("9");
+    EXPECT_EQ(service->unreadMessagesCount(), 2);
+    transport_->deliverMessage(imtest::textMessage("in3", "9", "同一毫秒", 1000));
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 1; }));
+    EXPECT_EQ(delegate_->received[0]->timestamp, 1000) << "kept as it came";
+    const auto messages = service->loadMessagesBefore(kLatest, 20);
+    std::vector<std::string> ids;
+    for (const auto& message : messages) ids.push_back(message->messageId + "@" + std::to_string(message->timestamp));
+    EXPECT_EQ(ids, (std::vector<std::string>{"in1@1000", "in3@1000", "in2@1001", "out1@2000"}));
+    EXPECT_EQ(service->unreadMessagesCount(), 3);
+
+    client().logout(false);
+    settle();
+    RawDatabase after(storeFile());
+    EXPECT_EQ(after.number("PRAGMA user_version"), 4);
+    EXPECT_EQ(after.number("SELECT COUNT(*) FROM queued_read_acks"), 1);
+    EXPECT_EQ(after.rows("SELECT sql FROM sqlite_master WHERE name = 'messages_by_time'"),
+              std::vector<std::string>{"CREATE INDEX messages_by_time ON messages(chatter, timestamp)"});
 }
 
 TEST_F(ImStoreTest, ADamagedStoreIsSetAsideUntouchedAndANewOneStarts) {

@@ -30,6 +30,7 @@ const char* name(Verdict verdict) {
     case Verdict::TooMuchText: return "too much text";
     case Verdict::NamespaceTooLong: return "namespace too long";
     case Verdict::TooManyNames: return "too many names";
+    case Verdict::TooDense: return "too dense";
     }
     return "?";
 }
@@ -172,6 +173,81 @@ TEST(ImStreamParseCheckTest, NewNamesStanzaAfterStanzaArePastTheStreamsBound) {
 
     fresh.restart();
     EXPECT_TRUE(fresh.feed(kHeader + stanza(0, false))) << "a new stream counts from what the parser then holds";
+}
+
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+// The structure of a stanza an account sent against its size, as the program bounds it: packed with elements,
+// attributes, line breaks or names in a long namespace, each within its own bound, such a stanza is refused, while
+// the same parts spread over text are not; the stanzas the app meets (a message with its payload, markers and delay,
+// a presence with its capabilities) stay inside, and what the service says itself (its features, a discovery answer
+// of two hundred items) is not weighed so.
+TEST(ImStreamParseCheckTest, AStanzaPackedWithStructureIsRefusedAndTheAppsOwnAreNot) {
+    using sdk::im::XmppStanzas;
+    const StreamParseCheck::Limits limits{XmppStanzas::kMaxStanzaElements, XmppStanzas::kMaxElementAttributes,
+                                          XmppStanzas::kMaxStanzaTextPieces, XmppStanzas::kMaxStanzaTextWork,
+                                          XmppStanzas::kMaxNamespaceBytes,  XmppStanzas::kMaxParserGrowth,
+                                          XmppStanzas::kFreeStanzaStructure, XmppStanzas::kStanzaStructurePerByte};
+    const std::string message = "<message type='chat' from='bob@kelvora.example/phone' id='m1'>";
+    const std::string text(400, 't');
+    const std::string attributes = " b1='' b2='' b3='' b4='' b5='' b6='' b7='' b8='' b9='' b10='' b11='' b12=''";
+    const std::string space = "urn:" + std::string(116, 'u');
+    std::string items;
+    for (int i = 0; i < 200; ++i) {
+        items += "<item jid='service" + std::to_string(i) + ".kelvora.example' name='Service " + std::to_string(i) +
+                 "'/>";
+    }
+    const std::vector<Shape> shapes = {
+        {"empty elements packed", message + repeated("<a/>", 200) + "</message>", Verdict::TooDense},
+        {"the same over text", message + repeated("<a/>" + text, 200) + "</message>", Verdict::Open},
+        {"the same from the service", "<message from='kelvora.example'>" + repeated("<a/>", 200) + "</message>",
+         Verdict::Open},
+        {"attributes packed", message + repeated("<a" + attributes + "/>", 20) + "</message>", Verdict::TooDense},
+        {"the same over text", message + repeated("<a" + attributes + "/>" + text + text + text + text, 20) + "</message>",
+         Verdict::Open},
+        {"line breaks packed", message + "<body>" + repeated("\n", 3000) + "</body></message>", Verdict::TooDense},
+        {"the same over text", message + "<body>" + repeated("\n" + std::string(40, 't'), 1000) + "</body></message>",
+         Verdict::Open},
+        {"names in a long namespace packed", message + "<x xmlns='" + space + "'>" + repeated("<a/>", 60) + "</x></message>",
+         Verdict::TooDense},
+        {"the same over text", message + "<x xmlns='" + space + "'>" + repeated("<a/>" + text, 60) + "</x></message>",
+         Verdict::Open},
+        {"a message of the app's",
+         "<message type='chat' from='9@kelvora.example/agent' to='u1001@kelvora.example/kelvora' id='k123-45'>"
+         "<body>您好，您的订单已发货。</body><payload xmlns='urn:kelvora:payload:0'>" +
+             std::string(2000, 'p') +
+             "</payload><markable xmlns='urn:xmpp:chat-markers:0'/><active "
+             "xmlns='http://jabber.org/protocol/chatstates'/><store xmlns='urn:xmpp:hints'/><delay "
+             "xmlns='urn:xmpp:delay' from='kelvora.example' stamp='2025-12-12T08:30:00Z'>Offline Storage</delay>"
+             "</message>",
+         Verdict::Open},
+        {"the server's features",
+         "<stream:features><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><required/></bind><session "
+         "xmlns='urn:ietf:params:xml:ns:xmpp-session'><optional/></session><sm xmlns='urn:xmpp:sm:2'><optional/></sm>"
+         "<sm xmlns='urn:xmpp:sm:3'><optional/></sm><csi xmlns='urn:xmpp:csi:0'/><ver "
+         "xmlns='urn:xmpp:features:rosterver'/><c xmlns='http://jabber.org/protocol/caps' hash='sha-1' "
+         "node='http://prosody.im' ver='ncFzc6vCHfWgIiUqIcpIeFQZiMU='/></stream:features>",
+         Verdict::Open},
+        {"a discovery answer of two hundred items",
+         "<iq type='result' id='k1-7' from='kelvora.example' to='u1001@kelvora.example/kelvora'><query "
+         "xmlns='http://jabber.org/protocol/disco#items'>" +
+             items + "</query></iq>",
+         Verdict::Open},
+        {"a presence with its capabilities",
+         "<presence from='9@kelvora.example/agent' to='u1001@kelvora.example'><show>chat</show><status>在线</status>"
+         "<c xmlns='http://jabber.org/protocol/caps' hash='sha-1' node='http://prosody.im' "
+         "ver='ncFzc6vCHfWgIiUqIcpIeFQZiMU='/></presence>",
+         Verdict::Open},
+    };
+    for (const auto& shape : shapes) {
+        StreamParseCheck parseCheck(limits);
+        parseCheck.feed(kHeader + shape.stanzas);
+        EXPECT_STREQ(name(parseCheck.verdict()), name(shape.verdict)) << shape.what;
+    }
 }
 
 } // namespace parsecheck

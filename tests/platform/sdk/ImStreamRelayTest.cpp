@@ -17,10 +17,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,7 +104,8 @@ public:
 
     void send(const std::string& bytes) { pending_ += bytes; }
     // Everything given to send() is in the socket.
-    bool pendingSent() const { return pending_.empty(); }
+    bool pendingSent() const { return pending_.size() == sent_; }
+    std::size_t pending() const { return pending_.size() - sent_; }
 
     // Pumps the relay (and this end's writes and reads) until `done`, the relay's end of the stream, or a few
     // seconds.
@@ -110,9 +114,13 @@ public:
         while (!done()) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             relay_.pump(5);
-            if (!pending_.empty()) {
-                const ssize_t sent = ::send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
-                if (sent > 0) pending_.erase(0, static_cast<std::size_t>(sent));
+            if (!pendingSent()) {
+                const ssize_t sent = ::send(fd_, pending_.data() + sent_, pending_.size() - sent_, MSG_NOSIGNAL);
+                if (sent > 0) sent_ += static_cast<std::size_t>(sent);
+                if (pendingSent()) {
+                    pending_.clear();
+                    sent_ = 0;
+                }
             }
             char buffer[16384];
             const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -129,6 +137,7 @@ private:
     StreamRelay& relay_;
     int fd_;
     std::string pending_;
+    std::size_t sent_ = 0; // of pending_
 };
 
 class ImStreamRelayTest : public ::testing::Test {
@@ -297,6 +306,79 @@ TEST_F(ImStreamRelayTest, TheLibrarysOwnStreamErrorEndsTheConnection) {
     ASSERT_TRUE(library.pumpUntil([&] { return library.ended && server.finished() == 1; }));
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1], streamError);
+}
+
+// A refused stanza stays the relay's refusal whatever the library writes after it: its last words may hold a stream
+// error of its own besides the acknowledgement that the refused stanza was handled, which still counts.
+TEST_F(ImStreamRelayTest, ARefusedStanzaStaysRefusedWhenTheLibraryAlsoWritesAStreamError) {
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.openStream()) return;
+        connection.send("<message id='big'><body>" + std::string(kRelayBound, 'b') + "</body></message>");
+        connection.serveUntilClosed();
+    }});
+    StreamRelay relay(plainOptions(server.port()));
+    ASSERT_TRUE(relay.start());
+    Library library(relay);
+    library.send(kLibraryHeader);
+    ASSERT_TRUE(library.pumpUntil([&] { return relay.refusing(); }));
+    ASSERT_TRUE(relay.refusedStanza());
+    library.send("<a xmlns='urn:xmpp:sm:3' h='1'/><stream:error><invalid-xml "
+                 "xmlns=\"urn:ietf:params:xml:ns:xmpp-streams\"/></stream:error>");
+    ASSERT_TRUE(library.pumpUntil([&] { return library.pendingSent(); }));
+    relay.pump(0); // the relay reads what the library wrote
+    EXPECT_TRUE(relay.refusedStanza()) << "the refused stanza is still acknowledged";
+    EXPECT_EQ(std::string(relay.failureReason()), "stanzaTooLarge");
+    relay.finish();
+    ASSERT_TRUE(library.pumpUntil([&] { return library.ended && server.finished() == 1; }));
+}
+
+// A service that ends the connection (a stream error, then a close) while the library is still writing to it: the
+// relay's next write fails, but what the service sent before it closed is read all the same and reaches the library
+// before the end, so that the library hears why (an account deleted, signed in elsewhere) rather than only that the
+// connection was lost. Held in the order that loses it: the service reads nothing, so the relay has the library's bytes
+// waiting for it when the service's last words and its reset arrive.
+TEST_F(ImStreamRelayTest, WhatTheServiceSaidBeforeItClosedReachesTheLibraryWhenAWriteToItFails) {
+    const std::string lastWords = "<stream:error><not-authorized xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+                                  "<text xmlns='urn:ietf:params:xml:ns:xmpp-streams'>Account deleted</text>"
+                                  "</stream:error></stream:stream>";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool goodbye = false;
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        // The stream's opening, then nothing more is read: the library's bytes pile up on the relay's side.
+        if (!connection.openStream()) return;
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return goodbye; });
+        // Closed with the library's bytes unread: the kernel ends the connection with a reset.
+        connection.send(lastWords);
+    }});
+    StreamRelay relay(plainOptions(server.port()));
+    ASSERT_TRUE(relay.start());
+    Library library(relay);
+    library.send(kLibraryHeader);
+    ASSERT_TRUE(library.pumpUntil([&] { return library.received.find("<stream:stream") != std::string::npos; }));
+    // Whitespace the service never reads, until every buffer on the way is full and the relay holds some of it.
+    library.send(std::string(64 * 1024 * 1024, ' '));
+    std::size_t unchanged = 0;
+    std::size_t before = library.pending();
+    ASSERT_TRUE(library.pumpUntil([&] {
+        unchanged = library.pending() == before ? unchanged + 1 : 0;
+        before = library.pending();
+        return unchanged >= 50;
+    }));
+    ASSERT_GT(library.pending(), 0u) << "the service took everything";
+    {
+        std::lock_guard lock(mutex);
+        goodbye = true;
+    }
+    changed.notify_all();
+    // Its last words and the reset both wait for the relay before it moves again.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.finished() == 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    ASSERT_EQ(server.finished(), 1);
+    ASSERT_TRUE(library.pumpUntil([&] { return library.ended; })) << library.received;
+    EXPECT_NE(library.received.find(lastWords), std::string::npos) << library.received;
+    EXPECT_FALSE(relay.failure()) << "the service ended the connection: no refusal of the relay's";
 }
 
 } // namespace

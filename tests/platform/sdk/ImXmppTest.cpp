@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <strophe.h>
@@ -519,9 +520,40 @@ TEST_F(ImXmppTest, MessagesSentWhileSignedOutArriveOnceInOrderAndStayAfterAResta
     ASSERT_EQ(newest.size(), 20u);
     EXPECT_EQ(newest.front()->messageId, "off6");
     EXPECT_EQ(newest.back()->messageId, "off25");
-    auto older = conversation->loadMessagesBefore(newest.front()->timestamp, 20);
+    // The service stamps what it kept by the second: a page before the oldest message shown skips none of its time.
+    auto older = conversation->loadMessagesBefore(*newest.front(), 20);
     ASSERT_EQ(older.size(), 5u);
     EXPECT_EQ(older.front()->messageId, "off1");
+}
+
+// The app ends between a message's arrival and its storing (the main loop never got to it): the service was not told
+// it arrived, so it keeps the message and hands it over at the next sign-in.
+TEST_F(ImXmppTest, AMessageTheAppEndedBeforeStoringArrivesAtTheNextSignIn) {
+    ASSERT_TRUE(signIn("alice"));
+    ASSERT_TRUE(waitFor([&] { return !delegate_->offlineFinished.empty(); }));
+    settle();
+    // Sent from a connection of the test's own thread: the main loop does not run while they arrive (the service
+    // asks for an acknowledgement after each, and the app's connection answers).
+    RawXmppClient bob(server_->settings(), "bob");
+    ASSERT_TRUE(bob.connect());
+    for (const char* id : {"unstored-1", "unstored-2"}) {
+        bob.send(std::string("<message type='chat' id='") + id + "' to='" + bob.fullJidOf("alice") + "'><body>" + id +
+                 "</body></message>");
+    }
+    ASSERT_TRUE(bob.flush());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kNetworkSeconds));
+    while (!base::RunLoop::main().hasPendingWork() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(base::RunLoop::main().hasPendingWork()) << "the messages reached the app";
+    // Ended as a crash would leave it: what waited for the main loop is gone.
+    client().resetForTesting();
+    restartLibrary();
+    ASSERT_TRUE(signIn("alice"));
+    ASSERT_TRUE(waitFor([&] {
+        auto conversation = client().conversationForChatter("bob");
+        return conversation && conversation->loadMessage("unstored-1") && conversation->loadMessage("unstored-2");
+    })) << "the service handed both over again";
 }
 
 // Connections of one process that sign in at the same moment (the app's and a peer's reconnecting in step after a

@@ -376,6 +376,32 @@ TEST_F(ScriptRunnerTest, WaitsAreMeasuredAndTheScriptEndsAfterItsLastStep) {
     EXPECT_EQ(run(*patient), State::Passed) << patient->failureReport();
 }
 
+// Between its polls the runner says how long whoever runs the app may let it be: a sleep or a wait until its time
+// runs out (what a wait looks for comes with the app's own work), the quiet polls that tell a settled app a moment
+// apart.
+TEST_F(ScriptRunnerTest, TheRunnerSaysWhenItNeedsItsNextLook) {
+    auto runner = runnerFor("sleep 2\nwait 稍后出现 3\n");
+    ASSERT_TRUE(runner);
+    ASSERT_EQ(runner->poll(), State::Running);
+    EXPECT_DOUBLE_EQ(runner->secondsToNextLook(), ScriptRunner::kQuietPollSeconds) << "the first screen settling";
+    while (runner->secondsToNextLook() == ScriptRunner::kQuietPollSeconds) {
+        driver.advance(ScriptRunner::kQuietPollSeconds);
+        ASSERT_EQ(runner->poll(), State::Running);
+    }
+    EXPECT_NEAR(runner->secondsToNextLook(), 2.0, 1e-9) << "asleep for the whole sleep";
+    driver.advance(1.5);
+    ASSERT_EQ(runner->poll(), State::Running);
+    EXPECT_NEAR(runner->secondsToNextLook(), 0.5, 1e-9);
+    driver.advance(0.5);
+    ASSERT_EQ(runner->poll(), State::Running);
+    EXPECT_DOUBLE_EQ(runner->secondsToNextLook(), ScriptRunner::kQuietPollSeconds) << "settling after the sleep";
+    while (runner->secondsToNextLook() == ScriptRunner::kQuietPollSeconds) {
+        driver.advance(ScriptRunner::kQuietPollSeconds);
+        ASSERT_EQ(runner->poll(), State::Running);
+    }
+    EXPECT_NEAR(runner->secondsToNextLook(), 3.0, 1e-9) << "waiting for the text until its time runs out";
+}
+
 TEST_F(ScriptRunnerTest, AToastThatCameAndWentWhileTheAppSettledCountsForTheNextWaitOnly) {
     DriverEnvironment busyWhileSaving{driver, [this] { return driver.clock().now() < app->home->busyUntil; }};
     const auto runnerWith = [&](const std::string& text) {
