@@ -215,7 +215,8 @@ TEST_F(ChatAttachmentTest, PicturesVoicesAndVideosAreAcknowledgedOnlyWhenOpened)
     tapBubble(*chat, voiceId, kRouterEventAudioBubbleTapEventName);
     expected.push_back(voiceId);
     EXPECT_EQ(peer->waitForDisplayed(4), expected);
-    ASSERT_TRUE(waitUntil([&] { return playing(*chat, voiceId); })) << "once decoded";
+    EXPECT_TRUE(playing(*chat, voiceId)) << "from the tap";
+    ASSERT_TRUE(waitUntil([] { return EMCDDeviceManager::sharedInstance().isPlaying(); })) << "once decoded";
     driver.advance(3);
     ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); }));
 
