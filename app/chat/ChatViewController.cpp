@@ -9,6 +9,7 @@
 #include "app/chat/EMChatViewCell.h"
 #include "app/chat/MessageModel.h"
 #include "app/chat/MessageModelManager.h"
+#include "app/chat/MessageReadManager.h"
 #include "app/chat/UIViewControllerHUD.h"
 #include "app/kit/KVRLocalizedStrings.h"
 #include "app/kit/TTBarButtons.h"
@@ -86,9 +87,11 @@ ChatViewController::~ChatViewController() {
         chatToolBar_->setDelegate({});
         if (auto more = std::dynamic_pointer_cast<DXChatBarMoreView>(chatToolBar_->moreView())) more->setDelegate({});
     }
-    // The device services outlive every chat: stop this chat's playback and let go of them.
+    // The device services and the read manager outlive every chat: stop this chat's playback, its voice no longer
+    // marked as playing, and let go of them.
     auto& device = EMCDDeviceManager::sharedInstance();
     device.stopPlaying();
+    if (isPlayingAudio_) MessageReadManager::defaultManager().stopMessageAudioModel();
     if (!device.delegate()) device.setDelegate({});
     sdk::im::Client::shared().removeDelegate(this);
     if (imagePicker_) imagePicker_->dismissViewController(false);

@@ -97,11 +97,12 @@ void ChatViewController::chatImageCellBubblePressed(const std::shared_ptr<Messag
         UIViewControllerHUD::hideHud(*self);
         const auto& source = fetched ? fetched : message;
         const auto* file = source->bodies.empty() ? nullptr : sdk::im::mainAttachment(source->bodies.front());
+        // Fetched is opened: acknowledged even when no file came of it.
+        if (!error && self->shouldAckMessage(message, true)) self->sendHasReadResponseForMessages({message});
         if (error || !file || file->localPath.empty()) {
             self->showHint(KVRLocalizedStrings::text("message.imageFail"));
             return;
         }
-        if (self->shouldAckMessage(message, true)) self->sendHasReadResponseForMessages({message});
         self->showPicture(file->localPath);
     });
 }
@@ -114,7 +115,7 @@ void ChatViewController::chatAudioCellBubblePressed(const std::shared_ptr<Messag
     const auto* voice = std::get_if<sdk::im::VoiceBody>(&message->bodies.front());
     if (!voice) return;
     const auto state = voice->audio.downloadStatus;
-    if (!hasLocalFile(&voice->audio) && state == sdk::im::AttachmentDownloadStatus::Failed) {
+    if (state == sdk::im::AttachmentDownloadStatus::Failed) {
         showHint(KVRLocalizedStrings::text("message.downloadingAudio"));
         sdk::im::Client::shared().fetchMessageAttachment(message);
         return;
@@ -132,42 +133,26 @@ void ChatViewController::chatAudioCellBubblePressed(const std::shared_ptr<Messag
         auto self = weakSelf.lock();
         if (self && !self->closed_ && (previous || current) && self->tableView_) self->tableView_->reloadData();
     };
-    auto& device = EMCDDeviceManager::sharedInstance();
-    auto& reader = MessageReadManager::defaultManager();
-    const std::string path = model->chatVoice ? model->chatVoice->audio.localPath : voice->audio.localPath;
-    // Tapped again while its sound is being decoded: it plays once decoded.
-    if (!model->isPlaying && device.isPreparingToPlay(path)) return;
-    if (model->isPlaying) {
-        // The playing voice tapped again: it stops.
-        reader.prepareMessageAudioModel(model, reloadRows);
+    if (!MessageReadManager::defaultManager().prepareMessageAudioModel(model, reloadRows)) {
+        // The playing voice tapped again: the read manager has stopped it.
         isPlayingAudio_ = false;
         return;
     }
-    // The voice playing before stops now; this one shows as playing once its sound is decoded and starts.
-    if (const auto previous = reader.stopMessageAudioModel()) reloadRows(previous, nullptr);
+    // The voice playing before stops without its end being heard; this one plays once its sound is decoded.
     isPlayingAudio_ = true;
+    auto& device = EMCDDeviceManager::sharedInstance();
     device.enableProximitySensor();
-    auto started = [weakSelf, model, reloadRows] {
-        auto self = weakSelf.lock();
-        if (!self || self->closed_) {
-            EMCDDeviceManager::sharedInstance().stopPlaying();
-            return;
-        }
-        MessageReadManager::defaultManager().prepareMessageAudioModel(model, reloadRows);
-    };
-    device.asyncPlayingWithPath(
-        path,
-        [weakSelf](const std::optional<ui::Error>&) {
-            MessageReadManager::defaultManager().stopMessageAudioModel();
-            base::dispatch::onMain([weakSelf] {
-                auto self = weakSelf.lock();
-                if (!self || self->closed_) return;
-                if (self->tableView_) self->tableView_->reloadData();
-                self->isPlayingAudio_ = false;
-                EMCDDeviceManager::sharedInstance().disableProximitySensor();
-            });
-        },
-        std::move(started));
+    const std::string path = model->chatVoice ? model->chatVoice->audio.localPath : voice->audio.localPath;
+    device.asyncPlayingWithPath(path, [weakSelf](const std::optional<ui::Error>&) {
+        MessageReadManager::defaultManager().stopMessageAudioModel();
+        base::dispatch::onMain([weakSelf] {
+            auto self = weakSelf.lock();
+            if (!self || self->closed_) return;
+            if (self->tableView_) self->tableView_->reloadData();
+            self->isPlayingAudio_ = false;
+            EMCDDeviceManager::sharedInstance().disableProximitySensor();
+        });
+    });
 }
 
 void ChatViewController::proximitySensorChanged(bool isCloseToUser) {

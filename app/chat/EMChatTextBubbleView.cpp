@@ -10,10 +10,11 @@
 
 namespace {
 
-// Links a chat may open: web pages and telephone numbers, never other schemes a message could carry.
+// Links a chat may open: web pages, telephone numbers and mail addresses, never other schemes a message could carry
+// (scripts, data, other apps).
 bool opensFromChat(const base::DetectedLink& link) {
     const auto scheme = base::urlScheme(link.url);
-    return scheme && (*scheme == "http" || *scheme == "https" || *scheme == "tel");
+    return scheme && (*scheme == "http" || *scheme == "https" || *scheme == "tel" || *scheme == "mailto");
 }
 
 } // namespace
@@ -45,7 +46,7 @@ void EMChatTextBubbleView::highlightLinksWithIndex(std::optional<std::size_t> in
     ui::AttributedString text(model() ? model()->content : std::string());
     for (const auto& link : urlMatches_) {
         ui::AttributedString::Attributes look;
-        look.foregroundColor = index && isIndexInRange(*index, link.range) ? ui::Color::lightGray() : ui::Color::blue();
+        look.foregroundColor = index && isIndexInRange(*index, link.range) ? ui::Color::gray() : ui::Color::blue();
         look.underline = true;
         text.addAttributes(look, link.range);
     }

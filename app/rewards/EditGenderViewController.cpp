@@ -63,7 +63,7 @@ void EditGenderViewController::updateGener(const std::string& code) {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::dynamic_pointer_cast<EditGenderViewController>(weak.lock()); };
     KVRUserUpdate::send(
-        *this, {{"gender", code}},
+        *this, {{"gender", code}}, KVRUserUpdate::TellMine::No,
         [screen] {
             auto self = screen();
             if (!self) return;

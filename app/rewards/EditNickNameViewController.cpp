@@ -52,7 +52,7 @@ bool EditNickNameViewController::isValid(const std::string& text) {
 }
 
 std::string EditNickNameViewController::nickNameToSend(const std::string& fieldText) {
-    return base::cutToUtf16Length(base::trimWhitespaceAndNewlines(fieldText), kMaxLength);
+    return base::trimWhitespaceAndNewlines(fieldText);
 }
 
 bool EditNickNameViewController::shouldChangeCharacters(ui::TextField& field, base::Utf16Range range,
@@ -82,7 +82,7 @@ void EditNickNameViewController::editNickName() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::dynamic_pointer_cast<EditNickNameViewController>(weak.lock()); };
     KVRUserUpdate::send(
-        *this, {{"nick_name", nickName}},
+        *this, {{"nick_name", nickName}}, KVRUserUpdate::TellMine::Yes,
         [screen] {
             auto self = screen();
             if (!self) return;

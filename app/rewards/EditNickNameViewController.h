@@ -25,12 +25,12 @@ public:
 
     // Shows the current user's nickname.
     void loadNickName();
-    // The "确定" button: trims, cuts to kMaxLength, checks and sends the nickname.
+    // The "确定" button: trims, checks and sends the nickname.
     void editNickName();
     // Four or more digits, Latin letters, CJK ideographs (U+4E00–U+9FA5), underscores or hyphens, nothing else.
     static bool isValid(const std::string& text);
-    // The text sent: white space and line breaks trimmed from both ends, then at most kMaxLength UTF-16 units of
-    // whole characters.
+    // The text sent: white space and line breaks trimmed from both ends. Typing keeps the field within kMaxLength; a
+    // longer nickname the user already has is sent as it is.
     static std::string nickNameToSend(const std::string& fieldText);
 
     bool shouldChangeCharacters(ui::TextField& field, base::Utf16Range range, const std::string& replacement) override;

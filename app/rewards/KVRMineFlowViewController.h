@@ -48,7 +48,7 @@ public:
     static constexpr const char* kSignInText = "签到";
     static constexpr const char* kSignedInImage = "mineFlow_alreadySignedIn";
     // The design's "share_flow.jpg", found by its stem: the app's pictures are PNG.
-    static constexpr const char* kShareImage = "share_flow";
+    static constexpr const char* kShareImage = "share_flow.jpg";
     static constexpr const char* kShareTitle = "最低69块9起包邮送近视镜片！还能轻松拿海量手机流量！";
     static constexpr const char* kShareDescription =
         "你与完美只差一副合适的眼镜，优惠等人，机遇不等人！下载KelvoraAPP，你配眼镜我贴流量！";

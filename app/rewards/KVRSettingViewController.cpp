@@ -206,10 +206,9 @@ void KVRSettingViewController::logoutActionfromNetwork() {
             // The member's own files go even when the server hands the same id back.
             AppDelegate::removeUserData();
             delegate->setUser(guest);
-            if (guest->userIMID && !guest->userIMID->empty()) {
-                TTInstantMessage::sharedInstantMessage().easeMobLoginWithUserName(
-                    *guest->userIMID, guest->userIMPassword.value_or(""));
-            }
+            // Always, so the member's chat account is signed out even when the guest has none of its own.
+            TTInstantMessage::sharedInstantMessage().easeMobLoginWithUserName(guest->userIMID.value_or(""),
+                                                                              guest->userIMPassword.value_or(""));
             self->showToast(std::string("退出成功"));
             self->refreshView();
             self->backAction();

@@ -15,14 +15,16 @@ std::shared_ptr<KVRUser> KVRUserUpdate::currentUser() {
     return delegate ? delegate->user<KVRUser>() : nullptr;
 }
 
-bool KVRUserUpdate::replaceCurrentUser(const base::Json& data) {
+bool KVRUserUpdate::replaceCurrentUser(const base::Json& data, TellMine tell) {
     auto delegate = AppDelegate::appDelegate();
     if (!delegate || !data.is_object()) return false;
     auto user = KVRUser::userWithDict(data);
     auto previous = delegate->user<KVRUser>();
     user->isLogin = previous && previous->isLogin;
     delegate->setUser(user);
-    base::NotificationCenter::defaultCenter().post(KVRLoginMaster::kMineLoadViewInfoNotification);
+    if (tell == TellMine::Yes) {
+        base::NotificationCenter::defaultCenter().post(KVRLoginMaster::kMineLoadViewInfoNotification);
+    }
     return true;
 }
 
@@ -38,11 +40,11 @@ std::optional<std::string> KVRUserUpdate::message(const base::Json& reply) {
     return text->get<std::string>();
 }
 
-void KVRUserUpdate::send(ui::ViewController& screen, const base::Json& fields, std::function<void()> updated,
-                         std::function<void()> finished) {
+void KVRUserUpdate::send(ui::ViewController& screen, const base::Json& fields, TellMine tell,
+                         std::function<void()> updated, std::function<void()> finished) {
     UIViewControllerHttp::requestPath(
         screen, kUpdatePath, fields,
-        [updated, finished](const std::shared_ptr<Response>&, const base::Json& reply) {
+        [tell, updated, finished](const std::shared_ptr<Response>&, const base::Json& reply) {
             if (finished) finished();
             if (!reply.is_object() || Response::responseWithDict(reply)->code != 1) {
                 UIViewControllerToast::showToast(message(reply).value_or(kNoDataText));
@@ -51,7 +53,7 @@ void KVRUserUpdate::send(ui::ViewController& screen, const base::Json& fields, s
             // The server made the change. A reply without a user object leaves the held user as it is (never an
             // empty one in its place); the screens that show the user reload it.
             const base::Json* data = userData(reply);
-            if (!data || !replaceCurrentUser(*data)) {
+            if ((!data || !replaceCurrentUser(*data, tell)) && tell == TellMine::Yes) {
                 base::NotificationCenter::defaultCenter().post(KVRLoginMaster::kMineLoadViewInfoNotification);
             }
             if (updated) updated();

@@ -25,9 +25,14 @@ struct KVRUserUpdate {
     // The application delegate's user (nullptr without one).
     static std::shared_ptr<KVRUser> currentUser();
 
+    // Whether a change is told to the user centre ("KVRMineLoadViewInfo"): the user reload and the nickname are; the
+    // birthday, the gender and the avatar's update are not (the avatar's upload tells it, and the user centre reloads
+    // when it comes into view).
+    enum class TellMine { Yes, No };
+
     // Makes the user object `data` the current user with the signed-in flag of the user it replaces, then posts
-    // "KVRMineLoadViewInfo". False, changing nothing, when `data` is not an object.
-    static bool replaceCurrentUser(const base::Json& data);
+    // "KVRMineLoadViewInfo" as told. False, changing nothing, when `data` is not an object.
+    static bool replaceCurrentUser(const base::Json& data, TellMine tell = TellMine::Yes);
 
     // The reply's "data" when the reply is a success (code 1) carrying a user object; nullptr otherwise.
     static const base::Json* userData(const base::Json& reply);
@@ -35,8 +40,9 @@ struct KVRUserUpdate {
     static std::optional<std::string> message(const base::Json& reply);
 
     // Posts "user/update" with `fields` behind `screen`'s loading overlay. A success replaces the current user with
-    // the reply's (keeping it when the reply has none, and asking the user centre to reload) and calls `updated`; a refusal shows the reply's message (kNoDataText without one) as a toast; a transport failure
-    // ends in the screen's network-failure toast. `finished` runs after every outcome, before `updated`.
-    static void send(ui::ViewController& screen, const base::Json& fields, std::function<void()> updated,
-                     std::function<void()> finished = {});
+    // the reply's (keeping it when the reply has none), tells the user centre as `tell` says and calls `updated`; a
+    // refusal shows the reply's message (kNoDataText without one) as a toast; a transport failure ends in the
+    // screen's network-failure toast. `finished` runs after every outcome, before `updated`.
+    static void send(ui::ViewController& screen, const base::Json& fields, TellMine tell,
+                     std::function<void()> updated, std::function<void()> finished = {});
 };

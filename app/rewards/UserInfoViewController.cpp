@@ -22,6 +22,7 @@
 #include "app/rewards/TTSettingCell.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Keyboard.h"
@@ -183,7 +184,7 @@ void UserInfoViewController::loadUser() {
 
 void UserInfoViewController::updateBirthday(const std::string& birthday) {
     std::weak_ptr<UserInfoViewController> weak = sharedSelf();
-    KVRUserUpdate::send(*this, {{"birthday", birthday}}, [weak] {
+    KVRUserUpdate::send(*this, {{"birthday", birthday}}, KVRUserUpdate::TellMine::No, [weak] {
         auto self = weak.lock();
         if (!self) return;
         self->showToash(std::string("修改生日成功"));
@@ -192,7 +193,7 @@ void UserInfoViewController::updateBirthday(const std::string& birthday) {
 }
 
 void UserInfoViewController::updateUserAvatar(const std::string& url) {
-    KVRUserUpdate::send(*this, {{"avatar", url}}, nullptr);
+    KVRUserUpdate::send(*this, {{"avatar", url}}, KVRUserUpdate::TellMine::No, nullptr);
 }
 
 // --- Avatar
@@ -269,11 +270,15 @@ void UserInfoViewController::uploadAvatar(const ui::Image& picture) {
             // A profile reload asked before this upload answered (the one on coming back from the picker) is older
             // than the new picture: it must neither put the old avatar back on the row nor on the user.
             ++self->loadTag_;
-            const std::string thumb = image->thumb && !image->thumb->empty() ? *image->thumb : *image->url;
+            // The user shows the new picture at once; an update the server refuses leaves it so here until the next
+            // reload brings the server's back.
+            if (auto user = KVRUserUpdate::currentUser()) user->headImageUrl = *image->url;
+            // The row shows the thumbnail; without one it shows the placeholder until the user is reloaded.
+            const std::string thumb = image->thumb.value_or("");
             if (self->avatarItem) self->avatarItem->detailImageURL = thumb;
             if (self->avatarCell) self->avatarCell->setImageWithUrl(thumb);
-            // The user takes the new address only when the server has stored it.
             self->updateUserAvatar(*image->url);
+            base::NotificationCenter::defaultCenter().post(KVRLoginMaster::kMineLoadViewInfoNotification);
             self->showToash(std::string("上传成功"));
         },
         [weak](const net::HttpTask*, const net::HttpError&) {

@@ -215,7 +215,8 @@ TEST_F(ChatAttachmentTest, PicturesVoicesAndVideosAreAcknowledgedOnlyWhenOpened)
     tapBubble(*chat, voiceId, kRouterEventAudioBubbleTapEventName);
     expected.push_back(voiceId);
     EXPECT_EQ(peer->waitForDisplayed(4), expected);
-    ASSERT_TRUE(waitUntil([&] { return playing(*chat, voiceId); })) << "once decoded";
+    EXPECT_TRUE(playing(*chat, voiceId)) << "from the tap";
+    ASSERT_TRUE(waitUntil([] { return EMCDDeviceManager::sharedInstance().isPlaying(); })) << "once decoded";
     driver.advance(3);
     ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); }));
 
@@ -341,7 +342,8 @@ TEST_F(ChatAttachmentTest, AnotherVoiceTakesOverAndASecondTapStopsThePlayingOne)
 
     tapBubble(*chat, a, kRouterEventAudioBubbleTapEventName);
     EXPECT_TRUE(chat->isPlayingAudio());
-    ASSERT_TRUE(waitUntil([&] { return playing(a); })) << "once decoded";
+    EXPECT_TRUE(playing(a));
+    ASSERT_TRUE(waitUntil([] { return EMCDDeviceManager::sharedInstance().isPlaying(); })) << "once decoded";
 
     // B while A plays: A stops, B plays, and A's end does not reset the screen.
     driver.advance(1);
@@ -369,10 +371,11 @@ TEST_F(ChatAttachmentTest, AnotherVoiceTakesOverAndASecondTapStopsThePlayingOne)
     EXPECT_EQ(peer->waitForDisplayed(3), (std::vector<std::string>{a, b, service + "-1"}));
 }
 
-// A voice shows as playing only once its sound is decoded, off the main thread. One longer than a voice holds
-// (media::AmrCodec::kMaxSeconds) never shows as playing and leaves no WAV file, and a decoding whose voice was
-// replaced by another, or whose chat closed, starts nothing.
-TEST_F(ChatAttachmentTest, AVoiceShowsAsPlayingOnceDecodedAndOneTooLongNeverDoes) {
+// A voice shows as playing from the tap; its sound starts once decoded, off the main thread. A second tap while it is
+// decoded stops it, and nothing plays. One longer than a voice holds (media::AmrCodec::kMaxSeconds) goes back to
+// not playing and leaves no WAV file, and a decoding whose voice was replaced by another, or whose chat closed,
+// starts nothing.
+TEST_F(ChatAttachmentTest, AVoicePlaysFromTheTapAndItsSoundOnceDecoded) {
     signIn();
     auto chat = openChat();
     ASSERT_TRUE(chat);
@@ -380,48 +383,68 @@ TEST_F(ChatAttachmentTest, AVoiceShowsAsPlayingOnceDecodedAndOneTooLongNeverDoes
     const std::string shortId = service + "-short";
     const std::string longId = service + "-long";
     const std::string lastId = service + "-last";
+    const std::string twiceId = service + "-twice";
     const std::string tooLong = tonefiles::noDataAmr(media::AmrCodec::kMaxFrames + 1);
     ASSERT_TRUE(receive(shortId, voice(files->file("short.amr", Answer::Serve, amr("short", 2), "audio/amr"), 2)));
     ASSERT_TRUE(receive(longId, voice(files->file("long.amr", Answer::Serve, tooLong, "audio/amr"), 2701)));
     ASSERT_TRUE(receive(lastId, voice(files->file("last.amr", Answer::Serve, amr("last", 2), "audio/amr"), 2)));
-    ASSERT_TRUE(waitUntil([&] { return fetched(*chat, shortId) && fetched(*chat, longId) && fetched(*chat, lastId); }));
+    ASSERT_TRUE(receive(twiceId, voice(files->file("twice.amr", Answer::Serve, amr("twice", 2), "audio/amr"), 2)));
+    ASSERT_TRUE(waitUntil([&] {
+        return fetched(*chat, shortId) && fetched(*chat, longId) && fetched(*chat, lastId) && fetched(*chat, twiceId);
+    }));
     const auto playing = [&](const std::string& id) { return this->playing(*chat, id); };
     const auto wavOf = [&](const std::string& id) {
         return EMCDDeviceManager::wavTwinPath(fileOf(*modelOf(*chat, id))->localPath);
     };
     auto& device = EMCDDeviceManager::sharedInstance();
+    // Raised on one row's bubble with another's model, so no settling lets a decoding end between two taps.
+    ASSERT_TRUE(cellOf(*chat, *modelOf(*chat, lastId)));
+    const auto tapAtOnce = [&](const std::string& id) {
+        routerEventWithName(*cellOf(*chat, *modelOf(*chat, lastId))->bubbleView(), kRouterEventAudioBubbleTapEventName,
+                            {{kRouterUserInfoMessageKey, modelOf(*chat, id)}});
+    };
 
     tapBubble(*chat, shortId, kRouterEventAudioBubbleTapEventName);
-    EXPECT_FALSE(playing(shortId)) << "not before its sound is decoded";
-    EXPECT_FALSE(device.isPlaying());
-    ASSERT_TRUE(waitUntil([&] { return playing(shortId) && device.isPlaying(); }));
+    EXPECT_TRUE(playing(shortId)) << "from the tap";
+    ASSERT_TRUE(waitUntil([&] { return device.isPlaying(); }));
+    EXPECT_TRUE(playing(shortId));
     driver.advance(2.1);
     ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); }));
+    EXPECT_FALSE(playing(shortId));
+
+    // Tapped twice before its sound is decoded: the second tap stops it, and its sound never starts.
+    tapAtOnce(twiceId);
+    EXPECT_TRUE(playing(twiceId));
+    tapAtOnce(twiceId);
+    EXPECT_FALSE(playing(twiceId));
+    EXPECT_FALSE(chat->isPlayingAudio());
+    base::dispatch::waitForBackgroundIdle();
+    driver.settle();
+    EXPECT_FALSE(device.isPlaying());
+    EXPECT_FALSE(playing(twiceId));
 
     tapBubble(*chat, longId, kRouterEventAudioBubbleTapEventName);
     EXPECT_TRUE(chat->isPlayingAudio());
+    EXPECT_TRUE(playing(longId));
     ASSERT_TRUE(waitUntil([&] { return !chat->isPlayingAudio(); })) << "the playback failed";
     EXPECT_FALSE(playing(longId));
     EXPECT_FALSE(device.isPlaying());
     EXPECT_FALSE(std::filesystem::exists(wavOf(longId)));
 
     // The long voice, then at once the short one (decoded already), before the long one's decoding has ended.
-    const auto tapAtOnce = [&](const std::string& id) {
-        routerEventWithName(*cellOf(*chat, *modelOf(*chat, lastId))->bubbleView(), kRouterEventAudioBubbleTapEventName,
-                            {{kRouterUserInfoMessageKey, modelOf(*chat, id)}});
-    };
-    ASSERT_TRUE(cellOf(*chat, *modelOf(*chat, lastId)));
     tapAtOnce(longId);
     tapAtOnce(shortId);
+    EXPECT_FALSE(playing(longId));
     EXPECT_TRUE(playing(shortId));
     base::dispatch::waitForBackgroundIdle();
     driver.settle();
     EXPECT_TRUE(playing(shortId)) << "the long voice's failure is not this playback's";
     EXPECT_TRUE(chat->isPlayingAudio());
+    EXPECT_TRUE(device.isPlaying());
     tapBubble(*chat, shortId, kRouterEventAudioBubbleTapEventName);
     EXPECT_FALSE(device.isPlaying());
 
-    // The chat closed while a voice is decoded: nothing plays.
+    // The chat closed while a voice is decoded: nothing plays, and the voice is no longer marked as playing.
     const auto last = modelOf(*chat, lastId);
     tapAtOnce(lastId);
     chat->back();

@@ -168,12 +168,14 @@ TEST_F(ChatBubbleTest, ContentSitsInsideTheMarginsAwayFromTheTail) {
 }
 
 TEST_F(ChatBubbleTest, ATapOnALinkRaisesItsUrlAndATapElsewhereNothing) {
-    // The web and telephone links open; another scheme in a message is only text.
-    const std::string content = "看 https://kelvora.example/a 和 tel:4008201234 javascript:alert(1)";
+    // The web, telephone and mail links open; another scheme in a message is only text.
+    const std::string content =
+        "看 https://kelvora.example/a 和 tel:4008201234 javascript:alert(1) 或 mailto:kf@kelvora.example";
     auto bubble = show<EMChatTextBubbleView>(model(text(kMerchant, content)));
-    ASSERT_EQ(bubble->urlMatches().size(), 2u);
+    ASSERT_EQ(bubble->urlMatches().size(), 3u);
     EXPECT_EQ(bubble->urlMatches()[0].url, "https://kelvora.example/a");
     EXPECT_EQ(bubble->urlMatches()[1].url, "tel:4008201234");
+    EXPECT_EQ(bubble->urlMatches()[2].url, "mailto:kf@kelvora.example");
     // The links are blue and underlined, the rest of the text is not.
     const auto& shown = bubble->textLabel()->attributedText();
     ASSERT_TRUE(shown);
@@ -183,13 +185,18 @@ TEST_F(ChatBubbleTest, ATapOnALinkRaisesItsUrlAndATapElsewhereNothing) {
     const std::size_t web = base::utf16Length("看 https");                                 // its "s"
     const std::size_t phone = base::utf16Length("看 https://kelvora.example/a 和 tel:40"); // a digit
     const std::size_t script = base::utf16Length("看 https://kelvora.example/a 和 tel:4008201234 javas");
+    const std::size_t mail =
+        base::utf16Length("看 https://kelvora.example/a 和 tel:4008201234 javascript:alert(1) 或 mai");
     EXPECT_FALSE(shown->attributesAt(script).underline);
     struct Tap {
         std::size_t index;
         std::optional<std::string> url;
     };
-    const Tap taps[] = {{0, std::nullopt}, {web, "https://kelvora.example/a"}, {phone, "tel:4008201234"},
-                        {script, std::nullopt}};
+    const Tap taps[] = {{0, std::nullopt},
+                        {web, "https://kelvora.example/a"},
+                        {phone, "tel:4008201234"},
+                        {script, std::nullopt},
+                        {mail, "mailto:kf@kelvora.example"}};
     for (const auto& tap : taps) {
         catcher->caught.clear();
         window->sendTouch({characterPoint(*bubble, tap.index)});

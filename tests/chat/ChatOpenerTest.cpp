@@ -115,6 +115,21 @@ TEST_F(ChatOpenerTest, AFailedSignInOpensNothingAndKeepsTheTitle) {
     EXPECT_EQ(TTInstantMessage::sharedInstantMessage().nickNameDictionary()[service], "新店");
 }
 
+// A screen closed while the opener signs in is not presented from: once signed in, no chat opens over what is left.
+TEST_F(ChatOpenerTest, AScreenClosedWhileTheOpenerSignsInOpensNoChat) {
+    auto screen = std::make_shared<ui::ViewController>();
+    app->navigation->pushViewController(screen, false);
+    TTInstantMessage::sharedInstantMessage().chatWithChatter(service, std::string("客服"), screen);
+    app->navigation->popViewController(false);
+    std::weak_ptr<ui::ViewController> closed = screen;
+    screen.reset();
+    ASSERT_TRUE(closed.expired());
+    ASSERT_TRUE(waitUntil([&] { return refreshCount == 1; })) << "signed in";
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_FALSE(visibleChat());
+    EXPECT_EQ(driver.visibleViewController(), app->home);
+}
+
 // The title cache, opener after opener for one chatter: a new title is stored and written, the same title changes
 // nothing, no title takes the cached one, and with nothing cached the chat opens untitled.
 TEST_F(ChatOpenerTest, TheOpenersKeepTheChattersTitle) {

@@ -484,6 +484,30 @@ TEST_F(ChatScreenFlowTest, TheLongPressMenuCopiesATextAndDeletesAMessageWithItsT
     EXPECT_FALSE(ui::MenuController::shared().isMenuVisible());
 }
 
+// The menu acts on the message it was opened on, even when an earlier page came in before an item was chosen and
+// moved that message's row: the row where it stood then holds another message.
+TEST_F(ChatScreenFlowTest, TheMenuDeletesThePressedMessageAfterAnEarlierPageMovedItsRow) {
+    signIn();
+    receiveTexts(25);
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 20; }));
+    const auto pressed = models(*chat).back();
+    ASSERT_EQ(pressed->content, "第25条");
+    auto cell = cellOf(*chat, *pressed);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver.longPress(cell->bubbleView()));
+    ASSERT_TRUE(ui::MenuController::shared().isMenuVisible());
+
+    chat->loadEarlierMessages();
+    ASSERT_TRUE(waitUntil([&] { return models(*chat).size() == 25; }));
+    ASSERT_TRUE(driver.tap("删除"));
+    std::vector<std::string> left;
+    for (int i = 1; i <= 24; ++i) left.push_back("第" + std::to_string(i) + "条");
+    EXPECT_EQ(texts(*chat), left);
+    EXPECT_EQ(chat->conversation()->loadMessagesBefore(std::numeric_limits<std::int64_t>::max(), 30).size(), 24u);
+}
+
 TEST_F(ChatScreenFlowTest, ASendThatFailsWhileTheServerIsDownShowsRetryAndTheResendDelivers) {
     signIn();
     auto chat = openChat();

@@ -184,6 +184,48 @@ TEST_F(VoiceServicesTest, RecordingErrorsLeaveNothingRecording) {
     EXPECT_FALSE(fs::exists(buffer() / "second.wav"));
 }
 
+// A stop whose recording leaves no AMR file answers with 1035 ("error.initRecorderFail"), never with a path to no
+// file: neither when the recorder could not write its WAV file (a folder took its place while it recorded) nor when
+// the WAV file it wrote does not convert (spoilt before the conversion ran).
+TEST_F(VoiceServicesTest, AStopThatLeavesNoAmrFileIsAFailure) {
+    struct Case {
+        const char* name;
+        bool spoilBeforeStop; // else once the recorder has written it
+    };
+    for (const Case& c : {Case{"nowhere", true}, Case{"spoilt", false}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path wav = buffer() / (std::string(c.name) + ".wav");
+        ASSERT_EQ(start(std::string(c.name) + ".amr"), std::nullopt);
+        clock_->advance(3);
+        if (c.spoilBeforeStop) {
+            fs::remove(wav);
+            fs::create_directories(wav / "taken");
+        }
+        StopResult result;
+        bool called = false;
+        manager().asyncStopRecordingWithCompletion([&](auto path, auto duration, auto error) {
+            called = true;
+            result = {path, duration, error};
+        });
+        // The recorder writes its file in the background and tells the main run loop.
+        base::dispatch::waitForBackgroundIdle();
+        if (!c.spoilBeforeStop) {
+            ASSERT_TRUE(fs::is_regular_file(wav));
+            std::ofstream(wav, std::ios::trunc) << "not a recording";
+        }
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(manager().isRecording());
+        ASSERT_TRUE(called) << "answered";
+        EXPECT_EQ(result.path, std::nullopt);
+        EXPECT_EQ(result.duration, 0);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, 1035);
+        EXPECT_EQ(result.error->description, "error.initRecorderFail");
+        EXPECT_FALSE(fs::exists(buffer() / (std::string(c.name) + ".amr")));
+        EXPECT_FALSE(media::AudioSession::shared().isActive());
+    }
+}
+
 TEST_F(VoiceServicesTest, TooShortARecordingRunsOnForASecondAndKeepsItsFile) {
     ASSERT_EQ(start("short.amr"), std::nullopt);
     clock_->advance(0.8);

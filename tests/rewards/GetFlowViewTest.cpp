@@ -83,4 +83,20 @@ TEST_F(GetFlowViewTest, ClosesAfterTwoSecondsRunningItsBlockFirst) {
     EXPECT_EQ(unseen, 1);
 }
 
+// The block lets the login screen close itself: a popup dismissed before its time (and dismissed again) runs it
+// once, and its own timer later closes nothing more.
+TEST_F(GetFlowViewTest, ADismissBeforeItsTimeRunsTheBlockOnce) {
+    int calls = 0;
+    auto popup = KVRGetFlowView::initWithFlow(30);
+    popup->setDismissBlock([&calls] { ++calls; });
+    popup->show();
+    driver.advance(0.5);
+    popup->dismiss();
+    popup->dismiss();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(driver.findAllOfType<KVRGetFlowView>().empty());
+    driver.advance(2);
+    EXPECT_EQ(calls, 1);
+}
+
 } // namespace

@@ -151,7 +151,8 @@ TEST_F(MySharesTest, EachKindHasItsRowAndOnlyProductTapsOpenProducts) {
 TEST_F(MySharesTest, VoteBarsShareTheFullWidthAndTheRowUnfoldsOnce) {
     base::Json page = base::Json::array({shareReply(1, 4, {{10001, 3}, {10002, 1}, {10004, 0}, {10001, 0}}),
                                          shareReply(2, 4, {{10001, 0}, {10002, 0}, {10004, 0}, {10001, 0}}),
-                                         shareReply(3, 4, {{10001, 2}})});
+                                         shareReply(3, 4, {{10001, 2}}),
+                                         shareReply(4, 4, {{10001, 3}, {10002, -3}, {10004, 1}, {10001, 0}})});
     server().replyJson("share/list", page);
     auto screen = openShares();
     auto cell = cellAt<MineTryFourShareTableViewCell>(*screen, 0);
@@ -176,6 +177,12 @@ TEST_F(MySharesTest, VoteBarsShareTheFullWidthAndTheRowUnfoldsOnce) {
     EXPECT_TRUE(short4->productButtons[3].lock()->isHidden());
     short4->productClicked(3);
     EXPECT_TRUE(opened.empty());
+    // A negative count takes no bar and no share of the others': no bar grows past the full width.
+    auto negative = cellAt<MineTryFourShareTableViewCell>(*screen, 3);
+    ASSERT_TRUE(negative);
+    EXPECT_EQ(negative->voteNumberLabels[1].lock()->text(), "-3票");
+    const double shared[] = {225 * 0.75, 0, 225 * 0.25, 0};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(negative->voteViewWidthConstraints[i], shared[i]) << i;
 
     cell = cellAt<MineTryFourShareTableViewCell>(*screen, 0);
     ASSERT_TRUE(driver.tap(cell->voteButton.lock()));

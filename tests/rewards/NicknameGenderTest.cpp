@@ -43,8 +43,9 @@ TEST_F(NicknameGenderTest, TheFormatTakesFourOrMoreLettersDigitsIdeographsUnders
     };
     for (const auto& [text, valid] : cases) EXPECT_EQ(EditNickNameViewController::isValid(text), valid) << text;
     EXPECT_EQ(EditNickNameViewController::nickNameToSend("  abcd \n"), "abcd");
-    // Cut at twenty units without splitting the emoji that straddles the limit.
-    EXPECT_EQ(EditNickNameViewController::nickNameToSend(std::string(19, 'a') + "😀b"), std::string(19, 'a'));
+    // Only typing stops at twenty units: a longer nickname already held is sent whole.
+    const std::string longer = std::string(19, 'a') + "😀b";
+    EXPECT_EQ(EditNickNameViewController::nickNameToSend(" " + longer), longer);
 }
 
 TEST_F(NicknameGenderTest, TypingStopsAtTwentyUnitsAndTheReturnKeyInsertsNothing) {
@@ -171,6 +172,7 @@ TEST_F(NicknameGenderTest, ASuccessWithoutAUserObjectSucceedsAndKeepsTheSignedIn
         EXPECT_EQ(currentUser()->userID, 7);
         EXPECT_TRUE(currentUser()->isLogin);
         EXPECT_EQ(top(), gender) << "the gender screen stays";
+        EXPECT_EQ(mineReloads, 1) << "a gender is not told to the user centre";
         app->navigation->popToRootViewController(false);
         driver.advance(3);
     }
@@ -201,6 +203,7 @@ TEST_F(NicknameGenderTest, TheGenderRowMarksTheUsersCodeAndATapSendsAnother) {
     EXPECT_TRUE(genderCell(*screen, 2)->genderSelected());
     EXPECT_TRUE(driver.isShowing("修改成功"));
     EXPECT_EQ(top(), screen) << "the gender screen stays";
+    EXPECT_EQ(mineReloads, 0) << "the user centre reloads when it shows again";
 
     // The marked row sends nothing; a refusal keeps the user and the mark.
     ASSERT_TRUE(driver.tap("保密"));

@@ -161,6 +161,26 @@ TEST_F(SettingsScreenTest, LogOutInstallsTheGuestDropsTheMembersFilesAndSignsThe
     EXPECT_EQ(top(), app->root) << "the screen closes";
 }
 
+// A guest the server hands out without a chat account still ends the member's chat session: no chat account stays
+// signed in.
+TEST_F(SettingsScreenTest, ALogOutToAGuestWithoutAChatAccountLeavesNoChatSignedIn) {
+    signIn(7, "小林");
+    auto& client = sdk::im::Client::shared();
+    TTInstantMessage::sharedInstantMessage().easeMobLoginWithUserName("im-7", "pw-7");
+    ASSERT_TRUE(until([&] { return client.isLoggedIn(); }));
+    auto screen = openSettings();
+    base::Json guest = userReply(100002, "游客", "");
+    guest.erase("user_im_id");
+    guest.erase("user_im_password");
+    server().replyJson("user/detail", guest);
+    ASSERT_TRUE(driver.tap("退出登录"));
+    ASSERT_TRUE(until([&] { return requestsTo("user/detail") == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(currentUser()->userID, 100002);
+    EXPECT_TRUE(until([&] { return !client.isLoggedIn() && !client.isLoginInProgress(); }));
+    EXPECT_FALSE(client.isLoggedIn()) << "still signed in as " << client.loginInfo()->username;
+}
+
 TEST_F(SettingsScreenTest, AFailedLogOutKeepsTheMemberSignedInAndSaysSo) {
     signIn(7, "小林");
     writeMemberFiles();
