@@ -307,7 +307,8 @@ TEST_F(FacadeTest, PostsThatOnlySayTheyWereDoneBringANullValueForACodeOneReplyWi
     // other calls bring none for it, and a refusal brings no data to either.
     const std::set<std::string> donePosts = {
         "KvrApi.addOptometryNewWithGlassInfo", "KvrApi.versionThree_OrderShareWithCallback",
-        "KvrApi.shareThemeCreateWithThemeId",  "KVRAPIs.uploadProComment",
+        "KvrApi.shareThemeCreateWithThemeId",  "KvrApi.getMineOrderCancelWithOrderNo",
+        "KVRAPIs.uploadProComment",
         "KVRAPIs.getCouponReceive",            "KVRAPIs.sendCommentAdd",
         "KVRAPIs.customerServiceSpaly",        "KVRAPIs.afterSalesUploadServiceNo",
         "KVRAPIs.sendOrderShareSuccess",       "KVRAPIs.addCartWithProductsJson"};
