@@ -115,9 +115,11 @@ TEST_F(ReviewFormTest, ThreePhotosAreUploadedInOrderThenTheReviewCarriesTheirAdd
     EXPECT_EQ(base::Json::parse(*post.field("image_urls")), urls);
 
     EXPECT_NE(app->navigation->topViewController(), form) << "the form closes";
-    // The success text is the form's own, shown on it as it goes.
+    // The success text is the form's own, shown on it as it goes (beside the spinner still fading out).
     std::vector<std::string> formTexts;
-    for (const auto& hud : ui::TextHud::allHudsIn(form->view())) formTexts.push_back(hud->text());
+    for (const auto& hud : ui::TextHud::allHudsIn(form->view())) {
+        if (!hud->text().empty()) formTexts.push_back(hud->text());
+    }
     EXPECT_EQ(formTexts, std::vector<std::string>{"评论成功！"});
 }
 
