@@ -118,8 +118,8 @@ public:
     void keyBoardHidden();
 
     // --- Sending. Each sends to the chatter with the screen's chat type, unencrypted, without an ext, and appends
-    // the message. A text of blanks only is not sent (the same text twice is two messages); a picture that cannot
-    // be read shows a failure.
+    // the message. An empty text is not sent; any other text is, as typed (the same text twice is two messages); a
+    // picture that cannot be read shows a failure.
     void didSendText(const std::string& text) override;
     void sendTextMessage(const std::string& text);
     void sendImageMessage(const std::shared_ptr<ui::Image>& image);

@@ -28,7 +28,7 @@
 #include "platform/ui/TableView.h"
 
 void ChatViewController::didSendText(const std::string& text) {
-    if (base::trimWhitespaceAndNewlines(text).empty()) return;
+    if (text.empty()) return;
     sendTextMessage(text);
 }
 

@@ -50,9 +50,6 @@ void LocationViewController::viewDidLoad() {
         sendButton_->setTitle(KVRLocalizedStrings::text("send"));
         sendButton_->setTitleColor(ui::Color::fromRGB255(32, 134, 158));
         sendButton_->setTitleColor(ui::Color::white(), ui::ControlState::Highlighted);
-        // While there is no named position the button cannot send, and it shows so: its colour faded.
-        sendButton_->setTitleColor(ui::Color::fromRGB255(32, 134, 158, kDisabledSendAlpha),
-                                   ui::ControlState::Disabled);
         sendButton_->setAccessibilityIdentifier("sendLocation");
         sendButton_->addTarget(self, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
             if (auto screen = weak.lock()) screen->sendLocation();
@@ -117,8 +114,6 @@ void LocationViewController::createAnnotationWithCoords(media::Coordinate coordi
     if (annotation_) mapView_->removeAnnotation(annotation_);
     else annotation_ = std::make_shared<media::PointAnnotation>();
     annotation_->coordinate = coordinate;
-    // The pin carries the place's name, which the map's caption shows.
-    annotation_->title = isSendLocation_ ? addressString_.value_or("") : std::string();
     mapView_->addAnnotation(annotation_);
 }
 

@@ -36,8 +36,6 @@ public:
     // How far around the position the map shows, in degrees each way.
     static constexpr double kSpanDegrees = 0.01;
     static constexpr double kDistanceFilterMetres = 5;
-    // The send button's title colour while it is disabled: its own colour at this opacity.
-    static constexpr double kDisabledSendAlpha = 0.35;
 
     // Send mode.
     LocationViewController();

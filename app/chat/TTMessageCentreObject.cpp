@@ -16,34 +16,29 @@ TTMessageCentreObject& TTMessageCentreObject::sharedMessageCentreObject() {
 }
 
 void TTMessageCentreObject::goMessageCentreWithViewController(const std::shared_ptr<ui::ViewController>& viewController) {
-    auto& facade = TTInstantMessage::sharedInstantMessage();
-    if (facade.loginSuccess()) {
+    if (instantMessageHasLogin()) {
         pushMessageCentre(viewController);
         return;
     }
     auto delegate = AppDelegate::appDelegate();
-    hideOverlay();
-    if (auto window = delegate ? delegate->window() : nullptr) {
-        hud_ = ui::ProgressHud::showAddedTo(window, true);
-        if (hud_) {
-            hud_->setLabelText(kLoggingInText);
-            hud_->setRemoveFromSuperViewOnHide(true);
-        }
-    }
     auto user = delegate ? delegate->user<KVRUser>() : nullptr;
+    showLoadingViewWithMessage(kLoggingInText);
     std::weak_ptr<ui::ViewController> weakController = viewController;
-    facade.easeMobLoginWithUserName(
+    TTInstantMessage::sharedInstantMessage().easeMobLoginWithUserName(
         user ? user->userIMID.value_or("") : "", user ? user->userIMPassword.value_or("") : "",
         [weakController] {
-            auto& entry = sharedMessageCentreObject();
-            entry.hideOverlay();
+            sharedMessageCentreObject().hideLoadingView();
             if (auto controller = weakController.lock()) pushMessageCentre(controller);
         },
         [](const sdk::im::Error&) {
-            sharedMessageCentreObject().hideOverlay();
+            sharedMessageCentreObject().hideLoadingView();
             EMAlertView::showAlertWithTitle(TTInstantMessage::kLoginFailedAlertTitle, kLoginFailedText, {},
                                             std::string(TTInstantMessage::kLoginFailedButton));
         });
+}
+
+bool TTMessageCentreObject::instantMessageHasLogin() const {
+    return TTInstantMessage::sharedInstantMessage().loginSuccess();
 }
 
 void TTMessageCentreObject::pushMessageCentre(const std::shared_ptr<ui::ViewController>& viewController) {
@@ -55,7 +50,22 @@ void TTMessageCentreObject::pushMessageCentre(const std::shared_ptr<ui::ViewCont
     navigation->pushViewController(centre, true);
 }
 
-void TTMessageCentreObject::hideOverlay() {
-    if (hud_) hud_->hide(true);
+void TTMessageCentreObject::showLoadingViewWithMessage(const std::string& message) {
+    hideLoadingView();
+    auto delegate = AppDelegate::appDelegate();
+    auto window = delegate ? delegate->window() : nullptr;
+    if (!window) return;
+    auto hud = ui::ProgressHud::create(window);
+    hud->setLabelText(message);
+    hud->setDimBackground(false);
+    hud->setRemoveFromSuperViewOnHide(true);
+    window->addSubview(hud);
+    hud->show(true);
+    hud_ = hud;
+}
+
+void TTMessageCentreObject::hideLoadingView() {
+    if (!hud_) return;
+    hud_->hide(true);
     hud_.reset();
 }

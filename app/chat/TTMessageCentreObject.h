@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace ui {
 class ProgressHud;
@@ -20,11 +21,15 @@ public:
     // Otherwise shows a loading overlay on the application window, signs in with the current user's chat
     // account and then pushes, or shows the alert "Alert" / "即时通讯登录失败" / "OK".
     void goMessageCentreWithViewController(const std::shared_ptr<ui::ViewController>& viewController);
+    // Whether the instant-messaging library is signed in.
+    bool instantMessageHasLogin() const;
+    // The entry's own spinner overlay on the application window, at most one at a time.
+    void showLoadingViewWithMessage(const std::string& message);
+    void hideLoadingView();
 
 private:
     TTMessageCentreObject() = default;
     static void pushMessageCentre(const std::shared_ptr<ui::ViewController>& viewController);
-    void hideOverlay();
 
     std::shared_ptr<ui::ProgressHud> hud_;
 };

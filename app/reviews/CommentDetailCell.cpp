@@ -37,17 +37,7 @@ std::shared_ptr<CommentDetailCell> CommentDetailCell::create(ui::TableViewCellSt
 double CommentDetailCell::photoSide() { return (commentDetailWidth() - 50) / 3; }
 
 std::vector<std::string> CommentDetailCell::photoUrls(const base::Json& review) {
-    std::vector<std::string> urls;
-    const base::Json* list = reviewreply::member(review, "image_urls");
-    if (!list || !list->is_array()) return urls;
-    for (const auto& entry : *list) {
-        if (entry.is_string()) {
-            urls.push_back(entry.get<std::string>());
-        } else if (const base::Json* url = reviewreply::member(entry, "url"); url && url->is_string()) {
-            urls.push_back(url->get<std::string>());
-        }
-    }
-    return urls;
+    return reviewreply::texts(reviewreply::member(review, "image_urls"));
 }
 
 double CommentDetailCell::CommentDetailCellHeightWithDict(const base::Json& review) {

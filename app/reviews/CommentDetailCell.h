@@ -35,7 +35,7 @@ public:
     // The row height of a review: 147 without photos (no "image_urls" or an empty list), 147 + 30 + P for one to
     // three, 147 + 40 + 2·P for four or more.
     static double CommentDetailCellHeightWithDict(const base::Json& review);
-    // The photo addresses of a review: the texts of "image_urls" (or entries with a "url" text); others skipped.
+    // The photo addresses of a review: the texts of "image_urls"; entries of another kind are skipped.
     static std::vector<std::string> photoUrls(const base::Json& review);
 
     void initUI();

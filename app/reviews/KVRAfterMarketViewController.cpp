@@ -18,14 +18,11 @@
 
 namespace {
 
-// A list reply: the entries of an array; nothing for a reply that is no list; a null list counts as unchanged.
-enum class ListReply { Entries, Unchanged, Failed };
-
-ListReply readListReply(const std::shared_ptr<const base::Json>& data, base::Json& entries) {
-    if (data && data->is_null()) return ListReply::Unchanged;
-    if (!data || !data->is_array()) return ListReply::Failed;
-    entries = reviewreply::objects(data.get());
-    return ListReply::Entries;
+// A list reply: the entries of an array; nothing for a reply without a list (a null one included), which keeps
+// what the screen shows and says the load failed.
+std::optional<base::Json> readListReply(const std::shared_ptr<const base::Json>& data) {
+    if (!data || !data->is_array()) return std::nullopt;
+    return reviewreply::objects(data.get());
 }
 
 } // namespace
@@ -85,14 +82,13 @@ void KVRAfterMarketViewController::customerServiceAllProduct() {
             auto self = std::dynamic_pointer_cast<KVRAfterMarketViewController>(weak.lock());
             if (!self || tag != self->productsTag_) return;
             UIViewControllerLoading::hideLoadingHUDs(*self);
-            base::Json orders;
-            switch (readListReply(data, orders)) {
-            case ListReply::Unchanged: return;
-            case ListReply::Failed: self->showLoadFailure(error && error->isTransport()); return;
-            case ListReply::Entries: break;
+            const auto orders = readListReply(data);
+            if (!orders) {
+                self->showLoadFailure(error && error->isTransport());
+                return;
             }
-            self->commentBar->leftBtn->setTitle(countTitle(kLeftTitleFormat, orders.size()));
-            self->scrollView->leftView->loadData(orders);
+            self->commentBar->leftBtn->setTitle(countTitle(kLeftTitleFormat, orders->size()));
+            self->scrollView->leftView->loadData(*orders);
         });
 }
 
@@ -105,14 +101,13 @@ void KVRAfterMarketViewController::customerServiceAllProgress() {
             auto self = std::dynamic_pointer_cast<KVRAfterMarketViewController>(weak.lock());
             if (!self || tag != self->progressTag_) return;
             UIViewControllerLoading::hideLoadingHUDs(*self);
-            base::Json applications;
-            switch (readListReply(data, applications)) {
-            case ListReply::Unchanged: return;
-            case ListReply::Failed: self->showLoadFailure(error && error->isTransport()); return;
-            case ListReply::Entries: break;
+            const auto applications = readListReply(data);
+            if (!applications) {
+                self->showLoadFailure(error && error->isTransport());
+                return;
             }
-            self->commentBar->rightBtn->setTitle(countTitle(kRightTitleFormat, applications.size()));
-            self->scrollView->rightView->loadData(applications);
+            self->commentBar->rightBtn->setTitle(countTitle(kRightTitleFormat, applications->size()));
+            self->scrollView->rightView->loadData(*applications);
         });
 }
 
@@ -126,13 +121,12 @@ void KVRAfterMarketViewController::getServiceProgressDetailWith(const std::strin
             auto self = std::dynamic_pointer_cast<KVRAfterMarketViewController>(weak.lock());
             if (!self || tag != self->detailTag_) return;
             UIViewControllerLoading::hideLoadingHUDs(*self);
-            base::Json steps;
-            switch (readListReply(data, steps)) {
-            case ListReply::Unchanged: return;
-            case ListReply::Failed: self->showLoadFailure(error && error->isTransport()); return;
-            case ListReply::Entries: break;
+            const auto steps = readListReply(data);
+            if (!steps) {
+                self->showLoadFailure(error && error->isTransport());
+                return;
             }
-            self->processView->reloadDataArr(steps);
+            self->processView->reloadDataArr(*steps);
         });
 }
 

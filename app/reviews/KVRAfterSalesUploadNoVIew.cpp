@@ -67,16 +67,6 @@ const std::vector<std::string>& KVRAfterSalesUploadNoVIew::carrierCodes() {
     return codes;
 }
 
-std::optional<std::string> KVRAfterSalesUploadNoVIew::checkedWaybillNumber(const std::string& typed) {
-    const std::string number = base::trimWhitespaceAndNewlines(typed);
-    if (number.size() < kMinNumberLength || number.size() > kMaxNumberLength) return std::nullopt;
-    for (const char c : number) {
-        const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!letterOrDigit) return std::nullopt;
-    }
-    return number;
-}
-
 void KVRAfterSalesUploadNoVIew::build() {
     const ui::Size screen = ui::Screen::main().size();
     setAccessibilityIdentifier("uploadNoView");
@@ -267,7 +257,7 @@ bool KVRAfterSalesUploadNoVIew::judgeisEnableUploadTrackingNo() {
         say(kNoCarrierText);
         return false;
     }
-    if (!checkedWaybillNumber(trackingNo->text())) {
+    if (base::utf16Length(trackingNo->text()) < kMinNumberLength) {
         say(kBadNumberText);
         return false;
     }
@@ -277,10 +267,10 @@ bool KVRAfterSalesUploadNoVIew::judgeisEnableUploadTrackingNo() {
 void KVRAfterSalesUploadNoVIew::uploadTrackingNo() {
     // One upload at a time: taps while it runs do nothing.
     if (uploading_) return;
-    const auto number = checkedWaybillNumber(trackingNo->text());
     const int row = pickerView ? pickerView->selectedRowInComponent(0) : -1;
-    if (!number || row < 0 || static_cast<std::size_t>(row) >= IDArr.size()) return;
-    base::Json parameters = {{"logistics_no", *number}, {"logistics_com", IDArr[static_cast<std::size_t>(row)]}};
+    if (row < 0 || static_cast<std::size_t>(row) >= IDArr.size()) return;
+    base::Json parameters = {{"logistics_no", trackingNo->text()},
+                             {"logistics_com", IDArr[static_cast<std::size_t>(row)]}};
     if (auto serviceNo = reviewreply::scalar(dict, "service_no")) parameters["service_no"] = *serviceNo;
     auto controller = currentVC_.lock();
     if (!controller) return;

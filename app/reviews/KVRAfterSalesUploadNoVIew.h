@@ -18,8 +18,8 @@ class KVRAfterMarketViewController;
 
 // The return-waybill sheet of the after-sales centre: over a dark veil a card to pick the carrier of the returned
 // parcel from a fixed list and type its waybill number, sent with the application's service number
-// ("/afterSales/addLogistics_no"); after the shop's confirmation the centre reloads. The number is sent trimmed and
-// only when it is 5 to 20 letters and digits. The fields keep their entries between uses.
+// ("/afterSales/addLogistics_no"); after the shop's confirmation the centre reloads. The number is sent as typed, once
+// it has 5 characters or more (typing stops at 20). The fields keep their entries between uses.
 class KVRAfterSalesUploadNoVIew : public ui::ScrollView,
                                   public ui::TextViewDelegate,
                                   public ui::PickerViewDataSource,
@@ -40,8 +40,6 @@ public:
     // The carriers in picker order: the names shown and the codes sent as "logistics_com".
     static const std::vector<std::string>& carrierNames();
     static const std::vector<std::string>& carrierCodes();
-    // The number as it is sent: trimmed; nothing unless it is 5 to 20 letters and digits.
-    static std::optional<std::string> checkedWaybillNumber(const std::string& typed);
 
     // The centre the sheet reports to (not owned: it owns the sheet).
     void setCurrentVC(const std::shared_ptr<KVRAfterMarketViewController>& controller);

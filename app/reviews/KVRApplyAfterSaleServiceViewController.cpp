@@ -110,9 +110,8 @@ void KVRApplyAfterSaleServiceViewController::textViewDidBeginEditing(ui::TextVie
 }
 
 void KVRApplyAfterSaleServiceViewController::textViewDidEndEditing(ui::TextView& view) {
+    // Only the keyboard bar's buttons bring the form back to its top; a photo tile's sheet leaves it where it is.
     KVRInputPanel::hide(view);
-    // However editing ends (the keyboard bar, a photo tile's sheet), the form comes back from the description.
-    bgView->setContentOffset({0, 0});
 }
 
 void KVRApplyAfterSaleServiceViewController::textViewDidChange(ui::TextView& view) {

@@ -134,10 +134,8 @@ void KVRCommentAddViewController::textViewDidBeginEditing(ui::TextView& view) {
 }
 
 void KVRCommentAddViewController::textViewDidEndEditing(ui::TextView& view) {
+    // Only the keyboard bar's buttons bring the form back to its top; a photo slot's sheet leaves it where it is.
     KVRInputPanel::hide(view);
-    // However editing ends (the keyboard bar, a photo slot's sheet), the form comes back from the text box, so the
-    // product and the stars are in sight again.
-    scrollFormToTop();
 }
 
 void KVRCommentAddViewController::textViewDidChange(ui::TextView& view) {
@@ -204,11 +202,7 @@ void KVRCommentAddViewController::sendComment(const std::optional<std::vector<st
                 self->showLoadFailure(error && error->isTransport());
                 return;
             }
-            // The message stays in sight on the screen the form returns to.
-            const auto& stack = navigation->viewControllers();
-            auto previous = stack.size() >= 2 ? stack[stack.size() - 2] : nullptr;
+            UIViewControllerLoading::showHUDWithText(*self, kPostedText);
             navigation->popViewController(true);
-            UIViewControllerLoading::showHUDWithText(previous ? *previous : static_cast<ui::ViewController&>(*self),
-                                                     kPostedText);
         });
 }

@@ -24,6 +24,7 @@ void KVRProCommentViewController::viewDidLoad() {
     commentList->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     commentList->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     headView = CommentHeadView::create();
+    headView->setAccessibilityIdentifier("headView");
     commentList->setTableHeaderView(headView);
     view()->addSubview(commentList);
 }

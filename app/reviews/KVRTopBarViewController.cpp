@@ -20,6 +20,7 @@ void KVRTopBarViewController::backBtnPress() {
 
 void KVRTopBarViewController::addTopView(const std::string& title) {
     topView = KVRDTopView::create();
+    topView->setAccessibilityIdentifier("topView");
     auto frame = topView->frame();
     frame.origin = {0, kStatusBarHeight};
     topView->setFrame(frame);

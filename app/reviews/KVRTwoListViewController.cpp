@@ -16,6 +16,7 @@ std::string KVRTwoListViewController::countTitle(const char* format, std::size_t
 void KVRTwoListViewController::addTabBar(const char* leftFormat, const char* rightFormat) {
     const double W = ui::Screen::main().size().width;
     commentBar = KVRWaitCommentTopBar::create();
+    commentBar->setAccessibilityIdentifier("commentBar");
     commentBar->setFrame({0, topView->frame().maxY(), W, KVRWaitCommentTopBar::kHeight});
     commentBar->leftBtn->setTitle(countTitle(leftFormat, 0));
     commentBar->rightBtn->setTitle(countTitle(rightFormat, 0));

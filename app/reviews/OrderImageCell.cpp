@@ -13,7 +13,7 @@ void OrderImageCell::initUI() {
     setFrame(bounds);
     setBackgroundColor(ui::Color::white());
     imageView = ui::ImageView::create({0, 0, kSide, kSide});
-    imageView->setAccessibilityIdentifier("orderImage");
+    imageView->setAccessibilityIdentifier("imageView");
     contentView()->addSubview(imageView);
 }
 

@@ -1,11 +1,12 @@
 #include "app/reviews/commentLable.h"
 
-#include "app/reviews/CommentCell.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 
 commentLable::commentLable(std::string str) {
     setNumberOfLines(0);
     setLineBreakMode(ui::LineBreakMode::CharWrap);
+    setFont(ui::Font::systemFont(14));
     setStr(std::move(str));
 }
 
@@ -15,8 +16,15 @@ std::shared_ptr<commentLable> commentLable::initWithStr(std::string str) {
 
 void commentLable::setStr(std::string str) {
     str_ = std::move(str);
-    setFont(ui::Font::systemFont(14));
-    auto text = CommentCell::reviewText(str_);
+    ui::AttributedString text(str_);
+    text.setForegroundColor(ui::Color::fromRGB255(253, 98, 98), {0, 4});
     text.setFont(ui::Font::systemFont(14), {0, text.utf16Length()});
+    text.setLineSpacing(kLineSpacing);
     setAttributedText(std::move(text));
+}
+
+ui::Rect commentLable::textRectForBounds(const ui::Rect& bounds, int numberOfLines) const {
+    ui::Rect rect = ui::Label::textRectForBounds(bounds, numberOfLines);
+    rect.origin.y = bounds.y();
+    return rect;
 }

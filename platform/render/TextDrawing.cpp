@@ -273,6 +273,7 @@ void TextDrawing::drawLayout(cairo_t* cr, const ui::TextLayout& layout, const ui
     std::lock_guard lock(pangoMutex());
     double y = textRect.y();
     for (const auto& line : layout.lines) {
+        y += line.spacingBefore;
         const ShownText shown = shownText(line.text);
         if (!shown.glyphs.empty()) {
             double x = textRect.x();

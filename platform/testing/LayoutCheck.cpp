@@ -40,6 +40,7 @@ std::vector<ui::Rect> glyphAreas(const ui::Label& label, const ui::Rect& clip) {
     const ui::Rect box = label.textRectForBounds(label.bounds(), label.numberOfLines());
     double top = box.y();
     for (const auto& line : layout.lines) {
+        top += line.spacingBefore;
         double left = box.x();
         if (label.textAlignment() == ui::TextAlignment::Center) left += (box.width() - line.width) / 2;
         if (label.textAlignment() == ui::TextAlignment::Right) left += box.width() - line.width;

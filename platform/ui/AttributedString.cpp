@@ -1,6 +1,7 @@
 #include "platform/ui/AttributedString.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -37,6 +38,10 @@ void AttributedString::append(const AttributedString& other) {
         run.range.location += shift;
         runs_.push_back(run);
     }
+}
+
+void AttributedString::setLineSpacing(double spacing) {
+    lineSpacing_ = std::isfinite(spacing) && spacing > 0 ? spacing : 0;
 }
 
 AttributedString::Attributes AttributedString::attributesAt(std::size_t utf16Offset) const {

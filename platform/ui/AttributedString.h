@@ -44,6 +44,11 @@ public:
     void setForegroundColor(const Color& color, base::Utf16Range range);
     void append(const AttributedString& other);
 
+    // The paragraph style's line spacing over the whole text: extra room between one line and the next (points,
+    // never below 0). The label that lays the text out adds it; the first line gets none above it.
+    double lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(double spacing);
+
     // The attributes in effect at a UTF-16 offset, merged over the runs.
     Attributes attributesAt(std::size_t utf16Offset) const;
 
@@ -53,6 +58,7 @@ private:
     std::string text_;
     std::size_t length_ = 0;
     std::vector<Run> runs_;
+    double lineSpacing_ = 0;
 };
 
 } // namespace ui

@@ -87,6 +87,7 @@ std::optional<std::size_t> Label::characterIndexAtPoint(Point point) const {
     const AttributedString text = attributedText_ ? *attributedText_ : AttributedString(text_);
     double top = textRect.y();
     for (const auto& line : layout.lines) {
+        top += line.spacingBefore;
         if (point.y < top) return std::nullopt;
         if (point.y < top + line.height) {
             double left = textRect.x();

@@ -378,7 +378,7 @@ std::pair<std::string, double> truncateClusters(const ShapedText& t, std::size_t
 }
 
 TextLayout layoutShaped(const ShapedText& t, const Font& ellipsisFont, Size maxSize, LineBreakMode mode,
-                        int numberOfLines) {
+                        int numberOfLines, double lineSpacing = 0) {
     TextLayout layout;
     if (t.clusters.empty()) return layout;
     double maxWidth = bounded(maxSize.width) ? maxSize.width : 0;
@@ -391,7 +391,7 @@ TextLayout layoutShaped(const ShapedText& t, const Font& ellipsisFont, Size maxS
         double used = 0;
         std::size_t fit = 0;
         for (std::size_t i = 0; i < allowed; ++i) {
-            double h = lineHeightOf(t, raw[i]);
+            double h = lineHeightOf(t, raw[i]) + (fit > 0 ? lineSpacing : 0);
             if (fit > 0 && used + h > maxSize.height + kEpsilon) break;
             used += h;
             ++fit;
@@ -409,6 +409,7 @@ TextLayout layoutShaped(const ShapedText& t, const Font& ellipsisFont, Size maxS
         std::size_t shownEnd = lastShown(t, r);
         TextLayout::Line line;
         line.height = lineHeightOf(t, r);
+        line.spacingBefore = i > 0 ? lineSpacing : 0;
         bool lastVisible = i + 1 == allowed;
         if (lastVisible && cut) {
             // The last line shows the rest of its paragraph, cut to the width.
@@ -461,7 +462,7 @@ TextLayout layoutShaped(const ShapedText& t, const Font& ellipsisFont, Size maxS
                                                                mode == LineBreakMode::TruncateMiddle);
         line.leadingBlank = startsWithEllipsis ? 0 : std::min(leadingBlankWidth(t, r), line.width);
         layout.size.width = std::max(layout.size.width, line.width);
-        layout.size.height += line.height;
+        layout.size.height += line.spacingBefore + line.height;
         layout.lines.push_back(std::move(line));
     }
     return layout;
@@ -496,7 +497,7 @@ TextLayout TextMetrics::layout(const AttributedString& text, const Font& default
         current = text.attributesAt(offset).font.value_or(defaultFont);
         return current;
     });
-    return layoutShaped(t, defaultFont, maxSize, mode, numberOfLines);
+    return layoutShaped(t, defaultFont, maxSize, mode, numberOfLines, text.lineSpacing());
 }
 
 Size TextMetrics::boundingSize(std::string_view text, const Font& font, Size maxSize, LineBreakMode mode,

@@ -23,11 +23,12 @@ struct TextLayout {
         // Blanks that end a paragraph count in the width; blanks where the line wraps do not (they hang).
         double width = 0;
         double height = 0;       // the tallest font's line height on the line
+        double spacingBefore = 0; // room between the line before and this one (the text's line spacing)
         double leadingBlank = 0;  // the part of `width` taken by the blanks the line starts with
         double trailingBlank = 0; // the part of `width` taken by the blanks that end its paragraph
     };
     std::vector<Line> lines;
-    Size size;              // widest line × sum of line heights
+    Size size;              // widest line × sum of line heights and the spacing between them
     bool truncated = false; // text was cut off (lines or width)
 };
 

@@ -416,31 +416,31 @@ TEST_F(ChatScreenFlowTest, ALocationFromTheMapScreenGoesOutAndAReceivedOneShowsO
     EXPECT_EQ(table->contentOffset().y, offset);
 }
 
-TEST_F(ChatScreenFlowTest, BlanksAreNotSentTheSameTextTwiceGoesTwiceAndEmojiTravelAsCodes) {
+TEST_F(ChatScreenFlowTest, AnEmptyTextIsNotSentAnyOtherGoesAsTypedAndEmojiTravelAsCodes) {
     signIn();
     auto chat = openChat();
     ASSERT_TRUE(chat);
     chat->didSendText("");
-    chat->didSendText("   \n ");
     EXPECT_TRUE(chat->rows().empty());
 
-    // The same words twice in a row are two messages.
+    // Blanks are a text like any other; the same words twice in a row are two messages.
+    chat->didSendText("  ");
     chat->didSendText("好的");
     chat->didSendText("好的");
-    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"好的", "好的"}));
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"  ", "好的", "好的"}));
 
     // Sending empties the input, so a second press of Send has nothing to send.
     ASSERT_TRUE(driver.typeText(chat->chatToolBar()->inputTextView(), "谢谢😊👍"));
     ASSERT_TRUE(driver.pressReturn());
     driver.pressReturn();
-    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"好的", "好的", "谢谢😊👍"})) << "the emoji show as emoji";
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"  ", "好的", "好的", "谢谢😊👍"})) << "the emoji show as emoji";
 
     // On the wire the emoji are their text codes.
-    const auto received = peer->waitForMessages(3);
-    ASSERT_EQ(received.size(), 3u);
+    const auto received = peer->waitForMessages(4);
+    ASSERT_EQ(received.size(), 4u);
     std::vector<std::string> wire;
     for (const auto& message : received) wire.push_back(std::get<sdk::im::TextBody>(message.bodies.front()).text);
-    EXPECT_EQ(wire, (std::vector<std::string>{"好的", "好的", "谢谢[):][(D)]"}));
+    EXPECT_EQ(wire, (std::vector<std::string>{"  ", "好的", "好的", "谢谢[):][(D)]"}));
 }
 
 TEST_F(ChatScreenFlowTest, TheLongPressMenuCopiesATextAndDeletesAMessageWithItsTimeRow) {

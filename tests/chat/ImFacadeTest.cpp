@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(ImFacadeTest, SignInTakesOneOfThreeWaysAndSucceedsOrFailsEachAsItShould) {
-    enum class Before { SignedOut, SignedInThroughFacade, SignedInByLibrary, SignedInAsAnother };
+    enum class Before { SignedOut, SignedInThroughFacade, SignedInByLibrary, SignedInAsAnother, LibraryMovedOn };
     struct Case {
         const char* name;
         Before before;
@@ -103,6 +103,9 @@ TEST_F(ImFacadeTest, SignInTakesOneOfThreeWaysAndSucceedsOrFailsEachAsItShould) 
         {"U by the library's own sign-in", Before::SignedInByLibrary, A::Accept, 1, 0, 1, 1, false},
         {"another id, accepted", Before::SignedInAsAnother, A::Accept, 1, 0, 1, 1, false},
         {"another id, refused", Before::SignedInAsAnother, A::Refuse, 0, 1, 1, 1, true},
+        // Signed in as U through the facade, then as another account by the library itself: the chat would speak
+        // for the wrong account, so U signs in again.
+        {"U through the facade, the library as another since", Before::LibraryMovedOn, A::Accept, 1, 0, 1, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +117,12 @@ TEST_F(ImFacadeTest, SignInTakesOneOfThreeWaysAndSucceedsOrFailsEachAsItShould) 
         if (c.before == Before::SignedInThroughFacade) facadeLogin("im_1");
         if (c.before == Before::SignedInByLibrary) libraryLogin("im_1");
         if (c.before == Before::SignedInAsAnother) facadeLogin("im_0");
+        if (c.before == Before::LibraryMovedOn) {
+            facadeLogin("im_1");
+            client().logout(false);
+            driver.runUntilIdle();
+            libraryLogin("im_0");
+        }
         client().setIsAutoLoginEnabled(false);
         sdk::EventLog::shared().clear();
         transport->setLoginAnswer(c.answer);

@@ -83,7 +83,8 @@ TEST_F(LocationAddressTest, TheSentPositionCarriesItsStreetAddress) {
     ASSERT_TRUE(driver.runUntil([&] { return screen->sendButton()->isEnabled(); }));
     EXPECT_EQ(driver.server()->lastRequest("geocoder")->query.at("location"), "30.2741,120.1552");
     EXPECT_EQ(screen->addressString(), "浙江省杭州市西湖区文三路477号");
-    EXPECT_TRUE(driver.isShowing("30.27412, 120.15515\n浙江省杭州市西湖区文三路477号"));
+    ASSERT_EQ(screen->mapView()->annotations().size(), 1u);
+    EXPECT_EQ(screen->mapView()->annotations()[0]->title, "") << "a plain pin; the address goes with the message";
 
     ASSERT_TRUE(driver.tap(screen->sendButton()));
     driver.advance(1);

@@ -81,10 +81,9 @@ TEST_F(LocationScreenTest, SendModeNamesThePositionAndSendsIt) {
     EXPECT_TRUE(spinning(*screen));
     ASSERT_TRUE(screen->sendButton());
     EXPECT_FALSE(screen->sendButton()->isEnabled()) << "nothing to send before a named position";
-    // The title as it is drawn: faded while the button cannot send, the button's own colour once it can.
-    const ui::Color sendColour = ui::Color::fromRGB255(32, 134, 158);
-    const auto drawnTitle = [&] { return screen->sendButton()->titleLabel()->textColor(); };
-    EXPECT_LT(drawnTitle().a, 0.5) << "a disabled send button does not look like one that sends";
+    // The title in the button's own colour, white while pressed.
+    EXPECT_EQ(screen->sendButton()->titleColor(ui::ControlState::Normal), ui::Color::fromRGB255(32, 134, 158));
+    EXPECT_EQ(screen->sendButton()->titleColor(ui::ControlState::Highlighted), ui::Color::white());
     EXPECT_EQ(screen->locationManager()->distanceFilter(), 5);
     EXPECT_EQ(screen->locationManager()->desiredAccuracy(), media::LocationAccuracy::BestForNavigation);
 
@@ -95,18 +94,15 @@ TEST_F(LocationScreenTest, SendModeNamesThePositionAndSendsIt) {
     EXPECT_TRUE(spinning(*screen));
     EXPECT_TRUE(screen->mapView()->annotations().empty());
 
-    EXPECT_LT(drawnTitle().a, 0.5);
-
     arrive(39.90, 116.38);
     EXPECT_FALSE(spinning(*screen));
     EXPECT_TRUE(screen->sendButton()->isEnabled());
-    EXPECT_EQ(drawnTitle(), sendColour);
     EXPECT_EQ(screen->addressString(), "北京市西城区西长安街");
     ASSERT_EQ(screen->mapView()->annotations().size(), 1u);
     EXPECT_EQ(screen->mapView()->region().center, (media::Coordinate{39.90, 116.38}));
     EXPECT_GE(screen->mapView()->region().latitudeDelta, 0.01);
     EXPECT_NEAR(screen->mapView()->region().longitudeDelta, 0.01, 1e-12) << "a tall map keeps the width's span";
-    EXPECT_TRUE(driver.isShowing("39.90000, 116.38000\n北京市西城区西长安街"));
+    EXPECT_EQ(screen->mapView()->annotations()[0]->title, "") << "a plain pin";
 
     // A later position moves the one pin and renames it.
     arrive(39.915, 116.41);

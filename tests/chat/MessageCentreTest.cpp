@@ -171,6 +171,11 @@ TEST_F(MessageCentreTest, FailuresOfTheServersListStillShowTheConversations) {
     };
     const Case cases[] = {
         {"server error", testing::ShopServer::envelope(nullptr, 1003, "登录已过期"), "登录已过期"},
+        // A refusal that gives no reason still says something went wrong.
+        {"refusal without a message", testing::ShopServer::raw(R"({"code":2,"data":null})", "application/json"),
+         "服务器错误"},
+        {"refusal with a null message", testing::ShopServer::raw(R"({"code":0,"message":null})", "application/json"),
+         "服务器错误"},
         {"data of the wrong kind", testing::ShopServer::envelope({{"list", logistics()}}), "加载失败，请稍后重试"},
         {"not JSON", testing::ShopServer::raw("<html>502</html>", "text/html"), "网络连接失败，请检查网络稍后重试"},
     };

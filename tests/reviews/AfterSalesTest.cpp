@@ -6,6 +6,7 @@
 
 #include "app/kit/DateHelp.h"
 #include "app/kit/IWTextView.h"
+#include "app/kit/LvInputView.h"
 #include "app/reviews/AfterMarketAllProductCell.h"
 #include "app/reviews/AfterMarketAllProgressCell.h"
 #include "app/reviews/KVRAfterMarketScrollView.h"
@@ -108,16 +109,31 @@ TEST_F(AfterSalesTest, BothListsWithTheirCountsAndButtons) {
     EXPECT_EQ(top<KVRAfterMarketViewController>(), centre);
 }
 
-TEST_F(AfterSalesTest, NullListsChangeNothingAndMalformedOnesSaySo) {
+TEST_F(AfterSalesTest, NullOrMalformedListsKeepThePagesAndSaySo) {
     auto centre = openCentre();
+    // A success that carries no list (null or another kind) is no answer.
     server().replyJson("order/paiedList", nullptr);
     server().replyJson("afterSales/list", {{"list", base::Json::array()}});
     centre->dataRefresh();
     ASSERT_TRUE(settled());
     EXPECT_EQ(centre->commentBar->leftBtn->title().value_or(""), "所有商品(3)");
     EXPECT_EQ(centre->commentBar->rightBtn->title().value_or(""), "进度查询(2)");
+    EXPECT_EQ(centre->scrollView->leftView->dataArr.size(), 3u);
+    EXPECT_EQ(centre->scrollView->rightView->dataArr.size(), 2u);
     const auto texts = toastTexts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "加载失败，请稍后重试"), 1) << "only the malformed list says so";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "加载失败，请稍后重试"), 2) << "each list says so";
+    driver.advance(3);
+    server().replyJson("afterSales/after_sales_detail", base::Json::array({{{"time", 1}, {"desc", "已提交"}}}));
+    centre->toProcess(application("SH1", 10));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(centre->processView->tableView->numberOfRows(0), 1);
+    server().replyJson("afterSales/after_sales_detail", nullptr);
+    centre->toProcess(application("SH1", 10));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(toastShown("加载失败，请稍后重试"));
+    ASSERT_TRUE(centre->processView->dataArr);
+    EXPECT_EQ(centre->processView->dataArr->size(), 1u) << "the popup keeps its steps";
+    centre->processView->setHidden(true);
     driver.advance(3);
 
     // An application without a state text shows none; one without a time shows none either.
@@ -311,8 +327,8 @@ TEST_F(AfterSalesTest, TheThreePhotoTilesAddReplaceAndStayInactiveAfterTheAddTil
 }
 
 // The photo tiles share the review form's way to the album: with the keyboard up over the description, the add
-// tile's 相册 opens the picker, and the form comes back from the description.
-TEST_F(AfterSalesTest, WithTheKeyboardUpTheAddTilesAlbumOpensThePickerAndTheFormComesBack) {
+// tile's 相册 opens the picker and the form stays at the description; the keyboard bar's buttons bring it back.
+TEST_F(AfterSalesTest, WithTheKeyboardUpTheAddTilesAlbumOpensThePickerAndOnlyTheKeyboardBarBringsTheFormBack) {
     auto centre = openCentre();
     centre->leftToService(paidOrder("KV2", 30));
     driver.runUntilIdle();
@@ -322,13 +338,14 @@ TEST_F(AfterSalesTest, WithTheKeyboardUpTheAddTilesAlbumOpensThePickerAndTheForm
     ASSERT_TRUE(driver.typeIntoFocused("镜腿松了"));
     driver.runUntilIdle();
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
-    ASSERT_GT(apply->bgView->contentOffset().y, 0) << "editing scrolls to the description";
+    const double editingOffset = apply->bgView->contentOffset().y;
+    ASSERT_GT(editingOffset, 0) << "editing scrolls to the description";
 
     ASSERT_TRUE(driver.tapItem(apply->addImageView->orderImages, ui::IndexPath::forItem(0, 0)));
     driver.runUntilIdle();
     ASSERT_TRUE(presentedOf<ui::AlertController>()) << "the sheet";
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
-    EXPECT_EQ(apply->bgView->contentOffset(), (ui::Point{0, 0})) << "the form is back in place under the sheet";
+    EXPECT_EQ(apply->bgView->contentOffset(), (ui::Point{0, editingOffset})) << "the form stays under the sheet";
 
     ASSERT_TRUE(answerAlert("相册"));
     driver.runUntilIdle();
@@ -338,24 +355,43 @@ TEST_F(AfterSalesTest, WithTheKeyboardUpTheAddTilesAlbumOpensThePickerAndTheForm
     ASSERT_TRUE(picker->cancel());
     driver.advance(1);
     EXPECT_FALSE(presented());
-    EXPECT_EQ(apply->bgView->contentOffset(), (ui::Point{0, 0}));
+    EXPECT_EQ(apply->bgView->contentOffset(), (ui::Point{0, editingOffset}));
     EXPECT_EQ(apply->reachData->text(), "镜腿松了");
+
+    auto bar = std::dynamic_pointer_cast<LvInputView>(apply->reachData->inputAccessoryView());
+    ASSERT_TRUE(bar);
+    for (const auto& button : {bar->completeBtn.lock(), bar->cancelBtn.lock()}) {
+        ASSERT_TRUE(button);
+        SCOPED_TRACE(button->title().value_or(""));
+        ASSERT_TRUE(driver.tap(apply->reachData));
+        ASSERT_EQ(apply->bgView->contentOffset().y, editingOffset);
+        ASSERT_TRUE(driver.tap(button));
+        driver.runUntilIdle();
+        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        EXPECT_EQ(apply->bgView->contentOffset(), (ui::Point{0, 0}));
+    }
 }
 
 TEST_F(AfterSalesTest, TheProgressPopupListsTheStepsInTheServersOrder) {
     auto centre = openCentre();
     server().replyJson("afterSales/after_sales_detail",
                        base::Json::array({{{"time", "1765100000000"}, {"desc", "已提交"}}, "x",
-                                          {{"time", "1765200000000"}, {"desc", std::string(300, 'w')}}}));
+                                          {{"time", "1765200000000"}, {"desc", std::string(300, 'w')}},
+                                          {{"desc", "已受理"}}}));
     ASSERT_TRUE(driver.tap(applicationRow(*centre, 1)->progressBtn));
     EXPECT_FALSE(centre->processView->isHidden()) << "the popup shows before the reply";
     ASSERT_TRUE(settled());
     EXPECT_EQ(server().lastRequest("afterSales/after_sales_detail")->field("service_no"), "SH2");
     auto& table = *centre->processView->tableView;
-    ASSERT_EQ(table.numberOfRows(0), 2);
+    ASSERT_EQ(table.numberOfRows(0), 3);
     auto first = std::dynamic_pointer_cast<KVRAfterSalesProcessCell>(table.cellForRow({0, 0}));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->titleLable->text(), DateHelp::getFormateDateToSecond(base::Json("1765100000000")) + ":已提交");
+    // A step without its time shows no date of 1970.
+    table.scrollToRow({0, 2}, ui::TableViewScrollPosition::None, false);
+    auto untimed = std::dynamic_pointer_cast<KVRAfterSalesProcessCell>(table.cellForRow({0, 2}));
+    ASSERT_TRUE(untimed);
+    EXPECT_EQ(untimed->titleLable->text(), ":已受理");
     EXPECT_GT(table.rectForRow({0, 1}).height(), table.rectForRow({0, 0}).height()) << "a long step wraps";
 
     // Taps beside the card do nothing; above it they close the popup.
@@ -367,7 +403,7 @@ TEST_F(AfterSalesTest, TheProgressPopupListsTheStepsInTheServersOrder) {
     // Another application shows the old steps until its own arrive.
     server().replyJson("afterSales/after_sales_detail", base::Json::array());
     centre->toProcess(application("SH1", 10));
-    EXPECT_EQ(table.numberOfRows(0), 2);
+    EXPECT_EQ(table.numberOfRows(0), 3);
     ASSERT_TRUE(settled());
     EXPECT_EQ(table.numberOfRows(0), 1) << "an empty list has its one row";
 }
@@ -396,7 +432,7 @@ protected:
     }
 };
 
-TEST_F(WaybillTest, TheNumberIsCheckedAndTrimmedBeforeItIsSent) {
+TEST_F(WaybillTest, TheNumberNeedsFiveCharactersAndGoesAsTyped) {
     auto centre = openCentre();
     auto sheet = openSheet(*centre);
     ASSERT_TRUE(driver.tap(sheet->sureBtn));
@@ -410,8 +446,9 @@ TEST_F(WaybillTest, TheNumberIsCheckedAndTrimmedBeforeItIsSent) {
         const char* typed;
         const char* refusal;
     };
-    for (const Case& c : {Case{"1234", "物流单号输入格式不正确！"}, Case{"12-3456", "物流单号输入格式不正确！"},
-                          Case{"    ", "物流单号输入格式不正确！"}, Case{"YT 88541", "物流单号输入格式不正确！"}}) {
+    // Four characters or fewer, counted as characters, not bytes.
+    for (const Case& c : {Case{"", "物流单号输入格式不正确！"}, Case{"1234", "物流单号输入格式不正确！"},
+                          Case{"    ", "物流单号输入格式不正确！"}, Case{"圆通单号", "物流单号输入格式不正确！"}}) {
         SCOPED_TRACE(c.typed);
         typeNumber(*sheet, c.typed);
         ASSERT_TRUE(driver.tap(sheet->sureBtn));
@@ -428,14 +465,14 @@ TEST_F(WaybillTest, TheNumberIsCheckedAndTrimmedBeforeItIsSent) {
 
     chooseCarrier(*sheet, 3);
     EXPECT_EQ(sheet->trackingName->text(), "汇通");
-    sheet->trackingNo->setText(" YT8854127733\n");
+    sheet->trackingNo->setText(" YT-8854127733");
     server().replyJson("afterSales/addLogistics_no", base::Json::object());
     ASSERT_TRUE(driver.tap(sheet->sureBtn));
     ASSERT_TRUE(settled());
     const auto posts = server().requestsTo("afterSales/addLogistics_no");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(ownFields(posts[0]), (std::set<std::string>{"logistics_no", "logistics_com", "service_no"}));
-    EXPECT_EQ(posts[0].field("logistics_no"), "YT8854127733");
+    EXPECT_EQ(posts[0].field("logistics_no"), " YT-8854127733") << "as typed";
     EXPECT_EQ(posts[0].field("logistics_com"), "huitongkuaidi");
     EXPECT_EQ(posts[0].field("service_no"), "SH1");
 

@@ -3,6 +3,7 @@
 
 #include "tests/reviews/ReviewTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "app/api/records/KVROrder.h"
@@ -18,6 +19,7 @@
 #include "app/reviews/StartLevelView.h"
 #include "app/reviews/addCommentDelegate.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/TextHud.h"
 
 namespace {
 
@@ -69,8 +71,11 @@ TEST_F(DoneRepliesTest, ACodeOneReplyIsASuccessWhateverItsData) {
              form->textView->setText("好");
              form->submit();
              EXPECT_TRUE(settled());
-             // The form closes with its message, so a second tap cannot post the review again.
-             return app->navigation->topViewController() != form && toastShown("评论成功！");
+             // The form closes with its message, shown on itself, so a second tap cannot post the review again.
+             const auto huds = ui::TextHud::allHudsIn(form->view());
+             const bool posted = std::any_of(huds.begin(), huds.end(),
+                                             [](const auto& hud) { return hud->text() == "评论成功！"; });
+             return app->navigation->topViewController() != form && posted;
          }},
         {"comment/comment_add",
          [&] {

@@ -5,6 +5,7 @@
 
 #include "app/kit/IWTextView.h"
 #include "app/kit/JsonHelper.h"
+#include "app/kit/LvInputView.h"
 #include "app/reviews/KVRAddCommentImageCell.h"
 #include "app/reviews/KVRAddCommentImageView.h"
 #include "app/reviews/KVRCommentAddViewController.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextHud.h"
 
 namespace {
 
@@ -113,7 +115,12 @@ TEST_F(ReviewFormTest, ThreePhotosAreUploadedInOrderThenTheReviewCarriesTheirAdd
     EXPECT_EQ(base::Json::parse(*post.field("image_urls")), urls);
 
     EXPECT_NE(app->navigation->topViewController(), form) << "the form closes";
-    EXPECT_TRUE(toastShown("评论成功！"));
+    // The success text is the form's own, shown on it as it goes (beside the spinner still fading out).
+    std::vector<std::string> formTexts;
+    for (const auto& hud : ui::TextHud::allHudsIn(form->view())) {
+        if (!hud->text().empty()) formTexts.push_back(hud->text());
+    }
+    EXPECT_EQ(formTexts, std::vector<std::string>{"评论成功！"});
 }
 
 TEST_F(ReviewFormTest, AFailedPhotoPostsNothingAndKeepsTheForm) {
@@ -307,8 +314,9 @@ TEST_F(PhotoSlotTest, InactiveSlotsAndTheCamera) {
 }
 
 // As a person does it, every step a touch: typing in the text box, the keyboard up and the form scrolled to the box,
-// then + and 相册. The keyboard goes, the form comes back into place, and the picker opens.
-TEST_F(PhotoSlotTest, WithTheKeyboardUpTheAddSlotsAlbumOpensThePickerAndTheFormComesBack) {
+// then + and 相册. The keyboard goes, the form stays where editing put it (only the keyboard bar's buttons bring it
+// back), and the picker opens.
+TEST_F(PhotoSlotTest, WithTheKeyboardUpTheAddSlotsAlbumOpensThePickerAndTheFormStaysAtTheTextBox) {
     auto form = openForm();
     ASSERT_TRUE(driver.tap(form->textView));
     ASSERT_TRUE(driver.typeIntoFocused("镜片清楚"));
@@ -321,7 +329,8 @@ TEST_F(PhotoSlotTest, WithTheKeyboardUpTheAddSlotsAlbumOpensThePickerAndTheFormC
     driver.runUntilIdle();
     ASSERT_TRUE(presentedOf<ui::AlertController>()) << "the sheet";
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
-    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, 0})) << "the form is back in place under the sheet";
+    const double editingOffset = form->textView->frame().y();
+    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, editingOffset})) << "the form stays under the sheet";
     EXPECT_FALSE(driver.findById(KVRInputPanel::kIdentifier)) << "the keyboard's bar went with it";
 
     ASSERT_TRUE(answerAlert("相册"));
@@ -332,17 +341,33 @@ TEST_F(PhotoSlotTest, WithTheKeyboardUpTheAddSlotsAlbumOpensThePickerAndTheFormC
     ASSERT_TRUE(picker->cancel());
     driver.advance(1);
     EXPECT_FALSE(presented());
-    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, 0}));
-    EXPECT_TRUE(driver.isOnScreen(form->productname));
-    EXPECT_TRUE(driver.isOnScreen(form->rateView));
+    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, editingOffset}));
+    EXPECT_FALSE(driver.isOnScreen(form->productname));
     EXPECT_EQ(form->textView->text(), "镜片清楚");
+
+    // The keyboard bar's buttons are what bring the form back to its top.
+    auto bar = std::dynamic_pointer_cast<LvInputView>(form->textView->inputAccessoryView());
+    ASSERT_TRUE(bar);
+    for (const auto& button : {bar->completeBtn.lock(), bar->cancelBtn.lock()}) {
+        ASSERT_TRUE(button);
+        SCOPED_TRACE(button->title().value_or(""));
+        ASSERT_TRUE(driver.tap(form->textView));
+        ASSERT_EQ(form->bgView->contentOffset().y, editingOffset);
+        ASSERT_TRUE(driver.tap(button));
+        driver.runUntilIdle();
+        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, 0}));
+        EXPECT_TRUE(driver.isOnScreen(form->productname));
+        EXPECT_TRUE(driver.isOnScreen(form->rateView));
+    }
+    EXPECT_EQ(form->textView->text(), "镜片清楚") << "neither button touches the text";
 }
 
 // The same with clicks at points of the window, as a person makes them. While the text box edits, the keyboard and
 // its bar cover the bottom of the window and take the clicks that land there; a click above them lands on what
 // shows there now, the form having moved up: where the add slot was before the move is now the empty slot under it,
-// whose sheet offers the album but opens none. The add slot where it shows opens the album, and the picked photo
-// fills it.
+// whose sheet offers the album but opens none; the form stays where it is. The add slot where it shows opens the
+// album, and the picked photo fills it.
 TEST_F(PhotoSlotTest, WithTheKeyboardUpAClickLandsOnWhatShowsWhereItFalls) {
     auto form = openForm();
     auto grid = form->addCommentImageView->orderImages;
@@ -370,7 +395,7 @@ TEST_F(PhotoSlotTest, WithTheKeyboardUpAClickLandsOnWhatShowsWhereItFalls) {
     EXPECT_TRUE(driver.lastTouchedView()->isDescendantOf(slot(3).get()));
     ASSERT_TRUE(presentedOf<ui::AlertController>()) << "any slot shows the sheet";
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
-    EXPECT_EQ(form->bgView->contentOffset(), (ui::Point{0, 0}));
+    EXPECT_EQ(form->bgView->contentOffset().y, editingOffset) << "the sheet leaves the form where it was";
     ASSERT_TRUE(answerAlert("相册"));
     EXPECT_FALSE(presented()) << "an empty slot after the add slot opens no album";
 

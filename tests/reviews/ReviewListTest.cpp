@@ -1,6 +1,7 @@
 #include "tests/reviews/ReviewTestSupport.h"
 
 #include "app/cart/MyOrderController.h"
+#include "app/api/records/KVROrder.h"
 #include "app/cart/NewOrderCell.h"
 #include "app/kit/DateHelp.h"
 #include "app/reviews/CommentCell.h"
@@ -58,6 +59,8 @@ TEST_F(ProductReviewsTest, TitleRatingAndOneRowPerReview) {
     list[1]["rate"] = 7;
     list[2]["rate"] = -2;
     list[3].erase("rate");
+    list[4].erase("comment_createtime");
+    list[5]["comment_createtime"] = nullptr;
     list.push_back("not a review");
     server().replyJson("comment/list", {{"product_name", "钛架眼镜"}, {"comment_count", 12}, {"rate", "4.6"}, {"comment_list", list}});
     auto page = open("1024");
@@ -90,6 +93,12 @@ TEST_F(ProductReviewsTest, TitleRatingAndOneRowPerReview) {
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->rateView->getStartLevelCount(), rate.stars);
         EXPECT_EQ(cell->starLable->text(), rate.text);
+    }
+    // A review without its time (absent or null) shows no date rather than one of 1970.
+    for (int without : {4, 5}) {
+        auto cell = row(*page, without);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->commentTime->text(), "") << without;
     }
     EXPECT_TRUE(page->commentList->visibleCells().size() < 12u) << "rows are made for what shows";
 }
@@ -307,6 +316,28 @@ TEST_F(QuickReviewTest, ChecksAndFailuresKeepTheForm) {
     ASSERT_TRUE(settled());
     EXPECT_TRUE(toastShown("网络异常，请检查网络后重试"));
     EXPECT_EQ(quick->rateView->getStartLevelCount(), 1);
+}
+
+// An order without items has nothing to review: the form says the load failed and posts nothing, rather than a
+// review of product 0.
+TEST_F(QuickReviewTest, AnOrderWithoutItemsPostsNothing) {
+    for (const base::Json& items : {base::Json::array(), base::Json("x")}) {
+        SCOPED_TRACE(items.dump());
+        base::Json bare = completedOrder();
+        bare["items"] = items;
+        auto quick = std::make_shared<KVRAddCommentController>();
+        quick->setOrder(KVROrder::orderWithDict(bare));
+        push(quick);
+        ASSERT_TRUE(driver.typeText(quick->textView, "很好"));
+        quick->rateView->startClick(*quick->rateView->star(4));
+        quick->donePress();
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(toastShown("加载失败，请稍后重试"));
+        EXPECT_TRUE(server().requestsTo("comment/comment_add").empty());
+        EXPECT_EQ(top<KVRAddCommentController>(), quick) << "the form stays";
+        app->navigation->popViewController(false);
+        driver.advance(3);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "app/reviews/KVRWaitCommentTopBar.h"
 #include "app/reviews/OrderImageCell.h"
 #include "app/reviews/StartLevelView.h"
+#include "app/reviews/commentLable.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
 #include "tests/kit/KitTestApp.h"
 
@@ -144,7 +146,8 @@ TEST_F(StartLevelViewTest, ReviewRowHeightsFollowThePhotoCount) {
         {R"({"image_urls":["a"]})", 147 + side + 30},
         {R"({"image_urls":["a","b","c"]})", 147 + side + 30},
         {R"({"image_urls":["a","b","c","d"]})", 147 + 2 * side + 40},
-        {R"({"image_urls":[{"url":"a"},{"url":"b"},{"url":"c"},{"url":"d"},"e","f","g"]})", 147 + 2 * side + 40},
+        // Entries that are no address texts are skipped: three photos remain.
+        {R"({"image_urls":[{"url":"a"},{"url":"b"},{"url":"c"},{"url":"d"},"e","f","g"]})", 147 + side + 30},
         {R"({"image_urls":"a"})", 147},
         {R"([1,2])", 147},
     };
@@ -187,6 +190,34 @@ TEST_F(StartLevelViewTest, ReviewRowShowsItsTextsAndEmptyForMissingOnes) {
     EXPECT_FALSE(cell->noneStyleView->isHidden());
     cell->loadDataLessStyleHidden();
     EXPECT_TRUE(cell->noneStyleView->isHidden());
+}
+
+TEST_F(StartLevelViewTest, TheReviewLabelDrawsItsOwnTextFromTheTopWithFourPointsBetweenLines) {
+    const std::string review = "用户评论: 镜框轻巧，戴一整天鼻梁也不疼，镜片很清楚";
+    auto label = commentLable::initWithStr(review);
+    label->setFrame({0, 0, 100, 200});
+    screen->view()->addSubview(label);
+    ASSERT_TRUE(label->attributedText());
+    const auto& text = *label->attributedText();
+    EXPECT_EQ(text.text(), review) << "the text as given, nothing put before it";
+    EXPECT_EQ(text.attributesAt(3).foregroundColor, ui::Color::fromRGB255(253, 98, 98));
+    EXPECT_NE(text.attributesAt(4).foregroundColor, ui::Color::fromRGB255(253, 98, 98));
+    EXPECT_EQ(text.attributesAt(text.utf16Length() - 1).font, ui::Font::systemFont(14));
+    EXPECT_EQ(label->lineBreakMode(), ui::LineBreakMode::CharWrap);
+
+    const ui::TextLayout layout = label->textLayout();
+    ASSERT_GE(layout.lines.size(), 3u);
+    double height = 0;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        EXPECT_EQ(layout.lines[i].spacingBefore, i == 0 ? 0 : 4) << i;
+        height += layout.lines[i].height;
+    }
+    EXPECT_DOUBLE_EQ(layout.size.height, height + 4 * static_cast<double>(layout.lines.size() - 1));
+    // One frame filling the bounds: the first line at the top.
+    EXPECT_EQ(label->textRectForBounds(label->bounds(), 0).y(), 0);
+
+    label->setStr("好");
+    EXPECT_EQ(label->attributedText()->text(), "好");
 }
 
 TEST_F(StartLevelViewTest, TopBarTabBarAndThumbnail) {

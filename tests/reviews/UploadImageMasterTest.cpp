@@ -70,6 +70,8 @@ TEST_F(UploadImageMasterTest, AFailedPhotoEndsTheBatch) {
         {"refused second photo", {address("u1"), base::Json(), address("u3")}, 2},
         {"reply without an address", {address("u1"), base::Json::object(), address("u3")}, 2},
         {"address of the wrong kind", {base::Json{{"image_url", 5}}}, 1},
+        // An empty address is no photo: a review would go out without it.
+        {"empty address", {address("u1"), address(""), address("u3")}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,6 +111,17 @@ TEST_F(UiLabel, CharacterIndexAtPointFollowsTheDrawnLines) {
     EXPECT_EQ(label->characterIndexAtPoint({15, 20}), 0u);
     label->setText("");
     EXPECT_EQ(label->characterIndexAtPoint({0, 20}), std::nullopt);
+
+    // With 4 points between the lines the second line starts 4 lower: "你好世" over "界啊", 28 high, from y 6.
+    ui::AttributedString spaced("你好世界啊");
+    spaced.setLineSpacing(4);
+    label->setTextAlignment(ui::TextAlignment::Left);
+    label->setAttributedText(spaced);
+    const std::pair<ui::Point, std::optional<std::size_t>> spacedCases[] = {
+        {{5, 7}, 0}, {{5, 17.9}, 0}, {{5, 19}, std::nullopt}, {{5, 23}, 3}, {{15, 33.9}, 4}, {{5, 34.1}, std::nullopt}};
+    for (const auto& [point, index] : spacedCases) {
+        EXPECT_EQ(label->characterIndexAtPoint(point), index) << point.x << "," << point.y;
+    }
 }
 
 TEST_F(UiLabel, TextRectIsCentredVerticallyAndPlacedByAlignment) {

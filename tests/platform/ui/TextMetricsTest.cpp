@@ -1,5 +1,7 @@
 #include "platform/ui/TextMetrics.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,6 +182,30 @@ TEST(UiTextMetrics, AttributedFontsChangeAdvancesAndLineHeight) {
     Size size = TextMetrics::boundingSize(text, kTen, {0, 0});
     EXPECT_NEAR(size.width, 5.2 + 10.4, 1e-9);
     EXPECT_EQ(size.height, 24);
+}
+
+TEST(UiTextMetrics, LineSpacingGoesBetweenLinesAndCountsAgainstTheHeight) {
+    // "你好世界啊" in 10 points by character within 30: "你好世" over "界啊", lines 12 high.
+    ui::AttributedString text("你好世界啊");
+    text.setLineSpacing(4);
+    const ui::TextLayout spaced = TextMetrics::layout(text, kTen, {30, 0}, LineBreakMode::CharWrap);
+    ASSERT_EQ(spaced.lines.size(), 2u);
+    EXPECT_EQ(spaced.lines[0].spacingBefore, 0) << "nothing above the first line";
+    EXPECT_EQ(spaced.lines[1].spacingBefore, 4);
+    EXPECT_EQ(spaced.size.height, 12 + 4 + 12);
+    // One line has no spacing at all; plain text has none.
+    EXPECT_EQ(TextMetrics::boundingSize(ui::AttributedString("你"), kTen, {30, 0}).height, 12);
+    text.setLineSpacing(0);
+    EXPECT_EQ(TextMetrics::boundingSize(text, kTen, {30, 0}, LineBreakMode::CharWrap).height, 24);
+    // A height of 27 holds two plain lines but not two spaced ones.
+    text.setLineSpacing(4);
+    EXPECT_EQ(TextMetrics::layout(text, kTen, {30, 27}, LineBreakMode::CharWrap).lines.size(), 1u);
+    EXPECT_EQ(TextMetrics::layout(text, kTen, {30, 28}, LineBreakMode::CharWrap).lines.size(), 2u);
+    // Spacing that is no room is none.
+    for (double odd : {-3.0, std::numeric_limits<double>::quiet_NaN()}) {
+        text.setLineSpacing(odd);
+        EXPECT_EQ(text.lineSpacing(), 0);
+    }
 }
 
 TEST(UiTextMetrics, MalformedInputIsMeasuredNotRejected) {
