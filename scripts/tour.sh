@@ -18,7 +18,7 @@ tour=(
   "AReviewWithPhotosFromTheMineTab review-with-photos review-form review"
   "AnAfterSalesApplicationWithItsWaybill after-sales-waybill application progress"
   "TheWalletsSignInAndAnExtractionWithTheCaptcha wallet-sign-in-and-extraction signed-in captcha"
-  "ProfileRenamedSharesShownThenLoggedOut profile-and-log-out profile-renamed settings"
+  "ProfileRenamedThenLoggedOut profile-and-log-out profile-renamed settings"
   "AWebPagesCommandLinkOpensAProduct web-command-product web-page"
   "AWebPagesSignInLinkGoesOnToTheBookingOnceSignedIn web-eye-test-booking booking"
 )

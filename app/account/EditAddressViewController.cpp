@@ -363,8 +363,7 @@ void EditAddressViewController::manageAddressAcrion() {
                     tool.setDefaultAddress(saved);
                 }
             }
-            // The message outlives the screen: it shows on the window.
-            if (!message.empty()) self->showToash(message);
+            if (!message.empty()) UIViewControllerLoading::showHUDWithText(*self, message);
             self->backAction();
         },
         [self](const net::HttpTask*, const net::HttpError&) {

@@ -255,7 +255,6 @@ void KVRBindingPhoneNumVController::timerFireMethod() {
         times_ = kIdleTimes;
         secondLable_->setHidden(true);
         secondstrLable_->setHidden(true);
-    secondstrLable_->setAccessibilityIdentifier("secondstrLable");
         secondLable_->setText("");
         securityFiled_->setPlaceholder("请输入验证码");
         if (timer_) timer_->invalidate();

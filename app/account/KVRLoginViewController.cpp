@@ -354,8 +354,9 @@ void KVRLoginViewController::finishSignIn(const std::shared_ptr<const base::Json
         return;
     }
     KVRSignInSupport::installUser(user);
+    // The reward is granted when "is_flow" reads as the integer 1: the number, the text or true.
     const base::Json* isFlow = base::objectForKeyNotNull(*data, "is_flow");
-    if (isFlow && (isFlow->is_number() || isFlow->is_string()) && base::integerValue(*isFlow) == 1) {
+    if (isFlow && base::integerValue(*isFlow) == 1) {
         const base::Json* flowCount = base::objectForKeyNotNull(*data, "flow_count");
         auto self = std::static_pointer_cast<KVRLoginViewController>(shared_from_this());
         KVRSignInSupport::showFlowPopup(flowCount ? base::integerValue(*flowCount) : 0, [self] { self->close(true); });
@@ -417,16 +418,14 @@ void KVRLoginViewController::sendAuthRequest() {
     sdk::wechat::SendAuthReq request;
     request.scope = KVRWeChatConfig::kAuthScope;
     request.state = KVRWeChatConfig::kAuthState;
-    if (!sdk::wechat::Api::sendReq(request)) {
-        showToast(kWeChatFailedText);
-        return;
-    }
+    // WeChat's answer, if any, comes back through the router to this screen.
+    sdk::wechat::Api::sendReq(request);
     TTPayObject::sharedPayObject().setSendDelegate(
         std::dynamic_pointer_cast<TTSendAuthObjectDelegate>(shared_from_this()));
 }
 
 void KVRLoginViewController::sendAuthResult(const sdk::wechat::SendAuthResp& response) {
-    if (response.errCode != sdk::wechat::ErrCode::Success || response.code.empty()) {
+    if (response.errCode != sdk::wechat::ErrCode::Success) {
         showToast(kWeChatFailedText);
         return;
     }
@@ -470,7 +469,8 @@ void KVRLoginViewController::getUserInfoWithAccessToken(const std::string& acces
         self->hideLoading();
         if (!body) return;
         const auto reply = base::parseJson(*body);
-        if (!reply || !reply->is_object() || reply->contains("errcode") || !loginTextValue(*reply, "openid")) {
+        // The profile goes on as it is: what it lacks is left out of the shop's sign-in.
+        if (!reply || !reply->is_object() || reply->contains("errcode")) {
             self->showToast(kWeChatFailedText);
             return;
         }

@@ -12,7 +12,8 @@
 std::string KVRPhoneNumViewController::maskedNumber(const std::optional<std::string>& mobile) {
     if (!mobile) return "";
     const std::size_t length = base::utf16Length(*mobile);
-    if (length < 8) return *mobile;
+    // "%@****%@": the first three characters, four asterisks, then everything from the eighth character on.
+    if (length < 7) return *mobile;
     return base::utf16Substring(*mobile, {0, 3}) + "****" + base::utf16Substring(*mobile, {7, length - 7});
 }
 

@@ -14,7 +14,7 @@ public:
     void addPhoneNumView();
     void backBtnPress();
 
-    // The first three characters, "****", then the characters from the eighth on; a number of fewer than 8
-    // characters (or none) is shown as it is, since there is nothing to hide behind the mask.
+    // The first three characters, "****", then the characters from the eighth on (none for a number of seven); a
+    // shorter number (or none) is shown as it is, since the mask has no place for it.
     static std::string maskedNumber(const std::optional<std::string>& mobile);
 };

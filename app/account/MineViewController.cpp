@@ -162,7 +162,6 @@ void MineViewController::buildGroups() {
             TTAdressTool::sharedAdressTool().goManageAddressActionViewController(screen);
         });
     }));
-    second.items.push_back(row("mine_my_share_item", "我的分享", scene(kStoryboardName, kMySharedIdentifier, true)));
     TTSettingGroup third;
     third.items.push_back(row("mine_feedback_item", "意见反馈", [weak] {
         auto strong = weak.lock();

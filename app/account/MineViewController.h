@@ -49,7 +49,6 @@ public:
     static constexpr const char* kWaitCommentIdentifier = "KVRWaitCommentViewController";
     static constexpr const char* kAfterMarketIdentifier = "KVRAfterMarketViewController";
     static constexpr const char* kSettingIdentifier = "KVRSettingViewController";
-    static constexpr const char* kMySharedIdentifier = "MySharedViewController";
     static constexpr const char* kFeedbackChatter = "kvrpm";
     static constexpr const char* kFeedbackTitle = "吐槽";
 

@@ -56,8 +56,6 @@ std::string MyPromotionCodeViewController::joinedMerchantIds(const std::vector<s
     return joined;
 }
 
-bool MyPromotionCodeViewController::isSelectable(std::int64_t status) { return status != 40 && status != 80; }
-
 void MyPromotionCodeViewController::viewDidLoad() {
     TTBaseViewController::viewDidLoad();
     closeOnUserChange(*this);
@@ -225,17 +223,17 @@ void MyPromotionCodeViewController::emptyConfirmButtonClicked() {
     }
 }
 
-bool MyPromotionCodeViewController::replaceCodesFromData(const base::Json& data) {
-    if (!data.is_array()) return false;
-    for (const auto& entry : data) {
-        if (!entry.is_object()) return false;
-    }
+void MyPromotionCodeViewController::replaceCodesFromData(const base::Json* data) {
     promotionCodes.clear();
-    for (const auto& entry : data) promotionCodes.push_back(KVRPromotionCode::codeWithDict(entry));
+    if (data && data->is_array()) {
+        // Entries that are not vouchers are skipped.
+        for (const auto& entry : *data) {
+            if (entry.is_object()) promotionCodes.push_back(KVRPromotionCode::codeWithDict(entry));
+        }
+    }
     showPromotionView();
     selectedIndexPath.reset();
     tableView->reloadData();
-    return true;
 }
 
 void MyPromotionCodeViewController::loadPromotions() {
@@ -259,9 +257,12 @@ void MyPromotionCodeViewController::loadPromotions() {
             if (tag != self->listTag_) return;
             auto response = Response::responseWithDict(reply);
             if (!response->isSuccess()) return; // the envelope showed its toast
-            if (!response->data || !self->replaceCodesFromData(*response->data)) {
+            // A list that is no array is no answer: the rows stay.
+            if (!response->data || !response->data->is_array()) {
                 self->showToast(std::string("加载失败，请稍后重试"));
+                return;
             }
+            self->replaceCodesFromData(response->data.get());
         },
         [self](const net::HttpTask*, const net::HttpError&) {
             self->hideLoadingView();
@@ -307,11 +308,8 @@ void MyPromotionCodeViewController::sendExchange(const std::string& code) {
             self->hideLoadingView();
             auto response = Response::responseWithDict(reply);
             if (response->code == 1) {
-                // A list that is not an array of objects is not trusted: the list is asked for again.
-                if (!response->data || !self->replaceCodesFromData(*response->data)) {
-                    self->selectedIndexPath.reset();
-                    self->loadPromotions();
-                }
+                // The code was redeemed, whatever "data" holds: the list shows the vouchers it carries.
+                self->replaceCodesFromData(response->data.get());
                 self->promotionCodeTextField->setText("");
                 ui::CustomAlertView::show("提示", "兑换码兑换成功!", std::nullopt, "我知道了");
             } else {
@@ -330,7 +328,7 @@ void MyPromotionCodeViewController::confirmButtonClicked() {
     if (selectedIndexPath && *selectedIndexPath >= 0 &&
         *selectedIndexPath < static_cast<int>(promotionCodes.size()) && promotionCodeBlock) {
         auto code = promotionCodes[static_cast<std::size_t>(*selectedIndexPath)];
-        if (code && isSelectable(code->status)) {
+        if (code) {
             auto block = promotionCodeBlock;
             block(code);
         }
@@ -361,10 +359,6 @@ void MyPromotionCodeViewController::didSelectRow(ui::TableView& table, const ui:
     table.deselectRow(indexPath, false);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(promotionCodes.size())) return;
     if (selectedIndexPath && *selectedIndexPath == indexPath.row) return;
-    // A used or invalid voucher cannot be handed to an order.
-    if (action == kActionSelect && !isSelectable(promotionCodes[static_cast<std::size_t>(indexPath.row)]->status)) {
-        return;
-    }
     std::vector<ui::IndexPath> rows;
     if (selectedIndexPath && *selectedIndexPath < static_cast<int>(promotionCodes.size())) {
         rows.push_back(ui::IndexPath::forRow(*selectedIndexPath, 0));

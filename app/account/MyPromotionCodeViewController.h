@@ -50,8 +50,6 @@ public:
 
     // Merchant ids in order, joined by "," (one id alone, none empty).
     static std::string joinedMerchantIds(const std::vector<std::string>& ids);
-    // Whether a voucher of this status can be handed to an order: used (40) and invalid (80) cannot.
-    static bool isSelectable(std::int64_t status);
 
     void loadPromotions();
     void loadUserLoginState();
@@ -88,8 +86,9 @@ public:
 private:
     void buildViews();
     void layoutContent();
-    // Replaces the rows by the objects of a reply's "data" array; false (rows kept) when it is no array of objects.
-    bool replaceCodesFromData(const base::Json& data);
+    // Replaces the rows by the objects of a reply's "data" array (none when it is missing or no array), clears the
+    // choice and reloads.
+    void replaceCodesFromData(const base::Json* data);
     void sendExchange(const std::string& code);
     std::uint64_t listTag_ = 0;
     bool exchanging_ = false;

@@ -29,7 +29,7 @@ public:
 
     // The held default address, read from its file when none is held.
     std::shared_ptr<KVRAddress> defaultAddress();
-    // Holds and writes the address; nothing deletes the file.
+    // Holds and writes the address; given none, drops the held one and deletes the file.
     void setDefaultAddress(std::shared_ptr<KVRAddress> address);
     // After a sign-in: when no default address is cached, takes the first of the user's list (and, when no
     // default prescription is stored, the first prescription). Reports nothing.

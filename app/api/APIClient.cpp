@@ -162,20 +162,21 @@ base::Json APIClient::constructParameters(const base::Json& parameters) {
 }
 
 std::optional<net::HttpClient::Form> APIClient::signedForm(const base::Json& parameters) {
-    auto signature = getSecureKey(parameters);
-    if (!signature) return std::nullopt;
+    auto text = canonicalText(parameters);
+    if (!text) return std::nullopt;
     net::HttpClient::Form form;
     for (auto it = parameters.begin(); it != parameters.end(); ++it) {
         if (it.key() == kSignature || it.value().is_null()) continue;
         // Signable, so every remaining value has a text.
         form.emplace_back(it.key(), *parameterText(it.value()));
     }
-    form.emplace_back(kSignature, *signature);
+    // Should the encryption itself fail, the request goes without `secret_kvr` and the server judges it.
+    if (auto signature = AES256EncryptWithKey(*text, kSigningKey)) form.emplace_back(kSignature, *signature);
     return form;
 }
 
 void APIClient::failLocally(const std::string& url, FailureBlock failure) {
-    ApiLog::write(base::LogLine("request not sent, its signature could not be computed:").address(url));
+    ApiLog::write(base::LogLine("request not sent, a value cannot be signed:").address(url));
     net::HttpError error{net::HttpError::Kind::Transport, 0, "the request could not be signed"};
     // Like every other outcome, on a later turn of the main run loop, never inside the call.
     base::RunLoop::main().post([failure = std::move(failure), error] {

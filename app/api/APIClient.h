@@ -18,7 +18,8 @@
 // Parameter values: texts and numbers are sent in the same text in the form body and in the signed canonical
 // text (numbers in the platform's text form, booleans as 1 and 0); arrays and objects as their compact JSON text;
 // JSON null leaves the name out. A value the signature cannot carry (binary data, a number that is not finite)
-// makes the request fail at once, without sending it: an unsigned request is never sent.
+// makes the request fail at once, without sending it. Should the encryption itself fail, the request is sent
+// without `secret_kvr`.
 class APIClient : public net::HttpClient {
 public:
     // The task is nullptr for a request that failed before it was sent.

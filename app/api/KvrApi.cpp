@@ -14,6 +14,7 @@
 #include "app/api/records/KVRUser.h"
 #include "app/kit/AppDelegate.h"
 #include "app/kit/KVRMoney.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Sandbox.h"
@@ -169,9 +170,9 @@ void KvrApi::getCartDetailListWithFirstRequest(const base::Json& firstRequest, K
 void KvrApi::deleteCartWithItemIds(const base::Json& itemIds, bool cleanAll, KvrCompletion callback) {
     std::string joined;
     if (itemIds.is_array()) {
-        for (const auto& id : itemIds) {
-            if (!joined.empty()) joined += ',';
-            joined += base::describe(id);
+        for (std::size_t i = 0; i < itemIds.size(); ++i) {
+            if (i > 0) joined += ',';
+            joined += base::describe(itemIds[i]);
         }
     }
     base::Json parameters = {{"cart_item_id", joined}, {"clean_all", cleanAll ? 1 : 0}};
@@ -444,13 +445,18 @@ void KvrApi::getVerifyCodeCallback(ImageCompletion callback) {
     APIClient::sharedClient().download(
         urlFor("/app/getVerifyCode"), own, net::DownloadLimits::kPictureCodeBytes,
         [this, shared, request, kept](const net::HttpTask&, const std::filesystem::path& savedFile) {
-            auto image = ui::Image::fromFile(savedFile, 1.0, net::DownloadLimits::kPictureCodeBytes);
-            if (request == verifyCodeRequests_) {
-                base::PrivateFiles::rename(savedFile, kept);
-            } else {
-                base::PrivateFiles::remove(savedFile);
-            }
-            if (*shared) (*shared)(std::move(image), std::nullopt);
+            // The picture comes from outside: decoded off the main thread, whatever its pixels cost.
+            base::dispatch::background([this, shared, request, kept, savedFile] {
+                auto image = ui::Image::fromFile(savedFile, 1.0, net::DownloadLimits::kPictureCodeBytes);
+                base::dispatch::onMain([this, shared, request, kept, savedFile, image = std::move(image)] {
+                    if (request == verifyCodeRequests_) {
+                        base::PrivateFiles::rename(savedFile, kept);
+                    } else {
+                        base::PrivateFiles::remove(savedFile);
+                    }
+                    if (*shared) (*shared)(image, std::nullopt);
+                });
+            });
         },
         [shared](const net::HttpTask&, const net::HttpError&) {
             if (*shared) (*shared)(nullptr, std::nullopt);
@@ -478,7 +484,7 @@ void KvrApi::getMineOrderDetailWithOrderNo(const base::Json& orderNo, KvrComplet
 void KvrApi::getMineOrderCancelWithOrderNo(const base::Json& orderNo, KvrCompletion callback) {
     base::Json parameters = base::Json::object();
     putUnchanged(parameters, "order_no", orderNo);
-    postUrl(urlFor("/order/order_cancel"), parameters, std::move(callback));
+    postDone(urlFor("/order/order_cancel"), parameters, std::move(callback));
 }
 
 void KvrApi::getLogisticListWithOrderNo(const base::Json& orderNo, KvrCompletion callback) {

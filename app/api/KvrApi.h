@@ -43,7 +43,7 @@ public:
     // The reply mappings, exposed so that they can be checked on their own.
     static KvrOutcome outcomeForReply(const base::Json& reply);
     // The mapping of the posts that only say whether something was done (a prescription saved, an order share
-    // reported, a theme share created): as above, but a code-1 reply without "data" gives a null value, so that
+    // reported, a theme share created, an order cancelled): as above, but a code-1 reply without "data" gives a null value, so that
     // every code-1 reply of theirs brings data and their callers see the success.
     static KvrOutcome doneOutcomeForReply(const base::Json& reply);
     static KvrOutcome outcomeForFailure(const net::HttpError& error);

@@ -37,7 +37,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
-#include "platform/base/Utf16Text.h"
 
 namespace {
 
@@ -135,21 +134,10 @@ std::shared_ptr<KVRCreateOrderNew> Cart3OrderViewController::createOrderFor(
         order->optometryId = line->optometry_id;
     }
     order->deliveryTypeId = checkoutMoney(deliveryFee).fen() > 0 ? "1" : "0";
-    order->comment = remark && !remark->empty() ? remark : std::nullopt;
+    order->comment = remark;
     order->addressId = std::to_string(addressId);
-    order->promotionCode = promotionCode && !promotionCode->empty() ? promotionCode : std::nullopt;
+    order->promotionCode = promotionCode;
     return order;
-}
-
-bool Cart3OrderViewController::isValidRemark(const std::string& remark) {
-    static const std::u16string punctuation = u"，。！？、：；“”‘’（）";
-    for (const auto& character : base::composedCharacters(remark)) {
-        if (NSStringEmoji::isValidChar(character.text)) continue;
-        const std::u16string units = base::toUtf16(character.text);
-        if (units.size() == 1 && punctuation.find(units[0]) != std::u16string::npos) continue;
-        return false;
-    }
-    return true;
 }
 
 KVRMoney Cart3OrderViewController::orderPriceFor(KVRMoney total, KVRMoney delivery, KVRMoney coupon, KVRMoney share,
@@ -676,10 +664,10 @@ void Cart3OrderViewController::reportOrderShared() {
 
 void Cart3OrderViewController::commitOrderButtonClicked() {
     if (!address || !commitButton->isEnabled()) return;
-    // The remark counts as typed, also when editing has not ended yet.
-    if (messageTextField) {
-        const std::string typed = NSStringEmoji::removedEmojiString(messageTextField->text());
-        message = typed.empty() ? std::nullopt : std::optional<std::string>(typed);
+    // The remark counts as typed, also while it is still being edited (a tap on the button does not end editing): it
+    // is what ending the editing would make it. A remark never edited stays none.
+    if (messageTextField && (messageTextField->isFirstResponder() || !messageTextField->text().empty())) {
+        message = NSStringEmoji::removedEmojiString(messageTextField->text());
     }
     submitOrder();
 }
@@ -687,7 +675,7 @@ void Cart3OrderViewController::commitOrderButtonClicked() {
 void Cart3OrderViewController::submitOrder() {
     // One request at a time: taps while the order is being created are ignored.
     if (submitting_ || !address) return;
-    if (message && !message->empty() && !isValidRemark(*message)) {
+    if (message && !message->empty() && !NSStringEmoji::isValidChar(*message)) {
         UIViewControllerLoading::showHUDWithText(*this, kRemarkRefused);
         return;
     }

@@ -88,13 +88,11 @@ public:
     static base::Json merchantEntryFor(const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines,
                                        const std::optional<std::string>& remark, const std::string& deliveryFee);
     // The buy-now order request from the line (the last of several stands); a missing voucher or remark is left
-    // out rather than sent as "0".
+    // out rather than sent as "0", an empty one is sent empty.
     static std::shared_ptr<KVRCreateOrderNew> createOrderFor(
         const std::vector<std::shared_ptr<KVRCart3ItemInfo>>& lines, std::int64_t addressId,
         const std::optional<std::string>& promotionCode, const std::optional<std::string>& remark,
         const std::string& deliveryFee);
-    // A remark the server takes: Chinese characters, printable ASCII and ordinary Chinese punctuation.
-    static bool isValidRemark(const std::string& remark);
     static constexpr const char* kRemarkRefused = "留言不能包含表情";
     static constexpr const char* kSubmitting = "正在提交订单...";
     static constexpr const char* kSubmitted = "提交成功";

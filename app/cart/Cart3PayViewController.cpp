@@ -205,7 +205,8 @@ void Cart3PayViewController::payReceived(int type, std::shared_ptr<const base::J
         UIViewControllerLoading::showHUDWithText(*this, text.empty() ? kPayInfoFailed : text);
         return;
     }
-    // A refusal without a message arrives as neither data nor error: still a failure the user must see.
+    // Neither data nor error (a code-1 reply without data, a refusal without a message) is no payment data: a
+    // failure the user must see.
     if (!data) {
         UIViewControllerLoading::showHUDWithText(*this, kPayInfoFailed);
         return;
@@ -227,13 +228,11 @@ void Cart3PayViewController::payByWeixinWithDict(const base::Json& data) {
         UIViewControllerLoading::showHUDWithText(*this, kPayInfoFailed);
         return;
     }
-    // The delegate is in place before the request leaves, so an early answer still finds this screen.
+    // The delegate is in place before the request leaves, so an early answer still finds this screen. A request
+    // WeChat does not take (WeChat missing) leaves the screen as it is, ready for another try.
     auto& payObject = TTPayObject::sharedPayObject();
     payObject.setDelegate(std::dynamic_pointer_cast<Cart3PayViewController>(shared_from_this()));
-    if (!payObject.payOrderByWeChat(*info)) {
-        // WeChat missing or the request refused: nothing will answer, so say so rather than wait.
-        showResultText(kPayFailed);
-    }
+    payObject.payOrderByWeChat(*info);
 }
 
 void Cart3PayViewController::payByAlipayWithString(const std::string& orderString) {

@@ -242,6 +242,7 @@ bool Cart3ViewController::isMarked(const KVRCart3ItemInfo& line) const {
 
 void Cart3ViewController::userChanged(const base::Notification&) {
     appliedSerial_ = ++requestSerial_;
+    shopperSerial_ = appliedSerial_;
     cartInfo.reset();
     listArray.clear();
     deleteArray.clear();
@@ -263,8 +264,8 @@ void Cart3ViewController::requestCartDetail() {
 void Cart3ViewController::sendCartRequest(CartCall call, const base::Json& argument, CartDone done) {
     const std::uint64_t serial = ++requestSerial_;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    const bool withHud = call == CartCall::Select || call == CartCall::Count || call == CartCall::Delete ||
-                         call == CartCall::Checkout;
+    // Changes show a spinner while they run; asking for the cart (also before the checkout) shows none.
+    const bool withHud = call == CartCall::Select || call == CartCall::Count || call == CartCall::Delete;
     if (withHud) UIViewControllerLoading::showLoadingHUDWithText(*this, "");
     auto completion = [weak, serial, call, withHud, done = std::move(done)](std::shared_ptr<const base::Json> data,
                                                                            std::optional<KvrError> error) {
@@ -277,9 +278,15 @@ void Cart3ViewController::sendCartRequest(CartCall call, const base::Json& argum
         if (!error && data && !superseded) applied = self->applyCartReply(*data);
         if (applied) self->appliedSerial_ = serial;
         if (withHud && call != CartCall::Delete) cartHideSpinners(*self);
-        if (call == CartCall::Delete) {
-            if (applied) self->deleteArray.clear();
-            UIViewControllerLoading::showHUDWithSuccess(*self, applied ? "删除成功" : "删除失败");
+        if (call == CartCall::Delete && serial < self->shopperSerial_) {
+            // The previous shopper's delete: nothing of it is this shopper's.
+            cartHideSpinners(*self);
+        } else if (call == CartCall::Delete) {
+            // The shop answered a delete with its cart: the lines are gone, even when a newer cart is on screen
+            // already and this one is not drawn.
+            const bool deleted = applied || (superseded && !error && data && isCartReply(*data));
+            if (deleted) self->deleteArray.clear();
+            UIViewControllerLoading::showHUDWithSuccess(*self, deleted ? "删除成功" : "删除失败");
             self->reloadViews();
         } else if (!applied && !superseded) {
             UIViewControllerLoading::showHUDWithText(*self, kLoadFailedText);
@@ -305,10 +312,11 @@ void Cart3ViewController::sendCartRequest(CartCall call, const base::Json& argum
     }
 }
 
+bool Cart3ViewController::isCartReply(const base::Json& data) { return data.is_object(); }
+
 bool Cart3ViewController::applyCartReply(const base::Json& data) {
-    if (!data.is_object()) return false;
+    if (!isCartReply(data)) return false;
     auto info = KVRCart3Info::CartInfo3WithDictionary(data);
-    if (!info) return false;
     isFirstRequest = "2";
     listArray.clear();
     cartInfo = info;
@@ -350,7 +358,7 @@ void Cart3ViewController::updateEmptyState() {
 
 void Cart3ViewController::updateAllSelectedButton() {
     if (isdeleteMode) {
-        allSelectedButton->setSelected(!listArray.empty() && deleteArray.size() == listArray.size());
+        allSelectedButton->setSelected(deleteArray.size() == listArray.size());
     } else {
         allSelectedButton->setSelected(
             std::none_of(listArray.begin(), listArray.end(), [](const auto& line) { return line->checked == "2"; }));

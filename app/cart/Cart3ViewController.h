@@ -108,6 +108,8 @@ private:
 
     void buildViews();
     void sendCartRequest(CartCall call, const base::Json& argument, CartDone done);
+    // Whether a reply's data is a cart.
+    static bool isCartReply(const base::Json& data);
     // Applies a cart reply; false (nothing changed) when the data is no cart.
     bool applyCartReply(const base::Json& data);
     void reloadViews();
@@ -123,6 +125,7 @@ private:
 
     std::uint64_t requestSerial_ = 0;
     std::uint64_t appliedSerial_ = 0;
+    std::uint64_t shopperSerial_ = 0; // requests numbered below it were the previous shopper's
     bool checkoutRunning_ = false;
     TTHiddenNavigationBar hiddenBar_;
 };

@@ -460,13 +460,14 @@ void OrderDetailForPayViewController::cancelButtonClicked() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     KvrApi::sharedKvrApi().getMineOrderCancelWithOrderNo(
         detailInfo->order_no ? base::Json(*detailInfo->order_no) : base::Json(),
-        [weakSelf](std::shared_ptr<const base::Json>, std::optional<KvrError> error) {
+        [weakSelf](std::shared_ptr<const base::Json> data, std::optional<KvrError> error) {
             auto self = std::dynamic_pointer_cast<OrderDetailForPayViewController>(weakSelf.lock());
             if (!self) return;
             self->cancelling_ = false;
             self->closeMask();
             std::string text;
-            if (!error) {
+            // Only a code-1 reply cancelled the order (whatever its data); a refusal that says nothing did not.
+            if (data && !error) {
                 text = kCancelledText;
             } else if (error->isServerMessage() && !error->text().empty()) {
                 text = error->text();

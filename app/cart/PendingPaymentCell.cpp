@@ -3,13 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/api/records/KVRPendingPaymentListInfo.h"
+#include "app/cart/ProductImageCell.h"
 #include "app/kit/DateHelp.h"
 #include "app/kit/KVRMoney.h"
 #include "platform/base/Utf16Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -60,7 +61,23 @@ PendingPaymentCell::PendingPaymentCell() {
     });
 }
 
-std::shared_ptr<PendingPaymentCell> PendingPaymentCell::create() { return std::make_shared<PendingPaymentCell>(); }
+std::shared_ptr<PendingPaymentCell> PendingPaymentCell::create() {
+    auto cell = std::make_shared<PendingPaymentCell>();
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    layout->setMinimumLineSpacing(8);
+    cell->collectionView = ui::CollectionView::create({15, 65, 0, kThumbnailSize}, layout);
+    cell->collectionView->setBackgroundColor(ui::Color::white());
+    cell->collectionView->setShowsHorizontalScrollIndicator(false);
+    cell->collectionView->setAccessibilityIdentifier("collectionView");
+    cell->collectionView->registerCell(ProductImageCell::kReuseIdentifier,
+                                       [](const std::string&) { return std::make_shared<ProductImageCell>(); });
+    cell->collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(cell));
+    cell->collectionView->setDelegate(
+        std::weak_ptr<ui::CollectionViewDelegate>(std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(cell)));
+    cell->contentView()->addSubview(cell->collectionView);
+    return cell;
+}
 
 std::string PendingPaymentCell::deadlineTextFor(const std::string& createTime, const std::string& serverTime) {
     const std::string text = DateHelp::getFormateDateToCountdown(base::Json(createTime), base::Json(serverTime));
@@ -85,22 +102,36 @@ void PendingPaymentCell::setCellWithInfo(const KVRPendingPaymentListInfo& info, 
     priceLabel->setText("￥" + price.oneDecimalText());
     payButton->setTag(row);
     shareButton->setTag(row);
-
-    for (const auto& thumbnail : thumbnails) thumbnail->removeFromSuperview();
-    thumbnails.clear();
-    for (std::size_t index = 0; index < products.size() && index < kMostThumbnails; ++index) {
-        auto thumbnail = ui::ImageView::create();
-        thumbnail->setAccessibilityIdentifier("productImage");
-        thumbnail->setBackgroundColor(ui::Color::fromRGB255(240, 240, 240));
-        const auto& url = products[index].contains("url") && products[index]["url"].is_string()
-                              ? products[index]["url"].get<std::string>()
-                              : std::string();
-        thumbnail->setImageWithURL(url, ui::Image::named("placeholder"));
-        thumbnail->setUserInteractionEnabled(true);
-        contentView()->addSubview(thumbnail);
-        thumbnails.push_back(thumbnail);
+    if (collectionView) {
+        collectionView->setTag(row);
+        collectionView->reloadData();
     }
     setNeedsLayout();
+}
+
+int PendingPaymentCell::numberOfItems(ui::CollectionView&, int) { return static_cast<int>(products.size()); }
+
+std::shared_ptr<ui::CollectionViewCell> PendingPaymentCell::cellForItem(ui::CollectionView& grid,
+                                                                        const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<ProductImageCell>(
+        grid.dequeueReusableCell(ProductImageCell::kReuseIdentifier, indexPath));
+    const int item = indexPath.item();
+    if (cell && item >= 0 && static_cast<std::size_t>(item) < products.size()) {
+        cell->setCellWithDict(products[static_cast<std::size_t>(item)]);
+    }
+    return cell;
+}
+
+std::optional<ui::Size> PendingPaymentCell::sizeForItem(ui::CollectionView&, const ui::IndexPath&) {
+    return ui::Size{kThumbnailSize, kThumbnailSize};
+}
+
+std::optional<ui::Size> PendingPaymentCell::referenceSizeForFooter(ui::CollectionView&, int) {
+    return ui::Size{0, 0};
+}
+
+void PendingPaymentCell::didSelectItem(ui::CollectionView& grid, const ui::IndexPath&) {
+    if (cellBlock) cellBlock(grid.tag());
 }
 
 void PendingPaymentCell::layoutSubviews() {
@@ -110,10 +141,7 @@ void PendingPaymentCell::layoutSubviews() {
     orderStateLabel->setFrame({width / 2, 10, width / 2 - 15, 20});
     createTimeLabel->setFrame({15, 35, width / 2 - 15, 20});
     deadlineLabel->setFrame({width / 2, 35, width / 2 - 15, 20});
-    for (std::size_t index = 0; index < thumbnails.size(); ++index) {
-        thumbnails[index]->setFrame({15 + static_cast<double>(index) * (kThumbnailSize + 8), 65, kThumbnailSize,
-                                     kThumbnailSize});
-    }
+    if (collectionView) collectionView->setFrame({15, 65, width - 30, kThumbnailSize});
     priceLabel->setFrame({15, 150, width / 2, 25});
     shareButton->setFrame({width - 190, 185, 80, 30});
     payButton->setFrame({width - 95, 185, 80, 30});

@@ -18,7 +18,7 @@ bool contains(const std::vector<sdk::im::MessagePtr>& messages, const sdk::im::M
 // The row model of a message, named by its sender's account; the chat sets no head image address. Its pictures
 // are read when the row shows.
 std::shared_ptr<MessageModel> rowModel(const sdk::im::MessagePtr& message) {
-    auto model = MessageModelManager::modelWithMessage(message, false);
+    auto model = MessageModelManager::modelWithMessage(message);
     if (model) model->nickName = model->username;
     return model;
 }

@@ -412,7 +412,12 @@ std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRow(ui::TableView&
 
 void ChatViewController::keepPicturesOf(const std::shared_ptr<MessageModel>& model) {
     if (!model->thumbnailLocalPath) return;
-    MessageModelManager::restorePictures(*model);
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    MessageModelManager::restorePictures(model, [weakSelf, weakModel = std::weak_ptr<MessageModel>(model)] {
+        const auto self = weakSelf.lock();
+        const auto shown = weakModel.lock();
+        if (self && shown && !self->closed_) self->showPicturesOf(shown);
+    });
     std::erase_if(rowsWithPictures_, [&](const std::weak_ptr<MessageModel>& kept) {
         const auto held = kept.lock();
         return !held || held == model;
@@ -421,6 +426,14 @@ void ChatViewController::keepPicturesOf(const std::shared_ptr<MessageModel>& mod
     while (rowsWithPictures_.size() > kRowsWithPictures) {
         if (const auto oldest = rowsWithPictures_.back().lock()) MessageModelManager::releasePictures(*oldest);
         rowsWithPictures_.pop_back();
+    }
+}
+
+void ChatViewController::showPicturesOf(const std::shared_ptr<MessageModel>& model) {
+    if (!tableView_) return;
+    for (const auto& visible : tableView_->visibleCells()) {
+        const auto cell = std::dynamic_pointer_cast<EMChatViewCell>(visible);
+        if (cell && cell->messageModel() == model) cell->setMessageModel(model);
     }
 }
 

@@ -224,13 +224,18 @@ private:
     void reloadRow(std::size_t index);
     void presentImagePicker(media::ImagePickerSourceType source);
     void showHint(const std::string& text);
+    // Reads the picture at `path` in the background and shows it in the browser; a later tap on a picture, or the
+    // screen's closing, drops a picture still being read.
     void showPicture(const std::string& path);
     void showMenu(std::size_t row, const std::shared_ptr<MessageModel>& model);
     void hideMenu();
     // Whether the attachment's file is on this device (sent, or fetched).
     static bool hasLocalFile(const sdk::im::Attachment* attachment);
-    // Reads the row's pictures for showing, and lets go of those of the rows shown longest ago.
+    // Reads the row's pictures for showing (in the background), and lets go of those of the rows shown longest ago.
     void keepPicturesOf(const std::shared_ptr<MessageModel>& model);
+    // A row's pictures came: the cell showing that row's model, if one is on screen, shows them. A cell reused for
+    // another row meanwhile shows that row, whatever came for the one it showed before.
+    void showPicturesOf(const std::shared_ptr<MessageModel>& model);
     // Runs `task` on the message queue; it does nothing once the screen is gone.
     void onQueue(std::function<void()> task);
     std::int64_t nowMilliseconds() const;
@@ -255,6 +260,8 @@ private:
     std::weak_ptr<MessageModel> longPressModel_;
     // The rows whose pictures are read, most recently shown first.
     std::deque<std::weak_ptr<MessageModel>> rowsWithPictures_;
+    // Counts the pictures asked to show: only the latest one still being read is shown.
+    std::uint64_t pictureRequests_ = 0;
     std::shared_ptr<ui::View> menu_;
     base::ObserverToken becomeActiveObserver_;
 };

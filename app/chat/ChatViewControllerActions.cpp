@@ -333,16 +333,26 @@ void ChatViewController::deleteMenuAction() {
 void ChatViewController::showHint(const std::string& text) { UIViewControllerHUD::showHint(*this, text); }
 
 void ChatViewController::showPicture(const std::string& path) {
-    // A photo of the chat (sent or downloaded) is read only within the chat photos' cap.
-    auto picture = ui::Image::fromFile(path, 1.0, net::DownloadLimits::kChatPhotoBytes);
-    if (!picture) {
-        std::cerr << base::LogLine("chat: a picture that cannot be read, its path of")
-                         .count(static_cast<std::int64_t>(path.size()))
-                         .words(" characters")
-                         .str()
-                  << "\n";
-        return;
-    }
-    isScrollToBottom_ = false;
-    MessageReadManager::defaultManager().showBrowserWithImages({picture}, *this);
+    const std::uint64_t request = ++pictureRequests_;
+    std::weak_ptr<ChatViewController> weakSelf = sharedSelf();
+    // A photo of the chat (sent or downloaded) comes from outside: read within the chat photos' cap and decoded off
+    // the main thread, whatever its pixels cost.
+    base::dispatch::background([weakSelf, request, path] {
+        auto picture = ui::Image::fromFile(path, 1.0, net::DownloadLimits::kChatPhotoBytes);
+        if (picture) picture->bitmap().prepareForDrawing(); // still in this thread's hands alone
+        base::dispatch::onMain([weakSelf, request, path, picture = std::move(picture)] {
+            const auto self = weakSelf.lock();
+            if (!self || self->closed_ || request != self->pictureRequests_) return;
+            if (!picture) {
+                std::cerr << base::LogLine("chat: a picture that cannot be read, its path of")
+                                 .count(static_cast<std::int64_t>(path.size()))
+                                 .words(" characters")
+                                 .str()
+                          << "\n";
+                return;
+            }
+            self->isScrollToBottom_ = false;
+            MessageReadManager::defaultManager().showBrowserWithImages({picture}, *self);
+        });
+    });
 }

@@ -9,7 +9,9 @@
 #include "app/chat/EMAudioRecorderUtil.h"
 #include "app/chat/EMDeviceErrors.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/CacheFolder.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/PrivateFiles.h"
 #include "platform/base/Sandbox.h"
@@ -45,6 +47,15 @@ EMCDDeviceManager& EMCDDeviceManager::sharedInstance() {
 
 std::string EMCDDeviceManager::chatBufferPath() {
     return (base::sandbox::home() / kChatBufferFolder).string();
+}
+
+std::string EMCDDeviceManager::voiceCachePath() {
+    return (base::sandbox::home() / kVoiceCacheFolder).string();
+}
+
+std::string EMCDDeviceManager::wavTwinPath(const std::string& path) {
+    const std::string name = base::crypto::hexUpper(base::crypto::md5(path)) + ".wav";
+    return (std::filesystem::path(voiceCachePath()) / name).string();
 }
 
 // Media ------------------------------------------------------------------------------------------------------
@@ -143,24 +154,34 @@ void EMCDDeviceManager::asyncPlayingWithPath(const std::string& path, Completion
     if (isPlaying()) EMAudioPlayerUtil::stopCurrentPlaying();
     else setupAudioSessionCategory(kPlayback, true);
 
-    const std::string wav = withExtension(path, "wav");
+    const std::string wav = wavTwinPath(path);
+    const double now = base::Clock::current().now();
     std::error_code error;
     const auto wavBytes = std::filesystem::file_size(wav, error);
     if (!error && wavBytes <= media::AmrCodec::kMaxWavBytes) {
+        base::CacheFolder::touch(wav, now); // played last: the last the cache lets go
         playWav(wav, completion, started);
         return;
     }
-    // A twin past the bound (left by an older version) is not kept: the voice is converted again, within it.
+    // A twin past the bound is not kept: the voice is converted again, within it.
     if (!error) base::PrivateFiles::remove(wav);
     if (!std::filesystem::exists(path, error)) {
         cannotPlay(completion);
         return;
     }
-    // Converting takes a moment for a long voice, so it stays off the main thread.
+    // Converting takes a moment for a long voice, so it stays off the main thread, and so does keeping the cache
+    // within its bound.
     preparing_ = path;
-    base::dispatch::background([this, path, wav, request, completion = std::move(completion),
-                                started = std::move(started)]() mutable {
+    base::dispatch::background([this, path, wav, request, now, limit = voiceCacheLimit_,
+                                completion = std::move(completion), started = std::move(started)]() mutable {
+        std::error_code ignored; // a folder that cannot be made makes the conversion fail
+        const std::filesystem::path cache = voiceCachePath();
+        base::PrivateFiles::makeFolders(cache, &ignored);
         const bool converted = convertAMR(path, wav);
+        if (converted) {
+            base::CacheFolder::touch(wav, now);
+            base::CacheFolder::trim(cache, 0, limit, wav);
+        }
         base::dispatch::onMain([this, wav, request, converted, completion = std::move(completion),
                                 started = std::move(started)] {
             if (request != playRequest_) return; // another voice, or a stop, came first
@@ -330,5 +351,6 @@ void EMCDDeviceManager::resetForTesting() {
     stopping_ = false;
     isCloseToUser_ = false;
     delegate_.reset();
+    voiceCacheLimit_ = kDefaultVoiceCacheLimitBytes;
     probeProximitySensor();
 }

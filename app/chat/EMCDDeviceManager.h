@@ -63,6 +63,18 @@ public:
     // starts once it is done; `started` is told on the main run loop when the sound starts. A later play or a stop
     // meanwhile drops the file unplayed and neither callback is called.
     void asyncPlayingWithPath(const std::string& path, Completion completion, std::function<void()> started = {});
+    // The WAV twins are a cache (base::CacheFolder) in "<home>/Library/Caches/VoiceCache", not beside their voices:
+    // a voice of 4 MiB makes a twin of up to 43 MB, so twins kept for ever would fill the disk. A twin is named after
+    // its voice file's path (recordings and received voices each have a path of their own), and the twins together
+    // are kept within voiceCacheLimit(), the least recently played removed first (never the one just made).
+    static constexpr const char* kVoiceCacheFolder = "Library/Caches/VoiceCache";
+    // Three of the longest voices, or two hours of ordinary ones.
+    static constexpr std::uintmax_t kDefaultVoiceCacheLimitBytes = 128u * 1024 * 1024;
+    std::uintmax_t voiceCacheLimit() const { return voiceCacheLimit_; }
+    void setVoiceCacheLimit(std::uintmax_t bytes) { voiceCacheLimit_ = bytes; }
+    static std::string voiceCachePath();
+    // The twin the voice file `path` plays from.
+    static std::string wavTwinPath(const std::string& path);
     // Stops playing, or the conversion of the file about to play (the stopped file's completion is not called), and
     // returns the session to ambient, inactive.
     void stopPlaying();
@@ -129,6 +141,7 @@ private:
     std::uint64_t playRequest_ = 0;
     // The voice file whose conversion the current play request waits for.
     std::optional<std::string> preparing_;
+    std::uintmax_t voiceCacheLimit_ = kDefaultVoiceCacheLimitBytes;
     std::weak_ptr<EMCDDeviceManagerDelegate> delegate_;
     base::ObserverToken proximityObserver_;
 };

@@ -16,11 +16,14 @@ EMChatImageBubbleView::EMChatImageBubbleView() {
 void EMChatImageBubbleView::setModel(std::shared_ptr<MessageModel> model) {
     EMChatBaseBubbleView::setModel(std::move(model));
     std::shared_ptr<ui::Image> picture;
+    bool reading = false;
     if (const auto& shown = this->model()) {
         picture = shown->isSender ? shown->image : shown->thumbnailImage;
         if (!picture) picture = shown->image;
+        reading = shown->picturesReading;
     }
-    if (!picture) picture = ui::Image::named("imageDownloadFail.png");
+    // A picture still being read shows nothing until it comes; only one that is not there shows as failed.
+    if (!picture && !reading) picture = ui::Image::named("imageDownloadFail.png");
     imageView_->setImage(std::move(picture));
 }
 

@@ -51,6 +51,10 @@ public:
     std::shared_ptr<ui::Image> image;          // own picture, and video: the thumbnail file's picture
     std::shared_ptr<ui::Image> thumbnailImage; // picture and video: the thumbnail file's picture
     std::optional<std::string> thumbnailLocalPath; // picture and video: the file those two pictures are read from
+    // Picture and video: those pictures are being read (off the main thread), and which reading counts: one that
+    // ends after the pictures were let go (MessageModelManager::releasePictures) is dropped.
+    bool picturesReading = false;
+    std::uint64_t picturesReadings = 0;
     std::optional<std::string> localPath;      // picture: full picture; video: thumbnail; voice: the voice file
     std::optional<std::string> remotePath;     // voice: the voice file on the service
     std::int64_t time = 0;                     // voice: duration in seconds

@@ -6,6 +6,7 @@
 #include "app/chat/MessageModel.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Bitmap.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/ValueReading.h"
 #include "platform/net/DownloadLimits.h"
 #include "platform/sdk/im/Client.h"
@@ -64,11 +65,6 @@ bool readPlayedMark(sdk::im::Message& message, const sdk::im::MessagePtr& live) 
 } // namespace
 
 std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::im::MessagePtr& message) {
-    return modelWithMessage(message, true);
-}
-
-std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::im::MessagePtr& message,
-                                                                    bool withPictures) {
     if (!message) return nullptr;
     const bool isGroup = message->chatType != sdk::im::ChatType::Chat;
     const std::string sender = isGroup ? message->groupSenderName : message->from;
@@ -110,19 +106,33 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(const sdk::i
         model->localPath = pathOrNone(voice->audio.localPath);
         model->remotePath = pathOrNone(voice->audio.remotePath);
     }
-    if (withPictures) restorePictures(*model);
     return model;
 }
 
-void MessageModelManager::restorePictures(MessageModel& model) {
-    if (!model.thumbnailLocalPath || model.thumbnailImage) return;
-    model.thumbnailImage = pictureAt(*model.thumbnailLocalPath);
-    if (model.type == MessageModel::kTypeVideo || (model.type == MessageModel::kTypePicture && model.isSender)) {
-        model.image = model.thumbnailImage;
-    }
+void MessageModelManager::restorePictures(const std::shared_ptr<MessageModel>& model, std::function<void()> restored) {
+    if (!model || !model->thumbnailLocalPath || model->thumbnailImage || model->picturesReading) return;
+    model->picturesReading = true;
+    base::dispatch::background([weak = std::weak_ptr<MessageModel>(model), reading = model->picturesReadings,
+                                path = *model->thumbnailLocalPath, restored = std::move(restored)]() mutable {
+        auto picture = pictureAt(path);
+        base::dispatch::onMain([weak, reading, picture = std::move(picture), restored = std::move(restored)] {
+            const auto model = weak.lock();
+            if (!model || model->picturesReadings != reading) return;
+            model->picturesReading = false;
+            if (!picture) return;
+            model->thumbnailImage = picture;
+            if (model->type == MessageModel::kTypeVideo ||
+                (model->type == MessageModel::kTypePicture && model->isSender)) {
+                model->image = picture;
+            }
+            if (restored) restored();
+        });
+    });
 }
 
 void MessageModelManager::releasePictures(MessageModel& model) {
+    ++model.picturesReadings;
+    model.picturesReading = false;
     if (!model.thumbnailLocalPath || !model.thumbnailImage) return;
     if (model.image == model.thumbnailImage) model.image.reset();
     model.thumbnailImage.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/sdk/im/Message.h"
@@ -10,14 +11,16 @@ class MessageModel;
 class MessageModelManager {
 public:
     // A new model of `message`, its side told by the signed-in account. A voice message without an "ext" gets
-    // {"isPlayed": false}, written back to the library's store. nullptr without a message.
+    // {"isPlayed": false}, written back to the library's store. nullptr without a message. Its pictures are not read
+    // yet: restorePictures reads them when the row shows.
     static std::shared_ptr<MessageModel> modelWithMessage(const sdk::im::MessagePtr& message);
-    // The same, with the thumbnail read only when `withPictures`; restorePictures reads it when the row shows.
-    static std::shared_ptr<MessageModel> modelWithMessage(const sdk::im::MessagePtr& message, bool withPictures);
 
     // Reads the thumbnail file of a picture or video into `thumbnailImage` (and `image`, for own pictures and for
-    // videos) when they are not read yet.
-    static void restorePictures(MessageModel& model);
-    // Lets go of the pictures restorePictures can read again from their file.
+    // videos) when they are not read yet nor being read. A picture's file comes from outside and costs what its
+    // pixels cost, so it is read and decoded on the background pool; `restored` runs on the main run loop once the
+    // model holds the pictures. A reading the model no longer waits for (its pictures let go meanwhile, the model
+    // gone) is dropped, and so is a file that holds no picture.
+    static void restorePictures(const std::shared_ptr<MessageModel>& model, std::function<void()> restored = {});
+    // Lets go of the pictures restorePictures can read again from their file, and of a reading under way.
     static void releasePictures(MessageModel& model);
 };

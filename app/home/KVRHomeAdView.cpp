@@ -41,13 +41,9 @@ void KVRHomeAdView::initUI() {
 }
 
 void KVRHomeAdView::loadData(const base::Json* ads) {
+    // The row shown stays; past the end of a shorter list, the next step starts again at the first.
     dataArr_ = homereply::objects(ads);
     adtableView_->reloadData();
-    // A shorter list must not leave the ticker past its end.
-    if (index_ >= static_cast<long long>(dataArr_.size())) {
-        index_ = 0;
-        adtableView_->setContentOffset({0, 0});
-    }
 }
 
 void KVRHomeAdView::timerFireMethod() {

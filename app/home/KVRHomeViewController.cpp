@@ -56,7 +56,9 @@ void KVRHomeViewController::viewWillDisappear(bool animated) {
 }
 
 void KVRHomeViewController::initUI() {
-    const double W = ui::Screen::main().size().width;
+    // The views start empty, and so does the reply their taps are read from; the request of the first appearance
+    // fills both.
+    dict_ = base::Json::object();
     setTitle(kTitle);
     view()->setBackgroundColor(ui::Color::white());
     auto self = std::static_pointer_cast<KVRHomeViewController>(shared_from_this());
@@ -90,10 +92,6 @@ void KVRHomeViewController::initUI() {
     homeConnect(itemListView_->spiker()->tittleView()->moreBtn(), weak, &KVRHomeViewController::spikerMoreBtnPress);
     view()->addSubview(itemListView_);
     view()->addSubview(topView_);
-    (void)W;
-
-    // A reply that came before the view existed fills it at once.
-    if (!dict_.empty()) applyHomeReply(dict_);
 }
 
 void KVRHomeViewController::getHomeDecData() {

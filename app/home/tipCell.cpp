@@ -30,7 +30,7 @@ void tipCell::initUI() {
     auto content = contentView();
     content->setBackgroundColor(ui::Color::white());
     imageView_ = ui::ImageView::create({0, 0, c, c});
-    imageView_->setBackgroundColor(ui::Color::lightGray());
+    imageView_->setBackgroundColor(ui::Color::gray());
     content->addSubview(imageView_);
     tittleLable_ = tipLabel({10, c + 1, c - 20, 20}, 14, dark, ui::TextAlignment::Center, "tittleLable");
     content->addSubview(tittleLable_);

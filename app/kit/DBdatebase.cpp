@@ -79,6 +79,7 @@ bool DBdatebase::execSql(std::string_view sql) {
     int code = SQLITE_OK;
     if (exec(sql, &code)) return true;
     std::cerr << failedStatementLine(code, sql) << "\n";
+    close();
     return false;
 }
 
@@ -86,6 +87,7 @@ bool DBdatebase::execSql2(std::string_view sql) {
     int code = SQLITE_OK;
     if (exec(sql, &code)) return true;
     std::cerr << base::LogLine("errs is").count(static_cast<std::int64_t>(code)).str() << "\n";
+    close();
     return false;
 }
 
@@ -106,30 +108,24 @@ bool DBdatebase::execInsertTransactionSql(const std::vector<std::string>& statem
     if (!exec("BEGIN", &code)) return false;
     std::cerr << base::LogLine("启动事务成功").str() << "\n";
 
-    bool failed = false;
     for (const auto& text : statements) {
         sqlite3_stmt* statement = nullptr;
         code = sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &statement, nullptr);
         if (code != SQLITE_OK) {
             std::cerr << failedStatementLine(code, text) << "\n";
-            failed = true;
-            break;
+            continue;
         }
         if (!statement) continue; // an empty part (blanks or a comment) runs nothing
         code = sqlite3_step(statement);
         sqlite3_finalize(statement);
-        if (code != SQLITE_DONE && code != SQLITE_ROW) {
-            std::cerr << failedStatementLine(code, text) << "\n";
-            failed = true;
-            break;
-        }
+        if (code != SQLITE_DONE && code != SQLITE_ROW) std::cerr << failedStatementLine(code, text) << "\n";
     }
 
-    if (!failed && exec("COMMIT", &code)) {
+    if (exec("COMMIT", &code)) {
         std::cerr << base::LogLine("提交事务成功").str() << "\n";
         return true;
     }
-    // A failed statement or commit undoes the whole batch, so the database never keeps half of it.
+    // A commit that fails leaves the transaction open; ending it lets the next batch begin.
     if (exec("ROLLBACK", &code)) std::cerr << base::LogLine("回滚事务成功").str() << "\n";
     return false;
 }

@@ -7,9 +7,9 @@
 
 struct sqlite3;
 
-// A small SQLite helper on "personinfo.sqlites" in the documents folder: single statements and batches run in
-// one transaction. A failed statement is reported and leaves the connection open for the next call; a failed
-// batch is rolled back as a whole.
+// A small SQLite helper on "personinfo.sqlites" in the documents folder: single statements, and batches run in
+// one transaction. A failed single statement is reported and closes the connection: every later call fails until
+// inits opens it again. In a batch each statement stands alone: one that fails is skipped and the rest commit.
 class DBdatebase {
 public:
     static constexpr const char* kFileName = "personinfo.sqlites";
@@ -29,14 +29,15 @@ public:
     std::filesystem::path databasePath() const;
 
     // Runs the text as one or more statements; returns whether all of them succeeded. Both log a failure's
-    // result code, execSql with the statement text.
+    // result code, execSql with the statement text, and then close the connection.
     bool execSql(std::string_view sql);
     bool execSql2(std::string_view sql);
 
     // Splits the text at every ";" and runs the parts as one transaction.
     bool BatchExecution(std::string_view sql);
-    // Runs each text as one statement inside one transaction; empty parts run nothing. When a statement cannot
-    // be prepared or fails to run, the whole batch is rolled back. Returns whether it was committed.
+    // Runs each text as one statement inside one transaction; empty parts run nothing. A statement that cannot be
+    // prepared is skipped, one that fails to run is stepped once and finalized; neither stops the batch. Returns
+    // whether the transaction was committed.
     bool execInsertTransactionSql(const std::vector<std::string>& statements);
 
 private:

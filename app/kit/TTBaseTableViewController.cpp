@@ -49,7 +49,6 @@ void TTBaseTableViewController::refreshData() {
 void TTBaseTableViewController::loadMore() {
     if (!hasMore) return;
     loading = true;
-    showLoadMore();
     if (footerView_) footerView_->displayIndicator();
     loadData();
 }

@@ -27,7 +27,7 @@ void TTDimmedPresentation::present(const std::shared_ptr<ui::View>& content, con
     });
 }
 
-void TTDimmedPresentation::dismiss(const std::shared_ptr<ui::View>& content) {
+void TTDimmedPresentation::dismiss(const std::shared_ptr<ui::View>& content, bool evenWhenCut) {
     auto background = background_;
     std::weak_ptr<ui::View> weakContent = content;
     auto presentation = presentation_;
@@ -38,8 +38,8 @@ void TTDimmedPresentation::dismiss(const std::shared_ptr<ui::View>& content) {
             if (content) content->setAlpha(0);
             if (background) background->setAlpha(0);
         },
-        [weakContent, background, presentation, shown](bool) {
-            if (*presentation != shown) return;
+        [weakContent, background, presentation, shown, evenWhenCut](bool finished) {
+            if (*presentation != shown || (!finished && !evenWhenCut)) return;
             if (background) background->removeFromSuperview();
             if (auto strong = weakContent.lock()) strong->removeFromSuperview();
         });

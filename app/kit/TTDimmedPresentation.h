@@ -13,7 +13,8 @@ class View;
 } // namespace ui
 
 // Shows a view over a dimmed background that reacts to a touch, and fades both away again. A fade-out removes
-// both views even when it is cut short, unless the view was presented again in the meantime.
+// both views when it ends, unless the view was presented again in the meantime; one that is cut short removes
+// them only when asked to (`evenWhenCut`), else leaves them in place, transparent.
 class TTDimmedPresentation {
 public:
     static constexpr double kFadeSeconds = 0.35;
@@ -23,7 +24,7 @@ public:
     void present(const std::shared_ptr<ui::View>& content, const std::shared_ptr<ui::View>& host,
                  const ui::Rect& backgroundFrame, const std::function<void()>& onBackgroundTouch,
                  const std::string& backgroundIdentifier);
-    void dismiss(const std::shared_ptr<ui::View>& content);
+    void dismiss(const std::shared_ptr<ui::View>& content, bool evenWhenCut);
     const std::shared_ptr<ui::Button>& background() const { return background_; }
 
 private:

@@ -114,16 +114,15 @@ void TTLocationService::handleUserDenied() {
 }
 
 void TTLocationService::reverseGeocode() {
-    // The coordinate is read here, on the main run loop; only the request leaves it.
+    // The coordinate is read here, on the main run loop; the request and the finished notification run on the
+    // background queue, so an observer that touches views moves to the main loop itself.
     const std::string url = geocoderRequestUrl(location());
     base::dispatch::background([url] {
         std::optional<std::string> city;
         if (auto body = KVRGeocodingService::fetch(url)) city = cityFromReply(*body);
-        base::dispatch::onMain([city] {
-            base::Notification::UserInfo info;
-            if (city) info[kObjectKey] = *city;
-            base::NotificationCenter::defaultCenter().post(kReverseGeocodeFinishedNotification, nullptr, info);
-        });
+        base::Notification::UserInfo info;
+        if (city) info[kObjectKey] = *city;
+        base::NotificationCenter::defaultCenter().post(kReverseGeocodeFinishedNotification, nullptr, info);
     });
 }
 

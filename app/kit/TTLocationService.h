@@ -11,8 +11,9 @@
 
 // Finds the phone's position once, coarsely (city level), remembers the last good coordinate between launches and
 // asks an outside map service's reverse-geocoding web interface for the city of that coordinate. Results are
-// announced through the default notification centre, on the main run loop; the message or city text of a
-// notification is its user info under kObjectKey (absent for none).
+// announced through the default notification centre: positions on the main run loop, the city on the background
+// queue that looked it up; the message or city text of a notification is its user info under kObjectKey (absent
+// for none).
 class TTLocationService : public media::LocationManagerDelegate,
                           public std::enable_shared_from_this<TTLocationService> {
 public:
@@ -50,8 +51,8 @@ public:
     // The stored coordinate, or Beijing's centre when no usable coordinate is stored.
     media::Location defaultLocation() const;
     void handleUserDenied();
-    // Looks the city of `location()` up off the main thread; the finished notification follows on the main run
-    // loop with the city, or none when the request, the reply or its status failed.
+    // Looks the city of `location()` up off the main thread; the finished notification follows on that background
+    // queue with the city, or none when the request, the reply or its status failed.
     void reverseGeocode();
 
     // Why a fix is refused, or nothing when it is accepted with a desired accuracy of `desiredAccuracy`.

@@ -38,6 +38,7 @@ std::shared_ptr<TTPickerView> TTPickerView::create(const ui::Rect& frame) {
 std::shared_ptr<ui::TableView> TTPickerView::makeList(const ui::Rect& frame) {
     auto table = ui::TableView::create(frame);
     table->setShowsVerticalScrollIndicator(false);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setDataSource(lists_);
     table->setDelegate(lists_);
     return table;
@@ -69,7 +70,8 @@ void TTPickerView::presentPopoverFromRect(const ui::Rect&, const std::shared_ptr
     }
 }
 
-void TTPickerView::dismissPopoverAnimated(bool) { dimming_.dismiss(shared_from_this()); }
+// A fade that is cut short leaves the picker and its background in place, transparent.
+void TTPickerView::dismissPopoverAnimated(bool) { dimming_.dismiss(shared_from_this(), false); }
 
 void TTPickerView::markRow(ui::TableView& table, int row) {
     table.layoutIfNeeded();

@@ -9,4 +9,4 @@ void TTPopoverView::popoverFromView(const std::shared_ptr<ui::View>& view) {
     }, "popover_background");
 }
 
-void TTPopoverView::dismissModalView() { dimming_.dismiss(shared_from_this()); }
+void TTPopoverView::dismissModalView() { dimming_.dismiss(shared_from_this(), true); }

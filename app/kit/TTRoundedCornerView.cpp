@@ -23,14 +23,26 @@ void TTRoundedCornerView::addRoundedCorners(ui::RectCorners corners, double radi
 }
 
 std::shared_ptr<ui::ShapeLayer> TTRoundedCornerView::maskForRoundedCorners(ui::RectCorners corners, double radius) {
-    // The outline covers the whole bounds: sides without rounded corners keep their full extent.
     auto layer = std::make_shared<ui::ShapeLayer>();
     layer->frame = bounds();
     layer->fillColor = ui::Color::white();
     layer->backgroundColor = ui::Color::clear();
-    layer->path = ui::BezierPath::withRoundedRect(bounds(), corners, radius);
+    layer->path = ui::BezierPath::withRoundedRect(outlineRect(bounds(), corners, radius), corners, radius);
     roundedPath = layer->path;
     return layer;
+}
+
+ui::Rect TTRoundedCornerView::outlineRect(const ui::Rect& bounds, ui::RectCorners corners, double radius) {
+    if (corners == ui::RectCorner::AllCorners) return bounds;
+    // A side without rounded corners is cut back by the radius: the mask hides that strip.
+    double top = bounds.y();
+    double height = bounds.height();
+    if ((corners & (ui::RectCorner::TopLeft | ui::RectCorner::TopRight)) == 0) {
+        top = radius;
+        height -= radius;
+    }
+    if ((corners & (ui::RectCorner::BottomLeft | ui::RectCorner::BottomRight)) == 0) height -= radius;
+    return {bounds.x(), top, bounds.width(), height};
 }
 
 bool TTRoundedCornerView::outlineContains(ui::Point point) const {

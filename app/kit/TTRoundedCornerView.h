@@ -24,11 +24,14 @@ public:
     // Grey hairline border; the outline becomes the bounds rectangle.
     void initBorder();
 
-    // Rounds `corners` at `radius`: the layer's corner radius, and a mask over the whole bounds whose chosen
-    // corners are rounded (the other corners stay square and nothing is cut from the sides).
+    // Rounds `corners` at `radius`: the layer's corner radius, and the mask of maskForRoundedCorners.
     void addRoundedCorners(ui::RectCorners corners, double radius);
-    // A new mask layer over the bounds, white, whose outline rounds `corners`; the outline becomes `roundedPath`.
+    // A new mask layer over the bounds, white, whose outline is outlineRect with `corners` rounded; the outline
+    // becomes `roundedPath`.
     std::shared_ptr<ui::ShapeLayer> maskForRoundedCorners(ui::RectCorners corners, double radius);
+    // The bounds, or with some corners left square, the bounds cut back by the radius on each side that has no
+    // rounded corner (the top starting at the radius itself): the mask hides that strip.
+    static ui::Rect outlineRect(const ui::Rect& bounds, ui::RectCorners corners, double radius);
     // The mask set by addRoundedCorners, if any.
     const std::shared_ptr<ui::ShapeLayer>& mask() const { return mask_; }
 

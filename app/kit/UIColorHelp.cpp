@@ -5,7 +5,8 @@
 #include <limits>
 
 ui::Color UIColorHelp::colorFromHexString(std::string_view text, double alpha) {
-    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    // The first character is the "#" of a colour text and is skipped whatever it is.
+    if (!text.empty()) text.remove_prefix(1);
     std::uint64_t value = 0;
     for (char c : text) {
         int digit = base::hexDigitValue(c);

@@ -13,12 +13,9 @@ bool KVRURLHandOver::handleOpenURL(const std::string& url) {
 bool KVRURLHandOver::openURL(const std::string& url, const std::string& sourceApplication, const base::Json&) {
     if (sourceApplication == kAlipaySource) {
         auto& alipay = sdk::alipay::Service::defaultService();
-        // The result reaches the payment under way, or else the stand-by block; either way the URL was a result.
-        const bool hadPendingPayment = alipay.hasPendingPayment();
-        bool handled = false;
-        alipay.processOrderWithPaymentResult(url, [&handled](const base::Json&) { handled = true; });
-        if (hadPendingPayment && !alipay.hasPendingPayment()) handled = true;
-        return handled;
+        // A payment under way takes its result through its own callback; with none, the result has nowhere to go.
+        alipay.processOrderWithPaymentResult(url, [](const base::Json&) {});
+        return alipay.isLogined();
     }
     if (sourceApplication == kWeChatSource) return handleOpenURL(url);
     return true;

@@ -12,7 +12,7 @@ public:
 
     // Every URL goes to the WeChat library, answered through the shared pay object; returns its answer.
     static bool handleOpenURL(const std::string& url);
-    // By source application: Alipay's payment results go to the Alipay library (true when it took the URL as a
-    // result), WeChat's as handleOpenURL; other sources are ignored and answered with true.
+    // By source application: Alipay's URLs go to the Alipay library as payment results, answered with whether a
+    // user is signed in to Alipay; WeChat's as handleOpenURL; other sources are ignored and answered with true.
     static bool openURL(const std::string& url, const std::string& sourceApplication, const base::Json& annotation);
 };

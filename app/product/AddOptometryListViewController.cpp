@@ -302,16 +302,25 @@ void AddOptometryListViewController::showTableView(int tag) {
     mengBanSpaceView_->setHidden(false);
     contentTableView_->setHidden(false);
     categoryTableView_->reloadData();
-    // Opens at the value held, and nothing is pending until the wheel moves: confirming at once changes nothing.
-    scrollWheelTo(OptometryEditorWheel::openingRow(tag, *optometry));
-    pendingValue_.reset();
-    defaultLabel_->setText(OptometryEditorWheel::currentValueLabel(tag, *optometry));
+    // The row the wheel opens at is the one it shows as picked: its value is pending and its text is the label.
+    const int row = OptometryEditorWheel::openingRow(tag, *optometry, isEditState);
+    scrollWheelTo(row);
+    pendingValue_ = OptometryEditorWheel::rowValue(tag, row);
+    defaultLabel_->setText(OptometryEditorWheel::openingLabel(tag, row));
 }
 
 void AddOptometryListViewController::clickSaveButton() {
     mengBanView_->setHidden(true);
     contentTableView_->setHidden(true);
-    if (optometry && pendingValue_) OptometryEditorWheel::apply(currentTag_, *pendingValue_, *optometry);
+    if (optometry) {
+        // A power takes the pending value; an axis or the distance the whole number the label starts with.
+        if (currentTag_ >= 1 && currentTag_ <= 4) {
+            if (pendingValue_) OptometryEditorWheel::apply(currentTag_, *pendingValue_, *optometry);
+        } else if (currentTag_ >= 5 && currentTag_ <= 7) {
+            OptometryEditorWheel::apply(currentTag_, static_cast<double>(base::integerValue(defaultLabel_->text())),
+                                        *optometry);
+        }
+    }
     pendingValue_.reset();
     const bool pdStillUnpicked = !isEditState && currentTag_ != 7 && valueLabel("pdLabel")->text() == kChoosePD;
     setupUI();
@@ -348,9 +357,10 @@ void AddOptometryListViewController::didSelectRow(ui::TableView& table, const ui
     table.deselectRow(indexPath, true);
     auto value = OptometryEditorWheel::rowValue(currentTag_, indexPath.row);
     if (!value) return; // blank rows take no taps
-    scrollWheelTo(indexPath.row);
     pendingValue_ = value;
     defaultLabel_->setText(OptometryEditorWheel::tappedRowLabel(currentTag_, indexPath.row));
+    // Bringing the row to the top follows the wheel: a move shows the row's own text.
+    categoryTableView_->setContentOffset({0, indexPath.row * kWheelRowHeight}, false);
 }
 
 void AddOptometryListViewController::scrollViewDidScroll(ui::ScrollView&) {

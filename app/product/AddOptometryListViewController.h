@@ -61,7 +61,7 @@ public:
     void showTableView(int tag);
     void clickSaveButton();
     void tapClicked();
-    // The value the wheel will apply on confirm; nothing until the wheel moved.
+    // The value of the row the wheel shows as picked (what a sphere or cylinder wheel applies on confirm).
     const std::optional<double>& pendingValue() const { return pendingValue_; }
     int currentTag() const { return currentTag_; }
 

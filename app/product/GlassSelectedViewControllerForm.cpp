@@ -254,6 +254,7 @@ void GlassSelectedViewController::showTableView(int tag) {
     }
     currentTag_ = tag;
     categoryTableView_->setAlpha(0);
+    categoryTableView_->setContentOffset({0, 0}, false);
     categoryTableView_->reloadData();
     // Placed beside the control, kept below the title bar.
     const ui::Size listSize{categoryTableView_->bounds().width(), categoryTableView_->bounds().height()};
@@ -270,10 +271,9 @@ void GlassSelectedViewController::showTableView(int tag) {
     view()->addSubview(categoryTableView_);
     auto list = categoryTableView_;
     ui::View::animate(0.25, [list] { list->setAlpha(1); });
-    // Opens at the value held (0.00 in the middle for a fresh record).
-    const int row = OptometryValueList::rowOfCurrentValue(tag, *optometry_);
-    if (OptometryValueList::rowCount(tag) > 0) {
-        categoryTableView_->scrollToRow({0, row}, ui::TableViewScrollPosition::Middle, false);
+    // The powers open with the zero row in the middle; the axes and the distance at their first row.
+    if (OptometryValueList::isPower(tag)) {
+        categoryTableView_->scrollToRow({0, OptometryValueList::kZeroRow}, ui::TableViewScrollPosition::Middle, false);
     }
 }
 

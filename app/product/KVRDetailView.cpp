@@ -54,6 +54,7 @@ void KVRDetailView::initUI() {
     setDataSource(self);
     setDelegate(self);
     setBackgroundColor(ui::Color::white());
+    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 
     const double W = ui::Screen::main().size().width;
     auto header = ui::View::create({0, 0, W, 0});

@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/account/KVREasyNavBar.h"
 #include "app/api/KVRAPIs.h"
 #include "app/api/records/RecordReading.h"
 #include "app/product/MerchandiseListCell.h"
 #include "app/kit/UIViewControllerLoading.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
@@ -50,30 +49,20 @@ void KVRMerchandiseListViewController::initUI() {
     const double H = ui::Screen::main().size().height;
     view()->setBackgroundColor(ui::Color::white());
 
-    // The plain top bar: back button at the left, the title centred, a hairline along the bottom.
-    topBar_ = ui::View::create({0, 0, W, kTopBarHeight});
-    topBar_->setBackgroundColor(ui::Color::white());
-    backBtn_ = ui::Button::create(ui::ButtonType::Custom, {0, 20, 44, 44});
-    backBtn_->setImage(ui::Image::named("tip_back.png"));
+    navBar_ = std::make_shared<KVREasyNavBar>();
+    navBar_->tittleLable()->setText(kTitle);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    backBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
+    navBar_->backBtn()->addAction(ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
         if (auto self = std::static_pointer_cast<KVRMerchandiseListViewController>(weakSelf.lock())) {
             self->backBtnPress();
         }
     });
-    topBar_->addSubview(backBtn_);
-    tittleLable_ = ui::Label::create({60, 20, W - 120, 44});
-    tittleLable_->setFont(ui::Font::systemFont(17));
-    tittleLable_->setTextAlignment(ui::TextAlignment::Center);
-    tittleLable_->setText(kTitle);
-    topBar_->addSubview(tittleLable_);
-    auto line = ui::View::create({0, kTopBarHeight - 0.5, W, 0.5});
-    line->setBackgroundColor(ui::Color::fromRGB255(221, 221, 221));
-    topBar_->addSubview(line);
-    view()->addSubview(topBar_);
+    view()->addSubview(navBar_);
 
-    merchandiseTableView_ = ui::TableView::create({0, topBar_->frame().maxY(), W, H - 44 - 20});
+    merchandiseTableView_ = ui::TableView::create({0, navBar_->frame().maxY(), W, H - 44 - 20});
     merchandiseTableView_->setBackgroundColor(ui::Color::white());
+    merchandiseTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    merchandiseTableView_->setAccessibilityIdentifier("merchandiseTableView");
     // The table holds its data source weakly: only a screen owned by a shared pointer can be it.
     if (auto self = std::static_pointer_cast<KVRMerchandiseListViewController>(weak_from_this().lock())) {
         merchandiseTableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -81,6 +70,8 @@ void KVRMerchandiseListViewController::initUI() {
     }
     view()->addSubview(merchandiseTableView_);
 }
+
+const std::shared_ptr<ui::Button>& KVRMerchandiseListViewController::backBtn() const { return navBar_->backBtn(); }
 
 void KVRMerchandiseListViewController::backBtnPress() {
     if (auto navigation = navigationController()) navigation->popViewController(true);
@@ -94,7 +85,8 @@ void KVRMerchandiseListViewController::loadMerchandiseListData() {
             auto self = std::static_pointer_cast<KVRMerchandiseListViewController>(weakSelf.lock());
             if (!self) return;
             UIViewControllerLoading::hideAllHUD(*self);
-            if (data) {
+            // A reply whose data is not an object (null included) brings no list: the failure path.
+            if (data && data->is_object()) {
                 const base::Json* list = api::arrayForKey(*data, "merchandises");
                 *self->dataArr_ = list ? *list : base::Json::array();
                 self->merchandiseTableView_->reloadData();

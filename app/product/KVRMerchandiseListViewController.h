@@ -9,20 +9,20 @@
 #include "app/kit/TTHiddenNavigationBar.h"
 #include "platform/base/Json.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
 // The "周边商品" screen: every accessory product in one list, loaded once when the view loads. A row opens the
-// accessory product page for that product. The screen has its own top bar and hides the navigation bar.
+// accessory product page for that product. The screen draws the plain top bar and hides the navigation bar.
+class KVREasyNavBar;
+
 class KVRMerchandiseListViewController : public KVRPageTrackingViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {
 public:
     static constexpr const char* kTitle = "周边商品";
     static constexpr const char* kListPath = "/version_three/merchandise/list";
-    static constexpr double kTopBarHeight = 64;
 
     // Makes the accessory product page for a product id text. The page registers it when it is built; without
     // one a row tap opens nothing.
@@ -45,9 +45,8 @@ public:
     // The goods shown, in reply order (an empty list until a reply arrives).
     const base::Json& dataArr() const { return *dataArr_; }
     const std::shared_ptr<ui::TableView>& merchandiseTableView() const { return merchandiseTableView_; }
-    const std::shared_ptr<ui::View>& topBar() const { return topBar_; }
-    const std::shared_ptr<ui::Button>& backBtn() const { return backBtn_; }
-    const std::shared_ptr<ui::Label>& tittleLable() const { return tittleLable_; }
+    const std::shared_ptr<KVREasyNavBar>& navBar() const { return navBar_; }
+    const std::shared_ptr<ui::Button>& backBtn() const;
 
     // The product id text of a goods dictionary: a number's decimal text, a text unchanged; nothing when missing.
     static std::optional<std::string> productIdText(const base::Json& goods);
@@ -62,9 +61,7 @@ private:
     void initUI();
 
     std::unique_ptr<base::Json> dataArr_;
-    std::shared_ptr<ui::View> topBar_;
-    std::shared_ptr<ui::Button> backBtn_;
-    std::shared_ptr<ui::Label> tittleLable_;
+    std::shared_ptr<KVREasyNavBar> navBar_;
     std::shared_ptr<ui::TableView> merchandiseTableView_;
     TTHiddenNavigationBar hiddenBar_;
 };

@@ -46,6 +46,7 @@ KVRdetailSelectGlassView::KVRdetailSelectGlassView()
     mainTableView_ = ui::TableView::create(
         {0, kTitleBarTop + kTitleBarHeight, panelWidth, H - 64 - kBottomBarHeight}, ui::TableViewStyle::Plain);
     mainTableView_->setBackgroundColor(ui::Color::white());
+    mainTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     mainTableView_->setShowsVerticalScrollIndicator(false);
     mainTableView_->setShowsHorizontalScrollIndicator(false);
     mainTableView_->setRowHeight(glassLensCell::kRowHeight);

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/api/records/KVROptometry.h"
-#include "app/product/OptometryValueTexts.h"
 
 namespace {
 
@@ -19,6 +18,10 @@ int editorWheelValueRows(int tag) {
     if (tag == 7) return 26;
     return 0;
 }
+
+// The row of an edited power: whole degrees, cut toward zero, then whole 25-degree steps (−1.25 → 125 → row 5);
+// 0.00 and positive values have no row of their own and open at the zero row.
+double powerRow(double value) { return value < 0 ? std::trunc(std::trunc(value * 100) / -25) : 0; }
 
 std::string editorWheelFormat(const char* format, long number, double value) {
     char text[96];
@@ -62,48 +65,26 @@ std::string OptometryEditorWheel::tappedRowLabel(int tag, int row) {
     return std::to_string(50 + row) + "MM";
 }
 
-double OptometryEditorWheel::currentValue(int tag, const KVROptometry& record) {
-    switch (tag) {
-    case 1: return record.leftDegree;
-    case 2: return record.rightDegree;
-    case 3: return record.leftAstigmatism;
-    case 4: return record.rightAstigmatism;
-    case 5: return static_cast<double>(record.leftAxial);
-    case 6: return static_cast<double>(record.rightAxial);
-    case 7: return static_cast<double>(record.pd);
-    default: return 0;
-    }
-}
-
-int OptometryEditorWheel::openingRow(int tag, const KVROptometry& record) {
+int OptometryEditorWheel::openingRow(int tag, const KVROptometry& record, bool editing) {
     const int values = editorWheelValueRows(tag);
-    if (values == 0) return 0;
-    const double value = currentValue(tag, record);
+    if (values == 0 || !editing) return 0;
     double row = 0;
-    if (editorWheelIsPower(tag)) {
-        row = value < 0 ? std::round(-value / 0.25) : 0;
-    } else if (editorWheelIsAxis(tag)) {
-        row = value;
-    } else {
-        row = value - 50;
+    switch (tag) {
+    case 1: row = powerRow(record.leftDegree); break;
+    case 2: row = powerRow(record.rightDegree); break;
+    case 3: row = powerRow(record.leftAstigmatism); break;
+    case 4: row = powerRow(record.rightAstigmatism); break;
+    case 5: row = static_cast<double>(record.leftAxial); break;
+    case 6: row = static_cast<double>(record.rightAxial); break;
+    default: row = static_cast<double>(record.pd) - 50; break;
     }
-    if (!std::isfinite(row)) return 0;
+    if (!std::isfinite(row)) return values - 1;
     return static_cast<int>(std::clamp(row, 0.0, static_cast<double>(values - 1)));
 }
 
-std::string OptometryEditorWheel::currentValueLabel(int tag, const KVROptometry& record) {
-    const double value = currentValue(tag, record);
-    if (editorWheelIsPower(tag)) {
-        if (value == 0) return editorWheelIsSphere(tag) ? "0.00 平光" : "0.00 无散光";
-        const char* words = editorWheelIsSphere(tag) ? (value > 0 ? "远视" : "近视") : (value > 0 ? "远视散光" : "近视散光");
-        return std::string(words) + std::to_string(OptometryValueTexts::degreesOf(value)) + "度 " +
-               OptometryValueTexts::symbolsDouble(value);
-    }
-    // Whole numbers straight from the record: a huge one does not survive a trip through a double.
-    if (tag == 5) return OptometryValueTexts::axisText(record.leftAxial);
-    if (tag == 6) return OptometryValueTexts::axisText(record.rightAxial);
-    if (tag == 7) return OptometryValueTexts::pdText(record.pd);
-    return "";
+std::string OptometryEditorWheel::openingLabel(int tag, int row) {
+    if (editorWheelIsPower(tag) && row == 0) return tappedRowLabel(tag, 0);
+    return rowText(tag, row);
 }
 
 void OptometryEditorWheel::apply(int tag, double value, KVROptometry& record) {

@@ -18,12 +18,14 @@ struct OptometryEditorWheel {
     static std::optional<double> rowValue(int tag, int row);
     // The value label after a tap on a value row (one blank).
     static std::string tappedRowLabel(int tag, int row);
-    // The row the wheel opens at: the record's current value, clamped to the wheel's value rows (a positive
-    // sphere opens at 0.00, an axis above 180 at 180, a distance below 50 at 50 mm).
-    static int openingRow(int tag, const KVROptometry& record);
-    // The record's current value of the tag, and its label text (what the label shows before the wheel moves).
-    static double currentValue(int tag, const KVROptometry& record);
-    static std::string currentValueLabel(int tag, const KVROptometry& record);
+    // The row the wheel opens at. A new record's wheels open at their first row. An edited record's open at its
+    // value: a negative power at its step (−1.25 at row 5; a value between steps at the step its degrees reach by
+    // whole 25s), an axis at itself, a distance at distance − 50; a power of 0 or more opens at 0.00. A value
+    // beyond the wheel opens at the nearest value row.
+    static int openingRow(int tag, const KVROptometry& record, bool editing);
+    // The value label of the row the wheel opens at: the zero row of a power reads with one blank, every other row
+    // as the wheel shows it.
+    static std::string openingLabel(int tag, int row);
     // Writes a value to the record's field of the tag (axis and distance rounded to whole numbers).
     static void apply(int tag, double value, KVROptometry& record);
 };

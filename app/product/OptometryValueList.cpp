@@ -1,6 +1,5 @@
 #include "app/product/OptometryValueList.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,7 +7,7 @@
 
 namespace {
 
-bool valueListIsPower(int tag) { return tag >= 1 && tag <= 4; }
+bool valueListIsPower(int tag) { return OptometryValueList::isPower(tag); }
 bool valueListIsAxis(int tag) { return tag == 5 || tag == 6; }
 
 } // namespace
@@ -45,23 +44,6 @@ std::string OptometryValueList::rowText(int tag, int row) {
     }
     if (valueListIsAxis(tag)) return std::to_string(row);
     return std::to_string(row + 50) + "MM";
-}
-
-int OptometryValueList::rowOfCurrentValue(int tag, const KVROptometry& record) {
-    const int rows = rowCount(tag);
-    if (rows == 0) return 0;
-    double row = 0;
-    switch (tag) {
-    case 1: row = (10 - record.rightDegree) / 0.25; break;
-    case 2: row = (10 - record.leftDegree) / 0.25; break;
-    case 3: row = (10 - record.rightAstigmatism) / 0.25; break;
-    case 4: row = (10 - record.leftAstigmatism) / 0.25; break;
-    case 5: row = static_cast<double>(record.rightAxial); break;
-    case 6: row = static_cast<double>(record.leftAxial); break;
-    default: row = static_cast<double>(record.pd) - 50; break;
-    }
-    if (!std::isfinite(row)) return valueListIsPower(tag) ? kZeroRow : 0;
-    return static_cast<int>(std::clamp(std::round(row), 0.0, static_cast<double>(rows - 1)));
 }
 
 void OptometryValueList::apply(int tag, double value, KVROptometry& record) {

@@ -15,7 +15,7 @@ struct OptometryValueList {
     static std::string rowText(int tag, int row);
     // Nothing for a row outside the list or another tag.
     static std::optional<double> rowValue(int tag, int row);
-    // The row of the record's current value, clamped to the list.
-    static int rowOfCurrentValue(int tag, const KVROptometry& record);
+    // Sphere and cylinder lists (tags 1 to 4).
+    static bool isPower(int tag) { return tag >= 1 && tag <= 4; }
     static void apply(int tag, double value, KVROptometry& record);
 };

@@ -62,7 +62,92 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 
 void jpegOutputMessage(j_common_ptr) {}
 
+// What a JPEG's scans cost, read from its markers before libjpeg decodes any of them: the blocks of its frame's
+// components together, and the blocks its scans go over together (each scan those of the components it names).
+struct JpegScanWork {
+    std::uint64_t blocks = 0;
+    std::uint64_t scanned = 0;
+    int scans = 0;
+
+    bool withinBounds() const {
+        return scans <= Bitmap::kMaxJpegScans && scanned <= blocks * std::uint64_t(Bitmap::kMaxJpegPasses);
+    }
+};
+
+bool isFrameMarker(std::uint8_t marker) {
+    // SOF0-SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Walks the markers of JPEG data as libjpeg's reader finds them, skipping whatever lies between them (a scan's
+// coded data, stray bytes) as it does: a 0xFF followed by 0 is data, fill bytes (more 0xFF) and the markers without
+// a length (restarts, TEM) are passed over. It stops at the end of the picture, at the end of the data, or as soon as
+// the scans are past the bounds. Nothing for markers libjpeg refuses (a second frame or start, a scan before the
+// frame or of a component the frame has not, a frame without area), so nothing is decoded of those either.
+std::optional<JpegScanWork> jpegScanWork(const unsigned char* data, std::size_t size) {
+    struct Component {
+        std::uint8_t id;
+        std::uint64_t blocks;
+    };
+    std::vector<Component> components;
+    bool framed = false;
+    JpegScanWork work;
+    std::size_t at = kJpegSignature.size() - 1; // after the start marker
+    while (work.withinBounds()) {
+        std::uint8_t marker = 0;
+        do {
+            const void* found = at < size ? std::memchr(data + at, 0xFF, size - at) : nullptr;
+            if (!found) return work;
+            at = std::size_t(static_cast<const unsigned char*>(found) - data) + 1;
+            while (at < size && data[at] == 0xFF) ++at;
+            if (at == size) return work;
+            marker = data[at++];
+        } while (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7));
+        if (marker == 0xD9) return work; // end of the picture
+        if (marker == 0xD8) return std::nullopt;
+        if (size - at < 2) return work;
+        const std::size_t length = std::size_t(data[at]) << 8 | data[at + 1];
+        if (length < 2 || length > size - at) return work; // cut short: libjpeg finds the data missing
+        const unsigned char* segment = data + at + 2;
+        const std::size_t segmentSize = length - 2;
+        if (isFrameMarker(marker)) {
+            if (framed || segmentSize < 6) return std::nullopt;
+            framed = true;
+            const std::uint64_t height = std::uint64_t(segment[1]) << 8 | segment[2];
+            const std::uint64_t width = std::uint64_t(segment[3]) << 8 | segment[4];
+            const std::size_t count = segment[5];
+            if (width == 0 || height == 0 || count == 0 || segmentSize < 6 + 3 * count) return std::nullopt;
+            std::uint64_t widest = 1, tallest = 1;
+            for (std::size_t i = 0; i < count; ++i) {
+                widest = std::max<std::uint64_t>(widest, segment[7 + 3 * i] >> 4);
+                tallest = std::max<std::uint64_t>(tallest, segment[7 + 3 * i] & 0x0F);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint64_t across = segment[7 + 3 * i] >> 4, down = segment[7 + 3 * i] & 0x0F;
+                // A component's samples, then its 8 × 8 blocks, as libjpeg sizes them.
+                const std::uint64_t columns = (width * across + widest - 1) / widest;
+                const std::uint64_t rows = (height * down + tallest - 1) / tallest;
+                const std::uint64_t blocks = ((columns + 7) / 8) * ((rows + 7) / 8);
+                components.push_back({segment[6 + 3 * i], blocks});
+                work.blocks += blocks;
+            }
+        } else if (marker == 0xDA) {
+            if (!framed || segmentSize < 1 || segmentSize < 1 + 2 * std::size_t(segment[0])) return std::nullopt;
+            for (std::size_t i = 0; i < segment[0]; ++i) {
+                const auto component = std::find_if(components.begin(), components.end(),
+                                                    [&](const Component& c) { return c.id == segment[1 + 2 * i]; });
+                if (component == components.end()) return std::nullopt;
+                work.scanned += component->blocks;
+            }
+            ++work.scans;
+        }
+        at += length;
+    }
+    return work;
+}
+
 // Called by libjpeg as it reads the file: stops a picture of more than Bitmap::kMaxJpegScans scans, as an error.
+// The scans read from the markers beforehand should have refused it already; this holds should libjpeg find more.
 void jpegCountScans(j_common_ptr info) {
     if (!info->is_decompressor) return;
     const int scan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
@@ -132,8 +217,11 @@ struct JpegDecodeResult {
 };
 
 // Kept free of C++ objects with destructors between setjmp and the libjpeg calls: a longjmp must not skip one.
-// With `out` null it stops after the header: whether that reads and declares a size that decodes.
-bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeResult* out) {
+// With `headerOnly` it stops after the header: whether that reads and declares a size that decodes, which `out` (when
+// given) gets with the orientation.
+bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeResult* out, bool headerOnly = false) {
+    // Refused before libjpeg spends anything on its scans.
+    if (const auto work = jpegScanWork(data, size); !work || !work->withinBounds()) return false;
     jpeg_decompress_struct info;
     JpegErrorManager errors;
     jpeg_progress_mgr progress{};
@@ -162,6 +250,12 @@ bool decodeJpegInto(const unsigned char* data, unsigned long size, JpegDecodeRes
         if (marker->marker != JPEG_APP0 + 1) continue;
         out->orientation = exifOrientation(marker->data, marker->data_length);
         if (out->orientation != 1) break;
+    }
+    if (headerOnly) {
+        out->width = int(info.output_width);
+        out->height = int(info.output_height);
+        jpeg_destroy_decompress(&info);
+        return true;
     }
     // CMYK pictures (from print workflows) are converted by hand; everything else libjpeg-turbo turns into RGBA.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -235,14 +329,18 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 enum class ChunkWalk { Next, Stop, Bad };
 
 // Hands each chunk of PNG data (name, payload, payload length) to `visit` in order until it says Stop (true) or Bad
-// (false); false too for data that is not PNG, a chunk that runs past the end, data that ends first, and, with
-// `checkCrc`, a chunk whose CRC is wrong.
+// (false); false too for data that is not PNG, a chunk that runs past the end, data that ends first, more than
+// Bitmap::kMaxPngChunks chunks (`tooManyChunks` is then set) and, with `checkCrc`, a chunk whose CRC is wrong.
 template <class Visit>
-bool walkPngChunks(std::string_view bytes, bool checkCrc, Visit visit) {
+bool walkPngChunks(std::string_view bytes, bool checkCrc, Visit visit, bool* tooManyChunks = nullptr) {
     if (!bytes.starts_with(kPngSignature)) return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t at = kPngSignature.size();
-    while (bytes.size() - at >= 12) {
+    for (int chunks = 1; bytes.size() - at >= 12; ++chunks) {
+        if (chunks > Bitmap::kMaxPngChunks) {
+            if (tooManyChunks) *tooManyChunks = true;
+            return false;
+        }
         const std::uint32_t length = bigEndian32(data + at);
         if (length > bytes.size() - at - 12) return false;
         const unsigned char* type = data + at + 4;
@@ -350,7 +448,8 @@ std::optional<std::size_t> pngMetadataStream(std::string_view name, std::string_
 }
 
 // Whether PNG data inflates within the bounds above: its compressed texts and colour profiles and, with `imageData`,
-// its image data. Refused too: a header over the decoding bounds. Anything else malformed is left to libpng.
+// its image data. Refused too: a header over the decoding bounds, and more chunks than Bitmap::kMaxPngChunks before
+// the end chunk. Anything else malformed is left to libpng.
 bool pngInflatesWithinBounds(std::string_view bytes, bool imageData) {
     std::optional<CountedInflation> image;
     std::uint64_t metadata = 0;
@@ -360,6 +459,7 @@ bool pngInflatesWithinBounds(std::string_view bytes, bool imageData) {
         refused = true;
         return ChunkWalk::Stop;
     };
+    bool tooManyChunks = false;
     walkPngChunks(bytes, false, [&](std::string_view name, const unsigned char* payload, std::uint32_t length) {
         if (!headerSeen) {
             if (name != "IHDR" || length != 13) return ChunkWalk::Stop;
@@ -379,8 +479,8 @@ bool pngInflatesWithinBounds(std::string_view bytes, bool imageData) {
             metadata += inflation.made();
         }
         return ChunkWalk::Next;
-    });
-    return !refused;
+    }, &tooManyChunks);
+    return !refused && !tooManyChunks;
 }
 
 // libpng's errors jump back to the encoder, which then reports failure; warnings are silenced.
@@ -552,6 +652,22 @@ bool Bitmap::hasPictureHeader(std::string_view bytes) {
                               static_cast<unsigned long>(bytes.size()), nullptr);
     }
     return false;
+}
+
+std::optional<Bitmap::Header> Bitmap::readHeader(std::string_view bytes) {
+    if (bytes.starts_with(kPngSignature)) {
+        if (!hasPictureHeader(bytes)) return std::nullopt;
+        // hasPictureHeader read the header chunk, first after the signature.
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        return Header{int(bigEndian32(data + 16)), int(bigEndian32(data + 20)), 1};
+    }
+    if (!bytes.starts_with(kJpegSignature)) return std::nullopt;
+    JpegDecodeResult header;
+    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                        &header, true)) {
+        return std::nullopt;
+    }
+    return Header{header.width, header.height, header.orientation};
 }
 
 std::optional<Bitmap> Bitmap::decodePng(std::string_view bytes) {

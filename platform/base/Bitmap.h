@@ -53,15 +53,24 @@ public:
     // declare any size, so the bounds are checked before anything is allocated.
     static constexpr int kMaxDecodedSide = 4096;
     static constexpr std::size_t kMaxDecodedBytes = 32u * 1024 * 1024;
-    // Decoding costs what the pixels need, whatever else a file holds. A progressive JPEG is read over every block
-    // once per scan, so a scan of a few bytes costs as much as a real one: more scans than this (encoders write
-    // about ten) are refused. libpng inflates whatever a PNG's image data holds past its last row, only to throw it
-    // away, and every compressed text and colour profile (up to 8 MB each), so a few megabytes of deflated zeros
-    // would cost it minutes: PNG data is inflated once before libpng reads it, and refused when its image data
-    // makes more than its rows take (beyond a little slack) or its compressed texts and colour profiles (zTXt,
-    // iTXt, iCCP) together more than kMaxPngMetadataBytes, libpng's own bound for one of them.
+    // Decoding costs what the pixels need, whatever else a file holds. A progressive JPEG is read over the blocks of
+    // each scan's components once per scan, so a scan of a few bytes costs as much as a real one (a 5 600 × 5 600
+    // picture in 100 scans is 66 KB and took six seconds). Its scans are read from its markers before any is
+    // decoded, and it is refused when they go over its blocks more than kMaxJpegPasses times in all (the pixel-scans:
+    // each scan's area, summed, against the picture's), or when it has more than kMaxJpegScans scans. A photo made
+    // progressive by libjpeg's own script (cjpeg, jpegtran, ImageMagick) goes over its blocks 5⅓ times in its ten
+    // scans (4⅔ without colour subsampling, 6 in grey or CMYK), a baseline photo once: the bound is twice that.
     static constexpr int kMaxJpegScans = 100;
+    static constexpr int kMaxJpegPasses = 12;
+    // libpng inflates whatever a PNG's image data holds past its last row, only to throw it away, and every
+    // compressed text and colour profile (up to 8 MB each), so a few megabytes of deflated zeros would cost it
+    // minutes: PNG data is inflated once before libpng reads it, and refused when its image data makes more than its
+    // rows take (beyond a little slack) or its compressed texts and colour profiles (zTXt, iTXt, iCCP) together more
+    // than kMaxPngMetadataBytes, libpng's own bound for one of them. Each chunk costs libpng a call and a checksum
+    // however small it is, so a picture of more than kMaxPngChunks chunks is refused too: one chunk per row of the
+    // tallest picture's interlaced passes (7 680), or a 64 MiB file in libpng's own 8 KiB chunks, fits twice over.
     static constexpr std::uint64_t kMaxPngMetadataBytes = 8'000'000;
+    static constexpr int kMaxPngChunks = 16'384;
 
     Bitmap() = default;
 
@@ -80,6 +89,14 @@ public:
     // Whether the data starts as a PNG or JPEG whose header reads and whose size decode() accepts, without decoding
     // the pixels: for a caller that only keeps the file. The rest of the file may still turn out damaged.
     static bool hasPictureHeader(std::string_view bytes);
+    // What decode() would make of data that hasPictureHeader() accepts, read without decoding the pixels: the size
+    // (a JPEG's at the scale it would be decoded at) and the EXIF orientation. Nothing for anything else.
+    struct Header {
+        int width = 0;
+        int height = 0;
+        int orientation = 1;
+    };
+    static std::optional<Header> readHeader(std::string_view bytes);
 
     // How hard PNG compression works: Fast for pictures written once and seldom read again, such as screenshots.
     enum class PngCompression { Default, Fast };

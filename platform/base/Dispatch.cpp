@@ -20,9 +20,7 @@ class BackgroundPool {
 
 public:
     BackgroundPool() {
-        // At most four: the main thread, the network's and the renderer's threads need processors too, and more
-        // workers decoding side by side made the pictures of a screen arrive later, not sooner.
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        const unsigned count = threadCount_;
         // The first worker starts the others: whoever first hands work over (the main thread, while the app
         // launches) waits for one thread to start, not for all of them.
         std::lock_guard lock(mutex_);
@@ -70,6 +68,7 @@ public:
     }
 
     bool shuttingDown() const { return shutDown_.load(); }
+    unsigned threadCount() const { return threadCount_; }
 
     bool idleButAhead() {
         std::lock_guard lock(mutex_);
@@ -106,6 +105,9 @@ private:
         }
     }
 
+    // At most four: the main thread, the network's and the renderer's threads need processors too, and more
+    // workers decoding side by side made the pictures of a screen arrive later, not sooner.
+    const unsigned threadCount_ = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
@@ -131,6 +133,8 @@ void after(double seconds, Task task) { RunLoop::main().postDelayed(seconds, std
 void background(Task task) { pool().add(std::move(task)); }
 
 void waitForBackgroundIdle() { pool().waitForIdle(); }
+
+unsigned backgroundThreadCount() { return pool().threadCount(); }
 
 void backgroundAhead(Task task) { pool().add(std::move(task), true); }
 

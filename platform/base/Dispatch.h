@@ -19,6 +19,8 @@ void after(double seconds, Task task);
 void background(Task task);
 // Blocks until the background pool has no queued or running task (for tests and orderly shut-down).
 void waitForBackgroundIdle();
+// How many threads the background pool runs its tasks on.
+unsigned backgroundThreadCount();
 // The same for work done ahead of need, whose end nobody waits for: a picture decoded before it is first drawn
 // (drawing it waits for the decoding under way anyway).
 void backgroundAhead(Task task);

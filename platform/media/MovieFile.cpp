@@ -25,8 +25,8 @@ int keepFrame(void* context, int32_t width, int32_t height, const uint8_t* rgba)
     return 1;
 }
 
-// A file opened the app's one way (PrivateFiles), handed to FFmpeg by the name of its descriptor: FFmpeg opens
-// exactly the regular file that was checked, never a link or a FIFO planted under the file's name.
+// A file opened the app's one way (PrivateFiles), handed to the movie module by its descriptor: FFmpeg reads exactly
+// the regular file that was checked, never a link or a FIFO planted under the file's name, and opens no other.
 class CheckedFile {
 public:
     explicit CheckedFile(int fd) : fd_(fd) {}
@@ -37,6 +37,7 @@ public:
     }
 
     bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
 private:
@@ -51,7 +52,7 @@ std::optional<MovieFile::Info> MovieFile::probe(const std::filesystem::path& pat
     const CheckedFile input(base::PrivateFiles::openForReading(path));
     if (!input.isOpen()) return std::nullopt;
     KelvoraMovieInfo read{};
-    if (!movies->probe(input.name().c_str(), kMaxSide, &read)) return std::nullopt;
+    if (!movies->probe(input.fd(), kMaxSide, &read)) return std::nullopt;
     Info info;
     info.duration = read.duration;
     info.width = read.width;
@@ -65,7 +66,7 @@ std::shared_ptr<ui::Image> MovieFile::firstFrame(const std::filesystem::path& pa
     const CheckedFile input(base::PrivateFiles::openForReading(path));
     if (!input.isOpen()) return nullptr;
     std::optional<base::Bitmap> frame;
-    if (!movies->firstFrame(input.name().c_str(), kMaxSide, keepFrame, &frame) || !frame) return nullptr;
+    if (!movies->firstFrame(input.fd(), kMaxSide, keepFrame, &frame) || !frame) return nullptr;
     return ui::Image::fromBitmap(std::make_shared<const base::Bitmap>(std::move(*frame)));
 }
 
@@ -79,7 +80,7 @@ bool MovieFile::exportMp4(const std::filesystem::path& input, const std::filesys
     // Made private (and emptied) first: FFmpeg would create the file readable by everyone.
     const CheckedFile target(base::PrivateFiles::openForWriting(output));
     if (!target.isOpen()) return false;
-    if (movies->exportMp4(source.name().c_str(), target.name().c_str())) return true;
+    if (movies->exportMp4(source.fd(), target.name().c_str())) return true;
     base::PrivateFiles::remove(output);
     return false;
 }

@@ -5,11 +5,17 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavformat/avio.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,9 +39,51 @@ std::int64_t maxPixels(int maxSide) {
     return static_cast<std::int64_t>(maxSide) * maxSide;
 }
 
-// The library's objects, freed however a function ends.
+// The containers a chat movie comes in: QuickTime and MPEG-4 (3GP among them), what the camera and the photo library
+// give, what the app sends and what the chat service passes on. FFmpeg reads them all with its one demuxer of these
+// names, and no other demuxer is let near a movie: the playlists (HLS, ffconcat), image sequences and the like open
+// other names, which on a descriptor's path resolve to the process's other open files.
+constexpr const char* kMovieFormat = "mov";
+constexpr const char* kMovieFormats = "mov,mp4,m4a,3gp,3g2,mj2";
+
+// A movie is read from the one descriptor it was handed, through reads of our own: FFmpeg opens no name, and its
+// protocol list is empty, so nothing in a file can make it open another.
+constexpr int kReadBufferBytes = 64 * 1024;
+
+int readDescriptor(void* opaque, std::uint8_t* buffer, int size) {
+    const int fd = *static_cast<const int*>(opaque);
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, buffer, static_cast<std::size_t>(size));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return AVERROR(errno);
+    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+}
+
+std::int64_t seekDescriptor(void* opaque, std::int64_t offset, int whence) {
+    const int fd = *static_cast<const int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+// The library's objects, freed however a function ends. An input's reader is ours to free, with its descriptor's
+// number.
+void freeReader(AVIOContext* reader) {
+    if (!reader) return;
+    delete static_cast<int*>(reader->opaque);
+    av_freep(&reader->buffer);
+    avio_context_free(&reader);
+}
 struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const {
+        AVIOContext* reader = context->pb;
+        avformat_close_input(&context);
+        freeReader(reader);
+    }
 };
 using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
 
@@ -59,12 +107,38 @@ struct OutputDeleter {
 };
 using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
 
-Input open(const char* path, int maxSide) {
+Input open(int fd, int maxSide) {
     // The libraries' own reports (broken files, guesses) would only repeat what the results say.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path, nullptr, nullptr) < 0) return nullptr;
+    const AVInputFormat* format = av_find_input_format(kMovieFormat);
+    if (fd < 0 || !format || ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+    auto descriptor = std::make_unique<int>(fd);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBufferBytes));
+    AVIOContext* reader = buffer ? avio_alloc_context(buffer, kReadBufferBytes, 0, descriptor.get(), readDescriptor,
+                                                      nullptr, seekDescriptor)
+                                 : nullptr;
+    if (!reader) {
+        av_free(buffer);
+        return nullptr;
+    }
+    static_cast<void>(descriptor.release()); // the reader's now, freed with it
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        freeReader(reader);
+        return nullptr;
+    }
+    context->pb = reader;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kMovieFormats, 0);
+    av_dict_set(&options, "protocol_whitelist", "", 0);
+    // On failure FFmpeg frees the context, but not a reader of the caller's.
+    const int opened = avformat_open_input(&context, nullptr, format, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        freeReader(reader);
+        return nullptr;
+    }
     Input input(context);
     std::vector<AVDictionary*> bounds(context->nb_streams, nullptr);
     for (auto& bound : bounds) av_dict_set_int(&bound, "max_pixels", maxPixels(maxSide), 0);
@@ -82,8 +156,8 @@ bool sensibleSize(int width, int height, int maxSide) {
     return width > 0 && height > 0 && width <= maxSide && height <= maxSide;
 }
 
-bool probe(const char* path, int maxSide, KelvoraMovieInfo& info) {
-    auto input = open(path, maxSide);
+bool probe(int fd, int maxSide, KelvoraMovieInfo& info) {
+    auto input = open(fd, maxSide);
     if (!input) return false;
     const int index = videoStream(*input);
     if (index < 0) return false;
@@ -99,8 +173,8 @@ bool probe(const char* path, int maxSide, KelvoraMovieInfo& info) {
     return sensibleSize(info.width, info.height, maxSide);
 }
 
-bool firstFrame(const char* path, int maxSide, KelvoraMovieFrameSink sink, void* context) {
-    auto input = open(path, maxSide);
+bool firstFrame(int fd, int maxSide, KelvoraMovieFrameSink sink, void* context) {
+    auto input = open(fd, maxSide);
     if (!input) return false;
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
@@ -158,10 +232,15 @@ bool firstFrame(const char* path, int maxSide, KelvoraMovieFrameSink sink, void*
     return sink(context, width, height, pixels.data()) != 0;
 }
 
-bool exportMp4(const std::filesystem::path& inputPath, const std::filesystem::path& outputPath) {
-    std::error_code sameError;
-    if (std::filesystem::equivalent(inputPath, outputPath, sameError)) return false;
-    auto input = open(inputPath.c_str(), media::MovieFile::kMaxSide);
+bool exportMp4(int inputFd, const std::filesystem::path& outputPath) {
+    struct stat inputFile {}, outputFile {};
+    // Never over itself: the output is opened by name, the input read from its descriptor.
+    if (::fstat(inputFd, &inputFile) != 0) return false;
+    if (::stat(outputPath.c_str(), &outputFile) == 0 && outputFile.st_dev == inputFile.st_dev &&
+        outputFile.st_ino == inputFile.st_ino) {
+        return false;
+    }
+    auto input = open(inputFd, media::MovieFile::kMaxSide);
     if (!input || videoStream(*input) < 0) return false;
     AVFormatContext* made = nullptr;
     if (avformat_alloc_output_context2(&made, nullptr, "mp4", outputPath.c_str()) < 0 || !made) return false;
@@ -231,26 +310,26 @@ bool exportMp4(const std::filesystem::path& inputPath, const std::filesystem::pa
 }
 
 // The table's functions: C calling convention, no exception crosses them (an allocation that fails is a failure).
-int probeEntry(const char* path, int32_t maxSide, KelvoraMovieInfo* info) {
-    if (!path || !info) return 0;
+int probeEntry(int32_t fd, int32_t maxSide, KelvoraMovieInfo* info) {
+    if (fd < 0 || !info) return 0;
     try {
-        return probe(path, maxSide, *info) ? 1 : 0;
+        return probe(fd, maxSide, *info) ? 1 : 0;
     } catch (...) {
         return 0;
     }
 }
 
-int firstFrameEntry(const char* path, int32_t maxSide, KelvoraMovieFrameSink sink, void* context) {
-    if (!path || !sink) return 0;
+int firstFrameEntry(int32_t fd, int32_t maxSide, KelvoraMovieFrameSink sink, void* context) {
+    if (fd < 0 || !sink) return 0;
     try {
-        return firstFrame(path, maxSide, sink, context) ? 1 : 0;
+        return firstFrame(fd, maxSide, sink, context) ? 1 : 0;
     } catch (...) {
         return 0;
     }
 }
 
-int exportMp4Entry(const char* input, const char* output) {
-    if (!input || !output) return 0;
+int exportMp4Entry(int32_t input, const char* output) {
+    if (input < 0 || !output) return 0;
     try {
         return exportMp4(input, output) ? 1 : 0;
     } catch (...) {

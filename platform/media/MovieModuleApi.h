@@ -9,7 +9,7 @@
 
 extern "C" {
 
-#define KELVORA_MOVIE_MODULE_VERSION 1u
+#define KELVORA_MOVIE_MODULE_VERSION 2u
 // The module's one exported symbol, a KelvoraMovieModuleEntry.
 #define KELVORA_MOVIE_MODULE_ENTRY "kelvora_movie_module"
 
@@ -24,17 +24,19 @@ struct KelvoraMovieInfo {
 typedef int (*KelvoraMovieFrameSink)(void* context, int32_t width, int32_t height, const uint8_t* rgba);
 
 // Every function answers 1 when it did what it says and 0 otherwise; none throws, none keeps a pointer it was given.
+// A movie is read from the open descriptor of its file (from its start; the descriptor stays the caller's), as a
+// QuickTime or MPEG-4 file: nothing in it makes the module open any other file.
 struct KelvoraMovieFunctions {
     uint32_t version; // KELVORA_MOVIE_MODULE_VERSION of the module
     // The video stream's size and the file's length; 0 without a readable video stream or when a side is over
     // `maxSide`.
-    int (*probe)(const char* path, int32_t maxSide, struct KelvoraMovieInfo* info);
+    int (*probe)(int32_t fd, int32_t maxSide, struct KelvoraMovieInfo* info);
     // Decodes the first picture of the video stream and hands it to `sink`; 0 when none could be (or a side is over
     // `maxSide`, or the sink refused it).
-    int (*firstFrame)(const char* path, int32_t maxSide, KelvoraMovieFrameSink sink, void* context);
+    int (*firstFrame)(int32_t fd, int32_t maxSide, KelvoraMovieFrameSink sink, void* context);
     // Copies the movie's video (and sound the container takes) into an MPEG-4 file with its index first; 0, and no
-    // file at `output`, when nothing was written (no video, a video MPEG-4 cannot hold, `output` is `input`).
-    int (*exportMp4)(const char* input, const char* output);
+    // file at `output`, when nothing was written (no video, a video MPEG-4 cannot hold, `output` is the input file).
+    int (*exportMp4)(int32_t input, const char* output);
 };
 
 // The entry point: the module's table when it speaks `version`, otherwise null.

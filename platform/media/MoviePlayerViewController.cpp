@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/base/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -17,10 +19,35 @@ std::shared_ptr<MoviePlayerViewController> MoviePlayerViewController::create(std
 }
 
 void MoviePlayerViewController::prepareToPlay() {
-    if (prepared_) return;
-    prepared_ = true;
-    info_ = MovieFile::probe(file_);
-    if (info_) frame_ = MovieFile::firstFrame(file_);
+    if (prepared_ || preparing_) return;
+    preparing_ = true;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    base::dispatch::background([weak, file = file_] {
+        auto info = MovieFile::probe(file);
+        std::shared_ptr<ui::Image> frame = info ? MovieFile::firstFrame(file) : nullptr;
+        if (frame) frame->bitmap().prepareForDrawing(); // still in this thread's hands alone
+        base::dispatch::onMain([weak, info, frame = std::move(frame)] {
+            const auto self = std::static_pointer_cast<MoviePlayerViewController>(weak.lock());
+            if (!self) return;
+            self->preparing_ = false;
+            self->prepared_ = true;
+            self->info_ = info;
+            self->frame_ = frame;
+            self->showPrepared();
+        });
+    });
+}
+
+void MoviePlayerViewController::showPrepared() {
+    if (!durationLabel_ || !frameView_ || !prepared_) return;
+    frameView_->setImage(frame_);
+    if (info_) {
+        durationLabel_->setText(durationText(info_->duration));
+        durationLabel_->setAccessibilityIdentifier("durationLabel");
+    } else {
+        durationLabel_->setText(kFailureText);
+        durationLabel_->setAccessibilityIdentifier("failureLabel");
+    }
 }
 
 std::string MoviePlayerViewController::durationText(double seconds) {
@@ -42,7 +69,6 @@ void MoviePlayerViewController::viewDidLoad() {
 
     frameView_ = ui::ImageView::create(root->bounds());
     frameView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-    frameView_->setImage(frame_);
     frameView_->setAccessibilityIdentifier("frameView");
     root->addSubview(frameView_);
 
@@ -50,14 +76,8 @@ void MoviePlayerViewController::viewDidLoad() {
     durationLabel_->setTextColor(ui::Color::white());
     durationLabel_->setFont(ui::Font::systemFont(15));
     durationLabel_->setTextAlignment(ui::TextAlignment::Center);
-    if (info_) {
-        durationLabel_->setText(durationText(info_->duration));
-        durationLabel_->setAccessibilityIdentifier("durationLabel");
-    } else {
-        durationLabel_->setText(kFailureText);
-        durationLabel_->setAccessibilityIdentifier("failureLabel");
-    }
     root->addSubview(durationLabel_);
+    showPrepared();
 
     doneButton_ = ui::Button::create(ui::ButtonType::Custom);
     doneButton_->setTitle(std::string(kDoneTitle));

@@ -20,7 +20,8 @@ enum class MovieSourceType { Unknown, File, Streaming };
 
 // The system's full-screen movie player for a local file: the movie's first frame fitted to a black screen, its
 // length, and "完成" ("doneButton") to close it. Presented modally; a file it cannot read shows "无法播放此视频"
-// ("failureLabel"). Main thread.
+// ("failureLabel"). A movie may come from outside, so its file is read on the background pool; the frame and the
+// length show once they are read. Main thread.
 class MoviePlayerViewController : public ui::ViewController {
 public:
     static constexpr const char* kDoneTitle = "完成";
@@ -33,8 +34,9 @@ public:
     const std::filesystem::path& contentURL() const { return file_; }
     MovieSourceType movieSourceType() const { return sourceType_; }
     void setMovieSourceType(MovieSourceType type) { sourceType_ = type; }
-    // Reads the file's length and first frame (done on first display otherwise).
+    // Starts reading the file's length and first frame in the background (done on first display otherwise).
     void prepareToPlay();
+    // Whether they are read.
     bool isPreparedToPlay() const { return prepared_; }
     // What was read; nothing for a file that holds no playable video.
     const std::optional<MovieFile::Info>& info() const { return info_; }
@@ -48,8 +50,12 @@ public:
     std::optional<bool> prefersNavigationBarHidden() const override { return true; }
 
 private:
+    // Shows what was read, once the views are there.
+    void showPrepared();
+
     std::filesystem::path file_;
     MovieSourceType sourceType_ = MovieSourceType::Unknown;
+    bool preparing_ = false;
     bool prepared_ = false;
     std::optional<MovieFile::Info> info_;
     std::shared_ptr<ui::Image> frame_;

@@ -113,7 +113,8 @@ public:
     static std::string formEncode(const Form& fields);
 
     // Every JSON reply below is decoded on the HTTP worker; one that nests deeper than base::kMaxJsonDepth, like one
-    // that is not JSON, fails with a Decoding error, so onJson may walk what it gets without checking its depth.
+    // that is not JSON, fails with a Decoding error, so onJson may walk what it gets without checking its depth. A
+    // reply without a body (or with blanks only) reaches onJson as null.
 
     // `credentials` below says whether the request carries credentials (see RedirectRule); by request, every JSON
     // request and upload does.

@@ -357,6 +357,12 @@ HttpOutcome HttpEngine::outcomeOf(HttpTransfer& transfer, CURLcode result) {
     }
     switch (transfer.reply) {
     case HttpTransfer::Reply::Json: {
+        // A reply without a body (or only blanks) is an answer that carries nothing, as the phone's HTTP client
+        // has it: the success block gets null, and the reply's reader decides what nothing means.
+        if (transfer.body.find_first_not_of(" \t\r\n") == std::string::npos) {
+            outcome.json = std::make_shared<base::Json>();
+            break;
+        }
         // parseJson bounds depth, values and keys itself, stopping where a bound is passed, so whoever receives a
         // reply on the main thread can walk it without checking again. The depth is checked on the bytes first only
         // so that the failure says why.

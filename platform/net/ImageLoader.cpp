@@ -1,10 +1,10 @@
 #include "platform/net/ImageLoader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/CacheFolder.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Dispatch.h"
@@ -34,23 +34,6 @@ void writeCacheFile(const std::filesystem::path& folder, const std::string& name
 }
 
 } // namespace
-
-std::vector<ImageLoader::DiskCacheFile> ImageLoader::diskCacheFiles(const std::filesystem::path& folder) {
-    std::vector<DiskCacheFile> files;
-    std::error_code error;
-    // A folder that is a link (or no folder at all) holds no cache of ours.
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return files;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code entryError;
-        if (!std::filesystem::is_regular_file(it->symlink_status(entryError)) || entryError) continue;
-        const auto size = it->file_size(entryError);
-        const auto written = it->last_write_time(entryError);
-        if (entryError) continue;
-        const auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
-        files.push_back({it->path(), size, std::chrono::duration<double>(sinceEpoch).count()});
-    }
-    return files;
-}
 
 ImageLoader& ImageLoader::shared() {
     static ImageLoader loader({}, kDefaultMemoryLimitBytes);
@@ -310,14 +293,10 @@ void ImageLoader::clearMemory() {
     memoryBytes_ = 0;
 }
 
-std::uintmax_t ImageLoader::diskCacheSize() const {
-    std::uintmax_t total = 0;
-    for (const auto& file : diskCacheFiles(cacheFolder())) total += file.size;
-    return total;
-}
+std::uintmax_t ImageLoader::diskCacheSize() const { return base::CacheFolder::size(cacheFolder()); }
 
 void ImageLoader::clearDisk() {
-    for (const auto& file : diskCacheFiles(cacheFolder())) base::PrivateFiles::remove(file.path);
+    for (const auto& file : base::CacheFolder::files(cacheFolder())) base::PrivateFiles::remove(file.path);
 }
 
 void ImageLoader::cleanDisk(std::function<void()> completion) {
@@ -325,27 +304,7 @@ void ImageLoader::cleanDisk(std::function<void()> completion) {
     base::dispatch::background([alive = std::weak_ptr<bool>(alive_), folder = cacheFolder(),
                                 expiry = now - maxCacheAge_, limit = maxCacheSize_,
                                 completion = std::move(completion)]() mutable {
-        auto files = diskCacheFiles(folder);
-        std::uintmax_t total = 0;
-        std::vector<DiskCacheFile> kept;
-        for (auto& file : files) {
-            if (file.modified < expiry) {
-                base::PrivateFiles::remove(file.path);
-            } else {
-                total += file.size;
-                kept.push_back(std::move(file));
-            }
-        }
-        if (limit > 0 && total > limit) {
-            // Oldest writes go first; the name settles ties so the order is the same on every run.
-            std::sort(kept.begin(), kept.end(), [](const DiskCacheFile& a, const DiskCacheFile& b) {
-                return a.modified != b.modified ? a.modified < b.modified : a.path < b.path;
-            });
-            for (const auto& file : kept) {
-                if (total <= limit) break;
-                if (base::PrivateFiles::remove(file.path)) total -= file.size;
-            }
-        }
+        base::CacheFolder::trim(folder, expiry, limit);
         if (completion) postIfAlive(alive, std::move(completion));
     });
 }

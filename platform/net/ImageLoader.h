@@ -80,9 +80,9 @@ public:
     // dropped, so nothing of an ended test is written into its home's cache folder or reaches its views.
     void resetForTesting();
 
-    // --- The disk cache. Only plain files directly in the cache folder count as the cache: links and folders
-    // found there are neither counted nor removed, and a cache folder that is itself a link is left alone, so
-    // no operation ever reaches a file outside the folder.
+    // --- The disk cache (base::CacheFolder). Only plain files directly in the cache folder count as the cache:
+    // links and folders found there are neither counted nor removed, and a cache folder that is itself a link is
+    // left alone, so no operation ever reaches a file outside the folder.
     static constexpr double kDefaultMaxCacheAgeSeconds = 7 * 24 * 60 * 60;
     static constexpr std::uintmax_t kDefaultMaxCacheSizeBytes = 100u * 1024 * 1024;
 
@@ -105,14 +105,6 @@ public:
     static std::string cacheFileName(std::string_view url);
 
 private:
-    // A plain file of the disk cache: its size and last write (seconds since 1970).
-    struct DiskCacheFile {
-        std::filesystem::path path;
-        std::uintmax_t size = 0;
-        double modified = 0;
-    };
-    static std::vector<DiskCacheFile> diskCacheFiles(const std::filesystem::path& folder);
-
     struct Waiter {
         std::uint64_t identifier;
         const void* owner;

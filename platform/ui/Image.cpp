@@ -85,19 +85,22 @@ Image::Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scal
     isDecoded_ = true;
 }
 
-Image::Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, double scale)
-    : pendingPng_(std::move(pngBytes)), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight),
-      declaresOpaque_(base::Bitmap::pngDeclaresOpaque(pendingPng_)), scale_(saneScale(scale)) {}
+Image::Image(PrivateTag, std::string bytes, int pixelWidth, int pixelHeight, double scale,
+             ImageOrientation orientation)
+    : pendingBytes_(std::move(bytes)), pixelWidth_(pixelWidth), pixelHeight_(pixelHeight),
+      // A JPEG has no transparency.
+      declaresOpaque_(base::Bitmap::pngDeclaresOpaque(pendingBytes_) || pendingBytes_.starts_with("\xFF\xD8")),
+      scale_(saneScale(scale)), orientation_(orientation) {}
 
 std::shared_ptr<const base::Bitmap> Image::decoded() const {
     std::call_once(decodeOnce_, [this] {
         // Ready to draw by the time it is drawn, when this runs in the background.
-        auto bitmap = base::Bitmap::decodeForDrawing(pendingPng_);
+        auto bitmap = base::Bitmap::decodeForDrawing(pendingBytes_);
         // A corrupt file whose header looked right shows nothing rather than the wrong size.
         bitmap_ = bitmap && bitmap->width() == pixelWidth_ && bitmap->height() == pixelHeight_
                       ? std::make_shared<const base::Bitmap>(std::move(*bitmap))
                       : std::make_shared<const base::Bitmap>();
-        std::string().swap(pendingPng_);
+        std::string().swap(pendingBytes_);
         isDecoded_ = true;
     });
     return bitmap_;
@@ -189,6 +192,14 @@ std::shared_ptr<Image> Image::fromData(std::string_view bytes, double scale) {
 std::shared_ptr<Image> Image::fromDataDecodedLater(std::string bytes, double scale) {
     if (const auto size = pngHeaderSize(bytes)) {
         return std::make_shared<Image>(PrivateTag{}, std::move(bytes), size->first, size->second, scale);
+    }
+    if (bytes.starts_with("\xFF\xD8")) {
+        const auto header = base::Bitmap::readHeader(bytes);
+        if (!header) return nullptr;
+        const int exif = header->orientation;
+        const auto orientation = exif >= 1 && exif <= 8 ? static_cast<ImageOrientation>(exif) : ImageOrientation::Up;
+        return std::make_shared<Image>(PrivateTag{}, std::move(bytes), header->width, header->height, scale,
+                                       orientation);
     }
     return fromData(bytes, scale);
 }

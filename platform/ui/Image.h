@@ -52,8 +52,9 @@ public:
     // kind's cap, see net::DownloadLimits) and never more than that many bytes of it; nullptr otherwise.
     static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1.0,
                                            std::size_t maxBytes = kMaxFileBytes);
-    // The same, but PNG data is only checked by its header here and decoded when first needed, as a named picture
-    // is: for a picture that may never be drawn, or is drawn once it has decoded in the background.
+    // The same, but PNG or JPEG data is only checked by its header here (a JPEG's scans weighed) and decoded when
+    // first needed, as a named picture is: for a picture that may never be drawn, or is drawn once it has decoded
+    // in the background, and for a picture from outside, whose decoding stays off the main thread.
     static std::shared_ptr<Image> fromDataDecodedLater(std::string bytes, double scale = 1.0);
     static std::shared_ptr<Image> fromBitmap(std::shared_ptr<const base::Bitmap> bitmap, double scale = 1.0,
                                              ImageOrientation orientation = ImageOrientation::Up);
@@ -112,8 +113,9 @@ private:
 
 public:
     Image(PrivateTag, std::shared_ptr<const base::Bitmap> bitmap, double scale, ImageOrientation orientation);
-    // A PNG file's bytes of the given size in pixels, decoded when first needed.
-    Image(PrivateTag, std::string pngBytes, int pixelWidth, int pixelHeight, double scale);
+    // A PNG or JPEG file's bytes of the given size in pixels (what decoding them makes), decoded when first needed.
+    Image(PrivateTag, std::string bytes, int pixelWidth, int pixelHeight, double scale,
+          ImageOrientation orientation = ImageOrientation::Up);
 
 private:
     static std::shared_ptr<Image> fromPngFileDecodedLater(const std::filesystem::path& path, double scale);
@@ -124,7 +126,7 @@ private:
 
     // Set once: at construction, or by the first decoded() of a named picture (which then drops its file bytes).
     mutable std::shared_ptr<const base::Bitmap> bitmap_;
-    mutable std::string pendingPng_;
+    mutable std::string pendingBytes_;
     mutable std::once_flag decodeOnce_;
     mutable std::atomic<bool> isDecoded_{false};
     mutable std::atomic<bool> awaitedDecodeQueued_{false};

@@ -162,9 +162,11 @@ TEST_F(BindingScreenTest, FailuresKeepTheScreenAndTheUser) {
     EXPECT_EQ(server->requestsTo("user/bound_mobile_weixin").size(), sent);
 }
 
-TEST_F(BindingScreenTest, MaskNeverReadsPastAShortNumber) {
+// "%@****%@": the first three characters, four asterisks and whatever follows the seventh; a number too short for
+// the mask is never read past its end.
+TEST_F(BindingScreenTest, MaskShowsThreeCharactersAndFourAsterisksAndNeverReadsPastAShortNumber) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {"13812345678", "138****5678"}, {"12345678", "123****8"}, {"1234567", "1234567"},
+        {"13812345678", "138****5678"}, {"12345678", "123****8"}, {"1234567", "123****"}, {"123456", "123456"},
         {"138", "138"},                 {"", ""},                 {std::nullopt, ""},
     };
     for (const auto& [mobile, shown] : cases) {

@@ -218,29 +218,44 @@ TEST(ApiLogMasks, MobileNumbersKeepTheirFirstThreeAndLastFourCharacters) {
               (base::Json{{"mobile", "138****5678"}, {"list", {{{"user_phone", "138****5678"}}}}}));
 }
 
+// "is_flow" that reads as the integer 1, whether the number, the text or true, grants the reward.
 TEST_F(LoginScreenTest, RewardPopupShowsFirstAndTheScreenClosesWhenItDoes) {
-    base::Json data = memberReply(55, kLoginPhone);
-    data["is_flow"] = 1;
-    data["flow_count"] = 200;
-    server->replyJson("user/verify_code", data);
-    type(login->userName(), kLoginPhone);
-    type(login->securityFiled(), "246810");
-    ASSERT_TRUE(driver->tapById("endBtn"));
-    waitForAnswer("user/verify_code");
+    const base::Json grants[] = {1, "1", true};
+    std::size_t sent = 0;
+    for (const auto& isFlow : grants) {
+        SCOPED_TRACE(isFlow.dump());
+        if (sent > 0) {
+            app->setUser<KVRUser>(nullptr);
+            gateCalls.clear();
+            KVRLoginMaster::executionWithCurrentVC(root, [this](bool isLogin) { gateCalls.push_back(isLogin); });
+            driver->settle();
+            login = std::dynamic_pointer_cast<KVRLoginViewController>(driver->visibleViewController());
+            ASSERT_TRUE(login);
+        }
+        base::Json data = memberReply(55, kLoginPhone);
+        data["is_flow"] = isFlow;
+        data["flow_count"] = 200;
+        server->replyJson("user/verify_code", data);
+        type(login->userName(), kLoginPhone);
+        type(login->securityFiled(), "246810");
+        ASSERT_TRUE(driver->tapById("endBtn"));
+        waitForAnswer("user/verify_code", ++sent);
 
-    // Without a current user the device identifier is the one sent.
-    EXPECT_EQ(server->lastRequest("user/verify_code")->field("device_id"), UIDeviceExtensions::uniqueIdentifier());
-    ASSERT_EQ(driver->findAllOfType<KVRGetFlowView>().size(), 1u);
-    EXPECT_TRUE(driver->isShowing("恭喜您获得200兆流量"));
-    EXPECT_EQ(driver->visibleViewController(), login);
-    EXPECT_TRUE(gateCalls.empty());
-    EXPECT_TRUE(currentUser() && currentUser()->isLogin);
+        // Without a current user the device identifier is the one sent.
+        EXPECT_EQ(server->lastRequest("user/verify_code")->field("device_id"),
+                  UIDeviceExtensions::uniqueIdentifier());
+        ASSERT_EQ(driver->findAllOfType<KVRGetFlowView>().size(), 1u);
+        EXPECT_TRUE(driver->isShowing("恭喜您获得200兆流量"));
+        EXPECT_EQ(driver->visibleViewController(), login);
+        EXPECT_TRUE(gateCalls.empty());
+        EXPECT_TRUE(currentUser() && currentUser()->isLogin);
 
-    driver->advance(KVRGetFlowView::kShowSeconds);
-    EXPECT_TRUE(driver->findAllOfType<KVRGetFlowView>().empty());
-    EXPECT_EQ(gateCalls, std::vector<bool>{true});
-    driver->advance(1);
-    EXPECT_EQ(driver->visibleViewController(), root);
+        driver->advance(KVRGetFlowView::kShowSeconds);
+        EXPECT_TRUE(driver->findAllOfType<KVRGetFlowView>().empty());
+        EXPECT_EQ(gateCalls, std::vector<bool>{true});
+        driver->advance(1);
+        EXPECT_EQ(driver->visibleViewController(), root);
+    }
 }
 
 TEST_F(LoginScreenTest, RepliesWithoutAUsableTokenAreFailuresThatKeepTheScreen) {

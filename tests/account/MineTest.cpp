@@ -127,7 +127,7 @@ TEST_F(MineTest, GridHasSpacersAndRowsAndTheHeaderHeightOfTheScreenWidth) {
     auto mine = showMine();
     ASSERT_EQ(mine->dataList.size(), 3u);
     EXPECT_EQ(mine->collectionView->numberOfItems(0), 5);
-    EXPECT_EQ(mine->collectionView->numberOfItems(1), 4);
+    EXPECT_EQ(mine->collectionView->numberOfItems(1), 3);
     EXPECT_EQ(mine->collectionView->numberOfItems(2), 2);
     auto size = mine->referenceSizeForHeader(*mine->collectionView, 0);
     ASSERT_TRUE(size);

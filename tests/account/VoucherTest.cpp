@@ -86,7 +86,7 @@ TEST_F(VoucherTest, PlainListAsksWithoutMerchantAndShowsStatusLooks) {
     EXPECT_EQ(invalid->backgroundImageName, "mine_promotion_code_invalid_bg");
 }
 
-TEST_F(VoucherTest, SelectModeSendsMerchantsAndPriceAndRefusesUsedVouchers) {
+TEST_F(VoucherTest, SelectModeSendsMerchantsAndPriceAndHandsOverTheChosenVoucher) {
     server().replyJson("promotion_code/listPromotion_merchant",
                        base::Json::array({voucher("A", "10.50", 20), voucher("B", "20", 40)}));
     std::shared_ptr<KVRPromotionCode> chosen;
@@ -102,11 +102,13 @@ TEST_F(VoucherTest, SelectModeSendsMerchantsAndPriceAndRefusesUsedVouchers) {
     EXPECT_EQ(request->field("merchant_id"), "9,12");
     EXPECT_EQ(request->field("order_price"), "199.00");
     EXPECT_EQ(request->field("version"), "3.1.0");
-    // A used voucher keeps the active look in select mode but cannot be chosen.
+    // A used voucher has the active look in select mode, and is chosen like any other.
     auto used = std::dynamic_pointer_cast<KVRPromotionCodeCell>(screen->tableView->cellForRow(ui::IndexPath::forRow(1, 0)));
     EXPECT_EQ(used->backgroundImageName, "mine_promotion_code_active_short_bg");
     ASSERT_TRUE(driver.tapRow(screen->tableView, ui::IndexPath::forRow(1, 0)));
-    EXPECT_FALSE(screen->selectedIndexPath);
+    EXPECT_EQ(screen->selectedIndexPath, 1);
+    driver.advance(1);
+    // Another row moves the mark; the same row again keeps it.
     ASSERT_TRUE(driver.tapRow(screen->tableView, ui::IndexPath::forRow(0, 0)));
     driver.advance(1); // a second click, not a double click
     ASSERT_TRUE(driver.tapRow(screen->tableView, ui::IndexPath::forRow(0, 0)));
@@ -119,7 +121,7 @@ TEST_F(VoucherTest, SelectModeSendsMerchantsAndPriceAndRefusesUsedVouchers) {
     EXPECT_EQ(driver.navigationStack().size(), 1u);
 }
 
-TEST_F(VoucherTest, RedeemSendsTheTrimmedCodeAndReloadsWhenTheReplyIsNoList) {
+TEST_F(VoucherTest, RedeemSendsTheTrimmedCodeAndShowsTheVouchersItsReplyCarries) {
     signIn(42, "林晓", "13812345678");
     server().replyJson("promotion_code/listPromotion_merchant", base::Json::array({voucher("A", "10", 0)}));
     auto screen = openSelect({"9"}, {});
@@ -131,14 +133,23 @@ TEST_F(VoucherTest, RedeemSendsTheTrimmedCodeAndReloadsWhenTheReplyIsNoList) {
     driver.runUntilIdle();
     EXPECT_TRUE(driver.isShowing("请输入兑换码"));
     EXPECT_EQ(requestsTo("promotion_code/exchange"), 0u);
+    driver.advance(2);
 
-    // Success with a "data" that is no list of vouchers: the list is asked for again instead.
-    server().replyJson("promotion_code/exchange", base::Json::array({"bad"}));
+    ASSERT_TRUE(until([&] { return screen->promotionCodes.size() == 1; }));
+    ASSERT_TRUE(driver.tapRow(screen->tableView, ui::IndexPath::forRow(0, 0)));
+    ASSERT_EQ(screen->selectedIndexPath, 0);
+
+    // The reply's list replaces the rows, what is no voucher in it skipped, and the choice is cleared.
+    server().replyJson("promotion_code/exchange",
+                       base::Json::array({voucher("A", "10", 0), "bad", voucher("D", "8", 0)}));
     screen->promotionCodeTextField->setText("  KV-2027\n");
     screen->exchangePromotionCodeAction();
     screen->exchangePromotionCodeAction(); // ignored while the first one runs
-    ASSERT_TRUE(until([&] { return requestsTo("promotion_code/listPromotion_merchant") == 2; }));
+    ASSERT_TRUE(until([&] { return screen->promotionCodes.size() == 2; }));
+    EXPECT_EQ(screen->promotionCodes[1]->promotionCodeString, "D");
+    EXPECT_FALSE(screen->selectedIndexPath);
     EXPECT_EQ(requestsTo("promotion_code/exchange"), 1u);
+    EXPECT_EQ(requestsTo("promotion_code/listPromotion_merchant"), 1u);
     auto request = server().lastRequest("promotion_code/exchange");
     EXPECT_EQ(request->field("promotion_code"), "KV-2027");
     EXPECT_EQ(request->field("order_price"), "-1");
@@ -153,7 +164,17 @@ TEST_F(VoucherTest, RedeemSendsTheTrimmedCodeAndReloadsWhenTheReplyIsNoList) {
     screen->exchangePromotionCodeAction();
     ASSERT_TRUE(until([&] { return driver.isShowing("兑换码兑换失败!"); }));
     EXPECT_EQ(screen->promotionCodeTextField->text(), "WRONG");
-    EXPECT_EQ(screen->promotionCodes.size(), 1u);
+    EXPECT_EQ(screen->promotionCodes.size(), 2u);
+    ASSERT_TRUE(driver.tap("我知道了"));
+
+    // Redeemed with a reply that carries no list: the success stands and the list shows what it carried, nothing.
+    server().replyJson("promotion_code/exchange", nullptr);
+    screen->promotionCodeTextField->setText("KV-2028");
+    screen->exchangePromotionCodeAction();
+    ASSERT_TRUE(until([&] { return driver.isShowing("兑换码兑换成功!"); }));
+    EXPECT_TRUE(screen->promotionCodes.empty());
+    EXPECT_FALSE(screen->promotionCodeEmptyView->isHidden());
+    EXPECT_EQ(requestsTo("promotion_code/listPromotion_merchant"), 1u);
 }
 
 TEST_F(VoucherTest, ATouchOutsideTheCodeFieldHidesTheKeyboard) {
@@ -179,14 +200,14 @@ TEST_F(VoucherTest, ATouchOutsideTheCodeFieldHidesTheKeyboard) {
     EXPECT_FALSE(field->isFirstResponder());
 }
 
-TEST_F(VoucherTest, MalformedListRepliesKeepTheRows) {
+TEST_F(VoucherTest, ListRepliesThatAreNoListKeepTheRowsAndOddEntriesAreSkipped) {
     server().replyJson("promotion_code/listPromotion", base::Json::array({voucher("A", "10", 0)}));
     TTPromotionCodeTool::sharedtool().goMyPromotionCodeActionViewController(app->root);
     driver.runUntilIdle();
     auto screen = std::dynamic_pointer_cast<MyPromotionCodeViewController>(app->navigation->topViewController());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(until([&] { return screen->promotionCodes.size() == 1 && driver.progressHuds().empty(); }));
-    const base::Json bad[] = {base::Json::object(), nullptr, base::Json::array({1, 2}), "text"};
+    const base::Json bad[] = {base::Json::object(), nullptr, "text", 12};
     for (const auto& data : bad) {
         server().replyJson("promotion_code/listPromotion", data);
         const auto asked = requestsTo("promotion_code/listPromotion");
@@ -196,6 +217,12 @@ TEST_F(VoucherTest, MalformedListRepliesKeepTheRows) {
         EXPECT_EQ(screen->promotionCodes.size(), 1u) << data.dump();
     }
     EXPECT_TRUE(driver.isShowing("加载失败，请稍后重试"));
+
+    server().replyJson("promotion_code/listPromotion", base::Json::array({1, voucher("B", "20", 0), nullptr}));
+    screen->loadPromotions();
+    ASSERT_TRUE(until([&] {
+        return screen->promotionCodes.size() == 1 && screen->promotionCodes[0]->promotionCodeString == "B";
+    }));
 }
 
 TEST_F(VoucherTest, EmptyStateButtonFollowsTheUsersState) {

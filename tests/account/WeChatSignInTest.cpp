@@ -136,10 +136,12 @@ TEST_F(WeChatSignInTest, CodeTokenProfileAndShopSignInCarryTheirExactValues) {
     }
 }
 
-TEST_F(WeChatSignInTest, AProfileWithoutUnionIdSendsNone) {
+// The profile goes to the shop as it is: a key it lacks (or holds as null) is left out of the sign-in.
+TEST_F(WeChatSignInTest, KeysTheProfileLacksAreLeftOutOfTheShopSignIn) {
     server->onExternal(kProfilePath, [](const testing::RecordedRequest&) {
         base::Json profile = weChatProfile();
         profile.erase("unionid");
+        profile.erase("openid");
         profile["city"] = nullptr;
         return testing::ShopServer::json(profile);
     });
@@ -148,8 +150,9 @@ TEST_F(WeChatSignInTest, AProfileWithoutUnionIdSendsNone) {
     ASSERT_TRUE(driver->runUntil([&] { return !server->requestsTo("user/verify_code_weixin").empty(); }));
     auto signIn = server->lastRequest("user/verify_code_weixin");
     EXPECT_FALSE(signIn->field("weixin_unionid"));
+    EXPECT_FALSE(signIn->field("weixin_openid"));
     EXPECT_FALSE(signIn->field("weixin_city"));
-    EXPECT_EQ(signIn->field("weixin_openid"), "OPENID-1");
+    EXPECT_EQ(signIn->field("weixin_nickname"), "小明");
 }
 
 TEST_F(WeChatSignInTest, EveryFailingStepEndsTheChainWithItsMessages) {
@@ -216,6 +219,24 @@ TEST_F(WeChatSignInTest, EveryFailingStepEndsTheChainWithItsMessages) {
     }
 }
 
+// WeChat's answer is judged by its error code alone: a grant without a code goes to the exchange as it is, and the
+// exchange's refusal ends the chain.
+TEST_F(WeChatSignInTest, AGrantWithoutACodeGoesToTheExchangeAsItIs) {
+    server->onExternal(kTokenPath, [](const testing::RecordedRequest&) {
+        return testing::ShopServer::json({{"errcode", 40029}, {"errmsg", "invalid code"}});
+    });
+    openLogin();
+    sdk::wechat::SendAuthResp grant;
+    grant.errCode = sdk::wechat::ErrCode::Success;
+    login->sendAuthResult(grant);
+    ASSERT_TRUE(driver->runUntil([&] { return !outsideRequests(kTokenPath).empty(); }));
+    waitUntilIdle();
+    EXPECT_EQ(outsideRequests(kTokenPath).front().query.at("code"), "");
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{KVRLoginViewController::kWeChatFailedText});
+    EXPECT_TRUE(outsideRequests(kProfilePath).empty());
+    EXPECT_EQ(driver->visibleViewController(), login);
+}
+
 TEST_F(WeChatSignInTest, WithoutWeChatTheBarAndItsLineAreHidden) {
     sdk::wechat::Partner::shared().setInstalled(false);
     openLogin();
@@ -229,6 +250,14 @@ TEST_F(WeChatSignInTest, WithoutWeChatTheBarAndItsLineAreHidden) {
     EXPECT_FALSE(login->weChatBar()->isHidden());
     EXPECT_TRUE(driver->isShowing("微信登录"));
     // The mobile sign-in works as before without WeChat: covered by the login screen's tests.
+
+    // WeChat gone while the screen shows: the request goes nowhere and nothing is said; the screen stays.
+    sdk::wechat::Partner::shared().setInstalled(false);
+    pressWeChat();
+    EXPECT_TRUE(toastTexts().empty());
+    EXPECT_TRUE(sdk::wechat::Partner::shared().receivedRequests().empty());
+    EXPECT_TRUE(outsideRequests(kTokenPath).empty());
+    EXPECT_EQ(driver->visibleViewController(), login);
 }
 
 } // namespace

@@ -259,6 +259,8 @@ TEST_F(APIClientRequestTest, BadRepliesReachTheFailureBlockAndAnyCodeTheSuccessB
         {"code as text", testing::ShopServer::json({{"code", "1001"}, {"message", "no"}}), true, {}},
         {"no code", testing::ShopServer::json({{"data", 1}}), true, {}},
         {"array", testing::ShopServer::json(Json::array({1, 2})), true, {}},
+        // No body at all: an answer that carries nothing, for the reply's reader to judge.
+        {"empty body", testing::ShopServer::raw("", "application/json"), true, {}},
     };
     // Deep enough to exhaust the stack of anything that walks it recursively.
     rows.push_back({"nested too deeply",

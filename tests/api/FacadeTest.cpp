@@ -307,7 +307,8 @@ TEST_F(FacadeTest, PostsThatOnlySayTheyWereDoneBringANullValueForACodeOneReplyWi
     // other calls bring none for it, and a refusal brings no data to either.
     const std::set<std::string> donePosts = {
         "KvrApi.addOptometryNewWithGlassInfo", "KvrApi.versionThree_OrderShareWithCallback",
-        "KvrApi.shareThemeCreateWithThemeId",  "KVRAPIs.uploadProComment",
+        "KvrApi.shareThemeCreateWithThemeId",  "KvrApi.getMineOrderCancelWithOrderNo",
+        "KVRAPIs.uploadProComment",
         "KVRAPIs.getCouponReceive",            "KVRAPIs.sendCommentAdd",
         "KVRAPIs.customerServiceSpaly",        "KVRAPIs.afterSalesUploadServiceNo",
         "KVRAPIs.sendOrderShareSuccess",       "KVRAPIs.addCartWithProductsJson"};
@@ -425,7 +426,7 @@ TEST_F(FacadeTest, KvrApiRepliesReachCallersAsDataMessageEmptyOrTransport) {
         {"array reply", testing::ShopServer::json(Json::array()), Expect::Empty},
         {"http 500", testing::ShopServer::json({{"code", 1}}, 500), Expect::Transport},
         {"not json", testing::ShopServer::raw("garbage{", "application/json"), Expect::Transport},
-        {"empty body", testing::ShopServer::raw("", "application/json"), Expect::Transport},
+        {"empty body", testing::ShopServer::raw("", "application/json"), Expect::Empty},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -584,6 +585,17 @@ TEST_F(FacadeTest, KvrApiArgumentRules) {
              a.addOptometryNewWithGlassInfo(glass, c);
          },
          "optometry/add_new", "optometry_image", std::nullopt},
+        // Joined as the list stands, an empty id included.
+        {[](KvrApi& a, KvrCompletion c) { a.deleteCartWithItemIds(Json::array({"", 5}), false, c); }, "cart/delete",
+         "cart_item_id", ",5"},
+        // Last: a user without a nickname gives the name "验光单", never a placeholder for the missing nickname.
+        {[](KvrApi& a, KvrCompletion c) {
+             AppDelegate::appDelegate()->user()->nickName.reset();
+             KVROptometry glass = prescription();
+             glass.name.reset();
+             a.addOptometryNewWithGlassInfo(glass, c);
+         },
+         "optometry/add_new", "name", "验光单"},
     };
     signIn(true);
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -141,6 +141,8 @@ TEST_F(CartRowTest, LensLinesShowLensPriceAsSentAndThePrescription) {
     const Case cases[] = {
         {base::Json::object(), "1.56非球面", "+ ￥88", "已选择爸爸的验光单"},
         {{{"lens_product_name", nullptr}, {"eye_examine_name", nullptr}}, "默认镜片", "+ ￥88", "无验光单"},
+        // An empty name names nothing: not "已选择的验光单".
+        {{{"lens_product_name", ""}, {"eye_examine_name", ""}}, "默认镜片", "+ ￥88", "无验光单"},
         {{{"p_lens_price", "60.50"}}, "1.56非球面", "+ ￥60.50", "已选择爸爸的验光单"},
     };
     for (const auto& c : cases) {

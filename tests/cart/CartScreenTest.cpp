@@ -190,6 +190,15 @@ TEST_F(CartScreenTest, EditModeMarksLinesByIdAndDeletesThemInOneRequest) {
     EXPECT_TRUE(driver.isShowing("删除失败"));
     EXPECT_EQ(cart->deleteArray.size(), 1u);
 
+    // Deleting every line in edit mode: as many marks as lines (none), so select-all shows on.
+    server().replyJson("version_three/cart_delete", cartData(base::Json::array(), "0", "0"));
+    tap(cart->balanceButton);
+    ASSERT_TRUE(until([&] { return requestsTo("version_three/cart_delete") == 3; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(cart->listArray.empty());
+    EXPECT_TRUE(cart->isdeleteMode);
+    EXPECT_TRUE(cart->allSelectedButton->isSelected());
+
     // Leaving edit mode writes the checkout title back.
     tap(cart->editAllButton);
     EXPECT_FALSE(cart->isdeleteMode);
@@ -404,6 +413,29 @@ TEST_F(CartScreenTest, AnOlderCartAnsweredLateDoesNotReplaceANewerOne) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(cart->listArray[0]->count, "2");
     EXPECT_FALSE(driver.isShowing(Cart3ViewController::kLoadFailedText));
+}
+
+// A delete whose cart arrives after a newer cart is drawn was still done: it says so and drops its marks, and the
+// newer cart stays on screen.
+TEST_F(CartScreenTest, ADeleteAnsweredAfterANewerCartStillSaysItDeleted) {
+    auto cart = openCart(cartData(base::Json::array({cartLine("5001", "10001", "1"), cartLine("5002", "10004", "1")})));
+    tap(cart->editAllButton);
+    tap(row(*cart, 0)->selectedButton);
+    server().replyJson("version_three/cart_delete", cartData(base::Json::array({cartLine("5002", "10004", "1")})));
+    const auto deleting = server().holdReplies("version_three/cart_delete");
+    tap(cart->balanceButton);
+    ASSERT_TRUE(until([&] { return deleting->held() == 1; }));
+    server().replyJson("version_three/cart_detail",
+                       cartData(base::Json::array({cartLine("5002", "10004", "1", "3")})));
+    cart->requestCartDetail();
+    ASSERT_TRUE(until([&] { return cart->listArray.size() == 1 && cart->listArray[0]->count == "3"; }));
+    deleting->open();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(driver.isShowing("删除成功"));
+    EXPECT_FALSE(driver.isShowing("删除失败"));
+    EXPECT_TRUE(cart->deleteArray.empty());
+    ASSERT_EQ(cart->listArray.size(), 1u);
+    EXPECT_EQ(cart->listArray[0]->count, "3") << "the newer cart stays";
 }
 
 // The Cart tab while one member signs out and another signs in: the previous member's lines, ticks and marks leave

@@ -72,14 +72,14 @@ TEST_F(OrderCreationTest, CartOrderSendsItsMerchantEntryAndOpensThePayScreen) {
     auto checkout = open({creationLine("5001", "2", "601"), creationLine("5002", "1", "0")}, 0, "12.5", "0");
     checkout->applyPromotionCode(
         KVRPromotionCode::codeWithDict({{"promotion_code", "P7"}, {"amount", "0"}, {"status", 0}}));
-    checkout->messageTextField->setText("周末送，谢谢！（下午）");
+    checkout->messageTextField->setText("Zhou mo song (xia wu) 周末送");
     submit(*checkout, "order/create");
     const auto request = server().requestsTo("order/create").back();
     EXPECT_EQ(request.form.at("address_id"), "801");
     EXPECT_EQ(request.form.at("promotion_code"), "P7");
     const base::Json expected = base::Json::array({{{"items", {{{"cart_item_id", "5001"}}, {{"cart_item_id", "5002"}}}},
                                                     {"merchant_id", "9"},
-                                                    {"comment", "周末送，谢谢！（下午）"},
+                                                    {"comment", "Zhou mo song (xia wu) 周末送"},
                                                     {"delivery_type_id", 0}}});
     EXPECT_EQ(request.form.at("order_list"), expected.dump(2));
 
@@ -142,6 +142,19 @@ TEST_F(OrderCreationTest, BuyNowOrderLeavesOutMissingVoucherAndRemark) {
     EXPECT_EQ(form.count("comment"), 0u);
     ASSERT_TRUE(until([&] { return presentedPay() != nullptr; }));
     EXPECT_EQ(presentedPay()->orderPrice, "138.00");
+    app->navigation->dismissViewController(false);
+    driver.advance(1);
+    app->navigation->popToRootViewController(false);
+    driver.runUntilIdle();
+
+    // A remark typed and then emptied is an empty remark, sent as one.
+    auto emptied = open({creationLine("0", "1", "601")}, 1, "128", "10");
+    ASSERT_TRUE(driver.typeText(emptied->messageTextField, "x"));
+    emptied->messageTextField->setText("");
+    ASSERT_TRUE(emptied->messageTextField->resignFirstResponder());
+    submit(*emptied, "order/create_new");
+    const auto sent = server().requestsTo("order/create_new").back().form;
+    EXPECT_EQ(sent.count("comment") ? sent.at("comment") : "<absent>", "");
 }
 
 TEST_F(OrderCreationTest, RefusalsAndMalformedRepliesStayOnTheCheckout) {
@@ -172,16 +185,31 @@ TEST_F(OrderCreationTest, RefusalsAndMalformedRepliesStayOnTheCheckout) {
     }
 }
 
+// A remark passes only when each of its characters is printable ASCII or a Chinese character (U+4E00 to U+9FA6);
+// anything else anywhere in it, Chinese punctuation included, stops the submission before anything is sent.
 TEST_F(OrderCreationTest, RemarkCharactersDecideBeforeAnythingIsSent) {
-    EXPECT_TRUE(Cart3OrderViewController::isValidRemark("请周末送，谢谢！可以吗？好的。“盒子”‘新’、：；（）abc 12"));
-    EXPECT_FALSE(Cart3OrderViewController::isValidRemark("周末🤔"));
-    EXPECT_FALSE(Cart3OrderViewController::isValidRemark("café"));
-    auto checkout = open({creationLine("5001", "1", "0")}, 0, "100", "0");
-    checkout->messageTextField->setText("周末🤔");
-    checkout->commitOrderButtonClicked();
-    driver.runUntilIdle();
-    EXPECT_EQ(hudText(*checkout), "留言不能包含表情");
-    EXPECT_EQ(requestsTo("order/create"), 0u);
+    server().replyJson("order/create", {{"status", 0}, {"order_id", 9005}, {"order_no", "KV9005"}});
+    const struct {
+        const char* remark;
+        bool sent;
+    } cases[] = {{"请周末送 (afternoon) 12~", true}, {"周末送，谢谢", false}, {"好的。", false},
+                 {"周末🤔", false},                  {"café", false},        {"周末\t送", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remark);
+        auto checkout = open({creationLine("5001", "1", "0")}, 0, "100", "0");
+        checkout->messageTextField->setText(c.remark);
+        const auto before = requestsTo("order/create");
+        checkout->commitOrderButtonClicked();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(requestsTo("order/create"), before + (c.sent ? 1 : 0));
+        if (!c.sent) {
+            EXPECT_EQ(hudText(*checkout), "留言不能包含表情");
+        }
+        app->navigation->dismissViewController(false);
+        driver.advance(2);
+        app->navigation->popToRootViewController(false);
+        driver.runUntilIdle();
+    }
 }
 
 TEST_F(OrderCreationTest, NothingToPayIsDecidedByTheServersOrderState) {

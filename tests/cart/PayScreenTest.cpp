@@ -222,42 +222,61 @@ TEST_F(PayScreenTest, WeChatRequestFieldsAndAnswers) {
     EXPECT_EQ(pay->navigationController()->viewControllers().size(), 2u);
 }
 
-TEST_F(PayScreenTest, WeChatMissingOrABadPayObjectIsToldNotAwaited) {
+// WeChat missing: the request is handed to nothing, and the screen stays as it was, ready for another try.
+TEST_F(PayScreenTest, WeChatMissingLeavesTheScreenAsItWas) {
     sdk::wechat::Partner::shared().setInstalled(false);
     replyWeChat();
     auto pay = openPay(std::make_shared<TTBaseViewController>());
     tap(pay->weixinButton);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(hudText(pay), "支付失败");
+    EXPECT_FALSE(driver.showsTransientText("支付失败"));
+    EXPECT_EQ(hudText(pay), "");
+    EXPECT_FALSE(pay->isPaying());
+    EXPECT_EQ(app->tabs->presentedViewController(), pay->navigationController());
+    EXPECT_EQ(pay->navigationController()->viewControllers().size(), 1u);
+    EXPECT_EQ(app->tabs->selectedIndex(), 0u);
+}
 
+// Payment data of the wrong kind, or none, is refused before anything reaches a payment app, with the server's
+// refusal text when it gave one and "获取支付信息失败" otherwise.
+TEST_F(PayScreenTest, NoOrBadPaymentDataIsToldNotAwaited) {
     struct Case {
         const char* path;
-        base::Json data;
-        int code;
-        const char* message;
+        base::Json envelope;
         const char* shown;
     };
-    const Case cases[] = {
-        {"weixin", {{"appid", "a"}, {"timestamp", "12x"}}, 1, "", "获取支付信息失败"},
-        {"weixin", {{"appid", "a"}, {"timestamp", 1.5}}, 1, "", "获取支付信息失败"},
-        {"weixin", "not an object", 1, "", "获取支付信息失败"},
-        {"alipay", {{"order", "x"}}, 1, "", "获取支付信息失败"},
-        {"alipay", 12, 1, "", "获取支付信息失败"},
-        {"alipay", nullptr, 1001, "订单已支付或已关闭", "订单已支付或已关闭"},
-        {"alipay", nullptr, 1001, "", "获取支付信息失败"},
-        {"alipay", nullptr, 0, "", "获取支付信息失败"},
+    const auto reply = [](const base::Json& data, int code = 1, const char* message = "") {
+        return base::Json{{"code", code}, {"message", message}, {"has_more", false}, {"data", data}};
     };
-    sdk::wechat::Partner::shared().setInstalled(true);
+    const Case cases[] = {
+        {"weixin", reply({{"appid", "a"}, {"timestamp", "12x"}}), "获取支付信息失败"},
+        {"weixin", reply({{"appid", "a"}, {"timestamp", 1.5}}), "获取支付信息失败"},
+        {"weixin", reply("not an object"), "获取支付信息失败"},
+        {"weixin", reply(nullptr), "获取支付信息失败"},
+        {"alipay", reply({{"order", "x"}}), "获取支付信息失败"},
+        {"alipay", reply(12), "获取支付信息失败"},
+        {"alipay", reply(nullptr), "获取支付信息失败"},
+        {"alipay", reply(nullptr, 1001, "订单已支付或已关闭"), "订单已支付或已关闭"},
+        {"alipay", reply(nullptr, 1001, ""), "获取支付信息失败"},
+        {"alipay", reply(nullptr, 0, ""), "获取支付信息失败"},
+        // A success without any data, and a refusal without a message: neither data nor error.
+        {"weixin", {{"code", 1}, {"message", ""}}, "获取支付信息失败"},
+        {"alipay", {{"code", 1}}, "获取支付信息失败"},
+        {"alipay", {{"code", 1002}}, "获取支付信息失败"},
+    };
+    auto pay = openPay(std::make_shared<TTBaseViewController>());
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.envelope.dump());
         driver.advance(2);
-        server().replyJson("api/payment/pay", c.data, c.code, c.message);
+        server().replyEnvelope("api/payment/pay", c.envelope);
         tap(std::string(c.path) == "weixin" ? pay->weixinButton : pay->alipayButton);
         ASSERT_TRUE(settled());
-        EXPECT_EQ(hudText(pay), c.shown) << c.data.dump();
+        EXPECT_EQ(hudText(pay), c.shown);
         EXPECT_FALSE(pay->isPaying());
         EXPECT_EQ(pay->navigationController()->viewControllers().size(), 1u);
     }
     EXPECT_TRUE(sdk::EventLog::shared().entriesFor("alipay", "payOrder").empty());
+    EXPECT_TRUE(sdk::EventLog::shared().entriesFor("wechat", "sendReq").empty());
 }
 
 TEST_F(PayScreenTest, BackAsksFirst) {

@@ -79,7 +79,9 @@ TEST_F(PendingPaymentTest, CardsAndMalformedListsKeepTheRows) {
     EXPECT_EQ(first->deadlineLabel->text(), "剩余时间:00:00:10");
     EXPECT_EQ(first->orderStateLabel->text(), "等待付款");
     EXPECT_EQ(first->priceLabel->text(), "￥128.5");
-    EXPECT_EQ(first->thumbnails.size(), 2u);
+    EXPECT_EQ(first->collectionView->numberOfItems(0), 2);
+    EXPECT_EQ(first->collectionView->tag(), 0);
+    EXPECT_EQ(cellAt(*list, 1)->collectionView->tag(), 1);
     EXPECT_EQ(cellAt(*list, 1)->deadlineLabel->text(), "剩余时间:00:00:00");
 
     const base::Json malformed[] = {
@@ -145,9 +147,21 @@ TEST_F(PendingPaymentTest, PayHandsOverThePriceUnchangedAndTheListAsOpener) {
     });
     ASSERT_TRUE(driver.tapItem(list->collectionView, ui::IndexPath::forItem(0, 0)));
     driver.runUntilIdle();
-    OrderDetailOpening::setMaker(nullptr);
     EXPECT_EQ(made, (std::pair<int, std::string>{0, "KV1"}));
     EXPECT_EQ(app->navigation->viewControllers().size(), 3u);
+    app->navigation->popViewController(false);
+    ASSERT_TRUE(driver.runUntilRepliesHandled());
+    driver.runUntilIdle();
+
+    // So does a tap on one of its thumbnails.
+    made = {-1, ""};
+    cell = cellAt(*list, 0);
+    ASSERT_TRUE(cell);
+    cell->collectionView->layoutIfNeeded();
+    ASSERT_TRUE(driver.tapItem(cell->collectionView, ui::IndexPath::forItem(1, 0)));
+    driver.runUntilIdle();
+    OrderDetailOpening::setMaker(nullptr);
+    EXPECT_EQ(made, (std::pair<int, std::string>{0, "KV1"}));
 }
 
 TEST_F(PendingPaymentTest, ShareAsksTheLinkAndReportsOnlyASentShare) {

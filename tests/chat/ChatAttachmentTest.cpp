@@ -303,6 +303,10 @@ TEST_F(ChatAttachmentTest, FilesOnTheirWayOrMissingShowTheirHints) {
             ASSERT_TRUE(waitUntil([&] { return files->requests(c.fetchedAgain) == fetches + 1; }));
         }
         chat->waitForMessageQueueForTesting();
+        // A picture is read off the main thread before the browser shows it.
+        if (c.opens) {
+            EXPECT_TRUE(waitUntil([&] { return chat->navigationController()->presentedViewController() != nullptr; }));
+        }
         driver.advance(ui::ViewController::kTransitionDuration);
         EXPECT_FALSE(chat->isPlayingAudio());
         const bool browsing = MessageReadManager::defaultManager().photos().size() == 1 &&
@@ -383,7 +387,7 @@ TEST_F(ChatAttachmentTest, AVoiceShowsAsPlayingOnceDecodedAndOneTooLongNeverDoes
     ASSERT_TRUE(waitUntil([&] { return fetched(*chat, shortId) && fetched(*chat, longId) && fetched(*chat, lastId); }));
     const auto playing = [&](const std::string& id) { return this->playing(*chat, id); };
     const auto wavOf = [&](const std::string& id) {
-        return std::filesystem::path(fileOf(*modelOf(*chat, id))->localPath).replace_extension("wav");
+        return EMCDDeviceManager::wavTwinPath(fileOf(*modelOf(*chat, id))->localPath);
     };
     auto& device = EMCDDeviceManager::sharedInstance();
 

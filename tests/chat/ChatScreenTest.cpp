@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <set>
 
 #include "app/chat/ChatCard.h"
 #include "app/chat/DXChatBarMoreView.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/RefreshHeader.h"
 #include "tests/platform/media/TestMovies.h"
+#include "tests/BackgroundHold.h"
 #include "tests/platform/media/ToneFiles.h"
 
 namespace chatscreen {
@@ -167,11 +169,13 @@ TEST_F(ChatScreenFlowTest, APictureFromTheLibraryGoesOutAndAnUnreadableOneShowsA
     EXPECT_EQ(body.width, 640);
     EXPECT_EQ(body.height, 480);
 
-    // A tap shows it full-screen in the browser; closing the browser keeps the chat where it was.
+    // A tap shows it full-screen in the browser once it is read (off the main thread); closing the browser keeps the
+    // chat where it was.
     auto cell = cellOf(*chat, *picture);
     ASSERT_TRUE(cell && cell->bubbleView());
     const double offset = chat->tableView()->contentOffset().y;
     routerEventWithName(*cell->bubbleView(), kRouterEventImageBubbleTapEventName, {{kRouterUserInfoMessageKey, picture}});
+    ASSERT_TRUE(waitUntil([&] { return chat->navigationController()->presentedViewController() != nullptr; }));
     driver.advance(ui::ViewController::kTransitionDuration);
     const auto browser = MessageReadManager::defaultManager().photoNavigationController();
     EXPECT_EQ(chat->navigationController()->presentedViewController(), browser);
@@ -200,7 +204,7 @@ TEST_F(ChatScreenFlowTest, ACameraMovieGoesOutAsMpeg4WithItsFirstFrameAndAVideoP
     driver.advance(ui::ViewController::kTransitionDuration);
     const auto sent = models(*chat).front();
     EXPECT_EQ(sent->type, MessageModel::kTypeVideo);
-    EXPECT_TRUE(sent->thumbnailImage) << "the first frame shows at once";
+    EXPECT_TRUE(waitUntil([&] { return sent->thumbnailImage != nullptr; })) << "the first frame shows";
     ASSERT_TRUE(waitUntil([&] { return sent->status() == MessageModel::kStatusDelivered; }));
 
     // What the service gets: an MPEG-4 file with its length, size and first frame to fetch.
@@ -236,7 +240,7 @@ TEST_F(ChatScreenFlowTest, ACameraMovieGoesOutAsMpeg4WithItsFirstFrameAndAVideoP
     std::shared_ptr<media::MoviePlayerViewController> player;
     ASSERT_TRUE(waitUntil([&] {
         player = std::dynamic_pointer_cast<media::MoviePlayerViewController>(driver.visibleViewController());
-        return player != nullptr;
+        return player != nullptr && player->isPreparedToPlay();
     }));
     ASSERT_TRUE(player->info());
     EXPECT_NEAR(player->info()->duration, 2.0, 0.15);
@@ -606,34 +610,50 @@ TEST_F(ChatScreenFlowTest, InTheBackgroundNothingIsAcknowledgedUntilTheAppComesB
     ASSERT_TRUE(waitUntil([&] { return chat->conversation()->unreadMessagesCount() == 0; }));
 }
 
+// Puts `count` pictures from the service into the customer's store, each with its thumbnail, before the app signs in.
+void storePictures(const std::filesystem::path& home, const std::string& customer, const std::string& service,
+                   int count) {
+    const auto folder = home / "Library" / "IM" / "kelvora_test";
+    std::optional<sdk::im::Error> migration;
+    sdk::im::Error error;
+    auto mailbox = sdk::im::Mailbox::open(folder / customer / "messages.sqlite",
+                                          sdk::im::AttachmentFiles(folder / "files"), {}, migration, error);
+    ASSERT_TRUE(mailbox) << error.description;
+    const sdk::im::AttachmentFiles files(folder / "files");
+    for (int i = 0; i < count; ++i) {
+        auto body = files.writeImage(*ui::Image::solid(ui::Color::fromRGB255(i * 4, 80, 160), {320, 240}), "image.jpg",
+                                     {0.6});
+        ASSERT_TRUE(body);
+        sdk::im::Message message;
+        message.messageId = "p" + std::to_string(i);
+        message.from = service;
+        message.to = customer;
+        message.conversationChatter = service;
+        message.isRead = true;
+        message.timestamp = 1'700'000'000'000 + static_cast<std::int64_t>(i) * 1000;
+        body->thumbnail.downloadStatus = sdk::im::AttachmentDownloadStatus::Succeeded;
+        message.bodies.push_back(*body);
+        ASSERT_TRUE(mailbox->add(std::move(message)));
+    }
+}
+
+// The picture bubbles of the rows on screen, with the model each shows.
+std::vector<std::shared_ptr<EMChatImageBubbleView>> shownPictureBubbles(ui::TableView& table) {
+    std::vector<std::shared_ptr<EMChatImageBubbleView>> bubbles;
+    for (const auto& cell : table.visibleCells()) {
+        const auto row = std::dynamic_pointer_cast<EMChatViewCell>(cell);
+        auto bubble = row ? std::dynamic_pointer_cast<EMChatImageBubbleView>(row->bubbleView()) : nullptr;
+        if (bubble && bubble->model()) bubbles.push_back(std::move(bubble));
+    }
+    return bubbles;
+}
+
 // A long chat of pictures scrolled through from the top: every row shows its picture when it comes into sight, also
 // scrolled back to, while only the rows shown last keep theirs read, however many rows the chat has shown.
 TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShownLast) {
     constexpr int kPictures = 40;
-    {
-        const auto folder = driver.home().path() / "Library" / "IM" / "kelvora_test";
-        std::optional<sdk::im::Error> migration;
-        sdk::im::Error error;
-        auto mailbox = sdk::im::Mailbox::open(folder / customer / "messages.sqlite",
-                                              sdk::im::AttachmentFiles(folder / "files"), {}, migration, error);
-        ASSERT_TRUE(mailbox) << error.description;
-        const sdk::im::AttachmentFiles files(folder / "files");
-        for (int i = 0; i < kPictures; ++i) {
-            auto body = files.writeImage(*ui::Image::solid(ui::Color::fromRGB255(i * 4, 80, 160), {320, 240}),
-                                         "image.jpg", {0.6});
-            ASSERT_TRUE(body);
-            sdk::im::Message message;
-            message.messageId = "p" + std::to_string(i);
-            message.from = service;
-            message.to = customer;
-            message.conversationChatter = service;
-            message.isRead = true;
-            message.timestamp = 1'700'000'000'000 + static_cast<std::int64_t>(i) * 1000;
-            body->thumbnail.downloadStatus = sdk::im::AttachmentDownloadStatus::Succeeded;
-            message.bodies.push_back(*body);
-            ASSERT_TRUE(mailbox->add(std::move(message)));
-        }
-    }
+    storePictures(driver.home().path(), customer, service, kPictures);
+    if (HasFatalFailure()) return;
     signIn();
     auto chat = openChat();
     ASSERT_TRUE(chat);
@@ -646,11 +666,8 @@ TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShown
     const auto table = chat->tableView();
     const auto shownPictures = [&] {
         std::size_t shown = 0;
-        for (const auto& cell : table->visibleCells()) {
-            const auto row = std::dynamic_pointer_cast<EMChatViewCell>(cell);
-            const auto bubble = row ? std::dynamic_pointer_cast<EMChatImageBubbleView>(row->bubbleView()) : nullptr;
-            const auto model = bubble ? bubble->model() : nullptr;
-            if (!model) continue;
+        for (const auto& bubble : shownPictureBubbles(*table)) {
+            const auto model = bubble->model();
             EXPECT_TRUE(model->thumbnailImage) << model->messageId() << " shows without its picture";
             if (model->thumbnailImage) {
                 EXPECT_EQ(bubble->imageView()->image(), model->thumbnailImage);
@@ -658,6 +675,12 @@ TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShown
             ++shown;
         }
         return shown;
+    };
+    // The pictures of the rows that came into sight are read in the background.
+    const auto settlePictures = [&] {
+        driver.settle();
+        base::dispatch::waitForBackgroundIdle();
+        driver.settle();
     };
     const auto readPictures = [&] {
         std::size_t read = 0;
@@ -667,15 +690,83 @@ TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShown
     std::size_t shown = 0;
     for (double y = 0; y < table->contentSize().height; y += table->bounds().height() / 2) {
         table->setContentOffset({0, y}, false);
-        driver.settle();
+        settlePictures();
         shown += shownPictures();
         EXPECT_LE(readPictures(), ChatViewController::kRowsWithPictures);
     }
     EXPECT_GE(shown, static_cast<std::size_t>(kPictures)) << "every row came into sight";
     table->setContentOffset({0, 0}, false);
-    driver.settle();
+    settlePictures();
     EXPECT_GT(shownPictures(), 0u) << "the first rows show their pictures again";
     EXPECT_LE(readPictures(), ChatViewController::kRowsWithPictures);
+}
+
+// A thumbnail comes from outside and is decoded on the background pool, never on the main run loop: while its
+// decoding is held there, the chat goes on (it scrolls, a timer falls due) with the rows coming into sight showing
+// no picture yet, nor a failed one. Let go, each row on screen shows its own picture, also where its cell was reused
+// for another row while the decoding of the row it showed before waited.
+TEST_F(ChatScreenFlowTest, ThumbnailsAreDecodedOffTheMainLoopAndReachOnlyTheirOwnRows) {
+    constexpr int kPictures = 24;
+    storePictures(driver.home().path(), customer, service, kPictures);
+    if (HasFatalFailure()) return;
+    signIn();
+    auto chat = openChat();
+    ASSERT_TRUE(chat);
+    while (chat->rows().messages().size() < static_cast<std::size_t>(kPictures)) {
+        const auto before = chat->rows().messages().size();
+        chat->loadEarlierMessages();
+        ASSERT_TRUE(waitUntil([&] { return chat->rows().messages().size() > before; }));
+    }
+    const auto table = chat->tableView();
+    table->setContentOffset({0, 0}, false);
+    driver.settle();
+    base::dispatch::waitForBackgroundIdle();
+    driver.settle();
+    const auto failed = ui::Image::named("imageDownloadFail.png");
+
+    std::set<std::string> waiting; // rows that came into sight while the pool was held
+    {
+        testing::BackgroundHold hold;
+        ASSERT_TRUE(hold.holding());
+        bool timerFired = false;
+        base::dispatch::after(0.5, [&] { timerFired = true; });
+        // Two screens down: the cells of the first screen are reused for rows whose pictures were never read.
+        for (int screen = 1; screen <= 2; ++screen) {
+            table->setContentOffset({0, table->bounds().height() * screen}, false);
+            driver.settle();
+            for (const auto& bubble : shownPictureBubbles(*table)) {
+                const auto model = bubble->model();
+                if (model->thumbnailImage) continue; // read before the hold
+                waiting.insert(model->messageId());
+                EXPECT_FALSE(bubble->imageView()->image()) << model->messageId();
+            }
+        }
+        driver.advance(1);
+        EXPECT_TRUE(timerFired) << "the main loop went on";
+        EXPECT_GT(waiting.size(), 0u) << "rows came into sight whose pictures wait";
+        for (const auto& model : models(*chat)) {
+            if (waiting.count(model->messageId())) {
+                EXPECT_FALSE(model->thumbnailImage) << model->messageId();
+            }
+        }
+    }
+    base::dispatch::waitForBackgroundIdle();
+    driver.settle();
+    std::size_t shown = 0;
+    for (const auto& cell : table->visibleCells()) {
+        const auto row = std::dynamic_pointer_cast<EMChatViewCell>(cell);
+        const auto bubble = row ? std::dynamic_pointer_cast<EMChatImageBubbleView>(row->bubbleView()) : nullptr;
+        const auto path = table->indexPathForCell(*cell);
+        if (!bubble || !path) continue;
+        const auto model = chat->rows().modelAt(static_cast<std::size_t>(path->row));
+        ASSERT_TRUE(model);
+        EXPECT_EQ(bubble->model(), model) << "the cell shows another row";
+        ASSERT_TRUE(model->thumbnailImage) << model->messageId();
+        EXPECT_EQ(bubble->imageView()->image(), model->thumbnailImage) << model->messageId();
+        EXPECT_NE(bubble->imageView()->image(), failed);
+        ++shown;
+    }
+    EXPECT_GT(shown, 0u);
 }
 
 // The server returns a message: for forbidden words the row fails and the hint says why; for any other reason the

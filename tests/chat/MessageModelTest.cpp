@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
 #include "platform/sdk/EventLog.h"
 
 namespace chattest {
@@ -35,6 +37,13 @@ protected:
         body.audio = {"v.amr", "/sandbox/v.amr", "https://im.example/v.amr", 2000, {}};
         body.duration = 7;
         return body;
+    }
+
+    // Reads the model's pictures as its row does, and waits for them.
+    static void readPictures(const std::shared_ptr<MessageModel>& made) {
+        MessageModelManager::restorePictures(made);
+        base::dispatch::waitForBackgroundIdle();
+        base::RunLoop::main().runUntilIdle();
     }
 
     std::string thumbnail;
@@ -140,6 +149,8 @@ TEST_F(MessageModelTest, EachKindFromEachSide) {
         SCOPED_TRACE(c.name);
         const auto made = model(c.message);
         ASSERT_TRUE(made);
+        EXPECT_FALSE(made->thumbnailImage) << "read only once its row shows";
+        readPictures(made);
         EXPECT_EQ(made->message, c.message);
         EXPECT_EQ(made->isRead, c.message->isRead);
         EXPECT_EQ(made->messageType, 0);
@@ -148,6 +159,29 @@ TEST_F(MessageModelTest, EachKindFromEachSide) {
         c.check(*made);
     }
     EXPECT_FALSE(MessageModelManager::modelWithMessage(nullptr));
+}
+
+// A thumbnail is read in the background, once at a time; pictures let go before their reading ends are not set by
+// it, and the reading's completion is not called, while a reading asked for again later sets them.
+TEST_F(MessageModelTest, ThumbnailsAreReadInTheBackgroundAndALetGoReadingIsDropped) {
+    const auto made = model(message(kMerchant, kMe, picture(thumbnail)));
+    int restored = 0;
+    MessageModelManager::restorePictures(made, [&] { ++restored; });
+    EXPECT_TRUE(made->picturesReading);
+    MessageModelManager::restorePictures(made, [&] { ++restored; }); // already being read
+    MessageModelManager::releasePictures(*made);
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(made->thumbnailImage);
+    EXPECT_EQ(restored, 0);
+
+    MessageModelManager::restorePictures(made, [&] { ++restored; });
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(made->thumbnailImage);
+    EXPECT_EQ(made->thumbnailImage->size(), (ui::Size{40, 30}));
+    EXPECT_FALSE(made->picturesReading);
+    EXPECT_EQ(restored, 1);
 }
 
 TEST_F(MessageModelTest, TheSideIsToldByTheSignedInAccount) {

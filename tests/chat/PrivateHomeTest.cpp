@@ -129,7 +129,7 @@ TEST_F(PrivateHomeTest, EverythingASignedInChatLeavesInTheHomeIsPrivate) {
     EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
 
     // The walk saw what matters most: the member's record, the chat's sign-in and store with its journal, the
-    // chat's files, the voice buffers, the event log.
+    // chat's files, the voice buffers and the sound of the voices played, the event log.
     auto seenLike = [&](const std::string& start, const std::string& end) {
         for (const auto& name : seen) {
             if (name.starts_with(start) && name.ends_with(end)) return true;
@@ -143,7 +143,7 @@ TEST_F(PrivateHomeTest, EverythingASignedInChatLeavesInTheHomeIsPrivate) {
         {"Library/IM/", "messages.sqlite-wal"},
         {"Library/IM/", ".jpg"},
         {"Library/IM/", ".amr"},
-        {"Library/IM/", ".wav"},
+        {"Library/Caches/VoiceCache/", ".wav"},
         {"tmp/", ".mp4"},
         {"Library/appdata/chatbuffer/", ".amr"},
         {"Library/Logs/sdk-events.jsonl", ""},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/chat/EMAudioPlayerUtil.h"
 #include "app/chat/EMCDDeviceManager.h"
@@ -18,12 +19,14 @@
 #include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/AmrCodec.h"
+#include "platform/media/WavFile.h"
 #include "platform/media/AudioDevices.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/ProximitySensor.h"
 #include "platform/media/SystemSound.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/testing/TemporaryHome.h"
+#include "tests/BackgroundHold.h"
 #include "tests/platform/media/ToneFiles.h"
 
 namespace {
@@ -61,6 +64,7 @@ protected:
 
     static EMCDDeviceManager& manager() { return EMCDDeviceManager::sharedInstance(); }
     fs::path buffer() const { return home_.path() / "Library/appdata/chatbuffer"; }
+    static std::string twinOf(const fs::path& voice) { return EMCDDeviceManager::wavTwinPath(voice.string()); }
 
     std::optional<ui::Error> start(const std::string& name) {
         std::optional<ui::Error> result;
@@ -258,7 +262,7 @@ TEST_F(VoiceServicesTest, PlayingGoesThroughTheWavTwin) {
     auto first = play(amr);
     waitForConversions();
     EXPECT_TRUE(manager().isPlaying());
-    EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), (home_.path() / "voice.wav").string());
+    EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), twinOf(amr));
     EXPECT_EQ(media::AudioSession::shared().category(), Session::Playback);
     EXPECT_TRUE(media::AudioSession::shared().isActive());
     clock_->advance(1.9);
@@ -268,11 +272,12 @@ TEST_F(VoiceServicesTest, PlayingGoesThroughTheWavTwin) {
     EXPECT_EQ(first->error, std::nullopt);
     EXPECT_FALSE(manager().isPlaying());
     EXPECT_FALSE(media::AudioSession::shared().isActive());
-    ASSERT_TRUE(fs::exists(home_.path() / "voice.wav"));
+    ASSERT_TRUE(fs::exists(twinOf(amr)));
+    EXPECT_EQ(fs::path(twinOf(amr)).parent_path(), home_.path() / "Library/Caches/VoiceCache");
 
     // A WAV file that exists is played as it is, even with its AMR file gone.
     fs::remove(amr);
-    tonefiles::writeWav(home_.path() / "voice.wav", tonefiles::sine(600, 3.0, 5000));
+    tonefiles::writeWav(twinOf(amr), tonefiles::sine(600, 3.0, 5000));
     auto again = play(amr);
     clock_->advance(2.5);
     EXPECT_FALSE(again->ended) << "the 3-second WAV file plays, not a conversion";
@@ -302,7 +307,8 @@ TEST_F(VoiceServicesTest, PlayingGoesThroughTheWavTwin) {
 TEST_F(VoiceServicesTest, VoicesThatCannotPlayGetTheirErrors) {
     std::ofstream(home_.path() / "garbage.amr", std::ios::binary) << "#!AMR\n" << std::string(50, '\x7f');
     std::ofstream(home_.path() / "text.amr") << "hello";
-    std::ofstream(home_.path() / "broken.wav") << "RIFF....WAVE";
+    fs::create_directories(fs::path(twinOf(home_.path() / "broken.amr")).parent_path());
+    std::ofstream(twinOf(home_.path() / "broken.amr")) << "RIFF....WAVE";
     std::ofstream(home_.path() / "broken.amr") << "#!AMR\n";
 
     struct Case {
@@ -324,7 +330,7 @@ TEST_F(VoiceServicesTest, VoicesThatCannotPlayGetTheirErrors) {
         EXPECT_FALSE(manager().isPlaying());
         EXPECT_FALSE(media::AudioSession::shared().isActive());
     }
-    EXPECT_FALSE(fs::exists(home_.path() / "garbage.wav")) << "a failed conversion leaves no WAV file";
+    EXPECT_FALSE(fs::exists(twinOf(home_.path() / "garbage.amr"))) << "a failed conversion leaves no WAV file";
 
     // Sound that stops decoding while it plays.
     auto playback = play(voiceAmr("voice", 2.0));
@@ -351,12 +357,13 @@ TEST_F(VoiceServicesTest, AVoicePastTheBoundIsRefusedOffTheMainThreadAndNothingO
     EXPECT_FALSE(manager().isPlaying());
     EXPECT_FALSE(manager().isPreparingToPlay(amr.string()));
     EXPECT_FALSE(media::AudioSession::shared().isActive());
-    for (const auto& entry : fs::directory_iterator(home_.path())) {
-        EXPECT_EQ(entry.path().filename().string().find("long.wav"), std::string::npos) << entry.path();
+    if (const fs::path cache = EMCDDeviceManager::voiceCachePath(); fs::exists(cache)) {
+        for (const auto& entry : fs::directory_iterator(cache)) ADD_FAILURE() << "whole or partial: " << entry.path();
     }
 
     const fs::path kept = voiceAmr("kept", 1.0);
-    const fs::path twin = home_.path() / "kept.wav";
+    const fs::path twin = twinOf(kept);
+    fs::create_directories(twin.parent_path());
     std::ofstream(twin, std::ios::binary) << "RIFF";
     fs::resize_file(twin, media::AmrCodec::kMaxWavBytes + 1);
     auto again = play(kept);
@@ -366,6 +373,71 @@ TEST_F(VoiceServicesTest, AVoicePastTheBoundIsRefusedOffTheMainThreadAndNothingO
     clock_->advance(1.1);
     ASSERT_TRUE(again->ended);
     EXPECT_EQ(again->error, std::nullopt);
+}
+
+// A voice is converted on the background pool, never on the main run loop: while its conversion is held there, the
+// main loop goes on (a timer falls due, a posted task runs) and nothing plays; let go, the voice plays.
+TEST_F(VoiceServicesTest, TheMainLoopGoesOnWhileAVoicesConversionIsHeld) {
+    const fs::path amr = voiceAmr("held", 2.0);
+    testing::BackgroundHold hold;
+    ASSERT_TRUE(hold.holding());
+    auto playback = play(amr);
+    bool timerFired = false, postRan = false;
+    base::dispatch::after(0.5, [&] { timerFired = true; });
+    base::dispatch::onMain([&] { postRan = true; });
+    clock_->advance(1);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(timerFired);
+    EXPECT_TRUE(postRan);
+    EXPECT_TRUE(manager().isPreparingToPlay(amr.string()));
+    EXPECT_FALSE(manager().isPlaying());
+    EXPECT_FALSE(fs::exists(twinOf(amr))) << "converted while the pool was held";
+    hold.release();
+    ASSERT_TRUE(base::RunLoop::main().runUntil([] { return manager().isPlaying(); }, 30.0));
+    EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), twinOf(amr));
+    clock_->advance(2.1);
+    EXPECT_TRUE(playback->ended);
+}
+
+// The WAV twins of the voices played are a cache within EMCDDeviceManager::voiceCacheLimit(): playing voice after
+// voice keeps them together within it, holding those played last, and a voice played again counts as played last.
+TEST_F(VoiceServicesTest, TheWavTwinsOfPlayedVoicesStayWithinTheirBoundThoseLastPlayedKept) {
+    // Ten seconds of sound make a twin of 160 044 bytes: the bound holds three.
+    constexpr std::uintmax_t kTwinBytes = media::WavFile::kHeaderBytes + 10 * 8000 * 2;
+    manager().setVoiceCacheLimit(3 * kTwinBytes + kTwinBytes / 2);
+    std::vector<fs::path> voices;
+    for (int i = 0; i < 6; ++i) voices.push_back(voiceAmr("voice" + std::to_string(i), 10.0));
+    const auto playToTheEnd = [&](std::initializer_list<int> which) {
+        for (const int i : which) {
+            auto playback = play(voices[i]);
+            waitForConversions();
+            ASSERT_TRUE(manager().isPlaying()) << i;
+            clock_->advance(10.1);
+            ASSERT_TRUE(playback->ended) << i;
+        }
+    };
+    const auto kept = [&] {
+        std::vector<int> found;
+        for (int i = 0; i < 6; ++i) {
+            if (fs::exists(twinOf(voices[i]))) found.push_back(i);
+        }
+        return found;
+    };
+    const auto cacheBytes = [] {
+        std::uintmax_t total = 0;
+        for (const auto& entry : fs::directory_iterator(EMCDDeviceManager::voiceCachePath())) {
+            total += entry.file_size();
+        }
+        return total;
+    };
+
+    playToTheEnd({0, 1, 2, 3, 4});
+    EXPECT_EQ(fs::file_size(twinOf(voices[4])), kTwinBytes);
+    EXPECT_LE(cacheBytes(), manager().voiceCacheLimit());
+    EXPECT_EQ(kept(), (std::vector<int>{2, 3, 4}));
+    playToTheEnd({2, 5});
+    EXPECT_LE(cacheBytes(), manager().voiceCacheLimit());
+    EXPECT_EQ(kept(), (std::vector<int>{2, 4, 5})) << "the voice played again is kept, not the one made after it";
 }
 
 // What a voice that is still being converted gives way to: a later voice plays in its place, and after a stop
@@ -391,7 +463,7 @@ TEST_F(VoiceServicesTest, AVoiceBeingConvertedGivesWayToALaterOneAndToAStop) {
     waitForConversions();
     EXPECT_EQ(one->started, 0);
     EXPECT_EQ(two->started, 1);
-    EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), (home_.path() / "second.wav").string());
+    EXPECT_EQ(EMAudioPlayerUtil::playingFilePath(), twinOf(home_.path() / "second.amr"));
     clock_->advance(2.5);
     EXPECT_FALSE(one->ended);
     EXPECT_TRUE(two->ended);

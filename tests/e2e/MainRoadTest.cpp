@@ -333,22 +333,19 @@ TEST_F(MainRoadTest, AVoucherOrderIsPaidAtItsPriceLessTheVoucher) {
     EXPECT_EQ(server->badSignatureCount(), 0u);
 }
 
-// The profile side from the Mine tab: signed in, the profile renamed, the shares looked at, then logged out from the
-// settings screen, after which the Mine tab shows the sign-in prompt again.
-TEST_F(MainRoadTest, ProfileRenamedSharesShownThenLoggedOut) {
+// The profile side from the Mine tab: signed in, the profile renamed, then logged out from the settings screen, after
+// which the Mine tab shows the sign-in prompt again.
+TEST_F(MainRoadTest, ProfileRenamedThenLoggedOut) {
     startChat();
     const auto run = runScript("profile-and-log-out");
     ASSERT_EQ(run.exitCode, 0) << demoshop::scriptFailureOf(run);
-    expectScreenshots("profile-and-log-out", {"mine", "profile", "nickname", "profile-renamed", "shares", "settings",
-                                              "mine-signed-out", "guest-chat"});
+    expectScreenshots("profile-and-log-out",
+                      {"mine", "profile", "nickname", "profile-renamed", "settings", "mine-signed-out", "guest-chat"});
 
     const auto renamed = server->lastRequest("user/update");
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->field("nick_name"), "小明同学");
     EXPECT_EQ(renamed->field("access_token"), DemoSignIn::kMemberToken);
-    const auto shares = server->lastRequest("share/list");
-    ASSERT_TRUE(shares);
-    EXPECT_EQ(shares->field("last_id"), "0");
     const auto logout = server->lastRequest("user/detail");
     ASSERT_TRUE(logout);
     EXPECT_EQ(logout->field("access_token"), "0") << "log-out asks for a guest with the token 0";

@@ -13,6 +13,7 @@
 #include "app/chat/MessageModel.h"
 #include "app/chat/MessageModelManager.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Dispatch.h"
 #include "platform/base/RunLoop.h"
 #include "platform/sdk/im/Client.h"
 #include "platform/sdk/im/ScriptedTransport.h"
@@ -52,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed) return 0;
 
     const auto model = MessageModelManager::modelWithMessage(std::make_shared<sdk::im::Message>(*parsed));
+    // Its pictures are read as its row reads them, from whatever file the message names.
+    MessageModelManager::restorePictures(model);
+    base::dispatch::waitForBackgroundIdle();
+    base::RunLoop::main().runUntilIdle();
     const std::string identifier = EMChatViewCell::cellIdentifierForMessageModel(*model);
     const double height = EMChatViewCell::tableView(nullptr, {}, *model);
     auto cell = EMChatViewCell::create(model, identifier);

@@ -15,7 +15,6 @@
 #include "app/product/OptometryImageCell.h"
 #include "app/product/OptometryListViewController.h"
 #include "app/product/OptometryTextCell.h"
-#include "app/product/OptometryValueList.h"
 #include "app/product/SelectedGlassCell.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Json.h"
@@ -46,9 +45,7 @@ void showRecord(PrescriptionCards& cards, const base::Json& entry) {
     cards.textCard->setCellWithInfo(*record);
     cards.photoCard->setCellWithInfo(*record);
     for (int tag = 0; tag <= 8; ++tag) {
-        (void)OptometryEditorWheel::currentValueLabel(tag, *record);
-        (void)OptometryEditorWheel::rowText(tag, OptometryEditorWheel::openingRow(tag, *record));
-        (void)OptometryValueList::rowText(tag, OptometryValueList::rowOfCurrentValue(tag, *record));
+        (void)OptometryEditorWheel::openingLabel(tag, OptometryEditorWheel::openingRow(tag, *record, true));
     }
     cards.lensCard->setCellWithInfo(*KVRGlassSelectedInfo::glassSelectedInfoWithDictionary(entry));
 }

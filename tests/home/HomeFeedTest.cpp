@@ -148,7 +148,7 @@ TEST_F(HomeFeedTest, ElementsOfTheWrongKindAreLeftOutAndPricesAreExact) {
     }
 }
 
-TEST_F(HomeFeedTest, TheTickerStepsEveryThreeSecondsAndARelaodNeverLeavesItPastTheEnd) {
+TEST_F(HomeFeedTest, TheTickerStepsEveryThreeSecondsAndStartsAgainPastTheEndOfAShorterList) {
     auto ticker = app->home->itemListView()->header()->adView();
     const double R = KVRHomeAdView::rowHeight();
     auto reply = homeTestReply();
@@ -164,14 +164,18 @@ TEST_F(HomeFeedTest, TheTickerStepsEveryThreeSecondsAndARelaodNeverLeavesItPastT
     ASSERT_EQ(ticker->index(), 2);
     reply["ad"] = base::Json::array({{{"detail_url", "a"}}, {{"detail_url", "b"}}});
     load(reply);
-    EXPECT_EQ(ticker->index(), 0) << "the third row no longer exists";
+    EXPECT_EQ(ticker->index(), 2) << "a reload leaves the index as it was";
+    driver.advance(KVRHomeAdView::kTickSeconds);
+    EXPECT_EQ(ticker->index(), 0) << "the next step starts again at the first row";
+    EXPECT_DOUBLE_EQ(ticker->adtableView()->contentOffset().y, 0);
     driver.advance(KVRHomeAdView::kTickSeconds);
     EXPECT_EQ(ticker->index(), 1);
     EXPECT_DOUBLE_EQ(ticker->adtableView()->contentOffset().y, R);
     reply["ad"] = base::Json::array({{{"detail_url", "a"}}});
     load(reply);
     driver.advance(3 * KVRHomeAdView::kTickSeconds);
-    EXPECT_EQ(ticker->index(), 0) << "one advertisement never moves";
+    EXPECT_EQ(ticker->index(), 1) << "one advertisement never moves";
+    EXPECT_DOUBLE_EQ(ticker->adtableView()->contentOffset().y, 0) << "and shows";
 }
 
 TEST_F(HomeFeedTest, PullingPastTheExactBoundaryFlipsToTheHotPageAndBack) {

@@ -362,6 +362,21 @@ TEST_F(HomeNarrowScreenTest, TileMosaicsFollowTheItemCount) {
     const base::Json notAList = "themes";
     row->loadData(&notAList);
     EXPECT_EQ(row->shownTileCount(), 5) << "anything but a list leaves the row as it was";
+
+    // More than five items after five: every tile shows its own item of the new list, never a picture of the
+    // earlier list over a tap that opens an item of the new one.
+    auto pictured = [](int n, const std::string& prefix) {
+        base::Json list = base::Json::array();
+        for (int i = 0; i < n; ++i) list.push_back({{"theme_id", i}, {"image_url", prefix + std::to_string(i)}});
+        return list;
+    };
+    auto five = pictured(5, "http://127.0.0.1:1/a");
+    row->loadData(&five);
+    auto six = pictured(6, "http://127.0.0.1:1/b");
+    row->loadData(&six);
+    for (int i = 0; i < HomeItemThemeCell::kTileCount; ++i) {
+        EXPECT_EQ(row->imageV(i)->imageURL(), "http://127.0.0.1:1/b" + std::to_string(i)) << "tile " << i;
+    }
 }
 
 } // namespace

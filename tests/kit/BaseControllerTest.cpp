@@ -303,6 +303,11 @@ TEST_F(BaseControllerTest, ShortTableCountsItsFrameAsContent) {
     EXPECT_FLOAT_EQ(list->endOfTableView(*table), static_cast<float>(-table->bounds().y()));
     list->scrollViewDidEndDragging(*table, false);
     EXPECT_EQ(list->loads, 1);
+    // The footer comes with the end of a load (doneLoadingData), never with the load itself.
+    EXPECT_FALSE(list->footerView());
+    EXPECT_FALSE(table->tableFooterView());
+    list->doneLoadingData();
+    EXPECT_TRUE(table->tableFooterView());
 }
 
 TEST_F(BaseControllerTest, RefreshControlFromTheSceneIsWiredToRefresh) {

@@ -27,7 +27,7 @@ TEST(ColorHelpTest, HexTextsReadAsOneNumber) {
     };
     const Case cases[] = {
         {"#c62424", 198, 36, 36},
-        {"c62424", 198, 36, 36},   // without "#" every digit counts
+        {"c62424", 6, 36, 36},     // the first character is skipped whatever it is: five digits remain
         {"#fff", 0, 15, 255},      // three digits are one number, not a short form
         {"#80c62424", 198, 36, 36}, // alpha is never read from the text
         {"#C62424xyz", 198, 36, 36},

@@ -66,6 +66,10 @@ TEST_F(KitViewTest, FirstPresentationMarksTheDefaultChoiceAndRepeatedSectionTaps
     EXPECT_EQ(picker->backgroundButton()->frame(), screen->view()->bounds());
     EXPECT_DOUBLE_EQ(picker->tableView2()->frame().x(), 122);
     EXPECT_DOUBLE_EQ(picker->tableView2()->frame().width(), 300 - 122);
+    for (const auto& list : {picker->tableView1(), picker->tableView2()}) {
+        EXPECT_EQ(list->separatorStyle(), ui::TableViewCellSeparatorStyle::None) << "the lists draw no separators";
+        EXPECT_FALSE(list->showsVerticalScrollIndicator());
+    }
 
     auto first = std::dynamic_pointer_cast<TTPickerCell>(picker->tableView1()->cellForRow({0, 0}));
     ASSERT_TRUE(first) << "first-level rows come from the nib";
@@ -106,7 +110,7 @@ TEST_F(KitViewTest, SectionsWithRowsWaitForARowOthersReportAtOnce) {
     }
 }
 
-TEST_F(KitViewTest, BackgroundTouchDismissesAndDimmingGoesEvenWhenTheFadeIsCut) {
+TEST_F(KitViewTest, BackgroundTouchDismissesAndACutFadeLeavesThePickerTransparent) {
     auto picker = presentPicker(1);
     ASSERT_TRUE(driver.tapAt({360, 620})); // outside the picker, on the dimmed area
     driver.advance(1);
@@ -120,8 +124,15 @@ TEST_F(KitViewTest, BackgroundTouchDismissesAndDimmingGoesEvenWhenTheFadeIsCut) 
     picker->dismissPopoverAnimated(true);
     ui::ViewAnimations::cancelAnimationsOf(*picker); // the fade is cut short
     driver.runUntilIdle();
-    EXPECT_FALSE(picker->backgroundButton()->superview());
-    EXPECT_FALSE(picker->superview());
+    EXPECT_TRUE(picker->backgroundButton()->superview()) << "an interrupted fade leaves both in place";
+    EXPECT_TRUE(picker->superview());
+    EXPECT_DOUBLE_EQ(picker->alpha(), 0);
+    EXPECT_DOUBLE_EQ(picker->backgroundButton()->alpha(), 0);
+    ASSERT_TRUE(driver.tapAt({360, 620}));
+    driver.advance(1);
+    EXPECT_TRUE(picker->superview()) << "a transparent background takes no touch";
+    picker->removeFromSuperview();
+    picker->backgroundButton()->removeFromSuperview();
 
     // A fade that ends after the picker was shown again leaves it on screen.
     picker->presentPopoverFromRect({}, screen->view(), true);
@@ -140,6 +151,15 @@ TEST_F(KitViewTest, PopoverLeavesTheTopStripTouchableAndGoesOnBackgroundTouch) {
     EXPECT_EQ(popover->backgroundButton()->frame(), (ui::Rect{0, 44, b.width(), b.height() - 44}));
     ASSERT_TRUE(driver.tapById("popover_background"));
     driver.advance(1);
+    EXPECT_FALSE(popover->superview());
+    EXPECT_FALSE(popover->backgroundButton()->superview());
+
+    // The popover goes whether or not its fade ran to the end.
+    popover->popoverFromView(screen->view());
+    driver.advance(1);
+    popover->dismissModalView();
+    ui::ViewAnimations::cancelAnimationsOf(*popover);
+    driver.runUntilIdle();
     EXPECT_FALSE(popover->superview());
     EXPECT_FALSE(popover->backgroundButton()->superview());
 }

@@ -49,33 +49,30 @@ protected:
 
 const ui::Color kHighlightGrey = ui::Color::fromWhite(TTRoundedCornerView::kHighlightGrey);
 
-TEST_F(PeripheryKitViewTest, RoundedCornerMaskKeepsTheWholeBoundsAndRoundsOnlyTheChosenCorners) {
+TEST_F(PeripheryKitViewTest, RoundedCornerMaskCutsBackTheSidesWithoutRoundedCorners) {
     struct Case {
         const char* name;
         ui::RectCorners corners;
-        bool topLeftTip, bottomLeftTip, topRightTip;
+        ui::Rect outline;
     };
     const Case cases[] = {
-        {"top corners", Corner::TopLeft | Corner::TopRight, false, true, false},
-        {"bottom corners", Corner::BottomLeft | Corner::BottomRight, true, false, true},
-        {"no corner", Corner::None, true, true, true},
-        {"all corners", Corner::AllCorners, false, false, false},
+        {"top corners", Corner::TopLeft | Corner::TopRight, {0, 0, 100, 36}},
+        {"bottom corners", Corner::BottomLeft | Corner::BottomRight, {0, 8, 100, 36}},
+        {"no corner", Corner::None, {0, 8, 100, 28}},
+        {"all corners", Corner::AllCorners, {0, 0, 100, 44}},
     };
     for (const auto& c : cases) {
         auto view = TTRoundedCornerView::create({0, 0, 100, 44});
         view->addRoundedCorners(c.corners, 8);
         ASSERT_TRUE(view->mask()) << c.name;
         EXPECT_EQ(view->mask()->frame, ui::Rect(0, 0, 100, 44)) << c.name;
-        EXPECT_EQ(view->mask()->path->bounds(), ui::Rect(0, 0, 100, 44)) << c.name;
-        EXPECT_EQ(view->maskRect(), std::optional<ui::Rect>(ui::Rect(0, 0, 100, 44))) << c.name;
+        EXPECT_EQ(view->mask()->path->bounds(), c.outline) << c.name;
         EXPECT_EQ(view->roundedPath, view->mask()->path) << c.name;
+        EXPECT_EQ(view->mask()->path->roundedCorners(), c.corners) << c.name;
         EXPECT_DOUBLE_EQ(view->cornerRadius(), 8) << c.name;
-        // Strips along unrounded sides stay part of the shape.
-        EXPECT_TRUE(view->mask()->contains({50, 2})) << c.name;
-        EXPECT_TRUE(view->mask()->contains({50, 42})) << c.name;
-        EXPECT_EQ(view->mask()->contains({0.5, 0.5}), c.topLeftTip) << c.name;
-        EXPECT_EQ(view->mask()->contains({0.5, 43.5}), c.bottomLeftTip) << c.name;
-        EXPECT_EQ(view->mask()->contains({99.5, 0.5}), c.topRightTip) << c.name;
+        // The strip cut from a side without rounded corners is hidden and takes no touch.
+        EXPECT_EQ(view->mask()->contains({50, 2}), c.outline.y() == 0) << c.name;
+        EXPECT_EQ(view->mask()->contains({50, 42}), c.outline.y() + c.outline.height() == 44) << c.name;
     }
     auto plain = TTRoundedCornerView::create({0, 0, 100, 44});
     EXPECT_EQ(plain->roundedPath->bounds(), ui::Rect(0, 0, 100, 44));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Dispatch.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/ui/PresentedAlert.h"
@@ -43,12 +45,20 @@ protected:
         updatedToken = centre.addObserver(Service::kUpdatedNotification, nullptr, [this](const base::Notification& n) {
             updated.push_back(textOf(n));
         });
+        // The finished notification comes on the background queue that ran the request.
         finishedToken = centre.addObserver(Service::kReverseGeocodeFinishedNotification, nullptr,
-                                           [this](const base::Notification& n) { finished.push_back(textOf(n)); });
+                                           [this](const base::Notification& n) {
+                                               const bool onMain = base::RunLoop::main().isCurrentThread();
+                                               std::lock_guard lock(finishedMutex);
+                                               finishedOnMain = finishedOnMain || onMain;
+                                               finished_.push_back(textOf(n));
+                                           });
     }
     void TearDown() override {
         service->resetForTesting();
         base::dispatch::waitForBackgroundIdle();
+        std::lock_guard lock(finishedMutex);
+        EXPECT_FALSE(finishedOnMain) << "the city is announced on the background queue, not the main loop";
         media::LocationManager::resetForTesting();
         unsetenv(Service::kGeocoderBaseUrlVariable);
     }
@@ -61,13 +71,24 @@ protected:
         driver.server()->on("geocoder", [answer](const testing::RecordedRequest&) { return answer; });
     }
     bool waitForGeocoding(std::size_t count) {
-        return driver.runUntil([&] { return finished.size() >= count; });
+        return driver.runUntil([&] { return finished().size() >= count; });
+    }
+    std::vector<Posted> finished() {
+        std::lock_guard lock(finishedMutex);
+        return finished_;
+    }
+    void clearFinished() {
+        std::lock_guard lock(finishedMutex);
+        finished_.clear();
     }
     double now() const { return base::Clock::current().now(); }
 
     testing::UiDriver driver{withServer()};
     std::shared_ptr<Service> service = Service::sharedService();
-    std::vector<Posted> updated, finished;
+    std::vector<Posted> updated;
+    std::mutex finishedMutex;
+    std::vector<Posted> finished_; // guarded by finishedMutex
+    bool finishedOnMain = false;   // guarded by finishedMutex
     base::ObserverToken updatedToken, finishedToken;
 };
 
@@ -113,7 +134,7 @@ TEST_F(PeripheryLocationTest, AGoodFixIsStoredAnnouncedAndLookedUp) {
     driver.runUntilIdle();
     EXPECT_EQ(updated, std::vector<Posted>{std::nullopt});
     ASSERT_TRUE(waitForGeocoding(1));
-    EXPECT_EQ(finished, std::vector<Posted>{"杭州市"});
+    EXPECT_EQ(finished(), std::vector<Posted>{"杭州市"});
 
     auto request = driver.server()->lastRequest("geocoder");
     ASSERT_TRUE(request);
@@ -139,7 +160,7 @@ TEST_F(PeripheryLocationTest, StaleFixesTimeOutAndTheDefaultPlaceIsLookedUp) {
     driver.advance(0.1);
     EXPECT_EQ(updated, std::vector<Posted>{"定位超时"});
     ASSERT_TRUE(waitForGeocoding(1));
-    EXPECT_EQ(finished, std::vector<Posted>{std::nullopt});
+    EXPECT_EQ(finished(), std::vector<Posted>{std::nullopt});
     EXPECT_EQ(driver.server()->lastRequest("geocoder")->query.at("location"), "39.9074,116.3742");
 }
 
@@ -150,7 +171,7 @@ TEST_F(PeripheryLocationTest, AccessDeniedBeforeStartOnlyAnnouncesIt) {
     base::dispatch::waitForBackgroundIdle();
     driver.runUntilIdle();
     EXPECT_EQ(updated, std::vector<Posted>{"未打开定位服务"});
-    EXPECT_TRUE(finished.empty());
+    EXPECT_TRUE(finished().empty());
     EXPECT_TRUE(driver.alerts().empty());
     EXPECT_EQ(driver.server()->requestCount(), 0u);
 }
@@ -171,7 +192,7 @@ TEST_F(PeripheryLocationTest, FailuresWhileUpdating) {
                                              Service::kCoordinateDefaultsKey);
     for (const auto& c : cases) {
         updated.clear();
-        finished.clear();
+        clearFinished();
         driver.application().resetForTesting();
         KitTestApp::launch(driver, std::make_shared<ui::ViewController>());
         service->resetForTesting();
@@ -186,7 +207,7 @@ TEST_F(PeripheryLocationTest, FailuresWhileUpdating) {
         if (c.updated.empty()) continue;
         EXPECT_DOUBLE_EQ(service->location().latitude, Service::kDefaultLatitude) << c.code;
         ASSERT_TRUE(waitForGeocoding(1));
-        EXPECT_EQ(finished, std::vector<Posted>{"杭州市"});
+        EXPECT_EQ(finished(), std::vector<Posted>{"杭州市"});
     }
     // The unknown-location error left updates running until the time-out.
     service->resetForTesting();
@@ -205,12 +226,12 @@ TEST_F(PeripheryLocationTest, GeocoderTransportFailuresGiveNoCity) {
         reply(answer);
         service->reverseGeocode();
         ASSERT_TRUE(waitForGeocoding(++expected));
-        EXPECT_EQ(finished.back(), std::nullopt);
+        EXPECT_EQ(finished().back(), std::nullopt);
     }
     driver.server()->stop();
     service->reverseGeocode();
     ASSERT_TRUE(waitForGeocoding(++expected));
-    EXPECT_EQ(finished.back(), std::nullopt);
+    EXPECT_EQ(finished().back(), std::nullopt);
     EXPECT_TRUE(updated.empty());
 }
 

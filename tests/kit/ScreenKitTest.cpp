@@ -51,6 +51,16 @@ TEST_F(ScreenKitTest, SuccessTurnsOnlyTheFirstSpinnerAndHideAllDismissesEveryOve
     driver.advance(1);
     EXPECT_TRUE(ui::TextHud::allHudsIn(screen->view()).empty());
     UIViewControllerLoading::hideAllHUD(*screen); // nothing left to hide
+
+    // A failure message still on screen is not the overlay that turns into the success: the spinner is.
+    UIViewControllerLoading::showHUDWithText(*screen, "上传失败");
+    UIViewControllerLoading::showLoadingHUDWithText(*screen, "加载中");
+    UIViewControllerLoading::showHUDWithSuccess(*screen, "已保存");
+    huds = ui::TextHud::allHudsIn(screen->view());
+    ASSERT_EQ(huds.size(), 2u);
+    EXPECT_EQ(huds[0]->text(), "上传失败");
+    EXPECT_EQ(huds[1]->text(), "已保存");
+    EXPECT_EQ(huds[1]->indicator(), ui::TextHudIndicator::None);
 }
 
 TEST_F(ScreenKitTest, TextMessagesStandAboveTheMiddleForTheirDuration) {

@@ -144,7 +144,7 @@ TEST_F(StoreTest, SaveToolKeepsValuesInTheUserDefaultsFile) {
     EXPECT_FALSE(TTSaveTool::objectForKey("never set"));
 }
 
-TEST_F(StoreTest, BatchCommitsAsOneAndRollsBackAsOne) {
+TEST_F(StoreTest, BatchRunsEachStatementOnceAndCommitsWhatRan) {
     auto& db = DBdatebase::shareLocationDb();
     ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(&db, &DBdatebase::shareLocationDb());
@@ -155,33 +155,39 @@ TEST_F(StoreTest, BatchCommitsAsOneAndRollsBackAsOne) {
     EXPECT_TRUE(db.BatchExecution("INSERT INTO t VALUES (1);INSERT INTO t VALUES (2);"));
     EXPECT_EQ(rowsOf("t"), (std::vector<long long>{1, 2}));
 
+    // A statement that fails neither stops the batch nor undoes the others.
     struct Case {
         const char* name;
         std::vector<std::string> statements;
+        std::vector<long long> rows;
     };
-    const Case failing[] = {
-        {"statement that cannot be prepared", {"INSERT INTO t VALUES (3)", "INSERT INTO missing VALUES (4)"}},
-        {"statement that fails to run", {"INSERT INTO t VALUES (3)", "INSERT INTO t VALUES (1)"}},
-        {"syntax error", {"INSERT INTO t VALUES (3)", "INSRT 4"}},
+    const Case cases[] = {
+        {"statement that cannot be prepared", {"INSERT INTO t VALUES (3)", "INSERT INTO missing VALUES (4)",
+                                               "INSERT INTO t VALUES (5)"}, {1, 2, 3, 5}},
+        {"statement that fails to run", {"INSERT INTO t VALUES (6)", "INSERT INTO t VALUES (1)"}, {1, 2, 3, 5, 6}},
+        {"syntax error", {"INSRT 4", "INSERT INTO t VALUES (7)", "", "  "}, {1, 2, 3, 5, 6, 7}},
     };
-    for (const auto& c : failing) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(db.execInsertTransactionSql(c.statements));
-        EXPECT_EQ(rowsOf("t"), (std::vector<long long>{1, 2})) << "nothing of the batch stays";
+        EXPECT_TRUE(db.execInsertTransactionSql(c.statements));
+        EXPECT_EQ(rowsOf("t"), c.rows);
         EXPECT_TRUE(db.isOpen());
     }
-    EXPECT_TRUE(db.execInsertTransactionSql({"INSERT INTO t VALUES (5)", "", "  "}));
-    EXPECT_EQ(rowsOf("t"), (std::vector<long long>{1, 2, 5})) << "the store still works after failed batches";
 }
 
-TEST_F(StoreTest, FailedStatementKeepsTheDatabaseOpen) {
+TEST_F(StoreTest, AFailedSingleStatementClosesTheStoreUntilItIsOpenedAgain) {
     auto& db = DBdatebase::shareLocationDb();
-    EXPECT_FALSE(db.execSql("CREATE TABLE"));
-    EXPECT_FALSE(db.execSql2("SELECT * FROM nowhere"));
-    EXPECT_TRUE(db.isOpen());
-    EXPECT_TRUE(db.execSql("CREATE TABLE u (a INTEGER); INSERT INTO u VALUES (7)"));
-    EXPECT_TRUE(db.execSql2("INSERT INTO u VALUES (8)"));
-    EXPECT_EQ(rowsOf("u"), (std::vector<long long>{7, 8}));
+    ASSERT_TRUE(db.execSql("CREATE TABLE u (a INTEGER); INSERT INTO u VALUES (7)"));
+    for (const auto run : {&DBdatebase::execSql, &DBdatebase::execSql2}) {
+        EXPECT_FALSE((db.*run)("SELECT * FROM nowhere"));
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_FALSE(db.execSql2("INSERT INTO u VALUES (8)")) << "closed: every later call fails";
+        EXPECT_FALSE(db.BatchExecution("INSERT INTO u VALUES (8);"));
+        db.inits();
+        ASSERT_TRUE(db.isOpen());
+    }
+    EXPECT_TRUE(db.execSql2("INSERT INTO u VALUES (9)"));
+    EXPECT_EQ(rowsOf("u"), (std::vector<long long>{7, 9}));
 }
 
 TEST_F(StoreTest, UnopenableDatabaseFailsEveryCall) {

@@ -81,6 +81,36 @@ TEST_F(ShanghaiTime, CountdownShowsWhatIsLeftOfTheDayLongWindow) {
     }
 }
 
+// Two things the calendar cannot count as days: a day of 25 hours (New York leaves summer time on
+// 2016-11-06 at 02:00, so 24 h 30 min after 00:30 that morning is still less than a calendar day later), and a time
+// stamp past what the calendar holds. Neither leaves a countdown that runs past its end.
+class NewYorkTime : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(base::TimeZone::setDefault("America/New_York")); }
+    void TearDown() override { base::TimeZone::resetDefault(); }
+};
+
+TEST_F(NewYorkTime, ACountdownTheCalendarCannotCountIsOver) {
+    const long long halfPastMidnight = 1478406600000LL; // 2016-11-06 00:30 EDT
+    struct Case {
+        base::Json start;
+        base::Json now;
+    };
+    const Case cases[] = {
+        {halfPastMidnight, halfPastMidnight + 88'200'000}, // 00:00 EST on the 7th
+        {halfPastMidnight, halfPastMidnight + 86'401'000}, // one second past the window
+        {2e17, halfPastMidnight},                         // beyond the calendar's years
+        {halfPastMidnight, "999999999999999999"},
+        {"-999999999999999999", halfPastMidnight},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateHelp::getFormateDateToCountdown(c.start, c.now), "剩余时间:00:00:00")
+            << c.start.dump() << " " << c.now.dump();
+    }
+    // The same zone on an ordinary day still counts down.
+    EXPECT_EQ(DateHelp::getFormateDateToCountdown(halfPastMidnight, halfPastMidnight + 60'000), "剩余时间:23:59:00");
+}
+
 TEST_F(ShanghaiTime, DatesStepBackByCalendarMonths) {
     auto at = [](int y, int m, int d) { return *base::Calendar::date({y, m, d, 12, 0, 0, 0, 1}); };
     EXPECT_EQ(NSDateExtensions::sixMonthsAgo(at(2016, 8, 31)), at(2016, 2, 29));

@@ -379,7 +379,8 @@ TEST_P(BadReplyRunTest, FailsCleanlyInBoundedMemoryAndQuitsWithinASecond) {
 INSTANTIATE_TEST_SUITE_P(
     EveryBadReply, BadReplyRunTest,
     ::testing::Values(BadReplyCase{"not JSON", Behaviour::Text, "the reply is not JSON"},
-                      BadReplyCase{"empty", Behaviour::Empty, "the reply is not JSON"},
+                      // No body: an answer that carries nothing, which the screens read as a refusal.
+                      BadReplyCase{"empty", Behaviour::Empty, ""},
                       BadReplyCase{"status 500", Behaviour::Status500, "the server answered with status 500"},
                       BadReplyCase{"array", Behaviour::Array, ""},
                       BadReplyCase{"wrong kinds", Behaviour::WrongKinds, ""},

@@ -142,6 +142,7 @@ TEST_F(LaunchStartUpTest, StartsTheServicesInOrderAndLogsEachStep) {
 struct StoredSignIn {
     const char* name;
     bool chatAlreadySignedIn;
+    bool hasChatAccount;
     int signIns;
 };
 
@@ -150,12 +151,20 @@ void PrintTo(const StoredSignIn& row, std::ostream* out) { *out << row.name; }
 class LaunchSignInTest : public LaunchStartUpTest, public ::testing::WithParamInterface<StoredSignIn> {};
 
 INSTANTIATE_TEST_SUITE_P(StoredUser, LaunchSignInTest,
-                         ::testing::Values(StoredSignIn{"ChatSignedOut", false, 1},
-                                           StoredSignIn{"ChatAlreadySignedIn", true, 0}),
+                         ::testing::Values(StoredSignIn{"ChatSignedOut", false, true, 1},
+                                           StoredSignIn{"ChatAlreadySignedIn", true, true, 0},
+                                           // A user stored before the server gave it a chat account has nothing
+                                           // to sign in with; the restore signs it in once it has one.
+                                           StoredSignIn{"NoChatAccount", false, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(LaunchSignInTest, StoredUserSignsInToChatOnlyWhenNeeded) {
-    ASSERT_TRUE(TTCacheUtil::writeObject(storedUser("tok-A", true), AppDelegate::kUserFileName));
+    auto stored = storedUser("tok-A", true);
+    if (!GetParam().hasChatAccount) {
+        stored->userIMID.reset();
+        stored->userIMPassword.reset();
+    }
+    ASSERT_TRUE(TTCacheUtil::writeObject(stored, AppDelegate::kUserFileName));
     server().replyJson(KVRUserRestore::kDetailPath, userData(7001, "tok-A"));
     if (GetParam().chatAlreadySignedIn) {
         auto& client = sdk::im::Client::shared();
@@ -169,6 +178,13 @@ TEST_P(LaunchSignInTest, StoredUserSignsInToChatOnlyWhenNeeded) {
     EXPECT_EQ(signInsDuringStartUp(), GetParam().signIns);
     if (GetParam().signIns > 0) {
         EXPECT_EQ(sdk::EventLog::shared().entriesFor("im", "login").front().args().at("username"), "im_7001");
+    }
+    if (!GetParam().hasChatAccount) {
+        ASSERT_TRUE(driver.runUntil([this] { return restore().state() == KVRUserRestore::State::Restored; }));
+        ASSERT_TRUE(driver.runUntil([] { return !sdk::EventLog::shared().entriesFor("im", "login").empty(); }));
+        for (const auto& entry : sdk::EventLog::shared().entriesFor("im", "login")) {
+            EXPECT_EQ(entry.args().at("username"), "im_7001");
+        }
     }
 }
 

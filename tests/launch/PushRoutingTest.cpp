@@ -9,6 +9,7 @@
 #include "app/launch/KVRPushRouter.h"
 #include "app/launch/TTNotificationService.h"
 #include "platform/base/UrlEscaping.h"
+#include "platform/sdk/alipay/Partner.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/TabBarController.h"
@@ -133,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PushRouteTest, ::testing::Values(
     silent("InactiveListTypeIsMissing", false, {{"type", {1}}, {"object_id", 5}}, Opened::Nothing),
     silent("InactiveBadSenderAndIdAreMissing", false, {{"f", {{"id", "x"}}}, {"type", 1}, {"object_id", {7}}},
            Opened::Orders, 0),
+    // An empty sender names no chat account: the push routes as an order notice.
+    silent("InactiveEmptySenderIsMissing", false, {{"f", ""}, {"type", 1}, {"object_id", 88}}, Opened::Orders, 88),
     // While the app is in use.
     asking("ActiveOrderNoticeViewed", kOrderNotice, kOrderButtons, "您的订单已发货", "查看", Opened::Orders, 88),
     asking("ActiveOrderNoticeCancelled", kOrderNotice, kOrderButtons, "您的订单已发货", "取消", Opened::Nothing),
@@ -376,6 +379,7 @@ struct UrlRow {
     std::string url;
     bool answer;
     const char* library; // the vendor library that was handed the URL, "" for none
+    bool alipaySignedIn = false;
 };
 
 void PrintTo(const UrlRow& row, std::ostream* out) { *out << row.name; }
@@ -388,8 +392,10 @@ const std::string kAlipayResult =
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UrlHandOverTest,
-    ::testing::Values(UrlRow{"AlipayResult", "com.alipay.iphoneclient", kAlipayResult, true, "alipay"},
-                      UrlRow{"AlipayNonResult", "com.alipay.iphoneclient", "kelvora://safepay/", false, "alipay"},
+    // Alipay's URLs are answered with whether a user is signed in to Alipay, whatever the URL holds.
+    ::testing::Values(UrlRow{"AlipayResult", "com.alipay.iphoneclient", kAlipayResult, true, "alipay", true},
+                      UrlRow{"AlipayResultSignedOut", "com.alipay.iphoneclient", kAlipayResult, false, "alipay"},
+                      UrlRow{"AlipayNonResult", "com.alipay.iphoneclient", "kelvora://safepay/", true, "alipay", true},
                       UrlRow{"WeChatPayAnswer", "com.tencent.xin", "wx5fb2d83c19e0a6b4://pay/?returnKey=&ret=0", true,
                              "wechat"},
                       UrlRow{"WeChatForeignUrl", "com.tencent.xin", "other://pay/?ret=0", false, "wechat"},
@@ -399,6 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(UrlHandOverTest, DispatchesBySourceApplication) {
     const UrlRow& row = GetParam();
     launchSignedIn();
+    sdk::alipay::Partner::shared().setLoggedIn(row.alipaySignedIn);
     sdk::EventLog::shared().clear();
     EXPECT_EQ(driver.application().handOverURL(row.url, row.source), row.answer);
     const bool toAlipay = !sdk::EventLog::shared().entriesFor("alipay", "processOrderWithPaymentResult").empty();

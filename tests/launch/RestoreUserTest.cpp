@@ -243,6 +243,21 @@ TEST_P(RestoreFailureTest, OnlyASuccessfulReplyReplacesTheUser) {
     EXPECT_EQ(server().requestsTo(kDetail).size(), static_cast<std::size_t>(row.detailRequests));
 }
 
+// A user the server has not yet given a chat account has nothing to sign in to chat with: the library is not
+// asked to sign in with an empty account.
+TEST_F(RestoreUserTest, AFetchedUserWithoutAChatAccountStartsNoChatSignIn) {
+    base::Json data = userData(42, "srv-token");
+    data.erase("user_im_id");
+    data.erase("user_im_password");
+    server().replyJson(kDetail, data);
+    launch();
+    ASSERT_TRUE(driver.runUntil([this] { return restore().state() == State::Restored; }));
+    driver.runUntilIdle();
+    ASSERT_TRUE(fileUser());
+    EXPECT_FALSE(fileUser()->userIMID);
+    EXPECT_TRUE(imLogins().empty());
+}
+
 TEST_F(RestoreUserTest, AGivenUpRestoreStartsAgainOnReturnToTheForeground) {
     ASSERT_TRUE(TTCacheUtil::writeObject(storedUser("tok-A", true), AppDelegate::kUserFileName));
     auto networkBack = std::make_shared<std::atomic<bool>>(false);

@@ -215,18 +215,21 @@ TEST_F(OrderDetailTest, CancelPostsAndLeavesAfterAMoment) {
 TEST_F(OrderDetailTest, CancelRefusalsAndFailures) {
     struct Case {
         const char* name;
-        int code;
-        const char* message;
+        base::Json envelope;
         const char* toast;
         bool leaves;
     };
-    const Case cases[] = {{"refused with text", 1002, "订单已支付，不能取消", "订单已支付，不能取消", true},
-                          {"refused silently", 0, "", "取消订单失败", false}};
+    const Case cases[] = {
+        {"refused with text", {{"code", 1002}, {"message", "订单已支付，不能取消"}}, "订单已支付，不能取消", true},
+        {"refused silently", {{"code", 0}, {"message", ""}}, "取消订单失败", false},
+        // A refusal without any message is no cancellation either.
+        {"refused without a message", {{"code", 1002}}, "取消订单失败", false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server().replyJson("order/detail", detailReply(0, "100", "0", "0"));
         auto page = openDetail(0);
-        server().replyJson("order/order_cancel", nullptr, c.code, c.message);
+        server().replyEnvelope("order/order_cancel", c.envelope);
         page->cancelPayButtonClicked();
         page->cancelButtonClicked();
         ASSERT_TRUE(settled());

@@ -98,6 +98,13 @@ TEST_F(OrderListTest, AnOrderNoticeScrollsToItsOrderOnEveryLoad) {
     // An id that matches nothing leaves the list where it is.
     auto other = openList(99);
     EXPECT_DOUBLE_EQ(other->tableView()->contentOffset().y, 0);
+    // Opened for no notice, the list stays at its top, even beside an order that came without an id.
+    orders[3].erase("order_id");
+    server().replyJson("order/list", orders);
+    auto plain = openList();
+    ASSERT_EQ(plain->orderList().size(), 6u);
+    EXPECT_EQ(plain->orderList()[2]->orderId, 0);
+    EXPECT_DOUBLE_EQ(plain->tableView()->contentOffset().y, 0);
 }
 
 TEST_F(OrderListTest, StateActionsFollowTheOrdersState) {

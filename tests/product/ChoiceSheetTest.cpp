@@ -185,6 +185,7 @@ Json lensList() { return Json::array({lens(11, "1.56 非球面", 99), lens(12, "
 TEST_F(ChoiceSheetTest, LensRowsShowPriceAndFitRange) {
     lensSheet->setGlassArr(lensList());
     auto table = lensSheet->mainTableView();
+    EXPECT_EQ(table->separatorStyle(), ui::TableViewCellSeparatorStyle::None);
     auto row = [&](int index) {
         return std::dynamic_pointer_cast<glassLensCell>(table->dataSource()->cellForRow(*table, ui::IndexPath::forRow(index, 0)));
     };

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/account/KVREasyNavBar.h"
 #include "app/api/APIClient.h"
 #include "app/product/KVRMerchandiseListViewController.h"
 #include "app/product/MerchandiseListCell.h"
@@ -75,8 +76,15 @@ TEST_F(PanelMerchandiseListTest, LoadsTheGoodsOnceWithOnlyTheCommonParameters) {
             << key;
     }
     EXPECT_TRUE(app->navigation()->isNavigationBarHidden());
-    EXPECT_TRUE(driver.find(KVRMerchandiseListViewController::kTitle));
+    // The plain top bar of the app's simple pages, and one list without separators under it.
+    auto bars = driver.findAllOfType<KVREasyNavBar>();
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars.front(), list->navBar());
+    EXPECT_EQ(bars.front()->frame(), (ui::Rect{0, 0, 320, 64}));
+    EXPECT_EQ(bars.front()->backgroundColor(), ui::Color::fromRGB255(253, 253, 253));
+    EXPECT_EQ(bars.front()->tittleLable()->text(), KVRMerchandiseListViewController::kTitle);
     EXPECT_EQ(list->merchandiseTableView()->frame(), (ui::Rect{0, 64, 320, 568 - 64}));
+    EXPECT_EQ(list->merchandiseTableView()->separatorStyle(), ui::TableViewCellSeparatorStyle::None);
 
     auto first = std::dynamic_pointer_cast<MerchandiseListCell>(list->merchandiseTableView()->cellForRow({0, 0}));
     ASSERT_TRUE(first);
@@ -146,6 +154,11 @@ TEST_F(PanelMerchandiseListTest, FailuresShowTheirMessageAndKeepTheList) {
              s.reply("version_three/merchandise/list", reply);
          },
          "网络异常，请检查网络后重试", 0},
+        {"data null", [](testing::ShopServer& s) { s.replyJson("version_three/merchandise/list", nullptr); },
+         "加载失败，请稍后重试", 0},
+        {"data a list",
+         [](testing::ShopServer& s) { s.replyJson("version_three/merchandise/list", base::Json::array({1, 2})); },
+         "加载失败，请稍后重试", 0},
         {"no goods key", [](testing::ShopServer& s) { s.replyJson("version_three/merchandise/list", {{"x", 1}}); },
          "", 0},
         {"goods not a list",
@@ -172,12 +185,17 @@ TEST_F(PanelMerchandiseListTest, AFailedReloadKeepsTheRowsShown) {
     driver.server()->replyFixture("version_three/merchandise/list", "server/merchandise/list.json");
     auto list = openList();
     ASSERT_EQ(list->dataArr().size(), 3u);
-    driver.server()->replyJson("version_three/merchandise/list", nullptr, 0);
-    driver.server()->clearRequests();
-    list->loadMerchandiseListData();
-    ASSERT_TRUE(driver.runUntil([&] { return !messages().empty(); }));
-    EXPECT_EQ(list->dataArr().size(), 3u);
-    EXPECT_EQ(list->merchandiseTableView()->numberOfRows(0), 3);
+    // A refusal, and a success whose data is null: neither brings a list, so the rows stay.
+    for (int code : {0, 1}) {
+        SCOPED_TRACE(code);
+        driver.server()->replyJson("version_three/merchandise/list", nullptr, code);
+        driver.server()->clearRequests();
+        list->loadMerchandiseListData();
+        ASSERT_TRUE(driver.runUntil([&] { return !messages().empty(); }));
+        EXPECT_EQ(list->dataArr().size(), 3u);
+        EXPECT_EQ(list->merchandiseTableView()->numberOfRows(0), 3);
+        driver.advance(2);
+    }
 }
 
 TEST_F(PanelMerchandiseListTest, BackButtonPopsTheList) {
@@ -187,6 +205,7 @@ TEST_F(PanelMerchandiseListTest, BackButtonPopsTheList) {
     ASSERT_TRUE(driver.tap(list->backBtn()));
     driver.advance(1);
     EXPECT_NE(app->navigation()->topViewController(), list);
+    EXPECT_FALSE(app->navigation()->isNavigationBarHidden()) << "the screen below gets its bar back";
 }
 
 } // namespace

@@ -184,9 +184,11 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     EXPECT_EQ(chooser->optometryTextField()->text(), "验光单4");
 
     // Sphere list: opens with 0.00 in the middle; row 34 is +1.50.
+    const double zeroInTheMiddle = 40 * 44 + 22 - 380 / 2.0;
     chooser->showTableView(1);
     ASSERT_TRUE(chooser->isValueListOpen());
     EXPECT_EQ(chooser->categoryTableView()->numberOfRows(0), 81);
+    EXPECT_DOUBLE_EQ(chooser->categoryTableView()->contentOffset().y, zeroInTheMiddle);
     EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 34}));
     EXPECT_FALSE(chooser->isValueListOpen());
     EXPECT_EQ(chooser->formLabel("rightDegreeLabel")->text(), "+1.50");
@@ -194,6 +196,14 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     chooser->showTableView(7);
     EXPECT_TRUE(driver.tapRow(chooser->categoryTableView(), {0, 25}));
     EXPECT_EQ(chooser->formLabel("pdLabel")->text(), "75MM");
+    // Reopened, a list starts where it always does, whatever was picked: a power with 0.00 in the middle, the
+    // distance at its first row.
+    chooser->showTableView(1);
+    EXPECT_DOUBLE_EQ(chooser->categoryTableView()->contentOffset().y, zeroInTheMiddle);
+    chooser->maskButtonClicked();
+    chooser->showTableView(7);
+    EXPECT_DOUBLE_EQ(chooser->categoryTableView()->contentOffset().y, 0);
+    chooser->maskButtonClicked();
 
     // While a list is open a tap on a covered control only closes it; the next tap opens that control's list.
     chooser->showTableView(1);
@@ -234,6 +244,32 @@ TEST_F(PrescriptionChooserTest, FormValueListsSwitchAndSave) {
     ASSERT_TRUE(driver.runUntil([&] { return server().requestsTo("optometry/list_new").size() >= 2; }));
     ASSERT_TRUE(driver.runUntil([&] { return spinners() == 0; }));
     EXPECT_TRUE(chooser->isCardMode()) << "a saved prescription brings the cards back";
+}
+
+// The lenses sit below what the screen shows of the prescriptions: a lens list that comes once the user has asked
+// for a new prescription goes below the form, not below the cards the form replaced.
+TEST_F(PrescriptionChooserTest, ALensListArrivingWhileTheFormIsOpenGoesBelowTheForm) {
+    signIn();
+    server().replyJson("optometry/list_new", base::Json::array({prescriptionEntry(1, "A"), prescriptionEntry(2, "B")}));
+    auto lenses = server().holdReplies("glass_lenses/list_new", 1);
+    auto chooser = std::make_shared<GlassSelectedViewController>();
+    chooser->productId = "808";
+    app->navigation()->pushViewController(chooser, false);
+    ASSERT_TRUE(lenses->waitUntilHeld());
+    ASSERT_TRUE(driver.runUntil([&] { return chooser->optometryArray().size() == 2; }));
+    ASSERT_TRUE(chooser->isCardMode());
+    chooser->addOptometryButtonClicked();
+    ASSERT_FALSE(chooser->isCardMode());
+
+    lenses->open();
+    ASSERT_TRUE(driver.runUntil([&] { return chooser->glassArray().size() == 3 && spinners() == 0; }));
+    EXPECT_FALSE(chooser->isCardMode());
+    EXPECT_FALSE(chooser->addOptometryView()->isHidden());
+    EXPECT_TRUE(chooser->optometryCollectionView()->isHidden());
+    const auto form = chooser->addOptometryView()->frame();
+    EXPECT_DOUBLE_EQ(chooser->glassCollectionView()->frame().y(), form.maxY() + 10);
+    EXPECT_DOUBLE_EQ(chooser->scrollView()->contentSize().height,
+                     3 * 65 + 50 + form.height() + chooser->howToFillOPtometryView()->frame().height() + 100);
 }
 
 // Photo and typed prescriptions follow each other in any order, each saved as its own kind: the address of an

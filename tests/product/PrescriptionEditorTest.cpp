@@ -177,6 +177,7 @@ TEST_F(PrescriptionEditorTest, UploadWithoutAUsableAddressIsAFailure) {
         {"code 1, url not a text", {{"code", 1}, {"data", {{"url", 5}}}}},
         {"code 1, empty url", {{"code", 1}, {"data", {{"url", ""}}}}},
         {"code 1, data a list", {{"code", 1}, {"data", base::Json::array({1})}}},
+        {"refused without a message", {{"code", 1004}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -210,7 +211,10 @@ TEST_F(PrescriptionEditorTest, PhotoQualitySteppedDownUntilUnderOneMebibyte) {
     EXPECT_NEAR(huge->quality, 0.2f, 1e-5);
 }
 
-TEST_F(PrescriptionEditorTest, WheelReopensAtTheHeldValueAndConfirmingWithoutMovingKeepsIt) {
+// A wheel shows one row as picked: the row it opens at, then the topmost row it is moved to. Confirming applies
+// that row. An edited record's wheels open at its values; a new record's at their first rows.
+TEST_F(PrescriptionEditorTest, AWheelAppliesTheRowItShowsAsPicked) {
+    const double row = AddOptometryListViewController::kWheelRowHeight;
     auto record = KVROptometry::optometryWithDictionary(prescriptionEntry(5, "A", -1.25));
     record->rightDegree = 1.5; // from the server; the wheel has no positive rows
     record->rightAxial = 95;
@@ -219,40 +223,80 @@ TEST_F(PrescriptionEditorTest, WheelReopensAtTheHeldValueAndConfirmingWithoutMov
     EXPECT_EQ(editor->valueLabel("rightDegreeLabel")->text(), "+1.50");
 
     editor->showTableView(2);
-    EXPECT_EQ(editor->defaultLabel()->text(), "远视150度 +1.50");
+    EXPECT_DOUBLE_EQ(editor->categoryTableView()->contentOffset().y, 0);
+    EXPECT_EQ(editor->defaultLabel()->text(), "0.00 平光");
     editor->clickSaveButton();
-    EXPECT_DOUBLE_EQ(editor->optometry->rightDegree, 1.5);
-    EXPECT_EQ(editor->valueLabel("rightDegreeLabel")->text(), "+1.50");
+    EXPECT_DOUBLE_EQ(editor->optometry->rightDegree, 0);
+    EXPECT_EQ(editor->valueLabel("rightDegreeLabel")->text(), "0.00");
 
     editor->showTableView(1);
-    EXPECT_DOUBLE_EQ(editor->categoryTableView()->contentOffset().y, 5 * AddOptometryListViewController::kWheelRowHeight);
+    EXPECT_DOUBLE_EQ(editor->categoryTableView()->contentOffset().y, 5 * row);
+    EXPECT_EQ(editor->defaultLabel()->text(), "近视125度  -1.25");
     EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 1}));
-    EXPECT_EQ(editor->defaultLabel()->text(), "近视25度 -0.25");
+    EXPECT_DOUBLE_EQ(editor->categoryTableView()->contentOffset().y, row);
+    EXPECT_EQ(editor->defaultLabel()->text(), "近视25度  -0.25") << "the move shows the row's own text";
     editor->clickSaveButton();
     EXPECT_DOUBLE_EQ(editor->optometry->leftDegree, -0.25);
     EXPECT_EQ(editor->valueLabel("leftDegreeDetailLabel")->text(), "(近视25度)");
     EXPECT_NE(record->leftDegree, -0.25) << "only the editor's copy changed";
 
+    // A tap on the row already at the top moves nothing: the label keeps the tapped form.
+    editor->showTableView(1);
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 1}));
+    EXPECT_EQ(editor->defaultLabel()->text(), "近视25度 -0.25");
+    editor->clickSaveButton();
+
     // Scrolling follows the topmost row: its text and value.
     editor->showTableView(3);
-    editor->categoryTableView()->setContentOffset({0, 8 * AddOptometryListViewController::kWheelRowHeight}, false);
+    editor->categoryTableView()->setContentOffset({0, 8 * row}, false);
     EXPECT_EQ(editor->defaultLabel()->text(), "近视散光200度  -2.00");
     editor->clickSaveButton();
     EXPECT_DOUBLE_EQ(editor->optometry->leftAstigmatism, -2.0);
 
     // Blank rows take no taps and never change the axis.
     editor->showTableView(6);
-    editor->categoryTableView()->setContentOffset({0, 182 * AddOptometryListViewController::kWheelRowHeight}, false);
+    EXPECT_EQ(editor->defaultLabel()->text(), "95");
+    editor->categoryTableView()->setContentOffset({0, 182 * row}, false);
     EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 182}));
     editor->clickSaveButton();
     EXPECT_EQ(editor->optometry->rightAxial, 95);
 
     // A tap on the open space closes the wheel without applying.
     editor->showTableView(7);
+    EXPECT_EQ(editor->defaultLabel()->text(), "62MM");
     EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 3}));
     editor->tapClicked();
     EXPECT_TRUE(editor->contentTableView()->isHidden());
     EXPECT_EQ(editor->optometry->pd, 62);
+}
+
+TEST_F(PrescriptionEditorTest, ANewRecordsWheelsOpenAtTheirFirstRow) {
+    auto editor = openEditor();
+    editor->showTableView(2);
+    EXPECT_TRUE(driver.tapRow(editor->categoryTableView(), {0, 4}));
+    editor->clickSaveButton();
+    EXPECT_DOUBLE_EQ(editor->optometry->rightDegree, -1.0);
+
+    // Reopened, the sphere wheel starts at 0.00 again, and confirming it at once writes 0.00.
+    editor->showTableView(2);
+    EXPECT_DOUBLE_EQ(editor->categoryTableView()->contentOffset().y, 0);
+    EXPECT_EQ(editor->defaultLabel()->text(), "0.00 平光");
+    editor->clickSaveButton();
+    EXPECT_DOUBLE_EQ(editor->optometry->rightDegree, 0);
+    EXPECT_EQ(editor->valueLabel("pdLabel")->text(), "请选择") << "the distance is still to be picked";
+
+    editor->showTableView(5);
+    EXPECT_EQ(editor->defaultLabel()->text(), "0");
+    editor->clickSaveButton();
+    EXPECT_EQ(editor->optometry->leftAxial, 0);
+
+    // The distance wheel opens at 50MM; confirming it picks 50.
+    editor->showTableView(7);
+    EXPECT_DOUBLE_EQ(editor->categoryTableView()->contentOffset().y, 0);
+    EXPECT_EQ(editor->defaultLabel()->text(), "50MM");
+    editor->clickSaveButton();
+    EXPECT_EQ(editor->optometry->pd, 50);
+    EXPECT_EQ(editor->valueLabel("pdLabel")->text(), "50MM");
 }
 
 TEST_F(PrescriptionEditorTest, NameRulesKeyboardLanguageLengthAndCharacters) {
@@ -310,6 +354,15 @@ TEST_F(PrescriptionEditorTest, EditSendsTheIdAndTheListRecordChangesOnlyAfterSuc
     EXPECT_EQ(record->pd, 62) << "the list's own record is untouched";
     EXPECT_EQ(server().lastRequest("optometry/add_new")->field("optometry_id"), "5");
     EXPECT_EQ(server().lastRequest("optometry/add_new")->field("name"), "Old");
+
+    // A refusal without a message still says the save failed.
+    driver.advance(2);
+    server().replyEnvelope("optometry/add_new", {{"code", 1006}});
+    saveWithName(editor, "");
+    ASSERT_TRUE(waitForSave(2));
+    EXPECT_TRUE(hudShown("保存失败"));
+    EXPECT_TRUE(savedRecords.empty());
+    driver.advance(2);
 
     server().replyJson("optometry/add_new", nullptr);
     saveWithName(editor, "");

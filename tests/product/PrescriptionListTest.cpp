@@ -215,7 +215,7 @@ TEST_F(PrescriptionListTest, DeleteOfARecordGoneAfterAReloadRemovesNothingElse) 
     auto stale = OptometryCell::create();
     stale->setOptometry(staleRecord);
     list->deleteCell(*stale);
-    driver.runUntilIdle();
+    ASSERT_TRUE(driver.runUntilRepliesHandled()); // a delete sent would be answered by now
     EXPECT_TRUE(server().requestsTo("optometry/delete").empty());
     EXPECT_EQ(list->optometryList().size(), 1u);
 }
@@ -224,15 +224,18 @@ TEST_F(PrescriptionListTest, FailedAndMalformedRepliesKeepTheList) {
     serveList(base::Json::array({prescriptionEntry(1, "A")}));
     auto list = openList();
     ASSERT_EQ(list->optometryList().size(), 1u);
+    // A failure says so: with the server's message when it sends one, else with the screen's own.
     struct Case {
         const char* label;
         base::Json whole;
+        const char* toast;
     };
     const Case cases[] = {
-        {"server failure", {{"code", 1002}, {"message", "服务繁忙"}}},
-        {"data not an array", {{"code", 1}, {"data", {{"a", 1}}}}},
-        {"data null", {{"code", 1}, {"data", nullptr}}},
-        {"no data", {{"code", 1}}},
+        {"server failure", {{"code", 1002}, {"message", "服务繁忙"}}, "服务繁忙"},
+        {"server failure without a message", {{"code", 1003}}, "加载失败，请稍后重试"},
+        {"data not an array", {{"code", 1}, {"data", {{"a", 1}}}}, "加载失败，请稍后重试"},
+        {"data null", {{"code", 1}, {"data", nullptr}}, "加载失败，请稍后重试"},
+        {"no data", {{"code", 1}}, "加载失败，请稍后重试"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -241,8 +244,9 @@ TEST_F(PrescriptionListTest, FailedAndMalformedRepliesKeepTheList) {
         settle(list);
         EXPECT_EQ(list->optometryList().size(), 1u);
         EXPECT_EQ(storedDefaultId(), 1);
+        EXPECT_EQ(toastTexts(), std::vector<std::string>{c.toast});
+        driver.advance(2);
     }
-    EXPECT_TRUE(toastShown("服务繁忙"));
     server().reply("optometry/list_new", testing::ShopServer::raw("<html>", "text/html", 502));
     list->loadData();
     settle(list);

@@ -77,8 +77,9 @@ TEST_F(PrescriptionPopupTest, NamePopupGeometryAndBlocks) {
     ASSERT_TRUE(driver.tap(popup->rightButton()));
     EXPECT_EQ(right, 1) << "the block runs at once";
     EXPECT_EQ(dismissed, 0);
+    popup->dismiss(); // a second close while the first plays
     driver.advance(0.25);
-    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(dismissed, 1) << "the popup closes once";
     EXPECT_FALSE(popup->superview());
 }
 

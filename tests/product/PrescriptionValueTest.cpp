@@ -81,28 +81,33 @@ TEST(PrescriptionValueTextTest, EditorWheelRows) {
     EXPECT_EQ(OptometryEditorWheel::tappedRowLabel(3, 0), "0.00 无散光");
 }
 
-TEST(PrescriptionValueTextTest, EditorWheelOpensAtTheCurrentValueClampedToItsRows) {
+TEST(PrescriptionValueTextTest, EditorWheelOpensAtAnEditedRecordsValueAndANewRecordsFirstRow) {
     KVROptometry record;
     record.leftDegree = -1.25;
     record.rightDegree = 1.5; // positive: not on the wheel
     record.leftAstigmatism = -12.0; // beyond the last row
-    record.rightAstigmatism = -0.3; // off the 0.25 step
+    record.rightAstigmatism = -0.3; // between steps: its 30 degrees reach one whole step
     record.leftAxial = 200;
     record.rightAxial = 90;
     record.pd = 40;
-    EXPECT_EQ(OptometryEditorWheel::openingRow(1, record), 5);
-    EXPECT_EQ(OptometryEditorWheel::openingRow(2, record), 0);
-    EXPECT_EQ(OptometryEditorWheel::openingRow(3, record), 40);
-    EXPECT_EQ(OptometryEditorWheel::openingRow(4, record), 1);
-    EXPECT_EQ(OptometryEditorWheel::openingRow(5, record), 180);
-    EXPECT_EQ(OptometryEditorWheel::openingRow(6, record), 90);
-    EXPECT_EQ(OptometryEditorWheel::openingRow(7, record), 0);
+    const int edited[] = {0, 5, 0, 40, 1, 180, 90, 0};
+    for (int tag = 1; tag <= 7; ++tag) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(OptometryEditorWheel::openingRow(tag, record, true), edited[tag]);
+        EXPECT_EQ(OptometryEditorWheel::openingRow(tag, record, false), 0);
+    }
     record.pd = 90;
-    EXPECT_EQ(OptometryEditorWheel::openingRow(7, record), 25);
-    // The label before moving shows the value held, so a confirm without moving keeps it.
-    EXPECT_EQ(OptometryEditorWheel::currentValueLabel(2, record), "远视150度 +1.50");
-    EXPECT_EQ(OptometryEditorWheel::currentValueLabel(4, record), "近视散光30度 -0.30");
-    EXPECT_EQ(OptometryEditorWheel::currentValueLabel(7, record), "90MM");
+    EXPECT_EQ(OptometryEditorWheel::openingRow(7, record, true), 25);
+    record.pd = 62;
+    EXPECT_EQ(OptometryEditorWheel::openingRow(7, record, true), 12);
+    EXPECT_EQ(OptometryEditorWheel::openingRow(8, record, true), 0);
+
+    // The label of the row it opens at: the zero row with one blank, the others as the wheel shows them.
+    EXPECT_EQ(OptometryEditorWheel::openingLabel(1, 0), "0.00 平光");
+    EXPECT_EQ(OptometryEditorWheel::openingLabel(4, 0), "0.00 无散光");
+    EXPECT_EQ(OptometryEditorWheel::openingLabel(1, 5), "近视125度  -1.25");
+    EXPECT_EQ(OptometryEditorWheel::openingLabel(6, 90), "90");
+    EXPECT_EQ(OptometryEditorWheel::openingLabel(7, 12), "62MM");
 }
 
 TEST(PrescriptionValueTextTest, FormValueListRows) {
@@ -119,15 +124,6 @@ TEST(PrescriptionValueTextTest, FormValueListRows) {
     EXPECT_EQ(OptometryValueList::rowCount(5), 181);
     EXPECT_EQ(OptometryValueList::rowCount(9), 0);
     EXPECT_FALSE(OptometryValueList::rowValue(1, 81));
-
-    KVROptometry record;
-    EXPECT_EQ(OptometryValueList::rowOfCurrentValue(1, record), 40) << "zero sits in the middle";
-    record.rightDegree = 1.5;
-    record.leftDegree = -20;
-    record.pd = 62;
-    EXPECT_EQ(OptometryValueList::rowOfCurrentValue(1, record), 34);
-    EXPECT_EQ(OptometryValueList::rowOfCurrentValue(2, record), 80);
-    EXPECT_EQ(OptometryValueList::rowOfCurrentValue(7, record), 12);
 }
 
 TEST(PrescriptionCardTest, TextCardShowsBothSpheresAndItsChoice) {

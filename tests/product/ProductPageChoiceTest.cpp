@@ -5,6 +5,7 @@
 #include "app/api/records/KVROptometry.h"
 #include "app/product/DetailBottomView.h"
 #include "app/product/KVRDetailView.h"
+#include "app/product/detailCell.h"
 #include "app/product/KVRdetailSelectGlassView.h"
 #include "app/kit/KVRCustomBtn.h"
 
@@ -80,11 +81,55 @@ TEST_F(ProductPageChoiceTest, LensListCarriesThePrescriptionMerchantAndSortOrder
     settle();
     EXPECT_EQ(page->lensArr().size(), 2u);
     EXPECT_TRUE(messages().empty());
-    answer("glass_lenses/list_new", [](const testing::RecordedRequest&) { return testing::ShopServer::envelope("x", 7); });
-    page->sortArr();
+    // A refused list, and a list reply of another kind than a list, keep the list and show the failure text.
+    struct Case {
+        const char* name;
+        testing::ShopServer::Reply envelope;
+    };
+    const Case cases[] = {
+        {"refused", testing::ShopServer::envelope("x", 7)},
+        {"an object", testing::ShopServer::envelope({{"glass_lens_id", 303}, {"name", "1.74"}})},
+        {"a text", testing::ShopServer::envelope("1.74")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::ShopServer::Reply reply = c.envelope;
+        answer("glass_lenses/list_new", [reply](const testing::RecordedRequest&) { return reply; });
+        page->sortArr();
+        settle();
+        EXPECT_EQ(page->lensArr().size(), 2u);
+        EXPECT_EQ(page->selectGlassView()->mainTableView()->numberOfRows(0), 2);
+        EXPECT_EQ(messages(), std::vector<std::string>{KVRProductDetailViewController::kLoadFailureText});
+        driver.advance(2);
+    }
+}
+
+// The prescription row shows what the next cart or buy-now action sends: a product that takes no lenses drops the
+// prescription, and its row drops the name with it.
+TEST_F(ProductPageChoiceTest, AProductWithoutLensesDropsThePrescriptionFromItsRow) {
+    auto stored = std::make_shared<KVROptometry>();
+    stored->optometryId = 77;
+    stored->name = "日常";
+    ASSERT_TRUE(KVRDefaultOptometryStore::storeDefaultOptometry(stored));
+    auto plain = productPageGlasses("1002", "平光太阳镜");
+    plain["property"] = {{{"name", KVRDetailView::kFittingPropertyName}, {"value", "不可配"}}};
+    setProduct("1002", plain);
+    auto page = openPage("1001");
+    ASSERT_EQ(page->detailView()->defaultOptometryName(), "日常");
+
+    const base::Json other = 1002;
+    page->historyDidSelectWithProId(&other);
     settle();
-    EXPECT_EQ(page->lensArr().size(), 2u);
-    EXPECT_EQ(messages(), std::vector<std::string>{KVRProductDetailViewController::kLoadFailureText});
+    ASSERT_EQ(page->dict->value("name", ""), "平光太阳镜");
+    EXPECT_FALSE(page->optometryData());
+    EXPECT_EQ(page->detailView()->defaultOptometryName(), std::nullopt);
+    auto table = page->detailView();
+    auto row = std::dynamic_pointer_cast<detailCell>(table->cellForRow(*table, {0, 2}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->noOptometryLable() && !row->noOptometryLable()->isHidden()) << "the add-one prompt";
+    page->addCartPress();
+    settle();
+    EXPECT_EQ(driver.server()->lastRequest("version_three/cart_add")->field("optometry_id"), "0");
 }
 
 TEST_F(ProductPageChoiceTest, StockOfTheChosenFrameDecidesWhetherBuyingTakesTaps) {

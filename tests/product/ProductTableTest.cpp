@@ -67,6 +67,7 @@ protected:
 
 TEST_F(ProductTableTest, BeforeAnyProductTheTableShowsEmptyTextsAndThePrescriptionPrompt) {
     EXPECT_EQ(table->frame(), (ui::Rect{0, 0, 375, 667 - 113}));
+    EXPECT_EQ(table->separatorStyle(), ui::TableViewCellSeparatorStyle::None);
     EXPECT_TRUE(table->headTop()->imageURLs().empty());
     EXPECT_FALSE(table->getImageUrlArray());
     EXPECT_EQ(table->tittleLable()->text(), "");
@@ -277,6 +278,7 @@ TEST_F(ProductTableTest, TheAccessoryTableHasOnlyTheColourRowAndAlwaysReportsIts
     product["property"] = Json::array({Json{{"name", kFitting}, {"value", "不可配"}}});
     accessory->detailViewReloadData(product);
 
+    EXPECT_EQ(accessory->separatorStyle(), ui::TableViewCellSeparatorStyle::None);
     EXPECT_EQ(accessory->numberOfSections(*accessory), 2);
     EXPECT_EQ(accessory->numberOfRows(*accessory, 0), 1);
     EXPECT_EQ(accessory->numberOfRows(*accessory, 1), 1);

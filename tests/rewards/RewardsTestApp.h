@@ -22,6 +22,7 @@
 #include "app/kit/AppDelegate.h"
 #include "app/kit/TTBaseViewController.h"
 #include "app/rewards/RewardsStoryboards.h"
+#include "platform/base/Dispatch.h"
 #include "platform/sdk/wechat/Api.h"
 #include "platform/sdk/wechat/Partner.h"
 #include "platform/sdk/wechat/Request.h"
@@ -135,7 +136,11 @@ protected:
         return names;
     }
 
-    bool settled() { return driver.runUntilRepliesHandled(); }
+    // The replies handled, and what their handling left to the background pool (the picture code is decoded there).
+    bool settled() {
+        const bool handled = driver.runUntilRepliesHandled();
+        return driver.runUntil([] { return base::dispatch::backgroundIdle(); }) && handled;
+    }
     bool until(const std::function<bool()>& done) { return driver.runUntil(done); }
     std::size_t requestsTo(const std::string& path) { return server().requestsTo(path).size(); }
     std::shared_ptr<ui::ViewController> top() const { return app->navigation->topViewController(); }

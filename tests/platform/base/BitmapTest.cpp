@@ -15,10 +15,13 @@
 #include <jpeglib.h>
 
 #include "platform/base/Bitmap.h"
+#include "tests/PeakMemory.h"
 
 namespace {
 
 using base::Bitmap;
+using testing::memory::resetPeakMemory;
+using testing::memory::statusKilobytes;
 
 // A picture with a different colour and alpha in every pixel, so that a lossless round trip is really checked.
 Bitmap gradient(int width, int height) {
@@ -104,8 +107,10 @@ std::string jpegWithExif(bool bigEndian, std::uint16_t tag, std::uint16_t type, 
 
 // A flat JPEG of `side` × `side` in a colour space our own encoder never writes (grey, or CMYK stored inverted as
 // Adobe does), or in scans of increasing detail (progressive) as our own encoder never writes either.
+// `lumaSampling` (1-4), where given, is the first component's sampling across and down, the others' being 1, and
+// `script`, where given, the scans in place of libjpeg's own.
 std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8_t> sample, int side = 16,
-                     bool progressive = false) {
+                     bool progressive = false, int lumaSampling = 0, const std::vector<jpeg_scan_info>& script = {}) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -119,7 +124,15 @@ std::string flatJpeg(J_COLOR_SPACE space, int components, std::vector<std::uint8
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (lumaSampling > 0) {
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = lumaSampling;
+        for (int i = 1; i < components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+    }
     if (progressive) jpeg_simple_progression(&info);
+    if (!script.empty()) {
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row;
     for (int x = 0; x < side; ++x) row.insert(row.end(), sample.begin(), sample.end());
@@ -338,19 +351,34 @@ TEST(BitmapTest, DecodingStaysWithinWhatTheAppCanShow) {
     }
 }
 
-// A flat progressive JPEG as libjpeg's encoder writes one (about ten scans), and the same with its last scan repeated
-// until it has `scans`: each copy is a few bytes that make the decoder go over every block once more.
+// A flat progressive JPEG as libjpeg's encoder writes one (ten scans in colour, six in grey), and the same with one
+// of its scans (the last unless told) repeated at its end until it has `scans`: each copy is a few bytes that make
+// the decoder go over the blocks of that scan's components once more.
 std::string progressiveJpeg(int size) {
     return flatJpeg(JCS_RGB, 3, {128, 128, 128}, size, true);
 }
-int scansOf(const std::string& jpeg) {
-    int scans = 0;
-    for (auto at = jpeg.find("\xFF\xDA"); at != std::string::npos; at = jpeg.find("\xFF\xDA", at + 2)) ++scans;
-    return scans;
+std::string progressiveGreyJpeg(int size) {
+    return flatJpeg(JCS_GRAYSCALE, 1, {128}, size, true);
 }
-std::string withScans(const std::string& jpeg, int scans) {
-    const std::size_t last = jpeg.rfind("\xFF\xDA");
-    const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last); // up to the end marker
+std::vector<std::size_t> scanStarts(const std::string& jpeg) {
+    std::vector<std::size_t> starts;
+    for (auto at = jpeg.find("\xFF\xDA"); at != std::string::npos; at = jpeg.find("\xFF\xDA", at + 2)) {
+        starts.push_back(at);
+    }
+    return starts;
+}
+int scansOf(const std::string& jpeg) { return int(scanStarts(jpeg).size()); }
+std::string withScans(const std::string& jpeg, int scans, std::optional<std::size_t> repeated = std::nullopt) {
+    const auto starts = scanStarts(jpeg);
+    const std::size_t index = repeated.value_or(starts.size() - 1);
+    // The scan with the Huffman tables written for it just before, up to the next scan's tables or the end marker.
+    const auto tablesBefore = [&](std::size_t scan, std::size_t after) {
+        const std::size_t tables = jpeg.find("\xFF\xC4", after);
+        return tables < starts[scan] ? tables : starts[scan];
+    };
+    const std::size_t begin = tablesBefore(index, index > 0 ? starts[index - 1] : 0);
+    const std::size_t end = index + 1 < starts.size() ? tablesBefore(index + 1, starts[index]) : jpeg.size() - 2;
+    const std::string scan = jpeg.substr(begin, end - begin);
     std::string more = jpeg.substr(0, jpeg.size() - 2);
     for (int i = scansOf(jpeg); i < scans; ++i) more += scan;
     return more + "\xFF\xD9";
@@ -395,13 +423,10 @@ std::string compressedMetadata(std::string_view type, std::size_t bytes) {
                               deflated(inflated));
 }
 
-// Decoding costs what the picture's pixels need, whatever else its file holds: a progressive JPEG of more scans than
-// Bitmap::kMaxJpegScans, PNG image data that inflates far past its rows, and compressed PNG texts and colour profiles
-// that together inflate past Bitmap::kMaxPngMetadataBytes are refused, each a small file; what encoders write decodes.
+// Decoding costs what the picture's pixels need, whatever else its file holds: PNG image data that inflates far past
+// its rows, and compressed PNG texts and colour profiles that together inflate past Bitmap::kMaxPngMetadataBytes are
+// refused, each a small file; what encoders write decodes.
 TEST(BitmapTest, DataThatMakesFarMoreWorkThanItsPixelsIsRefused) {
-    const std::string progressive = progressiveJpeg(64);
-    ASSERT_LT(scansOf(progressive), 20) << "an encoder's progressive picture";
-    ASSERT_EQ(scansOf(withScans(progressive, Bitmap::kMaxJpegScans + 1)), Bitmap::kMaxJpegScans + 1);
     const std::size_t metadataHalf = Bitmap::kMaxPngMetadataBytes / 2 + 1;
     struct Case {
         const char* name;
@@ -409,9 +434,6 @@ TEST(BitmapTest, DataThatMakesFarMoreWorkThanItsPixelsIsRefused) {
         bool decodes;
     };
     const Case cases[] = {
-        {"progressive JPEG", progressive, true},
-        {"JPEG of the most scans", withScans(progressive, Bitmap::kMaxJpegScans), true},
-        {"JPEG of one scan more", withScans(progressive, Bitmap::kMaxJpegScans + 1), false},
         {"PNG", onePixelPng(0), true},
         {"PNG with stray bytes past its rows", onePixelPng(1000), true},
         {"PNG with 16 MiB past its rows", onePixelPng(16u << 20), false},
@@ -436,6 +458,79 @@ TEST(BitmapTest, DataThatMakesFarMoreWorkThanItsPixelsIsRefused) {
     EXPECT_TRUE(Bitmap::hasPictureHeader(onePixelPng(16u << 20)));
     EXPECT_FALSE(Bitmap::hasPictureHeader(
         onePixelPng(0, {compressedMetadata("zTXt", metadataHalf), compressedMetadata("zTXt", metadataHalf)})));
+}
+
+// A PNG of `chunks` chunks in all: a 64 × 64 grey picture whose header is followed by unknown ancillary chunks and
+// empty image data chunks, each a few bytes that libpng reads, checks and throws away.
+std::string pngOfChunks(int chunks) {
+    std::string header(13, '\0');
+    putBigEndian32(header, 0, 64);
+    putBigEndian32(header, 4, 64);
+    header[8] = 8; // 8-bit grey, not interlaced
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    const std::string unknown = pngChunk("prVt", ""), empty = pngChunk("IDAT", "");
+    // The header, the image data and the end are three of them.
+    for (int i = 0; i < (chunks - 3) / 2; ++i) png += unknown;
+    for (int i = 0; i < (chunks - 3) - (chunks - 3) / 2; ++i) png += empty;
+    return png + pngChunk("IDAT", deflated(std::string(64 * 65, '\0'))) + pngChunk("IEND", "");
+}
+
+// What a JPEG's scans and a PNG's chunks cost is weighed from the file before libjpeg or libpng spends anything on
+// it. A JPEG whose scans together go over its blocks more than Bitmap::kMaxJpegPasses times (each grey scan over all
+// of them, a colour picture's luma scans over two thirds), or that has more than Bitmap::kMaxJpegScans scans, and a
+// PNG of more than Bitmap::kMaxPngChunks chunks are refused, whatever their size; what libjpeg's encoder writes, in
+// colour (ten scans, 5⅓ passes) and in grey (six scans, six passes), decodes.
+TEST(BitmapTest, ScansAndChunksAreWeighedBeforeAnyIsDecoded) {
+    const std::string colour = progressiveJpeg(64);
+    const std::string grey = progressiveGreyJpeg(64);
+    ASSERT_EQ(scansOf(colour), 10);
+    ASSERT_EQ(scansOf(grey), 6);
+    // Luma sampled 4 × 4 and every scan of one component: a chroma scan goes over 4 of the 72 blocks.
+    std::vector<jpeg_scan_info> ownScans;
+    for (int component = 0; component < 3; ++component) ownScans.push_back({1, {component}, 0, 0, 0, 0});
+    for (int component = 0; component < 3; ++component) ownScans.push_back({1, {component}, 1, 63, 0, 0});
+    const std::string fineLuma = flatJpeg(JCS_RGB, 3, {128, 128, 128}, 64, false, 4, ownScans);
+    ASSERT_EQ(scansOf(fineLuma), 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"colour as libjpeg writes it", colour, true},
+        {"grey as libjpeg writes it", grey, true},
+        {"grey of the most passes", withScans(grey, Bitmap::kMaxJpegPasses), true},
+        {"grey of one pass more", withScans(grey, Bitmap::kMaxJpegPasses + 1), false},
+        // 512 blocks and ten more luma scans of 64 are twelve times the 96 blocks.
+        {"colour of the most passes", withScans(colour, 20), true},
+        {"colour of one luma scan more", withScans(colour, 21), false},
+        {"chroma scans up to the most scans", withScans(fineLuma, Bitmap::kMaxJpegScans, 5), true},
+        {"chroma scans of one scan more", withScans(fineLuma, Bitmap::kMaxJpegScans + 1, 5), false},
+        {"PNG of the most chunks", pngOfChunks(Bitmap::kMaxPngChunks), true},
+        {"PNG of one chunk more", pngOfChunks(Bitmap::kMaxPngChunks + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Bitmap::decode(c.bytes).has_value(), c.decodes);
+        EXPECT_EQ(Bitmap::decodeForDrawingLater(c.bytes).has_value() &&
+                      Bitmap::decodeForDrawingLater(c.bytes)->pixelAt(0, 0) != 0,
+                  c.decodes);
+        EXPECT_EQ(Bitmap::hasPictureHeader(c.bytes), c.decodes);
+    }
+
+    // A 5 600 × 5 600 grey picture in 100 scans is a file of 130 KB, on which libjpeg would spend six seconds and 63
+    // MB of coefficients; 800 000 empty chunks in a 64 × 64 PNG cost libpng half a second. Both are refused before
+    // the decoder makes or reads anything of them.
+    const std::string large = withScans(progressiveGreyJpeg(5600), 100);
+    EXPECT_LT(large.size(), 200'000u);
+    const std::string chunky = pngOfChunks(800'000);
+    ASSERT_TRUE(resetPeakMemory());
+    const long before = statusKilobytes("VmRSS");
+    EXPECT_FALSE(Bitmap::decode(large).has_value());
+    EXPECT_FALSE(Bitmap::decodeForDrawingLater(large).has_value());
+    EXPECT_LT(statusKilobytes("VmHWM") - before, 16 * 1024) << "the coefficients were made";
+    EXPECT_FALSE(Bitmap::decode(chunky).has_value());
+    EXPECT_FALSE(Bitmap::decodeForDrawingLater(chunky).has_value());
 }
 
 TEST(BitmapTest, InvalidSizesGiveEmptyOrNothing) {

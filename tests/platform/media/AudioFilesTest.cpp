@@ -12,6 +12,7 @@
 #include "platform/media/WavFile.h"
 #include "platform/net/DownloadLimits.h"
 #include "platform/testing/TemporaryHome.h"
+#include "tests/PeakMemory.h"
 #include "tests/platform/media/ToneFiles.h"
 
 namespace {
@@ -210,6 +211,16 @@ TEST_F(AudioFilesTest, AVoiceIsDecodedToItsBoundAndOneLongerIsRefused) {
         }
         EXPECT_FALSE(result.samples);
         EXPECT_NE(result.error.find("longer than a voice message"), std::string::npos) << result.error;
+    }
+
+    // Refused for what its bytes hold, at what reading them costs: the samples of 45 minutes (43 MB), or of the
+    // 23 hours (1.3 GB), are never made on the way to the refusal.
+    for (const std::size_t index : {std::size_t(1), std::size_t(4)}) {
+        SCOPED_TRACE(cases[index].name);
+        ASSERT_TRUE(testing::memory::resetPeakMemory());
+        const long before = testing::memory::statusKilobytes("VmRSS");
+        EXPECT_FALSE(AmrCodec::decode(cases[index].bytes).samples);
+        EXPECT_LT(testing::memory::statusKilobytes("VmHWM") - before, 16 * 1024) << "samples were made";
     }
 
     const auto amr = home_.path() / "long.amr";

@@ -2,6 +2,8 @@
 // movie player, movies picked from the camera, and what happens when the movie module cannot be opened.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,14 +11,19 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Bitmap.h"
+#include "platform/base/Dispatch.h"
+#include "platform/base/RunLoop.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieModuleLoader.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "tests/BackgroundHold.h"
+#include "tests/PeakMemory.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/platform/media/TestMovies.h"
 
@@ -26,6 +33,11 @@ namespace {
 class MovieTest : public MediaTest {
 protected:
     std::filesystem::path file(const std::string& name) const { return home_.path() / name; }
+    // Lets what the background pool reads (a player's movie) end and reach the main run loop.
+    static void waitForBackground() {
+        base::dispatch::waitForBackgroundIdle();
+        base::RunLoop::main().runUntilIdle();
+    }
     static std::string bytes(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -113,19 +125,8 @@ TEST_F(MovieTest, FilesThatAreNoMoviesGiveNothingAndLeaveNoFileBehind) {
     EXPECT_FALSE(media::MovieFile::probe(file("missing.mov")));
 }
 
-// The process's resident memory and its peak since the peak was last set back to it, in kilobytes (Linux).
-long statusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-bool resetPeakMemory() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear.flush());
-}
+using testing::memory::resetPeakMemory;
+using testing::memory::statusKilobytes;
 
 // Reading a movie costs what its pictures may be, whatever its file says: a picture larger than MovieFile::kMaxSide
 // a side, behind a track that claims less, is refused by the decoder before it is made (an 8192 × 8192 one cost
@@ -141,14 +142,67 @@ TEST_F(MovieTest, AMovieIsReadWithinItsBoundsWhateverItsFileSays) {
     const long before = statusKilobytes("VmRSS");
     EXPECT_FALSE(media::MovieFile::firstFrame(large));
     EXPECT_LT(statusKilobytes("VmHWM") - before, 48 * 1024) << "the 96 MB picture was never made";
+    // Nor is one made to learn what a stream holds: a PNG picture is decoded for its size and format, and the
+    // decoders the probe tries a file with are bound too (a 6 400 × 6 400 grey one cost 41 MB before it was told
+    // nothing of the stream).
+    const auto tall = file("tall.mov");
+    ASSERT_TRUE(testmovies::writeMotionJpeg(tall, 6400, 160, AV_CODEC_ID_PNG));
+    ASSERT_TRUE(resetPeakMemory());
+    const long beforeProbe = statusKilobytes("VmRSS");
+    EXPECT_FALSE(media::MovieFile::probe(tall)) << "no size it can trust";
+    EXPECT_LT(statusKilobytes("VmHWM") - beforeProbe, 16 * 1024) << "the probe made the 41 MB picture";
 
-    const auto soundFirst = file("sound-first.mkv");
+    const auto soundFirst = file("sound-first.mov");
     ASSERT_TRUE(testmovies::writeSoundFirst(soundFirst, 200));
     EXPECT_TRUE(media::MovieFile::firstFrame(soundFirst)) << "two seconds of sound before the first picture";
-    const auto soundOnly = file("sound-only.mkv");
+    const auto soundOnly = file("sound-only.mov");
     ASSERT_TRUE(testmovies::writeSoundFirst(soundOnly, 300));
     ASSERT_TRUE(media::MovieFile::probe(soundOnly));
     EXPECT_FALSE(media::MovieFile::firstFrame(soundOnly)) << "no picture within the first packets";
+}
+
+// A movie is read from its own bytes only, and only as QuickTime or MPEG-4, the containers chat movies come in. FFmpeg
+// reads a movie from its descriptor; playlists and lists of files would make it open other names, which resolve
+// next to that descriptor's, among the process's other open files: an ffconcat list naming another open file by its
+// number, an HLS playlist naming another movie by its path, and a picture, which FFmpeg's image-sequence demuxers
+// read as a movie of one frame, are each no movie. The same movie as a QuickTime and an MPEG-4 file reads.
+TEST_F(MovieTest, AMovieIsReadFromItsOwnBytesOnlyAndOnlyAsQuickTimeOrMpeg4) {
+    const auto other = file("other.mov");
+    ASSERT_TRUE(testmovies::write(other, 320, 240, 10));
+    // Held open, as the app holds its stores and downloads.
+    const int held = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const auto picture = ui::Image::solid(ui::Color::red(), {64, 48})->pngData();
+    ASSERT_TRUE(picture);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"an ffconcat list naming an open file", "ffconcat version 1.0\nfile " + std::to_string(held) + "\n"},
+        {"an HLS playlist naming another movie",
+         "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + other.string() + "\n#EXT-X-ENDLIST\n"},
+        {"a picture", *picture},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto offered = file("offered.mov");
+        ASSERT_TRUE(base::AtomicFile::write(offered, c.content));
+        const auto output = file("offered.mp4");
+        EXPECT_FALSE(media::MovieFile::probe(offered));
+        EXPECT_FALSE(media::MovieFile::firstFrame(offered));
+        EXPECT_FALSE(media::MovieFile::exportMp4(offered, output));
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    ::close(held);
+
+    const auto mpeg4 = file("clip.mp4");
+    ASSERT_TRUE(testmovies::write(mpeg4, 96, 64, 10));
+    for (const auto& movie : {other, mpeg4}) {
+        SCOPED_TRACE(movie.filename().string());
+        EXPECT_TRUE(media::MovieFile::probe(movie));
+        EXPECT_TRUE(media::MovieFile::firstFrame(movie));
+    }
 }
 
 TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
@@ -162,15 +216,31 @@ TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
     ASSERT_TRUE(testmovies::write(movie, 96, 64, 30));
     auto root = showRoot();
     auto player = media::MoviePlayerViewController::create(movie);
-    player->prepareToPlay();
-    EXPECT_TRUE(player->isPreparedToPlay());
-    ASSERT_TRUE(root->presentViewController(player, false));
-    ASSERT_TRUE(player->firstFrame());
-    bool shownLength = false;
-    for (const auto& view : player->view()->subviews()) {
-        if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && label->text() == "0:03") shownLength = true;
+    const auto labelTexts = [](const std::shared_ptr<media::MoviePlayerViewController>& shown) {
+        std::vector<std::string> texts;
+        for (const auto& view : shown->view()->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->text().empty()) {
+                texts.push_back(label->text());
+            }
+        }
+        return texts;
+    };
+    {
+        // The movie is read on the background pool: held there, the main loop goes on with the player up and
+        // nothing read yet.
+        testing::BackgroundHold hold;
+        ASSERT_TRUE(hold.holding());
+        player->prepareToPlay();
+        ASSERT_TRUE(root->presentViewController(player, false));
+        base::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(player->isPreparedToPlay());
+        EXPECT_FALSE(player->firstFrame());
+        EXPECT_EQ(labelTexts(player), std::vector<std::string>{}) << "neither a length nor a failure yet";
     }
-    EXPECT_TRUE(shownLength);
+    waitForBackground();
+    EXPECT_TRUE(player->isPreparedToPlay());
+    ASSERT_TRUE(player->firstFrame());
+    EXPECT_EQ(labelTexts(player), std::vector<std::string>{"0:03"});
     player->dismissViewController(false);
     EXPECT_FALSE(root->presentedViewController());
 
@@ -179,6 +249,8 @@ TEST_F(MovieTest, ThePlayerShowsTheFirstFrameAndTheLengthAndClosesWithDone) {
     ASSERT_TRUE(base::AtomicFile::write(broken, "garbage"));
     auto failing = media::MoviePlayerViewController::create(broken);
     ASSERT_TRUE(root->presentViewController(failing, false));
+    waitForBackground();
+    EXPECT_TRUE(failing->isPreparedToPlay());
     EXPECT_FALSE(failing->info());
     bool saysSo = false;
     for (const auto& view : failing->view()->subviews()) {
@@ -228,6 +300,7 @@ TEST_F(MovieTest, WithoutAWorkingMovieModuleMoviesAreUnreadableAndTheReasonIsGiv
 
         auto player = media::MoviePlayerViewController::create(movie);
         ASSERT_TRUE(root->presentViewController(player, false));
+        waitForBackground();
         EXPECT_FALSE(player->info());
         EXPECT_FALSE(player->firstFrame());
         bool saysSo = false;

@@ -106,10 +106,11 @@ inline bool write(const std::filesystem::path& path, int width, int height, int 
     return ok;
 }
 
-// Writes one Motion JPEG picture of `side` × `side` (a multiple of 16) into a QuickTime file whose track says it is
-// `declared` × `declared`. False when the file could not be written.
-inline bool writeMotionJpeg(const std::filesystem::path& path, int side, int declared) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+// Writes one Motion JPEG picture (or one of `codecId`: a PNG one is grey) of `side` × `side` (a multiple of 16) into a
+// QuickTime file whose track says it is `declared` × `declared`. False when the file could not be written.
+inline bool writeMotionJpeg(const std::filesystem::path& path, int side, int declared,
+                            AVCodecID codecId = AV_CODEC_ID_MJPEG) {
+    const AVCodec* codec = avcodec_find_encoder(codecId);
     if (!codec) return false;
     AVCodecContext* encoder = avcodec_alloc_context3(codec);
     AVFormatContext* output = nullptr;
@@ -122,7 +123,9 @@ inline bool writeMotionJpeg(const std::filesystem::path& path, int side, int dec
         encoder->width = side;
         encoder->height = side;
         encoder->time_base = {1, 10};
-        encoder->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        encoder->pix_fmt = codecId == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P
+                           : codecId == AV_CODEC_ID_PNG ? AV_PIX_FMT_GRAY8
+                                                        : AV_PIX_FMT_YUV420P;
         ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
              avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
         stream->codecpar->width = declared;
@@ -137,7 +140,7 @@ inline bool writeMotionJpeg(const std::filesystem::path& path, int side, int dec
         frame->height = side;
         ok = av_frame_get_buffer(frame, 0) >= 0;
     }
-    for (int plane = 0; ok && plane < 3; ++plane) {
+    for (int plane = 0; ok && plane < (codecId == AV_CODEC_ID_PNG ? 1 : 3); ++plane) {
         std::fill_n(frame->data[plane], frame->linesize[plane] * (plane == 0 ? side : side / 2), 128);
     }
     ok = ok && avcodec_send_frame(encoder, frame) >= 0 && avcodec_send_frame(encoder, nullptr) >= 0;
@@ -155,8 +158,8 @@ inline bool writeMotionJpeg(const std::filesystem::path& path, int side, int dec
     return ok;
 }
 
-// Writes a Matroska file (which keeps every packet as a block of its own) whose sound track, `soundPackets`
-// packets of 10 ms of silence in 16-bit PCM, all comes before the first picture of its video: the movie of `write`,
+// Writes a QuickTime file whose sound track, `soundPackets` AMR frames of silence (each a packet of its own, as a
+// voice's frames are) timed 10 ms apart, all comes before the first picture of its video: the movie of `write`,
 // 96 × 64, ten frames, starting once the sound has ended. False when the file could not be written.
 inline bool writeSoundFirst(const std::filesystem::path& path, int soundPackets) {
     const auto video = path.parent_path() / ("video-" + path.stem().string() + ".mov");
@@ -166,12 +169,13 @@ inline bool writeSoundFirst(const std::filesystem::path& path, int soundPackets)
     AVPacket* packet = av_packet_alloc();
     bool ok = packet && avformat_open_input(&input, video.c_str(), nullptr, nullptr) >= 0 &&
               avformat_find_stream_info(input, nullptr) >= 0 &&
-              avformat_alloc_output_context2(&output, nullptr, "matroska", path.c_str()) >= 0 && output;
+              avformat_alloc_output_context2(&output, nullptr, "mov", path.c_str()) >= 0 && output;
     AVStream* sound = ok ? avformat_new_stream(output, nullptr) : nullptr;
     AVStream* picture = ok ? avformat_new_stream(output, nullptr) : nullptr;
+    constexpr int kFrameSamples = 80; // 10 ms at 8 kHz
     if (sound && picture) {
         sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
-        sound->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+        sound->codecpar->codec_id = AV_CODEC_ID_AMR_NB;
         sound->codecpar->sample_rate = 8000;
         av_channel_layout_default(&sound->codecpar->ch_layout, 1);
         sound->time_base = {1, 8000};
@@ -181,19 +185,19 @@ inline bool writeSoundFirst(const std::filesystem::path& path, int soundPackets)
     }
     ok = ok && sound && picture && avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
          avformat_write_header(output, nullptr) >= 0;
-    const std::string silence(160, '\0'); // 80 samples
+    const std::string silence(1, '\x7C'); // an AMR frame with no data: silence
     for (int i = 0; ok && i < soundPackets; ++i) {
         ok = av_new_packet(packet, static_cast<int>(silence.size())) >= 0;
         if (!ok) break;
         std::copy(silence.begin(), silence.end(), packet->data);
         packet->stream_index = sound->index;
-        packet->pts = packet->dts = av_rescale_q(i * 80, {1, 8000}, sound->time_base);
-        packet->duration = av_rescale_q(80, {1, 8000}, sound->time_base);
+        packet->pts = packet->dts = av_rescale_q(i * kFrameSamples, {1, 8000}, sound->time_base);
+        packet->duration = av_rescale_q(kFrameSamples, {1, 8000}, sound->time_base);
         ok = av_interleaved_write_frame(output, packet) >= 0;
     }
     // The pictures start once the sound has ended.
     const std::int64_t start =
-        av_rescale_q(static_cast<std::int64_t>(soundPackets) * 80, {1, 8000}, picture->time_base);
+        av_rescale_q(static_cast<std::int64_t>(soundPackets) * kFrameSamples, {1, 8000}, picture->time_base);
     while (ok && av_read_frame(input, packet) >= 0) {
         packet->stream_index = picture->index;
         av_packet_rescale_ts(packet, input->streams[0]->time_base, picture->time_base);

@@ -274,6 +274,13 @@ TEST_F(HttpClientTest, GetDecodesJsonAndGetDataHandsOverBytesWithContentType) {
     ASSERT_EQ(data.successes, 1);
     EXPECT_EQ(data.data, std::string("\x89PNG\0\1\2", 7));
     EXPECT_EQ(data.contentType, "image/png");
+
+    // A reply without a body is an answer that carries nothing.
+    Record empty;
+    client.get("/empty", jsonInto(empty), failureInto(empty));
+    ASSERT_TRUE(waitFor([&] { return empty.calls() > 0; }));
+    ASSERT_EQ(empty.successes, 1) << (empty.error ? empty.error->message : "");
+    EXPECT_TRUE(empty.json->is_null());
 }
 
 TEST_F(HttpClientTest, BadRepliesFailOnceWithTheirKind) {
@@ -289,7 +296,6 @@ TEST_F(HttpClientTest, BadRepliesFailOnceWithTheirKind) {
         {"/malformed", HttpError::Kind::Decoding, 200},
         {"/html", HttpError::Kind::Decoding, 200},
         {"/deep", HttpError::Kind::Decoding, 200},
-        {"/empty", HttpError::Kind::Decoding, 200},
         {"/error", HttpError::Kind::HttpStatus, 500},
         {"/missing", HttpError::Kind::HttpStatus, 404},
         {"/truncated", HttpError::Kind::Transport, 0},

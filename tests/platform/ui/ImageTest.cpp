@@ -1,6 +1,8 @@
 #include "UiCoreFixture.h"
 
+#include "platform/base/Bitmap.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Dispatch.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageContext.h"
 
@@ -141,8 +143,8 @@ TEST_F(UiImage, FromDataDecodesPngAndJpegAndRejectsGarbage) {
     for (const char* bad : {"", "\x89PNG\r\n\x1a\n", "garbage"}) EXPECT_EQ(Image::fromData(bad), nullptr);
 }
 
-// Data kept for later (a stored advertisement) is only checked by its header until its pixels are needed; what
-// is not PNG is decoded at once, as fromData does.
+// Data kept for later (a stored advertisement) is only checked by its header until its pixels are needed, a PNG's
+// and a JPEG's alike (the JPEG's size at the scale it decodes at, and its orientation); anything else is no picture.
 TEST_F(UiImage, DataDecodedLaterWaitsForItsFirstUse) {
     const std::string png = *base::Bitmap::filled(6, 4, 0x00FF00FF).encodePng();
     const auto later = ui::Image::fromDataDecodedLater(png, 2.0);
@@ -158,9 +160,19 @@ TEST_F(UiImage, DataDecodedLaterWaitsForItsFirstUse) {
     ASSERT_TRUE(broken) << "the header reads";
     EXPECT_TRUE(broken->bitmap().isEmpty()) << "shows nothing rather than half a picture";
 
-    const auto jpeg = ui::Image::fromDataDecodedLater(*base::Bitmap::filled(8, 8, 0xFF0000FF).encodeJpeg(90));
+    const auto jpeg = ui::Image::fromDataDecodedLater(*base::Bitmap::filled(4200, 8, 0xFF0000FF).encodeJpeg(90));
     ASSERT_TRUE(jpeg);
+    EXPECT_FALSE(jpeg->isDecoded());
+    EXPECT_EQ(jpeg->size(), (ui::Size{2100, 4})) << "decoded at half its size";
+    EXPECT_TRUE(jpeg->declaresOpaque());
+    EXPECT_TRUE(jpeg->decodeInBackground(true));
+    base::dispatch::waitForBackgroundIdle();
     EXPECT_TRUE(jpeg->isDecoded());
+    EXPECT_EQ(jpeg->bitmap().width(), 2100);
+    EXPECT_GT(jpeg->bitmap().pixelAt(100, 2) >> 24, 0xE0u) << "red";
+    std::string cut = *base::Bitmap::filled(8, 8, 0xFF0000FF).encodeJpeg(90);
+    cut.resize(40);
+    EXPECT_FALSE(ui::Image::fromDataDecodedLater(cut)) << "no header that reads";
     EXPECT_FALSE(ui::Image::fromDataDecodedLater("no picture"));
 }
 
