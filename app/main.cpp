@@ -15,11 +15,14 @@
 #include "app/kit/AppDelegate.h"
 #include "app/launch/KVRAppServices.h"
 #include "app/launch/KVRProgramHelp.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/LogLine.h"
 #include "platform/base/StopSignalWatcher.h"
 #include "platform/render/Host.h"
 #include "platform/render/HostOptions.h"
 #include "platform/scripting/ScriptedHost.h"
 #include "platform/ui/Application.h"
+#include "KelvoraVersion.h"
 
 namespace {
 
@@ -39,6 +42,15 @@ int main(int argc, char** argv) {
     if (arguments.options->help) {
         std::cout << render::Host::help(KVRProgramHelp::environment()) << std::flush;
         return 0;
+    }
+    if (arguments.options->version) {
+        std::cout << "kelvora " << kelvoraVersion() << std::endl;
+        return 0;
+    }
+    // The pictures, pages and texts of every screen: without them there is nothing to show.
+    if (const auto missing = base::Bundle::main().missingResources()) {
+        std::cerr << base::LogLine("kelvora: the app's resources are missing: ").ownWords(*missing).str() << std::endl;
+        return 1;
     }
     // Every file the app makes is created private on purpose; a umask that allows nobody else anything covers what
     // a library might still create on its own.

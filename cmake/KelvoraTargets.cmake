@@ -84,6 +84,33 @@ function(kelvora_library name)
   kelvora_unity(${name})
 endfunction()
 
+# kelvora_linked_shared_libraries(target result): adds to the list `result` the shared libraries of this project that
+# `target` links, directly or through others.
+function(kelvora_linked_shared_libraries target result)
+  set(found ${${result}})
+  get_target_property(type ${target} TYPE)
+  set(links "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(link IN LISTS links interface)
+    if(NOT TARGET ${link} OR link IN_LIST found)
+      continue()
+    endif()
+    get_target_property(imported ${link} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(linkType ${link} TYPE)
+    if(linkType STREQUAL "SHARED_LIBRARY")
+      list(APPEND found ${link})
+    endif()
+    kelvora_linked_shared_libraries(${link} found)
+  endforeach()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
 # Every test runs with its temporary folder (TMPDIR) in the build folder, emptied before the tests run and checked
 # after they ran (tests/CMakeLists.txt): a test that leaves something in it fails the run. The app's default home
 # (KELVORA_HOME) is a folder in it too, so that whatever a test writes outside a home of its own

@@ -14,6 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblitehtml-dev libgumbo-dev
   libsndfile1-dev
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()

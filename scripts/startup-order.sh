@@ -68,10 +68,12 @@ profile "$scratch/later-home" later-start
 {
   echo "# The functions of the kelvora program a start runs, laid out together by the release build's linker."
   echo "# Written by scripts/startup-order.sh; run it again after larger changes to start-up."
-  awk -v program="$app" '
+  awk -v program="$app" -v quote="'" '
     /^ob=/ { object = substr($0, 4) }
     /^fn=/ && object == program {
       name = substr($0, 4)
+      # A function that calls itself shows again with its depth (its name, a quote and the depth): the same symbol.
+      sub(quote "[0-9]+$", "", name)
       if (name !~ /^0x/ && name !~ /^\(/) print name
     }' "$scratch"/*.callgrind | LC_ALL=C sort -u
 } >"$output"

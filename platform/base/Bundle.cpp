@@ -6,31 +6,31 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/BuildPaths.h"
 #include "platform/base/Coder.h"
-#include "KelvoraSourceDir.h"
 
 namespace base {
 
 namespace {
 
-std::filesystem::path executableFolder() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : executable.parent_path();
-}
+// Where the resources are looked for, and how to say where that is.
+struct ResourceLookup {
+    std::filesystem::path path;
+    std::string_view where;
+};
 
-std::filesystem::path defaultResourcePath() {
+ResourceLookup defaultResourceLookup() {
     if (const char* chosen = std::getenv("KELVORA_RESOURCES"); chosen && *chosen) {
-        return chosen;
+        return {chosen, "the folder KELVORA_RESOURCES names is not there"};
     }
-    std::error_code error;
-    if (const auto folder = executableFolder(); !folder.empty()) {
-        const auto installed = folder / ".." / "share" / "kelvora" / "resources";
-        if (std::filesystem::is_directory(installed, error)) {
-            return installed.lexically_normal();
-        }
+    if (auto built = BuildPaths::find("resources")) {
+        return {*built, "the source tree's resources/ folder, which this build reads, is not there"};
     }
-    return std::filesystem::path(KELVORA_SOURCE_DIR) / "resources";
+    const auto folder = BuildPaths::programFolder();
+    if (folder.empty()) return {{}, "the program cannot tell which folder it runs from"};
+    return {(folder / ".." / "share" / "kelvora" / "resources").lexically_normal(),
+            "there is no share/kelvora/resources in the folder the program is installed in (install Kelvora again, "
+            "or name the folder in KELVORA_RESOURCES)"};
 }
 
 std::string fileName(std::string_view name, std::string_view type) {
@@ -85,7 +85,14 @@ Bundle& Bundle::main() {
 void Bundle::loadLocked() const {
     if (loaded_) return;
     loaded_ = true;
-    resourcePath_ = chosenPath_.empty() ? defaultResourcePath() : chosenPath_;
+    if (chosenPath_.empty()) {
+        auto lookup = defaultResourceLookup();
+        resourcePath_ = std::move(lookup.path);
+        resourceWhere_ = lookup.where;
+    } else {
+        resourcePath_ = chosenPath_;
+        resourceWhere_ = "the folder chosen for the resources is not there";
+    }
     info_.clear();
     nestedFiles_.reset();
     if (const auto info = Coder::unarchiveValueFromFile(resourcePath_ / "Info.plist"); info && info->is_object()) {
@@ -99,6 +106,14 @@ std::filesystem::path Bundle::resourcePath() const {
     std::lock_guard lock(mutex_);
     loadLocked();
     return resourcePath_;
+}
+
+std::optional<std::string_view> Bundle::missingResources() const {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    std::error_code error;
+    if (!resourcePath_.empty() && std::filesystem::is_directory(resourcePath_, error)) return std::nullopt;
+    return resourceWhere_;
 }
 
 std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view name, std::string_view type,

@@ -9,13 +9,17 @@
 
 namespace base {
 
-// The app's read-only resources and its Info values. The resources folder is $KELVORA_RESOURCES, else
-// `<executable folder>/../share/kelvora/resources` when installed, else the source tree's resources/.
+// The app's read-only resources and its Info values. The resources folder is $KELVORA_RESOURCES, else the source
+// tree's resources/ for a program of the build folder (BuildPaths), else `<program folder>/../share/kelvora/resources`
+// where the program is installed.
 class Bundle {
 public:
     static Bundle& main();
 
     std::filesystem::path resourcePath() const;
+    // Nothing when the resources folder is there; else which folder is missing, in the program's own words: a
+    // program without its resources has nothing to show, and says so rather than start.
+    std::optional<std::string_view> missingResources() const;
 
     // The file `<name>.<type>` (`type` with or without its dot; empty when `name` is the whole file name) in
     // `directory` of the resources, or, without a directory, anywhere in the resources: the top folder first,
@@ -40,6 +44,7 @@ private:
     std::filesystem::path chosenPath_;
     mutable bool loaded_ = false;
     mutable std::filesystem::path resourcePath_;
+    mutable std::string_view resourceWhere_; // a literal: what missingResources() says
     mutable std::map<std::string, std::string> info_;
     // File name -> first file of that name below the top folder, built on the first lookup that needs it.
     mutable std::optional<std::map<std::string, std::filesystem::path>> nestedFiles_;

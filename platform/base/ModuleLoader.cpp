@@ -3,37 +3,24 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/base/BuildPaths.h"
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/LogLine.h"
 
 namespace base {
 
-namespace {
-
-std::filesystem::path programFolder() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : executable.parent_path();
-}
-
-} // namespace
-
-ModuleLoader::ModuleLoader(std::string fileName, std::string entryPoint, std::uint32_t version,
-                           std::filesystem::path buildPath)
-    : fileName_(std::move(fileName)), entryPoint_(std::move(entryPoint)), version_(version),
-      buildPath_(std::move(buildPath)) {}
+ModuleLoader::ModuleLoader(std::string fileName, std::string entryPoint, std::uint32_t version)
+    : fileName_(std::move(fileName)), entryPoint_(std::move(entryPoint)), version_(version) {}
 
 std::vector<std::filesystem::path> ModuleLoader::candidates() const {
     {
         std::lock_guard lock(mutex_);
         if (!chosenPath_.empty()) return {chosenPath_};
     }
-    std::vector<std::filesystem::path> paths;
-    if (const auto folder = programFolder(); !folder.empty()) {
-        paths.push_back((folder / ".." / "lib" / "kelvora" / fileName_).lexically_normal());
-    }
-    if (paths.empty() || paths.front() != buildPath_) paths.push_back(buildPath_);
-    return paths;
+    if (auto built = BuildPaths::find(fileName_)) return {*built};
+    const auto folder = BuildPaths::programFolder();
+    if (folder.empty()) return {};
+    return {(folder / ".." / "lib" / "kelvora" / fileName_).lexically_normal()};
 }
 
 const void* ModuleLoader::open(const std::filesystem::path& path, EntryCall call, std::string& error) const {
@@ -72,6 +59,7 @@ const void* ModuleLoader::find(EntryCall call) {
         if (!reasons.empty()) reasons += "; ";
         reasons += error;
     }
+    if (paths.empty()) reasons = "the program's folder is unknown";
     lastError_ = fileName_ + " cannot be opened: " + reasons;
     // The loader's messages name the module's paths: outside texts.
     std::cerr << LogLine("kelvora:").text(lastError_).str() << "\n";

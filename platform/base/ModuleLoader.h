@@ -11,13 +11,13 @@ namespace base {
 // Opens one of the program's own modules: a shared object built beside it that holds the code calling libraries
 // only some runs need, so that a start loads none of them. A module exports one C entry point that takes the
 // version of its table of functions the program speaks and returns that table (whose first field is its version),
-// or null when it speaks another. The module is `<executable folder>/../lib/kelvora/<file>` when installed beside the
-// program's libraries, else the one this build made. An opened module stays open; one that could not be opened is
-// tried again on the next call, and each failure is logged with its reason. Any thread.
+// or null when it speaks another. The module is the one the build made for a program of the build folder
+// (BuildPaths), else `<program folder>/../lib/kelvora/<file>` where the program is installed. An opened module stays
+// open; one that could not be opened is tried again on the next call, and each failure is logged with its reason.
+// Any thread.
 class ModuleLoader {
 public:
-    ModuleLoader(std::string fileName, std::string entryPoint, std::uint32_t version,
-                 std::filesystem::path buildPath);
+    ModuleLoader(std::string fileName, std::string entryPoint, std::uint32_t version);
 
     // The module's table, `Table` being its type (a struct of function pointers whose first field is its version, as
     // `uint32_t`) and `const Table* entry(uint32_t version)` its entry point's; null when no module could be opened
@@ -44,7 +44,6 @@ private:
     const std::string fileName_;
     const std::string entryPoint_;
     const std::uint32_t version_;
-    const std::filesystem::path buildPath_;
     mutable std::mutex mutex_;
     std::string lastError_;
     std::filesystem::path chosenPath_;

@@ -1,6 +1,5 @@
 #include "platform/base/PhoneNumberFinder.h"
 
-#include "KelvoraPhoneModulePath.h"
 #include "platform/base/PhoneNumberModuleApi.h"
 
 namespace base {
@@ -39,8 +38,7 @@ int keepMatch(void* context, const KelvoraPhoneMatch* match) {
 } // namespace
 
 ModuleLoader& PhoneNumberFinder::module() {
-    static ModuleLoader loader(kModuleFileName, KELVORA_PHONE_MODULE_ENTRY, KELVORA_PHONE_MODULE_VERSION,
-                               KELVORA_PHONE_MODULE_BUILD_PATH);
+    static ModuleLoader loader(kModuleFileName, KELVORA_PHONE_MODULE_ENTRY, KELVORA_PHONE_MODULE_VERSION);
     return loader;
 }
 

@@ -1,11 +1,9 @@
 #include "platform/media/MovieModuleLoader.h"
 
-#include "KelvoraMovieModulePath.h"
-
 namespace media {
 
 MovieModuleLoader::MovieModuleLoader()
-    : loader_(kFileName, KELVORA_MOVIE_MODULE_ENTRY, KELVORA_MOVIE_MODULE_VERSION, KELVORA_MOVIE_MODULE_BUILD_PATH) {}
+    : loader_(kFileName, KELVORA_MOVIE_MODULE_ENTRY, KELVORA_MOVIE_MODULE_VERSION) {}
 
 MovieModuleLoader& MovieModuleLoader::shared() {
     static MovieModuleLoader loader;

@@ -149,16 +149,9 @@ Host::Host(HostOptions options) : options_(std::move(options)), renderer_(std::m
     installViewSnapshots();
     // Web views show their pages on the desktop as on the phone.
     web::WebEngine::install();
-    // A window loads its fonts while the app launches rather than in its first frame, which comes at once. A headless
-    // screenshot needs no thread for it: while start-up waits for its replies, the fonts of the text on show are
-    // loaded anyway (loadFontsWhileWaiting), and a second thread loading fonts beside them only costs memory and
-    // processor time.
-    if (!options_.headless) fontWarmUp_ = std::thread(TextDrawing::warmUpFonts);
 }
 
-Host::~Host() {
-    if (fontWarmUp_.joinable()) fontWarmUp_.join();
-}
+Host::~Host() = default;
 
 int Host::refuseCommandLine(std::string_view error) {
     // The error quotes the command line.
@@ -251,8 +244,8 @@ bool Host::isSettledNow() const {
 // renderer's text thread, for the first frame.
 void Host::loadFontsWhileWaiting() {
     if (!base::RunLoop::main().isIdleAt(base::Clock::current().now())) return;
-    renderer_->loadFontsOnShow(ui::Application::shared().windows(), ui::Screen::main().scale(),
-                               std::numeric_limits<std::size_t>::max());
+    renderer_->loadFontsOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
+                               ui::Screen::main().scale(), std::numeric_limits<std::size_t>::max());
 }
 
 bool Host::runUntilSettled(double timeoutSeconds) {
@@ -285,6 +278,11 @@ int Host::run(const ui::Application::DelegateFactory& delegateFactory) {
     if (options_.screenSize) ui::Screen::main().setSize(*options_.screenSize);
     ui::Application::shared().launch(delegateFactory);
     if (!options_.headless) {
+        // The fonts of the text the launch put on show load on the renderer's text thread while the window opens,
+        // rather than in its first frame, which comes at once; a screen with no text on show (the guide) loads none.
+        Renderer::layOutWindows(ui::Application::shared().windows());
+        renderer_->loadFontsOnShow(ui::Application::shared().windows(), ui::Screen::main().size(),
+                                   ui::Screen::main().scale(), std::numeric_limits<std::size_t>::max());
         const int code = runWindowed();
         if (code >= 0) return code;
         std::cerr << base::LogLine("kelvora: no display available, running headless").str() << "\n";

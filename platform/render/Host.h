@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,8 +116,6 @@ private:
     TurnHandler turnHandler_;
     NextLook nextLook_;
     std::unique_ptr<Renderer> renderer_;
-    // Loads fonts while a window's app launches (see TextDrawing::warmUpFonts); joined before the host goes.
-    std::thread fontWarmUp_;
     std::atomic<bool> quitRequested_ = false;
 };
 

@@ -48,11 +48,13 @@ HostOptionsParseResult HostOptions::parse(int argc, const char* const* argv) {
             if (i + 1 < args.size()) return args[++i];
             return std::nullopt;
         };
-        if ((name == "--help" || name == "--headless") && inlineValue) {
+        if ((name == "--help" || name == "--version" || name == "--headless") && inlineValue) {
             return {std::nullopt, std::string(name) + " takes no value"};
         }
         if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
         } else if (name == "--headless") {
             options.headless = true;
         } else if (name == "--screenshot") {

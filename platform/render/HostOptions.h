@@ -18,6 +18,7 @@ struct HostOptionsParseResult;
 //   --settle-timeout SECS   longest wait for start-up to settle before the screenshot is taken anyway
 //   --script FILE           a UI script to carry out once start-up has settled (the host only keeps the path)
 //   -h, --help              the program's help is asked for: nothing starts
+//   --version               the program's version is asked for: nothing starts
 // Each value may also follow an "=" ("--screen=320x568"). Any other argument is an error: the program takes no
 // others, and a mistyped option must not start the app as if it had not been given.
 struct HostOptions {
@@ -31,9 +32,11 @@ struct HostOptions {
         "                             (default 20)\n"
         "  --script FILE              carry out the UI steps of FILE once start-up has settled (docs/scripting.md)\n"
         "  -h, --help                 print this help and exit\n"
+        "  --version                  print the program's version and exit\n"
         "A value may also follow \"=\", as in --screen=320x568.\n";
 
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::optional<std::filesystem::path> screenshotPath;
     std::optional<ui::Size> screenSize;

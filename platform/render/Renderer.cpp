@@ -345,6 +345,14 @@ void Renderer::collectText(const ui::View& view) {
     if (rasterizedText_.insert(key).second) textToRasterize_.push_back(std::move(*text));
 }
 
+void Renderer::collectFont(const ui::View& view) {
+    if (!collectingFonts_ || collectingFonts_->size() >= fontsLimit_) return;
+    std::optional<ui::Font> font;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) font = label->font();
+    else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) font = field->font();
+    if (font && loadedFonts_.insert({font->pointSize(), font->isBold()}).second) collectingFonts_->push_back(*font);
+}
+
 Renderer::PicturesOnShow Renderer::decodePicturesOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows,
                                                         ui::Size screenSize, double scale, bool preparingScreenshot) {
     if (!finite(ui::Rect{{0, 0}, screenSize}) || !std::isfinite(scale) || scale <= 0) return {};
@@ -642,7 +650,7 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
     const bool ownInSight = ownDrawingInSight(cr, view);
     if (!ownInSight && view.subviews().empty() && view.sublayers().empty()) return;
     // Looking for the pictures on show walks the tree as drawing does, clipping alike, but paints nothing.
-    const bool paints = collecting_ == nullptr;
+    const bool paints = collecting_ == nullptr && collectingFonts_ == nullptr;
     if (ownInSight && paints) ++stats_.viewsDrawn;
     const ui::Rect bounds = view.bounds();
     const bool group = alpha < 1 && paints;
@@ -695,8 +703,9 @@ void Renderer::drawViewInOwnCoordinates(cairo_t* cr, const ui::View& view, doubl
         if (paints) {
             drawContent(cr, view);
         } else {
-            collectPicture(cr, view);
+            if (collecting_) collectPicture(cr, view);
             collectText(view);
+            collectFont(view);
         }
     }
     // Subviews hidden under a later one that covers all they could show here are not drawn (an opaque overlay over
@@ -799,25 +808,27 @@ void Renderer::layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& win
     }
 }
 
-std::size_t Renderer::loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale,
-                                      std::size_t limit) {
+std::size_t Renderer::loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                      double scale, std::size_t limit) {
+    if (!finite(ui::Rect{{0, 0}, screenSize}) || !std::isfinite(scale) || scale <= 0) return 0;
     if (scale != loadedFontsScale_) {
         loadedFonts_.clear();
         loadedFontsScale_ = scale;
     }
+    // Walked as a frame is drawn, on a recording surface of the screen's size, so that text out of sight or under a
+    // cover (the tabs under a full-screen guide) loads no font.
+    const cairo_rectangle_t extents{0, 0, screenSize.width * scale, screenSize.height * scale};
+    const SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents),
+                             cairo_surface_destroy);
+    ContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
     std::vector<ui::Font> fresh;
-    std::function<void(const ui::View&)> visit = [&](const ui::View& view) {
-        if (view.isHidden()) return;
-        std::optional<ui::Font> font;
-        if (auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) font = label->font();
-        else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) font = field->font();
-        if (fresh.size() >= limit) return;
-        if (font && loadedFonts_.insert({font->pointSize(), font->isBold()}).second) fresh.push_back(*font);
-        for (const auto& subview : view.subviews()) visit(*subview);
-    };
+    collectingFonts_ = &fresh;
+    fontsLimit_ = limit;
     for (const auto& window : windows) {
-        if (window && !window->isHidden()) visit(*window);
+        if (window) drawTree(cr.get(), *window);
     }
+    collectingFonts_ = nullptr;
     if (fresh.empty()) return 0;
     const std::size_t loaded = fresh.size();
     // On the text thread: fonts looked up there serve every thread.

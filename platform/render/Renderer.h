@@ -2,6 +2,7 @@
 
 #include "platform/base/Bitmap.h"
 #include "platform/base/Dispatch.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
 #include <atomic>
@@ -63,11 +64,12 @@ public:
     // The layout a frame does before it draws: what changed in the windows' trees is laid out now. Cells and the
     // pictures they ask for come into being here, so a run that waits to settle lays out as a screen would.
     static void layOutWindows(const std::vector<std::shared_ptr<ui::Window>>& windows);
-    // Looks up the fonts of the text on the windows (labels, fields) at `scale`, each once and at most `limit` new
-    // ones a call, on the renderer's text thread (every thread draws with the fonts looked up there): what the first
-    // frame would otherwise do while it draws. Cheap once every font on show is loaded. Gives how many were new.
-    std::size_t loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, double scale,
-                                std::size_t limit);
+    // Looks up the fonts of the text a frame of the screen would draw now (labels and fields in sight, neither
+    // hidden nor under an opaque cover) at `scale`, each once and at most `limit` new ones a call, on the renderer's
+    // text thread (every thread draws with the fonts looked up there): what the first frame would otherwise do while
+    // it draws. Cheap once every font on show is loaded. Gives how many were new.
+    std::size_t loadFontsOnShow(const std::vector<std::shared_ptr<ui::Window>>& windows, ui::Size screenSize,
+                                double scale, std::size_t limit);
     // Starts decoding, in parallel on the background pool, the pictures a frame of the screen would draw now and
     // that are not decoded yet (pictures out of sight, hidden or under an opaque cover stay as they are); the pool
     // counts them as awaited work. Tells how many were queued, and how many image views on show still wait for
@@ -105,6 +107,8 @@ private:
     void collectPagePictures(cairo_t* cr, const web::PageView& page);
     // The same for a label whose text is drawn in sight.
     void collectText(const ui::View& view);
+    // While looking for the fonts on show: the font of a label or field drawn in sight, when not loaded yet.
+    void collectFont(const ui::View& view);
     // Where fonts are looked up and text rasterised ahead of a frame: a thread of the renderer's own, made when first
     // needed.
     base::dispatch::SerialQueue& textThread();
@@ -127,6 +131,9 @@ private:
     double rasterizedTextScale_ = 0;
     std::vector<LabelText> textToRasterize_;
     bool collectingText_ = false;
+    // Set while looking for the fonts on show (nothing is painted then): those found, up to fontsLimit_.
+    std::vector<ui::Font>* collectingFonts_ = nullptr;
+    std::size_t fontsLimit_ = 0;
     std::shared_ptr<std::atomic<bool>> stopRasterizing_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<base::dispatch::SerialQueue> textThread_;
     // The screenshot's band surfaces, made ahead in the background and kept for the next screenshot.

@@ -239,27 +239,6 @@ bool TextDrawing::hasPreferredFamily() {
     return found;
 }
 
-void TextDrawing::warmUpFonts() {
-    // On the font map every thread draws with, at the screen's scale and with the drawing's font options: the
-    // configuration, faces and glyphs it loads are the ones the first frame then finds. (A map of its own would load
-    // the font files a second time beside them, a few megabytes for the CJK font.) Once text is drawn or looked up
-    // elsewhere (the lock is taken), that thread loads what it needs itself, and the warm-up has nothing to add: it
-    // ends rather than queue behind the frame and hold up the end of a short run.
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 2, 2);
-    // Chinese and Latin at the regular and bold weights.
-    for (const bool bold : {false, true}) {
-        const std::unique_lock lock(pangoMutex(), std::try_to_lock);
-        if (!lock.owns_lock()) break;
-        const auto layout = makeLayout(cr, "首页商城购物车我的 Frames 0123",
-                                       bold ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17));
-        pango_cairo_show_layout(cr, layout.get());
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-}
-
 void TextDrawing::loadFont(cairo_t* cr, const ui::Font& font) {
     std::lock_guard lock(pangoMutex());
     // Latin and Chinese: the fonts the text of the app falls back between.

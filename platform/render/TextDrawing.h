@@ -35,10 +35,6 @@ public:
     // Whether the preferred CJK family is installed (checked once).
     static bool hasPreferredFamily();
 
-    // Loads the font configuration and the preferred family's faces (regular and bold), so the first text drawn
-    // finds them ready. Safe on any thread: the program calls it on a thread of its own while the app launches.
-    static void warmUpFonts();
-
     // Looks up the font that text in `font` is drawn with on `cr` (at its current scale), so that drawing such text
     // later finds it ready: done for the labels on screen while start-up waits for its replies.
     static void loadFont(cairo_t* cr, const ui::Font& font);

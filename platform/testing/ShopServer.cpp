@@ -1,5 +1,4 @@
 #include "platform/testing/ShopServer.h"
-#include "KelvoraSourceDir.h"
 
 #include <httplib.h>
 #include <malloc.h>
@@ -15,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/BuildPaths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/testing/AsciiCase.h"
 #include "platform/testing/ByteRange.h"
@@ -119,7 +119,8 @@ void writeReply(const httplib::Request& request, ShopServer::Reply reply, httpli
 } // namespace
 
 ShopServer::Options::Options()
-    : fixtureRoot(KELVORA_SOURCE_DIR "/tests/fixtures"), signingKey(KELVORA_SIGNING_KEY_VALUE) {}
+    : fixtureRoot(base::BuildPaths::find("fixtures").value_or(std::filesystem::path()).string()),
+      signingKey(KELVORA_SIGNING_KEY_VALUE) {}
 
 ShopServer::ShopServer() : ShopServer(Options()) {}
 

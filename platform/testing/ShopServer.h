@@ -61,7 +61,7 @@ public:
 
     struct Options {
         Options();
-        std::string fixtureRoot;  // default: the source tree's tests/fixtures
+        std::string fixtureRoot;  // default: the source tree's tests/fixtures for a program of the build folder
         std::string signingKey;   // default: the build's signing key
         std::string apiPrefix = "/api";
         // 0 claims a port for the server's life (ClaimedPort): a restart listens where its clients look.

@@ -183,6 +183,7 @@ TEST(PictureWriterTest, AFolderThatCannotBeMadeIsReported) {
 TEST(CommittedPicturesTest, ResourceAndDemoFoldersHoldTheGeneratedSet) {
     expectFolderHolds(fs::path(KELVORA_SOURCE_DIR) / "resources" / "images", AppPictures::all());
     expectFolderHolds(kDemoFolder / "images", demoPictures());
+    expectFolderHolds(fs::path(KELVORA_SOURCE_DIR) / "desktop" / "icons", AppPictures::desktopIcons());
 }
 
 } // namespace

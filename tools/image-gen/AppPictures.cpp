@@ -297,6 +297,14 @@ void addProductPageIcons(std::vector<Picture>& pictures) {
                         [](Canvas& c) { glyph::triangle(c, 0.5, 2, 7, 6, false, glyph::shopRed()); }});
 }
 
+// The app's mark, the shop's red square with a pair of round glasses, filling a square of `side` points at (x, y):
+// the logo of its pages and the icon of its desktop entry.
+void drawAppMark(Canvas& c, double x, double y, double side) {
+    c.roundedRect(x, y, side, side, side / 5, glyph::shopRed());
+    glyph::glasses(c, x + side / 2, y + side / 2, side * 44 / 60, FrameShape::Round, Rgba::white(),
+                   Rgba::grey(255, 0.25));
+}
+
 } // namespace
 
 std::string AppPictures::fileNameFor(std::string_view requestedName) {
@@ -549,10 +557,7 @@ void addWebPagePictures(std::vector<Picture>& pictures) {
     pictures.push_back({AppPictures::fileNameFor("webpageBack"), 12, 21, 2,
                         [](Canvas& c) { glyph::chevronLeft(c, 1, 1, 10, 19, 2.2, kIconGrey); }});
     addIcon(pictures, "webpageShare", 22, glyph::share, kIconGrey);
-    pictures.push_back({AppPictures::fileNameFor("logo"), 60, 60, 2, [](Canvas& c) {
-                            c.roundedRect(0, 0, 60, 60, 12, glyph::shopRed());
-                            glyph::glasses(c, 30, 30, 44, FrameShape::Round, Rgba::white(), Rgba::grey(255, 0.25));
-                        }});
+    pictures.push_back({AppPictures::fileNameFor("logo"), 60, 60, 2, [](Canvas& c) { drawAppMark(c, 0, 0, 60); }});
     // The bundled about and contact pages.
     pictures.push_back({AppPictures::fileNameFor("about_store"), 345, 160, 2, [](Canvas& c) {
                             c.verticalGradient(0, 0, 345, 160, Rgba::hex("#fd6262"), Rgba::hex("#c62424"));
@@ -586,5 +591,19 @@ std::vector<Picture> AppPictures::all() {
     ToolbarPictures::addAppPictures(pictures);
     return pictures;
 }
+
+std::vector<Picture> AppPictures::desktopIcons() {
+    std::vector<Picture> icons;
+    for (const int size : kDesktopIconSizes) {
+        // Icon themes draw their applications' marks a little inside the square.
+        icons.push_back({desktopIconFileName(size), double(size), double(size), 1, [size](Canvas& c) {
+                             const double margin = size / 16.0;
+                             drawAppMark(c, margin, margin, size - 2 * margin);
+                         }});
+    }
+    return icons;
+}
+
+std::string AppPictures::desktopIconFileName(int size) { return "kelvora-" + std::to_string(size) + ".png"; }
 
 } // namespace imagegen

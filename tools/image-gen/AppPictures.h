@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,14 @@ public:
     // The file that ui::Image::named finds for a name as the code writes it: "openBtn.png", "navi_back" and
     // "guidance1.jpg" become "openBtn@2x.png", "navi_back@2x.png" and "guidance1@2x.png" (our pictures are all PNG).
     static std::string fileNameFor(std::string_view requestedName);
+
+    // The program's icon for desktops (its menu entry), in pixels a side: the sizes of the hicolor icon theme's
+    // application folders that desktops look in, from the menu's 16 to the launcher's 512.
+    static constexpr std::array<int, 9> kDesktopIconSizes = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+    // The app's mark at each of those sizes, "kelvora-<size>.png" (desktop/icons; installed as
+    // share/icons/hicolor/<size>x<size>/apps/kelvora.png).
+    static std::vector<Picture> desktopIcons();
+    static std::string desktopIconFileName(int size);
 };
 
 } // namespace imagegen

@@ -5,6 +5,7 @@
 //
 //   kelvora-image-gen resources/images
 //   kelvora-image-gen --demo tests/fixtures/demo/images
+//   kelvora-image-gen --icons desktop/icons
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +24,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 void printUsage(std::ostream& out) {
-    out << "usage: kelvora-image-gen [--demo [--fixtures <folder>]] <output folder>\n"
+    out << "usage: kelvora-image-gen [--demo [--fixtures <folder>] | --icons] <output folder>\n"
            "  without --demo: the app's named images (resources/images)\n"
+           "  with --icons:   the program's icon for desktops at each size (desktop/icons)\n"
            "  with --demo:    the demo shop's pictures (tests/fixtures/demo/images), its products' from the\n"
            "                  catalogue of the fixtures folder (default: the output folder's parent)\n";
 }
@@ -33,6 +35,7 @@ void printUsage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     bool demo = false;
+    bool icons = false;
     std::string folder;
     std::string fixtures;
     for (int i = 1; i < argc; ++i) {
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
         }
         if (argument == "--demo") {
             demo = true;
+        } else if (argument == "--icons") {
+            icons = true;
         } else if (argument == "--fixtures" && i + 1 < argc) {
             fixtures = argv[++i];
         } else if (!argument.starts_with("-") && folder.empty()) {
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (folder.empty()) {
+    if (folder.empty() || (demo && icons)) {
         printUsage(std::cerr);
         return 2;
     }
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         pictures = std::move(*demoPictures);
+    } else if (icons) {
+        pictures = imagegen::AppPictures::desktopIcons();
     } else {
         pictures = imagegen::AppPictures::all();
     }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Bundle.h"
 #include "platform/testing/ShopServer.h"
 #include "tools/shop-server/DemoAfterSales.h"
 #include "tools/shop-server/DemoChat.h"
@@ -32,7 +33,7 @@
 #include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoStore.h"
 #include "tools/shop-server/StaticFolder.h"
-#include "KelvoraSourceDir.h"
+#include "KelvoraVersion.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct Arguments {
     int port = 8080;
     std::string fixtures;
     std::string key = KELVORA_SIGNING_KEY_VALUE;
-    std::string regions = KELVORA_SOURCE_DIR "/resources/address.json";
+    std::string regions; // empty: the app's own region tree (its resources' address.json)
     bool verify = true;
     bool chat = false;
     DemoShipping::Delays shipping = DemoShipping::kDefaultDelays;
@@ -53,12 +54,13 @@ void printUsage(std::ostream& out) {
     out << "usage: kelvora-shop-server --fixtures <folder> [--port <number>] [--key <signing key>] [--no-verify]\n"
            "                           [--regions <region tree json>] [--chat] [--shipping-delays <ship>,<deliver>]\n"
            "  --port 0 picks a free port; the base URL is printed once the server listens.\n"
-           "  --regions names the regions of saved addresses (default: the app's resources/address.json).\n"
+           "  --regions names the regions of saved addresses (default: address.json of the app's resources).\n"
            "  --chat also starts a chat server (prosody on loopback) with the shop's chat accounts and its service\n"
            "         agent, and prints \"chat <host> <port> <domain>\" once it is up.\n"
            "  --shipping-delays: seconds from a payment until its order ships, and from shipping until its parcel is\n"
            "         delivered (default 600,3000; 0,0 moves a paid order on at once). Without the option, the\n"
-           "         environment variable KELVORA_SHOP_SHIPPING_DELAYS gives them the same way.\n";
+           "         environment variable KELVORA_SHOP_SHIPPING_DELAYS gives them the same way.\n"
+           "  --version prints the program's version.\n";
 }
 
 std::optional<int> parsePort(const std::string& text) {
@@ -95,6 +97,9 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
         };
         if (option == "--help" || option == "-h") {
             printUsage(std::cout);
+            std::exit(EXIT_SUCCESS);
+        } else if (option == "--version") {
+            std::cout << "kelvora-shop-server " << kelvoraVersion() << std::endl;
             std::exit(EXIT_SUCCESS);
         } else if (option == "--port") {
             auto text = value();
@@ -169,6 +174,16 @@ int main(int argc, char** argv) {
     auto arguments = parseArguments(argc, argv);
     if (!arguments) return 2;
     raiseOpenFileLimit();
+
+    if (arguments->regions.empty()) {
+        const auto regions = base::Bundle::main().pathForResource("address", "json");
+        if (!regions) {
+            std::cerr << "kelvora-shop-server: no region tree: the app's resources are not at "
+                      << base::Bundle::main().resourcePath().string() << " (or give --regions)\n";
+            return 1;
+        }
+        arguments->regions = regions->string();
+    }
 
     std::error_code error;
     auto fixtures = std::filesystem::absolute(arguments->fixtures, error);

@@ -820,8 +820,8 @@ ui::Rect inkBox(const base::Bitmap& picture, double scale) {
 
 using RenderTextTest = RenderTest;
 
-// Fonts loaded on another thread while this one draws text (as the program does during launch) leave the text
-// drawn as it is without them.
+// Fonts loaded on other threads while this one draws text (as the renderer's text thread does during launch) leave
+// the text drawn as it is without them.
 TEST_F(RenderTextTest, FontsLoadedOnAnotherThreadWhileTextIsDrawn) {
     SKIP_WITHOUT_CJK_FONT();
     auto window = whiteWindow({200, 60});
@@ -830,7 +830,15 @@ TEST_F(RenderTextTest, FontsLoadedOnAnotherThreadWhileTextIsDrawn) {
     window->addSubview(label);
     const base::Bitmap before = render::renderToBitmap(*window);
     std::vector<std::thread> warmUps;
-    for (int i = 0; i < 3; ++i) warmUps.emplace_back(render::TextDrawing::warmUpFonts);
+    for (int i = 0; i < 3; ++i) {
+        warmUps.emplace_back([bold = i % 2 == 1] {
+            const render::SurfacePtr scratch = render::CairoImage::createSurface(1, 1);
+            cairo_t* cr = cairo_create(scratch.get());
+            cairo_scale(cr, 2, 2);
+            render::TextDrawing::loadFont(cr, bold ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17));
+            cairo_destroy(cr);
+        });
+    }
     std::vector<base::Bitmap> during;
     for (int i = 0; i < 3; ++i) during.push_back(render::renderToBitmap(*window));
     for (auto& thread : warmUps) thread.join();
@@ -1116,28 +1124,43 @@ TEST_F(RenderSnapshotTest, WritesAPngOfTheWindowAtScreenScale) {
 }
 
 // The fonts of the text on show are looked up ahead of the first frame: each size and weight once, a few at a time,
-// hidden and empty labels left out, and all of them again at another scale.
+// hidden and empty labels left out, and all of them again at another scale. Text a frame would not draw loads no
+// font: out of sight, or under an opaque cover (the tabs under the first launch's full-screen guide).
 TEST_F(RenderSnapshotTest, FontsOnShowAreLoadedOnceEach) {
     auto window = ui::Window::create({0, 0, 100, 100});
-    auto add = [&](const ui::Font& font, const std::string& text, bool hidden) {
-        auto label = ui::Label::create({0, 0, 100, 20});
+    auto tabs = ui::View::create({0, 0, 100, 100});
+    window->addSubview(tabs);
+    auto add = [&](const ui::Font& font, const std::string& text, bool hidden, const ui::Rect& frame = {0, 0, 100, 20}) {
+        auto label = ui::Label::create(frame);
         label->setFont(font);
         label->setText(text);
         label->setHidden(hidden);
-        window->addSubview(label);
+        tabs->addSubview(label);
     };
     add(ui::Font::systemFont(12), "一", false);
     add(ui::Font::systemFont(12), "二", false);
     add(ui::Font::boldSystemFont(15), "三", false);
     add(ui::Font::systemFont(20), "hidden", true);
     add(ui::Font::systemFont(21), "", false);
+    add(ui::Font::systemFont(22), "out of sight", false, {0, 150, 100, 20});
+    auto covered = ui::Label::create({0, 40, 100, 20});
+    covered->setFont(ui::Font::systemFont(23));
+    covered->setText("under the guide");
+    window->addSubview(covered);
+    auto guide = ui::View::create({0, 30, 100, 70});
+    guide->setBackgroundColor(ui::Color::white());
+    window->addSubview(guide);
     window->makeKeyAndVisible();
     const std::vector<std::shared_ptr<ui::Window>> windows{window};
+    const ui::Size screen{100, 100};
     render::Renderer renderer;
-    EXPECT_EQ(renderer.loadFontsOnShow(windows, 2, 1), 1u);
-    EXPECT_EQ(renderer.loadFontsOnShow(windows, 2, 10), 1u);
-    EXPECT_EQ(renderer.loadFontsOnShow(windows, 2, 10), 0u);
-    EXPECT_EQ(renderer.loadFontsOnShow(windows, 3, 10), 2u);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, screen, 2, 1), 1u);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, screen, 2, 10), 1u);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, screen, 2, 10), 0u);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, screen, 3, 10), 2u);
+    // Uncovered, the label shows: its font loads.
+    guide->setHidden(true);
+    EXPECT_EQ(renderer.loadFontsOnShow(windows, screen, 3, 10), 1u);
     window->setHidden(true);
 }
 
