@@ -194,12 +194,11 @@ void DemoShop::install() {
                [this](const testing::RecordedRequest&) { return answer(replies_.accessories()); });
     server_.on("home/product_price_list",
                [this](const testing::RecordedRequest& request) { return answer(replies_.priceTierList(request.form)); });
-    // A product's reviews: the shop's (DemoReviews adds those written in the run, when it is installed).
+    // A product's reviews: those written in the run (when DemoReviews is installed), then the shop's.
     server_.on("comment/list", [this](const testing::RecordedRequest& request) {
         return productReply(request, [this](std::int64_t id) -> std::optional<base::Json> {
-            if (!store_.catalogue().product(id)) return std::nullopt;
             base::Json reviews =
-                DemoReviews::shopReviews(std::filesystem::path(server_.options().fixtureRoot), store_, id);
+                DemoReviews::productReviews(std::filesystem::path(server_.options().fixtureRoot), store_, id);
             return reviews.is_object() ? std::optional(std::move(reviews)) : std::nullopt;
         });
     });
