@@ -120,13 +120,9 @@ std::optional<std::string> DemoShop::pageText(std::string_view name) const {
 }
 
 void DemoShop::install() {
-    // Each route answers its own method alone: the app's calls are signed POSTs, its pages and pictures GETs.
-    server_.setOneMethodPerRoute(true);
-    // The app squeezes its photos (review, after-sales and prescription photos, the avatar) under 1 MiB when it can
-    // and sends the last try whatever its size; the try-on screenshot goes at full quality.
-    for (const char* upload : {"image/upload", "optometry/image/upload", "share/create/trylive"}) {
-        server_.setBodyLimit(upload, kPhotoBodyBytes);
-    }
+    // Each route is registered once and answers its own method alone: the app's calls are signed POSTs, its pages
+    // and pictures GETs.
+    server_.setStrictRoutes(true);
     // The shop's web pages (banners, activities, product details, the lens guide), quoting the shop's records.
     DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
               [this](std::string_view name) { return pageText(name); })
