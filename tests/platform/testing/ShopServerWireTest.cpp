@@ -265,7 +265,9 @@ TEST_F(WireTest, ABodyIsAskedForOnlyByARouteThatReadsItAndNeverCompressed) {
         RawConnection connection(server->port());
         ASSERT_TRUE(connection.send(std::string(c.method) + " /api/" + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
                                     "Content-Type: application/x-www-form-urlencoded\r\n" + extra + length + "\r\n"));
-        if (c.status == 200) ASSERT_TRUE(connection.send(body));
+        if (c.status == 200) {
+            ASSERT_TRUE(connection.send(body));
+        }
         if (c.status == 100) {
             const auto goOn = connection.take(25);
             ASSERT_TRUE(goOn);
