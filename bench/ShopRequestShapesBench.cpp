@@ -170,8 +170,9 @@ testing::ShopServer& server() {
         options.keptRequests = 0;
         auto* made = new testing::ShopServer(options);
         made->replyJson("bench/form", {{"ok", true}});
-        made->replyJson("bench/upload", {{"ok", true}});
-        made->setBodyLimit("bench/upload", kUploadBytes);
+        made->add({.path = "bench/upload",
+                   .handler = [](const testing::RecordedRequest&) { return testing::ShopServer::envelope({{"ok", true}}); },
+                   .bodyBytes = kUploadBytes});
         if (!made->start()) std::abort();
         return made;
     }();

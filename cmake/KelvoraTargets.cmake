@@ -131,7 +131,8 @@ endfunction()
 function(kelvora_test_main target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp ${PROJECT_SOURCE_DIR}/tests/CaseWatch.cpp
     ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
-  target_link_libraries(${target} PRIVATE platform_testing_home GTest::gmock GTest::gtest)
+  # Tests reach the loopback servers with cpp-httplib's client, and some stand up servers of their own with it.
+  target_link_libraries(${target} PRIVATE platform_testing_home GTest::gmock GTest::gtest kelvora_httplib)
 endfunction()
 
 # kelvora_test(name LABEL label SOURCES ... LIBS ...): one GoogleTest executable, run as one CTest test (each test

@@ -1,7 +1,5 @@
 #include "platform/testing/FormBody.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -59,7 +57,27 @@ bool FormBody::named(const Field& field, std::string_view name) const {
 
 std::string FormBody::decoded(std::string_view text) const {
     if (kind_ == Kind::Multipart) return std::string(text);
-    return httplib::detail::decode_url(std::string(text), true);
+    // "+" is a space and "%XX" the byte it names; a "%" not followed by two hexadecimal digits stands for itself.
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '+') {
+            bytes += ' ';
+        } else if (c == '%' && at + 2 < text.size() && hex(text[at + 1]) >= 0 && hex(text[at + 2]) >= 0) {
+            bytes += static_cast<char>(hex(text[at + 1]) * 16 + hex(text[at + 2]));
+            at += 2;
+        } else {
+            bytes += c;
+        }
+    }
+    return bytes;
 }
 
 // "a=1&b=%26": fields between the "&"s, empty ones skipped, a field without "=" an empty value.

@@ -1,51 +1,67 @@
 #pragma once
 
-#include <httplib.h>
+#include <cstddef>
+#include <memory>
+#include <string>
 
 #include "platform/testing/ConnectionLimits.h"
+#include "platform/testing/HttpService.h"
 
 namespace testing {
 
-// An httplib::Server that slow, idle or numerous connections cannot stall. The library hands every accepted
-// connection to a worker thread at once, where a client that sends nothing, or a header line now and then, holds
-// that worker until it gives up; a handful of such clients hold them all. Here a connection waits for its request
-// in one thread that watches every waiting connection, and reaches a worker only once the request's head has
-// arrived whole; heads, bodies and replies each have their deadlines (ConnectionLimits), and workers are added as
-// requests arrive, so requests whose bodies come slowly leave threads for the others.
+// The loopback shop's HTTP/1.1 server: it owns every request from its first byte to its reply's last, and asks its
+// HttpService only which route takes a request and what to answer. Slow, idle or numerous connections cannot stall
+// it: a connection waits for its request in one thread that watches every waiting connection, and reaches a worker
+// only once the request's head has arrived whole; heads, bodies and replies each have their deadlines
+// (ConnectionLimits), and workers are added as requests arrive, so requests whose bodies come slowly leave threads
+// for the others.
 //
-// What the library reads of a request is framed here, by the rules of HTTP/1.1 rather than the library's own: its
-// head is read first from its bytes (RequestHead), and a head the rules do not allow, or that declares its body
-// both ways or in a way they do not allow, is answered 400 (a field line or head too large, 431) before the library
-// reads any of it. Then a body of Content-Length bytes, a chunked body decoded by ChunkedBodyDecoder (the library
-// sees it decoded, without its Transfer-Encoding, as a body that ends where the stream does), or none at all when
-// the head declares neither. A request whose body is left unread (a handler refused it from its head alone, or it
-// was cut off) ends its connection after the reply, so no byte of that body is ever read as a request of its own.
-// The library never reads a request's Range fields (it would build every range they name, as many as a field line
-// holds, into one reply in memory): the handlers find them among the request's headers, its `ranges` left empty,
-// and answer them as they choose.
-// A reply's transfer has time for the bytes its client takes, not for those handed to the system, and a reply its
-// client stops taking ends its connection with a reset, so a client that never reads holds a worker only briefly.
-// The workers and the connections let wait are no more than the process's open files allow (RLIMIT_NOFILE, read as
-// the server is made), with room left for the files the workers read and the process's own.
-class GuardedHttpServer : public httplib::Server {
+// A head is read by the rules of HTTP/1.1 (RequestHead) and answered from itself alone when it breaks them (400; a
+// field line or head too large, 431; a target too long, 414; another major version, 505) or names a method the server
+// does not know (501: methods are case-sensitive, and only GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS are known),
+// and when the service's routes take no request of its method at its path (the service's 404, or 405 with Allow).
+// Only then is any body read, and only for a route that takes one: a body declared past the route's bound is refused
+// before any of it is read, a chunked one (decoded by ChunkedBodyDecoder) from the byte past the bound, a compressed
+// one (a Content-Encoding other than identity) unread, and a body past `largeBodyBytes` waits for its turn or is
+// refused. A client that asks before sending its body (Expect: 100-continue) is told to go on only then. A refused
+// request's connection ends with its answer, what the client still sends read and dropped for a while, so no byte of
+// an unread body is ever read as a request of its own.
+//
+// A GET's one Range field gets that range of a whole reply (206), unless an If-Range field names a validator the
+// reply does not have (ByteRange); any other request gets the whole reply, so no Range makes a reply larger than its
+// body. A reply's transfer has time for the bytes its client takes, not for those handed to the system, and a reply
+// its client stops taking ends its connection with a reset, so a client that never reads holds a worker only briefly.
+// Every reply says `X-Content-Type-Options: nosniff`: what it sends is what its type says. A handler that throws gets
+// a plain 500. The workers and the connections let wait are no more than the process's open files allow
+// (RLIMIT_NOFILE, read as the server is made), with room left for the files the workers read and the process's own.
+class GuardedHttpServer {
 public:
-    explicit GuardedHttpServer(ConnectionLimits limits);
-    ~GuardedHttpServer() override;
+    GuardedHttpServer(ConnectionLimits limits, HttpService& service);
+    ~GuardedHttpServer();
     GuardedHttpServer(const GuardedHttpServer&) = delete;
     GuardedHttpServer& operator=(const GuardedHttpServer&) = delete;
 
+    // Binds to `address` and `port`, where connections queue from then on; false when the port is taken.
+    bool bind(const std::string& address, int port);
+    // Accepts and serves the queued connections and those that come; false when not bound.
+    bool start();
+    // Ends every connection and every thread of the server, and its port.
+    void stop();
+    bool isRunning() const;
+    // Bodies past `largeBodyBytes` that wait for their turn now.
+    std::size_t largeBodiesWaiting() const;
+
 private:
     class Gate;
+    class LargeBodies;
+    class Exchange;
     struct Connection;
-    class ConnectionStream;
-
-    // Called by the library's accept loop with each new connection: it joins the waiting ones.
-    bool process_and_close_socket(socket_t sock) override;
-    // One request of a connection whose head has arrived, read, routed and answered by the library.
-    bool serveOne(ConnectionStream& stream, bool lastRequest, bool& clientClosed);
 
     ConnectionLimits limits_;
-    Gate* gate_ = nullptr; // the accept loop's, while it listens
+    HttpService& service_;
+    int listening_ = -1;
+    std::unique_ptr<LargeBodies> largeBodies_;
+    std::unique_ptr<Gate> gate_;
 };
 
 } // namespace testing

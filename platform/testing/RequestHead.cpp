@@ -4,7 +4,8 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "platform/testing/AsciiCase.h"
 
@@ -43,6 +44,29 @@ bool plainLength(std::string_view text, std::uint64_t& length) {
     return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
 }
 
+// RFC 9112 §3: `method SP request-target SP HTTP-version`, single spaces, the method a token, the target without
+// spaces, the version "HTTP/" DIGIT "." DIGIT. False when the line is otherwise.
+bool readRequestLine(std::string_view line, std::string& method, std::string& target, int& major, int& minor) {
+    const std::size_t first = line.find(' ');
+    if (first == 0 || first == std::string_view::npos) return false;
+    const std::size_t second = line.find(' ', first + 1);
+    if (second == first + 1 || second == std::string_view::npos) return false;
+    const std::string_view name = line.substr(0, first);
+    const std::string_view path = line.substr(first + 1, second - first - 1);
+    const std::string_view version = line.substr(second + 1);
+    if (!std::all_of(name.begin(), name.end(), isTokenByte)) return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (version.size() != 8 || !version.starts_with("HTTP/") || !digit(version[5]) || version[6] != '.' ||
+        !digit(version[7])) {
+        return false;
+    }
+    method = name;
+    target = path;
+    major = version[5] - '0';
+    minor = version[7] - '0';
+    return true;
+}
+
 } // namespace
 
 RequestHead RequestHead::read(std::string_view head, const Limits& limits) {
@@ -57,43 +81,42 @@ RequestHead RequestHead::read(std::string_view head, const Limits& limits) {
         return line;
     };
 
+    RequestHead readable(Verdict::Readable);
     const auto requestLine = nextLine();
-    if (!requestLine || requestLine->empty() || holdsControlByte(*requestLine)) return malformed;
+    if (!requestLine || holdsControlByte(*requestLine) ||
+        !readRequestLine(*requestLine, readable.method_, readable.target_, readable.majorVersion_,
+                         readable.minorVersion_)) {
+        return malformed;
+    }
 
-    std::size_t fields = 0;
     std::size_t lengths = 0;
     std::size_t codings = 0;
     std::string_view length;
     std::string_view coding;
-    std::vector<FieldLine> ranges;
     for (;;) {
-        const std::size_t lineStart = at;
         const auto line = nextLine();
         if (!line) return malformed;
         if (line->empty()) break;
-        if (line->size() + kLineEnd.size() > limits.fieldLineBytes || ++fields > limits.fields) {
+        if (line->size() + kLineEnd.size() > limits.fieldLineBytes || readable.fields_.size() >= limits.fields) {
             return RequestHead(Verdict::TooLarge);
         }
         // No space before the colon, nor at the line's start (an obsolete folded line): the name runs to the colon.
         const std::size_t colon = line->find(':');
         if (colon == 0 || colon == std::string_view::npos) return malformed;
         const std::string_view name = line->substr(0, colon);
-        const std::string_view value = line->substr(colon + 1);
+        const std::string_view value = trimmed(line->substr(colon + 1));
         if (!std::all_of(name.begin(), name.end(), isTokenByte) || holdsControlByte(value)) return malformed;
         if (equalsIgnoringCase(name, "content-length")) {
             ++lengths;
-            length = trimmed(value);
+            length = value;
         } else if (equalsIgnoringCase(name, "transfer-encoding")) {
             ++codings;
-            coding = trimmed(value);
-        } else if (equalsIgnoringCase(name, "range")) {
-            ranges.push_back({lineStart, at - lineStart, std::string(trimmed(value))});
+            coding = value;
         }
+        readable.fields_.push_back({std::string(name), std::string(value)});
     }
     if (at != head.size()) return malformed;
 
-    RequestHead readable(Verdict::Readable);
-    readable.ranges_ = std::move(ranges);
     if (codings > 0) {
         // Chunked alone, named once, and no length beside it.
         if (codings > 1 || lengths > 0 || !equalsIgnoringCase(coding, "chunked")) return malformed;
@@ -104,6 +127,14 @@ RequestHead RequestHead::read(std::string_view head, const Limits& limits) {
         readable.body_ = Body::Length;
     }
     return readable;
+}
+
+std::vector<std::string_view> RequestHead::values(std::string_view lowerCaseName) const {
+    std::vector<std::string_view> found;
+    for (const auto& field : fields_) {
+        if (equalsIgnoringCase(field.name, lowerCaseName)) found.emplace_back(field.value);
+    }
+    return found;
 }
 
 } // namespace testing

@@ -8,15 +8,14 @@
 
 namespace testing {
 
-// A request's head (its request line and header fields, to the empty line that ends them) checked by the rules of
-// HTTP/1.1 (RFC 9112) before the HTTP library reads it. The library reads some heads otherwise than the rules: it
-// skips a line it cannot read, drops a field whose value is empty, passes NUL bytes on, and answers a field line
-// longer than it reads as a bad request. So here every field line is `name: value`, the name a token, and neither a
-// field nor the request line holds a control byte (a NUL, a CR or LF other than the line's end); anything else is
-// malformed. A field line longer than `fieldLineBytes` (its CR LF included), or more than `fields` of them, is too
-// large. The body's framing is read from the same bytes: a Content-Length of plain digits, or Transfer-Encoding
-// "chunked" alone, never both, each at most once (RFC 9112 §6.1, §6.3). The Range fields are noted where they lie, so
-// that the server can keep them from the library (GuardedHttpServer).
+// A request's head (its request line and header fields, to the empty line that ends them) read by the rules of
+// HTTP/1.1 (RFC 9112), strictly where the rules allow a choice, so that no other reader could read it otherwise. The
+// request line is `method SP request-target SP HTTP-version` with single spaces, the method a token, the target
+// without spaces and the version "HTTP/" digit "." digit (§3). Every field line is `name: value`, the name a token,
+// and neither a field nor the request line holds a control byte (a NUL, a CR or LF other than the line's end);
+// anything else is malformed. A field line longer than `fieldLineBytes` (its CR LF included), or more than `fields` of
+// them, is too large. The body's framing is read from the same bytes: a Content-Length of plain digits, or
+// Transfer-Encoding "chunked" alone, never both, each at most once (§6.1, §6.3).
 class RequestHead {
 public:
     enum class Verdict {
@@ -33,11 +32,9 @@ public:
         std::size_t fieldLineBytes;
         std::size_t fields;
     };
-    // A field line of the head: where it starts, its size (its CR LF included) and its value without the spaces
-    // around it.
-    struct FieldLine {
-        std::size_t at = 0;
-        std::size_t size = 0;
+    // A field as it was sent: its name in the case it came in, its value without the spaces around it.
+    struct Field {
+        std::string name;
         std::string value;
     };
 
@@ -47,8 +44,15 @@ public:
     Verdict verdict() const { return verdict_; }
     Body body() const { return body_; }
     std::uint64_t length() const { return length_; }
-    // The Range field lines of a readable head, in order.
-    const std::vector<FieldLine>& ranges() const { return ranges_; }
+    // The request line of a readable head.
+    const std::string& method() const { return method_; }
+    const std::string& target() const { return target_; }
+    int majorVersion() const { return majorVersion_; }
+    int minorVersion() const { return minorVersion_; }
+    // The fields of a readable head, in order.
+    const std::vector<Field>& fields() const { return fields_; }
+    // The values of the fields named `lowerCaseName` (in any case), in order.
+    std::vector<std::string_view> values(std::string_view lowerCaseName) const;
 
 private:
     explicit RequestHead(Verdict verdict) : verdict_(verdict) {}
@@ -56,7 +60,11 @@ private:
     Verdict verdict_;
     Body body_ = Body::None;
     std::uint64_t length_ = 0;
-    std::vector<FieldLine> ranges_;
+    std::string method_;
+    std::string target_;
+    int majorVersion_ = 0;
+    int minorVersion_ = 0;
+    std::vector<Field> fields_;
 };
 
 } // namespace testing

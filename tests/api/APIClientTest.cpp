@@ -355,9 +355,11 @@ TEST_F(APIClientRequestTest, LargeRepliesAreLoggedShortAndTooLargeOnesFail) {
     std::vector<std::string> lines;
     ApiLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
     const std::string text(1'000'000, 'k');
-    server.replyJson("big", {{"list", Json::array({text, "眼镜"})}});
     // The request carries the text too (three times as long, escaped), more than the server takes by default.
-    server.setBodyLimit("big", 4 * text.size());
+    server.add({.path = "big",
+                .handler = [reply = testing::ShopServer::envelope({{"list", Json::array({text, "眼镜"})}})](
+                               const testing::RecordedRequest&) { return reply; },
+                .bodyBytes = 4 * text.size()});
     server.replyJson("huge", {{"text", std::string(net::HttpClient::kMaxJsonReplyBytes, 'h')}});
     Outcome big, huge;
     APIClient::sharedClient().request("big", {{"payload", text}}, onSuccess(big), onFailure(big));

@@ -120,8 +120,9 @@ protected:
         base::Json feed = dataOf("version_three/home");
         ASSERT_TRUE(feed.contains("banner") && feed["banner"].is_array() && !feed["banner"].empty()) << feed.dump();
         feed["banner"][0]["link_url"] = server->rootUrl() + page;
-        server->on("version_three/home",
-                   [feed](const testing::RecordedRequest&) { return testing::ShopServer::envelope(feed); });
+        server->replace({.path = "version_three/home", .handler = [feed](const testing::RecordedRequest&) {
+                             return testing::ShopServer::envelope(feed);
+                         }});
     }
 
     // A pending order paid from its own detail page (tests/e2e/<name>.kvs) with the pay kind `payType`: the payment

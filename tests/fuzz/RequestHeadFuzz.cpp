@@ -1,6 +1,8 @@
 // Arbitrary bytes through the shop server's reader of request heads, as a head (to its first empty line) whose
-// bounds are small enough to reach: never a crash, and a head it reads holds no control byte, only field lines of
-// `name: value` within the bounds, and the body framing a plain reading of its length and coding fields gives.
+// bounds are small enough to reach: never a crash, and a head it reads holds no control byte, a request line of a
+// token method, a target without spaces and an HTTP version between single spaces, only field lines of
+// `name: value` within the bounds, each field as it stands, and the body framing a plain reading of its length and
+// coding fields gives.
 
 #include <algorithm>
 #include <cstddef>
@@ -61,6 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     headRequire(lines.size() >= 2 && !lines.front().empty() && lines.back().empty());
     headRequire(lines.size() - 2 <= kFields);
+    headRequire(read.fields().size() == lines.size() - 2);
+
+    // The request line, put back together from its parts, is the line.
+    const std::string& method = read.method();
+    headRequire(!method.empty() && method.find_first_of(" \t\"(),/:;<=>?@[\\]{}") == std::string::npos);
+    headRequire(!read.target().empty() && read.target().find(' ') == std::string::npos);
+    headRequire(read.majorVersion() >= 0 && read.majorVersion() <= 9 && read.minorVersion() >= 0 &&
+                read.minorVersion() <= 9);
+    headRequire(lines.front() == method + " " + read.target() + " HTTP/" + std::to_string(read.majorVersion()) + "." +
+                                     std::to_string(read.minorVersion()));
 
     std::size_t lengths = 0;
     std::size_t codings = 0;
@@ -73,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         headRequire(colon != std::string_view::npos && colon > 0);
         const std::string name = lowered(line.substr(0, colon));
         headRequire(name.find_first_of(" \t\"(),/;<=>?@[\\]{}") == std::string::npos);
+        // The field as it stands: its name, and its value without the spaces around it.
+        const auto& field = read.fields()[i - 1];
+        headRequire(field.name == line.substr(0, colon) && field.value == trimmed(line.substr(colon + 1)));
         if (name == "content-length") {
             ++lengths;
             length = trimmed(line.substr(colon + 1));

@@ -94,6 +94,12 @@ TEST_F(DemoReviewsTest, AReviewMovesItsItemAndShowsOnTheProductAndTheItem) {
     const base::Json product = dataOf("comment/list", {{"product_id", "10003"}});
     EXPECT_EQ(product["comment_list"][0].value("comment_content", ""), "很好看") << "the new review comes first";
     EXPECT_EQ(product.value("product_name", ""), "时尚猫眼板材镜架");
+    // A product the shop does not sell has no reviews, not the shop's shared ones.
+    for (const char* id : {"99999", "0", ""}) {
+        const base::Json none = postSigned("comment/list", {{"product_id", id}});
+        EXPECT_NE(none.value("code", 1), 1) << id << ": " << none.dump();
+        EXPECT_EQ(none.value("message", ""), "商品不存在") << id;
+    }
 
     // A quick review takes no photos; sharing an order marks its items.
     dataOf("comment/comment_add", {{"access_token", kMember}, {"product_id", "10005"}, {"order_item_id", "9011"}, {"comment_content", "不错"},

@@ -246,6 +246,9 @@ TEST_F(DemoProfileTest, AnUploadedPictureIsServedBack) {
     auto picture = client->Get(url.substr(server->rootUrl().size()));
     ASSERT_TRUE(picture);
     EXPECT_TRUE(samePicture(picture->body, jpeg));
+    // Served as the picture it is, never read by a browser as what its bytes might look like.
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(picture->get_header_value("X-Content-Type-Options"), "nosniff");
 
     items.back().content = "not a picture";
     reply = client->Post("/api/image/upload", items);

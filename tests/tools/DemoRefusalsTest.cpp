@@ -501,7 +501,7 @@ TEST_F(DemoRefusalsTest, EveryRecordOfAShopperAnswersOnlyThatShopperFromOneOwner
     };
 
     // The table holds every route the owner check guards, and a route for members only is one the guest may not use.
-    const auto guarded = store.ownerCheck().routes();
+    const auto guarded = DemoOwnerCheck::routes(*server);
     std::set<std::string> listed;
     for (const auto& route : routes) {
         listed.insert(route.path);

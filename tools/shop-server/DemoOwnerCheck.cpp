@@ -37,21 +37,33 @@ std::optional<DemoShopper> DemoOwnerCheck::shopperOf(const Form& form) const {
 
 DemoShopper DemoOwnerCheck::member() const { return {DemoSignIn::kMemberUserId, true}; }
 
-void DemoOwnerCheck::route(testing::ShopServer& server, const std::string& path, Handler handler, Open open) {
-    {
-        std::lock_guard lock(mutex_);
-        routes_[server.routeKey(path)] = open;
-    }
-    server.on(path, [this, &server, handler = std::move(handler), open](const testing::RecordedRequest& request) {
+void DemoOwnerCheck::route(testing::ShopServer& server, const std::string& path, Handler handler, Open open,
+                           std::optional<std::size_t> bodyBytes) {
+    using Access = testing::ShopServer::Access;
+    // The server runs the check before the handler, which it never reaches for a request that names nobody the
+    // route admits; the handler is given whom it names.
+    const auto refusal = [this, &server](const testing::RecordedRequest& request,
+                                         Access access) -> std::optional<testing::ShopServer::Reply> {
         const auto shopper = shopperOf(request.form);
-        if (!shopper || (open == Open::ToMembers && !shopper->isMember())) {
-            return demoEnvelope(server, nullptr, kRefused, kSignInFirst);
-        }
-        return handler(request, *shopper);
-    });
+        if (shopper && (access != Access::Members || shopper->isMember())) return std::nullopt;
+        return demoEnvelope(server, nullptr, kRefused, kSignInFirst);
+    };
+    const auto answer = [this, &server, handler = std::move(handler)](const testing::RecordedRequest& request) {
+        const auto shopper = shopperOf(request.form);
+        return shopper ? handler(request, *shopper) : demoEnvelope(server, nullptr, kRefused, kSignInFirst);
+    };
+    server.add({.path = path,
+                .handler = answer,
+                .bodyBytes = bodyBytes,
+                .access = open == Open::ToMembers ? Access::Members : Access::Shoppers,
+                .ownerCheck = refusal});
 }
 
-std::map<std::string, DemoOwnerCheck::Open> DemoOwnerCheck::routes() const {
-    std::lock_guard lock(mutex_);
-    return routes_;
+std::map<std::string, DemoOwnerCheck::Open> DemoOwnerCheck::routes(const testing::ShopServer& server) {
+    std::map<std::string, Open> guarded;
+    for (const auto& route : server.routes()) {
+        if (route.access == testing::ShopServer::Access::Anyone) continue;
+        guarded[route.path] = route.access == testing::ShopServer::Access::Members ? Open::ToMembers : Open::ToShoppers;
+    }
+    return guarded;
 }

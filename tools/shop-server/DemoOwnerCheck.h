@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,17 +42,18 @@ public:
     DemoShopper member() const;
 
     // Installs `path` on `server` as a route to a shopper's records: `handler` runs only for a request whose token
-    // names a shopper `open` admits, and is given that shopper.
-    void route(testing::ShopServer& server, const std::string& path, Handler handler, Open open = Open::ToShoppers);
-    // The paths installed through `route`, with who they admit.
-    std::map<std::string, Open> routes() const;
+    // names a shopper `open` admits, and is given that shopper. The route takes bodies of up to `bodyBytes` (by
+    // default the server's bound).
+    void route(testing::ShopServer& server, const std::string& path, Handler handler, Open open = Open::ToShoppers,
+               std::optional<std::size_t> bodyBytes = std::nullopt);
+    // Of `server`'s routes, those installed through `route`, with who they admit.
+    static std::map<std::string, Open> routes(const testing::ShopServer& server);
 
 private:
     // The shopper `token` names from now on.
     DemoShopper admit(const std::string& token, DemoShopper shopper);
 
     mutable std::mutex mutex_;
-    std::map<std::string, Open> routes_;
     // The members the sign-in made and the guests, by their tokens.
     std::map<std::string, DemoShopper> shoppers_;
 };

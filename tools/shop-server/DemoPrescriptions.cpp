@@ -119,10 +119,4 @@ void DemoPrescriptions::install() {
         }
         return answer(nullptr, 1010, "验光单不存在");
     }, kMembers);
-    auto upload = [this](const testing::RecordedRequest& request) {
-        if (request.files.empty() || request.files.front().bytes.empty()) return answer(nullptr, 1011, "请选择图片");
-        const std::string url = "{{base}}/images/brand_story.png";
-        return answer(base::Json{{"url", url}, {"image_url", url}});
-    };
-    server_.on("optometry/image/upload", upload);
 }

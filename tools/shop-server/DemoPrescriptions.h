@@ -19,9 +19,9 @@
 class DemoOwnerCheck;
 
 // The demo shop's prescriptions for one run, kept in memory and seeded from the fixture
-// "optometry/list_new.json": listing, adding or changing ("optometry/add_new"), deleting ("optometry/delete") and
-// the paper prescription's photo upload ("optometry/image/upload"), which answers with one of the shop's pictures.
-// The editor's own photo goes through the shop's image upload ("image/upload", DemoProfile). Each shopper's are their
+// "optometry/list_new.json": listing, adding or changing ("optometry/add_new") and deleting ("optometry/delete").
+// The paper prescription's photo goes up through "optometry/image/upload" (DemoPhotoUploads), the editor's own through
+// the shop's image upload ("image/upload", DemoProfile). Each shopper's are their
 // own (DemoOwnerCheck; the seed's the member's): a guest has none, and is asked to sign in; another's
 // prescription is answered as one that does not exist. A prescription's values and name are read by DemoInput's rules
 // (code 1002 with the rule's message when one is off them), its photo is a picture of the shopper's own (`Pictures`),

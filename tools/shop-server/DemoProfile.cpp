@@ -16,6 +16,7 @@
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReply.h"
 #include "tools/shop-server/DemoSecret.h"
+#include "tools/shop-server/DemoShop.h"
 #include "tools/shop-server/DemoShopNames.h"
 #include "tools/shop-server/DemoStore.h"
 
@@ -72,11 +73,12 @@ void DemoProfile::install() {
 }
 
 void DemoProfile::installUploads(const std::string& path) {
-    // Pictures are kept for signed-in shoppers, whose reviews, after-sales, prescriptions and profiles show them.
+    // Pictures are kept for signed-in shoppers, whose reviews, after-sales, prescriptions and profiles show them. The
+    // app squeezes its photos under 1 MiB when it can and sends the last try whatever its size.
     store_.ownerCheck().route(
         server_, path,
         [this](const testing::RecordedRequest& request, const DemoShopper& shopper) { return upload(request, shopper); },
-        DemoOwnerCheck::Open::ToMembers);
+        DemoOwnerCheck::Open::ToMembers, DemoShop::kPhotoBodyBytes);
 }
 
 testing::ShopServer::Reply DemoProfile::update(const testing::RecordedRequest& request, const DemoShopper& shopper) {

@@ -214,21 +214,14 @@ testing::ShopServer::Reply DemoReviews::itemReviews(const testing::RecordedReque
     return demoEnvelope(server_, {{"comment_list", std::move(list)}});
 }
 
-testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRequest& request) {
-    const auto productId = demoFormInteger(request.form, "product_id");
-    Json data = shopReviews(fixtures_, store_, productId.value_or(0));
-    if (!data.is_object()) return demoEnvelope(server_, nullptr, kRefused, "商品不存在");
+Json DemoReviews::productReviews(const std::filesystem::path& fixtures, DemoStore& store, std::int64_t productId) {
+    // Only a product the shop sells has reviews.
+    Json data = store.catalogue().product(productId) ? shopReviews(fixtures, store, productId) : Json();
+    if (!data.is_object()) return data;
     Json list = data.value("comment_list", Json::array());
-    std::lock_guard lock(mutex_);
-    Json written = Json::array();
-    std::string name;
-    for (const std::int64_t line : reviewedThisRun_) {
-        for (const auto& review : reviews_[line]) {
-            if (!productId || demoJsonInteger(review.value("product_id", Json())) != *productId) continue;
-            written.push_back(publicReview(review, store_));
-            name = review.value("product_name", "");
-        }
-    }
+    const Json run = store.writtenReviews(productId);
+    Json written = run.is_object() ? run.value("comment_list", Json::array()) : Json::array();
+    const std::string name = run.is_object() ? run.value("product_name", "") : std::string();
     if (!written.empty()) {
         const std::int64_t before = data.contains("comment_count") ? demoJsonInteger(data["comment_count"])
                                                                    : demoJsonInteger(data.value("total_count", Json()));
@@ -238,7 +231,21 @@ testing::ShopServer::Reply DemoReviews::productReviews(const testing::RecordedRe
         for (auto& review : list) written.push_back(std::move(review));
         data["comment_list"] = std::move(written);
     }
-    return demoEnvelope(server_, data);
+    return data;
+}
+
+Json DemoReviews::writtenReviews(std::int64_t productId) {
+    std::lock_guard lock(mutex_);
+    Json written = Json::array();
+    std::string name;
+    for (const std::int64_t line : reviewedThisRun_) {
+        for (const auto& review : reviews_[line]) {
+            if (demoJsonInteger(review.value("product_id", Json())) != productId) continue;
+            written.push_back(publicReview(review, store_));
+            name = review.value("product_name", "");
+        }
+    }
+    return {{"comment_list", std::move(written)}, {"product_name", name}};
 }
 
 testing::ShopServer::Reply DemoReviews::shareReport(const testing::RecordedRequest& request,
@@ -277,5 +284,6 @@ void DemoReviews::install() {
     });
     owners.route(server_, "comment/order_comment_list",
                  [this](const Request& request, const DemoShopper& shopper) { return itemReviews(request, shopper); });
-    server_.on("comment/list", [this](const testing::RecordedRequest& request) { return productReviews(request); });
+    // A product's reviews (DemoShop's "comment/list") show those written in the run first.
+    store_.setWrittenReviews([this](std::int64_t productId) { return writtenReviews(productId); });
 }

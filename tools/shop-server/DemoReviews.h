@@ -25,10 +25,11 @@ class DemoWallet;
 // ("order/share_success": a paid order's first share earns its shopper traffic, DemoWallet::rewardOrderShare), the
 // review form and the quick review ("comment/add", "comment/comment_add", which check
 // the line, the stars, the text and the photos: only pictures the shop keeps among the writer's own uploads,
-// DemoProfile), an item's reviews ("comment/order_comment_list") and a product's reviews ("comment/list": the shop's,
-// `shopReviews`, after the reviews written this run, each showing only what a review row shows: its writer's name
-// and picture, no order's number; and of its photos those the shop still keeps). The items, the reviews of an item and the share report are the
-// requesting shopper's own (DemoOwnerCheck; those seeded the demo number's member's).
+// DemoProfile), an item's reviews ("comment/order_comment_list"), and gives a product's reviews (DemoShop's
+// "comment/list": the shop's, `shopReviews`, after the reviews written this run, each showing only what a review row
+// shows: its writer's name and picture, no order's number; and of its photos those the shop still keeps). The items,
+// the reviews of an item and the share report are the requesting shopper's own (DemoOwnerCheck; those seeded the demo
+// number's member's).
 class DemoReviews {
 public:
     static constexpr int kRefused = 1001;
@@ -49,13 +50,17 @@ public:
     // "comment/list/<id>.json", else "comment/list/default.json", their moments as old at every start as when it was
     // recorded, each showing the product's picture; discarded (not an object) when there is none.
     static base::Json shopReviews(const std::filesystem::path& fixtures, DemoStore& store, std::int64_t productId);
+    // A product's reviews as "comment/list" answers them: those written in the run (DemoStore::writtenReviews, which
+    // an installed DemoReviews gives), newest first, then the shop's; discarded when the shop does not sell it.
+    static base::Json productReviews(const std::filesystem::path& fixtures, DemoStore& store, std::int64_t productId);
 
 private:
     testing::ShopServer::Reply itemsToReview(const DemoShopper& shopper);
     testing::ShopServer::Reply addReview(const testing::RecordedRequest& request, const DemoShopper& shopper,
                                          bool withPhotos);
     testing::ShopServer::Reply itemReviews(const testing::RecordedRequest& request, const DemoShopper& shopper);
-    testing::ShopServer::Reply productReviews(const testing::RecordedRequest& request);
+    // The reviews of a product written in the run, as its public list shows them, with the product's name.
+    base::Json writtenReviews(std::int64_t productId);
     testing::ShopServer::Reply shareReport(const testing::RecordedRequest& request, const DemoShopper& shopper);
     // The lines of the shopper's received orders in the store, as the review centre lists them.
     base::Json storeItems(const DemoShopper& shopper);

@@ -120,13 +120,9 @@ std::optional<std::string> DemoShop::pageText(std::string_view name) const {
 }
 
 void DemoShop::install() {
-    // Each route answers its own method alone: the app's calls are signed POSTs, its pages and pictures GETs.
-    server_.setOneMethodPerRoute(true);
-    // The app squeezes its photos (review, after-sales and prescription photos, the avatar) under 1 MiB when it can
-    // and sends the last try whatever its size; the try-on screenshot goes at full quality.
-    for (const char* upload : {"image/upload", "optometry/image/upload", "share/create/trylive"}) {
-        server_.setBodyLimit(upload, kPhotoBodyBytes);
-    }
+    // Each route is registered once and answers its own method alone: the app's calls are signed POSTs, its pages
+    // and pictures GETs.
+    server_.setStrictRoutes(true);
     // The shop's web pages (banners, activities, product details, the lens guide), quoting the shop's records.
     DemoPages(server_, std::filesystem::path(server_.options().fixtureRoot) / "web",
               [this](std::string_view name) { return pageText(name); })
@@ -194,12 +190,11 @@ void DemoShop::install() {
                [this](const testing::RecordedRequest&) { return answer(replies_.accessories()); });
     server_.on("home/product_price_list",
                [this](const testing::RecordedRequest& request) { return answer(replies_.priceTierList(request.form)); });
-    // A product's reviews: the shop's (DemoReviews adds those written in the run, when it is installed).
+    // A product's reviews: those written in the run (when DemoReviews is installed), then the shop's.
     server_.on("comment/list", [this](const testing::RecordedRequest& request) {
         return productReply(request, [this](std::int64_t id) -> std::optional<base::Json> {
-            if (!store_.catalogue().product(id)) return std::nullopt;
             base::Json reviews =
-                DemoReviews::shopReviews(std::filesystem::path(server_.options().fixtureRoot), store_, id);
+                DemoReviews::productReviews(std::filesystem::path(server_.options().fixtureRoot), store_, id);
             return reviews.is_object() ? std::optional(std::move(reviews)) : std::nullopt;
         });
     });

@@ -66,6 +66,20 @@ void DemoStore::setShoppers(Faces faces, KeptPictures pictures) {
     keptPictures_ = std::move(pictures);
 }
 
+void DemoStore::setWrittenReviews(WrittenReviews reviews) {
+    std::lock_guard lock(shared_.mutex);
+    writtenReviews_ = std::move(reviews);
+}
+
+base::Json DemoStore::writtenReviews(std::int64_t productId) {
+    WrittenReviews reviews;
+    {
+        std::lock_guard lock(shared_.mutex);
+        reviews = writtenReviews_;
+    }
+    return reviews ? reviews(productId) : base::Json();
+}
+
 DemoStore::Face DemoStore::faceOf(std::int64_t user) {
     Faces faces;
     {

@@ -94,6 +94,11 @@ public:
     // Where the reviews find their writers' faces (DemoMembers) and the pictures kept for them (DemoProfile); without
     // them a writer has no name and keeps no picture.
     void setShoppers(Faces faces, KeptPictures pictures);
+    // The reviews of a product written in the run, {"comment_list": [...], "product_name": "..."} (DemoReviews);
+    // without them none were.
+    using WrittenReviews = std::function<base::Json(std::int64_t productId)>;
+    void setWrittenReviews(WrittenReviews reviews);
+    base::Json writtenReviews(std::int64_t productId);
     Face faceOf(std::int64_t user);
     bool keepsPicture(std::int64_t user, const std::string& path);
     std::int64_t now();
@@ -136,4 +141,5 @@ private:
     std::unique_ptr<DemoPayments> payments_;
     Faces faces_;
     KeptPictures keptPictures_;
+    WrittenReviews writtenReviews_;
 };

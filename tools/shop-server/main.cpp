@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     server.setVerifySignatures(arguments->verify);
     DemoShop shop(server, store);
     shop.install();
-    // Installed after the product pages and prescriptions: their reviews and photo uploads are these.
+    // The reviews, the after-sales service and the photo uploads they show, beside the shop's own routes.
     installDemoPhotoUploads(server, shop.profile());
     DemoReviews reviews(server, store, fixtures, shop.wallet());
     reviews.install();

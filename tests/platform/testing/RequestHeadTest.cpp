@@ -1,12 +1,13 @@
-// A request's head as the shop server reads it before the HTTP library does: how its body is framed, by the rules
-// alone (the library behind it refuses some of the same heads, which must not be what refuses them), and where its
-// Range fields lie.
+// A request's head as the shop server reads it: its request line, how its body is framed by the rules alone, and its
+// fields.
 
 #include "platform/testing/RequestHead.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -54,19 +55,64 @@ TEST(RequestHeadTest, ABodyIsFramedByOneLengthOrByChunkedAloneElseTheHeadIsMalfo
     }
 }
 
-// Each Range field is noted with where its line lies in the head and its value without the spaces around it.
-TEST(RequestHeadTest, TheRangeFieldsAreNotedWhereTheyLie) {
-    const std::string first = "Range:  bytes=0-1 \r\n";
-    const std::string second = "range: bytes=-5\r\n";
-    const std::string text = headWith(first + "Accept: */*\r\n" + second);
-    const RequestHead head = RequestHead::read(text, kLimits);
+// The request line is `method SP target SP HTTP/d.d` with single spaces, the method a token (RFC 9112 §3): any other
+// line is malformed, whatever a lenient reader would make of it. Its parts are read as they are, case and all.
+TEST(RequestHeadTest, TheRequestLineIsAMethodTokenATargetAndAVersionBetweenSingleSpaces) {
+    struct Case {
+        const char* line;
+        const char* method; // nullptr: malformed
+        const char* target;
+        int major;
+        int minor;
+    };
+    const Case cases[] = {
+        {"GET /api/ping HTTP/1.1", "GET", "/api/ping", 1, 1},
+        {"get /api/ping?a=%20 HTTP/1.0", "get", "/api/ping?a=%20", 1, 0},
+        {"M-SEARCH * HTTP/2.0", "M-SEARCH", "*", 2, 0},
+        {"GET  /api/ping HTTP/1.1", nullptr, nullptr, 0, 0},
+        {"GET  HTTP/1.1", nullptr, nullptr, 0, 0},
+        {"GET /api/ping  HTTP/1.1", nullptr, nullptr, 0, 0},
+        {" GET /api/ping HTTP/1.1", nullptr, nullptr, 0, 0},
+        {"GET /api/ping HTTP/1.1 ", nullptr, nullptr, 0, 0},
+        {"GET /api/a b HTTP/1.1", nullptr, nullptr, 0, 0},
+        {"GET /api/ping", nullptr, nullptr, 0, 0},
+        {"GET", nullptr, nullptr, 0, 0},
+        {"", nullptr, nullptr, 0, 0},
+        {"G(T /api/ping HTTP/1.1", nullptr, nullptr, 0, 0},
+        {"GET /api/ping http/1.1", nullptr, nullptr, 0, 0},
+        {"GET /api/ping HTTP/1.10", nullptr, nullptr, 0, 0},
+        {"GET /api/ping HTTP/1", nullptr, nullptr, 0, 0},
+        {"GET\t/api/ping HTTP/1.1", nullptr, nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const RequestHead head = RequestHead::read(std::string(c.line) + "\r\nHost: a\r\n\r\n", kLimits);
+        if (!c.method) {
+            EXPECT_EQ(head.verdict(), RequestHead::Verdict::Malformed);
+            continue;
+        }
+        ASSERT_EQ(head.verdict(), RequestHead::Verdict::Readable);
+        EXPECT_EQ(head.method(), c.method);
+        EXPECT_EQ(head.target(), c.target);
+        EXPECT_EQ(head.majorVersion(), c.major);
+        EXPECT_EQ(head.minorVersion(), c.minor);
+    }
+}
+
+// The fields are kept in order, each name as it came and each value without the spaces around it; `values` finds a
+// name in any case.
+TEST(RequestHeadTest, TheFieldsAreKeptInOrderAndFoundByNameInAnyCase) {
+    const RequestHead head =
+        RequestHead::read(headWith("Range:  bytes=0-1 \r\nAccept: */*\r\nrange: bytes=-5\r\nX-Empty:\r\n"), kLimits);
     ASSERT_EQ(head.verdict(), RequestHead::Verdict::Readable);
-    ASSERT_EQ(head.ranges().size(), 2u);
-    EXPECT_EQ(text.substr(head.ranges()[0].at, head.ranges()[0].size), first);
-    EXPECT_EQ(head.ranges()[0].value, "bytes=0-1");
-    EXPECT_EQ(text.substr(head.ranges()[1].at, head.ranges()[1].size), second);
-    EXPECT_EQ(head.ranges()[1].value, "bytes=-5");
-    EXPECT_TRUE(RequestHead::read(headWith(""), kLimits).ranges().empty());
+    ASSERT_EQ(head.fields().size(), 5u);
+    EXPECT_EQ(head.fields()[0].name, "Host");
+    EXPECT_EQ(head.fields()[1].name, "Range");
+    EXPECT_EQ(head.fields()[1].value, "bytes=0-1");
+    EXPECT_EQ(head.fields()[3].name, "range");
+    EXPECT_EQ(head.fields()[4].value, "");
+    EXPECT_EQ(head.values("range"), (std::vector<std::string_view>{"bytes=0-1", "bytes=-5"}));
+    EXPECT_TRUE(head.values("if-range").empty());
 }
 
 } // namespace

@@ -169,38 +169,53 @@ TEST(ShopServerConnectionsTest, HeadsHaveTenSecondsKeptConnectionsFiveAndStalled
     EXPECT_EQ(handled, 0);
 }
 
-// Past its first 10 s, a body has a second more for every 64 KiB it moves: with 640 KiB of it read, it is cut off at
-// 20 s and not a millisecond before.
-TEST(ShopServerConnectionsTest, ABodyHasASecondMoreForEvery64KiBItMoves) {
+// A body's time is given by its progress: it has 10 s for every stretch of 640 KiB (64 KiB a second) it moves, counted
+// from its last stretch, however much came before. One that sends 1280 KiB at once and stops is cut off 10 s later
+// (its bytes once bought it 30 s, and a 16 MiB body 266 s); one that sends a stretch just in time goes on for 10 s
+// from then. Neither is cut a millisecond before.
+TEST(ShopServerConnectionsTest, ABodyHasTenSecondsFromItsLastStretchOf640KiB) {
     const auto clock = ConnectionClock::manual();
     ShopServer::Options options;
     options.connections.clock = clock;
     ShopServer server(options);
     server.setVerifySignatures(false);
-    server.setBodyLimit("image/upload", 10 * 1024 * 1024);
     std::atomic<int> handled{0};
-    server.on("image/upload", [&handled](const RecordedRequest&) {
-        ++handled;
-        return ShopServer::envelope(nullptr);
-    });
+    server.add({.path = "image/upload",
+                .handler =
+                    [&handled](const RecordedRequest&) {
+                        ++handled;
+                        return ShopServer::envelope(nullptr);
+                    },
+                .bodyBytes = 10 * 1024 * 1024});
     ASSERT_TRUE(server.start());
 
-    constexpr std::size_t kSent = 640 * 1024;
-    const std::string body = urlEncodedBody(2 * kSent);
-    RawConnection upload(server.port());
-    ASSERT_TRUE(upload.send(post("image/upload", body.size())));
-    // The server reads the body from here (its time runs from now), and then has all that was sent.
-    expectWaiting(*clock, 2);
-    ASSERT_TRUE(upload.send(body.substr(0, kSent)));
-    ASSERT_TRUE(upload.delivered());
+    constexpr std::size_t kStretch = 640 * 1024;
+    const std::string body = urlEncodedBody(4 * kStretch);
+    RawConnection burst(server.port());
+    RawConnection steady(server.port());
+    for (RawConnection* upload : {&burst, &steady}) ASSERT_TRUE(upload->send(post("image/upload", body.size())));
+    // The server reads both bodies from here (their time runs from now), and then has all that was sent.
+    expectWaiting(*clock, 3);
+    ASSERT_TRUE(burst.send(body.substr(0, 2 * kStretch)));
+    ASSERT_TRUE(steady.send(body.substr(0, kStretch)));
+    ASSERT_TRUE(burst.delivered() && steady.delivered());
     clock->advance(0ms);
-    expectWaiting(*clock, 2);
+    expectWaiting(*clock, 3);
 
-    clock->advance(20s - 1ms);
-    EXPECT_GE(clock->waiting(), 2u) << "the server still waits for the body";
-    EXPECT_TRUE(upload.quiet());
+    clock->advance(10s - 1ms);
+    EXPECT_TRUE(burst.quiet());
+    ASSERT_TRUE(steady.send(body.substr(kStretch, kStretch)));
+    ASSERT_TRUE(steady.delivered());
+    clock->advance(0ms);
+    expectWaiting(*clock, 3);
     clock->advance(1ms);
-    EXPECT_EQ(statusOf(upload.untilClosed()), 400);
+    EXPECT_EQ(statusOf(burst.untilClosed()), 400) << "cut off 10 s after its last stretch";
+    EXPECT_TRUE(steady.quiet());
+
+    clock->advance(10s - 2ms);
+    EXPECT_TRUE(steady.quiet());
+    clock->advance(1ms);
+    EXPECT_EQ(statusOf(steady.untilClosed()), 400);
     EXPECT_EQ(handled, 0);
 }
 
@@ -330,10 +345,12 @@ TEST(ShopServerConnectionsTest, PhotoRepliesHeldAtAGateKeepNoOtherPhotoWaiting) 
     ShopServer server(options);
     server.setVerifySignatures(false);
     constexpr std::size_t kPhoto = ShopServer::kDefaultBodyLimitBytes + 64 * 1024;
-    server.setBodyLimit("image/upload", 10 * 1024 * 1024);
-    server.on("image/upload", [](const RecordedRequest& request) {
-        return ShopServer::envelope(static_cast<std::int64_t>(request.body.size()));
-    });
+    server.add({.path = "image/upload",
+                .handler =
+                    [](const RecordedRequest& request) {
+                        return ShopServer::envelope(static_cast<std::int64_t>(request.body.size()));
+                    },
+                .bodyBytes = 10 * 1024 * 1024});
     const auto gate = server.holdReplies("image/upload", 2);
     ASSERT_TRUE(server.start());
     const std::string photo = urlEncodedBody(kPhoto);
@@ -368,21 +385,23 @@ TEST(ShopServerConnectionsTest, TwoLargeBodiesAreHeldFourWaitAndAnyFurtherOneIsA
     server.setVerifySignatures(false);
     // Just past the default limit.
     constexpr std::size_t kPhoto = ShopServer::kDefaultBodyLimitBytes + 64 * 1024;
-    server.setBodyLimit("image/upload", 10 * 1024 * 1024);
     std::mutex mutex;
     std::condition_variable changed;
     int holding = 0;
     int most = 0;
     bool release = false;
-    server.on("image/upload", [&](const RecordedRequest& request) {
-        std::unique_lock lock(mutex);
-        ++holding;
-        most = std::max(most, holding);
-        changed.notify_all();
-        changed.wait_for(lock, kBound, [&] { return release; });
-        --holding;
-        return ShopServer::envelope(static_cast<std::int64_t>(request.body.size()));
-    });
+    server.add({.path = "image/upload",
+                .handler =
+                    [&](const RecordedRequest& request) {
+                        std::unique_lock lock(mutex);
+                        ++holding;
+                        most = std::max(most, holding);
+                        changed.notify_all();
+                        changed.wait_for(lock, kBound, [&] { return release; });
+                        --holding;
+                        return ShopServer::envelope(static_cast<std::int64_t>(request.body.size()));
+                    },
+                .bodyBytes = 10 * 1024 * 1024});
     server.on("order/create", [](const RecordedRequest&) { return ShopServer::envelope(nullptr); });
     ASSERT_TRUE(server.start());
     const std::string photo = urlEncodedBody(kPhoto);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -314,6 +315,96 @@ TEST_F(ShopServerTest, HandlersCanBeReplacedWhileRunning) {
     EXPECT_EQ(parsed(postSigned("/api/cart/list"))["data"], "first");
     server->replyJson("cart/list", "second");
     EXPECT_EQ(parsed(postSigned("/api/cart/list"))["data"], "second");
+}
+
+// Under the shop's rules a route is registered once: a second of the same method at the same path is a mistake,
+// thrown where it is made, and leaves the first answering; another method at that path, or an outside route at a
+// spelling of its own, is a route of its own. A test changes a canned answer with the reply helpers (or `replace`),
+// which replace the route they name; a test's server lets a registration replace one.
+TEST_F(ShopServerTest, UnderStrictRoutesARouteIsRegisteredOnceAndASecondOfItsMethodAndPathIsAnError) {
+    const auto answering = [](const char* text) {
+        return [text](const RecordedRequest&) { return ShopServer::envelope(text); };
+    };
+    server->setVerifySignatures(false);
+    server->on("cart/detail", answering("before"));
+    server->on("cart/detail", answering("stubbed again"));
+    server->setStrictRoutes(true);
+    EXPECT_EQ(parsed(client->Post("/api/cart/detail", "a=1", "application/x-www-form-urlencoded"))["data"],
+              "stubbed again");
+    server->on("cart/list", answering("first"));
+    EXPECT_THROW(server->on("/api/cart/list", answering("second")), std::logic_error);
+    EXPECT_THROW(server->add({.path = "cart/list", .handler = answering("third"), .bodyBytes = 64}), std::logic_error);
+    EXPECT_NO_THROW(server->on("cart/list", answering("picture"), ShopServer::Method::Get));
+    EXPECT_NO_THROW(server->onExternal("/api/cart/list/page", answering("page")));
+    EXPECT_THROW(server->onExternal("/api/cart/list/page", answering("again")), std::logic_error);
+    EXPECT_EQ(parsed(client->Post("/api/cart/list", "a=1", "application/x-www-form-urlencoded"))["data"], "first");
+    EXPECT_EQ(parsed(client->Get("/api/cart/list"))["data"], "picture");
+    std::size_t listed = 0;
+    for (const auto& route : server->routes()) listed += route.path == "cart/list" ? 1 : 0;
+    EXPECT_EQ(listed, 2u);
+
+    server->replyJson("cart/list", "canned");
+    EXPECT_EQ(parsed(client->Post("/api/cart/list", "a=1", "application/x-www-form-urlencoded"))["data"], "canned");
+    server->remove("cart/list");
+    EXPECT_NO_THROW(server->on("cart/list", answering("anew")));
+}
+
+// A route's record says whom it answers, and the server asks the route's owner check before its handler runs: a
+// caller the check refuses gets the check's answer and never reaches the handler, and a route for shoppers without
+// a check answers nobody.
+TEST_F(ShopServerTest, ARoutesOwnerCheckRunsBeforeItsHandler) {
+    server->setVerifySignatures(false);
+    std::atomic<int> handled{0};
+    const auto handler = [&handled](const RecordedRequest&) {
+        ++handled;
+        return ShopServer::envelope("yours");
+    };
+    std::vector<ShopServer::Access> asked;
+    server->add({.path = "order/list",
+                 .handler = handler,
+                 .access = ShopServer::Access::Members,
+                 .ownerCheck = [&asked](const RecordedRequest& request,
+                                        ShopServer::Access access) -> std::optional<ShopServer::Reply> {
+                     asked.push_back(access);
+                     if (request.field("access_token") == "member") return std::nullopt;
+                     return ShopServer::envelope(nullptr, 1001, "请先登录");
+                 }});
+    server->add({.path = "address/list", .handler = handler, .access = ShopServer::Access::Shoppers});
+    const auto post = [this](const std::string& path, const std::string& token) {
+        return parsed(client->Post(path, "access_token=" + token, "application/x-www-form-urlencoded"));
+    };
+    EXPECT_EQ(post("/api/order/list", "member")["data"], "yours");
+    EXPECT_EQ(post("/api/order/list", "guest")["message"], "请先登录");
+    EXPECT_EQ(post("/api/address/list", "member")["code"], 403);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(asked, (std::vector<ShopServer::Access>{ShopServer::Access::Members, ShopServer::Access::Members}));
+}
+
+// A handler that throws is answered with a plain 500 in the one shape of every refusal, naming nothing of what it
+// threw, and the server goes on serving. Every reply, refusals included, says it is what its type says
+// (X-Content-Type-Options: nosniff), so no client reads an upload as a page.
+TEST_F(ShopServerTest, AThrowingHandlerGetsAPlain500AndEveryReplyIsNeverSniffed) {
+    server->setVerifySignatures(false);
+    server->on("broken", [](const RecordedRequest&) -> ShopServer::Reply {
+        throw std::runtime_error("secret detail of the handler");
+    });
+    server->onExternal("/uploads/a.jpg", [](const RecordedRequest&) {
+        return ShopServer::shared(std::make_shared<const std::string>("\xFF\xD8<html>"), "image/jpeg");
+    });
+    const auto broken = client->Post("/api/broken", "a=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->status, 500);
+    EXPECT_EQ(parsed(broken), Json::parse(R"({"code":500,"message":"internal server error"})"));
+    for (const auto& [name, value] : broken->headers) {
+        EXPECT_EQ(value.find("secret"), std::string::npos) << name << ": " << value;
+    }
+    const httplib::Result replies[] = {client->Get("/uploads/a.jpg"), client->Post("/api/broken", "a", "text/plain"),
+                                       client->Get("/api/nowhere"), client->Delete("/uploads/a.jpg")};
+    for (const auto& reply : replies) {
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff") << reply->status;
+    }
+    EXPECT_EQ(replies[0]->get_header_value("Content-Type"), "image/jpeg");
 }
 
 TEST_F(ShopServerTest, RecordsEveryRequestAndWaitsForFireAndForgetCalls) {
@@ -653,10 +744,9 @@ TEST_F(ShopServerTest, ABodyPastItsRoutesLimitIsRefusedWith413AndNeverKept) {
         ++handled;
         return ShopServer::envelope(nullptr);
     };
-    server->on("order/create", counting);
-    server->on("image/upload", counting);
     constexpr std::size_t kPhotoLimit = 4 * 1024 * 1024;
-    server->setBodyLimit("/api/image/upload", kPhotoLimit);
+    server->on("order/create", counting);
+    server->add({.path = "/api/image/upload", .handler = counting, .bodyBytes = kPhotoLimit});
     const std::size_t limit = ShopServer::kDefaultBodyLimitBytes;
 
     struct Case {
@@ -722,13 +812,15 @@ TEST(ShopServerBodyTest, ABodyLongerThanAnyRouteTakesIsSkippedUnread) {
     options.largestBodyBytes = 2 * 1024 * 1024;
     ShopServer server(options);
     server.setVerifySignatures(false);
-    // A route cannot be given more than the largest.
-    server.setBodyLimit("image/upload", 64 * 1024 * 1024);
     int handled = 0;
-    server.on("image/upload", [&handled](const RecordedRequest&) {
-        ++handled;
-        return ShopServer::envelope(nullptr);
-    });
+    // A route cannot be given more than the largest.
+    server.add({.path = "image/upload",
+                .handler =
+                    [&handled](const RecordedRequest&) {
+                        ++handled;
+                        return ShopServer::envelope(nullptr);
+                    },
+                .bodyBytes = 64 * 1024 * 1024});
     ASSERT_TRUE(server.start());
     httplib::Client client("127.0.0.1", server.port());
     for (const std::size_t bytes : {options.largestBodyBytes + 1, 3 * options.largestBodyBytes}) {

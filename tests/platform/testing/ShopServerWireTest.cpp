@@ -45,17 +45,16 @@ protected:
     void start(ShopServer::Options options) {
         server = std::make_unique<ShopServer>(std::move(options));
         server->setVerifySignatures(false);
-        for (const char* path : {"order/create", "image/upload"}) {
-            server->on(path, [this](const RecordedRequest& request) {
-                ++handled;
-                return ShopServer::envelope(request.body);
-            });
-        }
+        const auto counted = [this](const RecordedRequest& request) {
+            ++handled;
+            return ShopServer::envelope(request.body);
+        };
+        server->on("order/create", counted);
+        server->add({.path = "image/upload", .handler = counted, .bodyBytes = kPhotoLimit});
         server->on("secret", [this](const RecordedRequest&) {
             ++smuggled;
             return ShopServer::envelope(nullptr);
         });
-        server->setBodyLimit("image/upload", kPhotoLimit);
         ASSERT_TRUE(server->start());
     }
 
@@ -165,10 +164,194 @@ TEST_F(WireTest, AHeadThatFramesItsBodyAmbiguouslyIsRefused400BeforeAnyOfItIsRea
     EXPECT_EQ(server->lastRequest("order/create")->body, "hello");
 }
 
+// What no route takes is answered from its head alone, in the one shape every refusal has, and its connection ends:
+// every method against a GET route, a POST route and a path the shop has no route for, each declaring a body of
+// 16 MiB − 1 that never comes (the server's clock stands still, so a server that waited for any of it would never
+// answer). A known method a path's routes do not take gets 405 naming those they do (RFC 9110 §15.5.6), a path without
+// routes 404, and a method the server does not know (TRACE, which it does not implement; a name in another case,
+// since methods are case-sensitive; a name longer than any it knows) 501 (§9.1, RFC 9112 §3). A route's own method is
+// refused 413 for the body it does not take, from the head as well.
+TEST_F(WireTest, WhatNoRouteTakesIsAnsweredFromItsHeadAloneAndItsConnectionEnds) {
+    ShopServer::Options options;
+    options.keepAlive = true;
+    options.connections.clock = ConnectionClock::manual();
+    start(options);
+    server->setStrictRoutes(true);
+    server->on("picture", [this](const RecordedRequest&) {
+        ++handled;
+        return ShopServer::raw("picture", "image/png");
+    }, ShopServer::Method::Get);
+
+    const std::string longMethod(8 * 1024, 'M');
+    struct Path {
+        const char* target;
+        const char* allowed; // nullptr: no route at all
+        const char* own;     // the routes' own methods
+    };
+    const Path paths[] = {
+        {"/api/picture", "GET, HEAD", "GET HEAD"},
+        {"/api/order/create", "POST", "POST"},
+        {"/api/nowhere", nullptr, ""},
+    };
+    const std::string methods[] = {"GET", "POST", "HEAD", "PUT", "PATCH", "DELETE", "OPTIONS", "TRACE", "get",
+                                   longMethod};
+    for (const auto& path : paths) {
+        for (const auto& method : methods) {
+            SCOPED_TRACE(method.substr(0, 8) + " " + path.target);
+            const bool known = method.size() <= 7 && std::string("GET POST HEAD PUT PATCH DELETE OPTIONS")
+                                                             .find(method) != std::string::npos;
+            const bool own = known && (" " + std::string(path.own) + " ").find(" " + method + " ") != std::string::npos;
+            const int status = !known ? 501 : own ? 413 : path.allowed ? 405 : 404;
+            RawConnection connection(server->port());
+            ASSERT_TRUE(connection.send(method + " " + path.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                        "Content-Type: application/x-www-form-urlencoded\r\n" +
+                                        "Content-Length: 16777215\r\n\r\n"));
+            const auto reply = connection.untilClosed();
+            ASSERT_TRUE(reply) << "answered from the head, and the connection ended";
+            EXPECT_EQ(statusOf(reply), status) << reply->substr(0, 300);
+            EXPECT_NE(reply->find("\r\nConnection: close\r\n"), std::string::npos);
+            const auto allow = reply->find("\r\nAllow: ");
+            if (status == 405) {
+                EXPECT_EQ(reply->substr(allow + 9, reply->find("\r\n", allow + 2) - allow - 9), path.allowed);
+            } else {
+                EXPECT_EQ(allow, std::string::npos);
+            }
+            const std::string body = reply->substr(reply->find("\r\n\r\n") + 4);
+            if (method == "HEAD") {
+                EXPECT_EQ(body, "");
+            } else {
+                EXPECT_NE(reply->find("\r\nContent-Type: application/json; charset=utf-8\r\n"), std::string::npos);
+                EXPECT_EQ(Json::parse(body, nullptr, false)["code"], status) << body;
+            }
+        }
+    }
+    EXPECT_EQ(handled, 0);
+}
+
+// A body is read only once its route will take it: a client that asks first (Expect: 100-continue) is told to go on
+// only then, and is otherwise answered at once; a compressed body (any Content-Encoding but identity) is refused 415
+// unread, saying what the server takes. Either way the connection ends after a refusal, and nothing of a refused body
+// is read as a request.
+TEST_F(WireTest, ABodyIsAskedForOnlyByARouteThatReadsItAndNeverCompressed) {
+    ShopServer::Options options;
+    options.keepAlive = true;
+    options.connections.clock = ConnectionClock::manual();
+    start(options);
+    server->setStrictRoutes(true);
+    const std::string body = "comment=hello";
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        const char* extraHeaders;
+        int status; // 100: told to go on, then answered 200
+    };
+    const Case cases[] = {
+        {"a route's own method", "POST", "order/create", "Expect: 100-continue\r\n", 100},
+        {"another method", "PUT", "order/create", "Expect: 100-continue\r\n", 405},
+        {"no route", "POST", "nowhere", "Expect: 100-continue\r\n", 404},
+        {"past the bound", "POST", "order/create",
+         "Expect: 100-continue\r\nContent-Length: 1048577\r\n", 413},
+        {"compressed", "POST", "order/create", "Content-Encoding: gzip\r\n", 415},
+        {"compressed, asking first", "POST", "order/create", "Expect: 100-continue\r\nContent-Encoding: br\r\n", 415},
+        {"compressed after identity", "POST", "order/create", "Content-Encoding: identity, deflate\r\n", 415},
+        {"identity", "POST", "order/create", "Content-Encoding: identity\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string extra = c.extraHeaders;
+        const std::string length =
+            extra.find("Content-Length") == std::string::npos ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "";
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send(std::string(c.method) + " /api/" + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                    "Content-Type: application/x-www-form-urlencoded\r\n" + extra + length + "\r\n"));
+        if (c.status == 200) {
+            ASSERT_TRUE(connection.send(body));
+        }
+        if (c.status == 100) {
+            const auto goOn = connection.take(25);
+            ASSERT_TRUE(goOn);
+            EXPECT_EQ(*goOn, "HTTP/1.1 100 Continue\r\n\r\n");
+            ASSERT_TRUE(connection.send(body));
+            const auto reply = connection.reply();
+            EXPECT_EQ(statusOf(reply), 200);
+            continue;
+        }
+        if (c.status == 200) {
+            EXPECT_EQ(statusOf(connection.reply()), 200);
+            continue;
+        }
+        const auto reply = connection.untilClosed();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(statusOf(reply), c.status) << *reply;
+        EXPECT_EQ(reply->find("100 Continue"), std::string::npos) << *reply;
+        if (c.status == 415) {
+            EXPECT_NE(reply->find("\r\nAccept-Encoding: identity\r\n"), std::string::npos) << *reply;
+        }
+    }
+    EXPECT_EQ(handled, 2);
+}
+
+// The request target is read by the rules and decoded by the server's own reading of escapes: the path's escapes
+// (a "+" stays a "+"), the query's escapes and "+" as a space, a repeated name keeping its first value, and the
+// absolute form's path; an escape that is not two hexadecimal digits, or that decodes to no UTF-8, is a bad request,
+// as is a target of another form. A target past 8 KiB is answered 414, and another major version of HTTP 505.
+TEST_F(WireTest, TheTargetIsDecodedByTheRulesAndAnythingElseIsRefusedFromTheHead) {
+    start(ShopServer::Options());
+    std::atomic<int> echoed{0};
+    server->on("echo", [&echoed](const RecordedRequest& request) {
+        ++echoed;
+        Json query = Json::object();
+        for (const auto& [name, value] : request.query) query[name] = value;
+        return ShopServer::envelope({{"path", request.fullPath}, {"query", query}});
+    }, ShopServer::Method::Get);
+    struct Case {
+        std::string target;
+        std::string version;
+        int status;
+        const char* path;  // what the route sees, for a 200
+        const char* query; // as JSON
+    };
+    const Case cases[] = {
+        {"/api/echo?a=%E5%BC%A0+b&c&a=2&d=x%2By", "HTTP/1.1", 200, "/api/echo", R"({"a":"张 b","c":"","d":"x+y"})"},
+        {"/api/ec%68o", "HTTP/1.1", 200, "/api/echo", "{}"},
+        {"http://127.0.0.1/api/echo?e=1", "HTTP/1.1", 200, "/api/echo", R"({"e":"1"})"},
+        {"/api/echo", "HTTP/1.0", 200, "/api/echo", "{}"},
+        {"/api/echo?a=%ZZ", "HTTP/1.1", 400, nullptr, nullptr},
+        {"/api/echo?a=%E5", "HTTP/1.1", 400, nullptr, nullptr},
+        {"/api/ec%6", "HTTP/1.1", 400, nullptr, nullptr},
+        {"/api/%FFecho", "HTTP/1.1", 400, nullptr, nullptr},
+        {"api/echo", "HTTP/1.1", 400, nullptr, nullptr},
+        {"*", "HTTP/1.1", 400, nullptr, nullptr},
+        {"/api/echo?pad=" + std::string(8 * 1024, 'p'), "HTTP/1.1", 414, nullptr, nullptr},
+        {"/api/echo", "HTTP/2.0", 505, nullptr, nullptr},
+        {"/api/echo", "HTTP/0.9", 505, nullptr, nullptr},
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.substr(0, 40) + " " + c.version);
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send("GET " + c.target + " " + c.version + "\r\nHost: 127.0.0.1\r\n\r\n" + kSmuggled));
+        const auto reply = connection.untilClosed();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(statusOf(reply), c.status) << *reply;
+        const Json answer = Json::parse(reply->substr(reply->find("\r\n\r\n") + 4), nullptr, false);
+        if (c.status != 200) {
+            EXPECT_EQ(answer["code"], c.status);
+            continue;
+        }
+        ++expected;
+        EXPECT_EQ(answer["data"]["path"], c.path);
+        EXPECT_EQ(answer["data"]["query"], Json::parse(c.query));
+    }
+    EXPECT_EQ(echoed, expected);
+    EXPECT_EQ(smuggled, 0);
+}
+
 // A GET's Range field gets the one range it asks for of the whole reply (206, with its Content-Range), whether the
 // reply's body is its own or shared among replies. Any other field gets the whole body (200): one the body holds no
-// range of, several ranges (the library built them all into one reply in memory), another unit, ranges the library
-// could not read (it answered 416), two Range fields, or a Range on a POST.
+// range of, several ranges (each would be built into the reply), another unit, ranges not to be read, two Range
+// fields, a Range on a POST, or an If-Range that names no validator the reply has.
 TEST_F(WireTest, ARangeFieldGetsTheOneRangeItAsksForOrTheWholeBody) {
     start(ShopServer::Options());
     std::string bytes(1000, ' ');
@@ -205,6 +388,37 @@ TEST_F(WireTest, ARangeFieldGetsTheOneRangeItAsksForOrTheWholeBody) {
             EXPECT_EQ(reply->get_header_value("Content-Range"), "bytes " + std::to_string(c.offset) + "-" +
                                                                      std::to_string(c.offset + c.length - 1) + "/1000");
         }
+    }
+    // With an If-Range field, the range only when the field names the reply's own strong entity tag (RFC 9110
+    // §13.1.5): no reply here has a date to compare, and a weak tag never matches.
+    auto tagged = ShopServer::raw(bytes, "image/png");
+    tagged.headers.emplace_back("ETag", "\"v1\"");
+    server->reply("tagged", tagged);
+    struct Conditional {
+        const char* path;
+        std::vector<std::string> ifRanges;
+        bool ranged;
+    };
+    const Conditional conditionals[] = {
+        {"/api/own", {"\"v1\""}, false},
+        {"/api/own", {"Sat, 01 Jan 2000 00:00:00 GMT"}, false},
+        {"/api/shared", {"\"v1\""}, false},
+        {"/api/tagged", {"\"v1\""}, true},
+        {"/api/tagged", {}, true},
+        {"/api/tagged", {"W/\"v1\""}, false},
+        {"/api/tagged", {"\"v2\""}, false},
+        {"/api/tagged", {"\"v1\"", "\"v1\""}, false},
+        {"/api/tagged", {"Sat, 01 Jan 2000 00:00:00 GMT"}, false},
+    };
+    for (const auto& c : conditionals) {
+        SCOPED_TRACE(std::string(c.path) + " with " + std::to_string(c.ifRanges.size()) + " If-Range " +
+                     (c.ifRanges.empty() ? "" : c.ifRanges.front()));
+        httplib::Headers fields = {{"Range", "bytes=10-19"}};
+        for (const auto& value : c.ifRanges) fields.emplace("If-Range", value);
+        const auto reply = clientOf(*server)->Get(c.path, fields);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.ranged ? 206 : 200);
+        EXPECT_EQ(reply->body, c.ranged ? bytes.substr(10, 10) : bytes);
     }
     const auto twice = clientOf(*server)->Get("/api/own", {{"Range", "bytes=0-1"}, {"Range", "bytes=2-3"}});
     ASSERT_TRUE(twice);
