@@ -45,13 +45,12 @@ public:
                         messages_.push_back(std::move(item.message));
                     } else if (item.kind == sdk::im::Received::Kind::ReadAck) {
                         displayed_.push_back({std::move(item.messageId), std::move(item.peer)});
+                    } else if (item.kind == sdk::im::Received::Kind::Refusal) {
+                        refused_.push_back({std::move(item.messageId), std::move(item.peer)});
                     }
                 }
             });
             transport_.handled(last);
-        };
-        events.messageRefused = [this](std::string id, std::string from, sdk::im::Error) {
-            note([&] { refused_.push_back({std::move(id), std::move(from)}); });
         };
         transport_.setEvents(std::move(events));
     }
