@@ -152,14 +152,15 @@ fs::file_type kindOf(testing::Planted planted) {
     case testing::Planted::LinkToNothing: return fs::file_type::symlink;
     case testing::Planted::SecondName: return fs::file_type::regular;
     case testing::Planted::Folder: return fs::file_type::directory;
+    case testing::Planted::Socket: return fs::file_type::socket;
     }
     return fs::file_type::none;
 }
 
 // Whatever stands where the app keeps a file in its home, every way of opening that file neither waits on it nor
-// writes or reads through it: a FIFO, a link, or a second name of a file elsewhere is set aside as a damaged file is
-// and the file counts as missing (a reader finds nothing, a writer makes it afresh, private); a folder stays where it
-// is and the opening fails. Nothing outside the home changes.
+// writes or reads through it: a FIFO, a socket, a link, or a second name of a file elsewhere is set aside as a damaged
+// file is and the file counts as missing (a reader finds nothing, a writer makes it afresh, private); a folder stays
+// where it is and the opening fails. Nothing outside the home changes.
 TEST(PrivateFilesTest, WhatStandsInAFilesPlaceInTheHomeIsSetAsideNeverFollowedNorWaitedOn) {
     const auto writeThenClose = [](int fd, const std::string& bytes) {
         const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
