@@ -1,16 +1,19 @@
 #pragma once
 
 // What someone else may plant where the app keeps a file or makes a temporary one: a FIFO, a link out of the home
-// (to a file, or to nothing yet), a second name of a file outside, a folder. For tests that every file in the home is
-// opened one way: never through a link, never waiting on a FIFO, never writing outside the home.
+// (to a file, or to nothing yet), a second name of a file outside, a folder, a socket. For tests that every file in the
+// home is opened one way: never through a link, never waiting on a FIFO, never writing outside the home.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +25,10 @@
 
 namespace testing {
 
-enum class Planted { Fifo, LinkToAFile, LinkToNothing, SecondName, Folder };
+enum class Planted { Fifo, LinkToAFile, LinkToNothing, SecondName, Folder, Socket };
 
-inline constexpr Planted kEveryPlant[] = {Planted::Fifo, Planted::LinkToAFile, Planted::LinkToNothing,
-                                          Planted::SecondName, Planted::Folder};
+inline constexpr Planted kEveryPlant[] = {Planted::Fifo,       Planted::LinkToAFile, Planted::LinkToNothing,
+                                          Planted::SecondName, Planted::Folder,      Planted::Socket};
 
 inline const char* describe(Planted planted) {
     switch (planted) {
@@ -34,6 +37,7 @@ inline const char* describe(Planted planted) {
     case Planted::LinkToNothing: return "a link to nothing yet outside";
     case Planted::SecondName: return "a second name of a file outside";
     case Planted::Folder: return "a folder";
+    case Planted::Socket: return "a socket";
     }
     return "?";
 }
@@ -85,11 +89,29 @@ public:
             std::filesystem::create_directories(where / "inside", error);
             return !error;
         }
+        case Planted::Socket: return plantSocket(where);
         }
         return false;
     }
 
 private:
+    // A Unix socket bound at `where`, left there once closed. Bound through the folder's descriptor, since a socket's
+    // address is shorter than a test home's paths may be.
+    static bool plantSocket(const std::filesystem::path& where) {
+        const int folder = ::open(where.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int length = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", folder,
+                                         where.filename().c_str());
+        const bool bound = folder >= 0 && socket >= 0 && length > 0 &&
+                           static_cast<std::size_t>(length) < sizeof address.sun_path &&
+                           ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (socket >= 0) ::close(socket);
+        if (folder >= 0) ::close(folder);
+        return bound;
+    }
+
     std::filesystem::path path_;
 };
 

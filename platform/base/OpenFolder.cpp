@@ -98,12 +98,16 @@ int openFolderByPath(const std::filesystem::path& folder) {
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
 }
 
+std::mt19937_64& nameGenerator() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    return generator;
+}
+
 std::string randomLetters(std::size_t count) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     std::string letters;
-    for (std::size_t i = 0; i < count; ++i) letters += kLetters[pick(generator)];
+    for (std::size_t i = 0; i < count; ++i) letters += kLetters[pick(nameGenerator())];
     return letters;
 }
 
@@ -268,6 +272,10 @@ int OpenFolder::createUnique(std::string_view prefix, std::string_view suffix, s
     }
     errno = EEXIST;
     return -1;
+}
+
+void OpenFolder::seedUniqueNamesForTesting(std::uint64_t seed) {
+    nameGenerator().seed(seed);
 }
 
 bool OpenFolder::rename(const std::string& from, const OpenFolder& into, const std::string& to,

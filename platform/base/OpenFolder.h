@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -56,6 +57,9 @@ public:
     // A new empty file here, open for reading and writing, that nobody else made: named `prefix`, six random letters
     // and digits, and `suffix`, mode 0600. A descriptor (its name in `name`), or -1 with errno set.
     int createUnique(std::string_view prefix, std::string_view suffix, std::string& name) const;
+    // For tests: the letters createUnique draws on the calling thread from now on are those of `seed`, so that a test
+    // can learn the first name a call will try and plant something there.
+    static void seedUniqueNamesForTesting(std::uint64_t seed);
 
     // Renames `from` here to `to` in `into` in one step, replacing a file of that name (never a folder).
     bool rename(const std::string& from, const OpenFolder& into, const std::string& to,

@@ -537,6 +537,16 @@ TEST_P(PlantedFileRunTest, TheAppStartsWritesNothingOutsideItsHomeAndQuitsAtOnce
         // What was planted is out of the way and the member is kept in a file of the app's own.
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(app.documents() / "com.kelvora.user.plist")));
     }
+    if (!c.atFolders && c.planted != testing::Planted::Folder) {
+        // Each kept file the app reads at start (all but the launch page, which a reply may only replace) was seen
+        // and set aside, not taken for a missing file.
+        for (const std::string file : kKeptFiles) {
+            if (file == "Documents/KVRADPage.plist") continue;
+            const fs::path where = app.home() / file;
+            const std::string setAside = where.filename().string() + ".unreadable-";
+            EXPECT_EQ(testing::entriesStartingWith(where.parent_path(), setAside).size(), 1u) << file;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -547,6 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedCase{"second name of a file outside at every kept file", testing::Planted::SecondName,
                                   false},
                       PlantedCase{"folder at every kept file", testing::Planted::Folder, false},
+                      PlantedCase{"socket at every kept file", testing::Planted::Socket, false},
                       PlantedCase{"link out of the home at every folder", testing::Planted::LinkToAFile, true},
                       PlantedCase{"FIFO at every folder", testing::Planted::Fifo, true}),
     caseName<PlantedCase>);

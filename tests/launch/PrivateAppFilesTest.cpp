@@ -1,12 +1,15 @@
 // What the app writes into its home beside the chat — the member's record and the settings at start, the object
 // store at exit, the captcha picture, the network cache, the local database, a picture saved to the photo library,
 // a movie taken with the camera, a voice being recorded — is private: every folder 0700 and every file 0600,
-// whatever the process's umask.
+// whatever the process's umask. Neither the local database nor the chat's store is opened through a link.
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/api/KvrApi.h"
@@ -19,9 +22,11 @@
 #include "platform/media/AudioDevices.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/ImagePicker.h"
+#include "platform/sdk/im/SqliteConnection.h"
 #include "platform/testing/OpenUmask.h"
 #include "platform/testing/PrivateModes.h"
 #include "platform/ui/Image.h"
+#include "tests/PlantedFiles.h"
 #include "tests/launch/LaunchTestSupport.h"
 
 namespace {
@@ -30,6 +35,48 @@ namespace fs = std::filesystem;
 
 // The test's own inputs live here, apart from what the app writes.
 constexpr const char* kTestInputs = "test-inputs";
+
+// While it lives, the first time SQLite looks up a database file named `name`, a link to `target` takes the file's
+// place: what someone may do between the app's own look at a store's file and SQLite's opening of it. SQLite's
+// default file system stays as it is but for that look-up.
+class LinkAtSqliteOpen {
+public:
+    LinkAtSqliteOpen(std::string name, fs::path target) : name_(std::move(name)), target_(std::move(target)) {
+        real_ = sqlite3_vfs_find(nullptr);
+        shim_ = *real_;
+        shim_.zName = "link-at-open";
+        shim_.xFullPathname = &fullPathname;
+        active_ = this;
+        sqlite3_vfs_register(&shim_, 1);
+    }
+    ~LinkAtSqliteOpen() {
+        sqlite3_vfs_unregister(&shim_);
+        active_ = nullptr;
+    }
+    LinkAtSqliteOpen(const LinkAtSqliteOpen&) = delete;
+    LinkAtSqliteOpen& operator=(const LinkAtSqliteOpen&) = delete;
+
+    bool placed() const { return placed_; }
+
+private:
+    static int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+        LinkAtSqliteOpen& self = *active_;
+        const fs::path file(name);
+        if (!self.placed_ && file.filename() == self.name_) {
+            std::error_code ignored;
+            fs::remove(file, ignored);
+            self.placed_ = ::symlink(self.target_.c_str(), file.c_str()) == 0;
+        }
+        return self.real_->xFullPathname(self.real_, name, size, out);
+    }
+
+    static inline LinkAtSqliteOpen* active_ = nullptr;
+    const std::string name_;
+    const fs::path target_;
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs shim_{};
+    bool placed_ = false;
+};
 
 class PrivateAppFilesTest : public launchtest::LaunchTest {
 protected:
@@ -108,6 +155,41 @@ TEST_F(PrivateAppFilesTest, EverythingTheAppWritesInItsHomeIsPrivate) {
     };
     for (const auto& [start, end] : expected) {
         EXPECT_TRUE(seenLike(start, end)) << start << "…" << end << " in " << testing::PrintToString(seen);
+    }
+}
+
+// A link may take a store's place after the app has looked at the file and before SQLite opens it. Neither the local
+// database nor the chat's store is opened through it: the open fails, and nothing outside the home is made or
+// written.
+TEST_F(PrivateAppFilesTest, NoStoreIsOpenedThroughALinkPutInItsPlaceAsSqliteOpensIt) {
+    const struct {
+        const char* store;
+        fs::path file;
+        std::function<bool(const fs::path&)> openAndWrite;
+    } stores[] = {
+        {"the local database", base::sandbox::documents() / DBdatebase::kFileName,
+         [](const fs::path&) {
+             DBdatebase::resetForTesting();
+             return DBdatebase::shareLocationDb().execSql("CREATE TABLE person (name TEXT)");
+         }},
+        {"the chat's store", driver.home().path() / "Library" / "kelvora_chat" / "member" / "messages.sqlite",
+         [](const fs::path& file) {
+             std::string error;
+             const auto store = sdk::im::SqliteConnection::open(file, error);
+             return store && store->execute("CREATE TABLE message (body TEXT)");
+         }},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.store);
+        testing::OutsideFolder outside;
+        fs::create_directories(store.file.parent_path());
+        {
+            const LinkAtSqliteOpen link(store.file.filename(), outside.nothing());
+            EXPECT_FALSE(store.openAndWrite(store.file)) << "opened through the link";
+            EXPECT_TRUE(link.placed()) << "SQLite never looked the file up";
+            DBdatebase::resetForTesting();
+        }
+        EXPECT_TRUE(outside.untouched()) << "SQLite made or wrote a file outside the home";
     }
 }
 

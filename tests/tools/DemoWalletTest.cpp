@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 
 #include "app/kit/KVRWebPageRules.h"
 #include "platform/base/Bitmap.h"
+#include "platform/base/Bundle.h"
 #include "tools/shop-server/DemoOwnerCheck.h"
 #include "tools/shop-server/DemoReviews.h"
 #include "tools/shop-server/DemoSignIn.h"
@@ -574,20 +577,26 @@ TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
                                                      DemoWallet::kInvitationFlow, DemoWallet::kMomentsFlow,
                                                      DemoWallet::kOrderShareFlow}))
         << howTo;
+    // One line for each of the five ways that earn.
     const std::regex item("<li>([^<]*)</li>");
-    for (std::sregex_iterator it(howTo.begin(), howTo.end(), item), end; it != end; ++it) {
+    std::size_t lines = 0;
+    for (std::sregex_iterator it(howTo.begin(), howTo.end(), item), end; it != end; ++it, ++lines) {
         const std::string line = (*it)[1].str();
         if (line.find("绑定") != std::string::npos) EXPECT_TRUE(figuresIn(line).empty()) << line;
     }
-    // Each task quotes what it earns, and no more.
+    EXPECT_EQ(lines, 5u) << howTo;
+    // Each task, one of every type, quotes what it earns, and no more.
     const std::map<int, std::set<long long>> earns = {{3, {DemoWallet::kInvitationFlow}}, {6, {DemoWallet::kMomentsFlow}}};
     const base::Json wallet = dataOf("version_three/my_wallet");
+    std::set<int> types;
     for (const auto& task : wallet.value("flow_function", base::Json::array())) {
         const int type = task.value("type", -1);
+        types.insert(type);
         const auto earned = earns.find(type);
         EXPECT_EQ(figuresIn(task.value("name", "")), earned == earns.end() ? std::set<long long>() : earned->second)
             << task.dump();
     }
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5, 6})) << wallet.dump();
     const std::string sharePage = get("/api/reward/share?access_token=demo-member-token");
     EXPECT_EQ(figuresIn(sharePage), std::set<long long>{DemoWallet::kInvitationFlow}) << sharePage;
     EXPECT_EQ(sharePage.find("优惠券"), std::string::npos) << sharePage;
@@ -676,6 +685,60 @@ TEST_F(DemoOrderShareTest, ASharedPaidOrderEarnsTrafficOnce) {
     // The how-to page lists it, at the figure it earns.
     EXPECT_NE(get("/api/reward/how_to").find("每单得" + std::to_string(DemoWallet::kOrderShareFlow) + "M"),
               std::string::npos);
+// The vouchers' instructions page, the app's own, names as ways to get a voucher only those the shop gives one by: a
+// new member holds vouchers from the start, a coupon taken in the coupon centre becomes one, and a code is redeemed on
+// 我的代金券. Sharing for a gift (a friend taking the member's invitation code) earns both traffic and neither a
+// voucher, so the page does not name it; nor does it quote a figure, which each voucher shows of its own.
+TEST_F(DemoWalletTest, TheVoucherPageNamesOnlyTheWaysTheShopGivesAVoucherBy) {
+    const auto file = base::Bundle::main().pathForResource("instructions", "html");
+    ASSERT_TRUE(file);
+    std::ifstream in(*file, std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto from = page.find("如何获得");
+    ASSERT_NE(from, std::string::npos) << page;
+    const std::string ways = page.substr(from, page.find("<h2>", from) - from);
+    const auto body = page.find("<body>");
+    ASSERT_NE(body, std::string::npos);
+    const std::string text = std::regex_replace(page.substr(body), std::regex("<[^>]*>"), "");
+    EXPECT_FALSE(std::regex_search(text, std::regex("[0-9]"))) << "a figure of the page's own: " << text;
+
+    const auto vouchersOf = [this](const std::string& token) {
+        return dataOf("promotion_code/listPromotion", {{"access_token", token}}).size();
+    };
+    const auto flowOf = [this](const std::string& token) {
+        return dataOf("version_three/my_wallet", {{"access_token", token}}).value("flow", -1LL);
+    };
+    // A new member, signed in as the app signs one in, holds vouchers; a coupon taken is one more.
+    const std::string member =
+        dataOf("user/verify_code", {{"mobile", "13900139000"}, {"code", DemoSignIn::kDemoCode}}).value("access_token", "");
+    const std::size_t gift = vouchersOf(member);
+    EXPECT_GT(gift, 0u);
+    EXPECT_NE(ways.find("新用户"), std::string::npos) << ways;
+    const base::Json coupons = dataOf("version_three/coupon/list");
+    ASSERT_FALSE(coupons.empty());
+    dataOf("version_three/coupon/receive",
+           {{"access_token", member}, {"coupon_id", std::to_string(coupons[0].value("coupon_id", 0LL))}});
+    EXPECT_EQ(vouchersOf(member), gift + 1);
+    EXPECT_NE(ways.find("领券中心"), std::string::npos) << ways;
+    // A code the shop hands out, redeemed on 我的代金券, is one more.
+    dataOf("promotion_code/exchange", {{"access_token", member}, {"promotion_code", "KVGIFT30"}});
+    EXPECT_EQ(vouchersOf(member), gift + 2);
+    EXPECT_NE(ways.find("兑换码"), std::string::npos) << ways;
+
+    // The new member takes the demo member's invitation code: traffic for both, no voucher for either.
+    const std::string inviter = DemoSignIn::kMemberToken;
+    const std::size_t invitersVouchers = vouchersOf(inviter);
+    const std::size_t membersVouchers = vouchersOf(member);
+    const long long invitersFlow = flowOf(inviter);
+    const long long membersFlow = flowOf(member);
+    fetchCaptcha("8080");
+    dataOf("flow/invitation_code/input/get",
+           {{"access_token", member}, {"code_invite", DemoWallet::kMemberInvitationCode}, {"code_verificate", "8080"}});
+    EXPECT_EQ(flowOf(inviter), invitersFlow + DemoWallet::kInvitationFlow);
+    EXPECT_EQ(flowOf(member), membersFlow + DemoWallet::kInvitationFlow);
+    EXPECT_EQ(vouchersOf(inviter), invitersVouchers);
+    EXPECT_EQ(vouchersOf(member), membersVouchers);
+    for (const char* sharing : {"分享", "邀请"}) EXPECT_EQ(ways.find(sharing), std::string::npos) << ways;
 }
 
 TEST(DemoWalletOperators, NumbersBelongToTheirOperators) {

@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/OpenFolder.h"
 #include "platform/base/Sandbox.h"
 #include "platform/testing/OpenUmask.h"
 #include "platform/testing/TemporaryHome.h"
@@ -152,14 +157,15 @@ fs::file_type kindOf(testing::Planted planted) {
     case testing::Planted::LinkToNothing: return fs::file_type::symlink;
     case testing::Planted::SecondName: return fs::file_type::regular;
     case testing::Planted::Folder: return fs::file_type::directory;
+    case testing::Planted::Socket: return fs::file_type::socket;
     }
     return fs::file_type::none;
 }
 
 // Whatever stands where the app keeps a file in its home, every way of opening that file neither waits on it nor
-// writes or reads through it: a FIFO, a link, or a second name of a file elsewhere is set aside as a damaged file is
-// and the file counts as missing (a reader finds nothing, a writer makes it afresh, private); a folder stays where it
-// is and the opening fails. Nothing outside the home changes.
+// writes or reads through it: a FIFO, a socket, a link, or a second name of a file elsewhere is set aside as a damaged
+// file is and the file counts as missing (a reader finds nothing, a writer makes it afresh, private); a folder stays
+// where it is and the opening fails. Nothing outside the home changes.
 TEST(PrivateFilesTest, WhatStandsInAFilesPlaceInTheHomeIsSetAsideNeverFollowedNorWaitedOn) {
     const auto writeThenClose = [](int fd, const std::string& bytes) {
         const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
@@ -236,6 +242,48 @@ TEST(PrivateFilesTest, WhatStandsInAFilesPlaceInTheHomeIsSetAsideNeverFollowedNo
                 EXPECT_EQ(kindAt(file), fs::file_type::not_found);
             }
         }
+    }
+}
+
+// A temporary file is made by the call that asks for it: whatever stands at the first name it tries (a second name of
+// a file outside, a FIFO, a link, a folder, a socket) is passed over and left where it is, and the stream writes into
+// a new private file of its own. Nothing outside the home changes.
+TEST(PrivateFilesTest, ATemporaryFileIsMadeAfreshWhateverStandsAtTheFirstNameItTries) {
+    constexpr std::uint64_t kSeed = 20251216;
+    for (const auto planted : testing::kEveryPlant) {
+        SCOPED_TRACE(testing::describe(planted));
+        testing::TemporaryHome home;
+        testing::OutsideFolder outside;
+        const fs::path documents = home.path() / "Documents";
+        fs::create_directories(documents);
+        const fs::path target = documents / "kept";
+        // The name a temporary file made with this seed is first given.
+        fs::path first;
+        base::OpenFolder::seedUniqueNamesForTesting(kSeed);
+        std::FILE* probe = PrivateFiles::createTemporaryStream(target, first);
+        ASSERT_NE(probe, nullptr) << std::strerror(errno);
+        std::fclose(probe);
+        ASSERT_TRUE(fs::remove(first));
+        ASSERT_TRUE(outside.plant(first, planted));
+
+        base::OpenFolder::seedUniqueNamesForTesting(kSeed);
+        fs::path made;
+        {
+            const testing::FifoUnblocker unblocker({first});
+            std::FILE* stream = PrivateFiles::createTemporaryStream(target, made);
+            ASSERT_NE(stream, nullptr) << std::strerror(errno);
+            const bool written = std::fputs("new", stream) >= 0;
+            EXPECT_EQ(std::fclose(stream), 0);
+            EXPECT_TRUE(written);
+            EXPECT_FALSE(unblocker.hadToUnblock()) << "waited on the FIFO";
+        }
+        EXPECT_NE(made, first);
+        EXPECT_EQ(made.parent_path(), documents);
+        EXPECT_EQ(kindAt(made), fs::file_type::regular);
+        EXPECT_EQ(modeOf(made), 0600u);
+        EXPECT_EQ(privateContentsOf(made), "new");
+        EXPECT_EQ(kindAt(first), kindOf(planted)) << "what stood there is left where it was";
+        EXPECT_TRUE(outside.untouched()) << "wrote through what was planted";
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -11,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "platform/base/Dispatch.h"
 #include "platform/testing/OpenUmask.h"
 #include "platform/testing/TemporaryHome.h"
 
@@ -224,6 +228,43 @@ TEST(TemporaryHomeTest, HomesEndingOutOfOrderLeaveTheNewestLiveOneTheHome) {
     second.reset();
     EXPECT_EQ(base::sandbox::home(), defaultHome);
     EXPECT_FALSE(fs::exists(firstPath)) << "nothing went back to a home that is gone";
+}
+
+// Whether the thread `id` of this process sleeps now: blocked on a lock or a condition.
+bool sleeping(pid_t id) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+
+// A home ends only once the background pool has nothing left to do, queued or running: what the test handed to it
+// (a picture for the cache, a recording) still finds the home there, and the folder goes whole. The pool's task holds
+// until the thread ending the home sleeps, waiting for it, or has ended the home without waiting.
+TEST(TemporaryHomeTest, EndsOnlyOnceTheBackgroundPoolHasFinishedItsWork) {
+    auto home = std::make_unique<testing::TemporaryHome>();
+    const fs::path folder = home->path();
+    const fs::path documents = base::sandbox::documents();
+    fs::create_directories(documents);
+    std::atomic<pid_t> ender{0};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> written{false};
+    base::dispatch::background([&] {
+        for (pid_t id = 0; (id = ender.load()) == 0 || !(ended.load() || sleeping(id));) std::this_thread::yield();
+        written = !ended.load() && static_cast<bool>(std::ofstream(documents / "piece") << "piece");
+    });
+    std::thread([&] {
+        ender = static_cast<pid_t>(::syscall(SYS_gettid));
+        home.reset();
+        ended = true;
+    }).join();
+    EXPECT_TRUE(written) << "the home ended with the pool's work unfinished";
+    EXPECT_FALSE(fs::exists(folder));
+    // Whatever the outcome, the pool's work ends before the test does.
+    base::dispatch::waitForBackgroundIdle();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 // A home's folder names the program and the case that made it, so that one left behind names its maker.

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "platform/net/ImageLoader.h"
 #include "platform/testing/ShopServer.h"
 #include "platform/testing/UiDriver.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -143,6 +145,44 @@ TEST(UiDriverTest, StartsALoopbackShopServerWhenAsked) {
     EXPECT_EQ(readBaseUrl(), before);
     testing::UiDriver plain;
     EXPECT_EQ(plain.server(), nullptr);
+}
+
+// The app's picture loader outlives every driver, and a driver starts and ends it empty: no picture, setting or load
+// still on its way from one test reaches the next, whose home and server are others.
+TEST(UiDriverTest, ThePictureLoaderStartsAndEndsEmpty) {
+    auto& loader = net::ImageLoader::shared();
+    const auto png = ui::Image::solid(ui::Color::green(), {2, 2})->pngData();
+    ASSERT_TRUE(png);
+    std::string shown;
+    loader.setMaxCacheAge(60);
+    {
+        testing::UiDriver::Options options;
+        options.startShopServer = true;
+        testing::UiDriver driver(options);
+        EXPECT_EQ(loader.maxCacheAge(), net::ImageLoader::kDefaultMaxCacheAgeSeconds) << "kept from before the driver";
+        auto* server = driver.server();
+        ASSERT_NE(server, nullptr);
+        server->reply("pictures/shown.png", testing::ShopServer::raw(*png, "image/png"));
+        server->reply("pictures/held.png", testing::ShopServer::raw(*png, "image/png"));
+        const auto gate = server->holdReplies("pictures/held.png");
+        shown = server->baseUrl() + "/pictures/shown.png";
+        bool loaded = false;
+        loader.load(shown, [&](std::shared_ptr<const base::Bitmap> bitmap, std::optional<net::HttpError>) {
+            loaded = bitmap != nullptr;
+        });
+        ASSERT_TRUE(driver.runUntil([&] { return loaded; }));
+        ASSERT_NE(loader.memoryCached(shown), nullptr);
+        loader.load(server->baseUrl() + "/pictures/held.png",
+                    [](std::shared_ptr<const base::Bitmap>, std::optional<net::HttpError>) {});
+        ASSERT_TRUE(driver.runUntil([&] { return gate->held() > 0; }));
+        loader.setMaxCacheAge(60);
+    }
+    EXPECT_EQ(loader.memoryCached(shown), nullptr);
+    EXPECT_EQ(loader.pendingLoadCount(), 0u);
+    EXPECT_EQ(loader.downloadsInFlight(), 0u);
+    EXPECT_EQ(loader.maxCacheAge(), net::ImageLoader::kDefaultMaxCacheAgeSeconds);
+    // Whatever the outcome, nothing of this test's stays behind for the next.
+    loader.resetForTesting();
 }
 
 TEST(UiDriverTest, FindsOnlyVisibleOnScreenViewsUnlessAskedAndDumpsTheTree) {
