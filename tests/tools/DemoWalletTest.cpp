@@ -685,6 +685,8 @@ TEST_F(DemoOrderShareTest, ASharedPaidOrderEarnsTrafficOnce) {
     // The how-to page lists it, at the figure it earns.
     EXPECT_NE(get("/api/reward/how_to").find("每单得" + std::to_string(DemoWallet::kOrderShareFlow) + "M"),
               std::string::npos);
+}
+
 // The vouchers' instructions page, the app's own, names as ways to get a voucher only those the shop gives one by: a
 // new member holds vouchers from the start, a coupon taken in the coupon centre becomes one, and a code is redeemed on
 // 我的代金券. Sharing for a gift (a friend taking the member's invitation code) earns both traffic and neither a
