@@ -1,6 +1,6 @@
 # The Debian package of what the install rules put in place (`cpack -G DEB` in the build folder): its programs' and
 # modules' libraries give its dependencies (dpkg-shlibdeps, from dpkg-dev), besides what they open only when a
-# feature first needs it and the font every text is drawn with; prosody, for the demo's chat, is recommended.
+# feature first needs it and the font every text is drawn with; prosody and the modules its chat service asks for (prosody-modules) are recommended for the demo's chat.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvora)
 set(CPACK_PACKAGE_VENDOR Kelvora)
@@ -16,5 +16,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window and the sound devices (SDL2), system sounds (libsndfile), and the CJK font the text is drawn with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libsndfile1, fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "prosody, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "prosody, prosody-modules, fonts-noto-color-emoji")
 include(CPack)

@@ -4,8 +4,8 @@
 #   installed programs look for them, the menu entry with its icon at each size, and the README, all below /usr, and
 #   nothing of the build folder;
 # - its Depends name, for every library its programs and modules link (and those they open while they run: SDL2,
-#   libsndfile), a package that holds it, and no package of development files; prosody is recommended; its version
-#   is the project's.
+#   libsndfile), a package that holds it, and no package of development files; prosody and prosody-modules (the
+#   demo chat's firewall) are recommended; its version is the project's.
 # Usage: PackageTest.sh BUILD_FOLDER SOURCE_FOLDER CPACK VERSION
 set -euo pipefail
 build=$1 source=$2 cpack=$3 version=$4
@@ -51,7 +51,9 @@ paths=$(grep 'kelvora-build-paths' "$work/files" || true)
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version), not $version"
 recommends=$(dpkg-deb -f "$deb" Recommends)
-grep -qE '(^|[ ,|])prosody([ ,(|]|$)' <<<"$recommends" || fail "prosody is not recommended: $recommends"
+for recommended in prosody prosody-modules; do
+  grep -qE "(^|[ ,|])$recommended([ ,(|]|\$)" <<<"$recommends" || fail "$recommended is not recommended: $recommends"
+done
 
 # The names of the packages Depends gives, alternatives included, without their versions.
 depends=$(dpkg-deb -f "$deb" Depends)
