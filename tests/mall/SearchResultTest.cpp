@@ -150,9 +150,13 @@ TEST_F(SearchResultTest, AFilterListSendsTheCodesAndASortTapRepeatsTheSameSearch
     EXPECT_EQ(cell->priceLabel()->text(), "￥128.5");
     EXPECT_EQ(results->textField()->text(), "女  银色  ");
 
-    // The sort buttons are there in a filter list too: a tap repeats the same filter search.
+    // The sort buttons are there in a filter list too: a tap repeats the same filter search, with the spinner up
+    // while its reply is held.
+    const auto sorted = server().holdReplies("filter/product_list", 1);
     ASSERT_TRUE(driver.tap(results->weightgButton()));
+    ASSERT_TRUE(driver.runUntil([&] { return sorted->held() == 1; }));
     EXPECT_TRUE(spinnerShown());
+    sorted->open();
     settle("filter/product_list", 2);
     EXPECT_EQ(server().requestsTo("filter/product_list").size(), 2u);
     EXPECT_TRUE(server().requestsTo("keyword/search_words_result").empty());
