@@ -13,6 +13,7 @@
 #include "app/chat/EMAlertView.h"
 #include "app/chat/NSDateCategory.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/UIViewControllerTTLoading.h"
 #include "app/kit/KVRBuildSettings.h"
 #include "app/kit/KVRMoney.h"
 #include "app/kit/TTCacheUtil.h"
@@ -288,13 +289,7 @@ void TTInstantMessage::showLoadingViewWithMessage(const std::string& message) {
     auto delegate = AppDelegate::appDelegate();
     auto window = delegate ? delegate->window() : nullptr;
     if (!window) return;
-    auto hud = ui::ProgressHud::create(window);
-    hud->setLabelText(message);
-    hud->setDimBackground(false);
-    hud->setRemoveFromSuperViewOnHide(true);
-    window->addSubview(hud);
-    hud->show(true);
-    hud_ = hud;
+    hud_ = UIViewControllerTTLoading::presentLoadingHud(window, message, {});
 }
 
 void TTInstantMessage::hideLoadingView() {

@@ -5,6 +5,7 @@
 #include "app/chat/MessageCenterViewController.h"
 #include "app/chat/TTInstantMessage.h"
 #include "app/kit/AppDelegate.h"
+#include "app/kit/UIViewControllerTTLoading.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Storyboard.h"
@@ -55,13 +56,7 @@ void TTMessageCentreObject::showLoadingViewWithMessage(const std::string& messag
     auto delegate = AppDelegate::appDelegate();
     auto window = delegate ? delegate->window() : nullptr;
     if (!window) return;
-    auto hud = ui::ProgressHud::create(window);
-    hud->setLabelText(message);
-    hud->setDimBackground(false);
-    hud->setRemoveFromSuperViewOnHide(true);
-    window->addSubview(hud);
-    hud->show(true);
-    hud_ = hud;
+    hud_ = UIViewControllerTTLoading::presentLoadingHud(window, message, {});
 }
 
 void TTMessageCentreObject::hideLoadingView() {
