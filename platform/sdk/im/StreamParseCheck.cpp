@@ -93,6 +93,7 @@ void StreamParseCheck::start() {
     text_ = 0;
     structure_ = 0;
     stanzaStart_ = 0;
+    stanzaName_.clear();
     streamStartBytes_ = parserBytes_;
     if (!parser_) return;
     XML_SetUserData(parser_, this);
@@ -127,6 +128,12 @@ bool StreamParseCheck::feed(std::string_view bytes) {
     return !failed();
 }
 
+bool StreamParseCheck::lastStanzaIs(std::string_view namespaceUri, std::string_view localName) const {
+    const std::string_view name = stanzaName_;
+    return name.size() == namespaceUri.size() + 1 + localName.size() && name.starts_with(namespaceUri) &&
+           name[namespaceUri.size()] == kNamespaceSeparator && name.ends_with(localName);
+}
+
 void StreamParseCheck::fail(Verdict verdict) {
     if (failed()) return;
     verdict_ = verdict;
@@ -158,6 +165,7 @@ void StreamParseCheck::elementStarted(void* self, const char* name, const char**
         check.structure_ = 0;
         check.stanzaStart_ = XML_GetCurrentByteIndex(check.parser_);
         check.fromAccount_ = false;
+        check.stanzaName_ = name;
         for (const char** attribute = attributes; *attribute; attribute += 2) {
             if (std::strcmp(attribute[0], "from") == 0) check.fromAccount_ = std::strchr(attribute[1], '@') != nullptr;
         }

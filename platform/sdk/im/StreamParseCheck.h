@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct XML_ParserStruct;
@@ -78,6 +79,8 @@ public:
     bool failed() const { return verdict_ != Verdict::Open; }
     // A new stream begins with the next byte (where the library's parser starts over too).
     void restart();
+    // Whether the last stanza begun is the element `localName` of the namespace `namespaceUri`.
+    bool lastStanzaIs(std::string_view namespaceUri, std::string_view localName) const;
 
 private:
     static void namespaceDeclared(void* self, const char* prefix, const char* uri);
@@ -102,6 +105,7 @@ private:
     std::uint64_t structure_ = 0;  // the work of the stanza's structure so far
     std::int64_t stanzaStart_ = 0; // where the stanza began in the stream
     bool fromAccount_ = false;     // the stanza's sender is an account
+    std::string stanzaName_;       // the last stanza's name as the parser gives it: its namespace, a separator, its name
 };
 
 } // namespace sdk::im

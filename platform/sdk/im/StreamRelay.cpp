@@ -485,6 +485,7 @@ bool StreamRelay::scan(std::string_view bytes) {
                 refuse(reason, std::move(why));
                 return false;
             }
+            if (check_.lastStanzaIs("urn:ietf:params:xml:ns:xmpp-sasl", "failure")) signInRefused_ = true;
             if (toClient_.empty()) {
                 toClient_.swap(piece_);
             } else {

@@ -77,6 +77,9 @@ public:
     bool refusing() const { return fromService_ == FromService::Refused; }
     // What the relay refused is a stanza the service counts (a message, a presence or an iq).
     bool refusedStanza() const { return refusedStanza_; }
+    // The service answered the library's sign-in with a SASL failure: it no longer takes the account or its
+    // password. The library tries its next mechanism or gives up without saying why.
+    bool signInRefused() const { return signInRefused_; }
     // Every whole piece the service sent has gone to the library's socket.
     bool deliveredAll() const { return toClient_.empty(); }
     // Ends a refused connection once what the library has written is on its way to the service.
@@ -166,6 +169,7 @@ private:
     bool secured_ = false;
     bool handshakeWantsWrite_ = false;
     bool refusedStanza_ = false;
+    bool signInRefused_ = false;
     std::string toServer_;
     std::string toClient_;
     std::string negotiation_; // the piece of the service's stream under way, while the relay negotiates TLS

@@ -616,6 +616,7 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
     // not take (a stanza past its bounds, XML that is not a stream of stanzas, no TLS).
     const std::optional<std::string> ended = relay_ ? relay_->failure() : std::nullopt;
     const char* endedFor = relay_ ? relay_->failureReason() : nullptr;
+    const bool signInRefused = relay_ && relay_->signInRefused();
     endOfKept(true);
     failPending({ErrorCode::ServerNotReachable, "the connection to the chat service was lost"});
     record("xmppDisconnected", {{"account", account_}, {"error", error}, {"streamError", hasStreamError ? streamError : -1}});
@@ -652,6 +653,15 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
         } else {
             finishLogin(Error{ErrorCode::ServerAuthenticationFailure, "the chat service refused the account"});
         }
+        return;
+    }
+    if (signInRefused) {
+        // A reconnection the service refused: it no longer takes the account (deleted, or its password changed)
+        // although it may not have said so when it ended the last session. Its stream error can be lost: prosody,
+        // closing with it still unwritten, drops it when the app's bytes arrive meanwhile. Trying again would be
+        // refused for ever.
+        state_ = State::Idle;
+        if (auto event = events().removedFromServer) event();
         return;
     }
     if (wasOnline) {

@@ -57,7 +57,7 @@ class StreamRelay;
 // - Attachments go through HTTP File Upload (XEP-0363) to the upload service found by service discovery (among the
 //   first few items the domain lists).
 // - A lost connection is retried with growing pauses; the account signing in elsewhere (stream conflict) or being
-//   deleted ends the session for good.
+//   deleted (a not-authorized stream error, or a reconnection's sign-in refused) ends the session for good.
 class XmppTransport : public Transport {
 public:
     static constexpr double kLoginTimeoutSeconds = 20;

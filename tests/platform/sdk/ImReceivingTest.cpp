@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -90,6 +91,16 @@ protected:
         ASSERT_TRUE(waitFor([&] { return done && !delegate_->offlineFinished.empty(); }));
         ASSERT_TRUE(client().isLoggedIn());
         settle();
+    }
+
+    // For what the connection's thread does without waking the main loop (its log lines): looks every few
+    // milliseconds.
+    static bool waitLooking(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            base::RunLoop::main().runUntil([] { return false; }, 0.005);
+        }
+        return done();
     }
 
     std::vector<std::string> receivedIds() const {
@@ -318,12 +329,7 @@ TEST_F(ImReceivingTest, RequestsInARowAreAnsweredTogetherAndDropsAreLoggedOnceAS
 
     EXPECT_EQ(sdk::EventLog::shared().entriesFor("im", "xmppMessageDropped").size(), 1u);
     clock_->advance(XmppTransport::kDropLogSeconds);
-    // The connection's thread logs without waking the main loop: the wait looks again every few milliseconds.
-    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    while (sdk::EventLog::shared().entriesFor("im", "xmppMessagesDropped").empty() &&
-           std::chrono::steady_clock::now() < giveUp) {
-        base::RunLoop::main().runUntil([] { return false; }, 0.005);
-    }
+    waitLooking([] { return !sdk::EventLog::shared().entriesFor("im", "xmppMessagesDropped").empty(); });
     const auto counted = sdk::EventLog::shared().entriesFor("im", "xmppMessagesDropped");
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0].args().value("count", 0), kDrops - 1);
@@ -394,3 +400,51 @@ TEST_F(ImReceivingTest, AnIdleConnectionSleepsUntilASocketACallOrItsNextDeadline
 }
 
 } // namespace
+
+// The service ends a session without saying why (prosody, closing with its stream error still unwritten, drops it when
+// the app's bytes arrive meanwhile), and answers the reconnection's sign-in with a SASL failure: the account is gone
+// (or its password changed), and the app is told it was removed instead of trying again for ever. A reconnection
+// that ends without such an answer is tried again.
+TEST_F(ImReceivingTest, AReconnectionTheServiceRefusesEndsTheSessionAsRemoved) {
+    struct Case {
+        const char* what;
+        bool refused;
+    };
+    for (const Case c : {Case{"refused", true}, Case{"ended without an answer", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string end = std::string("end when ") + c.what;
+        testing::ScriptedChatServer server({[&](Connection& connection) {
+                                                if (connection.signIn()) signals_.await(end);
+                                            },
+                                            [&](Connection& connection) {
+                                                if (!connection.openStream()) return;
+                                                connection.send(Connection::featuresElement(
+                                                    testing::ScriptedChatServer::kSaslMechanisms));
+                                                if (!connection.readPiece().starts_with("<auth")) return;
+                                                if (!c.refused) return;
+                                                connection.send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+                                                                "<not-authorized/></failure>");
+                                                connection.serveUntilClosed();
+                                            }});
+        signIn(server);
+        sdk::EventLog::shared().clear();
+        signals_.set(end);
+        ASSERT_TRUE(waitFor([&] { return !delegate_->connections.empty() && !delegate_->connections.back(); }));
+        EXPECT_EQ(delegate_->removed, 0) << "a session that ends without a word is a lost connection";
+        const auto scheduled = [] { return sdk::EventLog::shared().entriesFor("im", "xmppReconnectScheduled").size(); };
+        ASSERT_TRUE(waitLooking([&] { return scheduled() == 1; }));
+        clock_->advance(XmppTransport::kFirstReconnectDelaySeconds);
+        if (c.refused) {
+            ASSERT_TRUE(waitFor([&] { return delegate_->removed == 1; }));
+            EXPECT_FALSE(client().isLoggedIn());
+            EXPECT_EQ(scheduled(), 1u) << "not tried again";
+        } else {
+            ASSERT_TRUE(waitLooking([&] { return scheduled() == 2; }));
+            EXPECT_EQ(delegate_->removed, 0);
+        }
+        EXPECT_EQ(server.connections(), 2);
+        client().setTransport(nullptr);
+        delegate_->removed = 0;
+        delegate_->connections.clear();
+    }
+}

@@ -250,4 +250,37 @@ TEST(ImStreamParseCheckTest, AStanzaPackedWithStructureIsRefusedAndTheAppsOwnAre
     }
 }
 
+
+// A stanza is known by its namespace and its name, however its namespace was given (the default one, a prefix, the
+// stream's own), and not by a child or a name alike.
+TEST(ImStreamParseCheckTest, TellsTheLastStanzaByItsNamespaceAndName) {
+    const std::string sasl = "urn:ietf:params:xml:ns:xmpp-sasl";
+    struct Case {
+        const char* what;
+        std::string stanzas;
+        bool isSaslFailure;
+    };
+    const std::vector<Case> cases = {
+        {"default namespace", "<failure xmlns='" + sasl + "'><not-authorized/></failure>", true},
+        {"prefixed", "<s:failure xmlns:s='" + sasl + "'/>", true},
+        {"after another stanza", "<iq type='result' id='1'/><failure xmlns='" + sasl + "'/>", true},
+        {"the stream's namespace", "<failure/>", false},
+        {"another namespace", "<failure xmlns='urn:xmpp:sm:3'/>", false},
+        {"a namespace that begins alike", "<failure xmlns='" + sasl + "x'/>", false},
+        {"a name that ends alike", "<xfailure xmlns='" + sasl + "'/>", false},
+        {"a child only", "<message><failure xmlns='" + sasl + "'/></message>", false},
+        {"a stanza after it", "<failure xmlns='" + sasl + "'/><iq type='result' id='1'/>", false},
+        {"nothing yet", "", false},
+    };
+    for (const auto& c : cases) {
+        StreamParseCheck parseCheck(kLimits);
+        ASSERT_TRUE(parseCheck.feed(kHeader + c.stanzas)) << c.what;
+        EXPECT_EQ(parseCheck.lastStanzaIs(sasl, "failure"), c.isSaslFailure) << c.what;
+    }
+    StreamParseCheck restarted(kLimits);
+    ASSERT_TRUE(restarted.feed(kHeader + "<failure xmlns='" + sasl + "'/>"));
+    restarted.restart();
+    EXPECT_FALSE(restarted.lastStanzaIs(sasl, "failure")) << "a new stream has no stanza yet";
+}
+
 } // namespace parsecheck
