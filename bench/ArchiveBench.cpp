@@ -220,9 +220,5 @@ void printRatios(const MedianTimes& times) {
 } // namespace
 
 int main(int argc, char** argv) {
-    MedianTimes times;
-    if (!times.run(argc, argv)) return 1;
-    printRatios(times);
-    benchmark::Shutdown();
-    return 0;
+    return runThenPrint(argc, argv, printRatios);
 }

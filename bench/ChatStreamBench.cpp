@@ -102,9 +102,5 @@ int main(int argc, char** argv) {
         const std::string name = std::string("BM_Scan/") + shapes()[shape].name;
         benchmark::RegisterBenchmark(name.c_str(), BM_Scan, shape)->Unit(benchmark::kMillisecond);
     }
-    MedianTimes times;
-    if (!times.run(argc, argv)) return 1;
-    printRatios(times);
-    benchmark::Shutdown();
-    return 0;
+    return runThenPrint(argc, argv, printRatios);
 }

@@ -179,9 +179,5 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     registerAll();
-    MedianTimes times;
-    if (!times.run(argc, argv)) return 1;
-    printAgainstPlain(times);
-    benchmark::Shutdown();
-    return 0;
+    return runThenPrint(argc, argv, printAgainstPlain);
 }

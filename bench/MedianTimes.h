@@ -64,3 +64,13 @@ private:
     std::map<std::string, double> seconds_;
     std::map<std::string, bool> medianSeen_;
 };
+
+// The end of such a program's main, once its benchmarks are registered: runs them and prints its figures from their
+// times; the program's exit status.
+inline int runThenPrint(int argc, char** argv, void (*printFigures)(const MedianTimes&)) {
+    MedianTimes times;
+    if (!times.run(argc, argv)) return 1;
+    printFigures(times);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -106,9 +106,5 @@ void printFigures(const MedianTimes& times) {
 
 int main(int argc, char** argv) {
     registerAll();
-    MedianTimes times;
-    if (!times.run(argc, argv)) return 1;
-    printFigures(times);
-    benchmark::Shutdown();
-    return 0;
+    return runThenPrint(argc, argv, printFigures);
 }

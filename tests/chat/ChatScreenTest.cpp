@@ -39,8 +39,37 @@
 namespace chatscreen {
 namespace {
 
+void storePictures(const std::filesystem::path& home, const std::string& customer, const std::string& service,
+                   int count);
+
 class ChatScreenFlowTest : public ChatScreenTest {
 protected:
+    // The chat of `count` pictures from the service, stored before the app signs in, with every page loaded; null
+    // (with the failure) when it did not open or load.
+    std::shared_ptr<ChatViewController> openChatOfPictures(int count) {
+        storePictures(driver.home().path(), customer, service, count);
+        if (HasFatalFailure()) return nullptr;
+        signIn();
+        auto chat = openChat();
+        if (!chat) return nullptr;
+        while (chat->rows().messages().size() < static_cast<std::size_t>(count)) {
+            const auto before = chat->rows().messages().size();
+            chat->loadEarlierMessages();
+            if (!waitUntil([&] { return chat->rows().messages().size() > before; })) {
+                ADD_FAILURE() << "no earlier page after " << before << " pictures";
+                return nullptr;
+            }
+        }
+        return chat;
+    }
+
+    // Lets the pictures of the rows that came into sight be read in the background and shown.
+    void settlePictures() {
+        driver.settle();
+        base::dispatch::waitForBackgroundIdle();
+        driver.settle();
+    }
+
     void SetUp() override {
         ChatScreenTest::SetUp();
         media::ImagePicker::resetForTesting();
@@ -695,16 +724,8 @@ std::vector<std::shared_ptr<EMChatImageBubbleView>> shownPictureBubbles(ui::Tabl
 // scrolled back to, while only the rows shown last keep theirs read, however many rows the chat has shown.
 TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShownLast) {
     constexpr int kPictures = 40;
-    storePictures(driver.home().path(), customer, service, kPictures);
-    if (HasFatalFailure()) return;
-    signIn();
-    auto chat = openChat();
+    auto chat = openChatOfPictures(kPictures);
     ASSERT_TRUE(chat);
-    while (chat->rows().messages().size() < static_cast<std::size_t>(kPictures)) {
-        const auto before = chat->rows().messages().size();
-        chat->loadEarlierMessages();
-        ASSERT_TRUE(waitUntil([&] { return chat->rows().messages().size() > before; }));
-    }
 
     const auto table = chat->tableView();
     const auto shownPictures = [&] {
@@ -718,12 +739,6 @@ TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShown
             ++shown;
         }
         return shown;
-    };
-    // The pictures of the rows that came into sight are read in the background.
-    const auto settlePictures = [&] {
-        driver.settle();
-        base::dispatch::waitForBackgroundIdle();
-        driver.settle();
     };
     const auto readPictures = [&] {
         std::size_t read = 0;
@@ -750,21 +765,11 @@ TEST_F(ChatScreenFlowTest, ALongChatOfPicturesKeepsOnlyThePicturesOfTheRowsShown
 // for another row while the decoding of the row it showed before waited.
 TEST_F(ChatScreenFlowTest, ThumbnailsAreDecodedOffTheMainLoopAndReachOnlyTheirOwnRows) {
     constexpr int kPictures = 24;
-    storePictures(driver.home().path(), customer, service, kPictures);
-    if (HasFatalFailure()) return;
-    signIn();
-    auto chat = openChat();
+    auto chat = openChatOfPictures(kPictures);
     ASSERT_TRUE(chat);
-    while (chat->rows().messages().size() < static_cast<std::size_t>(kPictures)) {
-        const auto before = chat->rows().messages().size();
-        chat->loadEarlierMessages();
-        ASSERT_TRUE(waitUntil([&] { return chat->rows().messages().size() > before; }));
-    }
     const auto table = chat->tableView();
     table->setContentOffset({0, 0}, false);
-    driver.settle();
-    base::dispatch::waitForBackgroundIdle();
-    driver.settle();
+    settlePictures();
     const auto failed = ui::Image::named("imageDownloadFail.png");
 
     std::set<std::string> waiting; // rows that came into sight while the pool was held
