@@ -119,12 +119,14 @@ void MessageModelManager::restorePictures(const std::shared_ptr<MessageModel>& m
             const auto model = weak.lock();
             if (!model || model->picturesReadings != reading) return;
             model->picturesReading = false;
-            if (!picture) return;
-            model->thumbnailImage = picture;
-            if (model->type == MessageModel::kTypeVideo ||
-                (model->type == MessageModel::kTypePicture && model->isSender)) {
-                model->image = picture;
+            if (picture) {
+                model->thumbnailImage = picture;
+                if (model->type == MessageModel::kTypeVideo ||
+                    (model->type == MessageModel::kTypePicture && model->isSender)) {
+                    model->image = picture;
+                }
             }
+            // Told either way: a row that showed nothing while the file was read shows it failed when no picture came.
             if (restored) restored();
         });
     });

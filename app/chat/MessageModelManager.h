@@ -18,8 +18,8 @@ public:
     // Reads the thumbnail file of a picture or video into `thumbnailImage` (and `image`, for own pictures and for
     // videos) when they are not read yet nor being read. A picture's file comes from outside and costs what its
     // pixels cost, so it is read and decoded on the background pool; `restored` runs on the main run loop once the
-    // model holds the pictures. A reading the model no longer waits for (its pictures let go meanwhile, the model
-    // gone) is dropped, and so is a file that holds no picture.
+    // reading has ended, the model holding the pictures or, for a file that holds no picture, still none. A reading
+    // the model no longer waits for (its pictures let go meanwhile, the model gone) is dropped.
     static void restorePictures(const std::shared_ptr<MessageModel>& model, std::function<void()> restored = {});
     // Lets go of the pictures restorePictures can read again from their file, and of a reading under way.
     static void releasePictures(MessageModel& model);

@@ -40,14 +40,14 @@ namespace chatscreen {
 namespace {
 
 void storePictures(const std::filesystem::path& home, const std::string& customer, const std::string& service,
-                   int count);
+                   int count, int unreadable = 0);
 
 class ChatScreenFlowTest : public ChatScreenTest {
 protected:
-    // The chat of `count` pictures from the service, stored before the app signs in, with every page loaded; null
-    // (with the failure) when it did not open or load.
-    std::shared_ptr<ChatViewController> openChatOfPictures(int count) {
-        storePictures(driver.home().path(), customer, service, count);
+    // The chat of `count` pictures from the service, stored before the app signs in, with every page loaded (the
+    // thumbnails of the first `unreadable` hold no picture); null (with the failure) when it did not open or load.
+    std::shared_ptr<ChatViewController> openChatOfPictures(int count, int unreadable = 0) {
+        storePictures(driver.home().path(), customer, service, count, unreadable);
         if (HasFatalFailure()) return nullptr;
         signIn();
         auto chat = openChat();
@@ -682,9 +682,10 @@ TEST_F(ChatScreenFlowTest, InTheBackgroundNothingIsAcknowledgedUntilTheAppComesB
     ASSERT_TRUE(waitUntil([&] { return chat->conversation()->unreadMessagesCount() == 0; }));
 }
 
-// Puts `count` pictures from the service into the customer's store, each with its thumbnail, before the app signs in.
+// Puts `count` pictures from the service into the customer's store, each with its thumbnail, before the app signs in;
+// the thumbnail files of the first `unreadable` are overwritten with bytes that are no picture.
 void storePictures(const std::filesystem::path& home, const std::string& customer, const std::string& service,
-                   int count) {
+                   int count, int unreadable) {
     const auto folder = home / "Library" / "IM" / "kelvora_test";
     std::optional<sdk::im::Error> migration;
     sdk::im::Error error;
@@ -704,6 +705,7 @@ void storePictures(const std::filesystem::path& home, const std::string& custome
         message.isRead = true;
         message.timestamp = 1'700'000'000'000 + static_cast<std::int64_t>(i) * 1000;
         body->thumbnail.downloadStatus = sdk::im::AttachmentDownloadStatus::Succeeded;
+        if (i < unreadable) std::ofstream(body->thumbnail.localPath, std::ios::binary | std::ios::trunc) << "no picture";
         message.bodies.push_back(*body);
         ASSERT_TRUE(mailbox->add(std::move(message)));
     }
@@ -815,6 +817,33 @@ TEST_F(ChatScreenFlowTest, ThumbnailsAreDecodedOffTheMainLoopAndReachOnlyTheirOw
         ++shown;
     }
     EXPECT_GT(shown, 0u);
+}
+
+// A thumbnail file that holds no picture shows as failed once its reading ends, also when its row is shown again,
+// while the readable pictures beside it show their own.
+TEST_F(ChatScreenFlowTest, AnUnreadableThumbnailShowsAsFailedOnceItsReadingEnds) {
+    auto chat = openChatOfPictures(2, 1);
+    ASSERT_TRUE(chat);
+    const auto failed = ui::Image::named("imageDownloadFail.png");
+    const auto check = [&] {
+        const auto bubbles = shownPictureBubbles(*chat->tableView());
+        ASSERT_EQ(bubbles.size(), 2u);
+        for (const auto& bubble : bubbles) {
+            const auto model = bubble->model();
+            if (model->messageId() == "p0") {
+                EXPECT_FALSE(model->thumbnailImage);
+                EXPECT_EQ(bubble->imageView()->image(), failed);
+            } else {
+                ASSERT_TRUE(model->thumbnailImage);
+                EXPECT_EQ(bubble->imageView()->image(), model->thumbnailImage);
+            }
+        }
+    };
+    settlePictures();
+    check();
+    chat->tableView()->reloadData();
+    settlePictures();
+    check();
 }
 
 // The server returns a message: for forbidden words the row fails and the hint says why; for any other reason the
