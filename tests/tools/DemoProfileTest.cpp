@@ -298,7 +298,9 @@ TEST_F(DemoProfileTest, AnUploadIsKeptAsTheCleanPictureItClaimsToBe) {
         EXPECT_TRUE(body.starts_with(c.signature));
         EXPECT_EQ(body.find("<html"), std::string::npos);
         EXPECT_EQ(body.find("Exif"), std::string::npos);
-        if (body.starts_with("\xFF\xD8")) EXPECT_TRUE(body.ends_with("\xFF\xD9")) << "nothing after the picture";
+        if (body.starts_with("\xFF\xD8")) {
+            EXPECT_TRUE(body.ends_with("\xFF\xD9")) << "nothing after the picture";
+        }
         const auto picture = base::Bitmap::decode(body);
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->width(), c.width);

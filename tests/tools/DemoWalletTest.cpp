@@ -582,7 +582,9 @@ TEST_F(DemoWalletTest, TheWalletsTextsPromiseOnlyWhatItGives) {
     std::size_t lines = 0;
     for (std::sregex_iterator it(howTo.begin(), howTo.end(), item), end; it != end; ++it, ++lines) {
         const std::string line = (*it)[1].str();
-        if (line.find("绑定") != std::string::npos) EXPECT_TRUE(figuresIn(line).empty()) << line;
+        if (line.find("绑定") != std::string::npos) {
+            EXPECT_TRUE(figuresIn(line).empty()) << line;
+        }
     }
     EXPECT_EQ(lines, 5u) << howTo;
     // Each task, one of every type, quotes what it earns, and no more.
