@@ -399,8 +399,6 @@ TEST_F(ImReceivingTest, AnIdleConnectionSleepsUntilASocketACallOrItsNextDeadline
     transport.reset();
 }
 
-} // namespace
-
 // The service ends a session without saying why (prosody, closing with its stream error still unwritten, drops it when
 // the app's bytes arrive meanwhile), and answers the reconnection's sign-in with a SASL failure: the account is gone
 // (or its password changed), and the app is told it was removed instead of trying again for ever. A reconnection
@@ -448,3 +446,5 @@ TEST_F(ImReceivingTest, AReconnectionTheServiceRefusesEndsTheSessionAsRemoved) {
         delegate_->connections.clear();
     }
 }
+
+} // namespace
