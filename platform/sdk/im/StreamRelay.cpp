@@ -230,7 +230,9 @@ void StreamRelay::pump(int waitMilliseconds, std::span<pollfd> alsoWaitFor) {
                               fromService_ == FromService::Handshaking || fromService_ == FromService::Relaying;
         if (reading && toClient_.size() < kBufferBytes) server |= POLLIN;
         add(serverFd_, server);
-        if (tls_ && SSL_pending(tls_) > 0) waitMilliseconds = 0;
+        // Bytes TLS has decrypted already wake no socket: they are read now, when the service's side is read at all
+        // (not while the library's buffer is full, or the stream refused, when they wait like those in the socket).
+        if ((server & POLLIN) != 0 && tls_ && SSL_pending(tls_) > 0) waitMilliseconds = 0;
     }
     const nfds_t own = count;
     for (const auto& other : alsoWaitFor.first(std::min(alsoWaitFor.size(), fds.size() - kOwn))) {

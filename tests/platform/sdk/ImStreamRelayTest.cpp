@@ -220,6 +220,43 @@ TEST_F(ImStreamRelayTest, OverTlsTheLibrarysStreamPassesBothWaysAndEachStanzaIsS
     EXPECT_EQ(relay.failure(), "the chat service sent a stanza larger than " + std::to_string(kRelayBound) + " bytes");
 }
 
+// A library that reads nothing for a while (the app storing what it got) fills the relay's buffer, and the relay reads
+// the service no more: inside TLS too, where bytes already decrypted wait in the TLS state, it then sleeps in its wait
+// rather than turn at once, again and again, while nothing can move.
+TEST_F(ImStreamRelayTest, OverTlsARelayWhoseBufferIsFullSleepsUntilSomethingCanMove) {
+    const Identity service(kRelayDomain);
+    const auto trust = home_.path() / "trust.pem";
+    service.write(trust);
+    const auto context = service.serverContext();
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!negotiate(connection, kProceed) || !connection.acceptTls(context.get())) return;
+        if (!connection.openStream()) return;
+        // Far more than the relay and the sockets on the way hold: the service is still sending as the test ends.
+        // Each write is a TLS record of several stanzas, so that the relay stops reading inside a record.
+        std::string messages;
+        for (int i = 0; i < 7; ++i) messages += "<message id='m'><body>" + std::string(2000, 'm') + "</body></message>";
+        connection.sendEndless(Connection::featuresElement("<bind/>"), messages, 64 * 1024 * 1024);
+    }});
+    StreamRelay relay(options(server.port(), trust));
+    ASSERT_TRUE(relay.start()) << relay.failure().value_or("");
+    Library library(relay);
+    library.send(kLibraryHeader);
+    ASSERT_TRUE(library.pumpUntil([&] { return library.pendingSent() && relay.secured(); }));
+
+    // From here the library reads nothing. Each wait ends early only when a socket is ready: a full buffer takes a few
+    // turns, then nothing is (a relay turning at once would make thousands of turns in the time).
+    constexpr int kWaitMilliseconds = 100;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int turns = 0;
+    while (std::chrono::steady_clock::now() < end && turns <= 1000) {
+        relay.pump(kWaitMilliseconds);
+        ++turns;
+    }
+    EXPECT_FALSE(relay.deliveredAll()) << "the library's side is full";
+    EXPECT_FALSE(relay.failure()) << relay.failure().value_or("");
+    EXPECT_LT(turns, 1000);
+}
+
 // Where the relay cannot make the connection private, the library gets nothing at all: its stream (and so its
 // password) never leaves this machine.
 TEST_F(ImStreamRelayTest, NoCertificateForTheDomainNoTlsOrBytesSlippedInBeforeTheHandshakeEndTheConnection) {
