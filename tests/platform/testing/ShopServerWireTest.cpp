@@ -431,10 +431,10 @@ TEST_F(WireTest, ARangeFieldGetsTheOneRangeItAsksForOrTheWholeBody) {
     EXPECT_EQ(Json::parse(posted->body, nullptr, false)["data"], "comment=range");
 }
 
-// A head is read by the rules before the library reads it: a field line longer than the library reads (8 KiB with
-// its CR LF), or more than a hundred fields, is answered 431 however far inside the head's own bound it stays; a
-// control byte (a NUL, a bare CR or LF) anywhere in it, or a field line that is not `name: value`, is answered 400.
-// Either way nothing after the head is read, and the connection ends; a head at the bounds is served.
+// A head is read by the rules: a field line longer than 8 KiB (with its CR LF), or more than a hundred fields, is
+// answered 431 however far inside the head's own bound it stays; a control byte (a NUL, a bare CR or LF) anywhere in
+// it, or a field line that is not `name: value`, is answered 400. Either way nothing after the head is read, and the
+// connection ends; a head at the bounds is served.
 TEST_F(WireTest, HeadLinesPastTheirBoundsAre431AndLinesTheRulesDoNotAllow400) {
     ShopServer::Options options;
     options.keepAlive = true;
