@@ -336,6 +336,35 @@ TEST_F(DemoProfileTest, UploadsAreKeptUpToTheirCountAndSize) {
     }
 }
 
+// A picture an upload makes may be larger than the body it came in (a photo of little quality encoded again): one that
+// the shopper's space cannot hold even with every other upload but the avatar dropped is refused, and nothing is
+// dropped for it, so a shopper's uploads never pass kMaxUploadBytes together.
+TEST_F(DemoProfileTest, APictureTheShoppersSpaceCannotHoldIsRefusedAndDropsNothing) {
+    const auto member = store.ownerCheck().shopperOfToken(DemoSignIn::kMemberToken);
+    ASSERT_TRUE(member);
+    const auto keep = [&](std::size_t bytes, char mark) {
+        return base::Json::parse(shop->profile().keep(*member, std::string(bytes, mark), true).body);
+    };
+    const base::Json older = keep(1024, 'o');
+    ASSERT_EQ(older.value("code", 0), 1);
+    const base::Json whole = keep(DemoProfile::kMaxUploadBytes + 1, 'w');
+    EXPECT_EQ(whole.value("code", 0), 1013);
+    EXPECT_EQ(whole.value("message", ""), DemoProfile::kPictureTooLargeText);
+
+    // The avatar stays: beside it, a picture gets only the rest of the space.
+    const std::size_t avatarBytes = DemoProfile::kMaxUploadBytes / 2;
+    const base::Json avatar = keep(avatarBytes, 'a');
+    ASSERT_EQ(postSigned("user/update", {{"access_token", DemoSignIn::kMemberToken},
+                                         {"avatar", server->rootUrl() + uploadedPath(avatar)}})
+                  .value("code", 0),
+              1);
+    EXPECT_EQ(keep(DemoProfile::kMaxUploadBytes - avatarBytes + 1, 'x').value("code", 0), 1013);
+    EXPECT_EQ(client->Get(uploadedPath(older))->status, 200) << "nothing was dropped for a picture refused";
+    EXPECT_EQ(keep(DemoProfile::kMaxUploadBytes - avatarBytes, 'y').value("code", 0), 1);
+    EXPECT_EQ(client->Get(uploadedPath(older))->status, 404) << "the oldest made room";
+    EXPECT_EQ(client->Get(uploadedPath(avatar))->status, 200);
+}
+
 // Both upload routes keep a picture only for the signed-in shopper whose token sent it; a guest, and a request that
 // names no shopper, is asked to sign in and nothing of it is served. Each upload's address is a name of 128 random bits, none
 // to be told from another's.

@@ -147,6 +147,9 @@ testing::ShopServer::Reply DemoProfile::keep(const DemoShopper& shopper, const s
         ownBytes -= own[at].bytes;
         --ownCount;
     }
+    // Encoded again, a picture may be larger than the body it came in: one the shopper's space cannot hold even so is
+    // refused, and nothing is dropped for it.
+    if (ownBytes > kMaxUploadBytes) return answer(nullptr, 1013, kPictureTooLargeText);
     if (keptBytes_ - droppedBytes + bytes.size() > kMaxShopUploadBytes) return answer(nullptr, 1013, kStoreFullText);
     for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) {
         server_.removeExternal(own[*at].path);

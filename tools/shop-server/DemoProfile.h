@@ -35,7 +35,7 @@ class DemoStore;
 //
 // Each shopper keeps at most kMaxUploads uploads of kMaxUploadBytes together: a newer one makes room by dropping that
 // shopper's oldest, never the one their profile shows as its avatar, and one shopper's uploads never push out
-// another's. All the shoppers' uploads together are bounded by kMaxShopUploadBytes: an upload that would pass it is
+// another's; a picture that does not fit even so is refused (kPictureTooLargeText), nothing dropped for it. All the shoppers' uploads together are bounded by kMaxShopUploadBytes: an upload that would pass it is
 // refused (kStoreFullText), and nothing kept is dropped for it.
 class DemoProfile {
 public:
@@ -46,6 +46,8 @@ public:
     // What the shop keeps of every shopper's uploads together.
     static constexpr std::size_t kMaxShopUploadBytes = 128 * 1024 * 1024;
     static constexpr const char* kStoreFullText = "图片空间已满，请稍后再试";
+    // A picture larger than what the shopper's uploads may take, beside the avatar.
+    static constexpr const char* kPictureTooLargeText = "图片过大，请换一张";
     static constexpr const char* kNotAPictureText = "图片格式不正确";
     // Uploads decoded at once: each may take the decoder's whole bound of pixels (base::Bitmap).
     static constexpr std::ptrdiff_t kDecodedAtOnce = 2;

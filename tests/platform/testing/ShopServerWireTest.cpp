@@ -431,10 +431,10 @@ TEST_F(WireTest, ARangeFieldGetsTheOneRangeItAsksForOrTheWholeBody) {
     EXPECT_EQ(Json::parse(posted->body, nullptr, false)["data"], "comment=range");
 }
 
-// A head is read by the rules before the library reads it: a field line longer than the library reads (8 KiB with
-// its CR LF), or more than a hundred fields, is answered 431 however far inside the head's own bound it stays; a
-// control byte (a NUL, a bare CR or LF) anywhere in it, or a field line that is not `name: value`, is answered 400.
-// Either way nothing after the head is read, and the connection ends; a head at the bounds is served.
+// A head is read by the rules: a field line longer than 8 KiB (with its CR LF), or more than a hundred fields, is
+// answered 431 however far inside the head's own bound it stays; a control byte (a NUL, a bare CR or LF) anywhere in
+// it, or a field line that is not `name: value`, is answered 400. Either way nothing after the head is read, and the
+// connection ends; a head at the bounds is served.
 TEST_F(WireTest, HeadLinesPastTheirBoundsAre431AndLinesTheRulesDoNotAllow400) {
     ShopServer::Options options;
     options.keepAlive = true;
@@ -486,6 +486,36 @@ TEST_F(WireTest, HeadLinesPastTheirBoundsAre431AndLinesTheRulesDoNotAllow400) {
         }
     }
     EXPECT_EQ(smuggled, 0);
+}
+
+// The head's bound holds for every request of a connection: a head that came whole with the body of the request
+// before it, past 32 KiB, is answered 431 as one sent on its own is, never served.
+TEST_F(WireTest, AHeadThatArrivesWithThePreviousBodyIsHeldToTheHeadsBound) {
+    ShopServer::Options options;
+    options.keepAlive = true;
+    start(options);
+    server->replyJson("ping", "pong");
+    std::string padded = "GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int line = 0; padded.size() < 40 * 1024; ++line) {
+        padded += "X-Pad-" + std::to_string(line) + ": " + std::string(1000, 'p') + "\r\n";
+    }
+    padded += "\r\n";
+    const std::string body = urlEncodedBody(8 * 1024);
+
+    // While the first request's reply is held, the next request, its body and the long head after it all wait at the
+    // server; the body's end then comes in one read with the whole long head.
+    const auto gate = server->holdReplies("ping", 1);
+    RawConnection connection(server->port());
+    ASSERT_TRUE(connection.send("GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(server->waitForRequests(1));
+    ASSERT_TRUE(connection.send(post("order/create", body.size()) + body + padded));
+    ASSERT_TRUE(connection.delivered());
+    gate->open();
+    EXPECT_EQ(statusOf(connection.reply()), 200);
+    EXPECT_EQ(statusOf(connection.reply()), 200);
+    const auto third = connection.reply();
+    EXPECT_EQ(statusOf(third), 431) << third.value_or("no reply").substr(0, 200);
+    EXPECT_EQ(handled, 1);
 }
 
 // A chunked body ends where its own framing says, extensions and trailers included: a request after it on the same
