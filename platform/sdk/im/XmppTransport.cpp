@@ -352,16 +352,9 @@ void XmppTransport::deliverTurn() {
     if (arrived_.empty()) return;
     auto items = std::move(arrived_);
     arrived_.clear();
-    const std::uint64_t last = items.back().receipt;
-    if (auto received = events().received) {
-        received(std::move(items));
-        return;
-    }
-    // Nobody takes them: they are done with.
-    while (!unhandled_.empty() && unhandled_.front().receipt <= last) {
-        unhandledBytes_ -= unhandled_.front().bytes;
-        unhandled_.pop_front();
-    }
+    // Nobody takes them (the client let go of this connection, which is ending): nobody stores them either, so they
+    // stay unacknowledged and the service keeps them for the next sign-in.
+    if (auto received = events().received) received(std::move(items));
 }
 
 bool XmppTransport::receivingPaused() const {

@@ -448,4 +448,29 @@ TEST_F(ImReceivingTest, AReconnectionTheServiceRefusesEndsTheSessionAsRemoved) {
     }
 }
 
+
+// The client lets go of its connection while it is still up (it takes another, as when the app starts afresh): what
+// arrives from then on is stored by nobody, so the service is not told it arrived and keeps it for the next sign-in.
+TEST_F(ImReceivingTest, WhatArrivesOnceTheClientHasLetGoOfItsConnectionIsNotAcknowledged) {
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        signals_.await("go");
+        connection.send(plainMessage("m1") + plainMessage("m2") + "<r xmlns='urn:xmpp:sm:3'/>");
+        signals_.set("answer", readUntil(connection, "<a "));
+        connection.serveUntilClosed();
+    }});
+    auto transport = std::make_shared<XmppTransport>(server.settings(), clock_);
+    client().setTransport(transport);
+    bool done = false;
+    client().login("alice", "pw", [&](const auto&, const auto&) { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done && !delegate_->offlineFinished.empty(); }));
+    settle();
+    client().setTransport(nullptr);
+    signals_.set("go");
+    // The sign-in's ping answer is the one stanza counted.
+    EXPECT_EQ(signals_.await("answer"), "<a xmlns='urn:xmpp:sm:3' h='1'/>");
+    transport.reset();
+    EXPECT_TRUE(delegate_->received.empty());
+}
+
 } // namespace
