@@ -33,7 +33,9 @@ set(KELVORA_DEMO_MADE_FOR "Installed with Kelvora ${PROJECT_VERSION}.")
 set(KELVORA_DEMO_APP "$here/kelvora")
 set(KELVORA_DEMO_SHOP "$here/kelvora-shop-server")
 set(KELVORA_DEMO_CATALOGUE "$here/../share/kelvora/demo")
-set(KELVORA_DEMO_LOG "\${XDG_STATE_HOME:-\${HOME:-/tmp}/.local/state}/kelvora/demo-shop.log")
+# Without a home there is no folder of the user's for the log: the demo says so rather than write in a shared one.
+set(KELVORA_DEMO_LOG
+  "\${XDG_STATE_HOME:-\${HOME:?is not set, and neither is XDG_STATE_HOME: no folder for the demo shop log}/.local/state}/kelvora/demo-shop.log")
 configure_file(${PROJECT_SOURCE_DIR}/tools/kelvora-demo.in ${PROJECT_BINARY_DIR}/generated/installed/kelvora-demo
   @ONLY)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/generated/installed/kelvora-demo DESTINATION bin)

@@ -987,7 +987,11 @@ private:
                     }
                 }
                 if (body == HttpService::Body::Read) {
-                    if (listsItem(head.values("expect"), "100-continue") && !exchange.sendContinue()) return true;
+                    // An HTTP/1.0 client knows no interim answers (RFC 9110 §10.1.1): it gets none.
+                    const bool http11 = head.majorVersion() == 1 && head.minorVersion() >= 1;
+                    if (http11 && listsItem(head.values("expect"), "100-continue") && !exchange.sendContinue()) {
+                        return true;
+                    }
                     body = exchange.readBody(request, bound);
                 }
             }

@@ -59,14 +59,16 @@ protected:
 
     // An installed program run from the root folder with `arguments`, in a home of the case's, without a display
     // and without a resources folder of the environment's.
-    ProgramRun runInstalled(const std::string& program, std::vector<std::string> arguments) {
+    // `withHome` false: without HOME and XDG_STATE_HOME too.
+    ProgramRun runInstalled(const std::string& program, std::vector<std::string> arguments, bool withHome = true) {
         demoshop::ProgramRunOptions run;
         run.commandLine = {(prefix() / "bin" / program).string()};
         run.commandLine.insert(run.commandLine.end(), arguments.begin(), arguments.end());
         run.environment = demoshop::environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "KELVORA_RESOURCES",
                                                         "KELVORA_HOME", "XDG_STATE_HOME", "LSAN_OPTIONS"});
+        if (!withHome) std::erase_if(run.environment, [](const std::string& entry) { return entry.starts_with("HOME="); });
         run.environment.push_back("KELVORA_HOME=" + (home_.path() / "app").string());
-        run.environment.push_back("XDG_STATE_HOME=" + (home_.path() / "state").string());
+        if (withHome) run.environment.push_back("XDG_STATE_HOME=" + (home_.path() / "state").string());
         run.environment.push_back(demoshop::kelvoraLeakOptions(home_.path() / program));
         run.workFolder = "/";
         run.logFolder = home_.path() / program;
@@ -91,6 +93,16 @@ double sameShare(const base::Bitmap& a, const base::Bitmap& b) {
         }
     }
     return double(same) / (double(a.width()) * a.height());
+}
+
+// Without a home, the demo has no folder of the user's for its shop's log: it says so and starts nothing, rather than
+// write under the shared temporary folder, where another user may have put a link in its place.
+TEST_F(InstalledKelvoraTest, TheInstalledDemoWithoutAHomeSaysSoAndStartsNothing) {
+    const ProgramRun run = runInstalled("kelvora-demo", {"--screenshot", (home_.path() / "none.png").string()}, false);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("HOME: is not set"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Demo shop at"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(home_.path() / "none.png"));
 }
 
 TEST_F(InstalledKelvoraTest, TheInstalledDemoShowsTheGuideWithTheInstalledShop) {

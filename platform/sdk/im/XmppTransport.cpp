@@ -648,7 +648,7 @@ void XmppTransport::connectionEvent(int event, int error, int streamError, bool 
         }
         return;
     }
-    if (signInRefused) {
+    if (signInRefused && !wasOnline) {
         // A reconnection the service refused: it no longer takes the account (deleted, or its password changed)
         // although it may not have said so when it ended the last session. Its stream error can be lost: prosody,
         // closing with it still unwritten, drops it when the app's bytes arrive meanwhile. Trying again would be

@@ -289,7 +289,14 @@ TEST_F(WireTest, ABodyIsAskedForOnlyByARouteThatReadsItAndNeverCompressed) {
             EXPECT_NE(reply->find("\r\nAccept-Encoding: identity\r\n"), std::string::npos) << *reply;
         }
     }
-    EXPECT_EQ(handled, 2);
+    // An HTTP/1.0 client knows no interim answers: it is not told to go on, and its body is read all the same.
+    RawConnection old(server->port());
+    ASSERT_TRUE(old.send("POST /api/order/create HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                         "Content-Type: application/x-www-form-urlencoded\r\nExpect: 100-continue\r\n"
+                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    const auto reply = old.reply();
+    EXPECT_EQ(statusOf(reply), 200);
+    EXPECT_EQ(handled, 3);
 }
 
 // The request target is read by the rules and decoded by the server's own reading of escapes: the path's escapes
