@@ -193,6 +193,7 @@ void XmppTransport::resumeSession(const LoginInfo& info, LoginCompletion complet
 void XmppTransport::logout(Completion completion) {
     post([this, completion = std::move(completion)]() mutable {
         if (state_ == State::Online || state_ == State::Connecting) {
+            if (state_ == State::Online) acknowledgeHandled();
             logoutCompletion_ = std::move(completion);
             state_ = State::Closing;
             online_ = false;
@@ -288,6 +289,7 @@ void XmppTransport::run() {
     }
     // Leaving: sign off cleanly so the server keeps what arrives for the account from now on.
     if (conn_ && state_ == State::Online) {
+        acknowledgeHandled();
         auto* unavailable = xmpp_presence_new(ctx_);
         xmpp_stanza_set_type(unavailable, "unavailable");
         xmpp_send(conn_, unavailable);
@@ -440,6 +442,15 @@ void XmppTransport::answerAckRequest() {
     ackAsked_ = false;
 }
 
+void XmppTransport::acknowledgeHandled() {
+    // Said unasked before the session ends: what was stored since the last answer would otherwise be kept by the
+    // service as undelivered and handed over again at the next sign-in.
+    flushAnswers(); // in order: an earlier answer never follows this one
+    if (!ackingEnabled_ || handledCount() == ackAnswered_) return;
+    ackAnswered_ = handledCount();
+    xmpp_send_raw_string(conn_, "<a xmlns='%s' h='%u'/>", kStreamManagement, ackAnswered_);
+}
+
 void XmppTransport::flushAnswers() {
     if (answers_.empty()) return;
     xmpp_send_raw(conn_, answers_.data(), answers_.size());
@@ -554,6 +565,7 @@ void XmppTransport::connect() {
 void XmppTransport::disconnect() {
     online_ = false;
     if (conn_ && !connectionEnded_) {
+        if (state_ == State::Online) acknowledgeHandled();
         state_ = State::Closing;
         xmpp_disconnect(conn_);
         turnUntilEnded(kSignOffMilliseconds);

@@ -153,6 +153,8 @@ private:
     // The count of this connection's stanzas the client has handled.
     std::uint32_t handledCount() const;
     void answerAckRequest();
+    // Tells the service what was handled, unasked, before the session ends.
+    void acknowledgeHandled();
     void flushAnswers();
     void noteDropped(const std::string& reason, const std::string& id);
     void logDrops(bool all);

@@ -473,4 +473,31 @@ TEST_F(ImReceivingTest, WhatArrivesOnceTheClientHasLetGoOfItsConnectionIsNotAckn
     EXPECT_TRUE(delegate_->received.empty());
 }
 
+
+// What the client stored since the service last asked is acknowledged, unasked, as the session ends: otherwise the
+// service keeps it as undelivered and hands it over again at the next sign-in.
+TEST_F(ImReceivingTest, WhatWasStoredIsAcknowledgedAsTheSessionEnds) {
+    testing::ScriptedChatServer server({[&](Connection& connection) {
+        if (!connection.signIn()) return;
+        signals_.await("go");
+        connection.send(plainMessage("m1") + plainMessage("m2"));
+        std::string last;
+        for (std::string piece = connection.readPiece(); !piece.empty(); piece = connection.readPiece()) {
+            if (piece.starts_with("<a ")) last = piece;
+            if (piece.starts_with("</stream:stream")) break;
+        }
+        connection.send("</stream:stream>");
+        signals_.set("last answer", last.empty() ? "none" : last);
+    }});
+    signIn(server);
+    signals_.set("go");
+    ASSERT_TRUE(waitFor([&] { return delegate_->received.size() == 2; }));
+    settle();
+    bool signedOut = false;
+    client().logout(false, [&](const auto&) { signedOut = true; });
+    ASSERT_TRUE(waitFor([&] { return signedOut; }));
+    // The sign-in's ping answer and the two messages.
+    EXPECT_EQ(signals_.await("last answer"), "<a xmlns='urn:xmpp:sm:3' h='3'/>");
+}
+
 } // namespace
