@@ -1,6 +1,7 @@
 # The Debian package of what the install rules put in place (`cpack -G DEB` in the build folder): its programs' and
 # modules' libraries give its dependencies (dpkg-shlibdeps, from dpkg-dev), besides what they open only when a
-# feature first needs it and the font every text is drawn with; prosody and the modules its chat service asks for (prosody-modules) are recommended for the demo's chat.
+# feature first needs it and the font every text is drawn with; prosody and the modules its chat service asks for
+# (prosody-modules) are recommended for the demo's chat.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvora)
 set(CPACK_PACKAGE_VENDOR Kelvora)

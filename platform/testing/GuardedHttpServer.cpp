@@ -375,17 +375,13 @@ public:
     Exchange(Connection& connection, const ConnectionLimits& limits, int stopSignal)
         : connection_(connection), limits_(limits), clock_(*limits.clock), stopSignal_(stopSignal),
           head_(RequestHead::read(std::string_view(connection.buffer).substr(0, connection.headEnd),
-                                  {limits.headFieldLineBytes, limits.headFields})),
-          headBytes_(connection.headEnd) {
+                                  {limits.headFieldLineBytes, limits.headFields, limits.headBytes})) {
         connection.consumed = connection.headEnd;
         bodyRead_ = head_.body() == RequestHead::Body::None ||
                     (head_.body() == RequestHead::Body::Length && head_.length() == 0);
     }
 
     const RequestHead& head() const { return head_; }
-    // The head's size, its empty line included: past `headBytes` when it came whole with the previous request's
-    // body, read beyond the waiting connections' bound.
-    std::size_t headBytes() const { return headBytes_; }
     bool broken() const { return broken_; }
     // The client stopped taking the reply (see `waitFor`).
     bool stalled() const { return stalled_; }
@@ -610,7 +606,6 @@ private:
     const ConnectionClock& clock_;
     int stopSignal_;
     RequestHead head_;
-    std::size_t headBytes_;
     TimePoint lastWrite_ = clock_.now();
     bool broken_ = false;
     bool stalled_ = false;
@@ -932,9 +927,7 @@ private:
             exchange.writeReply(HttpReply::error(status, message), headOnly, RangeAsk(), true);
             return true;
         };
-        if (head.verdict() == RequestHead::Verdict::TooLarge || exchange.headBytes() > limits_.headBytes) {
-            return refuse(431, kHeadTooLarge);
-        }
+        if (head.verdict() == RequestHead::Verdict::TooLarge) return refuse(431, kHeadTooLarge);
         if (!readable) return refuse(400, kBadRequest);
         if (head.majorVersion() != 1) return refuse(505, kVersionNotSupported);
         if (!isKnownMethod(head.method())) return refuse(501, kNotImplemented);

@@ -70,6 +70,7 @@ bool readRequestLine(std::string_view line, std::string& method, std::string& ta
 } // namespace
 
 RequestHead RequestHead::read(std::string_view head, const Limits& limits) {
+    if (head.size() > limits.headBytes) return RequestHead(Verdict::TooLarge);
     const RequestHead malformed(Verdict::Malformed);
     std::size_t at = 0;
     // The next line without its CR LF; nothing once the head has no more whole lines.

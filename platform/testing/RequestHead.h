@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     struct Limits {
         std::size_t fieldLineBytes;
         std::size_t fields;
+        // The whole head, its empty line included, however it arrived (one read with the previous request's body
+        // passes no reader's bound of its own).
+        std::size_t headBytes = std::numeric_limits<std::size_t>::max();
     };
     // A field as it was sent: its name in the case it came in, its value without the spaces around it.
     struct Field {

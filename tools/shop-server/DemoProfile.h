@@ -35,8 +35,9 @@ class DemoStore;
 //
 // Each shopper keeps at most kMaxUploads uploads of kMaxUploadBytes together: a newer one makes room by dropping that
 // shopper's oldest, never the one their profile shows as its avatar, and one shopper's uploads never push out
-// another's; a picture that does not fit even so is refused (kPictureTooLargeText), nothing dropped for it. All the shoppers' uploads together are bounded by kMaxShopUploadBytes: an upload that would pass it is
-// refused (kStoreFullText), and nothing kept is dropped for it.
+// another's; a picture that does not fit even so is refused (kPictureTooLargeText), nothing dropped for it. All the
+// shoppers' uploads together are bounded by kMaxShopUploadBytes: an upload that would pass it is refused
+// (kStoreFullText), and nothing kept is dropped for it.
 class DemoProfile {
 public:
     static constexpr const char* kUploadsPath = "/uploads/";

@@ -193,15 +193,9 @@ void XmppTransport::resumeSession(const LoginInfo& info, LoginCompletion complet
 void XmppTransport::logout(Completion completion) {
     post([this, completion = std::move(completion)]() mutable {
         if (state_ == State::Online || state_ == State::Connecting) {
-            if (state_ == State::Online) acknowledgeHandled();
             logoutCompletion_ = std::move(completion);
-            state_ = State::Closing;
             online_ = false;
-            auto* unavailable = xmpp_presence_new(ctx_);
-            xmpp_stanza_set_type(unavailable, "unavailable");
-            send(unavailable);
-            xmpp_stanza_release(unavailable);
-            xmpp_disconnect(conn_);
+            signOff(true);
             return;
         }
         state_ = State::Idle;
@@ -289,12 +283,7 @@ void XmppTransport::run() {
     }
     // Leaving: sign off cleanly so the server keeps what arrives for the account from now on.
     if (conn_ && state_ == State::Online) {
-        acknowledgeHandled();
-        auto* unavailable = xmpp_presence_new(ctx_);
-        xmpp_stanza_set_type(unavailable, "unavailable");
-        xmpp_send(conn_, unavailable);
-        xmpp_stanza_release(unavailable);
-        xmpp_disconnect(conn_);
+        signOff(true);
         turnUntilEnded(kSignOffMilliseconds);
     }
     state_ = State::Idle;
@@ -565,13 +554,24 @@ void XmppTransport::connect() {
 void XmppTransport::disconnect() {
     online_ = false;
     if (conn_ && !connectionEnded_) {
-        if (state_ == State::Online) acknowledgeHandled();
-        state_ = State::Closing;
-        xmpp_disconnect(conn_);
+        signOff(false);
         turnUntilEnded(kSignOffMilliseconds);
     }
     state_ = State::Idle;
 }
+void XmppTransport::signOff(bool sayUnavailable) {
+    if (state_ == State::Online) acknowledgeHandled();
+    // Closing before the library is told: it may report the end at once.
+    state_ = State::Closing;
+    if (sayUnavailable) {
+        auto* unavailable = xmpp_presence_new(ctx_);
+        xmpp_stanza_set_type(unavailable, "unavailable");
+        send(unavailable);
+        xmpp_stanza_release(unavailable);
+    }
+    xmpp_disconnect(conn_);
+}
+
 void XmppTransport::finishLogin(std::optional<Error> error) {
     auto completion = std::move(loginCompletion_);
     loginCompletion_ = nullptr;

@@ -155,6 +155,9 @@ private:
     void answerAckRequest();
     // Tells the service what was handled, unasked, before the session ends.
     void acknowledgeHandled();
+    // Ends the session from the app's side: an online session acknowledges what was handled first; then, when
+    // `sayUnavailable`, the account says it is away (so the service keeps what comes next); then the stream closes.
+    void signOff(bool sayUnavailable);
     void flushAnswers();
     void noteDropped(const std::string& reason, const std::string& id);
     void logDrops(bool all);
